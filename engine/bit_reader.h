@@ -1,0 +1,72 @@
+#pragma once
+// The bit reader under every decoder's own bitstream class: most significant bit first over a
+// span of bytes. Reading past the end yields zero bits and sets a sticky overrun flag, which a
+// decoder checks once per frame, block or granule instead of after every field.
+#include <cstddef>
+#include <cstdint>
+
+namespace engine {
+
+class BitReader {
+ public:
+  BitReader() = default;
+  BitReader(const uint8_t* data, size_t size) { Reset(data, size); }
+
+  void Reset(const uint8_t* data, size_t size) {
+    m_data = data;
+    m_sizeBits = size * 8;
+    m_pos = 0;
+    m_overrun = false;
+  }
+
+  // Reads n bits, 0 <= n <= 32.
+  uint32_t Read(unsigned n) {
+    uint32_t value = Peek(n);
+    Skip(n);
+    return value;
+  }
+
+  bool ReadBit() { return Read(1) != 0; }
+
+  // The next n bits (0 <= n <= 32) without consuming them; bits past the end read as 0.
+  uint32_t Peek(unsigned n) const {
+    if (n == 0) return 0;
+    uint64_t acc = 0;
+    size_t byte = m_pos >> 3;
+    // Gather up to five bytes so that any 32-bit window at any bit offset is covered.
+    for (int i = 0; i < 5; ++i) {
+      acc <<= 8;
+      size_t at = byte + static_cast<size_t>(i);
+      if (at * 8 < m_sizeBits) acc |= m_data[at];
+    }
+    unsigned shift = 40 - static_cast<unsigned>(m_pos & 7) - n;
+    return static_cast<uint32_t>((acc >> shift) & ((uint64_t{1} << n) - 1));
+  }
+
+  void Skip(size_t n) {
+    m_pos += n;
+    if (m_pos > m_sizeBits) m_overrun = true;
+  }
+
+  // Moves back n bits; never before the start.
+  void Rewind(size_t n) { m_pos = n > m_pos ? 0 : m_pos - n; }
+
+  void ByteAlign() { Skip((8 - (m_pos & 7)) & 7); }
+
+  size_t Position() const { return m_pos; }
+  void SetPosition(size_t bit) {
+    m_pos = bit;
+    if (m_pos > m_sizeBits) m_overrun = true;
+  }
+  size_t SizeBits() const { return m_sizeBits; }
+  size_t BitsLeft() const { return m_pos >= m_sizeBits ? 0 : m_sizeBits - m_pos; }
+  bool Overrun() const { return m_overrun; }
+
+ private:
+  const uint8_t* m_data = nullptr;
+  size_t m_sizeBits = 0;
+  size_t m_pos = 0;
+  bool m_overrun = false;
+};
+
+}  // namespace engine

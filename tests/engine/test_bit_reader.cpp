@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "engine/bit_reader.h"
+
+using engine::BitReader;
+
+TEST(BitReader, ReadsMostSignificantBitFirstAcrossBytes) {
+  const uint8_t bytes[] = {0xA5, 0x3C, 0xFF, 0x01, 0x80};
+  BitReader reader(bytes, sizeof bytes);
+  EXPECT_EQ(reader.Read(1), 1u);
+  EXPECT_EQ(reader.Read(3), 0x2u);
+  EXPECT_EQ(reader.Read(8), 0x53u);
+  EXPECT_EQ(reader.Read(28), 0xCFF0180u);
+  EXPECT_FALSE(reader.Overrun());
+  EXPECT_EQ(reader.BitsLeft(), 0u);
+}
+
+TEST(BitReader, ThirtyTwoBitsAtEveryOffset) {
+  const uint8_t bytes[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
+  uint64_t all = 0x123456789ABCull;
+  for (unsigned offset = 0; offset <= 16; ++offset) {
+    BitReader reader(bytes, sizeof bytes);
+    reader.Skip(offset);
+    uint32_t expected = static_cast<uint32_t>(all >> (48 - 32 - offset));
+    EXPECT_EQ(reader.Read(32), expected) << "offset " << offset;
+  }
+}
+
+TEST(BitReader, PastTheEndReadsZerosAndSetsOverrun) {
+  const uint8_t bytes[] = {0xFF};
+  BitReader reader(bytes, sizeof bytes);
+  EXPECT_EQ(reader.Read(12), 0xFF0u);
+  EXPECT_TRUE(reader.Overrun());
+  EXPECT_EQ(reader.Read(8), 0u);
+  EXPECT_TRUE(reader.Overrun());
+}
+
+TEST(BitReader, EmptyInputOverrunsOnFirstRead) {
+  BitReader reader(nullptr, 0);
+  EXPECT_EQ(reader.Read(5), 0u);
+  EXPECT_TRUE(reader.Overrun());
+}
+
+TEST(BitReader, AlignAndRewind) {
+  const uint8_t bytes[] = {0x0F, 0xF0};
+  BitReader reader(bytes, sizeof bytes);
+  reader.Read(3);
+  reader.ByteAlign();
+  EXPECT_EQ(reader.Position(), 8u);
+  EXPECT_EQ(reader.Read(4), 0xFu);
+  reader.Rewind(100);
+  EXPECT_EQ(reader.Position(), 0u);
+}

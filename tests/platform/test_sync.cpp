@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "platform/clock.h"
+#include "platform/critical_section.h"
+#include "platform/event.h"
+#include "platform/thread.h"
+
+using namespace platform;
+
+TEST(Event, AutoResetReleasesOneWaitAndResets) {
+  Event event(false, false);
+  EXPECT_EQ(event.Wait(0), WaitResult::Timeout);
+  event.Set();
+  EXPECT_EQ(event.Wait(0), WaitResult::Signaled);
+  EXPECT_EQ(event.Wait(0), WaitResult::Timeout);
+}
+
+TEST(Event, ManualResetStaysSetUntilReset) {
+  Event event(true, true);
+  EXPECT_EQ(event.Wait(0), WaitResult::Signaled);
+  EXPECT_EQ(event.Wait(0), WaitResult::Signaled);
+  event.Reset();
+  EXPECT_EQ(event.Wait(5), WaitResult::Timeout);
+}
+
+TEST(Event, NamedEventsAreSharedWithinTheProcess) {
+  auto a = Event::OpenNamed("TrackPoolThread-test", true, false);
+  auto b = Event::OpenNamed("TrackPoolThread-test", false, true);  // exists: keeps its kind and state
+  EXPECT_EQ(a.get(), b.get());
+  EXPECT_TRUE(b->IsManualReset());
+  EXPECT_EQ(b->Wait(0), WaitResult::Timeout);
+}
+
+TEST(Thread, RunsJoinsAndReportsRunning) {
+  Event release(true, false);
+  std::atomic<int> ran{0};
+  Thread thread;
+  ASSERT_TRUE(thread.Start([&] {
+    release.Wait(kInfinite);
+    ran = 1;
+  }));
+  EXPECT_TRUE(thread.IsRunning());
+  EXPECT_FALSE(thread.Join(10));
+  release.Set();
+  EXPECT_TRUE(thread.Join(kInfinite));
+  EXPECT_FALSE(thread.IsRunning());
+  EXPECT_EQ(ran.load(), 1);
+}
+
+TEST(CriticalSection, IsRecursive) {
+  CriticalSection section;
+  ScopedLock outer(section);
+  ScopedLock inner(section);
+  SUCCEED();
+}
+
+TEST(Clock, AdvancesWithSleep) {
+  uint32_t start = TickCountMs();
+  SleepMs(20);
+  EXPECT_GE(static_cast<uint32_t>(TickCountMs() - start), 15u);
+}
