@@ -1,6 +1,7 @@
 #include "crypto/method_chooser.h"
 
 #include "crypto/digest_algorithms.h"
+#include "crypto/md5_random.h"
 
 namespace crypto {
 
@@ -9,6 +10,7 @@ namespace crypto {
 const MethodEntry* const MainChooser[] = {
     &kMD5MethodEntry,
     &kSHA1MethodEntry,
+    &kMD5RandomMethodEntry,
     nullptr,
 };
 
