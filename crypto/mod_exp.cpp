@@ -3,6 +3,7 @@
 #include "crypto/mod_exp.h"
 
 #include "crypto/mp_int_internal.h"
+#include "crypto/toolkit_status.h"
 
 namespace crypto {
 
@@ -22,9 +23,11 @@ u64 MontgomeryConstant(u64 n0) {
   return ~inv + 1;
 }
 
-// Montgomery arithmetic modulo an odd n of s 64-bit words, R = 2^(64 s).
+// Montgomery arithmetic modulo an odd n of s 64-bit words, R = 2^(64 s): the full product is
+// formed first (squares take the shortcut of counting each cross product once), then reduced.
 class Montgomery {
  public:
+  // scratch: 2 s + 1 words.
   Montgomery(const u64* n, int s, u64* scratch) : m_n(n), m_s(s), m_t(scratch) {
     m_n0 = MontgomeryConstant(n[0]);
   }
@@ -33,38 +36,86 @@ class Montgomery {
   void Multiply(u64* r, const u64* a, const u64* b) const {
     const int s = m_s;
     u64* t = m_t;
-    for (int i = 0; i < s + 2; ++i) t[i] = 0;
+    for (int i = 0; i < 2 * s + 1; ++i) t[i] = 0;
     for (int i = 0; i < s; ++i) {
       u64 carry = 0;
       const u64 bi = b[i];
+      u64* row = t + i;
       for (int j = 0; j < s; ++j) {
-        u128 p = static_cast<u128>(a[j]) * bi + t[j] + carry;
-        t[j] = static_cast<u64>(p);
+        u128 p = static_cast<u128>(a[j]) * bi + row[j] + carry;
+        row[j] = static_cast<u64>(p);
         carry = static_cast<u64>(p >> 64);
       }
-      u128 top = static_cast<u128>(t[s]) + carry;
-      t[s] = static_cast<u64>(top);
-      t[s + 1] = static_cast<u64>(top >> 64);
-
-      const u64 m = t[0] * m_n0;
-      u128 p = static_cast<u128>(m) * m_n[0] + t[0];
-      carry = static_cast<u64>(p >> 64);
-      for (int j = 1; j < s; ++j) {
-        p = static_cast<u128>(m) * m_n[j] + t[j] + carry;
-        t[j - 1] = static_cast<u64>(p);
-        carry = static_cast<u64>(p >> 64);
-      }
-      top = static_cast<u128>(t[s]) + carry;
-      t[s - 1] = static_cast<u64>(top);
-      t[s] = t[s + 1] + static_cast<u64>(top >> 64);
+      row[s] = carry;
     }
-    // t < 2n: subtract n once when t >= n.
-    bool subtract = t[s] != 0;
+    Reduce(r);
+  }
+
+  // r = a a R^-1 mod n. r may alias a.
+  void Square(u64* r, const u64* a) const {
+    const int s = m_s;
+    u64* t = m_t;
+    for (int i = 0; i < 2 * s + 1; ++i) t[i] = 0;
+    // Cross products a_i a_j, i < j.
+    for (int i = 0; i < s - 1; ++i) {
+      u64 carry = 0;
+      const u64 ai = a[i];
+      u64* row = t + 2 * i + 1;
+      const u64* rest = a + i + 1;
+      const int count = s - i - 1;
+      for (int j = 0; j < count; ++j) {
+        u128 p = static_cast<u128>(rest[j]) * ai + row[j] + carry;
+        row[j] = static_cast<u64>(p);
+        carry = static_cast<u64>(p >> 64);
+      }
+      row[count] = carry;
+    }
+    // Double them and add the squares a_i^2.
+    u64 shifted = 0;
+    u64 carry = 0;
+    for (int i = 0; i < s; ++i) {
+      u128 sq = static_cast<u128>(a[i]) * a[i];
+      u64 lo = t[2 * i], hi = t[2 * i + 1];
+      u64 dlo = (lo << 1) | shifted;
+      u64 dhi = (hi << 1) | (lo >> 63);
+      shifted = hi >> 63;
+      u128 x = static_cast<u128>(dlo) + static_cast<u64>(sq) + carry;
+      t[2 * i] = static_cast<u64>(x);
+      x = static_cast<u128>(dhi) + static_cast<u64>(sq >> 64) + static_cast<u64>(x >> 64);
+      t[2 * i + 1] = static_cast<u64>(x);
+      carry = static_cast<u64>(x >> 64);
+    }
+    t[2 * s] = carry + shifted;
+    Reduce(r);
+  }
+
+ private:
+  // r = t R^-1 mod n for the 2s-word t < n R in the scratch.
+  void Reduce(u64* r) const {
+    const int s = m_s;
+    u64* t = m_t;
+    u64 extra = 0;  // carry above t[i + s] between rows
+    for (int i = 0; i < s; ++i) {
+      const u64 m = t[i] * m_n0;
+      u64 carry = 0;
+      u64* row = t + i;
+      for (int j = 0; j < s; ++j) {
+        u128 p = static_cast<u128>(m) * m_n[j] + row[j] + carry;
+        row[j] = static_cast<u64>(p);
+        carry = static_cast<u64>(p >> 64);
+      }
+      u128 top = static_cast<u128>(row[s]) + carry + extra;
+      row[s] = static_cast<u64>(top);
+      extra = static_cast<u64>(top >> 64);
+    }
+    // The value t[s..2s-1] plus extra 2^(64 s) is below 2n: subtract n once when it is >= n.
+    const u64* high = t + s;
+    bool subtract = extra != 0;
     if (!subtract) {
       subtract = true;
       for (int j = s - 1; j >= 0; --j) {
-        if (t[j] != m_n[j]) {
-          subtract = t[j] > m_n[j];
+        if (high[j] != m_n[j]) {
+          subtract = high[j] > m_n[j];
           break;
         }
       }
@@ -72,16 +123,15 @@ class Montgomery {
     if (subtract) {
       u64 borrow = 0;
       for (int j = 0; j < s; ++j) {
-        u128 d = static_cast<u128>(t[j]) - m_n[j] - borrow;
+        u128 d = static_cast<u128>(high[j]) - m_n[j] - borrow;
         r[j] = static_cast<u64>(d);
         borrow = static_cast<u64>(d >> 64) & 1;
       }
     } else {
-      for (int j = 0; j < s; ++j) r[j] = t[j];
+      for (int j = 0; j < s; ++j) r[j] = high[j];
     }
   }
 
- private:
   const u64* m_n;
   int m_s;
   u64* m_t;
@@ -113,9 +163,7 @@ int WindowWidth(int32_t exponentBits) {
   return 1;
 }
 
-bool Cancelled(const ModExpCancel* cancel) {
-  return cancel && cancel->callback && cancel->callback(cancel->data) != 0;
-}
+bool Cancelled(const SurrenderContext* surrender) { return CheckSurrender(surrender) != kLowOk; }
 
 int Bit(const MPInt* x, int32_t bit) {
   int flag = 0;
@@ -126,10 +174,10 @@ int Bit(const MPInt* x, int32_t bit) {
 }  // namespace
 
 int ModExp(const MPInt* base, const MPInt* exponent, const MPInt* modulus, MPInt* result,
-           const ModExpCancel* cancel) {
-  if (Cancelled(cancel)) return 1;
-  if ((modulus->limbs[0] & 1) == 0) return 7;
-  if (MPIntCompare(base, modulus) >= 0) return 5;
+           const SurrenderContext* surrender) {
+  if (Cancelled(surrender)) return kLowCancelled;
+  if ((modulus->limbs[0] & 1) == 0) return kLowKeySize;
+  if (MPIntCompare(base, modulus) >= 0) return kLowData;
 
   const int s = (modulus->used + 1) / 2;
   const int32_t bits = MPIntBitLength(exponent);
@@ -137,8 +185,8 @@ int ModExp(const MPInt* base, const MPInt* exponent, const MPInt* modulus, MPInt
   const int entries = 1 << w;
 
   // Packed modulus, the table of powers, the accumulator and the multiplication scratch.
-  WipedArray<u64> words(s * (entries + 3) + s + 2);
-  if (!words.ok()) return 128;
+  WipedArray<u64> words(s * (entries + 2) + 2 * s + 1);
+  if (!words.ok()) return kLowNoMemory;
   u64* n = words.data();
   u64* table = n + s;
   u64* acc = table + s * entries;
@@ -149,15 +197,15 @@ int ModExp(const MPInt* base, const MPInt* exponent, const MPInt* modulus, MPInt
   PackWords(modulus, s, n);
   Montgomery mont(n, s, scratch);
   ScopedMPInt one;
-  if (MPIntSetWord(1, one.get())) return 128;
-  if (ToMontgomery(one.get(), modulus, s, entry(0))) return 128;
-  if (ToMontgomery(base, modulus, s, entry(1))) return 128;
+  if (MPIntSetWord(1, one.get())) return kLowNoMemory;
+  if (ToMontgomery(one.get(), modulus, s, entry(0))) return kLowNoMemory;
+  if (ToMontgomery(base, modulus, s, entry(1))) return kLowNoMemory;
   present[0] = present[1] = true;
   for (int i = 2; i < entries; i *= 2) {
-    mont.Multiply(entry(i), entry(i / 2), entry(i / 2));
+    mont.Square(entry(i), entry(i / 2));
     present[i] = true;
   }
-  if (Cancelled(cancel)) return 1;
+  if (Cancelled(surrender)) return kLowCancelled;
 
   // Any other entry is made on first use from entries already present.
   auto ensure = [&](int index) {
@@ -190,10 +238,10 @@ int ModExp(const MPInt* base, const MPInt* exponent, const MPInt* modulus, MPInt
   ensure(window);
   for (int j = 0; j < s; ++j) acc[j] = entry(window)[j];
   while (bit >= 0) {
-    if (Cancelled(cancel)) return 1;
+    if (Cancelled(surrender)) return kLowCancelled;
     window = 0;
     for (int i = 0; i < w; ++i, --bit) {
-      mont.Multiply(acc, acc, acc);
+      mont.Square(acc, acc);
       window = (window << 1) | Bit(exponent, bit);
     }
     if (window != 0) {
@@ -208,12 +256,12 @@ int ModExp(const MPInt* base, const MPInt* exponent, const MPInt* modulus, MPInt
   mont.Multiply(acc, acc, plainOne);
 
   LimbBuffer limbs(2 * s);
-  if (!limbs.ok()) return 128;
+  if (!limbs.ok()) return kLowNoMemory;
   for (int j = 0; j < s; ++j) {
     limbs[2 * j] = static_cast<uint32_t>(acc[j]);
     limbs[2 * j + 1] = static_cast<uint32_t>(acc[j] >> 32);
   }
-  return SetFromLimbs(limbs.data(), 2 * s, result) ? 128 : 0;
+  return SetFromLimbs(limbs.data(), 2 * s, result) ? kLowNoMemory : kLowOk;
 }
 
 }  // namespace crypto

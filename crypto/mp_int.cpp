@@ -2,9 +2,8 @@
 // MPInt. Division and the modular operations are in mp_int_division.cpp.
 #include "crypto/mp_int.h"
 
-#include <cstdlib>
-
 #include "crypto/mp_int_internal.h"
+#include "crypto/toolkit_memory.h"
 
 namespace crypto {
 
@@ -12,20 +11,13 @@ using namespace mp_detail;
 
 namespace mp_detail {
 
-void WipeBytes(void* data, size_t n) {
-  volatile uint8_t* p = static_cast<volatile uint8_t*>(data);
-  for (size_t i = 0; i < n; ++i) p[i] = 0;
-}
-
 uint32_t* NewLimbs(int32_t count) {
   if (count < 1 || count > kMPIntMaxLimbs) return nullptr;
-  return static_cast<uint32_t*>(std::malloc(static_cast<size_t>(count) * sizeof(uint32_t)));
+  return static_cast<uint32_t*>(ToolkitMalloc(static_cast<uint32_t>(count) * sizeof(uint32_t)));
 }
 
 void FreeLimbs(uint32_t* limbs, int32_t capacity) {
-  if (!limbs) return;
-  WipeBytes(limbs, static_cast<size_t>(capacity) * sizeof(uint32_t));
-  std::free(limbs);
+  ZeroAndFree(limbs, static_cast<uint32_t>(capacity) * sizeof(uint32_t));
 }
 
 void MoveInto(MPInt* from, MPInt* to) {

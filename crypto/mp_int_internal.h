@@ -2,14 +2,11 @@
 // Helpers shared by the multi-precision integer files; not part of the toolkit's interface.
 #include <cstddef>
 #include <cstdint>
-#include <new>
 
 #include "crypto/mp_int.h"
+#include "crypto/toolkit_memory.h"
 
 namespace crypto::mp_detail {
-
-// Overwrites n bytes with zeros in a way the compiler may not drop before a free.
-void WipeBytes(void* data, size_t n);
 
 uint32_t* NewLimbs(int32_t count);
 void FreeLimbs(uint32_t* limbs, int32_t capacity);
@@ -31,12 +28,8 @@ template <typename T>
 class WipedArray {
  public:
   explicit WipedArray(int32_t count)
-      : m_count(count), m_items(count > 0 && count <= kMPIntMaxLimbs ? new (std::nothrow) T[count]() : nullptr) {}
-  ~WipedArray() {
-    if (!m_items) return;
-    WipeBytes(m_items, static_cast<size_t>(m_count) * sizeof(T));
-    delete[] m_items;
-  }
+      : m_count(count), m_items(count > 0 && count <= kMPIntMaxLimbs ? Allocate(count) : nullptr) {}
+  ~WipedArray() { ZeroAndFree(m_items, Bytes(m_count)); }
   WipedArray(const WipedArray&) = delete;
   WipedArray& operator=(const WipedArray&) = delete;
   bool ok() const { return m_items != nullptr; }
@@ -44,6 +37,13 @@ class WipedArray {
   T& operator[](int32_t i) { return m_items[i]; }
 
  private:
+  static uint32_t Bytes(int32_t count) { return static_cast<uint32_t>(count) * sizeof(T); }
+  static T* Allocate(int32_t count) {
+    T* items = static_cast<T*>(ToolkitMalloc(Bytes(count)));
+    if (items) ToolkitMemset(items, 0, Bytes(count));
+    return items;
+  }
+
   int32_t m_count;
   T* m_items;
 };

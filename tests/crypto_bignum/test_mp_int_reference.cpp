@@ -266,7 +266,7 @@ TEST(MPIntReference, ModExpSmallCasesAndRefusals) {
   EXPECT_EQ(exp(3, 3, 8, &out), 7);  // even modulus
 
   int calls = 0;
-  ModExpCancel cancel{[](void* data) { return ++*static_cast<int*>(data) >= 3 ? 1 : 0; }, &calls};
+  SurrenderContext cancel{[](void* data) { return ++*static_cast<int*>(data) >= 3 ? 1 : 0; }, &calls};
   Int b, x, n;
   MPIntSetWord(3, b.get());
   MPIntSetWord(0xFFFF, x.get());
