@@ -1,14 +1,21 @@
 #include "crypto/method_chooser.h"
 
+#include "crypto/digest_algorithms.h"
+
 namespace crypto {
 
 // Rows in search order: for each algorithm and direction the first method that accepts the
 // key wins.
 const MethodEntry* const MainChooser[] = {
+    &kMD5MethodEntry,
+    &kSHA1MethodEntry,
     nullptr,
 };
 
 const MethodEntry* const CertSignatureChooser[] = {
+    &kMD2MethodEntry,
+    &kMD5MethodEntry,
+    &kSHA1MethodEntry,
     nullptr,
 };
 

@@ -78,22 +78,26 @@ int InstantiateCipherMethod(MethodSlot* slot, const void* keyValue, int mode, co
   return LowCodeToStatus(method->init(slot->context.block, keyValue, slot->param, mode, surrender));
 }
 
-int InstantiateDigestMethod(MethodSlot* slot, const void* /*keyValue*/, int /*mode*/, const MethodEntry* entry,
-                            const SurrenderContext* /*surrender*/) {
-  const auto* method = static_cast<const DigestMethod*>(entry->method);
+namespace {
+// Digest and random methods are sized from the parameter alone and initialised on their context.
+template <typename Method>
+int InstantiateKeylessMethod(MethodSlot* slot, const MethodEntry* entry) {
+  const auto* method = static_cast<const Method*>(entry->method);
   uint32_t size = 0;
   if (int low = method->contextSize(&size, slot->param); low != kLowOk) return LowCodeToStatus(low);
   if (int status = ResizeContext(&slot->context, size); status != kOk) return status;
   return LowCodeToStatus(method->init(slot->context.block));
 }
+}  // namespace
+
+int InstantiateDigestMethod(MethodSlot* slot, const void* /*keyValue*/, int /*mode*/, const MethodEntry* entry,
+                            const SurrenderContext* /*surrender*/) {
+  return InstantiateKeylessMethod<DigestMethod>(slot, entry);
+}
 
 int InstantiateRandomMethod(MethodSlot* slot, const void* /*keyValue*/, int /*mode*/, const MethodEntry* entry,
                             const SurrenderContext* /*surrender*/) {
-  const auto* method = static_cast<const RandomMethod*>(entry->method);
-  uint32_t size = 0;
-  if (int low = method->contextSize(&size, slot->param); low != kLowOk) return LowCodeToStatus(low);
-  if (int status = ResizeContext(&slot->context, size); status != kOk) return status;
-  return LowCodeToStatus(method->init(slot->context.block));
+  return InstantiateKeylessMethod<RandomMethod>(slot, entry);
 }
 
 }  // namespace crypto

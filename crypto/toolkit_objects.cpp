@@ -25,6 +25,17 @@ int CreateObject(Object** out, const void* marker) {
   return kOk;
 }
 
+// The cached value of `type`, else the type's own derivation, which is then cached.
+template <typename Object, typename Type>
+int CachedOrDerived(void** value, Object* object, const Type* type) {
+  if (FindInCache(object, value, type) == kOk) return kOk;
+  void* produced = nullptr;
+  if (int status = type->GetInfo(&produced, object); status != kOk) return status;
+  if (int status = AddInfoToCache(object, type, produced); status != kOk) return status;
+  *value = produced;
+  return kOk;
+}
+
 template <typename Object>
 void FreeObject(Object* object) {
   object->self = nullptr;
@@ -82,12 +93,7 @@ int GetAlgorithmInfo(void** value, AlgorithmObject* object, AlgorithmInfoGetter 
   const AlgorithmInfoType* type = nullptr;
   if (getter == nullptr || getter(&type) != 0 || type == nullptr) return kErrAlgorithmInfoGetter;
   if (object->info.count == 0) return kErrNoHandler;
-  if (FindInCache(object, value, type) == kOk) return kOk;
-  void* produced = nullptr;
-  if (int status = type->GetInfo(&produced, object); status != kOk) return status;
-  if (int status = AddInfoToCache(object, type, produced); status != kOk) return status;
-  *value = produced;
-  return kOk;
+  return CachedOrDerived(value, object, type);
 }
 
 int CreateKeyObject(KeyObject** key) { return CreateObject(key, &g_keyObjectMarker); }
@@ -113,12 +119,7 @@ int GetKeyInfo(void** value, KeyObject* key, KeyInfoGetter getter) {
   const KeyInfoType* type = nullptr;
   if (getter == nullptr || getter(&type) == 0 || type == nullptr) return kErrUnsupported;
   if (key->info.count == 0) return kErrNoKeyInfo;
-  if (FindInCache(key, value, type) == kOk) return kOk;
-  void* produced = nullptr;
-  if (int status = type->GetInfo(&produced, key); status != kOk) return status;
-  if (int status = AddInfoToCache(key, type, produced); status != kOk) return status;
-  *value = produced;
-  return kOk;
+  return CachedOrDerived(value, key, type);
 }
 
 int AllocInObject(ToolkitObject* object, void** block, uint32_t size) {
