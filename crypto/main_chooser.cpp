@@ -1,6 +1,7 @@
 #include "crypto/method_chooser.h"
 
 #include "crypto/digest_algorithms.h"
+#include "crypto/rsa_raw.h"
 
 namespace crypto {
 
@@ -9,10 +10,16 @@ namespace crypto {
 const MethodEntry* const MainChooser[] = {
     &kMD5MethodEntry,
     &kSHA1MethodEntry,
+    &kRSAPrivateRawDecryptEntry,
+    &kRSAPrivateRawEncryptEntry,
+    &kRSAPublicRawDecryptEntry,
+    &kRSAPublicRawEncryptEntry,
     nullptr,
 };
 
 const MethodEntry* const CertSignatureChooser[] = {
+    &kRSAPublicRawDecryptEntry,
+    &kRSAPrivateRawDecryptEntry,
     &kMD2MethodEntry,
     &kMD5MethodEntry,
     &kSHA1MethodEntry,
