@@ -1,6 +1,7 @@
 #include "crypto/method_chooser.h"
 
 #include "crypto/digest_algorithms.h"
+#include "crypto/md5_random.h"
 #include "crypto/rsa_raw.h"
 
 namespace crypto {
@@ -10,6 +11,7 @@ namespace crypto {
 const MethodEntry* const MainChooser[] = {
     &kMD5MethodEntry,
     &kSHA1MethodEntry,
+    &kMD5RandomMethodEntry,
     &kRSAPrivateRawDecryptEntry,
     &kRSAPrivateRawEncryptEntry,
     &kRSAPublicRawDecryptEntry,
