@@ -1,5 +1,7 @@
 #include "crypto/rsa_raw.h"
 
+#include <initializer_list>
+
 #include "crypto/mod_exp.h"
 #include "crypto/mp_int_internal.h"
 #include "crypto/rsa_blinding.h"
