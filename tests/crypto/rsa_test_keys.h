@@ -109,6 +109,24 @@ class RsaTestKey {
     return out;
   }
 
+  // PKCS #1 v1.5 decryption by OpenSSL; empty on failure.
+  Bytes Decrypt(const Bytes& cipher) const {
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(m_pkey.get(), nullptr);
+    size_t len = 0;
+    Bytes out;
+    if (EVP_PKEY_decrypt_init(ctx) == 1 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
+        EVP_PKEY_decrypt(ctx, nullptr, &len, cipher.data(), cipher.size()) == 1) {
+      out.resize(len);
+      if (EVP_PKEY_decrypt(ctx, out.data(), &len, cipher.data(), cipher.size()) == 1) {
+        out.resize(len);
+      } else {
+        out.clear();
+      }
+    }
+    EVP_PKEY_CTX_free(ctx);
+    return out;
+  }
+
   std::string name;
   Bytes components[crypto::kRSAComponentCount];
   Bytes publicDer;
