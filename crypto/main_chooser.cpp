@@ -2,6 +2,7 @@
 
 #include "crypto/digest_algorithms.h"
 #include "crypto/md5_random.h"
+#include "crypto/rsa_raw.h"
 
 namespace crypto {
 
@@ -11,10 +12,16 @@ const MethodEntry* const MainChooser[] = {
     &kMD5MethodEntry,
     &kSHA1MethodEntry,
     &kMD5RandomMethodEntry,
+    &kRSAPrivateRawDecryptEntry,
+    &kRSAPrivateRawEncryptEntry,
+    &kRSAPublicRawDecryptEntry,
+    &kRSAPublicRawEncryptEntry,
     nullptr,
 };
 
 const MethodEntry* const CertSignatureChooser[] = {
+    &kRSAPublicRawDecryptEntry,
+    &kRSAPrivateRawDecryptEntry,
     &kMD2MethodEntry,
     &kMD5MethodEntry,
     &kSHA1MethodEntry,
