@@ -123,16 +123,7 @@ class PBEBERInfo final : public AlgorithmInfoType {
     int status = DerEncode(&encoded, kAlgorithmIdentifierTemplate, idSlots);
     ZeroAndFree(encodedParameters.data, encodedParameters.len);
     if (status != kOk) return status;
-    void* itemBlock = nullptr;
-    void* bytes = nullptr;
-    status = AllocInObject(object, &itemBlock, sizeof(DataItem));
-    if (status == kOk) status = AllocCopyInObject(object, &bytes, encoded.data, encoded.len);
-    if (status == kOk) {
-      *static_cast<DataItem*>(itemBlock) = DataItem{static_cast<unsigned char*>(bytes), encoded.len};
-      *value = itemBlock;
-    }
-    ZeroAndFree(encoded.data, encoded.len);
-    return status;
+    return KeepEncodingInObject(object, &encoded, value);
   }
 };
 constexpr PBEBERInfo kAlgInfoPBEMD5DESCBCBER;
