@@ -1,5 +1,6 @@
 #include "crypto/der_key_formats.h"
 
+#include "crypto/toolkit_memory.h"
 #include "crypto/toolkit_objects.h"
 #include "crypto/toolkit_status.h"
 
@@ -91,6 +92,21 @@ int EncodePrivateKeyInfo(DataItem* out, const DataItem& identifier, const DataIt
   void* const slots[] = {nullptr, const_cast<uint16_t*>(&kVersionZero), const_cast<DataItem*>(&identifier),
                          const_cast<DataItem*>(PresentOrNull(parameters)), const_cast<DataItem*>(&privateKey)};
   return DerEncode(out, kPrivateKeyInfoTemplate, slots);
+}
+
+int KeepEncodingInObject(ToolkitObject* object, DataItem* encoded, void** value) {
+  const DataItem bytes = *encoded;
+  *encoded = DataItem{};
+  void* item = nullptr;
+  int status = AllocInObject(object, &item, sizeof(DataItem));
+  if (status == kOk) status = object->resources.Add(bytes.data, bytes.len, nullptr);
+  if (status != kOk) {
+    ZeroAndFree(bytes.data, bytes.len);
+    return status;
+  }
+  *static_cast<DataItem*>(item) = bytes;
+  *value = item;
+  return kOk;
 }
 
 int StripLeadingZeros(ToolkitObject* object, DataItem* items, uint32_t count) {

@@ -42,6 +42,11 @@ int DecodePrivateKeyInfo(DataItem* identifier, DataItem* parameters, DataItem* p
 int EncodePrivateKeyInfo(DataItem* out, const DataItem& identifier, const DataItem* parameters,
                          const DataItem& privateKey);
 
+// Hands a block made by DerEncode to the object: the bytes join its memory and *value becomes
+// a DataItem* (also in its memory) describing them. *encoded is emptied; on failure its bytes
+// are wiped and freed.
+int KeepEncodingInObject(ToolkitObject* object, DataItem* encoded, void** value);
+
 // Copies each of `count` items into the object's memory without its leading 00 bytes,
 // replacing the item with the copy.
 int StripLeadingZeros(ToolkitObject* object, DataItem* items, uint32_t count);

@@ -1,5 +1,6 @@
 #include "crypto/method_chooser.h"
 
+#include "crypto/cipher_algorithms.h"
 #include "crypto/digest_algorithms.h"
 #include "crypto/md5_random.h"
 #include "crypto/rsa_raw.h"
@@ -9,6 +10,8 @@ namespace crypto {
 // Rows in search order: for each algorithm and direction the first method that accepts the
 // key wins.
 const MethodEntry* const MainChooser[] = {
+    &kDESCBCDecryptEntry,
+    &kDESCBCEncryptEntry,
     &kMD5MethodEntry,
     &kSHA1MethodEntry,
     &kMD5RandomMethodEntry,
@@ -16,6 +19,8 @@ const MethodEntry* const MainChooser[] = {
     &kRSAPrivateRawEncryptEntry,
     &kRSAPublicRawDecryptEntry,
     &kRSAPublicRawEncryptEntry,
+    &kRC4DecryptEntry,
+    &kRC4EncryptEntry,
     nullptr,
 };
 

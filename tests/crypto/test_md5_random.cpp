@@ -1,7 +1,7 @@
 // The MD5 random generator: its output blocks are checked against MD5 computed by OpenSSL over
 // the states the generator must pass through.
 #include <gtest/gtest.h>
-#include <openssl/md5.h>
+#include <openssl/evp.h>
 
 #include "crypto/md5_random.h"
 #include "crypto/operation_families.h"
@@ -16,7 +16,7 @@ namespace {
 
 Bytes Md5(const Bytes& data) {
   Bytes out(16);
-  MD5(data.data(), data.size(), out.data());
+  EVP_Digest(data.data(), data.size(), out.data(), nullptr, EVP_md5(), nullptr);
   return out;
 }
 
