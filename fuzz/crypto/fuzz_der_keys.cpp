@@ -1,12 +1,18 @@
 // The DER key decoders on arbitrary bytes: public key info, private key info, the RSA key
-// structures, DigestInfo and password parameters. A public key info that decodes is encoded
-// again and must decode to the same pieces.
+// structures, DigestInfo and password parameters, and the key and algorithm info types that
+// take DER. A public key info that decodes is encoded again and must decode to the same pieces;
+// a private key that is accepted must encode again.
 #include <cstdint>
 #include <cstdlib>
 
 #include "crypto/der_codec.h"
 #include "crypto/der_key_formats.h"
+#include "crypto/cipher_algorithms.h"
+#include "crypto/rsa_key_info.h"
+#include "crypto/rsa_private_key_info.h"
+#include "crypto/signature_algorithm_ids.h"
 #include "crypto/toolkit_memory.h"
+#include "crypto/toolkit_objects.h"
 
 using namespace crypto;
 
@@ -26,6 +32,28 @@ void CheckPublicKeyInfo(const uint8_t* data, uint32_t len) {
       !SameItem(DataItem{bits.data, bits.len}, DataItem{bits2.data, bits2.len}))
     std::abort();
   ZeroAndFree(encoded.data, encoded.len);
+}
+void CheckKeyInfo(KeyInfoGetter type, const uint8_t* data, uint32_t len) {
+  KeyObject* key = nullptr;
+  if (CreateKeyObject(&key) != 0) return;
+  DataItem item{const_cast<uint8_t*>(data), len};
+  if (SetKeyInfo(key, type, &item) == 0) {
+    void* value = nullptr;
+    const int status = GetKeyInfo(&value, key, type);
+    if (status != 0 && status != 537 && status != 542) std::abort();
+  }
+  DestroyKeyObject(&key);
+}
+
+void CheckAlgorithmInfo(AlgorithmInfoGetter type, const uint8_t* data, uint32_t len) {
+  AlgorithmObject* object = nullptr;
+  if (CreateAlgorithmObject(&object) != 0) return;
+  DataItem item{const_cast<uint8_t*>(data), len};
+  if (SetAlgorithmInfo(object, type, &item) == 0) {
+    void* value = nullptr;
+    if (GetAlgorithmInfo(&value, object, type) != 0) std::abort();
+  }
+  DestroyAlgorithmObject(&object);
 }
 }  // namespace
 
@@ -56,5 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint16_t count = 0;
   void* const paramSlots[] = {nullptr, &flagged, &salt, &count};
   DerDecode(nullptr, kPasswordParametersTemplate, paramSlots, data, len);
+
+  CheckKeyInfo(GetKeyInfoRSAPrivateBER, data, len);
+  CheckKeyInfo(GetKeyInfoRSAPublicBER, data, len);
+  CheckAlgorithmInfo(GetAlgInfoPBEMD5DESCBCBER, data, len);
+  CheckAlgorithmInfo(GetAlgInfoSHA1WithRSABER, data, len);
   return 0;
 }

@@ -70,10 +70,16 @@ Outcome RunCipher(Cipher& c, bool encrypt, const Bytes& in, const std::vector<si
 
 // OpenSSL with the legacy provider for DES and RC4.
 Bytes OpenSSLCipher(const char* name, const Bytes& key, const Bytes& iv, bool padding, const Bytes& in) {
-  static OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
-  static OSSL_PROVIDER* standard = OSSL_PROVIDER_load(nullptr, "default");
-  (void)legacy;
-  (void)standard;
+  // Loaded once and unloaded at exit, so that leak checking sees OpenSSL's memory returned.
+  struct Providers {
+    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    OSSL_PROVIDER* standard = OSSL_PROVIDER_load(nullptr, "default");
+    ~Providers() {
+      if (legacy != nullptr) OSSL_PROVIDER_unload(legacy);
+      if (standard != nullptr) OSSL_PROVIDER_unload(standard);
+    }
+  };
+  static const Providers providers;
   EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, name, nullptr);
   EXPECT_NE(cipher, nullptr) << name;
   if (cipher == nullptr) return {};

@@ -6,6 +6,7 @@
 #include "crypto/digest_algorithms.h"
 #include "crypto/key_info_types.h"
 #include "crypto/operation_families.h"
+#include "crypto/release_holder.h"
 #include "crypto/resource_list.h"
 #include "crypto/toolkit_memory.h"
 #include "crypto/toolkit_objects.h"
@@ -191,6 +192,20 @@ TEST(ToolkitObjects, ResourceListReleasesThroughReleaseFunctions) {
     EXPECT_EQ(list.Count(), 26u);
   }
   EXPECT_EQ(g_released, 12);
+}
+
+TEST(ToolkitObjects, ReleaseHolderReleasesOnlyWhatWasSet) {
+  g_released = 0;
+  { ReleaseHolder empty(CountRelease); }
+  EXPECT_EQ(g_released, 0);
+  {
+    ReleaseHolder holder(CountRelease);
+    holder.SetData(ToolkitMalloc(8));
+    holder.ReleaseNow();
+    holder.ReleaseNow();  // already released: nothing twice
+    holder.SetData(ToolkitMalloc(8));
+  }
+  EXPECT_EQ(g_released, 2);
 }
 
 TEST(ToolkitObjects, MemoryCallbacks) {
