@@ -1,5 +1,6 @@
 #pragma once
 // Reading the certificate fixtures and their case lists (tests/data/certs).
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>

@@ -175,6 +175,24 @@ TEST(Certificate, LongNamesCarryEveryKnownAttributeType) {
   }
 }
 
+TEST(Certificate, EmptyIssuerAndUniqueIdsOfVersion3) {
+  Cert empty;
+  ASSERT_EQ(empty.Set(ReadCertFile("empty_issuer_v3.der")), 0);
+  uint32_t count = 9;
+  ASSERT_EQ(C_GetNameAVACount(empty.Fields().issuer, &count), 0);
+  EXPECT_EQ(count, 0u);
+  Cert ids;
+  ASSERT_EQ(ids.Set(ReadCertFile("unique_ids_v3.der")), 0);
+  const CertFields fields = ids.Fields();
+  EXPECT_EQ(ToHex(fields.issuerUniqueId.data, fields.issuerUniqueId.len), "0f");
+  EXPECT_EQ(fields.issuerUniqueId.unusedBits, 4u);
+  EXPECT_EQ(ToHex(fields.subjectUniqueId.data, fields.subjectUniqueId.len), "80");
+  EXPECT_EQ(fields.subjectUniqueId.unusedBits, 0u);
+  Cert none;
+  ASSERT_EQ(none.Set(ReadCertFile("v3_sha1_rsa1024.der")), 0);
+  EXPECT_EQ(none.Fields().issuerUniqueId.data, nullptr);
+}
+
 TEST(Certificate, ArgumentAndObjectChecks) {
   EXPECT_EQ(C_CreateCertObject(nullptr, nullptr), kCertBadCertificate);
   CertContext wrong;
