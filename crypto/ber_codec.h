@@ -8,7 +8,10 @@
 // and every `of` entry take exactly the one following entry (with its children). Primitive and
 // `any` entries stand alone.
 #include <cstdint>
+#include <new>
 #include <vector>
+
+#include "crypto/cert_status.h"
 
 namespace crypto {
 
@@ -138,6 +141,20 @@ class BEREncoder {
   std::vector<Group> m_groups;  // m_groups[0] collects the top level
   bool m_finished = false;
 };
+
+// Runs `build` (int(BEREncoder&)) on a fresh encoder and finishes into `out`; the result is a
+// certificate-library code (running out of memory is 1792).
+template <typename Build>
+int BERBuild(BEROutput* out, Build build) {
+  try {
+    BEREncoder encoder;
+    int status = build(encoder);
+    if (status == 0) status = encoder.Finish(out);
+    return CodecToCertStatus(status);
+  } catch (const std::bad_alloc&) {
+    return kCertNoMemory;
+  }
+}
 
 // Emits one element with the given identifier around a copy of the content.
 int BERPutValue(BEREncoder* encoder, const unsigned char* content, uint32_t len, unsigned identifier,

@@ -185,14 +185,7 @@ int BERPutValue(BEREncoder* encoder, const unsigned char* content, uint32_t len,
 
 int BEREncode(BEROutput* out, const BERTemplateEntry* entries, void* const* slots) {
   if (out == nullptr || entries == nullptr) return kCertBadValue;
-  try {
-    BEREncoder encoder;
-    int status = EncodeEntry(&encoder, entries, 0, slots);
-    if (status == 0) status = encoder.Finish(out);
-    return CodecToCertStatus(status);
-  } catch (const std::bad_alloc&) {
-    return kCertNoMemory;
-  }
+  return BERBuild(out, [&](BEREncoder& encoder) { return EncodeEntry(&encoder, entries, 0, slots); });
 }
 
 int BERDecodeToDER(BEROutput* out, const BERTemplateEntry* entries, const unsigned char* data, uint32_t len) {

@@ -123,29 +123,25 @@ const AttributeEntry* FindAttribute(AttributesObject* object, const unsigned cha
 }
 
 int AttributesEncode(AttributesObject* object, unsigned char** bytes, uint32_t* length) {
-  try {
-    BEROutput result;
-    BEROutput* out = &result;
-    BEREncoder encoder;
-    int status = encoder.Begin(0x31, true);
-    for (uint32_t i = 0; status == 0 && i < object->attributes.Count(); ++i) {
+  BEROutput out;
+  const int status = BERBuild(&out, [object](BEREncoder& encoder) {
+    int result = encoder.Begin(0x31, true);
+    for (uint32_t i = 0; result == 0 && i < object->attributes.Count(); ++i) {
       const auto* entry = static_cast<const AttributeEntry*>(object->attributes.Get(i));
-      status = encoder.Begin(0x30, false);
-      if (status == 0) status = BERPutValue(&encoder, entry->type.data, entry->type.len, 0x06);
-      if (status == 0) status = encoder.Begin(0x31, true);
-      for (uint32_t v = 0; status == 0 && v < entry->valueCount; ++v)
-        status = encoder.PutRaw(entry->values[v].data, entry->values[v].len);
-      if (status == 0) status = encoder.End();
-      if (status == 0) status = encoder.End();
+      result = encoder.Begin(0x30, false);
+      if (result == 0) result = BERPutValue(&encoder, entry->type.data, entry->type.len, 0x06);
+      if (result == 0) result = encoder.Begin(0x31, true);
+      for (uint32_t v = 0; result == 0 && v < entry->valueCount; ++v)
+        result = encoder.PutRaw(entry->values[v].data, entry->values[v].len);
+      if (result == 0) result = encoder.End();
+      if (result == 0) result = encoder.End();
     }
-    if (status == 0) status = encoder.End();
-    if (status == 0) status = encoder.Finish(out);
-    *bytes = result.data;
-    *length = result.len;
-    return CodecToCertStatus(status);
-  } catch (const std::bad_alloc&) {
-    return kCertNoMemory;
-  }
+    if (result == 0) result = encoder.End();
+    return result;
+  });
+  *bytes = out.data;
+  *length = out.len;
+  return status;
 }
 
 }  // namespace

@@ -168,8 +168,7 @@ int NameEncode(NameObject* name, unsigned char** bytes, uint32_t* length) {
 }
 
 int NameEncodeInto(NameObject* name, BEROutput* out) {
-  try {
-    BEREncoder encoder;
+  return BERBuild(out, [name](BEREncoder& encoder) {
     int status = encoder.Begin(0x30, false);
     for (uint32_t i = 0; status == 0 && i < name->avas.Count(); ++i) {
       const auto* ava = static_cast<const AVAEntry*>(name->avas.Get(i));
@@ -184,11 +183,8 @@ int NameEncodeInto(NameObject* name, BEROutput* out) {
     }
     if (status == 0 && name->avas.Count() != 0) status = encoder.End();
     if (status == 0) status = encoder.End();
-    if (status == 0) status = encoder.Finish(out);
-    return CodecToCertStatus(status);
-  } catch (const std::bad_alloc&) {
-    return kCertNoMemory;
-  }
+    return status;
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "cert_der_builders.h"
 #include "cert_test_files.h"
 #include "crypto/cert_status.h"
 #include "crypto/certificate.h"
@@ -162,16 +163,12 @@ TEST(Certificate, LongNamesCarryEveryKnownAttributeType) {
   ASSERT_EQ(C_GetNameAVACount(subject, &count), 0);
   ASSERT_EQ(count, 11u);
   for (uint32_t i = 0; i < count; ++i) {
-    const unsigned char* oid = nullptr;
-    const unsigned char* value = nullptr;
-    uint32_t oidLen = 0, length = 0;
-    unsigned tag = 0;
-    int newRDN = 0;
-    ASSERT_EQ(C_GetNameAVA(subject, i, &oid, &oidLen, &tag, &value, &length, &newRDN), 0);
-    EXPECT_EQ(oid[oidLen - 1], expected[i].lastOidByte) << i;
-    EXPECT_EQ(tag, expected[i].tag) << i;
-    EXPECT_EQ(length, expected[i].length) << i;
-    EXPECT_EQ(newRDN, 1) << i;
+    cert_test::AvaView ava;
+    ASSERT_EQ(cert_test::ReadAva(subject, i, &ava), 0);
+    EXPECT_EQ(ava.oid[ava.oidLen - 1], expected[i].lastOidByte) << i;
+    EXPECT_EQ(ava.tag, expected[i].tag) << i;
+    EXPECT_EQ(ava.length, expected[i].length) << i;
+    EXPECT_EQ(ava.newRDN, 1) << i;
   }
 }
 

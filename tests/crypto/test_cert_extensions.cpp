@@ -1,6 +1,7 @@
 // Extensions lists and the value rules of each extension type, on small hand-made DER.
 #include <string>
 
+#include "cert_der_builders.h"
 #include "crypto/cert_extensions.h"
 #include "crypto/cert_status.h"
 #include "crypto/toolkit_memory.h"
@@ -13,11 +14,7 @@ using crypto_test::Bytes;
 using crypto_test::FromHex;
 using crypto_test::ToHex;
 
-Bytes Tlv(unsigned tag, const Bytes& content) {
-  Bytes out{static_cast<unsigned char>(tag), static_cast<unsigned char>(content.size())};
-  out.insert(out.end(), content.begin(), content.end());
-  return out;
-}
+using cert_test::Tlv;
 
 // Extensions ::= SEQUENCE OF Extension, with one extension of the given type and value.
 Bytes OneExtension(const char* oidHex, bool critical, const Bytes& value) {

@@ -3,6 +3,7 @@
 
 #include "crypto/cert_attributes.h"
 #include "crypto/cert_name.h"
+#include "cert_der_builders.h"
 #include "crypto/cert_status.h"
 #include "crypto_test_support.h"
 
@@ -13,25 +14,10 @@ using crypto_test::Bytes;
 using crypto_test::FromHex;
 using crypto_test::ToHex;
 
-// DER helpers to build names without long hex strings.
-Bytes Tlv(unsigned tag, const Bytes& content) {
-  Bytes out{static_cast<unsigned char>(tag)};
-  if (content.size() < 128) {
-    out.push_back(static_cast<unsigned char>(content.size()));
-  } else {
-    out.push_back(0x82);
-    out.push_back(static_cast<unsigned char>(content.size() >> 8));
-    out.push_back(static_cast<unsigned char>(content.size()));
-  }
-  out.insert(out.end(), content.begin(), content.end());
-  return out;
-}
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+using cert_test::Cat;
+using cert_test::Text;
+using cert_test::Tlv;
+
 Bytes Bmp(const std::string& s) {
   Bytes out;
   for (char c : s) out.insert(out.end(), {0, static_cast<unsigned char>(c)});
@@ -100,23 +86,16 @@ TEST(CertName, AvasReportTheirRdnsAndAnUnknownTypesOid) {
   const uint32_t lengths[] = {2, 3, 5};
   const char* oids[] = {"550406", "550403", "55042a"};
   for (uint32_t i = 0; i < count; ++i) {
-    const unsigned char* oid = nullptr;
-    const unsigned char* value = nullptr;
-    uint32_t oidLen = 0, length = 0;
-    unsigned tag = 0;
-    int rdn = 0;
-    ASSERT_EQ(C_GetNameAVA(name.get(), i, &oid, &oidLen, &tag, &value, &length, &rdn), 0);
-    EXPECT_EQ(rdn, newRdn[i]) << i;
-    EXPECT_EQ(length, lengths[i]) << i;
-    EXPECT_EQ(ToHex(oid, oidLen), oids[i]) << i;
+    cert_test::AvaView ava;
+    ASSERT_EQ(cert_test::ReadAva(name.get(), i, &ava), 0);
+    EXPECT_EQ(ava.newRDN, newRdn[i]) << i;
+    EXPECT_EQ(ava.length, lengths[i]) << i;
+    EXPECT_EQ(ToHex(ava.oid, ava.oidLen), oids[i]) << i;
   }
-  const unsigned char* oid = nullptr;
-  const unsigned char* value = nullptr;
-  uint32_t oidLen = 0, length = 0;
-  unsigned tag = 0;
-  int rdn = 0;
-  EXPECT_EQ(C_GetNameAVA(name.get(), 3, &oid, &oidLen, &tag, &value, &length, &rdn), kCertIndex);
-  EXPECT_EQ(C_GetNameAVA(name.get(), 0, nullptr, &oidLen, &tag, &value, &length, &rdn), kCertNoOutput);
+  cert_test::AvaView ava;
+  EXPECT_EQ(cert_test::ReadAva(name.get(), 3, &ava), kCertIndex);
+  EXPECT_EQ(C_GetNameAVA(name.get(), 0, nullptr, &ava.oidLen, &ava.tag, &ava.value, &ava.length, &ava.newRDN),
+            kCertNoOutput);
 }
 
 TEST(CertName, EncodingIsTheInputUntilReset) {
