@@ -8,6 +8,7 @@
 #include "crypto/cert_status.h"
 #include "crypto/certificate.h"
 #include "crypto/rsa_key_info.h"
+#include "crypto/surrender.h"
 #include "crypto/toolkit_objects.h"
 #include "crypto_test_support.h"
 
@@ -188,6 +189,18 @@ TEST(Certificate, EmptyIssuerAndUniqueIdsOfVersion3) {
   Cert none;
   ASSERT_EQ(none.Set(ReadCertFile("v3_sha1_rsa1024.der")), 0);
   EXPECT_EQ(none.Fields().issuerUniqueId.data, nullptr);
+}
+
+TEST(Certificate, CancellationStaysVisible) {
+  Cert root, ca;
+  ASSERT_EQ(root.Set(ReadCertFile("root.der")), 0);
+  ASSERT_EQ(ca.Set(ReadCertFile("ca.der")), 0);
+  KeyObject* key = KeyOf(root.Fields());
+  SurrenderContext cancel{[](void*) { return 1; }, nullptr};
+  EXPECT_EQ(C_VerifyCertSignature(ca.get(), key, &cancel), kCertCancelled);
+  SurrenderContext carryOn{[](void*) { return 0; }, nullptr};
+  EXPECT_EQ(C_VerifyCertSignature(ca.get(), key, &carryOn), 0);
+  DestroyKeyObject(&key);
 }
 
 TEST(Certificate, ArgumentAndObjectChecks) {
