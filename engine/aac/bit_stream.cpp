@@ -13,7 +13,7 @@ void CBitStream::ByteAlign() {
 }
 
 void CBitStream::UngetBits(int n) {
-  if (n < 0 || m_count + n > 64) throw AacSourceError{12};
+  if (n < 0 || m_count + n > m_loaded) throw AacSourceError{12};
   m_count += n;
 }
 
@@ -34,6 +34,7 @@ void CBitStream::Fill(int n) {
     }
     m_cache = (m_cache << 8) | byte;
     m_count += 8;
+    m_loaded = m_loaded + 8 > 64 ? 64 : m_loaded + 8;
   }
 }
 

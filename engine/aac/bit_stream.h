@@ -71,6 +71,7 @@ class CBitStream : public IAacBitReader {
   uint64_t m_cache = 0;
   int m_count = 0;    // bits in the cache not yet consumed
   int m_padBits = 0;  // zero bits at the cache's low end that stand for input past its end
+  int m_loaded = 0;   // bits the cache holds at all, consumed or not (at most 64)
 };
 
 // One fixed-width syntax field: its width and the value last read or set.

@@ -9,23 +9,12 @@
 #include "engine/aac/aac_tables.h"
 #include "engine/aac/decoder_tables.h"
 #include "engine/aac/huffman_decoder.h"
+#include "tests/aac/bit_writer.h"
 
 namespace {
 
 using namespace engine::aac;
-
-// Writes code words MSB first.
-struct BitWriter {
-  std::vector<uint8_t> bytes;
-  int used = 0;
-  void Put(uint32_t value, int width) {
-    for (int i = width - 1; i >= 0; --i) {
-      if (used % 8 == 0) bytes.push_back(0);
-      if ((value >> i) & 1) bytes.back() |= static_cast<uint8_t>(0x80 >> (used % 8));
-      ++used;
-    }
-  }
-};
+using aac_test::BitWriter;
 
 std::vector<HuffmanCodeList> AllCodebooks() {
   std::vector<HuffmanCodeList> books{kScaleFactorCodebook};
