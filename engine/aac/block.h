@@ -3,7 +3,6 @@
 // TNS data and the spectrum; it dequantises, applies TNS and synthesises through the
 // filterbank. CLongBlock covers the three long window sequences, CShortBlock eight short
 // windows.
-#include <complex>
 #include <cstdint>
 
 #include "engine/aac/aac_exception.h"
@@ -92,7 +91,7 @@ class CBlock {
   float m_spectrum[1024] = {};
   // Transform output: 2048 samples of a long block or the accumulated short windows.
   float m_time[2048] = {};
-  std::complex<float> m_work[512];  // N/4 complex values of the long transform
+  float m_work[1024];  // the long transform's work area
 };
 
 class CLongBlock : public CBlock {

@@ -2,20 +2,28 @@
 
 #include <cmath>
 #include <numbers>
-#include <utility>
 
 namespace engine::aac {
 
 Imdct::Imdct(int n) : m_n(n) {
   const int half = n / 2;
   const int quarter = n / 4;
-  m_rotation.resize(static_cast<size_t>(quarter));
-  for (int j = 0; j < quarter; ++j)
-    m_rotation[static_cast<size_t>(j)] =
-        std::polar(1.0, -std::numbers::pi * (j + 0.125) / half);
-  m_twiddle.resize(static_cast<size_t>(quarter / 2));
-  for (int j = 0; j < quarter / 2; ++j)
-    m_twiddle[static_cast<size_t>(j)] = std::polar(1.0, -2.0 * std::numbers::pi * j / quarter);
+  m_rotationRe.resize(static_cast<size_t>(quarter));
+  m_rotationIm.resize(static_cast<size_t>(quarter));
+  for (int j = 0; j < quarter; ++j) {
+    const double angle = -std::numbers::pi * (j + 0.125) / half;
+    m_rotationRe[static_cast<size_t>(j)] = static_cast<float>(std::cos(angle));
+    m_rotationIm[static_cast<size_t>(j)] = static_cast<float>(std::sin(angle));
+  }
+  m_twiddleRe.resize(static_cast<size_t>(quarter));
+  m_twiddleIm.resize(static_cast<size_t>(quarter));
+  for (int span = 1; span < quarter; span *= 2) {
+    for (int j = 0; j < span; ++j) {
+      const double angle = -std::numbers::pi * j / span;
+      m_twiddleRe[static_cast<size_t>(span + j)] = static_cast<float>(std::cos(angle));
+      m_twiddleIm[static_cast<size_t>(span + j)] = static_cast<float>(std::sin(angle));
+    }
+  }
   int bits = 0;
   while ((1 << bits) < quarter) ++bits;
   m_bitReverse.resize(static_cast<size_t>(quarter));
@@ -27,60 +35,65 @@ Imdct::Imdct(int n) : m_n(n) {
   }
 }
 
-void Imdct::Fft(std::complex<float>* data) const {
-  const int size = static_cast<int>(m_bitReverse.size());
-  for (int i = 0; i < size; ++i) {
-    int r = m_bitReverse[static_cast<size_t>(i)];
-    if (r > i) std::swap(data[i], data[r]);
-  }
-  // Radix-2 butterflies; the first stage needs no multiplication.
+// Radix-2 decimation in time over input already in bit-reversed order.
+void Imdct::Fft(float* __restrict re, float* __restrict im) const {
+  const int size = m_n / 4;
   for (int i = 0; i < size; i += 2) {
-    std::complex<float> a = data[i], b = data[i + 1];
-    data[i] = a + b;
-    data[i + 1] = a - b;
+    const float ar = re[i], ai = im[i], br = re[i + 1], bi = im[i + 1];
+    re[i] = ar + br;
+    im[i] = ai + bi;
+    re[i + 1] = ar - br;
+    im[i + 1] = ai - bi;
   }
   for (int span = 2; span < size; span *= 2) {
-    const int stride = size / (2 * span);
+    const float* __restrict wr = m_twiddleRe.data() + span;
+    const float* __restrict wi = m_twiddleIm.data() + span;
     for (int start = 0; start < size; start += 2 * span) {
-      std::complex<float>* lo = data + start;
-      std::complex<float>* hi = lo + span;
+      float* __restrict lr = re + start;
+      float* __restrict li = im + start;
+      float* __restrict hr = lr + span;
+      float* __restrict hi = li + span;
       for (int j = 0; j < span; ++j) {
-        const std::complex<float> w = m_twiddle[static_cast<size_t>(j * stride)];
-        // Written out: std::complex multiplication checks for infinities and is slow.
-        const float tr = hi[j].real() * w.real() - hi[j].imag() * w.imag();
-        const float ti = hi[j].real() * w.imag() + hi[j].imag() * w.real();
-        const std::complex<float> t(tr, ti);
-        hi[j] = lo[j] - t;
-        lo[j] += t;
+        const float tr = hr[j] * wr[j] - hi[j] * wi[j];
+        const float ti = hr[j] * wi[j] + hi[j] * wr[j];
+        hr[j] = lr[j] - tr;
+        hi[j] = li[j] - ti;
+        lr[j] += tr;
+        li[j] += ti;
       }
     }
   }
 }
 
-void Imdct::Transform(const float* spectrum, float* out, std::complex<float>* work) const {
+void Imdct::Transform(const float* spectrum, float* out, float* work) const {
   const int half = m_n / 2;
   const int quarter = m_n / 4;
-  // DCT-IV of the N/2 values: pair even and mirrored odd lines, rotate, FFT, rotate back.
+  float* re = work;
+  float* im = work + quarter;
+  const float* rr = m_rotationRe.data();
+  const float* ri = m_rotationIm.data();
+  // DCT-IV of the N/2 values: pair even and mirrored odd lines, rotate, and store in
+  // bit-reversed order for the FFT.
   for (int j = 0; j < quarter; ++j) {
-    const float re = spectrum[2 * j];
-    const float im = spectrum[half - 1 - 2 * j];
-    const std::complex<float> r = m_rotation[static_cast<size_t>(j)];
-    work[j] = std::complex<float>(re * r.real() - im * r.imag(), re * r.imag() + im * r.real());
+    const float a = spectrum[2 * j];
+    const float b = spectrum[half - 1 - 2 * j];
+    const int r = m_bitReverse[static_cast<size_t>(j)];
+    re[r] = a * rr[j] - b * ri[j];
+    im[r] = a * ri[j] + b * rr[j];
   }
-  Fft(work);
+  Fft(re, im);
   const float scale = 2.0f / static_cast<float>(m_n);
-  // y[2k] = Re(u[k]), y[N/2 - 1 - 2k] = -Im(u[k]); unfold into N samples:
-  // x[n] = y[n + N/4] for n < N/4, x[n] = -y[3N/4 - 1 - n] up to 3N/4, x[n] = -y[n - 3N/4] after.
+  // y[2k] = Re(u[k]), y[N/2 - 1 - 2k] = -Im(u[k]), u = rotated FFT output.
   float* y = out + half;  // the DCT-IV output goes to the second half first
   for (int k = 0; k < quarter; ++k) {
-    const std::complex<float> r = m_rotation[static_cast<size_t>(k)];
-    const float re = work[k].real() * r.real() - work[k].imag() * r.imag();
-    const float im = work[k].real() * r.imag() + work[k].imag() * r.real();
-    y[2 * k] = re * scale;
-    y[half - 1 - 2 * k] = -im * scale;
+    const float ur = re[k] * rr[k] - im[k] * ri[k];
+    const float ui = re[k] * ri[k] + im[k] * rr[k];
+    y[2 * k] = ur * scale;
+    y[half - 1 - 2 * k] = -ui * scale;
   }
-  // Unfold in place. y sits in out[N/2, N); its second half is read first, then the first
-  // half in mirrored pairs so that nothing is overwritten before it is read.
+  // Unfold in place: x[n] = y[n + N/4] for n < N/4, x[n] = -y[3N/4 - 1 - n] up to 3N/4,
+  // x[n] = -y[n - 3N/4] after. y's second half is read first, then its first half in mirrored
+  // pairs, so that nothing is overwritten before it is read.
   for (int n = 0; n < quarter; ++n) {
     out[n] = y[n + quarter];
     out[half - 1 - n] = -y[n + quarter];

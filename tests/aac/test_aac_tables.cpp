@@ -94,7 +94,7 @@ TEST(AacTables, ImdctMatchesTheDefinition) {
     std::vector<float> spectrum(static_cast<size_t>(n / 2));
     for (size_t k = 0; k < spectrum.size(); ++k) spectrum[k] = static_cast<float>(std::sin(0.37 * k * k + 1.0) * 1000.0);
     std::vector<float> out(static_cast<size_t>(n));
-    std::vector<std::complex<float>> work(static_cast<size_t>(n / 4));
+    std::vector<float> work(static_cast<size_t>(n / 2));
     Imdct(n).Transform(spectrum.data(), out.data(), work.data());
     const double n0 = (n / 2.0 + 1.0) / 2.0;
     for (int i = 0; i < n; i += 7) {
