@@ -115,7 +115,7 @@ uint32_t CConverterEngine::InputBytesFor(uint32_t n, bool flush) {
 }
 
 uint8_t* CConverterEngine::Scratch(std::vector<float>& scratch, uint32_t size) {
-  const size_t words = (size_t{size} + 3) / 4;
+  const size_t words = std::max<size_t>(1, (size_t{size} + 3) / 4);  // never a null pointer
   if (scratch.size() < words) {
     try {
       scratch.resize(words);
@@ -215,7 +215,7 @@ QVfiltErr CConverterEngine::Convert(uint8_t* input, uint32_t inputLength, uint8_
     if (room > UINT32_MAX) return QVFILT_NO_MEMORY;
     const bool direct = p == outType && oc == c && room == outputCapacity;
     uint8_t* dest = direct ? output : Scratch(m_scratch2, static_cast<uint32_t>(room));
-    if (dest == nullptr) return QVFILT_NO_MEMORY;
+    if (!direct && dest == nullptr) return QVFILT_NO_MEMORY;
     uint32_t produced = 0;
     const QVfiltErr error = Resample(stage, stageLength / pBytes, dest, static_cast<uint32_t>(room / pBytes),
                                      &produced, flush);
