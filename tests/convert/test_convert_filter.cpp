@@ -9,7 +9,7 @@
 #include "engine/convert/converter_filter.h"
 #include "engine/convert/converter_format_listener.h"
 #include "engine/convert/sample_kernels.h"
-#include "tests/convert/scripted_source.h"
+#include "tests/support/scripted_source.h"
 #include "tests/convert/signal_measure.h"
 
 namespace engine {

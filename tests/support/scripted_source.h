@@ -1,7 +1,7 @@
 #pragma once
-// A source filter for tests: hands out a fixed list of byte chunks, one per pull, the last with the
-// end flag. Handed a buffer, it fills it from the chunks (a chunk source that respects the pull
-// contract). An optional hook runs before the first pull (a decoder reporting its format).
+// A source filter for tests: hands out a fixed list of packets, one per pull. Handed a buffer, it
+// fills it from the packets' bytes (a chunk source that respects the pull contract). An optional
+// hook runs before the first pull (a decoder reporting its format).
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -13,7 +13,26 @@ namespace engine {
 
 class ScriptedSource : public CFilter {
  public:
-  explicit ScriptedSource(std::vector<std::vector<uint8_t>> chunks) : m_chunks(std::move(chunks)) {}
+  // One packet as it arrives: bytes, sequence number, start time (when `timed`) and end flag.
+  struct Packet {
+    std::vector<uint8_t> bytes;
+    uint32_t sequence = 0;
+    bool timed = false;
+    CRationalTime start;
+    bool end = false;
+  };
+
+  // Chunks numbered from 0, the last with the end flag.
+  explicit ScriptedSource(std::vector<std::vector<uint8_t>> chunks) {
+    for (size_t i = 0; i < chunks.size(); ++i) {
+      Packet p;
+      p.bytes = std::move(chunks[i]);
+      p.sequence = static_cast<uint32_t>(i);
+      p.end = i + 1 == chunks.size();
+      m_packets.push_back(std::move(p));
+    }
+  }
+  explicit ScriptedSource(std::vector<Packet> packets) : m_packets(std::move(packets)) {}
 
   std::function<void()> beforeFirstPull;
   int pulls = 0;
@@ -21,20 +40,23 @@ class ScriptedSource : public CFilter {
   QVfiltErr Pull(uint32_t, CMediaBuffer** buffer) override {
     if (pulls++ == 0 && beforeFirstPull) beforeFirstPull();
     if (*buffer == nullptr) {
-      const std::vector<uint8_t> chunk = m_next < m_chunks.size() ? m_chunks[m_next] : std::vector<uint8_t>{};
+      Packet p;
+      if (m_next < m_packets.size()) p = m_packets[m_next];
+      else p.end = true;  // pulled past the end: empty end buffers
       ++m_next;
-      CMediaBuffer* out = CMediaBuffer::New(static_cast<uint32_t>(chunk.size()));
-      if (!chunk.empty()) std::memcpy(out->GetData(), chunk.data(), chunk.size());
-      out->SetLength(static_cast<uint32_t>(chunk.size()));
-      out->SetSequenceNumber(static_cast<uint32_t>(m_next - 1));
-      out->SetEndOfStream(m_next >= m_chunks.size());
+      CMediaBuffer* out = CMediaBuffer::New(static_cast<uint32_t>(p.bytes.size()));
+      if (!p.bytes.empty()) std::memcpy(out->GetData(), p.bytes.data(), p.bytes.size());
+      out->SetLength(static_cast<uint32_t>(p.bytes.size()));
+      out->SetSequenceNumber(p.sequence);
+      if (p.timed) out->SetStartTime(p.start);
+      out->SetEndOfStream(p.end);
       *buffer = out;
       return QVFILT_OK;
     }
     // Fill the caller's buffer from the remaining bytes.
     CMediaBuffer* out = *buffer;
-    while (out->FreeSpace() > 0 && m_next < m_chunks.size()) {
-      const std::vector<uint8_t>& chunk = m_chunks[m_next];
+    while (out->FreeSpace() > 0 && m_next < m_packets.size()) {
+      const std::vector<uint8_t>& chunk = m_packets[m_next].bytes;
       const uint32_t n = std::min<uint32_t>(out->FreeSpace(), static_cast<uint32_t>(chunk.size() - m_offset));
       std::memcpy(out->GetData() + out->GetLength(), chunk.data() + m_offset, n);
       out->SetLength(out->GetLength() + n);
@@ -44,12 +66,14 @@ class ScriptedSource : public CFilter {
         m_offset = 0;
       }
     }
-    out->SetEndOfStream(m_next >= m_chunks.size());
+    out->SetEndOfStream(m_next >= m_packets.size());
     return QVFILT_OK;
   }
 
+  size_t Remaining() const { return m_next < m_packets.size() ? m_packets.size() - m_next : 0; }
+
  private:
-  std::vector<std::vector<uint8_t>> m_chunks;
+  std::vector<Packet> m_packets;
   size_t m_next = 0;
   size_t m_offset = 0;
 };
