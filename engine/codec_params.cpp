@@ -89,7 +89,7 @@ void CSchedulerParams::WriteBody(ParamCursor& cursor) const {
 }
 
 size_t CConversionParams::BodySize(uint8_t version) const {
-  return version == 1 ? 40 : version == 2 ? 44 : 0;
+  return version == 1 ? 36 : version == 2 ? 40 : 0;
 }
 
 QVfiltErr CConversionParams::ReadBody(ParamCursor& cursor) {
