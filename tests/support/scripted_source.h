@@ -58,7 +58,7 @@ class ScriptedSource : public CFilter {
     while (out->FreeSpace() > 0 && m_next < m_packets.size()) {
       const std::vector<uint8_t>& chunk = m_packets[m_next].bytes;
       const uint32_t n = std::min<uint32_t>(out->FreeSpace(), static_cast<uint32_t>(chunk.size() - m_offset));
-      std::memcpy(out->GetData() + out->GetLength(), chunk.data() + m_offset, n);
+      if (n != 0) std::memcpy(out->GetData() + out->GetLength(), chunk.data() + m_offset, n);
       out->SetLength(out->GetLength() + n);
       m_offset += n;
       if (m_offset == chunk.size()) {
