@@ -231,19 +231,15 @@ void CRingBuffer::DetachListener(const CMediaElement* element) {
   if (m_consumer.load() == element) m_consumer = nullptr;
 }
 
-bool CRingBuffer::DeliverDataAvailable() {
-  if (m_consumerNotify.fetch_add(1) != 0) return false;
-  do {
-    if (CMediaElement* consumer = m_consumer.load()) consumer->OnDataAvailable();
-  } while (m_consumerNotify.fetch_sub(1) != 1);
-  return true;
-}
+bool CRingBuffer::DeliverDataAvailable() { return Deliver(m_consumerNotify, m_consumer, &CMediaElement::OnDataAvailable); }
 
-bool CRingBuffer::DeliverSpaceAvailable() {
-  if (m_producerNotify.fetch_add(1) != 0) return false;
+bool CRingBuffer::DeliverSpaceAvailable() { return Deliver(m_producerNotify, m_producer, &CMediaElement::OnSpaceAvailable); }
+
+bool CRingBuffer::Deliver(std::atomic<int>& count, std::atomic<CMediaElement*>& listener, void (CMediaElement::*notify)()) {
+  if (count.fetch_add(1) != 0) return false;
   do {
-    if (CMediaElement* producer = m_producer.load()) producer->OnSpaceAvailable();
-  } while (m_producerNotify.fetch_sub(1) != 1);
+    if (CMediaElement* element = listener.load()) (element->*notify)();
+  } while (count.fetch_sub(1) != 1);
   return true;
 }
 

@@ -72,6 +72,7 @@ class CRingBuffer {
   // The folding delivery loops. False when the notification was folded into a running one.
   bool DeliverDataAvailable();
   bool DeliverSpaceAvailable();
+  static bool Deliver(std::atomic<int>& count, std::atomic<CMediaElement*>& listener, void (CMediaElement::*notify)());
   void TellBufferFull();
   void TellEndOfData(bool dataLeft);
   void TellDrained();
