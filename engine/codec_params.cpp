@@ -10,7 +10,7 @@ bool Flag(uint32_t value) { return value != 0; }
 
 }  // namespace
 
-QVfiltErr CCodecParams::Read(ParamCursor& cursor) {
+QVfiltErr CCodecParams::Read(CByteCursor& cursor) {
   m_version = cursor.GetByte();
   return ReadBody(cursor);
 }
@@ -21,22 +21,22 @@ QVfiltErr CCodecParams::ReadBlob(const uint8_t* blob, size_t length) {
   const size_t body = BodySize(version);
   // A version the block does not know still goes through ReadBody, which refuses it.
   if (body != 0 && length - 1 < body) return QVFILT_BAD_VERSION;
-  ParamCursor cursor(blob, length);
+  CByteCursor cursor(blob, length);
   return Read(cursor);
 }
 
 size_t CCodecParams::WriteBlob(uint8_t* out, size_t capacity) const {
-  ParamCursor cursor(out, capacity);
+  CByteCursor cursor(out, capacity);
   cursor.PutByte(m_version);
   WriteBody(cursor);
-  return cursor.Overrun() ? 0 : cursor.GetSize();
+  return cursor.HasOverrun() ? 0 : cursor.GetSize();
 }
 
 size_t CAacParams::BodySize(uint8_t version) const {
   return version == 1 ? 8 : version == 2 ? 16 : 0;
 }
 
-QVfiltErr CAacParams::ReadBody(ParamCursor& cursor) {
+QVfiltErr CAacParams::ReadBody(CByteCursor& cursor) {
   if (m_version != 1 && m_version != 2) return QVFILT_BAD_VERSION;
   m_channels = cursor.GetLong();
   m_sampleRate = cursor.GetLong();
@@ -47,7 +47,7 @@ QVfiltErr CAacParams::ReadBody(ParamCursor& cursor) {
   return QVFILT_OK;
 }
 
-void CAacParams::WriteBody(ParamCursor& cursor) const {
+void CAacParams::WriteBody(CByteCursor& cursor) const {
   cursor.PutLong(m_channels);
   cursor.PutLong(m_sampleRate);
   if (m_version == 2) {
@@ -56,19 +56,19 @@ void CAacParams::WriteBody(ParamCursor& cursor) const {
   }
 }
 
-QVfiltErr CAc3Params::ReadBody(ParamCursor& cursor) {
+QVfiltErr CAc3Params::ReadBody(CByteCursor& cursor) {
   if (m_version != 1) return QVFILT_BAD_VERSION;
   m_flag = Flag(cursor.GetLong());
   return QVFILT_OK;
 }
 
-void CAc3Params::WriteBody(ParamCursor& cursor) const { cursor.PutLong(m_flag); }
+void CAc3Params::WriteBody(CByteCursor& cursor) const { cursor.PutLong(m_flag); }
 
-QVfiltErr CMp3Params::ReadBody(ParamCursor&) {
+QVfiltErr CMp3Params::ReadBody(CByteCursor&) {
   return m_version == 1 ? QVFILT_OK : QVFILT_BAD_VERSION;
 }
 
-QVfiltErr CNotifyRangeParams::ReadBody(ParamCursor&) {
+QVfiltErr CNotifyRangeParams::ReadBody(CByteCursor&) {
   return m_version == 1 ? QVFILT_OK : QVFILT_BAD_VERSION;
 }
 
@@ -76,14 +76,14 @@ size_t CSchedulerParams::BodySize(uint8_t version) const {
   return version == 1 ? 1 : version == 2 ? 2 : 0;
 }
 
-QVfiltErr CSchedulerParams::ReadBody(ParamCursor& cursor) {
+QVfiltErr CSchedulerParams::ReadBody(CByteCursor& cursor) {
   if (m_version != 1 && m_version != 2) return QVFILT_BAD_VERSION;
   m_passThrough = cursor.GetByte();
   if (m_version == 2) m_repeatSingleGap = cursor.GetByte();
   return QVFILT_OK;
 }
 
-void CSchedulerParams::WriteBody(ParamCursor& cursor) const {
+void CSchedulerParams::WriteBody(CByteCursor& cursor) const {
   cursor.PutByte(m_passThrough);
   cursor.PutByte(m_repeatSingleGap);
 }
@@ -92,7 +92,7 @@ size_t CConversionParams::BodySize(uint8_t version) const {
   return version == 1 ? 36 : version == 2 ? 40 : 0;
 }
 
-QVfiltErr CConversionParams::ReadBody(ParamCursor& cursor) {
+QVfiltErr CConversionParams::ReadBody(CByteCursor& cursor) {
   if (m_version != 1 && m_version != 2) return QVFILT_BAD_VERSION;
   m_outputFormat.m_sampleRate = cursor.GetLong();
   m_outputFormat.m_channels = cursor.GetLong();
@@ -107,7 +107,7 @@ QVfiltErr CConversionParams::ReadBody(ParamCursor& cursor) {
   return QVFILT_OK;
 }
 
-void CConversionParams::WriteBody(ParamCursor& cursor) const {
+void CConversionParams::WriteBody(CByteCursor& cursor) const {
   cursor.PutLong(m_outputFormat.m_sampleRate);
   cursor.PutLong(m_outputFormat.m_channels);
   cursor.PutLong(static_cast<uint32_t>(m_outputFormat.m_sampleType));

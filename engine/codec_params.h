@@ -7,10 +7,12 @@
 #include <cstdint>
 
 #include "engine/audio_format.h"
-#include "engine/param_cursor.h"
 #include "engine/qvfilt_err.h"
+#include "foundation/byte_cursor.h"
 
 namespace engine {
+
+using foundation::CByteCursor;
 
 class CMediaBuffer;
 
@@ -21,9 +23,9 @@ class CCodecParams {
 
   // Reads the version byte and the body. QVFILT_BAD_VERSION for a version the block does not know
   // (nothing of the body is read).
-  QVfiltErr Read(ParamCursor& cursor);
-  virtual QVfiltErr ReadBody(ParamCursor& cursor) = 0;
-  virtual void WriteBody(ParamCursor& cursor) const = 0;
+  QVfiltErr Read(CByteCursor& cursor);
+  virtual QVfiltErr ReadBody(CByteCursor& cursor) = 0;
+  virtual void WriteBody(CByteCursor& cursor) const = 0;
 
   // Reads a configuration blob. A blob too short for the body its version byte announces is
   // refused whole (QVFILT_BAD_VERSION) and the block keeps what it had; nothing past `length` is
@@ -40,8 +42,8 @@ class CCodecParams {
 class CAacParams : public CCodecParams {
  public:
   CAacParams() : CCodecParams(2) {}
-  QVfiltErr ReadBody(ParamCursor& cursor) override;
-  void WriteBody(ParamCursor& cursor) const override;
+  QVfiltErr ReadBody(CByteCursor& cursor) override;
+  void WriteBody(CByteCursor& cursor) const override;
   size_t BodySize(uint8_t version) const override;
 
   uint32_t m_channels = 0;
@@ -54,8 +56,8 @@ class CAacParams : public CCodecParams {
 class CAc3Params : public CCodecParams {
  public:
   CAc3Params() : CCodecParams(1) {}
-  QVfiltErr ReadBody(ParamCursor& cursor) override;
-  void WriteBody(ParamCursor& cursor) const override;
+  QVfiltErr ReadBody(CByteCursor& cursor) override;
+  void WriteBody(CByteCursor& cursor) const override;
   size_t BodySize(uint8_t version) const override { return version == 1 ? 4 : 0; }
 
   uint8_t m_flag = 0;
@@ -65,8 +67,8 @@ class CAc3Params : public CCodecParams {
 class CMp3Params : public CCodecParams {
  public:
   CMp3Params() : CCodecParams(1) {}
-  QVfiltErr ReadBody(ParamCursor& cursor) override;
-  void WriteBody(ParamCursor&) const override {}
+  QVfiltErr ReadBody(CByteCursor& cursor) override;
+  void WriteBody(CByteCursor&) const override {}
   size_t BodySize(uint8_t) const override { return 0; }
 
   uint8_t m_continuousStream = 1;
@@ -79,8 +81,8 @@ class CNotifyRangeParams : public CCodecParams {
   using Callback = void (*)(void* user, CMediaBuffer* buffer);
 
   CNotifyRangeParams() : CCodecParams(1) {}
-  QVfiltErr ReadBody(ParamCursor& cursor) override;
-  void WriteBody(ParamCursor&) const override {}
+  QVfiltErr ReadBody(CByteCursor& cursor) override;
+  void WriteBody(CByteCursor&) const override {}
   size_t BodySize(uint8_t) const override { return 0; }
 
   CAudioFormat m_outputFormat;
@@ -94,8 +96,8 @@ class CNotifyRangeParams : public CCodecParams {
 class CSchedulerParams : public CCodecParams {
  public:
   CSchedulerParams() : CCodecParams(1) {}
-  QVfiltErr ReadBody(ParamCursor& cursor) override;
-  void WriteBody(ParamCursor& cursor) const override;
+  QVfiltErr ReadBody(CByteCursor& cursor) override;
+  void WriteBody(CByteCursor& cursor) const override;
   size_t BodySize(uint8_t version) const override;
 
   uint8_t m_passThrough = 1;
@@ -105,8 +107,8 @@ class CSchedulerParams : public CCodecParams {
 class CConversionParams : public CCodecParams {
  public:
   CConversionParams() : CCodecParams(2) {}
-  QVfiltErr ReadBody(ParamCursor& cursor) override;
-  void WriteBody(ParamCursor& cursor) const override;
+  QVfiltErr ReadBody(CByteCursor& cursor) override;
+  void WriteBody(CByteCursor& cursor) const override;
   size_t BodySize(uint8_t version) const override;
   // Version, both formats and every setting.
   void CopyFrom(const CConversionParams& other) { *this = other; }
