@@ -1,8 +1,7 @@
 #pragma once
 // Decoding of one AAC Huffman codebook through a tree of 16-entry nodes: each node is indexed
 // by the next four input bits; an entry either names the next node or is a leaf holding the
-// code word's length and symbol. Decoding looks at the whole longest code word at once and
-// consumes only the leaf's length.
+// code word's length and symbol; only that length is consumed.
 #include <cstdint>
 #include <vector>
 
@@ -17,10 +16,12 @@ class HuffmanDecoder {
 
   // The symbol of the next code word, or -1 when the input holds no code word of this book.
   int Decode(CBitStream& bits) const {
-    uint32_t window = bits.PeekBits(m_depthBits);
+    // Looks ahead one nibble at a time: a code word of L bits never makes the reader fetch more
+    // than L + 3 bits, which the element end marker behind the last code word covers, so the
+    // reader never asks for a byte beyond the raw data block.
     uint32_t node = 0;
-    for (int shift = m_depthBits - 4; shift >= 0; shift -= 4) {
-      uint32_t entry = m_nodes[node * 16 + ((window >> shift) & 15)];
+    for (int depth = 4; depth <= m_depthBits; depth += 4) {
+      const uint32_t entry = m_nodes[node * 16 + (bits.PeekBits(depth) & 15)];
       if (entry >= kLeaf) {
         bits.SkipBits(static_cast<int>((entry >> 16) & 0xFF));
         return static_cast<int>(entry & 0xFFFF);
