@@ -12,7 +12,7 @@ class IAacByteSource {
   virtual ~IAacByteSource() = default;
   // Called on the decode thread. Copies up to `size` bytes into `dest` and sets `got`; fewer
   // than `size` bytes means the input has ended. Returns 0 or a filter error code.
-  virtual int ReadInput(uint8_t* dest, uint32_t size, uint32_t& got) = 0;
+  virtual int ReadBytes(uint8_t* dest, uint32_t size, uint32_t& got) = 0;
 };
 
 // A byte source over a buffer that the caller keeps alive.
@@ -22,7 +22,7 @@ class MemoryByteSource : public IAacByteSource {
   explicit MemoryByteSource(const std::vector<uint8_t>& bytes)
       : MemoryByteSource(bytes.data(), bytes.size()) {}
 
-  int ReadInput(uint8_t* dest, uint32_t size, uint32_t& got) override;
+  int ReadBytes(uint8_t* dest, uint32_t size, uint32_t& got) override;
   size_t Position() const { return m_pos; }
 
  private:

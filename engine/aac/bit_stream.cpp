@@ -43,7 +43,7 @@ bool CBitStream::ReadRaw(uint8_t* dest, uint32_t size) {
   uint32_t total = 0;
   while (total < size) {
     uint32_t got = 0;
-    int rc = m_source->ReadInput(dest + total, size - total, got);
+    int rc = m_source->ReadBytes(dest + total, size - total, got);
     if (rc != 0) throw AacSourceError{rc};
     if (got == 0) return false;
     total += got;

@@ -103,7 +103,7 @@ TEST(AacBitStream, PacketShorterThanItsLengthEndsTheInput) {
 
 class FailingSource : public IAacByteSource {
  public:
-  int ReadInput(uint8_t*, uint32_t, uint32_t& got) override {
+  int ReadBytes(uint8_t*, uint32_t, uint32_t& got) override {
     got = 0;
     return 5;
   }
