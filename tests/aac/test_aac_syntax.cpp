@@ -3,6 +3,7 @@
 // exceptions, never in a crash or a write past the output buffer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,51 @@ TEST(AacSyntax, BlockWithoutOutputElementWritesSilence) {
   EXPECT_EQ(format.channelsInFrame, 0);
   EXPECT_EQ(format.sampleRate, 44100);
   for (float v : buffer) ASSERT_EQ(v, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Hands out exactly one block; asking for more is an error (as reading past the current
+// packet is in the decoder chain).
+class ExactSource : public IAacByteSource {
+ public:
+  ExactSource(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+  int ReadBytes(uint8_t* dest, uint32_t size, uint32_t& got) override {
+    got = 0;
+    if (size > m_size - m_pos) return 99;
+    std::memcpy(dest, m_data + m_pos, size);
+    m_pos += size;
+    got = size;
+    return 0;
+  }
+  bool UsedUp() const { return m_pos == m_size; }
+
+ private:
+  const uint8_t* m_data;
+  size_t m_size;
+  size_t m_pos = 0;
+};
+
+TEST(AacSyntax, ReaderFetchesExactlyTheBytesOfEachBlock) {
+  for (const char* name : {"sweep_stereo_44100.aac", "clicks_mono_48000.aac", "noise_stereo_32000.aac"}) {
+    tools::AdtsStream stream = aac_test::ReadAdts(name);
+    CBitStream bits(false, 0);
+    CAacDecoder decoder(bits, static_cast<int>(stream.channels));
+    AacFrameFormat format;
+    format.samplingFrequencyIndex = stream.samplingFrequencyIndex;
+    std::vector<float> out(2048);
+    size_t at = 0;
+    while (at < stream.packets.size()) {
+      const size_t n = (size_t{stream.packets[at + 2]} << 8) | stream.packets[at + 3];
+      ExactSource source(stream.packets.data() + at + 4, n);
+      bits.SetSource(&source);
+      ASSERT_NO_THROW(decoder.DecodeFrame(out.data(), format)) << name << " at " << at;
+      ASSERT_TRUE(source.UsedUp()) << name << " at " << at;
+      at += 4 + n;
+    }
+  }
 }
 
 }  // namespace
