@@ -122,7 +122,8 @@ TEST_F(RegistryTest, RootsAreSeparateFiles) {
 }
 
 TEST_F(RegistryTest, AnUnreadableFileIsKeptAsideAndDefaultsLoad) {
-  const std::string garbage("\x00\xff[Software\x01=\n\x00\x00 binary junk \x7f", 32);
+  static const char kJunk[] = "\x00\xff[Software\x01=\n\x00\x00 binary junk \x7f";
+  const std::string garbage(kJunk, sizeof kJunk - 1);
   WriteWholeFile(sandbox.UserFile(), garbage);
 
   testing::internal::CaptureStderr();
