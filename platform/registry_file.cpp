@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -71,6 +73,21 @@ bool ReadableStoreFile(const std::string& path) {
   if (!in) return false;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return !in.bad() && IsStoreText(bytes);
+}
+
+// Qt writes the new file under the store file's name with six random letters appended and then
+// renames it; a writer killed between the two leaves it behind. Called under the store's lock,
+// when no other writer can be between the two.
+void RemoveUnfinishedWrites(const std::string& path) {
+  const size_t slash = path.rfind(kPathSeparator);
+  const std::string folder = path.substr(0, slash + 1);
+  const std::string name = path.substr(slash + 1);
+  for (const FolderEntry& entry : ListFolder(folder, name + ".??????")) {
+    const std::string tail = entry.name.substr(name.size() + 1);
+    if (std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) &&
+        !entry.isFolder)
+      DeleteFile(folder + entry.name);
+  }
 }
 
 }  // namespace
@@ -164,6 +181,7 @@ bool RegistryFile::Sync() {
   FileLock lock;
   if (!lock.Acquire(m_impl->path + ".guard", true)) return false;
   DeleteFile(m_impl->path + ".lock");
+  RemoveUnfinishedWrites(m_impl->path);
   m_impl->settings->sync();
   if (m_impl->settings->status() != QSettings::NoError) return false;
   m_impl->dirty = false;

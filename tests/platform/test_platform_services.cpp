@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/named_mutex.h"
 #include "platform/shared_library.h"
+#include "support/child_process.h"
 #include "support/registry_sandbox.h"
 
 using namespace platform;
@@ -130,33 +130,28 @@ TEST_F(NamedMutexTest, TheFirstCreatorHoldsItUntilItLetsGo) {
   EXPECT_FALSE(NamedMutex::Create("another/name")->AlreadyExisted());
 
   // Another process sees it too.
-  pid_t child = fork();
-  if (child == 0) _exit(NamedMutex::Exists(name) && NamedMutex::Create(name)->AlreadyExisted() ? 0 : 1);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  {
+    testsupport::ChildProcess other("mutex_holder", {name});
+    std::string line;
+    ASSERT_TRUE(other.ReadLine(line, 10000));
+    EXPECT_EQ(line, "existed");
+  }
 
   first.reset();
   EXPECT_FALSE(NamedMutex::Exists(name));
   EXPECT_FALSE(NamedMutex::Create(name)->AlreadyExisted());
 }
 
-TEST_F(NamedMutexTest, AnEndedHolderLeavesNothingBehind) {
+TEST_F(NamedMutexTest, AKilledHolderLeavesNothingBehind) {
   const std::string name = "held by a child";
-  pid_t child = fork();
-  if (child == 0) {
-    auto held = NamedMutex::Create(name);
-    pause();  // killed below
-    _exit(0);
-  }
-  bool seen = false;
-  for (int i = 0; i < 1000 && !seen; ++i) {
-    seen = NamedMutex::Exists(name);
-    if (!seen) usleep(1000);
-  }
-  EXPECT_TRUE(seen);
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
+  testsupport::ChildProcess holder("mutex_holder", {name});
+  std::string line;
+  ASSERT_TRUE(holder.ReadLine(line, 10000));
+  EXPECT_EQ(line, "created");
+  EXPECT_TRUE(NamedMutex::Exists(name));
+  EXPECT_TRUE(NamedMutex::Create(name)->AlreadyExisted());
+  holder.Kill();
+  holder.Wait();
   EXPECT_FALSE(NamedMutex::Exists(name));
 }
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/file_system.h"
 #include "platform/registry.h"
@@ -144,6 +145,28 @@ TEST_F(RegistryTest, AnUnreadableFileIsKeptAsideAndDefaultsLoad) {
   sandbox.Reload();
   EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "Software")->QueryDword("after"), 1u);
   EXPECT_EQ(ListFolder(sandbox.Folder(), "*.unreadable-*").size(), 1u);
+}
+
+TEST_F(RegistryTest, ThreadsShareTheStore) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      auto key = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Thread " + std::to_string(t));
+      for (uint32_t i = 0; i < 25; ++i) {
+        key->SetDword("n", i);
+        key->QueryDword("n");
+        RegistryKey::Open(RegistryRoot::CurrentUser, "Software")->SubKeyNames();
+        if (i % 10 == 0) key->Flush();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  sandbox.Reload();
+  auto software = RegistryKey::Open(RegistryRoot::CurrentUser, "Software");
+  ASSERT_TRUE(software);
+  EXPECT_EQ(software->SubKeyNames().size(), 4u);
+  for (int t = 0; t < 4; ++t)
+    EXPECT_EQ(software->OpenSubKey("Thread " + std::to_string(t))->QueryDword("n"), 24u) << t;
 }
 
 TEST(RegistryNames, StoredValuesDecodeOnlyWhenWellFormed) {
