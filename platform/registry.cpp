@@ -196,7 +196,7 @@ bool RegistryKey::Delete(RegistryRoot root, std::string_view path) {
   RegistryFile& file = store.File(root);
   auto group = ResolveKey(file, path, false);
   if (!group || group->empty()) return false;  // the root itself stays
-  file.Remove(*group);
+  file.RemoveGroup(*group);
   return true;
 }
 
@@ -258,7 +258,7 @@ bool RegistryKey::DeleteValue(std::string_view name) const {
   if (!group) return false;
   auto stored = ResolveValue(file, *group, name);
   if (!stored) return false;
-  file.Remove(JoinGroup(*group, *stored));
+  file.RemoveValue(JoinGroup(*group, *stored));
   return true;
 }
 
