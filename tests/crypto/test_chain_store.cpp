@@ -16,18 +16,25 @@ using cert_test::Bytes;
 using cert_test::ReadCaseList;
 using cert_test::ReadCertFile;
 
+// The chain fixtures are issued under the project's test root; a build that embeds another root
+// (TAVORO_ROOT_CERT) cannot validate them.
+bool BuiltWithTestRoot() { return BuiltinRootCertificate() == ReadCertFile("root.der"); }
+
+#define REQUIRE_TEST_ROOT() \
+  if (!BuiltWithTestRoot()) GTEST_SKIP() << "this build embeds another root certificate"
+
 int Parse(CCertChainStore& store, const Bytes& block, int validate = 1) {
   return store.ParseChainBlock(block.data(), static_cast<uint32_t>(block.size()), validate);
 }
 
-TEST(ChainStore, BuiltInRootIsTheTestRoot) {
-  EXPECT_EQ(BuiltinRootCertificate(), ReadCertFile("root.der"));
+TEST(ChainStore, BuiltInRootStandsAlone) {
   CCertChainStore store;
   EXPECT_EQ(store.Count(), 1u);
   EXPECT_EQ(store.Validate(), 1);
 }
 
 TEST(ChainStore, BlocksValidateAsListed) {
+  REQUIRE_TEST_ROOT();
   const auto rows = ReadCaseList("chain_cases.txt");
   ASSERT_GE(rows.size(), 15u);
   for (const auto& row : rows) {
@@ -98,6 +105,7 @@ TEST(ChainStore, DamagedBlocksAreRefused) {
 }
 
 TEST(ChainStore, EmptyBlockAndTrailingBytes) {
+  REQUIRE_TEST_ROOT();
   CCertChainStore store;
   const Bytes empty = {0, 0, 0, 0};
   EXPECT_EQ(Parse(store, empty), 4);
@@ -112,12 +120,14 @@ TEST(ChainStore, EmptyBlockAndTrailingBytes) {
 }
 
 TEST(ChainStore, FailedValidationKeepsTheAppendedCertificates) {
+  REQUIRE_TEST_ROOT();
   CCertChainStore store;
   EXPECT_EQ(Parse(store, ReadCertFile("chain_wrong_issuer.bin")), -1);
   EXPECT_EQ(store.Count(), 2u);
 }
 
 TEST(ChainStore, KeysAndValidityByIndex) {
+  REQUIRE_TEST_ROOT();
   CCertChainStore store;
   unsigned char* key = nullptr;
   uint32_t keyLen = 0;
