@@ -159,7 +159,8 @@ int BERBuild(BEROutput* out, Build build) {
 // Emits one element with the given identifier around a copy of the content.
 int BERPutValue(BEREncoder* encoder, const unsigned char* content, uint32_t len, unsigned identifier,
                 uint32_t extra = 0);
-// Appends identifier and minimal definite length to `out`.
+// Appends the identifier octet and the minimal definite length to `out`; an identifier above
+// 0xFF writes only the length (for callers that copy multi-octet identifiers themselves).
 void BERWriteHeader(std::vector<unsigned char>& out, unsigned identifier, uint32_t contentLen);
 
 }  // namespace crypto
