@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "crypto/bsl.h"
 #include "crypto/base64.h"
@@ -144,24 +145,34 @@ int CCertChainStore::AddBase64Cert(const char* text, uint32_t length) {
   return AddCert(der, derLen);
 }
 
+int CCertChainStore::Fail(std::string reason) {
+  m_failure = std::move(reason);
+  return -1;
+}
+
 int CCertChainStore::ParseChainBlock(const unsigned char* block, uint32_t available, int validate) {
-  if (block == nullptr || available < 4) return -1;
+  m_failure.clear();
+  if (block == nullptr || available < 4) return Fail("chain block: shorter than its head");
   uint32_t remaining = ReadU32(block);
-  if (remaining > available - 4 || remaining > static_cast<uint32_t>(std::numeric_limits<int>::max()) - 4) return -1;
+  if (remaining > available - 4 || remaining > static_cast<uint32_t>(std::numeric_limits<int>::max()) - 4)
+    return Fail("chain block: claims " + std::to_string(remaining) + " bytes, " + std::to_string(available - 4) +
+                " follow");
   const int result = static_cast<int>(remaining + 4);
   const unsigned char* at = block + 4;
   while (remaining > 0) {
-    if (remaining < 4) return -1;
+    const std::string where = "chain block offset " + std::to_string(at - block) + ": ";
+    if (remaining < 4) return Fail(where + "item shorter than its word");
     const uint32_t word = ReadU32(at);
     const uint32_t pad = word >> 24;
     const uint32_t length = word & 0xFFFFFF;
-    if (pad > 7 || length + pad + 4 > remaining || (length + pad) % 4 != 0) return -1;
+    if (pad > 7 || (length + pad) % 4 != 0) return Fail(where + "pad " + std::to_string(pad) + " is wrong");
+    if (length + pad + 4 > remaining) return Fail(where + "certificate runs past the block");
     for (uint32_t i = 0; i < pad; ++i)
-      if (at[4 + length + i] != 0) return -1;
+      if (at[4 + length + i] != 0) return Fail(where + "pad bytes are not zero");
     auto* der = static_cast<unsigned char*>(ToolkitMalloc(length));
-    if (der == nullptr) return -1;
+    if (der == nullptr) return Fail(where + "out of memory");
     if (length != 0) std::memcpy(der, at + 4, length);
-    if (AddCert(der, length) < 0) return -1;
+    if (AddCert(der, length) < 0) return Fail(where + "out of memory");
     at += 4 + length + pad;
     remaining -= 4 + length + pad;
   }
@@ -170,18 +181,34 @@ int CCertChainStore::ParseChainBlock(const unsigned char* block, uint32_t availa
 }
 
 int CCertChainStore::Validate() {
+  m_failure.clear();
   if (m_count == 0) return 0;
   KeyObject* key = nullptr;
-  if (m_rootKey == nullptr || MakeKey(&key, m_rootKey, m_rootKeyLen) != 0) return m_count == 1 ? 1 : 0;
+  if (m_rootKey == nullptr || MakeKey(&key, m_rootKey, m_rootKeyLen) != 0) {
+    if (m_count == 1) return 1;
+    m_failure = "the built-in root has no usable key";
+    return 0;
+  }
   uint32_t windowStart = m_rootWindowStart, windowEnd = std::numeric_limits<uint32_t>::max();
   for (uint32_t i = 1; i < m_count; ++i) {
+    const std::string where = "certificate " + std::to_string(i) + ": ";
     DecodedCert decoded(m_items[i].bytes, m_items[i].length);
-    bool ok = decoded.Ok() && C_VerifyCertSignature(decoded.Cert(), key, nullptr) == 0;
     const CertFields& fields = decoded.Fields();
-    ok = ok && fields.validityStart >= windowStart && fields.validityStart <= windowEnd;
-    if (ok && i < m_count - 1) ok = IsTavoroCA(fields.subject);
+    int status = 0;
+    if (!decoded.Ok()) {
+      m_failure = where + "does not decode";
+    } else if ((status = C_VerifyCertSignature(decoded.Cert(), key, nullptr)) != 0) {
+      m_failure = where + "not signed by certificate " + std::to_string(i - 1) + " (status " +
+                  std::to_string(status) + ")";
+    } else if (fields.validityStart < windowStart || fields.validityStart > windowEnd) {
+      m_failure = where + "validity starts outside the window of certificate " + std::to_string(i - 1);
+    } else if (i < m_count - 1 && !IsTavoroCA(fields.subject)) {
+      m_failure = where + "intermediate without a Tavoro CA organizational unit";
+    }
     DestroyKeyObject(&key);
-    if (!ok || MakeKey(&key, fields.subjectPublicKey, fields.subjectPublicKeyLen) != 0) return 0;
+    if (m_failure.empty() && MakeKey(&key, fields.subjectPublicKey, fields.subjectPublicKeyLen) != 0)
+      m_failure = where + "subject key refused";
+    if (!m_failure.empty()) return 0;
     windowStart = fields.validityStart;
     windowEnd = fields.validityEnd;
   }

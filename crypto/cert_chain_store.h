@@ -7,6 +7,7 @@
 // pad << 24 | length, `length` bytes of DER and `pad` zero bytes (pad 0-7, bringing the item to
 // a multiple of 4 bytes). The block occupies B + 4 bytes.
 #include <cstdint>
+#include <string>
 
 namespace crypto {
 
@@ -35,6 +36,10 @@ class CCertChainStore {
   int GetCertKey(uint32_t index, unsigned char** key, uint32_t* length);
   int GetCertValidity(uint32_t index, uint32_t* start, uint32_t* end);
 
+  // Why the last ParseChainBlock or Validate failed, naming the certificate or the block
+  // offset (empty after a success).
+  const std::string& LastFailure() const { return m_failure; }
+
   uint32_t Count() const { return m_count; }
   uint32_t Capacity() const { return m_capacity; }
 
@@ -44,6 +49,7 @@ class CCertChainStore {
     uint32_t length;
   };
   int ResolveIndex(uint32_t index, uint32_t* resolved) const;
+  int Fail(std::string reason);
 
   Item* m_items = nullptr;
   uint32_t m_count = 0;
@@ -51,6 +57,7 @@ class CCertChainStore {
   unsigned char* m_rootKey = nullptr;
   uint32_t m_rootKeyLen = 0;
   uint32_t m_rootWindowStart = 0;
+  std::string m_failure;
 };
 
 }  // namespace crypto

@@ -126,6 +126,29 @@ TEST(ChainStore, FailedValidationKeepsTheAppendedCertificates) {
   EXPECT_EQ(store.Count(), 2u);
 }
 
+TEST(ChainStore, FailuresSayWhereTheyHappened) {
+  REQUIRE_TEST_ROOT();
+  struct Case {
+    const char* block;
+    const char* reason;
+  } cases[] = {
+      {"chain_wrong_issuer.bin", "certificate 1: not signed by certificate 0 (status 1838)"},
+      {"chain_after_ca_end.bin", "certificate 2: validity starts outside the window of certificate 1"},
+      {"chain_ou_tavoro_ca2.bin", "certificate 1: intermediate without a Tavoro CA organizational unit"},
+      {"chain_leaf_unknown_critical.bin", "certificate 1: does not decode"},
+  };
+  for (const Case& c : cases) {
+    CCertChainStore store;
+    EXPECT_EQ(Parse(store, ReadCertFile(c.block)), -1) << c.block;
+    EXPECT_EQ(store.LastFailure(), c.reason) << c.block;
+  }
+  CCertChainStore store;
+  EXPECT_EQ(Parse(store, OneItemBlock(2), 0), -1);
+  EXPECT_EQ(store.LastFailure(), "chain block offset 4: pad 2 is wrong");
+  EXPECT_EQ(Parse(store, ReadCertFile("chain_good.bin")), static_cast<int>(ReadCertFile("chain_good.bin").size()));
+  EXPECT_EQ(store.LastFailure(), "");
+}
+
 TEST(ChainStore, KeysAndValidityByIndex) {
   REQUIRE_TEST_ROOT();
   CCertChainStore store;
