@@ -13,8 +13,9 @@ namespace {
 constexpr double kPi = 3.1415926535857532;
 constexpr double kWindowAlpha = 0.54;
 // Bounds that keep every table small enough to allocate and every index inside 32 bits.
-constexpr uint64_t kMaxCoefficients = uint64_t{1} << 24;
+constexpr uint64_t kMaxCoefficients = uint64_t{1} << 22;
 constexpr uint64_t kMaxHistorySamples = uint64_t{1} << 22;
+constexpr uint32_t kMaxHalfLength = 1u << 16;
 
 double Sinc(double t) {
   if (std::fabs(t) < 0.000001) return 1.0;
@@ -24,6 +25,7 @@ double Sinc(double t) {
 }  // namespace
 
 int16_t FixedCoefficient(double h) {
+  if (std::isnan(h)) return 0;
   h = std::clamp(h, -1.0, 1.0);
   const int32_t v = static_cast<int32_t>(h * 1073741824.0);
   return static_cast<int16_t>((v >> 16) + (v & 1));
@@ -49,7 +51,7 @@ double RateConverterPlan::Coefficient(double x) const {
 }
 
 bool RateConverterPlan::Build(uint32_t a) {
-  if (m_fi == 0 || m_fo == 0 || channels == 0 || a == 0) return false;
+  if (m_fi == 0 || m_fo == 0 || channels == 0 || a == 0 || a > kMaxHalfLength) return false;
   uint64_t n;
   if (m_fo < m_fi) {
     n = uint64_t{a} * m_fi / m_fo;
@@ -127,6 +129,8 @@ int PolyphaseRateConverter<Sample, Coef>::Init(uint32_t halfLength, bool /*noCoe
       if constexpr (std::is_floating_point_v<Coef>) m_coefficients[i] = static_cast<Coef>(m_plan.coefficients[i]);
       else m_coefficients[i] = FixedCoefficient(m_plan.coefficients[i]);
     }
+    // The real-valued table is needed only to build this one.
+    std::vector<double>().swap(m_plan.coefficients);
     m_history.assign(size_t{m_plan.channels} * m_plan.taps, Sample{});
     m_flush.assign(size_t{m_plan.channels} * m_plan.halfLength, Sample{});
     m_accumulators.assign(m_plan.channels, 0.0);

@@ -43,7 +43,7 @@ class RateConverterPlan {
   std::vector<uint32_t> steps;           // Q: input samples to read after each phase
   std::vector<uint32_t> inputToPhase;    // 2P
   std::vector<uint32_t> phaseToInput;    // 2Q
-  std::vector<double> coefficients;      // Q x T, phase after phase
+  std::vector<double> coefficients;      // Q x T, phase after phase (freed once converted)
 
  private:
   uint32_t m_fi;
