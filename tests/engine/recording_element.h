@@ -26,6 +26,7 @@ class RecordingElement : public CMediaElement {
   void OnBufferFull() override { ++bufferFull; }
   void OnDrained() override {
     ++drained;
+    if (onDrained) onDrained();
     CMediaElement::OnDrained();
   }
 
@@ -35,6 +36,7 @@ class RecordingElement : public CMediaElement {
   std::atomic<int> drained{0};
   std::function<void()> onSpaceAvailable;
   std::function<void()> onDataAvailable;
+  std::function<void()> onDrained;
 };
 
 class RecordingOwner : public CMediaObject {
