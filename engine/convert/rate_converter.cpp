@@ -138,6 +138,16 @@ int PolyphaseRateConverter<Sample, Coef>::Init(uint32_t halfLength, bool /*noCoe
   } catch (const std::bad_alloc&) {
     return 1;
   }
+  if constexpr (!std::is_floating_point_v<Coef>) {
+    // 32768 x the largest sum of |coefficient| of a phase must stay below 2^31.
+    int64_t worst = 0;
+    for (size_t l = 0; l < m_plan.outputRate; ++l) {
+      int64_t phase = 0;
+      for (size_t j = 0; j < m_plan.taps; ++j) phase += std::abs(int32_t{m_coefficients[l * m_plan.taps + j]});
+      worst = std::max(worst, phase);
+    }
+    m_narrowSums = worst * 32768 < (int64_t{1} << 31);
+  }
   m_ready = true;
   Reset();
   return 0;
@@ -151,6 +161,37 @@ void PolyphaseRateConverter<Sample, Coef>::Reset() {
   m_write = 0;
   m_flushRead = 0;
   m_pending = (m_plan.halfLength + 1) * m_plan.channels;
+}
+
+template <typename Sample, typename Coef>
+template <typename Acc>
+void PolyphaseRateConverter<Sample, Coef>::FilterFixed(const Coef* coef, Sample* out) {
+  const uint32_t k = m_plan.channels;
+  const size_t size = m_history.size();
+  Acc sums[2] = {0, 0};
+  std::vector<int64_t>& wide = m_wideAccumulators;
+  if (k > 2) std::fill(wide.begin(), wide.end(), 0);
+  auto run = [&](size_t from, size_t to) {
+    if (k == 1) {
+      for (size_t i = from; i < to; ++i) sums[0] += Acc{m_history[i]} * *coef++;
+    } else if (k == 2) {
+      for (size_t i = from; i < to; i += 2, ++coef) {
+        sums[0] += Acc{m_history[i]} * *coef;
+        sums[1] += Acc{m_history[i + 1]} * *coef;
+      }
+    } else {
+      for (size_t i = from; i < to; i += k, ++coef)
+        for (uint32_t ch = 0; ch < k; ++ch) wide[ch] += int32_t{m_history[i + ch]} * *coef;
+    }
+  };
+  run(m_write, size);
+  run(0, m_write);
+  for (uint32_t ch = 0; ch < k; ++ch) {
+    const int64_t sum = k > 2 ? wide[ch] : int64_t{sums[ch]};
+    if (sum >= 536854528) out[ch] = 32767;
+    else if (sum <= -536870912) out[ch] = -32768;
+    else out[ch] = static_cast<int16_t>((sum >> 14) + (sum & 1));
+  }
 }
 
 template <typename Sample, typename Coef>
@@ -186,32 +227,9 @@ void PolyphaseRateConverter<Sample, Coef>::ProduceFrame(Sample* out) {
       else if (k == 2) { out[0] = sum0; out[1] = sum1; }
       else for (uint32_t ch = 0; ch < k; ++ch) out[ch] = static_cast<Sample>(m_accumulators[ch]);
     } else {
-      // Sums of 16-bit products in 64 bits: the same result as 32-bit sums wherever those do
-      // not wrap, and a clipped one where they would.
-      int64_t sums[2] = {0, 0};
-      std::vector<int64_t>& wide = m_wideAccumulators;
-      if (k > 2) std::fill(wide.begin(), wide.end(), 0);
-      auto run = [&](size_t from, size_t to) {
-        if (k == 1) {
-          for (size_t i = from; i < to; ++i) sums[0] += int32_t{m_history[i]} * *coef++;
-        } else if (k == 2) {
-          for (size_t i = from; i < to; i += 2, ++coef) {
-            sums[0] += int32_t{m_history[i]} * *coef;
-            sums[1] += int32_t{m_history[i + 1]} * *coef;
-          }
-        } else {
-          for (size_t i = from; i < to; i += k, ++coef)
-            for (uint32_t ch = 0; ch < k; ++ch) wide[ch] += int32_t{m_history[i + ch]} * *coef;
-        }
-      };
-      run(m_write, size);
-      run(0, m_write);
-      for (uint32_t ch = 0; ch < k; ++ch) {
-        const int64_t sum = k > 2 ? wide[ch] : sums[ch];
-        if (sum >= 536854528) out[ch] = 32767;
-        else if (sum <= -536870912) out[ch] = -32768;
-        else out[ch] = static_cast<int16_t>((sum >> 14) + (sum & 1));
-      }
+      // 32-bit sums as the stored form has them when no phase can wrap them; 64-bit otherwise.
+      if (m_narrowSums) FilterFixed<int32_t>(coef, out);
+      else FilterFixed<int64_t>(coef, out);
     }
   }
   m_pending = m_plan.steps[m_phase];

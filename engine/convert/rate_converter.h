@@ -82,6 +82,8 @@ class PolyphaseRateConverter {
     return static_cast<uint32_t>((m_flush.size() - m_flushRead) / m_plan.channels);
   }
   void ProduceFrame(Sample* out);
+  template <typename Acc>
+  void FilterFixed(const Coef* coef, Sample* out);
 
   RateConverterPlan m_plan;
   uint32_t m_pending = 0;
@@ -94,6 +96,7 @@ class PolyphaseRateConverter {
   std::vector<double> m_accumulators;      // float sums of more than two channels
   std::vector<int64_t> m_wideAccumulators; // 16-bit sums of more than two channels
   bool m_ready = false;
+  bool m_narrowSums = false;  // 16-bit: no phase can overflow a 32-bit sum
 };
 
 using CFloatRateConverter = PolyphaseRateConverter<float, float>;

@@ -10,7 +10,7 @@
 #include "engine/convert/converter_format_listener.h"
 #include "engine/convert/sample_kernels.h"
 #include "tests/support/scripted_source.h"
-#include "tests/convert/signal_measure.h"
+#include "tests/support/signal_measure.h"
 
 namespace engine {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/convert/rate_converter.h"
-#include "tests/convert/signal_measure.h"
+#include "tests/support/signal_measure.h"
 
 namespace engine {
 namespace {
