@@ -303,3 +303,32 @@ TEST(ConvertFilter, PassedBufferAndMissingInputAreWrongState) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A decoder that reports a format the converter cannot take (four channels into three, say)
+// gets the refusal; a pull that goes on regardless is refused too instead of converting with
+// half-built state.
+TEST(ConvertFilter, RejectedFormatStopsConversion) {
+  std::vector<int16_t> in(4 * 100, 7);
+  ScriptedSource src({BytesOf(in)});
+  CConverterFilter conv;
+  CConverterFormatListener listener;
+  CConversionParams block;
+  block.m_outputFormat = CAudioFormat(44100, 3, SAMPLE_S16);
+  listener.SetTarget(block, &conv);
+  QVfiltErr reported = QVFILT_OK;
+  src.beforeFirstPull = [&] { reported = listener.SetFormat(CAudioFormat(22050, 4, SAMPLE_S16)); };
+  conv.Connect(0, &src, 0);
+  CMediaBuffer* b = nullptr;
+  EXPECT_EQ(conv.PullOutput(0, &b), QVFILT_BAD_FORMAT);
+  CMediaBuffer::Release(b);
+  EXPECT_EQ(reported, QVFILT_BAD_FORMAT);
+  EXPECT_TRUE(conv.IsConfigured());
+  EXPECT_FALSE(conv.Engine()->IsValid());
+  EXPECT_EQ(conv.Engine()->OutputBytesFor(1000, true), 0u);
+}
+
+}  // namespace
+}  // namespace engine
