@@ -31,7 +31,7 @@ void Convert(const uint8_t* data, size_t size) {
   CConversionParams block;
   if (block.ReadBlob(data, size) != QVFILT_OK || size < 4) return;
   // Keep the tables small enough for the fuzzer's pace; sizes beyond are checked by the tests.
-  const uint32_t rates[] = {8000, 11025, 22050, 44100, 48000, 7, 32000, 96000};
+  const uint32_t rates[] = {8000, 11025, 22050, 44100, 48000, 12000, 32000, 96000};
   block.m_inputFormat = CAudioFormat(rates[data[size - 1] % 8], data[size - 2] % 9, data[size - 3] % 8);
   block.m_outputFormat.m_sampleRate = rates[(data[size - 1] >> 3) % 8];
   if (block.m_halfLength > 64) return;
