@@ -1,0 +1,35 @@
+#pragma once
+// The PKCS #1 DigestInfo that an RSA signature carries:
+//   SEQUENCE { SEQUENCE { OBJECT IDENTIFIER digest, NULL }, OCTET STRING digest value }
+#include <cstdint>
+
+#include "crypto/info_types.h"
+
+namespace crypto {
+
+// A digest algorithm as a signature names it: its getter and the contents octets of its object
+// identifier.
+struct DigestIdentifier {
+  AlgorithmInfoGetter digest;
+  const unsigned char* oid;
+  uint32_t oidLen;
+};
+
+extern const DigestIdentifier kMD2DigestIdentifier;   // 1.2.840.113549.2.2
+extern const DigestIdentifier kMD5DigestIdentifier;   // 1.2.840.113549.2.5
+extern const DigestIdentifier kSHA1DigestIdentifier;  // 1.3.14.3.2.26
+
+// The longest DigestInfo of the toolkit's digests, with room to spare.
+constexpr uint32_t kDigestInfoMaxLength = 64;
+
+// DER of the DigestInfo with NULL parameters; 536 when it does not fit `capacity`.
+int EncodeDigestInfo(const DigestIdentifier& identifier, const unsigned char* digest, uint32_t digestLen,
+                     unsigned char* out, uint32_t capacity, uint32_t* outLen);
+
+// Why a recovered signature message is not the expected DigestInfo: 524 when it is no
+// DigestInfo (or its parameters are not exactly NULL), 540 when it names another digest or
+// value, or carries the right ones in another encoding or with bytes after them.
+int DigestInfoMismatchStatus(const DigestIdentifier& identifier, const unsigned char* expectedDigest,
+                             uint32_t expectedLen, const unsigned char* message, uint32_t messageLen);
+
+}  // namespace crypto
