@@ -7,7 +7,9 @@
 #include "engine/media_format.h"
 #include "engine/ring_buffer.h"
 #include "platform/clock.h"
+#include "platform/event.h"
 
+namespace engine {
 namespace {
 
 constexpr uint32_t kMinimumProbedLevel = 0x1FFF;
@@ -67,6 +69,7 @@ int CWaveOutDevice::Open(const platform::WaveFormat& format, int headerCount) {
   if (platform::WaveOut::Open(stream, format, m_queue.get()) != platform::kWaveOk) {
     // The thread that waits for this stream's messages has nothing to wait for: end it.
     m_openError = platform::WaveOut::LastOpenError();
+    m_queue->Shut();
     StopCallbackThread();
     return kWaveDeviceOpenFailed;
   }
@@ -77,6 +80,7 @@ int CWaveOutDevice::Open(const platform::WaveFormat& format, int headerCount) {
   } catch (const std::bad_alloc&) {
     m_headers.clear();
     stream->Close();
+    m_queue->Shut();
     StopCallbackThread();
     return kWaveDeviceNoHeader;
   }
@@ -225,7 +229,7 @@ uint32_t CWaveOutDevice::GetPosition() {
 }
 
 uint32_t CWaveOutDevice::MsToBytes(uint32_t ms) const {
-  return CMediaFormat::MillisecondsToBytes(ms, m_bytesPerSample, m_sampleRate, m_channels);
+  return MillisecondsToBytes(ms, m_bytesPerSample, m_sampleRate, m_channels);
 }
 
 void CWaveOutDevice::ApplyStoredVolume() {
@@ -307,3 +311,5 @@ void CWaveOutDevice::MeasureLevel(const uint8_t* data, uint32_t length) {
 void CBufferedWaveOutDevice::OnBufferDone(const uint8_t*, uint32_t length) {
   if (CRingBuffer* buffer = m_listener.load()) buffer->CommitRead(length);
 }
+
+}  // namespace engine

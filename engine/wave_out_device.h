@@ -18,6 +18,8 @@
 #include "platform/wave_message_queue.h"
 #include "platform/wave_out.h"
 
+namespace engine {
+
 class CMediaFormat;
 class CRingBuffer;
 
@@ -106,3 +108,5 @@ class CBufferedWaveOutDevice : public CWaveOutDevice {
  private:
   std::atomic<CRingBuffer*> m_listener{nullptr};
 };
+
+}  // namespace engine
