@@ -46,6 +46,12 @@ void CRingBuffer::Reset() {
   // to 0 by itself, and clearing it under the loop would make it spin.
 }
 
+void CRingBuffer::RestartIfIdleLocked(bool writerIsCaller) {
+  // An empty buffer with nothing lent out starts again at the bottom of the area, so that a
+  // reservation of up to the whole capacity fits wherever the positions stood.
+  if ((writerIsCaller || !m_writeReserved) && m_openReads == 0 && StoredLocked() == 0) ResetPositions();
+}
+
 void CRingBuffer::NormalizeLocked() {
   // A position that reached the wrap end while the writer has wrapped continues at 0; this
   // frees the top of the area for the writer and keeps spans that end at the wrap end in place.
@@ -84,6 +90,7 @@ size_t CRingBuffer::GetContiguousReadable() {
 
 size_t CRingBuffer::GetFree() {
   platform::ScopedLock lock(m_lock);
+  RestartIfIdleLocked(false);
   auto k = static_cast<ptrdiff_t>(m_commit), w = static_cast<ptrdiff_t>(m_write);
   auto a = static_cast<ptrdiff_t>(m_allocated);
   if (k > w) return AtLeastZero(k - w - 2);
@@ -92,6 +99,7 @@ size_t CRingBuffer::GetFree() {
 
 size_t CRingBuffer::GetWritable() {
   platform::ScopedLock lock(m_lock);
+  RestartIfIdleLocked(false);
   auto k = static_cast<ptrdiff_t>(m_commit), w = static_cast<ptrdiff_t>(m_write);
   auto a = static_cast<ptrdiff_t>(m_allocated);
   if (k > w) return AtLeastZero(k - w - 2);
@@ -100,6 +108,7 @@ size_t CRingBuffer::GetWritable() {
 
 size_t CRingBuffer::GetContiguousWritable() {
   platform::ScopedLock lock(m_lock);
+  RestartIfIdleLocked(false);
   auto k = static_cast<ptrdiff_t>(m_commit), w = static_cast<ptrdiff_t>(m_write);
   auto a = static_cast<ptrdiff_t>(m_allocated);
   if (k > w) return AtLeastZero(k - w - 2);
@@ -108,12 +117,10 @@ size_t CRingBuffer::GetContiguousWritable() {
 }
 
 uint8_t* CRingBuffer::ReserveWrite(size_t n) {
-  if (m_writeReserved) return nullptr;
+  // Test and set in one step: of two threads that reserve at once, one is refused.
+  if (m_writeReserved.exchange(true)) return nullptr;
   platform::ScopedLock lock(m_lock);
-  m_writeReserved = true;
-  // An empty buffer with nothing lent out starts again at the bottom of the area, so that a
-  // reservation of up to the whole capacity fits wherever the positions stood.
-  if (m_openReads == 0 && StoredLocked() == 0) ResetPositions();
+  RestartIfIdleLocked(true);
   uint8_t* granted = nullptr;
   if (m_data && n < m_allocated) {
     // Two bytes always stay free before the commit position, so that a full buffer never

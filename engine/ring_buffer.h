@@ -97,6 +97,7 @@ class CRingBuffer {
 
  private:
   void ResetPositions();
+  void RestartIfIdleLocked(bool writerIsCaller);
   void NormalizeLocked();
   size_t ReadableLocked() const;
   // Bytes reserved for reading and not yet released.
