@@ -113,8 +113,7 @@ int CWaveOutDevice::Close() {
   if (!m_stream) return kWaveDeviceNotOpen;
   m_closing = true;
   m_stream->Reset();
-  uint32_t start = platform::TickCountMs();
-  while (HasBusyHeader() && platform::TickCountMs() - start < kCloseWaitMs) platform::SleepMs(1);
+  WaitForHeaders();
   {
     platform::ScopedLock guard(m_lock);
     if (m_stream->Close() != platform::kWaveOk) {
@@ -162,7 +161,16 @@ int CWaveOutDevice::Reset() {
   if (!m_stream) return kWaveDeviceNotOpen;
   m_peakLeft = 0;
   m_peakRight = 0;
-  return m_stream->Reset() == platform::kWaveOk ? 0 : kWaveDeviceCallFailed;
+  int result = m_stream->Reset() == platform::kWaveOk ? 0 : kWaveDeviceCallFailed;
+  // Every span is handed back before Reset returns, so that a caller that empties its buffer
+  // next gets no late release. The callback thread itself cannot wait for its own work.
+  if (platform::CurrentThreadId() != m_callbackThreadId.load()) WaitForHeaders();
+  return result;
+}
+
+void CWaveOutDevice::WaitForHeaders() {
+  uint32_t start = platform::TickCountMs();
+  while (HasBusyHeader() && platform::TickCountMs() - start < kCloseWaitMs) platform::SleepMs(1);
 }
 
 int CWaveOutDevice::Write(const uint8_t* data, int length) {
@@ -266,6 +274,7 @@ std::string CWaveOutDevice::LastErrorText() const {
 void CWaveOutDevice::OnBufferDone(const uint8_t*, uint32_t) {}
 
 void CWaveOutDevice::RunCallbackThread(platform::WaveMessageQueue* queue) {
+  m_callbackThreadId = platform::CurrentThreadId();
   platform::WaveMessage message;
   while (queue->Get(message, platform::kInfinite)) {
     if (message.type == platform::WaveMessageType::Close) return;

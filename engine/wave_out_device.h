@@ -76,6 +76,8 @@ class CWaveOutDevice {
   void ApplyStoredVolume();
   void FreeHeader(size_t index);
   bool HasBusyHeader() const;
+  // Waits up to a second for every queued span to come back.
+  void WaitForHeaders();
 
   // Set by Open and Close on the user-interface thread.
   std::unique_ptr<platform::WaveOut> m_stream;
@@ -93,6 +95,7 @@ class CWaveOutDevice {
   std::atomic<int> m_peakRight{0};
   std::atomic<bool> m_meterEnabled{false};
   std::atomic<bool> m_closing{false};
+  std::atomic<uint64_t> m_callbackThreadId{0};
   mutable platform::CriticalSection m_lock;  // around closing the stream and reading the position
 };
 
