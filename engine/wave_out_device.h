@@ -102,6 +102,8 @@ class CWaveOutDevice {
 // The renderer's device: a returned span is released in the listener ring buffer.
 class CBufferedWaveOutDevice : public CWaveOutDevice {
  public:
+  // Closes while this part still exists: the callback thread calls OnBufferDone until then.
+  ~CBufferedWaveOutDevice() override { Close(); }
   void SetListener(CRingBuffer* buffer) { m_listener.store(buffer); }
   CRingBuffer* GetListener() const { return m_listener.load(); }
 

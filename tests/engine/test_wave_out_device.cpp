@@ -41,6 +41,7 @@ int ThreadCount() {
 // Counts returned buffers and lets a test wait for them.
 class CountingDevice : public CWaveOutDevice {
  public:
+  ~CountingDevice() override { Close(); }
   std::atomic<int> done{0};
   std::atomic<uint32_t> bytes{0};
   platform::Event returned{false, false};
