@@ -188,6 +188,17 @@ TEST_F(PlaybackTest, MissingDeviceGivesTheOpenErrorAndLeavesNoThread) {
   EXPECT_EQ(ThreadCount(), before);
 }
 
+// A renderer and its input buffer; the renderer lets go of the buffer before either goes.
+template <typename Renderer>
+struct RendererOnBuffer {
+  RendererOnBuffer(CMediaObject* owner, size_t capacity) : renderer(owner), ring(capacity, nullptr, &renderer) {
+    renderer.ConnectInput(&ring);
+  }
+  ~RendererOnBuffer() { renderer.ClearInput(); }
+  Renderer renderer;
+  CRingBuffer ring;
+};
+
 // A renderer fed by hand, with a clock the test sets.
 class ManualRenderer : public CWaveRenderer {
  public:
@@ -202,9 +213,9 @@ TEST_F(PlaybackTest, StarvedBufferRebuffersAndASecondDryOutSoonAfterIsAnError) {
   setenv("TAVORO_AUDIO", "null", 1);
   RecordingService service;
   RawPcmPlayer node(&service, Pcm16(1, 8000), 16000);  // reports go through a real node
-  ManualRenderer renderer(&node);
-  CRingBuffer ring(16000, nullptr, &renderer);
-  renderer.ConnectInput(&ring);
+  RendererOnBuffer<ManualRenderer> wired(&node, 16000);
+  auto& renderer = wired.renderer;
+  auto& ring = wired.ring;
   ASSERT_EQ(renderer.Open(Pcm16(1, 8000), 17), 0);
   EXPECT_EQ(renderer.GetStartThreshold(), 8000u);  // 2000 ms cut to half the buffer
   auto feed = [&](size_t bytes) {
@@ -250,9 +261,9 @@ TEST_F(PlaybackTest, DryOutFortySecondsAfterResumeIsNoError) {
   setenv("TAVORO_AUDIO", "null", 1);
   RecordingService service;
   RawPcmPlayer node(&service, Pcm16(1, 8000), 16000);
-  ManualRenderer renderer(&node);
-  CRingBuffer ring(16000, nullptr, &renderer);
-  renderer.ConnectInput(&ring);
+  RendererOnBuffer<ManualRenderer> wired(&node, 16000);
+  auto& renderer = wired.renderer;
+  auto& ring = wired.ring;
   ASSERT_EQ(renderer.Open(Pcm16(1, 8000), 17), 0);
   auto feed = [&](size_t bytes) {
     uint8_t* w = ring.ReserveWrite(bytes);
@@ -294,9 +305,8 @@ TEST_F(PlaybackTest, ChunkSizesFollowTheBufferAndHeaderCount) {
   setenv("TAVORO_AUDIO", "null", 1);
   for (const ChunkCase& c : {ChunkCase{17, 352800, 19600, 22048}, ChunkCase{3, 352800, 22048, 22048},
                              ChunkCase{17, 16000, 4000, 4000}}) {
-    CWaveRenderer renderer(nullptr);
-    CRingBuffer ring(c.capacity, nullptr, &renderer);
-    renderer.ConnectInput(&ring);
+    RendererOnBuffer<CWaveRenderer> wired(nullptr, c.capacity);
+    auto& renderer = wired.renderer;
     ASSERT_EQ(renderer.Open(Pcm16(2, 44100), c.headers), 0);
     ASSERT_EQ(renderer.Prime(), 0);
     EXPECT_EQ(renderer.GetMinimumChunk(), c.minimum) << c.headers << " headers, " << c.capacity;
@@ -317,9 +327,8 @@ TEST_F(PlaybackTest, StartThresholdComesFromBufferMsAndFitsTheBuffer) {
   for (const auto& c : cases) {
     settings.SetBufferMs(c.bufferMs);
     RawPcmPlayer node(c.withSettings ? &service : nullptr, Pcm16(2, 44100), 352800);
-    CWaveRenderer renderer(&node);
-    CRingBuffer ring(352800, nullptr, &renderer);
-    renderer.ConnectInput(&ring);
+    RendererOnBuffer<CWaveRenderer> wired(&node, 352800);
+    auto& renderer = wired.renderer;
     ASSERT_EQ(renderer.Open(Pcm16(2, 44100), 17), 0);
     EXPECT_EQ(renderer.GetStartThreshold(), c.expected) << c.bufferMs << " ms";
   }
@@ -330,9 +339,9 @@ TEST_F(PlaybackTest, ShortTailPlaysOnceEndOfDataIsSet) {
   setenv("TAVORO_AUDIO", ("wav:" + wav.string()).c_str(), 1);
   RecordingService service;
   RawPcmPlayer node(&service, Pcm16(1, 8000), 16000);
-  CWaveRenderer renderer(&node);
-  CRingBuffer ring(16000, nullptr, &renderer);
-  renderer.ConnectInput(&ring);
+  RendererOnBuffer<CWaveRenderer> wired(&node, 16000);
+  auto& renderer = wired.renderer;
+  auto& ring = wired.ring;
   ASSERT_EQ(renderer.Open(Pcm16(1, 8000), 17), 0);
   renderer.Start();
   uint8_t* w = ring.ReserveWrite(100);
