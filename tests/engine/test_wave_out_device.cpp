@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <atomic>
@@ -204,4 +206,27 @@ TEST_F(WaveOutDeviceTest, BufferedDeviceReleasesReturnedSpansInItsRingBuffer) {
   for (int i = 0; i < 200 && ring.GetFree() == freeBefore; ++i) platform::SleepMs(5);
   EXPECT_EQ(ring.GetFree(), freeBefore + 4000);
   EXPECT_EQ(device.Close(), 0);
+}
+
+TEST_F(WaveOutDeviceTest, DeviceThatFailsWhilePlayingReturnsItsBuffersAndRefusesMore) {
+  // A file-size limit makes the WAV device's writes fail part way, as a full disk would.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 20000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  {
+    CountingDevice device;
+    ASSERT_EQ(device.Open(Pcm(2, 44100, 16), 4), 0);
+    std::vector<uint8_t> pcm(16000, 0);
+    ASSERT_EQ(device.Write(pcm.data(), 16000), 0);
+    ASSERT_EQ(device.Write(pcm.data(), 16000), 0);
+    EXPECT_TRUE(device.WaitFor(2)) << "buffers come back although the device failed";
+    EXPECT_EQ(device.Write(pcm.data(), 16000), kWaveDeviceCallFailed);
+    EXPECT_NE(device.LastErrorText().find("cannot write"), std::string::npos) << device.LastErrorText();
+    EXPECT_EQ(device.Close(), 0);
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
 }
