@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include "tests/support/process_threads.h"
+
 #include <sys/resource.h>
 #include <csignal>
 #include <unistd.h>
@@ -28,16 +29,6 @@ platform::WaveFormat Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
   f.blockAlign = static_cast<uint16_t>(channels * bits / 8);
   f.avgBytesPerSec = rate * f.blockAlign;
   return f;
-}
-
-int ThreadCount() {
-  int count = 0;
-  if (DIR* dir = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(dir))
-      if (entry->d_name[0] != '.') ++count;
-    closedir(dir);
-  }
-  return count;
 }
 
 // Counts returned buffers and lets a test wait for them.
@@ -110,13 +101,13 @@ TEST_F(WaveOutDeviceTest, WriteRefusesWithoutStreamDataOrFreeHeader) {
 
 TEST_F(WaveOutDeviceTest, FailedOpenGivesTheDeviceErrorAndLeavesNoThread) {
   setenv("TAVORO_AUDIO", "alsa:tavoro_missing_pcm", 1);
-  int before = ThreadCount();
+  int before = testsupport::ProcessThreadCount();
   {
     CWaveOutDevice device;
     EXPECT_EQ(device.Open(Pcm(2, 44100, 16), 4), kWaveDeviceOpenFailed);
     EXPECT_FALSE(device.IsOpen());
     EXPECT_NE(device.LastErrorText().find("tavoro_missing_pcm"), std::string::npos);
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(testsupport::ProcessThreadCount(), before);
   }
   EXPECT_STREQ(WaveDeviceResultText(kWaveDeviceOpenFailed), "the sound device could not be opened");
 }
