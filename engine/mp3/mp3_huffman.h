@@ -1,0 +1,37 @@
+#pragma once
+// Huffman decoding of layer III spectral values: the code tables of ISO/IEC 11172-3 held as
+// 4-way trees that are walked two bits at a time.
+#include <cstdint>
+#include <vector>
+
+#include "engine/bit_reader.h"
+
+namespace engine::mp3 {
+
+class CMp3Huffman {
+ public:
+  // The trees, built once on first use.
+  static const CMp3Huffman& Instance();
+
+  // Decodes one pair with table selector 0..31 (x, y with linbits and signs applied).
+  void DecodePair(BitReader& bits, unsigned table, int* x, int* y) const;
+  // Decodes one quadruple with table 32 or 33 (v, w, x, y with signs applied).
+  void DecodeQuad(BitReader& bits, unsigned table, int* out) const;
+
+ private:
+  CMp3Huffman();
+  // An entry is a leaf when its length (bits 16-23) is not zero: the value is in bits 0-15;
+  // otherwise bits 0-15 index the next node.
+  using Node = uint32_t[4];
+  struct Tree {
+    uint32_t root = 0;
+    bool empty = true;
+  };
+  uint32_t Walk(BitReader& bits, const Tree& tree) const;
+  void Build(unsigned list);
+
+  std::vector<uint32_t> m_nodes;  // 4 entries per node
+  Tree m_trees[34];
+};
+
+}  // namespace engine::mp3
