@@ -8,27 +8,31 @@ namespace engine::mp3 {
 
 namespace {
 
+// The 36-point IMDCT y[i] = sum_k X[k] cos(pi / 72 (2i + 19)(2k + 1)) has only 18 distinct
+// outputs: y[17 - i] = -y[i] and y[53 - i] = y[i] for i = 18..26. The 12-point one likewise:
+// y[5 - i] = -y[i] and y[17 - i] = y[i] for i = 6..8.
 struct ImdctTables {
-  float long36[4][36][18];  // window of block type 0, 1, 3 (and 2 unused) times the cosine
-  float short12[12][6];     // short window times the cosine
+  float cos36[18][18];  // rows for i = 0..8 and 18..26
+  float cos12[6][6];    // rows for i = 0..2 and 6..8
+  float window[4][36];  // normal, start, short (unused: see shortWindow), stop
+  float shortWindow[12];
   ImdctTables() {
     const double pi = 3.14159265358979323846;
-    double window[4][36];
-    for (int i = 0; i < 36; ++i) window[0][i] = std::sin(pi / 36 * (i + 0.5));
-    for (int i = 0; i < 36; ++i) {
-      window[1][i] = i < 18 ? window[0][i] : i < 24 ? 1.0 : i < 30 ? std::sin(pi / 12 * (i - 18 + 0.5)) : 0.0;
-      window[3][i] = i < 6 ? 0.0 : i < 12 ? std::sin(pi / 12 * (i - 6 + 0.5)) : i < 18 ? 1.0 : window[0][i];
-      window[2][i] = window[0][i];
+    for (int row = 0; row < 18; ++row) {
+      int i = row < 9 ? row : row + 9;
+      for (int k = 0; k < 18; ++k) cos36[row][k] = static_cast<float>(std::cos(pi / 72 * (2 * i + 19) * (2 * k + 1)));
     }
-    for (int type = 0; type < 4; ++type)
-      for (int i = 0; i < 36; ++i)
-        for (int k = 0; k < 18; ++k)
-          long36[type][i][k] =
-              static_cast<float>(window[type][i] * std::cos(pi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
-    for (int i = 0; i < 12; ++i)
-      for (int k = 0; k < 6; ++k)
-        short12[i][k] =
-            static_cast<float>(std::sin(pi / 12 * (i + 0.5)) * std::cos(pi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
+    for (int row = 0; row < 6; ++row) {
+      int i = row < 3 ? row : row + 3;
+      for (int k = 0; k < 6; ++k) cos12[row][k] = static_cast<float>(std::cos(pi / 24 * (2 * i + 7) * (2 * k + 1)));
+    }
+    for (int i = 0; i < 36; ++i) {
+      double normal = std::sin(pi / 36 * (i + 0.5));
+      window[0][i] = window[2][i] = static_cast<float>(normal);
+      window[1][i] = static_cast<float>(i < 18 ? normal : i < 24 ? 1.0 : i < 30 ? std::sin(pi / 12 * (i - 18 + 0.5)) : 0.0);
+      window[3][i] = static_cast<float>(i < 6 ? 0.0 : i < 12 ? std::sin(pi / 12 * (i - 6 + 0.5)) : i < 18 ? 1.0 : normal);
+    }
+    for (int i = 0; i < 12; ++i) shortWindow[i] = static_cast<float>(std::sin(pi / 12 * (i + 0.5)));
   }
 };
 
@@ -37,11 +41,18 @@ const ImdctTables& Tables() {
   return tables;
 }
 
-void Imdct36(const float* in, const float (*table)[18], float* out) {
-  for (int i = 0; i < 36; ++i) {
-    float sum = 0;
-    for (int k = 0; k < 18; ++k) sum += table[i][k] * in[k];
-    out[i] = sum;
+void Imdct36(const float* in, const float* window, float* out) {
+  const ImdctTables& t = Tables();
+  for (int row = 0; row < 9; ++row) {
+    float a = 0, b = 0;
+    for (int k = 0; k < 18; ++k) {
+      a += t.cos36[row][k] * in[k];
+      b += t.cos36[row + 9][k] * in[k];
+    }
+    out[row] = window[row] * a;
+    out[17 - row] = -window[17 - row] * a;
+    out[18 + row] = window[18 + row] * b;
+    out[35 - row] = window[35 - row] * b;
   }
 }
 
@@ -50,11 +61,20 @@ void Imdct3x12(const float* in, float* out) {
   const ImdctTables& t = Tables();
   std::fill(out, out + 36, 0.0f);
   for (int w = 0; w < 3; ++w) {
-    for (int i = 0; i < 12; ++i) {
-      float sum = 0;
-      for (int k = 0; k < 6; ++k) sum += t.short12[i][k] * in[3 * k + w];
-      out[6 + 6 * w + i] += sum;
+    float y[12];
+    for (int row = 0; row < 3; ++row) {
+      float a = 0, b = 0;
+      for (int k = 0; k < 6; ++k) {
+        a += t.cos12[row][k] * in[3 * k + w];
+        b += t.cos12[row + 3][k] * in[3 * k + w];
+      }
+      y[row] = a;
+      y[5 - row] = -a;
+      y[6 + row] = b;
+      y[11 - row] = b;
     }
+    float* dst = out + 6 + 6 * w;
+    for (int i = 0; i < 12; ++i) dst[i] += t.shortWindow[i] * y[i];
   }
 }
 
@@ -73,7 +93,7 @@ void CMp3HybridFilter::Run(const FrameParams& frame, const GranuleChannel& g, un
     float* overlap = m_overlap[channel][sb];
     if (sb < active) {
       if (sb < longSubbands)
-        Imdct36(spectrum + 18 * sb, t.long36[longType], out);
+        Imdct36(spectrum + 18 * sb, t.window[longType], out);
       else
         Imdct3x12(spectrum + 18 * sb, out);
       for (int i = 0; i < 18; ++i) {

@@ -16,8 +16,8 @@ class CMp3Synthesis {
  private:
   void Matrix(const float* subbands, float* v);
 
-  // Per channel the last 16 slots of 64 intermediate values, newest at m_offset.
-  float m_v[2][1024];
+  // Per channel the last 16 slots of 64 intermediate values, newest at m_offset, stored twice.
+  float m_v[2][2048];
   unsigned m_offset = 0;
 };
 
