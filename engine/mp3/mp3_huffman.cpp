@@ -83,22 +83,38 @@ void CMp3Huffman::DecodePair(BitReader& bits, unsigned table, int* x, int* y) co
   uint32_t value = Walk(bits, tree);
   int vx = static_cast<int>(value >> 4);
   int vy = static_cast<int>(value & 15);
-  unsigned linbits = kHuffmanLinbits[table];
-  if (linbits && vx == 15) vx += static_cast<int>(bits.Read(linbits));
-  if (vx && bits.ReadBit()) vx = -vx;
-  if (linbits && vy == 15) vy += static_cast<int>(bits.Read(linbits));
-  if (vy && bits.ReadBit()) vy = -vy;
+  if (!vx && !vy) {
+    *x = *y = 0;
+    return;
+  }
+  // Linbits and signs take at most 2 * (13 + 1) bits: one look covers them.
+  const unsigned linbits = kHuffmanLinbits[table];
+  uint32_t window = bits.Peek(32);
+  unsigned used = 0;
+  auto take = [&](unsigned n) {
+    uint32_t v = (window << used) >> (32 - n);
+    used += n;
+    return static_cast<int>(v);
+  };
+  if (linbits && vx == 15) vx += take(linbits);
+  if (vx && take(1)) vx = -vx;
+  if (linbits && vy == 15) vy += take(linbits);
+  if (vy && take(1)) vy = -vy;
+  bits.Skip(used);
   *x = vx;
   *y = vy;
 }
 
 void CMp3Huffman::DecodeQuad(BitReader& bits, unsigned table, int* out) const {
   uint32_t value = Walk(bits, m_trees[table]);
+  uint32_t signs = value ? bits.Peek(4) : 0;
+  unsigned used = 0;
   for (int i = 0; i < 4; ++i) {
     int v = static_cast<int>((value >> (3 - i)) & 1);
-    if (v && bits.ReadBit()) v = -v;
+    if (v && ((signs >> (3 - used++)) & 1)) v = -v;
     out[i] = v;
   }
+  bits.Skip(used);
 }
 
 }  // namespace engine::mp3

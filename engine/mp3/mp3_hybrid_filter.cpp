@@ -12,7 +12,7 @@ namespace {
 // outputs: y[17 - i] = -y[i] and y[53 - i] = y[i] for i = 18..26. The 12-point one likewise:
 // y[5 - i] = -y[i] and y[17 - i] = y[i] for i = 6..8.
 struct ImdctTables {
-  float cos36[18][18];  // rows for i = 0..8 and 18..26
+  float cos36[18][18];  // [k][row], rows for i = 0..8 and 18..26
   float cos12[6][6];    // rows for i = 0..2 and 6..8
   float window[4][36];  // normal, start, short (unused: see shortWindow), stop
   float shortWindow[12];
@@ -20,7 +20,7 @@ struct ImdctTables {
     const double pi = 3.14159265358979323846;
     for (int row = 0; row < 18; ++row) {
       int i = row < 9 ? row : row + 9;
-      for (int k = 0; k < 18; ++k) cos36[row][k] = static_cast<float>(std::cos(pi / 72 * (2 * i + 19) * (2 * k + 1)));
+      for (int k = 0; k < 18; ++k) cos36[k][row] = static_cast<float>(std::cos(pi / 72 * (2 * i + 19) * (2 * k + 1)));
     }
     for (int row = 0; row < 6; ++row) {
       int i = row < 3 ? row : row + 3;
@@ -43,12 +43,14 @@ const ImdctTables& Tables() {
 
 void Imdct36(const float* in, const float* window, float* out) {
   const ImdctTables& t = Tables();
+  // Accumulated row by row for every input, so the 18 sums run side by side.
+  float y[18] = {};
+  for (int k = 0; k < 18; ++k) {
+    const float x = in[k];
+    for (int row = 0; row < 18; ++row) y[row] += t.cos36[k][row] * x;
+  }
   for (int row = 0; row < 9; ++row) {
-    float a = 0, b = 0;
-    for (int k = 0; k < 18; ++k) {
-      a += t.cos36[row][k] * in[k];
-      b += t.cos36[row + 9][k] * in[k];
-    }
+    const float a = y[row], b = y[row + 9];
     out[row] = window[row] * a;
     out[17 - row] = -window[17 - row] * a;
     out[18 + row] = window[18 + row] * b;

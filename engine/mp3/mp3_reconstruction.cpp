@@ -12,7 +12,9 @@ namespace {
 
 struct RequantTables {
   float gain[128];   // 32768 * 2^(-k / 4)
-  float pow43[128];  // |x|^(4/3)
+  // |x|^(4/3) for every magnitude a value can have (15 plus 13 linbits): a table lookup is
+  // much cheaper than the power, and the values are the same.
+  float pow43[8192 + 15];
   float alias_cs[8];
   float alias_ca[8];
   float isRatioLeft[7];  // MPEG-1 intensity: tan(p pi / 12) split into left and right
@@ -20,7 +22,7 @@ struct RequantTables {
   float lsfIntensity[2][32];  // MPEG-2: io^p for intensity_scale 0 and 1
   RequantTables() {
     for (int k = 0; k < 128; ++k) gain[k] = static_cast<float>(32768.0 * std::pow(2.0, -k / 4.0));
-    for (int x = 0; x < 128; ++x) pow43[x] = static_cast<float>(std::pow(static_cast<double>(x), 4.0 / 3.0));
+    for (int x = 0; x < 8192 + 15; ++x) pow43[x] = static_cast<float>(std::pow(static_cast<double>(x), 4.0 / 3.0));
     for (int i = 0; i < 8; ++i) {
       double c = kAliasCoefficients[i];
       double root = std::sqrt(1.0 + c * c);
@@ -51,7 +53,7 @@ const RequantTables& Tables() {
 }
 
 inline float Pow43(int magnitude) {
-  if (magnitude < 128) return Tables().pow43[magnitude];
+  if (magnitude < 8192 + 15) return Tables().pow43[magnitude];
   return static_cast<float>(std::pow(static_cast<double>(magnitude), 4.0 / 3.0));
 }
 
@@ -60,7 +62,7 @@ void ScaleLines(const int* values, float* out, unsigned from, unsigned to, int k
     std::fill(out + from, out + to, 0.0f);
     return;
   }
-  float gain = Tables().gain[k];
+  const float gain = Tables().gain[k];
   for (unsigned i = from; i < to; ++i) {
     int v = values[i];
     float magnitude = Pow43(v < 0 ? -v : v) * gain;
