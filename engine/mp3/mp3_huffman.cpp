@@ -56,21 +56,19 @@ void CMp3Huffman::Build(unsigned list) {
   }
 }
 
-uint32_t CMp3Huffman::Walk(BitReader& bits, const Tree& tree) const {
-  size_t start = bits.Position();
-  // The longest code has 19 bits; one look at 32 bits covers the whole walk.
-  uint32_t window = bits.Peek(32);
+uint32_t CMp3Huffman::Walk(uint32_t window, const Tree& tree, unsigned* length) const {
+  // The longest code has 19 bits: one look at 32 bits covers the whole walk.
   uint32_t node = tree.root;
   for (unsigned used = 0; used < 32; used += 2) {
     uint32_t entry = m_nodes[node * 4 + ((window >> (30 - used)) & 3)];
     if (entry >> kLeafShift) {
-      bits.SetPosition(start + (entry >> kLeafShift));
+      *length = entry >> kLeafShift;
       return entry & 0xFFFF;
     }
     if (entry == 0) break;  // cannot happen with complete code tables
     node = entry;
   }
-  bits.SetPosition(start + 32);
+  *length = 32;
   return 0;
 }
 
@@ -80,17 +78,19 @@ void CMp3Huffman::DecodePair(BitReader& bits, unsigned table, int* x, int* y) co
     *x = *y = 0;
     return;
   }
-  uint32_t value = Walk(bits, tree);
-  int vx = static_cast<int>(value >> 4);
-  int vy = static_cast<int>(value & 15);
-  if (!vx && !vy) {
-    *x = *y = 0;
-    return;
-  }
-  // Linbits and signs take at most 2 * (13 + 1) bits: one look covers them.
-  const unsigned linbits = kHuffmanLinbits[table];
   uint32_t window = bits.Peek(32);
   unsigned used = 0;
+  uint32_t value = Walk(window, tree, &used);
+  int vx = static_cast<int>(value >> 4);
+  int vy = static_cast<int>(value & 15);
+  const unsigned linbits = kHuffmanLinbits[table];
+  // Linbits and signs follow the code; a second look is needed only when they may not fit
+  // in what is left of the first (at most 2 * (13 + 1) bits).
+  if (linbits && used + 2 * (linbits + 1) > 32) {
+    bits.Skip(used);
+    window = bits.Peek(32);
+    used = 0;
+  }
   auto take = [&](unsigned n) {
     uint32_t v = (window << used) >> (32 - n);
     used += n;
@@ -106,12 +106,16 @@ void CMp3Huffman::DecodePair(BitReader& bits, unsigned table, int* x, int* y) co
 }
 
 void CMp3Huffman::DecodeQuad(BitReader& bits, unsigned table, int* out) const {
-  uint32_t value = Walk(bits, m_trees[table]);
-  uint32_t signs = value ? bits.Peek(4) : 0;
+  // Codes have at most 6 bits, so the four signs are in the same look.
+  uint32_t window = bits.Peek(32);
   unsigned used = 0;
+  uint32_t value = Walk(window, m_trees[table], &used);
   for (int i = 0; i < 4; ++i) {
     int v = static_cast<int>((value >> (3 - i)) & 1);
-    if (v && ((signs >> (3 - used++)) & 1)) v = -v;
+    if (v) {
+      if ((window << used) >> 31) v = -v;
+      ++used;
+    }
     out[i] = v;
   }
   bits.Skip(used);

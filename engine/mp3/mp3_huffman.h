@@ -27,7 +27,8 @@ class CMp3Huffman {
     uint32_t root = 0;
     bool empty = true;
   };
-  uint32_t Walk(BitReader& bits, const Tree& tree) const;
+  // Walks the tree over the first bits of window; *length is the code's length.
+  uint32_t Walk(uint32_t window, const Tree& tree, unsigned* length) const;
   void Build(unsigned list);
 
   std::vector<uint32_t> m_nodes;  // 4 entries per node
