@@ -63,7 +63,7 @@ Mp3Ssc CMp3Layer3Decoder::DecodeFrame(int16_t* out, size_t size, size_t* bytes) 
   if (haveMainData) {
     size_t runBytes = static_cast<size_t>(m_reservoir.BitsValid() / 8);
     m_reservoir.PeekBytes(m_mainData, runBytes);
-    std::memset(m_mainData + runBytes, 0, sizeof(m_mainData) - runBytes);
+    std::memset(m_mainData + runBytes, 0, 8);
     BitReader bits(m_mainData, runBytes);
     for (unsigned gr = 0; gr < granules; ++gr) DecodeGranule(gr, bits, out);
     // What the granules used is gone; the rest may be pointed at by the next frame.

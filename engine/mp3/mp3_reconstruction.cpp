@@ -12,9 +12,10 @@ namespace {
 
 struct RequantTables {
   float gain[128];   // 32768 * 2^(-k / 4)
-  // |x|^(4/3) for every magnitude a value can have (15 plus 13 linbits): a table lookup is
-  // much cheaper than the power, and the values are the same.
-  float pow43[8192 + 15];
+  // sign(x) |x|^(4/3) for every value a line can have (15 plus 13 linbits, either sign),
+  // indexed by x + kMaxMagnitude: a lookup is much cheaper than the power, with equal values.
+  static constexpr int kMaxMagnitude = 8191 + 15;
+  float pow43[2 * kMaxMagnitude + 1];
   float alias_cs[8];
   float alias_ca[8];
   float isRatioLeft[7];  // MPEG-1 intensity: tan(p pi / 12) split into left and right
@@ -22,7 +23,11 @@ struct RequantTables {
   float lsfIntensity[2][32];  // MPEG-2: io^p for intensity_scale 0 and 1
   RequantTables() {
     for (int k = 0; k < 128; ++k) gain[k] = static_cast<float>(32768.0 * std::pow(2.0, -k / 4.0));
-    for (int x = 0; x < 8192 + 15; ++x) pow43[x] = static_cast<float>(std::pow(static_cast<double>(x), 4.0 / 3.0));
+    for (int x = 0; x <= kMaxMagnitude; ++x) {
+      float magnitude = static_cast<float>(std::pow(static_cast<double>(x), 4.0 / 3.0));
+      pow43[kMaxMagnitude + x] = magnitude;
+      pow43[kMaxMagnitude - x] = -magnitude;
+    }
     for (int i = 0; i < 8; ++i) {
       double c = kAliasCoefficients[i];
       double root = std::sqrt(1.0 + c * c);
@@ -52,22 +57,14 @@ const RequantTables& Tables() {
   return tables;
 }
 
-inline float Pow43(int magnitude) {
-  if (magnitude < 8192 + 15) return Tables().pow43[magnitude];
-  return static_cast<float>(std::pow(static_cast<double>(magnitude), 4.0 / 3.0));
-}
-
 void ScaleLines(const int* values, float* out, unsigned from, unsigned to, int k) {
   if (k < 0 || k > 127) {
     std::fill(out + from, out + to, 0.0f);
     return;
   }
   const float gain = Tables().gain[k];
-  for (unsigned i = from; i < to; ++i) {
-    int v = values[i];
-    float magnitude = Pow43(v < 0 ? -v : v) * gain;
-    out[i] = v < 0 ? -magnitude : magnitude;
-  }
+  const float* pow43 = Tables().pow43 + RequantTables::kMaxMagnitude;
+  for (unsigned i = from; i < to; ++i) out[i] = pow43[values[i]] * gain;
 }
 
 unsigned ShortStartBand(const GranuleChannel& g) { return g.Mixed() ? 3 : 0; }
