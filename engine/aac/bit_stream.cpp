@@ -1,0 +1,92 @@
+#include "engine/aac/bit_stream.h"
+
+#include <new>
+
+namespace engine::aac {
+
+CBitStream::CBitStream(bool packetFraming, int32_t basePacketLength)
+    : m_packetFraming(packetFraming), m_basePacketLength(basePacketLength) {}
+
+void CBitStream::ByteAlign() {
+  // Only whole bytes enter the cache, so the unread bits past a byte boundary are count mod 8.
+  GetBits(m_count % 8);
+}
+
+void CBitStream::UngetBits(int n) {
+  if (n < 0 || m_count + n > m_loaded) throw AacSourceError{12};
+  m_count += n;
+}
+
+uint32_t CBitStream::GetBits(int n) {
+  if (n == 0) return 0;
+  uint32_t value = PeekBits(n);
+  SkipBits(n);
+  return value;
+}
+
+void CBitStream::Fill(int n) {
+  // Called with m_count < n <= 32, so the cache never holds more than 39 bits.
+  while (m_count < n) {
+    uint8_t byte = 0;
+    if (m_padBits > 0 || !ReadByte(byte)) {
+      byte = 0;
+      m_padBits += 8;
+    }
+    m_cache = (m_cache << 8) | byte;
+    m_count += 8;
+    m_loaded = m_loaded + 8 > 64 ? 64 : m_loaded + 8;
+  }
+}
+
+bool CBitStream::ReadRaw(uint8_t* dest, uint32_t size) {
+  if (m_source == nullptr) throw AacSourceError{12};
+  uint32_t total = 0;
+  while (total < size) {
+    uint32_t got = 0;
+    int rc = m_source->ReadBytes(dest + total, size - total, got);
+    if (rc != 0) throw AacSourceError{rc};
+    if (got == 0) return false;
+    total += got;
+  }
+  return true;
+}
+
+bool CBitStream::StartPacket() {
+  uint8_t prefix = 0;
+  if (!ReadRaw(&prefix, 1)) return false;
+  int32_t length;
+  if (prefix & 0x80) {
+    // Short form: a signed 7-bit offset from the base length.
+    int32_t offset = (prefix & 0x40) ? static_cast<int32_t>(prefix & 0x7F) - 128 : (prefix & 0x7F);
+    length = m_basePacketLength + offset;
+  } else {
+    uint8_t rest[3];
+    if (!ReadRaw(rest, 3)) return false;
+    length = static_cast<int32_t>((uint32_t{prefix} << 24) | (uint32_t{rest[0]} << 16) |
+                                  (uint32_t{rest[1]} << 8) | rest[2]);
+  }
+  if (length < 0 || length > kMaxPacketLength) throw AacSourceError{12};
+  if (m_packet.size() < static_cast<size_t>(length)) {
+    try {
+      m_packet.resize(static_cast<size_t>(length));
+    } catch (const std::bad_alloc&) {
+      throw AacSourceError{7};
+    }
+  }
+  if (!ReadRaw(m_packet.data(), static_cast<uint32_t>(length))) return false;
+  m_packetRemaining = length;
+  m_packetPos = 0;
+  return true;
+}
+
+bool CBitStream::ReadByte(uint8_t& byte) {
+  if (!m_packetFraming) return ReadRaw(&byte, 1);
+  while (m_packetRemaining == 0) {
+    if (!StartPacket()) return false;
+  }
+  byte = m_packet[m_packetPos++];
+  --m_packetRemaining;
+  return true;
+}
+
+}  // namespace engine::aac

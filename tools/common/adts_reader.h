@@ -1,0 +1,32 @@
+#pragma once
+// Reads raw ADTS AAC files (.aac) for the tools: checks every ADTS frame header, builds the
+// codec configuration blob that the AAC decoder stage expects, and rewraps each frame's raw
+// data block as a length-prefixed packet (4-byte big-endian length, then the block), the
+// packet framing that the AAC bit reader unwraps.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+struct AdtsStream {
+  uint32_t channels = 0;
+  uint32_t sampleRate = 0;
+  int samplingFrequencyIndex = 0;
+  size_t frames = 0;
+  std::vector<uint8_t> packets;  // every raw data block as a length-prefixed packet
+};
+
+// Parses a whole ADTS file. Every frame must be AAC Low Complexity with one raw data block,
+// one or two channels, and the same rate and channel configuration as the first. Returns
+// false with a message naming the frame and byte offset otherwise.
+bool ReadAdtsStream(std::span<const uint8_t> file, AdtsStream& stream, std::string& error);
+
+// The 17-byte version-2 AAC block of a codec configuration blob, big-endian: version 2,
+// channels, sample rate, packet-framing flag, base packet length.
+std::vector<uint8_t> BuildAacConfigBlob(uint32_t channels, uint32_t sampleRate, bool packetFraming,
+                                        int32_t basePacketLength);
+
+}  // namespace tools
