@@ -12,7 +12,7 @@ namespace {
 // outputs: y[17 - i] = -y[i] and y[53 - i] = y[i] for i = 18..26. The 12-point one likewise:
 // y[5 - i] = -y[i] and y[17 - i] = y[i] for i = 6..8.
 struct ImdctTables {
-  float cos36[18][18];  // [k][row], rows for i = 0..8 and 18..26
+  float cos36[18][20] = {};  // [k][row], rows for i = 0..8 and 18..26, two rows of padding
   float cos12[6][6];    // rows for i = 0..2 and 6..8
   float window[4][36];  // normal, start, short (unused: see shortWindow), stop
   float shortWindow[12];
@@ -44,10 +44,10 @@ const ImdctTables& Tables() {
 void Imdct36(const float* in, const float* window, float* out) {
   const ImdctTables& t = Tables();
   // Accumulated row by row for every input, so the 18 sums run side by side.
-  float y[18] = {};
+  float y[20] = {};
   for (int k = 0; k < 18; ++k) {
     const float x = in[k];
-    for (int row = 0; row < 18; ++row) y[row] += t.cos36[k][row] * x;
+    for (int row = 0; row < 20; ++row) y[row] += t.cos36[k][row] * x;
   }
   for (int row = 0; row < 9; ++row) {
     const float a = y[row], b = y[row + 9];

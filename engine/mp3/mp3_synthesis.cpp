@@ -35,7 +35,7 @@ const SynthesisTables& Tables() {
 // s[k] + s[N-1-k]; the odd ones follow from the N/2-point DCT c of (s[k] - s[N-1-k]) times
 // 2 cos(pi (2k + 1) / (2N)): X[1] = c[0] / 2, X[2r + 1] = c[r] - X[2r - 1].
 template <int N>
-void Dct2(const float* s, float* x) {
+[[gnu::always_inline]] inline void Dct2(const float* s, float* x) {
   if constexpr (N == 2) {
     x[0] = s[0] + s[1];
     x[1] = (s[0] - s[1]) * 0.70710678118654752f;
