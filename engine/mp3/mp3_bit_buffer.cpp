@@ -68,6 +68,20 @@ size_t CMp3BitBuffer::Fill(bool limited, size_t n) {
 
 size_t CMp3BitBuffer::CopyFrom(CMp3BitBuffer& other, size_t n) {
   size_t count = std::min({n, static_cast<size_t>(std::max(other.m_bitsValid, 0L) / 8), FreeBytes()});
+  if ((other.m_readPos & 7) == 0) {
+    // Byte-aligned (every real frame is): whole runs at a time, the same bytes.
+    size_t done = 0;
+    while (done < count) {
+      size_t from = other.m_readPos >> 3;
+      size_t piece = std::min({count - done, other.m_sizeBytes - from, m_sizeBytes - m_writePos});
+      std::memcpy(m_data.get() + m_writePos, other.m_data.get() + from, piece);
+      other.Skip(static_cast<long>(piece * 8));
+      m_writePos = (m_writePos + piece) & (m_sizeBytes - 1);
+      done += piece;
+    }
+    m_bitsValid += static_cast<long>(count * 8);
+    return count;
+  }
   for (size_t i = 0; i < count; ++i) {
     m_data[m_writePos] = static_cast<uint8_t>(other.ReadBits(8));
     m_writePos = (m_writePos + 1) & (m_sizeBytes - 1);

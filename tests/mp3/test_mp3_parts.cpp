@@ -58,6 +58,28 @@ TEST(Mp3BitBuffer, ReadsAcrossWordsAndTheRingEnd) {
   EXPECT_TRUE(ring.EndOfInput());  // the source had nothing more
 }
 
+// Copies from a ring at a byte boundary and off one give the same bits, across the ring's end.
+TEST(Mp3BitBuffer, CopyFromReadsBitsWhereverTheyStart) {
+  std::vector<uint8_t> bytes(14);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0x11 * (i + 1));
+  for (unsigned offset : {0u, 3u}) {
+    CMp3MemoryInputStream input(bytes.data(), bytes.size());
+    CMp3BitBuffer source(8);
+    source.SetInputStream(&input);
+    source.Fill(false, 0);
+    source.Skip(48);        // on to byte 6
+    source.Fill(false, 0);  // bytes 8..13 land at the ring's start
+    source.Skip(offset);
+    CMp3BitBuffer target(4);
+    ASSERT_EQ(target.CopyFrom(source, 3), 3u) << offset;
+    uint32_t copied = target.ReadBits(16) << 8;
+    copied |= target.ReadBits(8);
+    // Bytes 6, 7, 8 and 9 of the input, from the offset on.
+    uint32_t run = (uint32_t{bytes[6]} << 24) | (bytes[7] << 16) | (bytes[8] << 8) | bytes[9];
+    EXPECT_EQ(copied, (run >> (8 - offset)) & 0xFFFFFF) << offset;
+  }
+}
+
 struct HeaderCase {
   uint32_t word;
   bool valid;
