@@ -1,5 +1,6 @@
 #include "engine/mp3/mp3_huffman.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/mp3/mp3_tables.h"
@@ -58,9 +59,10 @@ void CMp3Huffman::Build(unsigned list) {
 
 uint32_t CMp3Huffman::Walk(uint32_t window, const Tree& tree, unsigned* length) const {
   // The longest code has 19 bits: one look at 32 bits covers the whole walk.
+  const uint32_t* nodes = m_nodes.data();
   uint32_t node = tree.root;
   for (unsigned used = 0; used < 32; used += 2) {
-    uint32_t entry = m_nodes[node * 4 + ((window >> (30 - used)) & 3)];
+    const uint32_t entry = nodes[node * 4 + ((window >> (30 - used)) & 3)];
     if (entry >> kLeafShift) {
       *length = entry >> kLeafShift;
       return entry & 0xFFFF;
@@ -72,37 +74,39 @@ uint32_t CMp3Huffman::Walk(uint32_t window, const Tree& tree, unsigned* length) 
   return 0;
 }
 
-void CMp3Huffman::DecodePair(BitReader& bits, unsigned table, int* x, int* y) const {
+void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsigned count) const {
   const Tree& tree = m_trees[kHuffmanCodeListOf[table]];
   if (tree.empty) {
-    *x = *y = 0;
+    std::fill(values, values + 2 * count, 0);
     return;
   }
-  uint32_t window = bits.Peek(32);
-  unsigned used = 0;
-  uint32_t value = Walk(window, tree, &used);
-  int vx = static_cast<int>(value >> 4);
-  int vy = static_cast<int>(value & 15);
   const unsigned linbits = kHuffmanLinbits[table];
-  // Linbits and signs follow the code; a second look is needed only when they may not fit
-  // in what is left of the first (at most 2 * (13 + 1) bits).
-  if (linbits && used + 2 * (linbits + 1) > 32) {
+  for (unsigned pair = 0; pair < count; ++pair, values += 2) {
+    uint32_t window = bits.Peek(32);
+    unsigned used = 0;
+    const uint32_t value = Walk(window, tree, &used);
+    int vx = static_cast<int>(value >> 4);
+    int vy = static_cast<int>(value & 15);
+    // Linbits and signs follow the code; a second look is needed only when they may not fit
+    // in what is left of the first (at most 2 * (13 + 1) bits).
+    if (linbits && used + 2 * (linbits + 1) > 32) {
+      bits.Skip(used);
+      window = bits.Peek(32);
+      used = 0;
+    }
+    auto take = [&](unsigned n) {
+      uint32_t v = (window << used) >> (32 - n);
+      used += n;
+      return static_cast<int>(v);
+    };
+    if (linbits && vx == 15) vx += take(linbits);
+    if (vx && take(1)) vx = -vx;
+    if (linbits && vy == 15) vy += take(linbits);
+    if (vy && take(1)) vy = -vy;
     bits.Skip(used);
-    window = bits.Peek(32);
-    used = 0;
+    values[0] = vx;
+    values[1] = vy;
   }
-  auto take = [&](unsigned n) {
-    uint32_t v = (window << used) >> (32 - n);
-    used += n;
-    return static_cast<int>(v);
-  };
-  if (linbits && vx == 15) vx += take(linbits);
-  if (vx && take(1)) vx = -vx;
-  if (linbits && vy == 15) vy += take(linbits);
-  if (vy && take(1)) vy = -vy;
-  bits.Skip(used);
-  *x = vx;
-  *y = vy;
 }
 
 void CMp3Huffman::DecodeQuad(BitReader& bits, unsigned table, int* out) const {

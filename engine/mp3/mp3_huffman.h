@@ -13,8 +13,9 @@ class CMp3Huffman {
   // The trees, built once on first use.
   static const CMp3Huffman& Instance();
 
-  // Decodes one pair with table selector 0..31 (x, y with linbits and signs applied).
-  void DecodePair(BitReader& bits, unsigned table, int* x, int* y) const;
+  // Decodes count pairs with table selector 0..31 into values (x, y with linbits and signs
+  // applied, in turn).
+  void DecodePairs(BitReader& bits, unsigned table, int* values, unsigned count) const;
   // Decodes one quadruple with table 32 or 33 (v, w, x, y with signs applied).
   void DecodeQuad(BitReader& bits, unsigned table, int* out) const;
 

@@ -258,8 +258,9 @@ void CMp3Layer3Decoder::ReadHuffmanValues(GranuleChannel& g, BitReader& bits, si
   unsigned i = 0;
   const unsigned ends[3] = {region1, region2, bigEnd};
   for (unsigned region = 0; region < 3; ++region) {
-    unsigned table = g.table_select[region];
-    for (; i < ends[region]; i += 2) huffman.DecodePair(bits, table, &values[i], &values[i + 1]);
+    if (ends[region] <= i) continue;
+    huffman.DecodePairs(bits, g.table_select[region], values + i, (ends[region] - i) / 2);
+    i = ends[region];
   }
   const unsigned quadTable = 32 + g.count1table_select;
   while (bits.Position() < part3End && i <= 572) {

@@ -141,8 +141,9 @@ TEST(Mp3Huffman, EveryCodeDecodesToItsValue) {
         EXPECT_EQ(reader.Position(), code.size() + signs) << table << " " << code;
         continue;
       }
-      int x, y;
-      huffman.DecodePair(reader, table, &x, &y);
+      int pair[2];
+      huffman.DecodePairs(reader, table, pair, 1);
+      const int x = pair[0], y = pair[1];
       int size = list.size;
       EXPECT_EQ(x, static_cast<int>(value) / size) << "table " << table << " code " << code;
       EXPECT_EQ(y, static_cast<int>(value) % size) << "table " << table << " code " << code;
