@@ -54,7 +54,7 @@ void BM_Mp3DecodeFourMinutes(benchmark::State& state) {
   }
   state.counters["pcm_MB"] = static_cast<double>(bytes) / 1e6;
 }
-BENCHMARK(BM_Mp3DecodeFourMinutes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Mp3DecodeFourMinutes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 bool Run(const std::vector<std::string>& args, double* cpuSeconds = nullptr) {
   pid_t pid = fork();
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   double best = 1e30;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 5; ++i) {
     double seconds = 0;
     if (!Run({"mpg123", "-q", "-t", mp3}, &seconds)) {
       std::fprintf(stderr, "mp3_decode: mpg123 did not run\n");
