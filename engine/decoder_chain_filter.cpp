@@ -2,37 +2,35 @@
 
 #include <new>
 
-#include "engine/decoder_output_adapter.h"
-#include "engine/packet_scheduler.h"
-
 namespace engine {
 
-QVfiltErr CDecoderChainFilter::Build(uint8_t passThrough, CDecoderFilter* decoder,
-                                     const std::function<QVfiltErr()>& configure) {
+QVfiltErr CDecoderChainFilter::OpenDecoderChain(bool passThrough, bool repeatSingleGap,
+                                                const DecoderMaker& makeDecoder) {
   QVfiltErr error = CheckInner();
-  if (error != QVFILT_OK) {
-    delete decoder;
-    return error;
-  }
+  if (error != QVFILT_OK) return error;
   DeleteInner();
-  if (decoder == nullptr) return QVFILT_NO_MEMORY;
-  SetInner(1, decoder);
 
-  auto* scheduler = new (std::nothrow) CPacketScheduler();
+  auto* scheduler = new (std::nothrow) CPacketScheduler;
   if (scheduler == nullptr) return QVFILT_NO_MEMORY;
   SetInner(0, scheduler);
-  CSchedulerParams schedulerParams;
-  schedulerParams.m_passThrough = passThrough;
-  if ((error = scheduler->SetParams(schedulerParams)) != QVFILT_OK) return error;
+  CSchedulerParams params;
+  params.m_passThrough = passThrough ? 1 : 0;
+  params.m_repeatSingleGap = repeatSingleGap ? 1 : 0;
+  error = scheduler->SetParams(params);
+  if (error != QVFILT_OK) return error;
 
-  if ((error = configure()) != QVFILT_OK) return error;
+  error = QVFILT_OK;
+  CDecoderFilter* decoder = makeDecoder(&error);
+  if (decoder == nullptr) return error != QVFILT_OK ? error : QVFILT_NO_MEMORY;
+  SetInner(1, decoder);
+  if (error != QVFILT_OK) return error;
   scheduler->SetDecoder(decoder);
 
-  auto* adapter = new (std::nothrow) CDecoderOutputAdapter();
+  auto* adapter = new (std::nothrow) CDecoderOutputAdapter(decoder);
   if (adapter == nullptr) return QVFILT_NO_MEMORY;
   SetInner(2, adapter);
-  if ((error = adapter->Start()) != QVFILT_OK) return error;
-  adapter->SetDecoder(decoder);
+  error = adapter->Start();
+  if (error != QVFILT_OK) return error;
 
   if ((error = scheduler->Connect(1, decoder, 0)) != QVFILT_OK) return error;
   if ((error = decoder->Connect(0, scheduler, 1)) != QVFILT_OK) return error;

@@ -1,24 +1,32 @@
 #pragma once
-// The common shape of the codec decoder chains (AAC, AC-3, MP3): packet scheduler (inner 0)
-// -> decoder filter (inner 1) -> decoder output adapter (inner 2). A codec's chain makes its
-// decoder filter and says how to configure it; Build does the rest.
-//
-// Threads: Build runs on the thread that builds the chain; pulls come from the decode thread.
+// What the AAC, AC-3 and MP3 chains share: three inner filters, the packet scheduler (0), the
+// codec's decoder filter (1) and the output adapter (2), wired so that the scheduler feeds the
+// decoder's reads and hands its frames to the adapter. Each chain's Open calls OpenDecoderChain
+// with a function that creates and configures its decoder filter.
 #include <functional>
 
 #include "engine/chain_filter.h"
 #include "engine/decoder_filter.h"
+#include "engine/decoder_output_adapter.h"
+#include "engine/packet_scheduler.h"
 
 namespace engine {
 
 class CDecoderChainFilter : public CChainFilter {
- protected:
+ public:
   CDecoderChainFilter() : CChainFilter(3) {}
 
-  // Replaces the inner filters of an earlier build. The chain owns decoder from the call on
-  // (null means its allocation failed). Returns QVFILT_OK, QVFILT_NO_MEMORY, or the first
-  // failure of configure or of a start or connect step.
-  QVfiltErr Build(uint8_t passThrough, CDecoderFilter* decoder, const std::function<QVfiltErr()>& configure);
+  CPacketScheduler* GetScheduler() const { return static_cast<CPacketScheduler*>(GetInner(0)); }
+  CDecoderFilter* GetDecoder() const { return static_cast<CDecoderFilter*>(GetInner(1)); }
+
+ protected:
+  // Creates and configures the decoder filter; nullptr (with *error set) when it cannot.
+  using DecoderMaker = std::function<CDecoderFilter*(QVfiltErr* error)>;
+
+  // Builds the chain afresh: QVFILT_NO_MEMORY when a filter cannot be made, else the first
+  // non-zero result of a configure, start or connect step. Filters already made stay inner
+  // filters and go with the chain.
+  QVfiltErr OpenDecoderChain(bool passThrough, bool repeatSingleGap, const DecoderMaker& makeDecoder);
 };
 
 }  // namespace engine

@@ -3,13 +3,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QEvent>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
+#include "platform/registry_names.h"
 
 namespace platform {
 
@@ -46,6 +51,28 @@ std::string TimeStamp() {
   return text;
 }
 
+// Qt's settings write themselves from the event loop of a thread that has one; here every write
+// goes through Sync, under the store's own lock.
+class StoreSettings : public QSettings {
+ public:
+  explicit StoreSettings(const std::string& path) : QSettings(ToQt(path), QSettings::IniFormat) {}
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::UpdateRequest) return true;
+    return QSettings::event(event);
+  }
+};
+
+// A missing file is readable (an empty store); an existing one must read as store text.
+bool ReadableStoreFile(const std::string& path) {
+  if (!FileExists(path)) return !FolderExists(path);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return !in.bad() && IsStoreText(bytes);
+}
+
 }  // namespace
 
 std::string SetAsideUnreadableFile(const std::string& path) {
@@ -67,26 +94,32 @@ std::string SetAsideUnreadableFile(const std::string& path) {
 
 struct RegistryFile::Impl {
   std::string path;
-  std::unique_ptr<QSettings> settings;
+  std::unique_ptr<StoreSettings> settings;
   bool dirty = false;     // local writes not yet in the file
   bool readable = true;   // false when the file could neither be read nor moved aside
 };
 
 RegistryFile::RegistryFile(const std::string& path) : m_impl(std::make_unique<Impl>()) {
   m_impl->path = path;
-  m_impl->settings = std::make_unique<QSettings>(ToQt(path), QSettings::IniFormat);
-  if (m_impl->settings->status() == QSettings::NoError) return;
-  m_impl->settings.reset();
+  if (ReadableStoreFile(path)) {
+    m_impl->settings = std::make_unique<StoreSettings>(path);
+    if (m_impl->settings->status() == QSettings::NoError) return;
+    m_impl->settings.reset();
+  }
   if (SetAsideUnreadableFile(path).empty() && FileExists(path)) {
     // It stays where it is, so it must never be written over: keep the values in memory only.
     m_impl->readable = false;
   }
-  m_impl->settings = std::make_unique<QSettings>(ToQt(path), QSettings::IniFormat);
+  m_impl->settings = std::make_unique<StoreSettings>(path);
   if (!m_impl->readable) m_impl->settings->clear();
 }
 
 RegistryFile::~RegistryFile() {
   if (m_impl->dirty) Sync();
+  // Settings still holding changes (a failed sync) write them once more as they go.
+  FileLock lock;
+  lock.Acquire(m_impl->path + ".guard", true);
+  m_impl->settings.reset();
 }
 
 void RegistryFile::Refresh() {
@@ -125,6 +158,12 @@ std::vector<std::string> RegistryFile::Children(const std::string& group, bool g
 
 bool RegistryFile::Sync() {
   if (!m_impl->readable) return false;
+  // Qt's own lock file outlives a process killed while it writes and then holds every other
+  // writer up for half a minute. Every writer of the store takes this kernel lock first, so a
+  // lock file found while holding it was left by a dead writer and can go.
+  FileLock lock;
+  if (!lock.Acquire(m_impl->path + ".guard", true)) return false;
+  DeleteFile(m_impl->path + ".lock");
   m_impl->settings->sync();
   if (m_impl->settings->status() != QSettings::NoError) return false;
   m_impl->dirty = false;

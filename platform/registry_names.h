@@ -33,4 +33,9 @@ std::string EncodeRegistryValue(const RegistryValue& value);
 // Nothing when the text is not a value this store wrote.
 std::optional<RegistryValue> DecodeRegistryValue(std::string_view text);
 
+// Whether bytes can be a store file: UTF-8 text without control characters other than tab and
+// line ends, every line blank, a [group] header, a ; or # comment, or a key=value line. Anything
+// else was not written by the store and is not read as one.
+bool IsStoreText(std::string_view bytes);
+
 }  // namespace platform

@@ -6,18 +6,20 @@
 
 namespace engine::mp3 {
 
+// The description sets only pass-through; the scheduler keeps its other defaults.
 QVfiltErr CMp3ChainFilter::Open(const CMp3Params& description) {
-  auto* decoder = new (std::nothrow) CMp3DecoderFilter();
-  m_decoder = decoder;
-  if (decoder) decoder->SetFormatListener(m_listener);
-  QVfiltErr error = Build(description.m_continuousStream, decoder, [&] { return decoder->Configure(&description); });
-  if (error != QVFILT_OK && GetInner(1) != decoder) m_decoder = nullptr;
-  return error;
+  return OpenDecoderChain(description.m_continuousStream != 0, true, [&](QVfiltErr* error) -> CDecoderFilter* {
+    auto* decoder = new (std::nothrow) CMp3DecoderFilter();
+    if (decoder == nullptr) return nullptr;
+    decoder->SetFormatListener(m_listener);
+    *error = decoder->Configure(&description);
+    return decoder;
+  });
 }
 
 void CMp3ChainFilter::SetOutput(CFormatListener* listener) {
   m_listener = listener;
-  if (m_decoder) m_decoder->SetFormatListener(listener);
+  if (auto* decoder = static_cast<CMp3DecoderFilter*>(GetDecoder())) decoder->SetFormatListener(listener);
 }
 
 }  // namespace engine::mp3

@@ -4,17 +4,14 @@
 //
 // Threads: Open and SetOutput run on the thread that builds the chain; pulls come from the
 // decode thread.
-#include "engine/decoder_chain_filter.h"
 #include "engine/codec_params.h"
+#include "engine/decoder_chain_filter.h"
 #include "engine/format_listener.h"
 
 namespace engine::mp3 {
 
-class CMp3DecoderFilter;
-
 class CMp3ChainFilter : public CDecoderChainFilter {
  public:
-
   // Builds and connects the three inner filters, replacing those of an earlier Open. Returns
   // QVFILT_OK, QVFILT_NO_MEMORY, or the first failure of a configure, start or connect step.
   QVfiltErr Open(const CMp3Params& description);
@@ -22,7 +19,6 @@ class CMp3ChainFilter : public CDecoderChainFilter {
   void SetOutput(CFormatListener* listener);
 
  private:
-  CMp3DecoderFilter* m_decoder = nullptr;  // inner filter 1, owned by the chain
   CFormatListener* m_listener = nullptr;
 };
 
