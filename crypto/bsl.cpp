@@ -54,9 +54,12 @@ int StartDigest(int type, AlgorithmObject** object) {
   return DigestInit(*object, nullptr, MainChooser, nullptr);
 }
 
+// Feeds the items in order; an item that claims bytes but has none is refused, not read.
 template <typename Update>
 int FeedItems(const DataItem* items, uint32_t itemCount, Update update) {
+  if (items == nullptr && itemCount != 0) return kErrData;
   for (uint32_t i = 0; i < itemCount; ++i) {
+    if (items[i].data == nullptr && items[i].len != 0) return kErrData;
     if (int status = update(items[i]); status != kOk) return status;
   }
   return kOk;

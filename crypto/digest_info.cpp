@@ -1,5 +1,7 @@
 #include "crypto/digest_info.h"
 
+#include "crypto/der_codec.h"
+#include "crypto/der_key_formats.h"
 #include "crypto/digest_algorithms.h"
 #include "crypto/toolkit_memory.h"
 #include "crypto/toolkit_status.h"
@@ -10,11 +12,9 @@ namespace {
 constexpr unsigned char kMD2Oid[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x02, 0x02};
 constexpr unsigned char kMD5Oid[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x02, 0x05};
 constexpr unsigned char kSHA1Oid[] = {0x2B, 0x0E, 0x03, 0x02, 0x1A};
+constexpr unsigned char kNullParameters[] = {0x05, 0x00};
 
-constexpr unsigned char kSequence = 0x30;
-constexpr unsigned char kObjectIdentifier = 0x06;
-constexpr unsigned char kNull = 0x05;
-constexpr unsigned char kOctetString = 0x04;
+DataItem Constant(const unsigned char* bytes, uint32_t len) { return DataItem{const_cast<unsigned char*>(bytes), len}; }
 }  // namespace
 
 const DigestIdentifier kMD2DigestIdentifier{GetAlgInfoMD2, kMD2Oid, sizeof kMD2Oid};
@@ -23,28 +23,32 @@ const DigestIdentifier kSHA1DigestIdentifier{GetAlgInfoSHA1, kSHA1Oid, sizeof kS
 
 int EncodeDigestInfo(const DigestIdentifier& identifier, const unsigned char* digest, uint32_t digestLen,
                      unsigned char* out, uint32_t capacity, uint32_t* outLen) {
-  // Every length here stays below 128, so each header is two bytes (short form).
-  const uint32_t algorithmLen = 2 + identifier.oidLen + 2;
-  const uint32_t innerLen = 2 + algorithmLen + 2 + digestLen;
-  if (identifier.oidLen > 100 || digestLen > 100 || innerLen > 127) return kErrBadValue;
-  const uint32_t total = 2 + innerLen;
-  if (capacity < total) return kErrOutputLength;
-  unsigned char* p = out;
-  *p++ = kSequence;
-  *p++ = static_cast<unsigned char>(innerLen);
-  *p++ = kSequence;
-  *p++ = static_cast<unsigned char>(algorithmLen);
-  *p++ = kObjectIdentifier;
-  *p++ = static_cast<unsigned char>(identifier.oidLen);
-  ToolkitMemcpy(p, identifier.oid, identifier.oidLen);
-  p += identifier.oidLen;
-  *p++ = kNull;
-  *p++ = 0x00;
-  *p++ = kOctetString;
-  *p++ = static_cast<unsigned char>(digestLen);
-  ToolkitMemcpy(p, digest, digestLen);
-  *outLen = total;
-  return kOk;
+  DataItem oid = Constant(identifier.oid, identifier.oidLen);
+  DataItem parameters = Constant(kNullParameters, sizeof kNullParameters);
+  void* const identifierSlots[] = {nullptr, &oid, &parameters};
+  DataItem algorithm{};
+  if (int status = DerEncode(&algorithm, kAlgorithmIdentifierTemplate, identifierSlots); status != kOk) return status;
+  DataItem value = Constant(digest, digestLen);
+  void* const slots[] = {nullptr, &algorithm, &value};
+  int status = DerEncodeToBuffer(out, outLen, capacity, kDigestInfoTemplate, slots);
+  ZeroAndFree(algorithm.data, algorithm.len);
+  return status;
+}
+
+int DigestInfoMismatchStatus(const DigestIdentifier& identifier, const unsigned char* expectedDigest,
+                             uint32_t expectedLen, const unsigned char* message, uint32_t messageLen) {
+  DataItem algorithm{}, digest{};
+  void* const slots[] = {nullptr, &algorithm, &digest};
+  if (DerDecode(nullptr, kDigestInfoTemplate, slots, message, messageLen) != kOk) return kErrData;
+  if (!ItemsEqual(digest, Constant(expectedDigest, expectedLen))) return kErrSignature;
+  DataItem oid{}, parameters{};
+  void* const identifierSlots[] = {nullptr, &oid, &parameters};
+  if (DerDecode(nullptr, kAlgorithmIdentifierTemplate, identifierSlots, algorithm.data, algorithm.len) != kOk)
+    return kErrData;
+  if (!ItemsEqual(oid, Constant(identifier.oid, identifier.oidLen))) return kErrSignature;
+  if (!ItemsEqual(parameters, Constant(kNullParameters, sizeof kNullParameters))) return kErrData;
+  // The right values in another encoding, or with bytes after them.
+  return kErrSignature;
 }
 
 }  // namespace crypto

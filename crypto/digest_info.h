@@ -22,8 +22,14 @@ extern const DigestIdentifier kSHA1DigestIdentifier;  // 1.3.14.3.2.26
 // The longest DigestInfo of the toolkit's digests, with room to spare.
 constexpr uint32_t kDigestInfoMaxLength = 64;
 
-// DER of the DigestInfo; 536 when it does not fit `capacity`.
+// DER of the DigestInfo with NULL parameters; 536 when it does not fit `capacity`.
 int EncodeDigestInfo(const DigestIdentifier& identifier, const unsigned char* digest, uint32_t digestLen,
                      unsigned char* out, uint32_t capacity, uint32_t* outLen);
+
+// Why a recovered signature message is not the expected DigestInfo: 524 when it is no
+// DigestInfo (or its parameters are not exactly NULL), 540 when it names another digest or
+// value, or carries the right ones in another encoding or with bytes after them.
+int DigestInfoMismatchStatus(const DigestIdentifier& identifier, const unsigned char* expectedDigest,
+                             uint32_t expectedLen, const unsigned char* message, uint32_t messageLen);
 
 }  // namespace crypto

@@ -45,11 +45,6 @@ int32_t SignificantLimbs(const uint32_t* limbs, int32_t count) {
   return count;
 }
 
-int32_t LeadingZeroBits(uint32_t word) {
-  if (word == 0) return 32;
-  return __builtin_clz(word);
-}
-
 // The output and the scratch integer it is computed in: the output itself unless it is one of
 // the inputs, in which case the result is built aside and moved in at the end.
 class ResultSlot {

@@ -9,8 +9,6 @@ using namespace mp_detail;
 
 namespace {
 
-int32_t LeadingZeroBits(uint32_t word) { return word == 0 ? 32 : __builtin_clz(word); }
-
 // Long division of u (m limbs) by v (n limbs, top limb non-zero, m >= n >= 2) in base 2^32.
 // Both are first shifted left so that v's top bit is set; each quotient word is then estimated
 // from the remainder's top two limbs and corrected at most twice. q gets m-n+1 limbs, r n limbs.

@@ -64,6 +64,8 @@ class ScopedMPInt {
   MPInt m_value;
 };
 
+inline int32_t LeadingZeroBits(uint32_t word) { return word == 0 ? 32 : __builtin_clz(word); }
+
 inline bool IsZero(const MPInt* x) { return x->used == 1 && x->limbs[0] == 0; }
 
 }  // namespace crypto::mp_detail

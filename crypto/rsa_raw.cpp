@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "crypto/cipher_handler.h"
 #include "crypto/mod_exp.h"
 #include "crypto/mp_int_internal.h"
 #include "crypto/rsa_blinding.h"
@@ -15,7 +16,12 @@ using mp_detail::ScopedMPInt;
 
 namespace {
 
-class RSARawType final : public RecordOnlyAlgorithmInfo {};
+// Records itself with no value; the handler is the plain cipher handler over the raw methods.
+class RSARawType final : public RecordOnlyAlgorithmInfo {
+ public:
+  bool HasHandler() const override { return true; }
+  AlgorithmHandler* MakeHandler(AlgorithmObject*) const override { return new CipherHandler(this, nullptr, 0); }
+};
 constexpr RSARawType kPrivateRaw;
 constexpr RSARawType kPublicRaw;
 

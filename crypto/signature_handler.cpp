@@ -74,20 +74,19 @@ int SignatureHandler::VerifyUpdate(const unsigned char* in, uint32_t inLen, cons
   return m_digest.DigestUpdate(in, inLen, surrender);
 }
 
-int SignatureHandler::ExpectedDigestInfo(unsigned char* out, uint32_t* outLen, const SurrenderContext* surrender) {
-  WipedBytes digest;
-  uint32_t digestLen = 0;
-  if (int status = m_digest.DigestFinal(digest.bytes, &digestLen, kLongestDigest, surrender); status != kOk)
-    return status;
-  return EncodeDigestInfo(m_identifier, digest.bytes, digestLen, out, kDigestInfoMaxLength, outLen);
+int SignatureHandler::DigestAndInfo(unsigned char* digest, uint32_t* digestLen, unsigned char* info,
+                                    uint32_t* infoLen, const SurrenderContext* surrender) {
+  if (int status = m_digest.DigestFinal(digest, digestLen, kLongestDigest, surrender); status != kOk) return status;
+  return EncodeDigestInfo(m_identifier, digest, *digestLen, info, kDigestInfoMaxLength, infoLen);
 }
 
 int SignatureHandler::SignFinal(unsigned char* out, uint32_t* outLen, uint32_t outCapacity, AlgorithmObject* random,
                                 const SurrenderContext* surrender) {
   *outLen = 0;
-  WipedBytes info;
-  uint32_t infoLen = 0;
-  if (int status = ExpectedDigestInfo(info.bytes, &infoLen, surrender); status != kOk) return status;
+  WipedBytes digest, info;
+  uint32_t digestLen = 0, infoLen = 0;
+  if (int status = DigestAndInfo(digest.bytes, &digestLen, info.bytes, &infoLen, surrender); status != kOk)
+    return status;
   uint32_t collected = 0;
   if (int status = m_private.EncryptUpdate(nullptr, &collected, 0, info.bytes, infoLen, random, surrender);
       status != kOk)
@@ -97,9 +96,10 @@ int SignatureHandler::SignFinal(unsigned char* out, uint32_t* outLen, uint32_t o
 
 int SignatureHandler::VerifyFinal(const unsigned char* signature, uint32_t signatureLen, AlgorithmObject* random,
                                   const SurrenderContext* surrender) {
-  WipedBytes expected, recovered;
-  uint32_t expectedLen = 0;
-  if (int status = ExpectedDigestInfo(expected.bytes, &expectedLen, surrender); status != kOk) return status;
+  WipedBytes digest, expected, recovered;
+  uint32_t digestLen = 0, expectedLen = 0;
+  if (int status = DigestAndInfo(digest.bytes, &digestLen, expected.bytes, &expectedLen, surrender); status != kOk)
+    return status;
   uint32_t collected = 0;
   if (int status = m_public.DecryptUpdate(nullptr, &collected, 0, signature, signatureLen, random, surrender);
       status != kOk)
@@ -109,11 +109,10 @@ int SignatureHandler::VerifyFinal(const unsigned char* signature, uint32_t signa
   // A recovered message too long for any DigestInfo is a malformed block.
   if (status == kErrOutputLength) return kErrData;
   if (status != kOk) return status;
-  // The whole message must be the DigestInfo we would have signed: nothing after it, no other
-  // encoding of the same values, no other parameters.
-  if (recoveredLen != expectedLen || ToolkitMemcmp(recovered.bytes, expected.bytes, expectedLen) != 0)
-    return kErrSignature;
-  return kOk;
+  // Only the exact DER we would have signed passes: nothing after it, no other encoding of the
+  // same values, no other parameters.
+  if (recoveredLen == expectedLen && ToolkitMemcmp(recovered.bytes, expected.bytes, expectedLen) == 0) return kOk;
+  return DigestInfoMismatchStatus(m_identifier, digest.bytes, digestLen, recovered.bytes, recoveredLen);
 }
 
 }  // namespace crypto

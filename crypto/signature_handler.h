@@ -28,14 +28,16 @@ class SignatureHandler final : public SignatureFamily {
                 const SurrenderContext* surrender) override;
   // 0 only when the signature block is exactly 00 01, FF padding, 00 and the DER DigestInfo of
   // this handler's digest over the message, with nothing after it. 525 for a signature that is
-  // not as long as the modulus, 524 for a block without valid padding or a value not below the
-  // modulus, 540 when the DigestInfo differs in any byte.
+  // not as long as the modulus; 524 for a value not below the modulus, a block without valid
+  // padding, or a message that is no DigestInfo with NULL parameters; 540 for any other
+  // difference.
   int VerifyFinal(const unsigned char* signature, uint32_t signatureLen, AlgorithmObject* random,
                   const SurrenderContext* surrender) override;
 
  private:
-  // The DigestInfo of the digest of everything fed since the last final.
-  int ExpectedDigestInfo(unsigned char* out, uint32_t* outLen, const SurrenderContext* surrender);
+  // The digest of everything fed since the last final, and its DigestInfo.
+  int DigestAndInfo(unsigned char* digest, uint32_t* digestLen, unsigned char* info, uint32_t* infoLen,
+                    const SurrenderContext* surrender);
 
   DigestHandler m_digest;
   const DigestIdentifier& m_identifier;

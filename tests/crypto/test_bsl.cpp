@@ -100,6 +100,9 @@ TEST(BslDigest, ItemsInOrderMatchOpenSSL) {
   std::vector<DataItem> items = Split(text, {});
   EXPECT_EQ(BSL_ComputeDigest(3, items.data(), 1, out, sizeof out), kErrUnsupported);
   EXPECT_EQ(BSL_ComputeDigest(kBSLDigestMD5, items.data(), 1, out, 10), kErrOutputLength);
+  const DataItem missing{nullptr, 4};  // an item without bytes is refused, not read
+  EXPECT_EQ(BSL_ComputeDigest(kBSLDigestMD5, &missing, 1, out, sizeof out), kErrData);
+  EXPECT_EQ(BSL_ComputeDigest(kBSLDigestMD5, nullptr, 2, out, sizeof out), kErrData);
 }
 
 TEST(BslDigest, InPieces) {

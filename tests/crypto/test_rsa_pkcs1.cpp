@@ -214,6 +214,44 @@ TEST(RsaRaw, PrivateOperationWithAndWithoutBlindingMatchesReference) {
   }
 }
 
+int GetRawPublic(const AlgorithmInfoType** type) {
+  *type = &AlgInfoRSAPublicRaw;
+  return 0;
+}
+
+// The raw public type through an algorithm object: blocks of k bytes, transformed as they fill,
+// a partial block left for the final to refuse, and blocks that fitted written before 536.
+TEST(RsaRaw, PublicTypeWorksBlockwise) {
+  RsaTestKey rsa("512");
+  ASSERT_TRUE(rsa.ok());
+  const uint32_t k = static_cast<uint32_t>(rsa.ModulusLength());
+  Pkcs1 raw(GetRawPublic, rsa.Modulus(), rsa.Exponent());
+  ASSERT_EQ(EncryptInit(raw.object, raw.key, MainChooser, nullptr), kOk);
+  Bytes input(2 * k + 7);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<unsigned char>(i % k == 0 ? 0 : i);
+  Bytes out(3 * k);
+  uint32_t len = 0;
+  ASSERT_EQ(EncryptUpdate(raw.object, out.data(), &len, 3 * k, input.data(), 2 * k + 7, nullptr, nullptr), kOk);
+  ASSERT_EQ(len, 2 * k);
+  EXPECT_EQ(EncryptFinal(raw.object, out.data(), &len, 3 * k, nullptr, nullptr), kErrInputLength);
+  EXPECT_EQ(len, 0u);
+  // Completing the block brings the buffered bytes out; decrypting with the public key (the
+  // same operation) is the identity on signatures.
+  Bytes tail(k - 7, 0x11);
+  ASSERT_EQ(EncryptUpdate(raw.object, out.data() + 2 * k, &len, k, tail.data(), k - 7, nullptr, nullptr), kOk);
+  EXPECT_EQ(len, k);
+  EXPECT_EQ(EncryptFinal(raw.object, nullptr, &len, 0, nullptr, nullptr), kOk);
+  Bytes first(input.begin(), input.begin() + k);
+  Bytes signature = rsa.RaiseToPrivate(first);
+  ASSERT_EQ(DecryptInit(raw.object, raw.key, MainChooser, nullptr), kOk);
+  ASSERT_EQ(DecryptUpdate(raw.object, out.data(), &len, k, signature.data(), k, nullptr, nullptr), kOk);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + k), first);
+  // Room for one block of two: the first is written, then 536.
+  Bytes two(2 * k, 0x01);
+  EXPECT_EQ(DecryptUpdate(raw.object, out.data(), &len, k + 3, two.data(), 2 * k, nullptr, nullptr), kErrOutputLength);
+  EXPECT_EQ(len, k);
+}
+
 TEST(RsaRaw, CancelledBySurrender) {
   RsaTestKey rsa("1024");
   ASSERT_TRUE(rsa.ok());

@@ -150,8 +150,8 @@ TEST_P(RsaSignatureTest, ForgedBlocksFail) {
     message.insert(message.end(), tail.begin(), tail.end());
     return message;
   };
-  // The DigestInfo with its parameters dropped, with a long-form length, and with an indefinite
-  // length: all carry the right digest but are not the DER we sign.
+  // The DigestInfo with its parameters dropped or changed (524, as no DigestInfo of ours), with a
+  // long-form length and with an indefinite length (540: the right values, not the DER we sign).
   Bytes noNull = FromHex("30 1f 30 07 06 05 2b 0e 03 02 1a 04 14");
   noNull.insert(noNull.end(), sha1, sha1 + 20);
   Bytes longLength = FromHex("30 81 21 30 09 06 05 2b 0e 03 02 1a 05 00 04 14");
@@ -159,6 +159,10 @@ TEST_P(RsaSignatureTest, ForgedBlocksFail) {
   Bytes indefinite = withTail(FromHex("30 80 30 09 06 05 2b 0e 03 02 1a 05 00 04 14"), Bytes(sha1, sha1 + 20));
   indefinite.push_back(0);
   indefinite.push_back(0);
+  Bytes otherParameters = FromHex("30 21 30 09 06 05 2b 0e 03 02 1a 04 00 04 14");
+  otherParameters.insert(otherParameters.end(), sha1, sha1 + 20);
+  Bytes otherDigest = info;
+  otherDigest.back() ^= 1;
 
   const struct {
     const char* what;
@@ -173,10 +177,12 @@ TEST_P(RsaSignatureTest, ForgedBlocksFail) {
       {"garbage after the digest", Type1Block(k, withTail(info, FromHex("de ad be ef"))), kErrSignature},
       {"zero bytes after the digest", Type1Block(k, withTail(info, Bytes(3, 0))), kErrSignature},
       {"MD5 DigestInfo under SHA-1", Type1Block(k, md5Info), kErrSignature},
-      {"DigestInfo without NULL", Type1Block(k, noNull), kErrSignature},
+      {"DigestInfo without NULL", Type1Block(k, noNull), kErrData},
+      {"DigestInfo with other parameters", Type1Block(k, otherParameters), kErrData},
       {"DigestInfo with long-form length", Type1Block(k, longLength), kErrSignature},
       {"DigestInfo with indefinite length", Type1Block(k, indefinite), kErrSignature},
-      {"digest only", Type1Block(k, Bytes(sha1, sha1 + 20)), kErrSignature},
+      {"digest only", Type1Block(k, Bytes(sha1, sha1 + 20)), kErrData},
+      {"other digest value", Type1Block(k, otherDigest), kErrSignature},
       {"block type 2", [&] { Bytes b = Type1Block(k, info); b[1] = 0x02; return b; }(), kErrData},
       {"block type 0", [&] { Bytes b = Type1Block(k, info); b[1] = 0x00; return b; }(), kErrData},
       {"padding byte FE", [&] { Bytes b = Type1Block(k, info); b[5] = 0xFE; return b; }(), kErrData},

@@ -1,6 +1,7 @@
 // Boundary behaviour of MPInt: conversions, bit access, status codes and their translation.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "crypto/mp_int.h"
@@ -143,6 +144,21 @@ TEST(MPIntArithmetic, OutputMayBeAnInput) {
   EXPECT_EQ(MPIntCompare(a.get(), r.get()), 0);
   ASSERT_EQ(MPIntSub(b.get(), b.get(), b.get()), 0);
   EXPECT_EQ(b.Octets(), Octets{0});
+}
+
+// The remainder by a single word agrees with full division on both sides of 0xFFFF.
+TEST(MPIntArithmetic, ModWordAgreesWithDivision) {
+  std::mt19937_64 rng(0x10001);
+  for (uint32_t divisor : {1u, 2u, 0xFFFFu, 0x10000u, 0x10001u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    for (int round = 0; round < 50; ++round) {
+      Int x(bignum_test::RandomOctets(rng, 1 + static_cast<int>(rng() % 300))), d, r;
+      MPIntSetWord(divisor, d.get());
+      ASSERT_EQ(MPIntMod(x.get(), d.get(), r.get()), 0);
+      uint32_t word = 0;
+      ASSERT_EQ(MPIntModWord(x.get(), divisor, &word), 0);
+      EXPECT_EQ(word, r.get()->limbs[0]) << divisor;
+    }
+  }
 }
 
 TEST(MPIntShifts, WholeLimbsAndBits) {
