@@ -67,6 +67,8 @@ void ac3_bit_allocation(const Ac3State& s, Ac3Channel& c, const BitAllocationPar
   const int start = c.startMant, end = c.endMant;
   if (end <= start) return;
   const uint8_t* bandOf = Derived().bandOfBin;
+  int delta[kBands];
+  expand_delta(c, delta);  // checked even when nothing is coded: a bad segment is a bad block
   if (p.nothingCoded) {  // csnroffst and every fine offset zero
     std::fill(c.bap + start, c.bap + end, 0);
     return;
@@ -125,8 +127,6 @@ void ac3_bit_allocation(const Ac3State& s, Ac3Channel& c, const BitAllocationPar
     excite[band] = std::max(fastLeak, slowLeak);
   }
 
-  int delta[kBands];
-  expand_delta(c, delta);
   int mask[kBands];
   for (int band = bandStart; band < bandEnd; ++band) {
     int e = excite[band];
