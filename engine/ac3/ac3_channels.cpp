@@ -93,13 +93,22 @@ void UnpackMantissas(Ac3State& s, const Ac3Channel& c, int start, int end, bool 
   }
 }
 
+// 2^-e for every exponent value.
+struct ExponentScale {
+  float value[25];
+  ExponentScale() {
+    for (int e = 0; e < 25; ++e) value[e] = std::ldexp(1.0f, -e);
+  }
+};
+const ExponentScale kExponentScale;
+
 void ScaleByExponents(const Ac3Channel& c, int start, int end, float* coeffs) {
-  for (int bin = start; bin < end; ++bin) coeffs[bin] = std::ldexp(coeffs[bin], -c.exps[bin]);
+  for (int bin = start; bin < end; ++bin) coeffs[bin] *= kExponentScale.value[c.exps[bin]];
 }
 
 void DecodeChannel(Ac3State& s, Ac3Channel& c, bool nothingCoded, bool dither) {
   if (c.newExponents) ac3_unpack_exponents(s, c, false);
-  ac3_bit_allocation(s, c, ParamsFor(s, c, nothingCoded));
+  if (c.newExponents || s.allocationChanged) ac3_bit_allocation(s, c, ParamsFor(s, c, nothingCoded));
   UnpackMantissas(s, c, 0, c.endMant, dither, c.coeffs, nullptr);
   ScaleByExponents(c, 0, c.endMant, c.coeffs);
 }
@@ -107,7 +116,7 @@ void DecodeChannel(Ac3State& s, Ac3Channel& c, bool nothingCoded, bool dither) {
 void DecodeCouplingChannel(Ac3State& s, bool nothingCoded) {
   Ac3Channel& cpl = s.ch[kCplChannel];
   if (cpl.newExponents) ac3_unpack_exponents(s, cpl, true);
-  ac3_bit_allocation(s, cpl, ParamsFor(s, cpl, nothingCoded));
+  if (cpl.newExponents || s.allocationChanged) ac3_bit_allocation(s, cpl, ParamsFor(s, cpl, nothingCoded));
   UnpackMantissas(s, cpl, cpl.startMant, cpl.endMant, false, s.cplMant, s.cplZero);
 }
 
@@ -123,7 +132,7 @@ void Decouple(Ac3State& s, int index) {
     for (; subband < s.cplBandEnd[band]; ++subband) {
       for (int k = 0; k < 12; ++k, ++bin) {
         float m = s.cplZero[bin] ? (c.dither ? ac3_next_dither(s) : 0.0f) : s.cplMant[bin];
-        c.coeffs[bin] = std::ldexp(m, -cpl.exps[bin]) * coord;
+        c.coeffs[bin] = m * kExponentScale.value[cpl.exps[bin]] * coord;
       }
     }
   }

@@ -50,6 +50,7 @@ void xdcall(Ac3State& s, int block) {
   const Ac3Bsi& b = s.bsi;
   const int nch = b.fullChannels;
   for (int i = 0; i < kChannelSlots; ++i) s.ch[i].newExponents = false;
+  s.allocationChanged = block == 0;
 
   for (int i = 0; i < nch; ++i) s.ch[i].blockSwitch = Bits(s, 1) != 0;
   for (int i = 0; i < nch; ++i) s.ch[i].dither = Bits(s, 1) != 0;
@@ -58,6 +59,7 @@ void xdcall(Ac3State& s, int block) {
 
   // coupling strategy
   if (Bits(s, 1)) {
+    s.allocationChanged = true;
     s.cplInUse = Bits(s, 1) != 0;
     if (s.cplInUse) {
       if (b.acmod == 0) ac3_report("xdcall: can't couple in 1+1 dual mono mode", true);
@@ -166,6 +168,7 @@ void xdcall(Ac3State& s, int block) {
 
   // bit allocation parameters
   if (Bits(s, 1)) {
+    s.allocationChanged = true;
     s.sdcycod = Bits(s, 2);
     s.fdcycod = Bits(s, 2);
     s.sgaincod = Bits(s, 2);
@@ -175,6 +178,7 @@ void xdcall(Ac3State& s, int block) {
     ac3_report("xdcall: trying to reuse bit allocation info in block 0", true);
   }
   if (Bits(s, 1)) {
+    s.allocationChanged = true;
     s.csnroffst = Bits(s, 6);
     if (s.cplInUse) {
       cpl.fineSnr = Bits(s, 4);
@@ -193,6 +197,7 @@ void xdcall(Ac3State& s, int block) {
   }
   if (s.cplInUse) {
     if (Bits(s, 1)) {
+      s.allocationChanged = true;
       s.cplFastLeak = Bits(s, 3);
       s.cplSlowLeak = Bits(s, 3);
     } else if (block == 0) {
@@ -204,6 +209,7 @@ void xdcall(Ac3State& s, int block) {
   if (block == 0)
     for (int i = 0; i < kChannelSlots; ++i) s.ch[i].deltaMode = 2;
   if (Bits(s, 1)) {
+    s.allocationChanged = true;
     if (s.cplInUse) cpl.deltaMode = Bits(s, 2);
     for (int i = 0; i < nch; ++i) s.ch[i].deltaMode = Bits(s, 2);
     if (s.cplInUse && cpl.deltaMode == 1) ReadDelta(s, cpl);

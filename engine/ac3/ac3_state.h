@@ -82,7 +82,7 @@ struct Ac3State {
   int sdcycod = 0, fdcycod = 0, sgaincod = 0, dbpbcod = 0, floorcod = 0;
   int csnroffst = 0;
   int cplFastLeak = 0, cplSlowLeak = 0;
-  bool blockZeroSeen[6] = {};
+  bool allocationChanged = true;  // bit allocation inputs other than exponents changed this block
   Ac3Channel ch[kChannelSlots];
   float cplMant[kMaxBins] = {};
   bool cplZero[kMaxBins] = {};

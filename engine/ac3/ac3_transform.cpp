@@ -5,6 +5,12 @@
 namespace ac3 {
 
 namespace {
+// Plain complex product: std::complex's operator* also handles infinities, which costs a
+// library call per product.
+inline std::complex<float> Mul(std::complex<float> a, std::complex<float> b) {
+  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
 int ReverseBits(int value, int bits) {
   int r = 0;
   for (int i = 0; i < bits; ++i) r |= ((value >> i) & 1) << (bits - 1 - i);
@@ -40,7 +46,7 @@ void Ac3Transform::Fft(std::complex<float>* data, int n) {
       for (int k = 0; k < half; ++k) {
         std::complex<float> w = m_fftTwiddle[k * step];
         std::complex<float> a = data[start + k];
-        std::complex<float> b = data[start + k + half] * w;
+        std::complex<float> b = Mul(data[start + k + half], w);
         data[start + k] = a + b;
         data[start + k + half] = a - b;
       }
@@ -53,10 +59,10 @@ void Ac3Transform::DctIv(const float* x, int stride, int m, float* u) {
   const std::complex<float>* post = m == 256 ? m_postLong : m_postShort;
   int half = m / 2;
   for (int t = 0; t < half; ++t)
-    m_work[t] = std::complex<float>(x[2 * t * stride], x[(m - 1 - 2 * t) * stride]) * pre[t];
+    m_work[t] = Mul(std::complex<float>(x[2 * t * stride], x[(m - 1 - 2 * t) * stride]), pre[t]);
   Fft(m_work, half);
   for (int j = 0; j < half; ++j) {
-    std::complex<float> d = m_work[j] * post[j];
+    std::complex<float> d = Mul(m_work[j], post[j]);
     u[2 * j] = d.real();
     u[m - 1 - 2 * j] = -d.imag();
   }
