@@ -1,0 +1,80 @@
+#include "foundation/file_io.h"
+
+#include <sys/types.h>
+
+namespace foundation {
+
+CFileIO::~CFileIO() { Close(); }
+
+const char* CFileIO::ModeString(int modeIndex) {
+  switch (modeIndex) {
+    case kModeRead: return "rb";
+    case kModeCreate: return "wb";
+    case kModeUpdate: return "r+b";
+    case kModeCreateUpdate:
+    case kModeWriteTest: return "w+b";
+    default: return "r+b";
+  }
+}
+
+int CFileIO::Open(const std::string& path, int modeIndex) {
+  // Reopening must not leak the stream that is open now.
+  Close();
+  m_stream = std::fopen(path.c_str(), ModeString(modeIndex));
+  return m_stream ? kOk : kNotOpen;
+}
+
+int CFileIO::Close() {
+  if (!m_stream) return kNotOpen;
+  std::fclose(m_stream);
+  m_stream = nullptr;
+  return kOk;
+}
+
+int CFileIO::Seek(int64_t offset, int origin) {
+  if (!m_stream) return kNotOpen;
+  // Every failed seek is reported: a caller that went on reading from the old position would
+  // read the wrong bytes.
+  if (fseeko(m_stream, static_cast<off_t>(offset), origin) != 0) return kSeekFailed;
+  return kOk;
+}
+
+int64_t CFileIO::Tell() {
+  if (!m_stream) return kNotOpen;
+  off_t position = ftello(m_stream);
+  if (position < 0) return kTellFailed;
+  return static_cast<int64_t>(position);
+}
+
+int CFileIO::Read(void* buffer, size_t n, size_t* count) {
+  if (!m_stream) return kNotOpen;
+  if (n == 0) {  // the standard functions take no null buffer, even for nothing
+    if (count) *count = 0;
+    return kOk;
+  }
+  size_t got = std::fread(buffer, 1, n, m_stream);
+  if (count) *count = got;
+  if (got == n) return kOk;
+  if (std::feof(m_stream)) return kEndOfFile;
+  if (std::ferror(m_stream)) return kReadFailed;
+  return kOk;
+}
+
+int CFileIO::Write(const void* buffer, size_t n, size_t* count) {
+  if (!m_stream) return kNotOpen;
+  if (n == 0) {
+    if (count) *count = 0;
+    return kOk;
+  }
+  size_t put = std::fwrite(buffer, 1, n, m_stream);
+  if (count) *count = put;
+  if (put < n && std::ferror(m_stream)) return kWriteFailed;
+  return kOk;
+}
+
+int CFileIO::Flush() {
+  if (!m_stream) return kNotOpen;
+  return std::fflush(m_stream) == 0 ? kOk : kFlushFailed;
+}
+
+}  // namespace foundation

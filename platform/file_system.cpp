@@ -1,0 +1,176 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+bool StatPath(const std::string& path, struct stat& info) { return !path.empty() && stat(path.c_str(), &info) == 0; }
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// Writes all of data to fd, going on after short writes and interruptions.
+bool WriteAll(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    ssize_t written = write(fd, data, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    length -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string WithTrailingSeparator(std::string path) {
+  if (!path.empty() && path.back() != kPathSeparator) path += kPathSeparator;
+  return path;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return StatPath(path, info) && S_ISREG(info.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat info;
+  return StatPath(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool CreateFolder(const std::string& path) {
+  if (path.empty()) return false;
+  if (mkdir(path.c_str(), 0755) == 0) return true;
+  return errno == EEXIST && FolderExists(path);
+}
+
+bool CreateFolderTree(const std::string& path) {
+  if (path.empty()) return false;
+  for (size_t slash = path.find(kPathSeparator, 1); slash != std::string::npos;
+       slash = path.find(kPathSeparator, slash + 1)) {
+    std::string parent = path.substr(0, slash);
+    if (!FolderExists(parent) && !CreateFolder(parent)) return false;
+  }
+  return CreateFolder(path);
+}
+
+bool RemoveFolder(const std::string& path) { return !path.empty() && rmdir(path.c_str()) == 0; }
+
+bool DeleteFile(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
+
+bool MoveFile(const std::string& from, const std::string& to, bool replace) {
+  if (from.empty() || to.empty()) return false;
+  if (replace) return rename(from.c_str(), to.c_str()) == 0;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  // Some file systems do not know the no-replace flag; check first there.
+  if (errno != EINVAL || Exists(to)) return false;
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
+  int out = open(to.c_str(), flags, 0644);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  bool ok = true;
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    if (!WriteAll(out, buffer, static_cast<size_t>(got))) {
+      ok = false;
+      break;
+    }
+  }
+  close(in);
+  if (close(out) != 0) ok = false;
+  if (!ok) unlink(to.c_str());
+  return ok;
+}
+
+std::optional<uint64_t> FileSize(const std::string& path) {
+  struct stat info;
+  if (!StatPath(path, info) || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(info.st_size);
+}
+
+std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string& pattern) {
+  std::vector<FolderEntry> entries;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return entries;
+  const std::string base = WithTrailingSeparator(folder);
+  while (dirent* item = readdir(dir)) {
+    std::string name = item->d_name;
+    if (name == "." || name == "..") continue;
+    if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
+    FolderEntry entry;
+    entry.name = name;
+    struct stat info;
+    if (stat((base + name).c_str(), &info) == 0) {
+      entry.isFolder = S_ISDIR(info.st_mode);
+      entry.size = entry.isFolder ? 0 : static_cast<uint64_t>(info.st_size);
+      entry.modifiedSeconds = static_cast<int64_t>(info.st_mtime);
+    }
+    entries.push_back(std::move(entry));
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+std::string GetCurrentFolder() {
+  char buffer[PATH_MAX];
+  if (!getcwd(buffer, sizeof buffer)) return {};
+  return WithTrailingSeparator(buffer);
+}
+
+bool SetCurrentFolder(const std::string& path) { return !path.empty() && chdir(path.c_str()) == 0; }
+
+std::string GetTempFolder() {
+  const char* fromEnvironment = std::getenv("TMPDIR");
+  if (fromEnvironment && *fromEnvironment && FolderExists(fromEnvironment)) return WithTrailingSeparator(fromEnvironment);
+  return "/tmp/";
+}
+
+std::optional<uint64_t> GetFreeDiskSpace(const std::string& path) {
+  struct statvfs info;
+  if (path.empty() || statvfs(path.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
+}
+
+std::string GetProgramFolder() {
+  char buffer[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return GetCurrentFolder();
+  std::string path(buffer, static_cast<size_t>(length));
+  size_t slash = path.rfind(kPathSeparator);
+  return slash == std::string::npos ? GetCurrentFolder() : path.substr(0, slash + 1);
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#pragma once
+// Files and folders as the player uses them: existence tests, folder creation, moving, copying
+// and deleting files, listing a folder, the current folder, the temporary folder, free disk
+// space and the folder of the program file. Folder paths that these functions return end with
+// a separator, as the Windows paths the player builds on did, so that a file name can be
+// appended directly.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+inline constexpr char kPathSeparator = '/';
+
+bool FileExists(const std::string& path);    // a regular file (or a link to one)
+bool FolderExists(const std::string& path);  // a folder (or a link to one)
+
+// Creates one folder; true when it exists as a folder afterwards (an existing one is no error).
+bool CreateFolder(const std::string& path);
+// Creates the folder and every missing parent.
+bool CreateFolderTree(const std::string& path);
+// Removes an empty folder.
+bool RemoveFolder(const std::string& path);
+
+bool DeleteFile(const std::string& path);
+// Renames a file or folder. Without replace it fails when the target exists, as MoveFile does.
+bool MoveFile(const std::string& from, const std::string& to, bool replace);
+// Copies a file's bytes. With failIfExists it fails when the target exists.
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+
+std::optional<uint64_t> FileSize(const std::string& path);
+
+struct FolderEntry {
+  std::string name;  // without the folder
+  bool isFolder = false;
+  uint64_t size = 0;
+  int64_t modifiedSeconds = 0;  // seconds since 1970
+};
+// The entries of a folder whose names match pattern ('*' and '?' wildcards, case-insensitive as
+// on the player's original file systems), without "." and "..", sorted by name. Empty when the
+// folder cannot be read.
+std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string& pattern = "*");
+
+std::string GetCurrentFolder();  // with a trailing separator; empty when it cannot be read
+bool SetCurrentFolder(const std::string& path);
+
+// TMPDIR when it names a folder, else /tmp; with a trailing separator.
+std::string GetTempFolder();
+// Bytes available to this user on the file system that holds path.
+std::optional<uint64_t> GetFreeDiskSpace(const std::string& path);
+// The folder of the running program file, with a trailing separator.
+std::string GetProgramFolder();
+
+// path with a trailing separator added when it lacks one (empty stays empty).
+std::string WithTrailingSeparator(std::string path);
+
+}  // namespace platform

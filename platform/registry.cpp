@@ -1,0 +1,276 @@
+#include "platform/registry.h"
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "platform/file_system.h"
+#include "platform/registry_file.h"
+#include "platform/registry_names.h"
+
+namespace platform {
+
+namespace {
+
+const char* RootFileName(RegistryRoot root) {
+  switch (root) {
+    case RegistryRoot::CurrentUser: return "HKEY_CURRENT_USER.ini";
+    case RegistryRoot::LocalMachine: return "HKEY_LOCAL_MACHINE.ini";
+    case RegistryRoot::ClassesRoot: return "HKEY_CLASSES_ROOT.ini";
+  }
+  return "HKEY_CURRENT_USER.ini";
+}
+
+std::string StoreFolderFromEnvironment() {
+  if (const char* dir = std::getenv("TAVORO_REGISTRY_DIR"); dir && *dir) return WithTrailingSeparator(dir);
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+    return WithTrailingSeparator(config) + "tavoro/";
+  const char* home = std::getenv("HOME");
+  return WithTrailingSeparator(home && *home ? home : ".") + ".config/tavoro/";
+}
+
+// The open store files, one per root, opened on first use.
+class Store {
+ public:
+  ~Store() { Close(); }
+
+  std::mutex& Lock() { return m_lock; }
+
+  // Called with the lock held.
+  RegistryFile& File(RegistryRoot root) {
+    auto& file = m_files[static_cast<size_t>(root)];
+    if (!file) {
+      if (m_folder.empty()) {
+        m_folder = StoreFolderFromEnvironment();
+        CreateFolderTree(m_folder);
+      }
+      file = std::make_unique<RegistryFile>(m_folder + RootFileName(root));
+    }
+    return *file;
+  }
+
+  void Close() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto& file : m_files) file.reset();
+    m_folder.clear();
+  }
+
+  std::string Folder() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_folder.empty() ? StoreFolderFromEnvironment() : m_folder;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::string m_folder;  // guarded by m_lock; empty while no file is open
+  std::array<std::unique_ptr<RegistryFile>, 3> m_files;
+};
+
+Store& TheStore() {
+  static Store store;
+  return store;
+}
+
+// Finds the stored spelling of name among the stored names, without regard to case.
+std::optional<std::string> FindStored(const std::vector<std::string>& stored, std::string_view name,
+                                      std::string (*decode)(const std::string&)) {
+  for (const std::string& candidate : stored)
+    if (SameRegistryName(decode(candidate), name)) return candidate;
+  return std::nullopt;
+}
+
+std::string JoinGroup(const std::string& group, const std::string& child) {
+  return group.empty() ? child : group + "/" + child;
+}
+
+// Maps a key path onto the file's group, following stored spellings. With create, missing keys
+// are made (each marked so that it exists while empty); without, a missing key gives nothing.
+// Called with the store lock held.
+std::optional<std::string> ResolveKey(RegistryFile& file, std::string_view path, bool create) {
+  auto names = SplitKeyPath(path);
+  if (!names) return std::nullopt;
+  std::string group;
+  for (const std::string& name : *names) {
+    auto stored = FindStored(file.ChildGroups(group), name, DecodeKeyName);
+    if (stored) {
+      group = JoinGroup(group, *stored);
+      continue;
+    }
+    if (!create) return std::nullopt;
+    group = JoinGroup(group, EncodeKeyName(name));
+    file.Set(JoinGroup(group, kKeyMarker), "");
+  }
+  return group;
+}
+
+std::optional<std::string> ResolveValue(RegistryFile& file, const std::string& group, std::string_view name) {
+  std::vector<std::string> stored = file.ChildKeys(group);
+  std::erase(stored, std::string(kKeyMarker));
+  return FindStored(stored, name, DecodeValueName);
+}
+
+// The stored spelling of the path's names, joined by backslashes.
+std::string StoredPath(const std::string& group) {
+  std::string path;
+  size_t start = 0;
+  while (start < group.size()) {
+    size_t end = group.find('/', start);
+    if (end == std::string::npos) end = group.size();
+    if (!path.empty()) path += '\\';
+    path += DecodeKeyName(group.substr(start, end - start));
+    start = end + 1;
+  }
+  return path;
+}
+
+std::string ChildPath(const std::string& parent, std::string_view child) {
+  if (parent.empty()) return std::string(child);
+  if (child.empty()) return parent;
+  return parent + "\\" + std::string(child);
+}
+
+// The decoded names of a key's subkeys (keys true) or values.
+std::vector<std::string> ChildNames(RegistryRoot root, const std::string& path, bool keys) {
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> guard(store.Lock());
+  RegistryFile& file = store.File(root);
+  std::vector<std::string> names;
+  auto group = ResolveKey(file, path, false);
+  if (!group) return names;
+  for (const std::string& stored : keys ? file.ChildGroups(*group) : file.ChildKeys(*group)) {
+    if (keys)
+      names.push_back(DecodeKeyName(stored));
+    else if (stored != kKeyMarker)
+      names.push_back(DecodeValueName(stored));
+  }
+  return names;
+}
+
+}  // namespace
+
+RegistryValue RegistryValue::String(std::string text) {
+  RegistryValue value;
+  value.type = RegistryType::String;
+  value.text = std::move(text);
+  return value;
+}
+
+RegistryValue RegistryValue::Dword(uint32_t number) {
+  RegistryValue value;
+  value.type = RegistryType::Dword;
+  value.dword = number;
+  return value;
+}
+
+RegistryValue RegistryValue::Binary(std::vector<uint8_t> bytes) {
+  RegistryValue value;
+  value.type = RegistryType::Binary;
+  value.bytes = std::move(bytes);
+  return value;
+}
+
+std::optional<RegistryKey> RegistryKey::Open(RegistryRoot root, std::string_view path) {
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> guard(store.Lock());
+  auto group = ResolveKey(store.File(root), path, false);
+  if (!group) return std::nullopt;
+  return RegistryKey(root, StoredPath(*group));
+}
+
+std::optional<RegistryKey> RegistryKey::Create(RegistryRoot root, std::string_view path) {
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> guard(store.Lock());
+  auto group = ResolveKey(store.File(root), path, true);
+  if (!group) return std::nullopt;
+  return RegistryKey(root, StoredPath(*group));
+}
+
+bool RegistryKey::Delete(RegistryRoot root, std::string_view path) {
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> guard(store.Lock());
+  RegistryFile& file = store.File(root);
+  auto group = ResolveKey(file, path, false);
+  if (!group || group->empty()) return false;  // the root itself stays
+  file.Remove(*group);
+  return true;
+}
+
+std::optional<RegistryKey> RegistryKey::OpenSubKey(std::string_view path) const {
+  return Open(m_root, ChildPath(m_path, path));
+}
+
+std::optional<RegistryKey> RegistryKey::CreateSubKey(std::string_view path) const {
+  return Create(m_root, ChildPath(m_path, path));
+}
+
+std::optional<RegistryValue> RegistryKey::QueryValue(std::string_view name) const {
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> guard(store.Lock());
+  RegistryFile& file = store.File(m_root);
+  auto group = ResolveKey(file, m_path, false);
+  if (!group) return std::nullopt;
+  auto stored = ResolveValue(file, *group, name);
+  if (!stored) return std::nullopt;
+  auto text = file.Get(JoinGroup(*group, *stored));
+  if (!text) return std::nullopt;
+  return DecodeRegistryValue(*text);
+}
+
+std::optional<std::string> RegistryKey::QueryString(std::string_view name) const {
+  auto value = QueryValue(name);
+  if (!value || value->type != RegistryType::String) return std::nullopt;
+  return std::move(value->text);
+}
+
+std::optional<uint32_t> RegistryKey::QueryDword(std::string_view name) const {
+  auto value = QueryValue(name);
+  if (!value || value->type != RegistryType::Dword) return std::nullopt;
+  return value->dword;
+}
+
+std::optional<std::vector<uint8_t>> RegistryKey::QueryBinary(std::string_view name) const {
+  auto value = QueryValue(name);
+  if (!value || value->type != RegistryType::Binary) return std::nullopt;
+  return std::move(value->bytes);
+}
+
+bool RegistryKey::SetValue(std::string_view name, const RegistryValue& value) const {
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> guard(store.Lock());
+  RegistryFile& file = store.File(m_root);
+  auto group = ResolveKey(file, m_path, true);
+  if (!group) return false;
+  std::string stored = ResolveValue(file, *group, name).value_or(EncodeValueName(name));
+  file.Set(JoinGroup(*group, stored), EncodeRegistryValue(value));
+  return true;
+}
+
+bool RegistryKey::DeleteValue(std::string_view name) const {
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> guard(store.Lock());
+  RegistryFile& file = store.File(m_root);
+  auto group = ResolveKey(file, m_path, false);
+  if (!group) return false;
+  auto stored = ResolveValue(file, *group, name);
+  if (!stored) return false;
+  file.Remove(JoinGroup(*group, *stored));
+  return true;
+}
+
+std::vector<std::string> RegistryKey::SubKeyNames() const { return ChildNames(m_root, m_path, true); }
+
+std::vector<std::string> RegistryKey::ValueNames() const { return ChildNames(m_root, m_path, false); }
+
+bool RegistryKey::Flush() const {
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> guard(store.Lock());
+  return store.File(m_root).Sync();
+}
+
+void CloseRegistryStore() { TheStore().Close(); }
+
+std::string RegistryStoreFolder() { return TheStore().Folder(); }
+
+}  // namespace platform

@@ -1,0 +1,203 @@
+#include "platform/registry_names.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+const char kHex[] = "0123456789abcdef";
+
+void AppendHexByte(std::string& out, unsigned byte) {
+  out += kHex[(byte >> 4) & 15];
+  out += kHex[byte & 15];
+}
+
+bool NeedsEscape(char c) { return c == '%' || c == '/' || c == '\\' || c == '@'; }
+
+std::string Escape(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (char c : name) {
+    if (NeedsEscape(c)) {
+      out += '%';
+      AppendHexByte(out, static_cast<unsigned char>(c));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Undoes Escape; a '%' not followed by two hex digits stays as it is.
+std::string Unescape(const std::string& stored) {
+  std::string out;
+  out.reserve(stored.size());
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i] == '%' && i + 2 < stored.size()) {
+      int high = HexDigit(stored[i + 1]), low = HexDigit(stored[i + 2]);
+      if (high >= 0 && low >= 0) {
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
+    out += stored[i];
+  }
+  return out;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path) {
+  std::vector<std::string> names;
+  if (path.empty()) return names;
+  size_t start = 0;
+  for (;;) {
+    size_t end = path.find('\\', start);
+    std::string_view name = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (name.empty()) return std::nullopt;
+    names.emplace_back(name);
+    if (end == std::string_view::npos) return names;
+    start = end + 1;
+  }
+}
+
+std::string EncodeKeyName(std::string_view name) { return Escape(name); }
+
+std::string DecodeKeyName(const std::string& stored) { return Unescape(stored); }
+
+std::string EncodeValueName(std::string_view name) { return name.empty() ? std::string("@") : Escape(name); }
+
+std::string DecodeValueName(const std::string& stored) { return stored == "@" ? std::string() : Unescape(stored); }
+
+bool SameRegistryName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string EncodeRegistryValue(const RegistryValue& value) {
+  switch (value.type) {
+    case RegistryType::String:
+      return "sz:" + value.text;
+    case RegistryType::Dword: {
+      char text[16];
+      std::snprintf(text, sizeof text, "dword:%08x", static_cast<unsigned>(value.dword));
+      return text;
+    }
+    case RegistryType::Binary: {
+      std::string out = "hex:";
+      for (size_t i = 0; i < value.bytes.size(); ++i) {
+        if (i) out += ',';
+        AppendHexByte(out, value.bytes[i]);
+      }
+      return out;
+    }
+  }
+  return {};
+}
+
+std::optional<RegistryValue> DecodeRegistryValue(std::string_view text) {
+  if (StartsWith(text, "sz:")) return RegistryValue::String(std::string(text.substr(3)));
+  if (StartsWith(text, "dword:")) {
+    std::string_view digits = text.substr(6);
+    if (digits.empty() || digits.size() > 8) return std::nullopt;
+    uint32_t number = 0;
+    for (char c : digits) {
+      int digit = HexDigit(c);
+      if (digit < 0) return std::nullopt;
+      number = number << 4 | static_cast<uint32_t>(digit);
+    }
+    return RegistryValue::Dword(number);
+  }
+  if (StartsWith(text, "hex:")) {
+    std::string_view digits = text.substr(4);
+    std::vector<uint8_t> bytes;
+    // Bytes are two hex digits each, separated by commas.
+    for (size_t i = 0; i < digits.size(); i += 3) {
+      if (i + 2 > digits.size()) return std::nullopt;
+      int high = HexDigit(digits[i]), low = HexDigit(digits[i + 1]);
+      if (high < 0 || low < 0) return std::nullopt;
+      if (i + 2 < digits.size() && digits[i + 2] != ',') return std::nullopt;
+      if (i + 2 == digits.size() - 1) return std::nullopt;  // a trailing comma
+      bytes.push_back(static_cast<uint8_t>(high * 16 + low));
+    }
+    return RegistryValue::Binary(std::move(bytes));
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// Length of the UTF-8 sequence that starts at text[i], 0 when it is malformed (overlong forms,
+// surrogates and code points past U+10FFFF included).
+size_t Utf8SequenceLength(std::string_view text, size_t i) {
+  const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned lead = byte(i);
+  if (lead < 0x80) return 1;
+  size_t length;
+  unsigned lowest, highest = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, lowest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    lowest = lead == 0xE0 ? 0xA0 : 0x80;
+    if (lead == 0xED) highest = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    lowest = lead == 0xF0 ? 0x90 : 0x80;
+    if (lead == 0xF4) highest = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < lowest || byte(i + 1) > highest) return 0;
+  for (size_t k = 2; k < length; ++k)
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  return length;
+}
+
+bool IsStoreLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return true;
+  line.remove_prefix(start);
+  if (line.front() == ';' || line.front() == '#') return true;
+  if (line.front() == '[') return line.find(']') != std::string_view::npos;
+  return line.find('=') != std::string_view::npos;
+}
+
+}  // namespace
+
+bool IsStoreText(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    if (c == 0x7F) return false;
+    size_t length = Utf8SequenceLength(bytes, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  size_t start = 0;
+  while (start <= bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    if (!IsStoreLine(bytes.substr(start, end - start))) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace platform

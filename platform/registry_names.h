@@ -1,0 +1,41 @@
+#pragma once
+// How the registry store writes names and values into its text files.
+//
+// Key names become groups and value names become keys of the file. A few characters are
+// written as %XX so that no name can clash with the file's own separators or with the reserved
+// names: "@" stands for a key's default (unnamed) value and "@key" marks a key that exists
+// while it holds nothing. Values carry their type in front, in the manner of registry export
+// files: "sz:text", "dword:0000002a", "hex:01,ff".
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/registry.h"
+
+namespace platform {
+
+inline constexpr const char* kKeyMarker = "@key";
+
+// The names of a backslash-separated key path; nothing when a name is empty (the empty path is
+// the root and has no names).
+std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path);
+
+std::string EncodeKeyName(std::string_view name);
+std::string DecodeKeyName(const std::string& stored);
+std::string EncodeValueName(std::string_view name);
+std::string DecodeValueName(const std::string& stored);
+
+// Registry names compare without regard to (ASCII) case.
+bool SameRegistryName(std::string_view a, std::string_view b);
+
+std::string EncodeRegistryValue(const RegistryValue& value);
+// Nothing when the text is not a value this store wrote.
+std::optional<RegistryValue> DecodeRegistryValue(std::string_view text);
+
+// Whether bytes can be a store file: UTF-8 text without control characters other than tab and
+// line ends, every line blank, a [group] header, a ; or # comment, or a key=value line. Anything
+// else was not written by the store and is not read as one.
+bool IsStoreText(std::string_view bytes);
+
+}  // namespace platform

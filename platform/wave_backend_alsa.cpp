@@ -1,0 +1,127 @@
+#include <alsa/asoundlib.h>
+
+#include "platform/wave_out_backend.h"
+
+namespace platform {
+namespace {
+
+// Plays through an ALSA PCM in non-blocking mode, so that no call waits on a stalled device for
+// longer than one poll; underruns and suspends are recovered.
+class AlsaBackend : public WaveOutBackend {
+ public:
+  explicit AlsaBackend(std::string name) : m_name(std::move(name)) {}
+  ~AlsaBackend() override { Close(); }
+
+  WaveResult Open(const WaveFormat& format) override {
+    snd_pcm_format_t sampleFormat;
+    if (format.bitsPerSample == 8)
+      sampleFormat = SND_PCM_FORMAT_U8;
+    else if (format.bitsPerSample == 16)
+      sampleFormat = SND_PCM_FORMAT_S16_LE;
+    else {
+      m_lastError = "unsupported sample size of " + std::to_string(format.bitsPerSample) + " bits";
+      return kWaveBadFormat;
+    }
+    int err = snd_pcm_open(&m_pcm, m_name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    if (err < 0) {
+      m_pcm = nullptr;
+      m_lastError = "cannot open ALSA device '" + m_name + "': " + snd_strerror(err);
+      return kWaveNoDriver;
+    }
+    err = snd_pcm_set_params(m_pcm, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
+                             format.samplesPerSec, 1, 100000);
+    if (err < 0) {
+      m_lastError = "ALSA device '" + m_name + "' refuses " + std::to_string(format.samplesPerSec) + " Hz, " +
+                    std::to_string(format.channels) + " channels: " + snd_strerror(err);
+      Close();
+      return kWaveBadFormat;
+    }
+    ConfigureStart();
+    return kWaveOk;
+  }
+
+  long Play(const uint8_t* data, size_t frames) override {
+    if (!m_pcm) return -1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      snd_pcm_sframes_t n = snd_pcm_writei(m_pcm, data, frames);
+      if (n >= 0) return static_cast<long>(n);
+      if (n == -EAGAIN) {
+        snd_pcm_wait(m_pcm, 100);
+        continue;
+      }
+      int err = snd_pcm_recover(m_pcm, static_cast<int>(n), 1);
+      if (err < 0) {
+        m_lastError = "ALSA device '" + m_name + "' failed: " + snd_strerror(err);
+        return -1;
+      }
+    }
+    return 0;
+  }
+
+  void Pause() override {
+    if (!m_pcm) return;
+    if (m_canPause && snd_pcm_state(m_pcm) == SND_PCM_STATE_RUNNING && snd_pcm_pause(m_pcm, 1) == 0) return;
+    // A device without pause loses what it holds; playing goes on from the next buffer.
+    snd_pcm_drop(m_pcm);
+  }
+
+  void Resume() override {
+    if (!m_pcm) return;
+    snd_pcm_state_t state = snd_pcm_state(m_pcm);
+    if (state == SND_PCM_STATE_PAUSED)
+      snd_pcm_pause(m_pcm, 0);
+    else if (state == SND_PCM_STATE_SETUP || state == SND_PCM_STATE_XRUN)
+      snd_pcm_prepare(m_pcm);
+  }
+
+  void Drop() override {
+    if (!m_pcm) return;
+    snd_pcm_drop(m_pcm);
+    snd_pcm_prepare(m_pcm);
+  }
+
+  uint64_t Delay() override {
+    if (!m_pcm) return 0;
+    snd_pcm_sframes_t delay = 0;
+    if (snd_pcm_delay(m_pcm, &delay) < 0 || delay < 0) return 0;
+    return static_cast<uint64_t>(delay);
+  }
+
+  void Close() override {
+    if (!m_pcm) return;
+    snd_pcm_close(m_pcm);
+    m_pcm = nullptr;
+  }
+
+ private:
+  // Start as soon as one period is queued, so that a sound shorter than the device's buffer
+  // is heard too; and learn whether the device can pause.
+  void ConfigureStart() {
+    snd_pcm_uframes_t bufferSize = 0, periodSize = 0;
+    if (snd_pcm_get_params(m_pcm, &bufferSize, &periodSize) < 0) periodSize = 1;
+    snd_pcm_sw_params_t* sw = nullptr;
+    if (snd_pcm_sw_params_malloc(&sw) == 0) {
+      if (snd_pcm_sw_params_current(m_pcm, sw) == 0 &&
+          snd_pcm_sw_params_set_start_threshold(m_pcm, sw, periodSize ? periodSize : 1) == 0)
+        snd_pcm_sw_params(m_pcm, sw);
+      snd_pcm_sw_params_free(sw);
+    }
+    snd_pcm_hw_params_t* hw = nullptr;
+    if (snd_pcm_hw_params_malloc(&hw) == 0) {
+      if (snd_pcm_hw_params_current(m_pcm, hw) == 0) m_canPause = snd_pcm_hw_params_can_pause(hw) == 1;
+      snd_pcm_hw_params_free(hw);
+    }
+  }
+
+  std::string m_name;
+  snd_pcm_t* m_pcm = nullptr;
+  bool m_canPause = false;
+};
+
+}  // namespace
+
+std::unique_ptr<WaveOutBackend> MakeAlsaBackend(const std::string& pcmName) {
+  return std::make_unique<AlsaBackend>(pcmName);
+}
+
+}  // namespace platform

@@ -1,0 +1,330 @@
+#include "platform/wave_out.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/wave_out_backend.h"
+
+namespace platform {
+namespace {
+
+std::atomic<uint32_t> g_mapperVolume{0xFFFFFFFFu};
+thread_local std::string t_openError;
+
+// A device that takes nothing for this long while it should be playing has failed.
+constexpr uint32_t kStallLimitMs = 3000;
+
+std::unique_ptr<WaveOutBackend> MakeConfiguredBackend() {
+  std::string device = ConfiguredAudioDevice();
+  if (device == "null") return MakeNullBackend();
+  if (device.rfind("wav:", 0) == 0) return MakeWavFileBackend(device.substr(4));
+  if (device.rfind("alsa:", 0) == 0) return MakeAlsaBackend(device.substr(5));
+  return nullptr;
+}
+
+// Scales interleaved PCM by the stream volume; 0xFFFF is unity.
+void ApplyVolume(uint8_t* data, size_t bytes, uint16_t bits, uint16_t channels, uint32_t volume) {
+  uint32_t left = volume & 0xFFFF, right = volume >> 16;
+  if (left == 0xFFFF && right == 0xFFFF) return;
+  auto gain = [&](size_t index) { return (channels >= 2 && index % channels == 1) ? right : left; };
+  if (bits == 16) {
+    size_t count = bytes / 2;
+    for (size_t i = 0; i < count; ++i) {
+      int16_t s;
+      std::memcpy(&s, data + 2 * i, 2);
+      s = static_cast<int16_t>((static_cast<int32_t>(s) * static_cast<int32_t>(gain(i))) / 0xFFFF);
+      std::memcpy(data + 2 * i, &s, 2);
+    }
+  } else if (bits == 8) {
+    for (size_t i = 0; i < bytes; ++i) {
+      int32_t s = static_cast<int32_t>(data[i]) - 128;
+      data[i] = static_cast<uint8_t>(128 + s * static_cast<int32_t>(gain(i)) / 0xFFFF);
+    }
+  }
+}
+
+}  // namespace
+
+std::string ConfiguredAudioDevice() {
+  const char* value = std::getenv("TAVORO_AUDIO");
+  if (!value || !*value) return "alsa:default";
+  return value;
+}
+
+struct WaveOut::Impl {
+  WaveOut* self = nullptr;
+  WaveFormat format;
+  WaveMessageQueue* callback = nullptr;
+  std::unique_ptr<WaveOutBackend> backend;
+
+  std::mutex lock;  // guards everything below except the backend
+  std::condition_variable wake;
+  std::deque<WaveHeader*> queue;
+  size_t offset = 0;        // bytes of the front buffer already handed to the backend
+  uint64_t framesPlayed = 0;  // handed to the backend since the last reset
+  uint64_t generation = 0;  // raised by Reset, so the playback thread drops a stale chunk
+  uint32_t volume = 0xFFFFFFFFu;
+  bool paused = false;
+  bool stopping = false;
+  bool failed = false;
+  std::string error;
+
+  std::mutex backendLock;  // serialises the backend between the playback thread and callers
+  std::thread player;
+
+  void Post(WaveMessageType type, WaveHeader* header) {
+    if (callback) callback->Post(WaveMessage{type, self, header});
+  }
+
+  // Marks every queued buffer done and posts it back, in order. Called with `lock` held.
+  void ReturnAll() {
+    while (!queue.empty()) {
+      WaveHeader* header = queue.front();
+      queue.pop_front();
+      header->flags = (header->flags & ~kWaveHeaderInQueue) | kWaveHeaderDone;
+      Post(WaveMessageType::Done, header);
+    }
+    offset = 0;
+  }
+
+  void Run() {
+    std::vector<uint8_t> scratch;
+    uint32_t lastProgress = TickCountMs();
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      wake.wait(guard, [this] { return stopping || (!paused && !failed && !queue.empty()); });
+      if (stopping) return;
+      WaveHeader* header = queue.front();
+      size_t block = format.blockAlign ? format.blockAlign : 1;
+      size_t chunkFrames = std::max<size_t>(format.samplesPerSec / 50, 1);  // 20 ms
+      size_t remaining = header->length - offset;
+      size_t frames = std::min(remaining / block, chunkFrames);
+      if (frames == 0) {  // a tail shorter than one frame cannot be played
+        queue.pop_front();
+        offset = 0;
+        header->flags = (header->flags & ~kWaveHeaderInQueue) | kWaveHeaderDone;
+        Post(WaveMessageType::Done, header);
+        continue;
+      }
+      scratch.assign(header->data + offset, header->data + offset + frames * block);
+      ApplyVolume(scratch.data(), scratch.size(), format.bitsPerSample, format.channels, volume);
+      uint64_t startGeneration = generation;
+      guard.unlock();
+      long taken;
+      {
+        std::lock_guard<std::mutex> device(backendLock);
+        taken = backend->Play(scratch.data(), frames);
+      }
+      guard.lock();
+      if (taken < 0) {
+        failed = true;
+        error = backend->LastError();
+        ReturnAll();
+        continue;
+      }
+      if (taken == 0) {
+        if (!paused && static_cast<uint32_t>(TickCountMs() - lastProgress) > kStallLimitMs) {
+          failed = true;
+          error = "the sound device stopped taking audio";
+          ReturnAll();
+        }
+        continue;
+      }
+      lastProgress = TickCountMs();
+      if (generation != startGeneration) continue;  // reset meanwhile: the buffer is gone
+      framesPlayed += static_cast<uint64_t>(taken);
+      offset += static_cast<size_t>(taken) * block;
+      if (header->length - offset < block) {
+        queue.pop_front();
+        offset = 0;
+        header->flags = (header->flags & ~kWaveHeaderInQueue) | kWaveHeaderDone;
+        Post(WaveMessageType::Done, header);
+      }
+    }
+  }
+};
+
+WaveOut::WaveOut(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) { m_impl->self = this; }
+
+WaveOut::~WaveOut() {
+  if (!m_impl) return;
+  {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->stopping = true;
+  }
+  m_impl->wake.notify_all();
+  if (m_impl->player.joinable()) m_impl->player.join();
+  m_impl->backend->Close();
+}
+
+WaveResult WaveOut::Open(std::unique_ptr<WaveOut>& stream, const WaveFormat& format, WaveMessageQueue* callback) {
+  stream.reset();
+  t_openError.clear();
+  if (format.formatTag != 1 || format.channels == 0 || format.samplesPerSec == 0 ||
+      (format.bitsPerSample != 8 && format.bitsPerSample != 16) ||
+      format.blockAlign != format.channels * format.bitsPerSample / 8) {
+    t_openError = "unsupported wave format";
+    return kWaveBadFormat;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->format = format;
+  impl->callback = callback;
+  impl->volume = g_mapperVolume.load();
+  impl->backend = MakeConfiguredBackend();
+  if (!impl->backend) {
+    t_openError = "TAVORO_AUDIO names no known device: " + ConfiguredAudioDevice();
+    return kWaveNoDriver;
+  }
+  WaveResult opened = impl->backend->Open(format);
+  if (opened != kWaveOk) {
+    t_openError = impl->backend->LastError();
+    return opened;
+  }
+  std::unique_ptr<WaveOut> created(new WaveOut(std::move(impl)));
+  Impl* raw = created->m_impl.get();
+  try {
+    raw->player = std::thread([raw] { raw->Run(); });
+  } catch (const std::system_error&) {
+    t_openError = "cannot start the playback thread";
+    return kWaveNoMemory;
+  }
+  raw->Post(WaveMessageType::Open, nullptr);
+  stream = std::move(created);
+  return kWaveOk;
+}
+
+WaveResult WaveOut::Prepare(WaveHeader* header) {
+  if (!header) return kWaveInvalidParam;
+  header->flags |= kWaveHeaderPrepared;
+  return kWaveOk;
+}
+
+WaveResult WaveOut::Unprepare(WaveHeader* header) {
+  if (!header) return kWaveInvalidParam;
+  std::lock_guard<std::mutex> guard(m_impl->lock);
+  if (header->flags & kWaveHeaderInQueue) return kWaveStillPlaying;
+  header->flags &= ~kWaveHeaderPrepared;
+  return kWaveOk;
+}
+
+WaveResult WaveOut::Write(WaveHeader* header) {
+  if (!header) return kWaveInvalidParam;
+  if (!(header->flags & kWaveHeaderPrepared)) return kWaveUnprepared;
+  {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    if (header->flags & kWaveHeaderInQueue) return kWaveStillPlaying;
+    if (m_impl->failed) return kWaveError;
+    header->flags = (header->flags & ~kWaveHeaderDone) | kWaveHeaderInQueue;
+    m_impl->queue.push_back(header);
+  }
+  m_impl->wake.notify_all();
+  return kWaveOk;
+}
+
+WaveResult WaveOut::Pause() {
+  {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    if (m_impl->failed) return kWaveError;
+    m_impl->paused = true;
+  }
+  std::lock_guard<std::mutex> device(m_impl->backendLock);
+  m_impl->backend->Pause();
+  return kWaveOk;
+}
+
+WaveResult WaveOut::Restart() {
+  {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    if (m_impl->failed) return kWaveError;
+    if (!m_impl->paused) return kWaveOk;
+    m_impl->paused = false;
+    std::lock_guard<std::mutex> device(m_impl->backendLock);
+    m_impl->backend->Resume();
+  }
+  m_impl->wake.notify_all();
+  return kWaveOk;
+}
+
+WaveResult WaveOut::Reset() {
+  {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->generation++;
+    m_impl->ReturnAll();
+    m_impl->framesPlayed = 0;
+  }
+  std::lock_guard<std::mutex> device(m_impl->backendLock);
+  m_impl->backend->Drop();
+  return m_impl->failed ? kWaveError : kWaveOk;
+}
+
+WaveResult WaveOut::Close() {
+  {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    if (!m_impl->queue.empty()) return kWaveStillPlaying;
+    m_impl->stopping = true;
+  }
+  m_impl->wake.notify_all();
+  if (m_impl->player.joinable()) m_impl->player.join();
+  {
+    std::lock_guard<std::mutex> device(m_impl->backendLock);
+    m_impl->backend->Close();
+  }
+  m_impl->Post(WaveMessageType::Close, nullptr);
+  m_impl->callback = nullptr;
+  return kWaveOk;
+}
+
+WaveResult WaveOut::GetPosition(WavePosition& position) {
+  uint64_t played;
+  {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    played = m_impl->framesPlayed;
+  }
+  uint64_t delay;
+  {
+    std::lock_guard<std::mutex> device(m_impl->backendLock);
+    delay = m_impl->backend->Delay();
+  }
+  position.unit = WavePositionUnit::Samples;
+  position.value = static_cast<uint32_t>(played > delay ? played - delay : 0);
+  return kWaveOk;
+}
+
+WaveResult WaveOut::GetVolume(uint32_t& volume) {
+  std::lock_guard<std::mutex> guard(m_impl->lock);
+  volume = m_impl->volume;
+  return kWaveOk;
+}
+
+WaveResult WaveOut::SetVolume(uint32_t volume) {
+  std::lock_guard<std::mutex> guard(m_impl->lock);
+  m_impl->volume = volume;
+  return kWaveOk;
+}
+
+std::string WaveOut::LastError() const {
+  std::lock_guard<std::mutex> guard(m_impl->lock);
+  return m_impl->error.empty() ? m_impl->backend->LastError() : m_impl->error;
+}
+
+std::string WaveOut::LastOpenError() { return t_openError; }
+
+WaveResult WaveOut::GetMapperVolume(uint32_t& volume) {
+  volume = g_mapperVolume.load();
+  return kWaveOk;
+}
+
+WaveResult WaveOut::SetMapperVolume(uint32_t volume) {
+  g_mapperVolume.store(volume);
+  return kWaveOk;
+}
+
+}  // namespace platform

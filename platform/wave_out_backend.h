@@ -1,0 +1,37 @@
+#pragma once
+// What a wave stream needs of a sound device. Called only from the stream's playback thread,
+// except Pause, Resume and Drop, which the stream serialises with Play through its own lock.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/wave_out.h"
+
+namespace platform {
+
+class WaveOutBackend {
+ public:
+  virtual ~WaveOutBackend() = default;
+  virtual WaveResult Open(const WaveFormat& format) = 0;
+  // Hands over up to `frames` frames; waits at most about a tenth of a second for room.
+  // Returns the frames taken (0 when the device had no room yet) or -1 when the device failed.
+  virtual long Play(const uint8_t* data, size_t frames) = 0;
+  virtual void Pause() {}
+  virtual void Resume() {}
+  // Forgets what was handed over but not played yet.
+  virtual void Drop() {}
+  // Frames handed over and not yet heard.
+  virtual uint64_t Delay() { return 0; }
+  virtual void Close() = 0;
+  const std::string& LastError() const { return m_lastError; }
+
+ protected:
+  std::string m_lastError;
+};
+
+std::unique_ptr<WaveOutBackend> MakeAlsaBackend(const std::string& pcmName);
+std::unique_ptr<WaveOutBackend> MakeNullBackend();
+std::unique_ptr<WaveOutBackend> MakeWavFileBackend(const std::string& path);
+
+}  // namespace platform

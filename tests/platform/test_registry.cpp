@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/file_system.h"
+#include "platform/registry.h"
+#include "platform/registry_names.h"
+#include "support/registry_sandbox.h"
+
+using namespace platform;
+
+namespace {
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  testsupport::RegistrySandbox sandbox;
+};
+
+TEST_F(RegistryTest, NamesKeepTheirSpellingAndCompareWithoutCase) {
+  auto created = RegistryKey::Create(RegistryRoot::ClassesRoot, "MIME\\Database\\Content Type\\audio/x-Tavoro");
+  ASSERT_TRUE(created);
+  ASSERT_TRUE(created->SetString("Extension", ".qvv"));
+  sandbox.Reload();
+
+  auto opened = RegistryKey::Open(RegistryRoot::ClassesRoot, "mime\\DATABASE\\content type\\AUDIO/X-TAVORO");
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->Path(), "MIME\\Database\\Content Type\\audio/x-Tavoro");
+  EXPECT_EQ(opened->QueryString("extension"), ".qvv");
+  ASSERT_TRUE(opened->SetString("EXTENSION", ".qvvs"));  // replaces, keeps the first spelling
+  EXPECT_EQ(opened->ValueNames(), std::vector<std::string>{"Extension"});
+  EXPECT_EQ(created->QueryString("Extension"), ".qvvs");
+}
+
+TEST_F(RegistryTest, AwkwardNamesRoundTrip) {
+  const char* names[] = {"", "@", "@key", "a/b", "back\\slash", "100%", "%41", "General", "[section]", "x=y",
+                         "semi;colon", "caf\xc3\xa9", " lead", "#hash"};
+  auto key = RegistryKey::Create(RegistryRoot::LocalMachine, "Software\\Names");
+  ASSERT_TRUE(key);
+  for (size_t i = 0; i < std::size(names); ++i) ASSERT_TRUE(key->SetDword(names[i], static_cast<uint32_t>(i)));
+  ASSERT_TRUE(key->Flush());
+  sandbox.Reload();
+  auto values = key->ValueNames();
+  EXPECT_EQ(values.size(), std::size(names));
+  for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(key->QueryDword(names[i]), i) << '"' << names[i] << '"';
+
+  // Key names may hold anything but the separator.
+  for (const char* name : {"@", "@key", "a/b", "100%", "General", "caf\xc3\xa9"}) {
+    ASSERT_TRUE(key->CreateSubKey(name)) << name;
+  }
+  sandbox.Reload();
+  EXPECT_EQ(key->SubKeyNames().size(), 6u);
+  EXPECT_TRUE(key->OpenSubKey("a/b"));
+  EXPECT_TRUE(key->OpenSubKey("@KEY"));
+}
+
+TEST_F(RegistryTest, MalformedPathsAreRefused) {
+  for (const char* path : {"\\Software", "Software\\", "Software\\\\Tavoro", "\\"}) {
+    EXPECT_FALSE(RegistryKey::Create(RegistryRoot::CurrentUser, path)) << path;
+    EXPECT_FALSE(RegistryKey::Open(RegistryRoot::CurrentUser, path)) << path;
+  }
+  EXPECT_TRUE(RegistryKey::Open(RegistryRoot::CurrentUser, ""));  // the root itself
+  EXPECT_FALSE(RegistryKey::Delete(RegistryRoot::CurrentUser, ""));
+}
+
+TEST_F(RegistryTest, KeysExistWhileEmptyAndDeleteWithTheirSubtree) {
+  ASSERT_TRUE(RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Empty\\Deep\\Er"));
+  sandbox.Reload();
+  EXPECT_TRUE(RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Empty\\Deep\\Er"));
+  ASSERT_TRUE(RegistryKey::Delete(RegistryRoot::CurrentUser, "Software\\Empty\\Deep\\Er"));
+  // The parents stay, although empty now.
+  auto parent = RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Empty\\Deep");
+  ASSERT_TRUE(parent);
+  EXPECT_TRUE(parent->SubKeyNames().empty());
+  EXPECT_TRUE(parent->ValueNames().empty());
+
+  auto branch = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Branch\\Leaf");
+  ASSERT_TRUE(branch && branch->SetString("v", "x"));
+  ASSERT_TRUE(RegistryKey::Delete(RegistryRoot::CurrentUser, "software\\branch"));
+  EXPECT_FALSE(RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Branch\\Leaf"));
+  EXPECT_FALSE(branch->QueryString("v"));
+  EXPECT_FALSE(RegistryKey::Delete(RegistryRoot::CurrentUser, "Software\\Branch"));
+  EXPECT_TRUE(RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Empty"));
+}
+
+TEST_F(RegistryTest, AValueTakesTheTypeOfItsLastWrite) {
+  auto key = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Types");
+  ASSERT_TRUE(key);
+  key->SetDword("v", 5);
+  key->SetString("v", "five");
+  EXPECT_FALSE(key->QueryDword("v"));
+  EXPECT_EQ(key->QueryString("v"), "five");
+  key->SetBinary("v", {5});
+  EXPECT_EQ(key->QueryValue("v"), RegistryValue::Binary({5}));
+  EXPECT_TRUE(key->DeleteValue("V"));
+  EXPECT_FALSE(key->QueryValue("v"));
+  EXPECT_FALSE(key->DeleteValue("v"));
+}
+
+TEST_F(RegistryTest, RootsAreSeparateFiles) {
+  RegistryKey::Create(RegistryRoot::CurrentUser, "Same")->SetDword("root", 1);
+  RegistryKey::Create(RegistryRoot::LocalMachine, "Same")->SetDword("root", 2);
+  RegistryKey::Create(RegistryRoot::ClassesRoot, "Same")->SetDword("root", 3);
+  sandbox.Reload();
+  EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "Same")->QueryDword("root"), 1u);
+  EXPECT_EQ(RegistryKey::Open(RegistryRoot::LocalMachine, "Same")->QueryDword("root"), 2u);
+  EXPECT_EQ(RegistryKey::Open(RegistryRoot::ClassesRoot, "Same")->QueryDword("root"), 3u);
+  for (const char* file : {"HKEY_CURRENT_USER.ini", "HKEY_LOCAL_MACHINE.ini", "HKEY_CLASSES_ROOT.ini"})
+    EXPECT_TRUE(FileExists(sandbox.Folder() + file)) << file;
+}
+
+TEST_F(RegistryTest, AnUnreadableFileIsKeptAsideAndDefaultsLoad) {
+  const std::string garbage("\x00\xff[Software\x01=\n\x00\x00 binary junk \x7f", 32);
+  WriteWholeFile(sandbox.UserFile(), garbage);
+
+  testing::internal::CaptureStderr();
+  auto key = RegistryKey::Open(RegistryRoot::CurrentUser, "Software");
+  RegistryKey::Open(RegistryRoot::LocalMachine, "Software");  // a readable (absent) file says nothing
+  const std::string report = testing::internal::GetCapturedStderr();
+
+  EXPECT_FALSE(key);
+  auto aside = ListFolder(sandbox.Folder(), "HKEY_CURRENT_USER.ini.unreadable-*");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadWholeFile(sandbox.Folder() + aside[0].name), garbage);
+  EXPECT_NE(report.find(aside[0].name), std::string::npos) << report;
+  EXPECT_EQ(report.find("HKEY_LOCAL_MACHINE"), std::string::npos) << report;
+
+  // The store goes on empty and writes a fresh file.
+  auto created = RegistryKey::Create(RegistryRoot::CurrentUser, "Software");
+  ASSERT_TRUE(created && created->SetDword("after", 1) && created->Flush());
+  sandbox.Reload();
+  EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "Software")->QueryDword("after"), 1u);
+  EXPECT_EQ(ListFolder(sandbox.Folder(), "*.unreadable-*").size(), 1u);
+}
+
+TEST(RegistryNames, StoredValuesDecodeOnlyWhenWellFormed) {
+  const struct {
+    const char* text;
+    std::optional<RegistryValue> expected;
+  } cases[] = {
+      {"sz:", RegistryValue::String("")},
+      {"sz:a:b", RegistryValue::String("a:b")},
+      {"dword:0000002a", RegistryValue::Dword(42)},
+      {"dword:ffffffff", RegistryValue::Dword(0xffffffffu)},
+      {"dword:7", RegistryValue::Dword(7)},
+      {"dword:", std::nullopt},
+      {"dword:123456789", std::nullopt},
+      {"dword:12x4", std::nullopt},
+      {"hex:", RegistryValue::Binary({})},
+      {"hex:00,ff,7A", RegistryValue::Binary({0, 0xff, 0x7a})},
+      {"hex:0", std::nullopt},
+      {"hex:00,", std::nullopt},
+      {"hex:00ff", std::nullopt},
+      {"hex:0g", std::nullopt},
+      {"text", std::nullopt},
+      {"", std::nullopt},
+      {"SZ:upper", std::nullopt},
+  };
+  for (const auto& item : cases) EXPECT_EQ(DecodeRegistryValue(item.text), item.expected) << item.text;
+  for (const auto& item : cases)
+    if (item.expected) {
+      EXPECT_EQ(DecodeRegistryValue(EncodeRegistryValue(*item.expected)), item.expected);
+    }
+}
+
+}  // namespace

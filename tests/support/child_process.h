@@ -1,0 +1,90 @@
+#pragma once
+// Test helper: starts a program of the build with its standard output on a pipe, reads its
+// lines, kills it and waits for it.
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+extern char** environ;
+
+namespace testsupport {
+
+class ChildProcess {
+ public:
+  // Starts the program of that name from the test program's own folder.
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string path = platform::GetProgramFolder() + program;
+    std::vector<std::string> words{path};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    m_out = fds[0];
+  }
+  ~ChildProcess() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGKILL);
+      Wait();
+    }
+    if (m_out >= 0) close(m_out);
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool Started() const { return m_pid > 0; }
+
+  // The next line of output without its newline; false at the end of output or after timeoutMs.
+  bool ReadLine(std::string& line, int timeoutMs) {
+    for (;;) {
+      size_t newline = m_pending.find('\n');
+      if (newline != std::string::npos) {
+        line = m_pending.substr(0, newline);
+        m_pending.erase(0, newline + 1);
+        return true;
+      }
+      pollfd ready{m_out, POLLIN, 0};
+      if (poll(&ready, 1, timeoutMs) <= 0) return false;
+      char buffer[4096];
+      ssize_t got = read(m_out, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      m_pending.append(buffer, static_cast<size_t>(got));
+    }
+  }
+
+  void Kill() {
+    if (m_pid > 0) kill(m_pid, SIGKILL);
+  }
+
+  // Waits for the end and returns the raw wait status (-1 when there was no process).
+  int Wait() {
+    if (m_pid <= 0) return -1;
+    int status = 0;
+    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = -1;
+    return status;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  int m_out = -1;
+  std::string m_pending;
+};
+
+}  // namespace testsupport
