@@ -27,9 +27,8 @@ struct ConformanceCase {
 };
 
 // Mono and stereo streams: channel for channel against the reference, about two 16-bit steps
-// RMS. Multichannel streams: against the reference's full decode mixed to stereo with the
-// standard's Lo/Ro coefficients (see the fixture script).
-const ConformanceCase kCases[] = {
+// RMS.
+const ConformanceCase kChannelForChannel[] = {
     {"mono_48k_64k", 1, 48000, 6e-5, 1e-3},
     {"mono_32k_192k", 1, 32000, 6e-5, 1e-3},
     {"stereo_44k_192k", 2, 44100, 6e-5, 1e-3},
@@ -40,6 +39,12 @@ const ConformanceCase kCases[] = {
     {"stereo_48k_192k_transients", 2, 48000, 6e-5, 1e-3},
     {"stereo_48k_64k_silence", 2, 48000, 6e-5, 1e-3},
     {"stereo_lfe_48k_192k", 2, 48000, 6e-5, 1e-3},
+};
+
+// Streams of three to five channels (3/0, 2/1, 3/1, 2/2, 3/2, 3/2 with LFE) mixed down to
+// stereo: against the reference's full multichannel decode mixed with the standard's Lo/Ro
+// coefficients by the fixture script.
+const ConformanceCase kDownmixed[] = {
     {"multi_30_32k", 2, 32000, 6e-5, 1e-3},
     {"multi_30back_32k", 2, 32000, 6e-5, 1e-3},
     {"multi_40_32k", 2, 32000, 6e-5, 1e-3},
@@ -102,7 +107,8 @@ TEST_P(Ac3Conformance, MatchesReferenceDecode) {
   EXPECT_LE(peak, maxBound);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, Ac3Conformance, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+auto CaseName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(ChannelForChannel, Ac3Conformance, ::testing::ValuesIn(kChannelForChannel), CaseName);
+INSTANTIATE_TEST_SUITE_P(Downmixed, Ac3Conformance, ::testing::ValuesIn(kDownmixed), CaseName);
 
 }  // namespace
