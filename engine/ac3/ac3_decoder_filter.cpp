@@ -38,7 +38,7 @@ void CAc3DecoderFilter::FrameDuration(CRationalTime* out) {
   *out = CRationalTime(m_sampleRate, ac3::kAc3SamplesPerFrame);
 }
 
-uint32_t CAc3DecoderFilter::OutputSize() {
+uint32_t CAc3DecoderFilter::FrameBytes() {
   return m_formatKnown ? static_cast<uint32_t>(m_channels) * 6144u : 12288u;
 }
 
@@ -91,7 +91,7 @@ QVfiltErr CAc3DecoderFilter::Decode(uint8_t* memory, uint32_t* length) {
   if (error != QVFILT_OK) return error;
   ac3::Ac3BytesToWords(m_frameBytes + kWindowBytes, (frameBytes - kWindowBytes) / 2, m_frame + kWindowBytes / 2);
 
-  // The caller's memory holds OutputSize bytes: a whole frame of floats.
+  // The caller's memory holds OutputSize bytes: a whole stereo frame of floats.
   float* out = reinterpret_cast<float*>(memory);
   try {
     decoder.DecodeBlocks(m_frame, m_channels, out);

@@ -27,9 +27,12 @@ class CAc3DecoderFilter : public CDecoderFilter {
 
   QVfiltErr Start() override;
   void FrameDuration(CRationalTime* out) override;
-  uint32_t FrameBytes() override { return OutputSize(); }
-  uint32_t SilenceBytes() override { return OutputSize() / 6; }
-  uint32_t OutputSize() override;
+  // A decoded frame: channels x 6144 bytes once the format is known, 12288 before.
+  uint32_t FrameBytes() override;
+  uint32_t SilenceBytes() override { return FrameBytes() / 6; }
+  // Always room for a stereo frame: the buffer is made before Decode learns whether the next
+  // frame is mono or stereo.
+  uint32_t OutputSize() override { return 12288; }
   QVfiltErr Decode(uint8_t* memory, uint32_t* length) override;
 
   const CAc3Params& Params() const { return m_params; }

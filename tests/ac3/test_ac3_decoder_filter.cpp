@@ -63,7 +63,7 @@ struct FilterRig {
 
 TEST(Ac3DecoderFilter, FirstFrameDropsOneBlockAndSizesFollowTheFormat) {
   FilterRig rig(Fixture("stereo_48k_448k.ac3"));
-  EXPECT_EQ(rig.filter.OutputSize(), 12288u);
+  EXPECT_EQ(rig.filter.FrameBytes(), 12288u);
   uint32_t bytes = 0;
   ASSERT_EQ(rig.Pull(&bytes), QVFILT_OK);
   EXPECT_EQ(bytes, 5u * 256 * 2 * 4);
@@ -78,18 +78,26 @@ TEST(Ac3DecoderFilter, FirstFrameDropsOneBlockAndSizesFollowTheFormat) {
   EXPECT_EQ(rig.listener.formats[0], CAudioFormat(48000, 2, SAMPLE_FLOAT));
 }
 
-TEST(Ac3DecoderFilter, MonoFrameAfterStereoChangesTheFormat) {
-  std::vector<uint8_t> bytes = Fixture("stereo_48k_448k.ac3");
+// Two stereo frames, a mono one, then stereo again: the format follows, and the stereo frame
+// after the mono one still fits the buffer made for it.
+TEST(Ac3DecoderFilter, ChannelCountChangesBetweenFrames) {
+  std::vector<uint8_t> stereo = Fixture("stereo_48k_448k.ac3");
   std::vector<uint8_t> mono = Fixture("mono_48k_64k.ac3");
-  bytes.resize(ac3::Ac3FrameLength(bytes.data(), bytes.size()) * 2);
-  bytes.insert(bytes.end(), mono.begin(), mono.begin() + static_cast<long>(ac3::Ac3FrameLength(mono.data(), mono.size())));
+  const long stereoFrame = static_cast<long>(ac3::Ac3FrameLength(stereo.data(), stereo.size()));
+  const long monoFrame = static_cast<long>(ac3::Ac3FrameLength(mono.data(), mono.size()));
+  std::vector<uint8_t> bytes(stereo.begin(), stereo.begin() + 2 * stereoFrame);
+  bytes.insert(bytes.end(), mono.begin(), mono.begin() + monoFrame);
+  bytes.insert(bytes.end(), stereo.begin() + 2 * stereoFrame, stereo.begin() + 3 * stereoFrame);
   FilterRig rig(bytes);
   uint32_t n = 0;
   for (int i = 0; i < 3; ++i) ASSERT_EQ(rig.Pull(&n), QVFILT_OK);
-  EXPECT_EQ(rig.filter.OutputSize(), 6144u);
+  EXPECT_EQ(rig.filter.FrameBytes(), 6144u);
   EXPECT_EQ(n, 6144u);
-  ASSERT_EQ(rig.listener.formats.size(), 2u);
+  ASSERT_EQ(rig.Pull(&n), QVFILT_OK);
+  EXPECT_EQ(n, 12288u);
+  ASSERT_EQ(rig.listener.formats.size(), 3u);
   EXPECT_EQ(rig.listener.formats[1], CAudioFormat(48000, 1, SAMPLE_FLOAT));
+  EXPECT_EQ(rig.listener.formats[2], CAudioFormat(48000, 2, SAMPLE_FLOAT));
 }
 
 TEST(Ac3DecoderFilter, SyncSearchLimitAndGarbage) {
