@@ -182,6 +182,42 @@ TEST_F(Ac3Core, DitherIsRepeatableAndDialnormScales) {
   EXPECT_GT(energy, 0.0);
 }
 
+// A caller's damage indication conceals the block and every later block of the frame: a
+// positive one repeats, a negative one mutes, and the repeat limit turns repeats into muting.
+TEST_F(Ac3Core, DamageIndicationRepeatsOrMutes) {
+  struct Case {
+    int damage;
+    int16_t repeatLimit;
+    int states[6];
+  };
+  const Case cases[] = {
+      {0, 0, {0, 0, 0, 0, 0, 0}},
+      {1, 0, {0, 0, 1, 1, 1, 1}},
+      {-1, 0, {0, 0, 2, 2, 2, 2}},
+      {1, 2, {0, 0, 1, 1, 2, 2}},
+  };
+  FrameFields fields;
+  fields.dither = true;
+  std::vector<uint16_t> words = Words(BuildFrame(fields));
+  float left[256], right[256];
+  float* slots[6] = {left, nullptr, right, nullptr, nullptr, nullptr};
+  const int16_t strides[6] = {1, 1, 1, 1, 1, 1};
+  for (const Case& c : cases) {
+    ac3::ac3_dispatch(ac3::kAc3Init, nullptr);
+    ac3::Ac3ParamBlock p;
+    p.frame = words.data();
+    p.channelPointers = slots;
+    p.strides = strides;
+    p.outputConfig = ac3::Ac3OutputConfig(2, false, 0, 2);
+    p.repeatLimit = c.repeatLimit;
+    for (int block = 0; block < 6; ++block) {
+      p.block = static_cast<int16_t>(block);
+      int32_t code = ac3::kAc3DecodeBlock | (block == 2 ? c.damage : 0) * 65536;
+      EXPECT_EQ(ac3::ac3_dispatch(code, &p).Status(), c.states[block]) << "damage " << c.damage << " block " << block;
+    }
+  }
+}
+
 TEST_F(Ac3Core, OneLeaseAtATime) {
   EXPECT_FALSE(ac3::Ac3CoreLease::TryAcquire());
   m_lease.reset();
