@@ -52,7 +52,7 @@ struct Ac3ParamBlock {
 };
 
 // The result: word = status * 65536 + 0x0405; summary is the 10-word summary block after
-// function 1 (the design's high result word; a pointer needs all 64 bits here).
+// function 1 (a pointer of its own: on 64-bit hosts it does not fit beside the word).
 struct Ac3Result {
   uint32_t word = 0;
   const int16_t* summary = nullptr;
