@@ -27,8 +27,11 @@ struct FrameFields {
   uint16_t sync = 0x0B77;
   int fscod = 0, frmsizecod = 0, bsid = 8, bsmod = 0, acmod = 1;
   int dialnorm = 31;
+  int dialnorm2 = 31;            // second programme of a 1+1 stream
   int addbsiBytes = 0;           // additional bsi skipped by the decoder
   bool dither = false;
+  int ditherMask = 3;            // channels whose dithflag follows `dither` (bit per channel)
+  bool coupling = false;         // block 0 asks for coupling (with no coupled channel)
   int chbwcod = 0;
   bool blockZeroCouplingStrategy = true;
   int csnroffst = 0, fsnroffst = 0;
@@ -51,6 +54,10 @@ inline std::vector<uint8_t> BuildFrame(const FrameFields& f) {
   w.Put(0, 1);  // lfeon
   w.Put(static_cast<uint32_t>(f.dialnorm), 5);
   w.Put(0, 3);  // compre, langcode, audprodie
+  if (f.acmod == 0) {
+    w.Put(static_cast<uint32_t>(f.dialnorm2), 5);
+    w.Put(0, 3);  // compr2e, langcod2e, audprodi2e
+  }
   w.Put(0, 2);  // copyrightb, origbs
   w.Put(0, 2);  // timecod1e, timecod2e
   w.Put(f.addbsiBytes > 0 ? 1 : 0, 1);
@@ -58,14 +65,20 @@ inline std::vector<uint8_t> BuildFrame(const FrameFields& f) {
     w.Put(static_cast<uint32_t>(f.addbsiBytes - 1), 6);
     for (int i = 0; i < f.addbsiBytes; ++i) w.Put(0xA5, 8);
   }
-  const int channels = f.acmod == 2 ? 2 : 1;
+  const int channels = f.acmod == 2 || f.acmod == 0 ? 2 : 1;
   for (int block = 0; block < 6; ++block) {
     for (int c = 0; c < channels; ++c) w.Put(0, 1);                  // blksw
-    for (int c = 0; c < channels; ++c) w.Put(f.dither ? 1 : 0, 1);   // dithflag
+    for (int c = 0; c < channels; ++c) w.Put(f.dither && ((f.ditherMask >> c) & 1) ? 1 : 0, 1);  // dithflag
     w.Put(0, 1);                                                     // dynrnge
+    if (f.acmod == 0) w.Put(0, 1);                                   // dynrng2e
     if (block == 0) {
       w.Put(f.blockZeroCouplingStrategy ? 1 : 0, 1);                 // cplstre
-      if (f.blockZeroCouplingStrategy) w.Put(0, 1);                  // cplinu
+      if (f.blockZeroCouplingStrategy) w.Put(f.coupling ? 1 : 0, 1); // cplinu
+      if (f.blockZeroCouplingStrategy && f.coupling) {
+        for (int c = 0; c < channels; ++c) w.Put(0, 1);              // chincpl
+        if (f.acmod == 2) w.Put(0, 1);                               // phsflginu
+        w.Put(0, 4), w.Put(0, 4), w.Put(0, 2);                       // cplbegf, cplendf, cplbndstrc
+      }
       if (f.acmod == 2) w.Put(0b10000, 5);                           // rematstr + 4 flags
       for (int c = 0; c < channels; ++c) w.Put(1, 2);                // chexpstr D15
       for (int c = 0; c < channels; ++c) w.Put(static_cast<uint32_t>(f.chbwcod), 6);

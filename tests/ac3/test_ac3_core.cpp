@@ -126,6 +126,9 @@ TEST_F(Ac3Core, InconsistentBlocksAreFatal) {
        "expand_delta: delta bit alloc past end of array"},
       {"10 bytes of additional bsi", [](FrameFields& f) { f.addbsiBytes = 10; }, ""},
       {"stereo frame", [](FrameFields& f) { f.acmod = 2; }, ""},
+      {"1+1 frame", [](FrameFields& f) { f.acmod = 0; }, ""},
+      {"coupling in a 1+1 frame", [](FrameFields& f) { f.acmod = 0, f.coupling = true; },
+       "xdcall: can't couple in 1+1 dual mono mode"},
   };
   for (const Case& c : cases) {
     FrameFields f;
@@ -214,6 +217,44 @@ TEST_F(Ac3Core, DamageIndicationRepeatsOrMutes) {
       p.block = static_cast<int16_t>(block);
       int32_t code = ac3::kAc3DecodeBlock | (block == 2 ? c.damage : 0) * 65536;
       EXPECT_EQ(ac3::ac3_dispatch(code, &p).Status(), c.states[block]) << "damage " << c.damage << " block " << block;
+    }
+  }
+}
+
+// A 1+1 stream's first programme goes left and its second right, each with its own dialogue
+// level.
+TEST_F(Ac3Core, DualMonoProgrammesGoLeftAndRight) {
+  auto energy = [](const std::vector<float>& pcm, int channel) {
+    double sum = 0;
+    for (size_t i = static_cast<size_t>(channel); i < pcm.size(); i += 2) sum += pcm[i] * pcm[i];
+    return sum;
+  };
+  struct Case {
+    int ditherMask;
+    int dialnorm2;
+    bool leftSounds, rightSounds;
+  };
+  FrameFields silent;
+  silent.acmod = 0;
+  auto restart = [&] {
+    Decode(silent), Decode(silent);  // empty both delay lines
+    m_decoder.Start();
+  };
+  for (const Case& c : {Case{1, 31, true, false}, Case{2, 31, false, true}, Case{2, 25, false, true}}) {
+    restart();
+    FrameFields f;
+    f.acmod = 0, f.dither = true, f.ditherMask = c.ditherMask, f.dialnorm2 = c.dialnorm2;
+    std::vector<float> out;
+    ASSERT_EQ(Decode(f, &out), "");
+    EXPECT_EQ(energy(out, 0) > 0, c.leftSounds) << c.ditherMask;
+    EXPECT_EQ(energy(out, 1) > 0, c.rightSounds) << c.ditherMask;
+    if (c.dialnorm2 == 25) {
+      // The same dither sequence at full level: four times the energy.
+      restart();
+      f.dialnorm2 = 31;
+      std::vector<float> full;
+      ASSERT_EQ(Decode(f, &full), "");
+      EXPECT_NEAR(energy(out, 1), 0.25 * energy(full, 1), 1e-6 * energy(full, 1));
     }
   }
 }
