@@ -92,13 +92,14 @@ int16_t* CMp3Synthesis::Synthesize(const float (*const rows[2])[32], int16_t* ou
       std::memcpy(v + m_offset + 1024, v + m_offset, 64 * sizeof(float));
       const float* base = v + m_offset;
       // U[64 i + j] = V[128 i + j], U[64 i + 32 + j] = V[128 i + 96 + j]; out[j] = sum U D.
-      double sums[32] = {};
+      // Float sums: each output adds 16 products, far within float precision at 16-bit scale.
+      float sums[32] = {};
       for (int i = 0; i < 8; ++i) {
         const float* low = base + 128 * i;
         const float* high = base + 128 * i + 96;
         const float* dLow = d + 64 * i;
         const float* dHigh = d + 64 * i + 32;
-        for (int j = 0; j < 32; ++j) sums[j] += static_cast<double>(low[j] * dLow[j]) + static_cast<double>(high[j] * dHigh[j]);
+        for (int j = 0; j < 32; ++j) sums[j] += low[j] * dLow[j] + high[j] * dHigh[j];
       }
       for (int j = 0; j < 32; ++j) out[j * channels + ch] = ToPcm16(sums[j]);
     }

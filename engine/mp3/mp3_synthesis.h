@@ -21,10 +21,12 @@ class CMp3Synthesis {
   unsigned m_offset = 0;
 };
 
-// Conversion of a synthesis sum to a 16-bit sample: clipped to +-32767, truncated toward zero.
-inline int16_t ToPcm16(double sum) {
-  if (sum >= 32767.0) return 32767;
-  if (sum <= -32767.0) return -32767;
+// Conversion of a synthesis sum (float or double) to a 16-bit sample: clipped to +-32767,
+// truncated toward zero.
+template <typename Real>
+inline int16_t ToPcm16(Real sum) {
+  if (sum >= Real{32767}) return 32767;
+  if (sum <= Real{-32767}) return -32767;
   return static_cast<int16_t>(sum);
 }
 
