@@ -4,24 +4,24 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/mp3/mp3_fast_dct.h"
+
 namespace engine::mp3 {
 
 namespace {
 
-// The 36-point IMDCT y[i] = sum_k X[k] cos(pi / 72 (2i + 19)(2k + 1)) has only 18 distinct
-// outputs: y[17 - i] = -y[i] and y[53 - i] = y[i] for i = 18..26. The 12-point one likewise:
+// The 36-point IMDCT y[i] = sum_k X[k] cos(pi / 72 (2i + 19)(2k + 1)) is a folded 18-point
+// DCT-IV z[n] = sum_k X[k] cos(pi / 72 (2n + 1)(2k + 1)): y[i] = z[i + 9] for i = 0..8,
+// y[17 - i] = -y[i], y[i] = -z[26 - i] for i = 18..26 and y[53 - i] = y[i]. The 12-point one:
 // y[5 - i] = -y[i] and y[17 - i] = y[i] for i = 6..8.
 struct ImdctTables {
-  float cos36[18][20] = {};  // [k][row], rows for i = 0..8 and 18..26, two rows of padding
+  float dct4Factors[18];  // 2 cos(pi (2k + 1) / 72): DCT-IV through a DCT-II
   float cos12[6][6];    // rows for i = 0..2 and 6..8
   float window[4][36];  // normal, start, short (unused: see shortWindow), stop
   float shortWindow[12];
   ImdctTables() {
     const double pi = 3.14159265358979323846;
-    for (int row = 0; row < 18; ++row) {
-      int i = row < 9 ? row : row + 9;
-      for (int k = 0; k < 18; ++k) cos36[k][row] = static_cast<float>(std::cos(pi / 72 * (2 * i + 19) * (2 * k + 1)));
-    }
+    for (int k = 0; k < 18; ++k) dct4Factors[k] = static_cast<float>(2 * std::cos(pi * (2 * k + 1) / 72));
     for (int row = 0; row < 6; ++row) {
       int i = row < 3 ? row : row + 3;
       for (int k = 0; k < 6; ++k) cos12[row][k] = static_cast<float>(std::cos(pi / 24 * (2 * i + 7) * (2 * k + 1)));
@@ -41,16 +41,16 @@ const ImdctTables& Tables() {
   return tables;
 }
 
-void Imdct36(const float* in, const float* window, float* out) {
-  const ImdctTables& t = Tables();
-  // Accumulated row by row for every input, so the 18 sums run side by side.
-  float y[20] = {};
-  for (int k = 0; k < 18; ++k) {
-    const float x = in[k];
-    for (int row = 0; row < 20; ++row) y[row] += t.cos36[k][row] * x;
-  }
+void Imdct36(const ImdctTables& t, const float* in, const float* window, float* out) {
+  // DCT-IV from the DCT-II c of X[k] 2 cos(pi (2k + 1) / 72): z[0] = c[0] / 2,
+  // z[n] = c[n] - z[n - 1].
+  float scaled[18], c[18], z[18];
+  for (int k = 0; k < 18; ++k) scaled[k] = in[k] * t.dct4Factors[k];
+  Dct2<18>(scaled, c);
+  z[0] = c[0] * 0.5f;
+  for (int n = 1; n < 18; ++n) z[n] = c[n] - z[n - 1];
   for (int row = 0; row < 9; ++row) {
-    const float a = y[row], b = y[row + 9];
+    const float a = z[row + 9], b = -z[8 - row];
     out[row] = window[row] * a;
     out[17 - row] = -window[17 - row] * a;
     out[18 + row] = window[18 + row] * b;
@@ -95,7 +95,7 @@ void CMp3HybridFilter::Run(const FrameParams& frame, const GranuleChannel& g, un
     float* overlap = m_overlap[channel][sb];
     if (sb < active) {
       if (sb < longSubbands)
-        Imdct36(spectrum + 18 * sb, t.window[longType], out);
+        Imdct36(t, spectrum + 18 * sb, t.window[longType], out);
       else
         Imdct3x12(spectrum + 18 * sb, out);
       for (int i = 0; i < 18; ++i) {

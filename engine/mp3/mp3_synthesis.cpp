@@ -1,25 +1,17 @@
 #include "engine/mp3/mp3_synthesis.h"
 
-#include <cmath>
 #include <cstring>
 
+#include "engine/mp3/mp3_fast_dct.h"
 #include "engine/mp3/mp3_tables.h"
 
 namespace engine::mp3 {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-// Factors 2 cos(pi (2k + 1) / (2N)) of the odd half of an N-point DCT-II, N = 32 .. 4.
 struct SynthesisTables {
-  float oddFactors[6][16];  // [log2 N][k]
   float window[512];
   SynthesisTables() {
-    for (int log = 2; log <= 5; ++log) {
-      int n = 1 << log;
-      for (int k = 0; k < n / 2; ++k) oddFactors[log][k] = static_cast<float>(2 * std::cos(kPi * (2 * k + 1) / (2 * n)));
-    }
     for (int i = 0; i <= 256; ++i) window[i] = static_cast<float>(kSynthesisWindowHead[i]);
     // D[512 - i] = -D[i], except at multiples of 64 where the sign stays.
     for (int i = 1; i < 256; ++i) window[512 - i] = (i % 64 == 0) ? window[i] : -window[i];
@@ -29,36 +21,6 @@ struct SynthesisTables {
 const SynthesisTables& Tables() {
   static const SynthesisTables tables;
   return tables;
-}
-
-// X[m] = sum_k s[k] cos(pi m (2k + 1) / (2N)). The even outputs are the N/2-point DCT of
-// s[k] + s[N-1-k]; the odd ones follow from the N/2-point DCT c of (s[k] - s[N-1-k]) times
-// 2 cos(pi (2k + 1) / (2N)): X[1] = c[0] / 2, X[2r + 1] = c[r] - X[2r - 1].
-template <int N>
-[[gnu::always_inline]] inline void Dct2(const float* s, float* x) {
-  if constexpr (N == 2) {
-    x[0] = s[0] + s[1];
-    x[1] = (s[0] - s[1]) * 0.70710678118654752f;
-  } else {
-    constexpr int kHalf = N / 2;
-    constexpr int kLog = N == 32 ? 5 : N == 16 ? 4 : N == 8 ? 3 : 2;
-    const float* factors = Tables().oddFactors[kLog];
-    float sums[kHalf], differences[kHalf], even[kHalf], odd[kHalf];
-    for (int k = 0; k < kHalf; ++k) {
-      sums[k] = s[k] + s[N - 1 - k];
-      differences[k] = (s[k] - s[N - 1 - k]) * factors[k];
-    }
-    Dct2<kHalf>(sums, even);
-    Dct2<kHalf>(differences, odd);
-    float previous = odd[0] * 0.5f;
-    x[0] = even[0];
-    x[1] = previous;
-    for (int r = 1; r < kHalf; ++r) {
-      x[2 * r] = even[r];
-      previous = odd[r] - previous;
-      x[2 * r + 1] = previous;
-    }
-  }
 }
 
 }  // namespace
