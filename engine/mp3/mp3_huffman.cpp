@@ -41,7 +41,8 @@ void CMp3Huffman::Build(unsigned list) {
   }
   Table& table = m_tables[list];
   table.empty = false;
-  table.rootBits = std::min<unsigned>(static_cast<unsigned>(longest), kLevelBits);
+  table.longest = static_cast<unsigned>(longest);
+  table.rootBits = std::min(table.longest, kLevelBits);
   table.root = BuildLevel(all, 0, table.rootBits);
 }
 
@@ -89,6 +90,17 @@ inline uint32_t CMp3Huffman::Lookup(uint32_t window, const Table& table, unsigne
   return entry & 0xFF;
 }
 
+namespace {
+// Applies the sign bit that follows a nonzero value (none follows a zero), without a branch:
+// the bits are the window shifted by used, so used may reach 32.
+inline int Signed(int v, uint64_t window, unsigned& used) {
+  const int nonzero = v != 0;
+  const int negative = static_cast<int>((window << used) >> 31) & 1 & nonzero;
+  used += static_cast<unsigned>(nonzero);
+  return (v ^ -negative) + negative;
+}
+}  // namespace
+
 void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsigned count) const {
   const Table& codes = m_tables[kHuffmanCodeListOf[table]];
   if (codes.empty) {
@@ -96,48 +108,83 @@ void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsi
     return;
   }
   const unsigned linbits = kHuffmanLinbits[table];
+  // One look at 32 bits serves pairs while a longest code and its two signs still fit.
+  const unsigned pairBits = codes.longest + 2;
+  BitReader reader = bits;  // a local copy keeps the position in a register
+  uint32_t window = reader.Peek(32);
+  unsigned used = 0;
   for (unsigned pair = 0; pair < count; ++pair, values += 2) {
-    uint32_t window = bits.Peek(32);
-    unsigned used = 0;
-    const uint32_t value = Lookup(window, codes, &used);
-    int vx = static_cast<int>(value >> 4);
-    int vy = static_cast<int>(value & 15);
-    // Linbits and signs follow the code; a second look is needed only when they may not fit
-    // in what is left of the first (at most 2 * (13 + 1) bits).
-    if (linbits && used + 2 * (linbits + 1) > 32) {
-      bits.Skip(used);
-      window = bits.Peek(32);
+    if (used + pairBits > 32) {
+      reader.Skip(used);
+      window = reader.Peek(32);
       used = 0;
     }
-    auto take = [&](unsigned n) {
-      uint32_t v = (window << used) >> (32 - n);
-      used += n;
-      return static_cast<int>(v);
-    };
-    if (linbits && vx == 15) vx += take(linbits);
-    if (vx && take(1)) vx = -vx;
-    if (linbits && vy == 15) vy += take(linbits);
-    if (vy && take(1)) vy = -vy;
-    bits.Skip(used);
+    unsigned length = 0;
+    const uint32_t value = Lookup(window << used, codes, &length);
+    used += length;
+    int vx = static_cast<int>(value >> 4);
+    int vy = static_cast<int>(value & 15);
+    if (linbits && (vx == 15 || vy == 15)) {
+      // Linbits and signs follow the code: at most 2 * (13 + 1) bits.
+      if (used + 2 * (linbits + 1) > 32) {
+        reader.Skip(used);
+        window = reader.Peek(32);
+        used = 0;
+      }
+      auto take = [&](unsigned n) {
+        uint32_t v = (window << used) >> (32 - n);
+        used += n;
+        return static_cast<int>(v);
+      };
+      if (vx == 15) vx += take(linbits);
+      vx = Signed(vx, window, used);
+      if (vy == 15) vy += take(linbits);
+      vy = Signed(vy, window, used);
+    } else {
+      vx = Signed(vx, window, used);
+      vy = Signed(vy, window, used);
+    }
     values[0] = vx;
     values[1] = vy;
   }
+  reader.Skip(used);
+  bits = reader;
+}
+
+unsigned CMp3Huffman::Quad(uint32_t window, unsigned table, int* out) const {
+  // Codes have at most 6 bits, so the four signs are in the same look.
+  unsigned used = 0;
+  const uint32_t value = Lookup(window, m_tables[table], &used);
+  for (int i = 0; i < 4; ++i) out[i] = Signed(static_cast<int>((value >> (3 - i)) & 1), window, used);
+  return used;
 }
 
 void CMp3Huffman::DecodeQuad(BitReader& bits, unsigned table, int* out) const {
-  // Codes have at most 6 bits, so the four signs are in the same look.
-  uint32_t window = bits.Peek(32);
+  bits.Skip(Quad(bits.Peek(32), table, out));
+}
+
+unsigned CMp3Huffman::DecodeQuads(BitReader& bits, unsigned table, size_t end, int* values, unsigned first) const {
+  constexpr unsigned kQuadBits = 6 + 4;
+  BitReader reader = bits;
+  uint32_t window = reader.Peek(32);
   unsigned used = 0;
-  uint32_t value = Lookup(window, m_tables[table], &used);
-  for (int i = 0; i < 4; ++i) {
-    int v = static_cast<int>((value >> (3 - i)) & 1);
-    if (v) {
-      if ((window << used) >> 31) v = -v;
-      ++used;
+  unsigned i = first;
+  while (reader.Position() + used < end && i <= 572) {
+    if (used + kQuadBits > 32) {
+      reader.Skip(used);
+      window = reader.Peek(32);
+      used = 0;
     }
-    out[i] = v;
+    used += Quad(window << used, table, values + i);
+    if (reader.Position() + used > end) {
+      std::fill(values + i, values + i + 4, 0);  // ends beyond part 3: not part of this granule
+      break;
+    }
+    i += 4;
   }
-  bits.Skip(used);
+  reader.Skip(used);
+  bits = reader;
+  return i;
 }
 
 }  // namespace engine::mp3

@@ -21,18 +21,25 @@ class CMp3Huffman {
   void DecodePairs(BitReader& bits, unsigned table, int* values, unsigned count) const;
   // Decodes one quadruple with table 32 or 33 (v, w, x, y with signs applied).
   void DecodeQuad(BitReader& bits, unsigned table, int* out) const;
+  // Decodes quadruples with table 32 or 33 into values from index first while the stream is
+  // before bit end and values has room (index 572 at most); a quadruple that would end past
+  // end is left as zeros. Returns the index after the last quadruple kept.
+  unsigned DecodeQuads(BitReader& bits, unsigned table, size_t end, int* values, unsigned first) const;
 
  private:
   CMp3Huffman();
   struct Table {
     uint32_t root = 0;  // first entry of the root level
     unsigned rootBits = 0;
+    unsigned longest = 0;  // bits of the longest code
     bool empty = true;
   };
   // A code, its value and its length so far unmatched.
   using Code = std::pair<std::string, unsigned>;
   // Decodes the code at the top of window: returns its value, *length its length in bits.
   uint32_t Lookup(uint32_t window, const Table& table, unsigned* length) const;
+  // Decodes the quadruple at the top of window into out; returns the bits it took.
+  unsigned Quad(uint32_t window, unsigned table, int* out) const;
   void Build(unsigned list);
   // Adds a level of 2^bits entries for codes sharing their first depth bits; returns its start.
   uint32_t BuildLevel(const std::vector<Code>& codes, unsigned depth, unsigned bits);

@@ -43,12 +43,13 @@ const ImdctTables& Tables() {
 
 void Imdct36(const ImdctTables& t, const float* in, const float* window, float* out) {
   // DCT-IV from the DCT-II c of X[k] 2 cos(pi (2k + 1) / 72): z[0] = c[0] / 2,
-  // z[n] = c[n] - z[n - 1].
+  // z[n] = c[n] - z[n - 1], run as two interleaved chains z[n] = (c[n] - c[n - 1]) + z[n - 2].
   float scaled[18], c[18], z[18];
   for (int k = 0; k < 18; ++k) scaled[k] = in[k] * t.dct4Factors[k];
   Dct2<18>(scaled, c);
   z[0] = c[0] * 0.5f;
-  for (int n = 1; n < 18; ++n) z[n] = c[n] - z[n - 1];
+  z[1] = c[1] - z[0];
+  for (int n = 2; n < 18; ++n) z[n] = (c[n] - c[n - 1]) + z[n - 2];
   for (int row = 0; row < 9; ++row) {
     const float a = z[row + 9], b = -z[8 - row];
     out[row] = window[row] * a;
@@ -98,18 +99,16 @@ void CMp3HybridFilter::Run(const FrameParams& frame, const GranuleChannel& g, un
         Imdct36(t, spectrum + 18 * sb, t.window[longType], out);
       else
         Imdct3x12(spectrum + 18 * sb, out);
-      for (int i = 0; i < 18; ++i) {
-        slots[i][sb] = out[i] + overlap[i];
-        overlap[i] = out[18 + i];
-      }
     } else {
-      for (int i = 0; i < 18; ++i) {
-        slots[i][sb] = overlap[i];
-        overlap[i] = 0;
-      }
+      std::fill(out, out + 36, 0.0f);
     }
-    if (sb & 1)
-      for (int i = 1; i < 18; i += 2) slots[i][sb] = -slots[i][sb];
+    // Overlap-add, with the frequency inversion of odd samples in odd subbands.
+    const float inversion = (sb & 1) ? -1.0f : 1.0f;
+    for (int i = 0; i < 18; i += 2) {
+      slots[i][sb] = out[i] + overlap[i];
+      slots[i + 1][sb] = (out[i + 1] + overlap[i + 1]) * inversion;
+    }
+    std::memcpy(overlap, out + 18, 18 * sizeof(float));
   }
 }
 

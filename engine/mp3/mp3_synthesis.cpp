@@ -63,7 +63,9 @@ int16_t* CMp3Synthesis::Synthesize(const float (*const rows[2])[32], int16_t* ou
         const float* dHigh = d + 64 * i + 32;
         for (int j = 0; j < 32; ++j) sums[j] += low[j] * dLow[j] + high[j] * dHigh[j];
       }
-      for (int j = 0; j < 32; ++j) out[j * channels + ch] = ToPcm16(sums[j]);
+      int16_t pcm[32];
+      for (int j = 0; j < 32; ++j) pcm[j] = ToPcm16(sums[j]);
+      for (int j = 0; j < 32; ++j) out[j * channels + ch] = pcm[j];
     }
     out += 32 * channels;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The polyphase synthesis filter bank of ISO/IEC 11172-3: 32 subband samples per slot and
 // channel become 32 PCM samples, written as interleaved signed 16-bit values.
+#include <algorithm>
 #include <cstdint>
 
 namespace engine::mp3 {
@@ -23,11 +24,11 @@ class CMp3Synthesis {
 
 // Conversion of a synthesis sum (float or double) to a 16-bit sample: clipped to +-32767,
 // truncated toward zero.
+// Written as a clamp so that a run of conversions vectorises.
 template <typename Real>
 inline int16_t ToPcm16(Real sum) {
-  if (sum >= Real{32767}) return 32767;
-  if (sum <= Real{-32767}) return -32767;
-  return static_cast<int16_t>(sum);
+  const Real clipped = std::min(std::max(sum, Real{-32767}), Real{32767});
+  return static_cast<int16_t>(static_cast<int>(clipped));
 }
 
 }  // namespace engine::mp3
