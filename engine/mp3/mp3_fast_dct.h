@@ -41,8 +41,13 @@ inline const Nine& NineTable() {
 
 }  // namespace fast_dct
 
-template <int N>
-[[gnu::always_inline]] inline void Dct2(const float* s, float* x) {
+// Four lanes computed side by side (four slots of the synthesis, four subbands of the IMDCT):
+// the compiler maps these onto the machine's vector registers, or onto scalars where it has none.
+using Float4 = float __attribute__((vector_size(16)));
+
+// Value is float or Float4; the factors are shared by every lane.
+template <int N, typename Value = float>
+[[gnu::always_inline]] inline void Dct2(const Value* s, Value* x) {
   if constexpr (N == 2) {
     x[0] = s[0] + s[1];
     x[1] = (s[0] - s[1]) * 0.70710678118654752f;
@@ -50,20 +55,20 @@ template <int N>
     // Inputs folded about the middle: even outputs see the sums, odd ones the differences
     // (the middle input drops out of the odd outputs).
     const auto& c = fast_dct::NineTable().cosine;
-    float sums[5], differences[4];
+    Value sums[5], differences[4];
     for (int k = 0; k < 4; ++k) {
       sums[k] = s[k] + s[8 - k];
       differences[k] = s[k] - s[8 - k];
     }
     sums[4] = s[4];
     for (int m = 0; m < 9; m += 2) {
-      float acc = 0;
-      for (int k = 0; k < 5; ++k) acc += sums[k] * c[m][k];
+      Value acc = sums[0] * c[m][0];
+      for (int k = 1; k < 5; ++k) acc += sums[k] * c[m][k];
       x[m] = acc;
     }
     for (int m = 1; m < 9; m += 2) {
-      float acc = 0;
-      for (int k = 0; k < 4; ++k) acc += differences[k] * c[m][k];
+      Value acc = differences[0] * c[m][0];
+      for (int k = 1; k < 4; ++k) acc += differences[k] * c[m][k];
       x[m] = acc;
     }
   } else {
@@ -71,14 +76,14 @@ template <int N>
     // of (s[k] - s[N-1-k]) 2 cos(pi (2k + 1) / (2N)): X[1] = c[0] / 2, X[2r+1] = c[r] - X[2r-1].
     constexpr int kHalf = N / 2;
     const float* factors = fast_dct::Factors<N>();
-    float sums[kHalf], differences[kHalf], even[kHalf], odd[kHalf];
+    Value sums[kHalf], differences[kHalf], even[kHalf], odd[kHalf];
     for (int k = 0; k < kHalf; ++k) {
       sums[k] = s[k] + s[N - 1 - k];
       differences[k] = (s[k] - s[N - 1 - k]) * factors[k];
     }
     Dct2<kHalf>(sums, even);
     Dct2<kHalf>(differences, odd);
-    float previous = odd[0] * 0.5f;
+    Value previous = odd[0] * 0.5f;
     x[0] = even[0];
     x[1] = previous;
     for (int r = 1; r < kHalf; ++r) {

@@ -41,17 +41,22 @@ const ImdctTables& Tables() {
   return tables;
 }
 
-void Imdct36(const ImdctTables& t, const float* in, const float* window, float* out) {
+// Value is float, or Float4 for four subbands side by side; the window is shared.
+template <typename Value>
+void Imdct36(const ImdctTables& t, const Value* in, const float* window, Value* out) {
   // DCT-IV from the DCT-II c of X[k] 2 cos(pi (2k + 1) / 72): z[0] = c[0] / 2,
-  // z[n] = c[n] - z[n - 1], run as two interleaved chains z[n] = (c[n] - c[n - 1]) + z[n - 2].
-  float scaled[18], c[18], z[18];
+  // z[n] = c[n] - z[n - 1].
+  Value scaled[18], c[18], z[18];
   for (int k = 0; k < 18; ++k) scaled[k] = in[k] * t.dct4Factors[k];
   Dct2<18>(scaled, c);
-  z[0] = c[0] * 0.5f;
-  z[1] = c[1] - z[0];
-  for (int n = 2; n < 18; ++n) z[n] = (c[n] - c[n - 1]) + z[n - 2];
+  Value previous = c[0] * 0.5f;
+  z[0] = previous;
+  for (int n = 1; n < 18; ++n) {
+    previous = c[n] - previous;
+    z[n] = previous;
+  }
   for (int row = 0; row < 9; ++row) {
-    const float a = z[row + 9], b = -z[8 - row];
+    const Value a = z[row + 9], b = -z[8 - row];
     out[row] = window[row] * a;
     out[17 - row] = -window[17 - row] * a;
     out[18 + row] = window[18 + row] * b;
@@ -91,9 +96,30 @@ void CMp3HybridFilter::Run(const FrameParams& frame, const GranuleChannel& g, un
   const unsigned active = std::min(32u, g.nonzeroSubbands + 1);
   const unsigned longSubbands = !g.ShortWindows() ? 32 : g.Mixed() ? frame.MixedLongSubbands() : 0;
   const unsigned longType = g.ShortWindows() ? 0 : g.window_switching_flag ? g.block_type : 0;
-  float out[36];
-  for (unsigned sb = 0; sb < 32; ++sb) {
-    float* overlap = m_overlap[channel][sb];
+  float (*overlap)[32] = m_overlap[channel];
+  for (unsigned sb = 0; sb < 32;) {
+    if (sb < active && sb + 4 <= longSubbands) {
+      // Four long blocks side by side (lines above the active subbands are zero).
+      Float4 in[18], out[36];
+      for (int k = 0; k < 18; ++k) {
+        const float* line = spectrum + 18 * sb + k;
+        in[k] = Float4{line[0], line[18], line[36], line[54]};
+      }
+      Imdct36(t, in, t.window[longType], out);
+      // Overlap-add, with the frequency inversion of odd samples in odd subbands.
+      const Float4 inversion = {1.0f, -1.0f, 1.0f, -1.0f};
+      for (int i = 0; i < 18; ++i) {
+        Float4 previous;
+        std::memcpy(&previous, &overlap[i][sb], sizeof(Float4));
+        Float4 sum = out[i] + previous;
+        if (i & 1) sum *= inversion;
+        std::memcpy(&slots[i][sb], &sum, sizeof(Float4));
+        std::memcpy(&overlap[i][sb], &out[18 + i], sizeof(Float4));
+      }
+      sb += 4;
+      continue;
+    }
+    float out[36];
     if (sb < active) {
       if (sb < longSubbands)
         Imdct36(t, spectrum + 18 * sb, t.window[longType], out);
@@ -102,13 +128,13 @@ void CMp3HybridFilter::Run(const FrameParams& frame, const GranuleChannel& g, un
     } else {
       std::fill(out, out + 36, 0.0f);
     }
-    // Overlap-add, with the frequency inversion of odd samples in odd subbands.
     const float inversion = (sb & 1) ? -1.0f : 1.0f;
-    for (int i = 0; i < 18; i += 2) {
-      slots[i][sb] = out[i] + overlap[i];
-      slots[i + 1][sb] = (out[i + 1] + overlap[i + 1]) * inversion;
+    for (int i = 0; i < 18; ++i) {
+      const float sum = out[i] + overlap[i][sb];
+      slots[i][sb] = (i & 1) ? sum * inversion : sum;
+      overlap[i][sb] = out[18 + i];
     }
-    std::memcpy(overlap, out + 18, 18 * sizeof(float));
+    ++sb;
   }
 }
 

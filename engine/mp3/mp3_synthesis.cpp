@@ -32,44 +32,57 @@ void CMp3Synthesis::Reset() {
   m_offset = 0;
 }
 
-// The 64 values V[i] = sum_k cos((16 + i)(2k + 1) pi / 64) S[k] from one 32-point DCT X[m]:
-// V[i] = X[16 + i] for i < 16, V[16] = 0, V[i] = -X[48 - i] for 17..47, V[i] = -X[i - 48] above.
-void CMp3Synthesis::Matrix(const float* s, float* v) {
-  float x[32];
-  Dct2<32>(s, x);
-  for (int i = 0; i < 16; ++i) v[i] = x[16 + i];
+// The 64 values V[i] = sum_k cos((16 + i)(2k + 1) pi / 64) S[k] from one 32-point DCT X[m]
+// (lane of x): V[i] = X[16 + i] for i < 16, V[16] = 0, V[i] = -X[48 - i] for 17..47,
+// V[i] = -X[i - 48] above.
+void CMp3Synthesis::Matrix(const Float4* x, int lane, float* v) {
+  for (int i = 0; i < 16; ++i) v[i] = x[16 + i][lane];
   v[16] = 0;
-  for (int i = 17; i < 48; ++i) v[i] = -x[48 - i];
-  for (int i = 48; i < 64; ++i) v[i] = -x[i - 48];
+  for (int i = 17; i < 48; ++i) v[i] = -x[48 - i][lane];
+  for (int i = 48; i < 64; ++i) v[i] = -x[i - 48][lane];
 }
 
 int16_t* CMp3Synthesis::Synthesize(const float (*const rows[2])[32], int16_t* out, unsigned channels) {
   const float* d = Tables().window;
-  for (int slot = 0; slot < 18; ++slot) {
-    m_offset = (m_offset + 1024 - 64) & 1023;
-    for (unsigned ch = 0; ch < channels; ++ch) {
-      // Each V is kept twice, 1024 values apart, so the 16 slots read below never wrap.
-      float* v = m_v[ch];
-      Matrix(rows[ch][slot], v + m_offset);
-      std::memcpy(v + m_offset + 1024, v + m_offset, 64 * sizeof(float));
-      const float* base = v + m_offset;
-      // U[64 i + j] = V[128 i + j], U[64 i + 32 + j] = V[128 i + 96 + j]; out[j] = sum U D.
-      // Float sums: each output adds 16 products, far within float precision at 16-bit scale.
-      float sums[32] = {};
-      for (int i = 0; i < 8; ++i) {
-        const float* low = base + 128 * i;
-        const float* high = base + 128 * i + 96;
-        const float* dLow = d + 64 * i;
-        const float* dHigh = d + 64 * i + 32;
-        for (int j = 0; j < 32; ++j) sums[j] += low[j] * dLow[j] + high[j] * dHigh[j];
+  const unsigned start = m_offset;
+  for (unsigned ch = 0; ch < channels; ++ch) {
+    unsigned offset = start;
+    float* v = m_v[ch];
+    for (int first = 0; first < 18; first += 4) {
+      // The DCTs of four slots at once (the last group has two; its other lanes are zero).
+      const int slots = first + 4 <= 18 ? 4 : 18 - first;
+      Float4 s[32], x[32];
+      for (int k = 0; k < 32; ++k) {
+        Float4 lanes = {};
+        for (int lane = 0; lane < slots; ++lane) lanes[lane] = rows[ch][first + lane][k];
+        s[k] = lanes;
       }
-      int16_t pcm[32];
-      for (int j = 0; j < 32; ++j) pcm[j] = ToPcm16(sums[j]);
-      for (int j = 0; j < 32; ++j) out[j * channels + ch] = pcm[j];
+      Dct2<32>(s, x);
+      for (int lane = 0; lane < slots; ++lane) {
+        offset = (offset + 1024 - 64) & 1023;
+        // Each V is kept twice, 1024 values apart, so the 16 slots read below never wrap.
+        Matrix(x, lane, v + offset);
+        std::memcpy(v + offset + 1024, v + offset, 64 * sizeof(float));
+        const float* base = v + offset;
+        // U[64 i + j] = V[128 i + j], U[64 i + 32 + j] = V[128 i + 96 + j]; out[j] = sum U D.
+        // Float sums: each output adds 16 products, far within float precision at 16-bit scale.
+        float sums[32] = {};
+        for (int i = 0; i < 8; ++i) {
+          const float* low = base + 128 * i;
+          const float* high = base + 128 * i + 96;
+          const float* dLow = d + 64 * i;
+          const float* dHigh = d + 64 * i + 32;
+          for (int j = 0; j < 32; ++j) sums[j] += low[j] * dLow[j] + high[j] * dHigh[j];
+        }
+        int16_t pcm[32];
+        for (int j = 0; j < 32; ++j) pcm[j] = ToPcm16(sums[j]);
+        int16_t* slotOut = out + static_cast<size_t>(first + lane) * 32 * channels + ch;
+        for (int j = 0; j < 32; ++j) slotOut[j * channels] = pcm[j];
+      }
     }
-    out += 32 * channels;
+    m_offset = offset;
   }
-  return out;
+  return out + 18 * 32 * channels;
 }
 
 }  // namespace engine::mp3

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/mp3/mp3_fast_dct.h"
+
 namespace engine::mp3 {
 
 class CMp3Synthesis {
@@ -15,7 +17,8 @@ class CMp3Synthesis {
   int16_t* Synthesize(const float (*const rows[2])[32], int16_t* out, unsigned channels);
 
  private:
-  void Matrix(const float* subbands, float* v);
+  // Spreads the DCT outputs of one lane into the 64 intermediate values.
+  void Matrix(const Float4* x, int lane, float* v);
 
   // Per channel the last 16 slots of 64 intermediate values, newest at m_offset, stored twice.
   float m_v[2][2048];
