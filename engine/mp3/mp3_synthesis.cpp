@@ -23,6 +23,12 @@ const SynthesisTables& Tables() {
   return tables;
 }
 
+Float4 Load4(const float* p) {
+  Float4 value;
+  std::memcpy(&value, p, sizeof(value));
+  return value;
+}
+
 }  // namespace
 
 CMp3Synthesis::CMp3Synthesis() { Reset(); }
@@ -66,16 +72,17 @@ int16_t* CMp3Synthesis::Synthesize(const float (*const rows[2])[32], int16_t* ou
         const float* base = v + offset;
         // U[64 i + j] = V[128 i + j], U[64 i + 32 + j] = V[128 i + 96 + j]; out[j] = sum U D.
         // Float sums: each output adds 16 products, far within float precision at 16-bit scale.
-        float sums[32] = {};
-        for (int i = 0; i < 8; ++i) {
-          const float* low = base + 128 * i;
-          const float* high = base + 128 * i + 96;
-          const float* dLow = d + 64 * i;
-          const float* dHigh = d + 64 * i + 32;
-          for (int j = 0; j < 32; ++j) sums[j] += low[j] * dLow[j] + high[j] * dHigh[j];
-        }
+        // Four outputs at a time, their sums held in a register across the 16 rows.
         int16_t pcm[32];
-        for (int j = 0; j < 32; ++j) pcm[j] = ToPcm16(sums[j]);
+        for (int j = 0; j < 32; j += 4) {
+          Float4 sum = {};
+          for (int i = 0; i < 8; ++i) {
+            const float* low = base + 128 * i + j;
+            const float* dLow = d + 64 * i + j;
+            sum += Load4(low) * Load4(dLow) + Load4(low + 96) * Load4(dLow + 32);
+          }
+          for (int lane = 0; lane < 4; ++lane) pcm[j + lane] = ToPcm16(sum[lane]);
+        }
         int16_t* slotOut = out + static_cast<size_t>(first + lane) * 32 * channels + ch;
         for (int j = 0; j < 32; ++j) slotOut[j * channels] = pcm[j];
       }
