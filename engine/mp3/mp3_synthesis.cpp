@@ -81,7 +81,7 @@ int16_t* CMp3Synthesis::Synthesize(const float (*const rows[2])[32], int16_t* ou
             const float* dLow = d + 64 * i + j;
             sum += Load4(low) * Load4(dLow) + Load4(low + 96) * Load4(dLow + 32);
           }
-          for (int lane = 0; lane < 4; ++lane) pcm[j + lane] = ToPcm16(sum[lane]);
+          ToPcm16(sum, pcm + j);
         }
         int16_t* slotOut = out + static_cast<size_t>(first + lane) * 32 * channels + ch;
         for (int j = 0; j < 32; ++j) slotOut[j * channels] = pcm[j];

@@ -3,6 +3,7 @@
 // channel become 32 PCM samples, written as interleaved signed 16-bit values.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/mp3/mp3_fast_dct.h"
 
@@ -27,11 +28,21 @@ class CMp3Synthesis {
 
 // Conversion of a synthesis sum (float or double) to a 16-bit sample: clipped to +-32767,
 // truncated toward zero.
-// Written as a clamp so that a run of conversions vectorises.
 template <typename Real>
 inline int16_t ToPcm16(Real sum) {
   const Real clipped = std::min(std::max(sum, Real{-32767}), Real{32767});
   return static_cast<int16_t>(static_cast<int>(clipped));
+}
+
+// The same for four sums at once, written to out[0..3].
+inline void ToPcm16(Float4 sums, int16_t* out) {
+  using Int4 = int32_t __attribute__((vector_size(16)));
+  using Short4 = int16_t __attribute__((vector_size(8)));
+  const Float4 high = {32767.0f, 32767.0f, 32767.0f, 32767.0f};
+  Float4 clipped = sums < -high ? -high : sums;
+  clipped = clipped > high ? high : clipped;
+  const Short4 samples = __builtin_convertvector(__builtin_convertvector(clipped, Int4), Short4);
+  std::memcpy(out, &samples, sizeof(samples));
 }
 
 }  // namespace engine::mp3

@@ -286,6 +286,15 @@ TEST(Mp3Synthesis, OutputStageTruncatesTowardZeroAndClips) {
   } kCases[] = {{-0.9, 0}, {1.9, 1}, {-1.9, -1}, {32766.99, 32766}, {32767.0, 32767}, {40000.0, 32767},
                 {-32766.5, -32766}, {-32767.0, -32767}, {-32768.0, -32767}, {-1e9, -32767}};
   for (const auto& c : kCases) EXPECT_EQ(ToPcm16(c.sum), c.sample) << c.sum;
+  // Four at a time, in every lane.
+  for (const auto& c : kCases)
+    for (int lane = 0; lane < 4; ++lane) {
+      Float4 sums = {0.5f, 0.5f, 0.5f, 0.5f};
+      sums[lane] = static_cast<float>(c.sum);
+      int16_t samples[4];
+      ToPcm16(sums, samples);
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(samples[i], i == lane ? c.sample : 0) << c.sum << " lane " << lane;
+    }
 }
 
 TEST(Mp3Synthesis, SilenceAfterResetStaysSilent) {
