@@ -3,6 +3,7 @@
 // X[m] = sum_k s[k] cos(pi m (2k + 1) / (2N)), split recursively into even and odd halves
 // down to 9 or 2 points.
 #include <cmath>
+#include <cstring>
 
 namespace engine::mp3 {
 
@@ -44,6 +45,14 @@ inline const Nine& NineTable() {
 // Four lanes computed side by side (four slots of the synthesis, four subbands of the IMDCT):
 // the compiler maps these onto the machine's vector registers, or onto scalars where it has none.
 using Float4 = float __attribute__((vector_size(16)));
+
+// Four floats from memory of any alignment, and back.
+inline Float4 Load4(const float* p) {
+  Float4 value;
+  std::memcpy(&value, p, sizeof(value));
+  return value;
+}
+inline void Store4(float* p, Float4 value) { std::memcpy(p, &value, sizeof(value)); }
 
 // Value is float or Float4; the factors are shared by every lane.
 template <int N, typename Value = float>

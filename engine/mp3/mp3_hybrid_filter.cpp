@@ -109,12 +109,10 @@ void CMp3HybridFilter::Run(const FrameParams& frame, const GranuleChannel& g, un
       // Overlap-add, with the frequency inversion of odd samples in odd subbands.
       const Float4 inversion = {1.0f, -1.0f, 1.0f, -1.0f};
       for (int i = 0; i < 18; ++i) {
-        Float4 previous;
-        std::memcpy(&previous, &overlap[i][sb], sizeof(Float4));
-        Float4 sum = out[i] + previous;
+        Float4 sum = out[i] + Load4(&overlap[i][sb]);
         if (i & 1) sum *= inversion;
-        std::memcpy(&slots[i][sb], &sum, sizeof(Float4));
-        std::memcpy(&overlap[i][sb], &out[18 + i], sizeof(Float4));
+        Store4(&slots[i][sb], sum);
+        Store4(&overlap[i][sb], out[18 + i]);
       }
       sb += 4;
       continue;

@@ -23,12 +23,6 @@ const SynthesisTables& Tables() {
   return tables;
 }
 
-Float4 Load4(const float* p) {
-  Float4 value;
-  std::memcpy(&value, p, sizeof(value));
-  return value;
-}
-
 }  // namespace
 
 CMp3Synthesis::CMp3Synthesis() { Reset(); }
