@@ -1,5 +1,5 @@
 // The decoder's building blocks: status texts, the bit ring, header parsing, the CRC, the
-// Huffman trees, the synthesis window and the 16-bit output stage.
+// Huffman tables, the synthesis window and the 16-bit output stage.
 #include <gtest/gtest.h>
 
 #include <cstring>
