@@ -1,15 +1,22 @@
 #include "engine/mp3/mp3_huffman.h"
 
 #include <algorithm>
-#include <cstring>
+#include <map>
 
 #include "engine/mp3/mp3_tables.h"
 
 namespace engine::mp3 {
 
 namespace {
-constexpr uint32_t kLeafShift = 16;
-uint32_t Leaf(unsigned length, unsigned value) { return (length << kLeafShift) | value; }
+// An entry is a leaf (the code's full length in bits 8-15, its value in bits 0-7) or, with
+// kSubLevel set, a link to the next level (its index bits in 24-28, its start in 0-23).
+constexpr uint32_t kSubLevel = 0x80000000u;
+constexpr unsigned kLevelBits = 8;
+// Where no code matches (the code tables are complete, so only for broken tables): a length
+// past any window, as the stream cannot be followed from there.
+constexpr unsigned kNoCodeLength = 32;
+
+uint32_t Leaf(unsigned length, unsigned value) { return (length << 8) | value; }
 }  // namespace
 
 const CMp3Huffman& CMp3Huffman::Instance() {
@@ -24,105 +31,160 @@ CMp3Huffman::CMp3Huffman() {
 
 void CMp3Huffman::Build(unsigned list) {
   const HuffmanCodeList& codes = kHuffmanCodeLists[list];
-  Tree& tree = m_trees[list];
-  tree.empty = false;
-  tree.root = static_cast<uint32_t>(m_nodes.size() / 4);
-  m_nodes.insert(m_nodes.end(), 4, 0);
+  std::vector<Code> all;
+  size_t longest = 0;
   for (unsigned value = 0; value < codes.count; ++value) {
-    const char* code = codes.codes[value];
-    unsigned length = static_cast<unsigned>(std::strlen(code));
     // Pairs are stored as x * 16 + y whatever the table's size; quadruples as their 4 bits.
     unsigned stored = codes.size ? (value / codes.size) * 16 + value % codes.size : value;
-    uint32_t node = tree.root;
-    unsigned pos = 0;
-    while (length - pos > 2) {
-      unsigned two = static_cast<unsigned>((code[pos] - '0') * 2 + (code[pos + 1] - '0'));
-      uint32_t& entry = m_nodes[node * 4 + two];
-      if (entry == 0) {
-        entry = static_cast<uint32_t>(m_nodes.size() / 4);
-        m_nodes.insert(m_nodes.end(), 4, 0);
-      }
-      node = m_nodes[node * 4 + two];
-      pos += 2;
-    }
-    if (length - pos == 2) {
-      unsigned two = static_cast<unsigned>((code[pos] - '0') * 2 + (code[pos + 1] - '0'));
-      m_nodes[node * 4 + two] = Leaf(length, stored);
-    } else {
-      // A code ending on the first of the two bits owns both entries of that bit.
-      unsigned high = static_cast<unsigned>(code[pos] - '0') * 2;
-      m_nodes[node * 4 + high] = Leaf(length, stored);
-      m_nodes[node * 4 + high + 1] = Leaf(length, stored);
-    }
+    all.emplace_back(codes.codes[value], stored);
+    longest = std::max(longest, all.back().first.size());
   }
+  Table& table = m_tables[list];
+  table.empty = false;
+  table.longest = static_cast<unsigned>(longest);
+  table.rootBits = std::min(table.longest, kLevelBits);
+  table.root = BuildLevel(all, 0, table.rootBits);
 }
 
-uint32_t CMp3Huffman::Walk(uint32_t window, const Tree& tree, unsigned* length) const {
-  // The longest code has 19 bits: one look at 32 bits covers the whole walk.
-  const uint32_t* nodes = m_nodes.data();
-  uint32_t node = tree.root;
-  for (unsigned used = 0; used < 32; used += 2) {
-    const uint32_t entry = nodes[node * 4 + ((window >> (30 - used)) & 3)];
-    if (entry >> kLeafShift) {
-      *length = entry >> kLeafShift;
-      return entry & 0xFFFF;
+uint32_t CMp3Huffman::BuildLevel(const std::vector<Code>& codes, unsigned depth, unsigned bits) {
+  const uint32_t start = static_cast<uint32_t>(m_entries.size());
+  m_entries.resize(start + (size_t{1} << bits), Leaf(kNoCodeLength, 0));
+  auto indexOf = [&](const std::string& code, unsigned n) {
+    uint32_t index = 0;
+    for (unsigned i = 0; i < n; ++i) index = index * 2 + static_cast<uint32_t>(code[depth + i] - '0');
+    return index;
+  };
+  std::map<uint32_t, std::vector<Code>> longer;  // by their next bits
+  for (const Code& code : codes) {
+    const unsigned rest = static_cast<unsigned>(code.first.size()) - depth;
+    if (rest > bits) {
+      longer[indexOf(code.first, bits)].push_back(code);
+      continue;
     }
-    if (entry == 0) break;  // cannot happen with complete code tables
-    node = entry;
+    // A code shorter than the level owns every entry that starts with it.
+    const uint32_t first = indexOf(code.first, rest) << (bits - rest);
+    const uint32_t leaf = Leaf(static_cast<unsigned>(code.first.size()), code.second);
+    std::fill_n(m_entries.begin() + start + first, size_t{1} << (bits - rest), leaf);
   }
-  *length = 32;
-  return 0;
+  for (const auto& [index, group] : longer) {
+    size_t longest = 0;
+    for (const Code& code : group) longest = std::max(longest, code.first.size());
+    const unsigned subBits = std::min<unsigned>(static_cast<unsigned>(longest) - depth - bits, kLevelBits);
+    const uint32_t sub = BuildLevel(group, depth + bits, subBits);
+    m_entries[start + index] = kSubLevel | (subBits << 24) | sub;
+  }
+  return start;
 }
+
+inline uint32_t CMp3Huffman::Lookup(uint32_t window, const Table& table, unsigned* length) const {
+  // The longest code has 19 bits, so every level's index lies within the 32-bit window.
+  const uint32_t* entries = m_entries.data();
+  unsigned used = table.rootBits;
+  uint32_t entry = entries[table.root + (window >> (32 - used))];
+  while (entry & kSubLevel) {
+    const unsigned bits = (entry >> 24) & 31;
+    entry = entries[(entry & 0xFFFFFF) + ((window << used) >> (32 - bits))];
+    used += bits;
+  }
+  *length = (entry >> 8) & 0xFF;
+  return entry & 0xFF;
+}
+
+namespace {
+// Applies the sign bit that follows a nonzero value (none follows a zero), without a branch:
+// the bits are the window shifted by used, so used may reach 32.
+inline int Signed(int v, uint64_t window, unsigned& used) {
+  const int nonzero = v != 0;
+  const int negative = static_cast<int>((window << used) >> 31) & 1 & nonzero;
+  used += static_cast<unsigned>(nonzero);
+  return (v ^ -negative) + negative;
+}
+}  // namespace
 
 void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsigned count) const {
-  const Tree& tree = m_trees[kHuffmanCodeListOf[table]];
-  if (tree.empty) {
+  const Table& codes = m_tables[kHuffmanCodeListOf[table]];
+  if (codes.empty) {
     std::fill(values, values + 2 * count, 0);
     return;
   }
   const unsigned linbits = kHuffmanLinbits[table];
+  // One look at 32 bits serves pairs while a longest code and its two signs still fit.
+  const unsigned pairBits = codes.longest + 2;
+  BitReader reader = bits;  // a local copy keeps the position in a register
+  uint32_t window = reader.Peek(32);
+  unsigned used = 0;
   for (unsigned pair = 0; pair < count; ++pair, values += 2) {
-    uint32_t window = bits.Peek(32);
-    unsigned used = 0;
-    const uint32_t value = Walk(window, tree, &used);
-    int vx = static_cast<int>(value >> 4);
-    int vy = static_cast<int>(value & 15);
-    // Linbits and signs follow the code; a second look is needed only when they may not fit
-    // in what is left of the first (at most 2 * (13 + 1) bits).
-    if (linbits && used + 2 * (linbits + 1) > 32) {
-      bits.Skip(used);
-      window = bits.Peek(32);
+    if (used + pairBits > 32) {
+      reader.Skip(used);
+      window = reader.Peek(32);
       used = 0;
     }
-    auto take = [&](unsigned n) {
-      uint32_t v = (window << used) >> (32 - n);
-      used += n;
-      return static_cast<int>(v);
-    };
-    if (linbits && vx == 15) vx += take(linbits);
-    if (vx && take(1)) vx = -vx;
-    if (linbits && vy == 15) vy += take(linbits);
-    if (vy && take(1)) vy = -vy;
-    bits.Skip(used);
+    unsigned length = 0;
+    const uint32_t value = Lookup(window << used, codes, &length);
+    used += length;
+    int vx = static_cast<int>(value >> 4);
+    int vy = static_cast<int>(value & 15);
+    if (linbits && (vx == 15 || vy == 15)) {
+      // Linbits and signs follow the code: at most 2 * (13 + 1) bits.
+      if (used + 2 * (linbits + 1) > 32) {
+        reader.Skip(used);
+        window = reader.Peek(32);
+        used = 0;
+      }
+      auto take = [&](unsigned n) {
+        uint32_t v = (window << used) >> (32 - n);
+        used += n;
+        return static_cast<int>(v);
+      };
+      if (vx == 15) vx += take(linbits);
+      vx = Signed(vx, window, used);
+      if (vy == 15) vy += take(linbits);
+      vy = Signed(vy, window, used);
+    } else {
+      vx = Signed(vx, window, used);
+      vy = Signed(vy, window, used);
+    }
     values[0] = vx;
     values[1] = vy;
   }
+  reader.Skip(used);
+  bits = reader;
+}
+
+unsigned CMp3Huffman::Quad(uint32_t window, unsigned table, int* out) const {
+  // Codes have at most 6 bits, so the four signs are in the same look.
+  unsigned used = 0;
+  const uint32_t value = Lookup(window, m_tables[table], &used);
+  for (int i = 0; i < 4; ++i) out[i] = Signed(static_cast<int>((value >> (3 - i)) & 1), window, used);
+  return used;
 }
 
 void CMp3Huffman::DecodeQuad(BitReader& bits, unsigned table, int* out) const {
-  // Codes have at most 6 bits, so the four signs are in the same look.
-  uint32_t window = bits.Peek(32);
+  bits.Skip(Quad(bits.Peek(32), table, out));
+}
+
+unsigned CMp3Huffman::DecodeQuads(BitReader& bits, unsigned table, size_t end, int* values, unsigned first) const {
+  constexpr unsigned kQuadBits = 6 + 4;
+  BitReader reader = bits;
+  uint32_t window = reader.Peek(32);
   unsigned used = 0;
-  uint32_t value = Walk(window, m_trees[table], &used);
-  for (int i = 0; i < 4; ++i) {
-    int v = static_cast<int>((value >> (3 - i)) & 1);
-    if (v) {
-      if ((window << used) >> 31) v = -v;
-      ++used;
+  unsigned i = first;
+  while (reader.Position() + used < end && i <= 572) {
+    if (used + kQuadBits > 32) {
+      reader.Skip(used);
+      window = reader.Peek(32);
+      used = 0;
     }
-    out[i] = v;
+    used += Quad(window << used, table, values + i);
+    if (reader.Position() + used > end) {
+      std::fill(values + i, values + i + 4, 0);  // ends beyond part 3: not part of this granule
+      break;
+    }
+    i += 4;
   }
-  bits.Skip(used);
+  reader.Skip(used);
+  bits = reader;
+  return i;
 }
 
 }  // namespace engine::mp3

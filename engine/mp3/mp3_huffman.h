@@ -1,7 +1,10 @@
 #pragma once
-// Huffman decoding of layer III spectral values: the code tables of ISO/IEC 11172-3 held as
-// 4-way trees that are walked two bits at a time.
+// Huffman decoding of layer III spectral values: the code tables of ISO/IEC 11172-3 turned,
+// at first use, into lookup tables indexed by the next bits of the stream (up to 8 at a time,
+// with sub-tables for the longer codes).
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bit_reader.h"
@@ -10,7 +13,7 @@ namespace engine::mp3 {
 
 class CMp3Huffman {
  public:
-  // The trees, built once on first use.
+  // The tables, built once on first use.
   static const CMp3Huffman& Instance();
 
   // Decodes count pairs with table selector 0..31 into values (x, y with linbits and signs
@@ -18,22 +21,31 @@ class CMp3Huffman {
   void DecodePairs(BitReader& bits, unsigned table, int* values, unsigned count) const;
   // Decodes one quadruple with table 32 or 33 (v, w, x, y with signs applied).
   void DecodeQuad(BitReader& bits, unsigned table, int* out) const;
+  // Decodes quadruples with table 32 or 33 into values from index first while the stream is
+  // before bit end and values has room (index 572 at most); a quadruple that would end past
+  // end is left as zeros. Returns the index after the last quadruple kept.
+  unsigned DecodeQuads(BitReader& bits, unsigned table, size_t end, int* values, unsigned first) const;
 
  private:
   CMp3Huffman();
-  // An entry is a leaf when its length (bits 16-23) is not zero: the value is in bits 0-15;
-  // otherwise bits 0-15 index the next node.
-  using Node = uint32_t[4];
-  struct Tree {
-    uint32_t root = 0;
+  struct Table {
+    uint32_t root = 0;  // first entry of the root level
+    unsigned rootBits = 0;
+    unsigned longest = 0;  // bits of the longest code
     bool empty = true;
   };
-  // Walks the tree over the first bits of window; *length is the code's length.
-  uint32_t Walk(uint32_t window, const Tree& tree, unsigned* length) const;
+  // A code, its value and its length so far unmatched.
+  using Code = std::pair<std::string, unsigned>;
+  // Decodes the code at the top of window: returns its value, *length its length in bits.
+  uint32_t Lookup(uint32_t window, const Table& table, unsigned* length) const;
+  // Decodes the quadruple at the top of window into out; returns the bits it took.
+  unsigned Quad(uint32_t window, unsigned table, int* out) const;
   void Build(unsigned list);
+  // Adds a level of 2^bits entries for codes sharing their first depth bits; returns its start.
+  uint32_t BuildLevel(const std::vector<Code>& codes, unsigned depth, unsigned bits);
 
-  std::vector<uint32_t> m_nodes;  // 4 entries per node
-  Tree m_trees[34];
+  std::vector<uint32_t> m_entries;
+  Table m_tables[34];
 };
 
 }  // namespace engine::mp3

@@ -4,24 +4,24 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/mp3/mp3_fast_dct.h"
+
 namespace engine::mp3 {
 
 namespace {
 
-// The 36-point IMDCT y[i] = sum_k X[k] cos(pi / 72 (2i + 19)(2k + 1)) has only 18 distinct
-// outputs: y[17 - i] = -y[i] and y[53 - i] = y[i] for i = 18..26. The 12-point one likewise:
+// The 36-point IMDCT y[i] = sum_k X[k] cos(pi / 72 (2i + 19)(2k + 1)) is a folded 18-point
+// DCT-IV z[n] = sum_k X[k] cos(pi / 72 (2n + 1)(2k + 1)): y[i] = z[i + 9] for i = 0..8,
+// y[17 - i] = -y[i], y[i] = -z[26 - i] for i = 18..26 and y[53 - i] = y[i]. The 12-point one:
 // y[5 - i] = -y[i] and y[17 - i] = y[i] for i = 6..8.
 struct ImdctTables {
-  float cos36[18][20] = {};  // [k][row], rows for i = 0..8 and 18..26, two rows of padding
+  float dct4Factors[18];  // 2 cos(pi (2k + 1) / 72): DCT-IV through a DCT-II
   float cos12[6][6];    // rows for i = 0..2 and 6..8
   float window[4][36];  // normal, start, short (unused: see shortWindow), stop
   float shortWindow[12];
   ImdctTables() {
     const double pi = 3.14159265358979323846;
-    for (int row = 0; row < 18; ++row) {
-      int i = row < 9 ? row : row + 9;
-      for (int k = 0; k < 18; ++k) cos36[k][row] = static_cast<float>(std::cos(pi / 72 * (2 * i + 19) * (2 * k + 1)));
-    }
+    for (int k = 0; k < 18; ++k) dct4Factors[k] = static_cast<float>(2 * std::cos(pi * (2 * k + 1) / 72));
     for (int row = 0; row < 6; ++row) {
       int i = row < 3 ? row : row + 3;
       for (int k = 0; k < 6; ++k) cos12[row][k] = static_cast<float>(std::cos(pi / 24 * (2 * i + 7) * (2 * k + 1)));
@@ -41,16 +41,22 @@ const ImdctTables& Tables() {
   return tables;
 }
 
-void Imdct36(const float* in, const float* window, float* out) {
-  const ImdctTables& t = Tables();
-  // Accumulated row by row for every input, so the 18 sums run side by side.
-  float y[20] = {};
-  for (int k = 0; k < 18; ++k) {
-    const float x = in[k];
-    for (int row = 0; row < 20; ++row) y[row] += t.cos36[k][row] * x;
+// Value is float, or Float4 for four subbands side by side; the window is shared.
+template <typename Value>
+void Imdct36(const ImdctTables& t, const Value* in, const float* window, Value* out) {
+  // DCT-IV from the DCT-II c of X[k] 2 cos(pi (2k + 1) / 72): z[0] = c[0] / 2,
+  // z[n] = c[n] - z[n - 1].
+  Value scaled[18], c[18], z[18];
+  for (int k = 0; k < 18; ++k) scaled[k] = in[k] * t.dct4Factors[k];
+  Dct2<18>(scaled, c);
+  Value previous = c[0] * 0.5f;
+  z[0] = previous;
+  for (int n = 1; n < 18; ++n) {
+    previous = c[n] - previous;
+    z[n] = previous;
   }
   for (int row = 0; row < 9; ++row) {
-    const float a = y[row], b = y[row + 9];
+    const Value a = z[row + 9], b = -z[8 - row];
     out[row] = window[row] * a;
     out[17 - row] = -window[17 - row] * a;
     out[18 + row] = window[18 + row] * b;
@@ -90,26 +96,43 @@ void CMp3HybridFilter::Run(const FrameParams& frame, const GranuleChannel& g, un
   const unsigned active = std::min(32u, g.nonzeroSubbands + 1);
   const unsigned longSubbands = !g.ShortWindows() ? 32 : g.Mixed() ? frame.MixedLongSubbands() : 0;
   const unsigned longType = g.ShortWindows() ? 0 : g.window_switching_flag ? g.block_type : 0;
-  float out[36];
-  for (unsigned sb = 0; sb < 32; ++sb) {
-    float* overlap = m_overlap[channel][sb];
+  float (*overlap)[32] = m_overlap[channel];
+  for (unsigned sb = 0; sb < 32;) {
+    if (sb < active && sb + 4 <= longSubbands) {
+      // Four long blocks side by side (lines above the active subbands are zero).
+      Float4 in[18], out[36];
+      for (int k = 0; k < 18; ++k) {
+        const float* line = spectrum + 18 * sb + k;
+        in[k] = Float4{line[0], line[18], line[36], line[54]};
+      }
+      Imdct36(t, in, t.window[longType], out);
+      // Overlap-add, with the frequency inversion of odd samples in odd subbands.
+      const Float4 inversion = {1.0f, -1.0f, 1.0f, -1.0f};
+      for (int i = 0; i < 18; ++i) {
+        Float4 sum = out[i] + Load4(&overlap[i][sb]);
+        if (i & 1) sum *= inversion;
+        Store4(&slots[i][sb], sum);
+        Store4(&overlap[i][sb], out[18 + i]);
+      }
+      sb += 4;
+      continue;
+    }
+    float out[36];
     if (sb < active) {
       if (sb < longSubbands)
-        Imdct36(spectrum + 18 * sb, t.window[longType], out);
+        Imdct36(t, spectrum + 18 * sb, t.window[longType], out);
       else
         Imdct3x12(spectrum + 18 * sb, out);
-      for (int i = 0; i < 18; ++i) {
-        slots[i][sb] = out[i] + overlap[i];
-        overlap[i] = out[18 + i];
-      }
     } else {
-      for (int i = 0; i < 18; ++i) {
-        slots[i][sb] = overlap[i];
-        overlap[i] = 0;
-      }
+      std::fill(out, out + 36, 0.0f);
     }
-    if (sb & 1)
-      for (int i = 1; i < 18; i += 2) slots[i][sb] = -slots[i][sb];
+    const float inversion = (sb & 1) ? -1.0f : 1.0f;
+    for (int i = 0; i < 18; ++i) {
+      const float sum = out[i] + overlap[i][sb];
+      slots[i][sb] = (i & 1) ? sum * inversion : sum;
+      overlap[i][sb] = out[18 + i];
+    }
+    ++sb;
   }
 }
 

@@ -14,7 +14,7 @@ class CMp3HybridFilter {
            float (*slots)[32]);
 
  private:
-  float m_overlap[2][32][18];
+  float m_overlap[2][18][32];  // [channel][sample][subband]
 };
 
 }  // namespace engine::mp3

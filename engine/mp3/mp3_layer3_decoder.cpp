@@ -262,15 +262,7 @@ void CMp3Layer3Decoder::ReadHuffmanValues(GranuleChannel& g, BitReader& bits, si
     huffman.DecodePairs(bits, g.table_select[region], values + i, (ends[region] - i) / 2);
     i = ends[region];
   }
-  const unsigned quadTable = 32 + g.count1table_select;
-  while (bits.Position() < part3End && i <= 572) {
-    huffman.DecodeQuad(bits, quadTable, &values[i]);
-    if (bits.Position() > part3End) {
-      std::fill(values + i, values + i + 4, 0);  // ends beyond part 3: not part of this granule
-      break;
-    }
-    i += 4;
-  }
+  i = huffman.DecodeQuads(bits, 32 + g.count1table_select, part3End, values, i);
   std::fill(values + i, values + 576, 0);
 }
 

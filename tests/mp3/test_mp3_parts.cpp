@@ -1,5 +1,5 @@
 // The decoder's building blocks: status texts, the bit ring, header parsing, the CRC, the
-// Huffman trees, the synthesis window and the 16-bit output stage.
+// Huffman tables, the synthesis window and the 16-bit output stage.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -153,6 +153,122 @@ TEST(Mp3Huffman, EveryCodeDecodesToItsValue) {
   }
 }
 
+// Writes codes, linbits and signs as a layer III encoder would, most significant bit first.
+class BitWriter {
+ public:
+  void Put(uint32_t value, unsigned n) {
+    for (unsigned i = n; i-- > 0;) PutBit((value >> i) & 1);
+  }
+  void PutCode(const char* code) {
+    for (; *code; ++code) PutBit(*code == '1');
+  }
+  // A value's magnitude beyond 15 in linbits, then its sign when it is not zero.
+  void PutTail(int v, bool escaped, unsigned linbits) {
+    const unsigned magnitude = static_cast<unsigned>(v < 0 ? -v : v);
+    if (escaped) Put(magnitude - 15, linbits);
+    if (v) PutBit(v < 0);
+  }
+  size_t Bits() const { return m_bits; }
+  // The bytes with room behind them, as the decoder's main data buffer has.
+  std::vector<uint8_t> Bytes() const {
+    std::vector<uint8_t> bytes = m_bytes;
+    bytes.resize(bytes.size() + 8);
+    return bytes;
+  }
+
+ private:
+  void PutBit(bool bit) {
+    if (m_bits % 8 == 0) m_bytes.push_back(0);
+    if (bit) m_bytes.back() |= static_cast<uint8_t>(0x80 >> (m_bits % 8));
+    ++m_bits;
+  }
+  std::vector<uint8_t> m_bytes;
+  size_t m_bits = 0;
+};
+
+// Long runs of random pairs in every table, escapes and signs included: one call decodes them
+// all, reading several codes from each look at the stream and looking again where a code, its
+// linbits or its signs would not fit.
+TEST(Mp3Huffman, RunsOfPairsInEveryTable) {
+  const CMp3Huffman& huffman = CMp3Huffman::Instance();
+  uint32_t seed = 12345;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (unsigned table = 1; table < 32; ++table) {
+    const HuffmanCodeList& list = kHuffmanCodeLists[kHuffmanCodeListOf[table]];
+    if (!list.codes) continue;
+    const unsigned linbits = kHuffmanLinbits[table];
+    constexpr unsigned kPairs = 300;
+    std::vector<int> expected;
+    BitWriter writer;
+    for (unsigned pair = 0; pair < kPairs; ++pair) {
+      unsigned code[2];
+      int value[2];
+      for (int i = 0; i < 2; ++i) {
+        code[i] = next(list.size);
+        unsigned magnitude = code[i];
+        if (linbits && code[i] == 15) magnitude += next(1u << linbits);
+        value[i] = next(2) ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
+      }
+      writer.PutCode(list.codes[code[0] * list.size + code[1]]);
+      for (int i = 0; i < 2; ++i) writer.PutTail(value[i], linbits && code[i] == 15, linbits);
+      expected.insert(expected.end(), value, value + 2);
+    }
+    const std::vector<uint8_t> bytes = writer.Bytes();
+    engine::BitReader reader(bytes.data(), bytes.size());
+    std::vector<int> decoded(2 * kPairs);
+    huffman.DecodePairs(reader, table, decoded.data(), kPairs);
+    EXPECT_EQ(decoded, expected) << "table " << table;
+    EXPECT_EQ(reader.Position(), writer.Bits()) << "table " << table;
+  }
+}
+
+// The count1 quadruples run until part 3 ends or the 576 lines are full; one that would end
+// past part 3 is not part of the granule and leaves zeros.
+TEST(Mp3Huffman, QuadrupleRunsStopAtTheirEnd) {
+  const CMp3Huffman& huffman = CMp3Huffman::Instance();
+  constexpr unsigned kQuads = 40;
+  const struct {
+    unsigned table;
+    unsigned first;  // index of the first line
+    int endShift;    // part 3 ends this many bits after the last quadruple
+    unsigned expectedEnd;
+  } kCases[] = {
+      {32, 0, 0, 4 * kQuads},       // exactly the quadruples written
+      {33, 0, 0, 4 * kQuads},
+      {32, 0, -1, 4 * (kQuads - 1)},  // the last one crosses the end: dropped
+      {33, 100, -1, 100 + 4 * (kQuads - 1)},
+      {32, 572, 0, 576},  // room for one quadruple only
+      {32, 576, 0, 576},  // no room at all
+  };
+  for (const auto& c : kCases) {
+    BitWriter writer;
+    std::vector<int> expected(576 + 4, 0);
+    for (unsigned q = 0; q < kQuads; ++q) {
+      const unsigned value = (q * 7 + 3) % 16;
+      writer.PutCode(kHuffmanCodeLists[c.table].codes[value]);
+      for (int i = 0; i < 4; ++i) {
+        int v = static_cast<int>((value >> (3 - i)) & 1);
+        if (v && (q + static_cast<unsigned>(i)) % 3 == 0) v = -v;
+        writer.PutTail(v, false, 0);
+        const unsigned line = c.first + 4 * q + static_cast<unsigned>(i);
+        if (line < c.expectedEnd) expected[line] = v;
+      }
+    }
+    const std::vector<uint8_t> bytes = writer.Bytes();
+    engine::BitReader reader(bytes.data(), bytes.size());
+    std::vector<int> values(576 + 4, 99);
+    std::fill(values.begin() + c.first, values.end(), 0);
+    std::fill(expected.begin(), expected.begin() + c.first, 99);
+    const size_t end = static_cast<size_t>(static_cast<long>(writer.Bits()) + c.endShift);
+    EXPECT_EQ(huffman.DecodeQuads(reader, c.table, end, values.data(), c.first), c.expectedEnd)
+        << c.table << " " << c.first << " " << c.endShift;
+    EXPECT_EQ(values, expected) << c.table << " " << c.first << " " << c.endShift;
+  }
+}
+
 TEST(Mp3Synthesis, WindowHoldsThePublishedCoefficients) {
   EXPECT_DOUBLE_EQ(kSynthesisWindowHead[0], 0.0);
   EXPECT_DOUBLE_EQ(kSynthesisWindowHead[1], -0.000015259);
@@ -170,6 +286,15 @@ TEST(Mp3Synthesis, OutputStageTruncatesTowardZeroAndClips) {
   } kCases[] = {{-0.9, 0}, {1.9, 1}, {-1.9, -1}, {32766.99, 32766}, {32767.0, 32767}, {40000.0, 32767},
                 {-32766.5, -32766}, {-32767.0, -32767}, {-32768.0, -32767}, {-1e9, -32767}};
   for (const auto& c : kCases) EXPECT_EQ(ToPcm16(c.sum), c.sample) << c.sum;
+  // Four at a time, in every lane.
+  for (const auto& c : kCases)
+    for (int lane = 0; lane < 4; ++lane) {
+      Float4 sums = {0.5f, 0.5f, 0.5f, 0.5f};
+      sums[lane] = static_cast<float>(c.sum);
+      int16_t samples[4];
+      ToPcm16(sums, samples);
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(samples[i], i == lane ? c.sample : 0) << c.sum << " lane " << lane;
+    }
 }
 
 TEST(Mp3Synthesis, SilenceAfterResetStaysSilent) {

@@ -163,4 +163,67 @@ TEST(Mp3HybridFilter, SubbandsAboveTheLinesPlayOutTheirOverlap) {
   EXPECT_TRUE(overlapPlayed);
 }
 
+// The filter bank against the transforms written out directly, in double: every block type,
+// with the IMDCT running over all subbands or only some (the rest then play out their overlap).
+TEST(Mp3HybridFilter, MatchesTheDirectTransforms) {
+  const double pi = 3.14159265358979323846;
+  // The four windows of the long blocks (type 2 is only used by mixed blocks' long part).
+  auto longWindow = [&](unsigned type, int i) {
+    const double normal = std::sin(pi / 36 * (i + 0.5));
+    if (type == 1) return i < 18 ? normal : i < 24 ? 1.0 : i < 30 ? std::sin(pi / 12 * (i - 18 + 0.5)) : 0.0;
+    if (type == 3) return i < 6 ? 0.0 : i < 12 ? std::sin(pi / 12 * (i - 6 + 0.5)) : i < 18 ? 1.0 : normal;
+    return normal;
+  };
+  // One subband's 36 windowed outputs.
+  auto reference = [&](unsigned type, const float* x, double* y) {
+    if (type != 2) {
+      for (int i = 0; i < 36; ++i) {
+        double sum = 0;
+        for (int k = 0; k < 18; ++k) sum += x[k] * std::cos(pi / 72 * (2 * i + 19) * (2 * k + 1));
+        y[i] = sum * longWindow(type, i);
+      }
+      return;
+    }
+    for (int i = 0; i < 36; ++i) y[i] = 0;
+    for (int w = 0; w < 3; ++w)
+      for (int i = 0; i < 12; ++i) {
+        double sum = 0;
+        for (int k = 0; k < 6; ++k) sum += x[3 * k + w] * std::cos(pi / 24 * (2 * i + 7) * (2 * k + 1));
+        y[6 + 6 * w + i] += sum * std::sin(pi / 12 * (i + 0.5));
+      }
+  };
+  const struct {
+    unsigned blockType;
+    unsigned nonzeroSubbands;
+  } kCases[] = {{0, 32}, {1, 32}, {3, 32}, {2, 32}, {0, 9}, {0, 0}, {3, 14}, {2, 5}};
+  FrameParams frame = Frame(0, 0, 0);
+  for (const auto& c : kCases) {
+    GranuleChannel g;
+    g.window_switching_flag = c.blockType != 0;
+    g.block_type = c.blockType;
+    g.nonzeroSubbands = c.nonzeroSubbands;
+    CMp3HybridFilter filter;
+    double overlap[32][18] = {};
+    for (int granule = 0; granule < 3; ++granule) {
+      float spectrum[576] = {};
+      // Lines end inside the last nonzero subband (the one after it stays active for aliasing).
+      for (unsigned i = 0; i < 18 * c.nonzeroSubbands; ++i)
+        spectrum[i] = static_cast<float>(((i * 7919 + static_cast<unsigned>(granule) * 104729) % 2001)) - 1000.0f;
+      float slots[18][32];
+      filter.Run(frame, g, 0, spectrum, slots);
+      for (int sb = 0; sb < 32; ++sb) {
+        double y[36];
+        reference(c.blockType, spectrum + 18 * sb, y);
+        for (int i = 0; i < 18; ++i) {
+          double expected = y[i] + overlap[sb][i];
+          if ((sb & 1) && (i & 1)) expected = -expected;
+          EXPECT_NEAR(slots[i][sb], expected, 0.05) << "type " << c.blockType << " subbands " << c.nonzeroSubbands
+                                                     << " granule " << granule << " sb " << sb << " i " << i;
+          overlap[sb][i] = y[18 + i];
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
