@@ -1,8 +1,11 @@
 #pragma once
-// What a media object offers its elements: the callbacks through which an element reports to
-// its owner. Every callback does nothing here; media objects override the ones they need. The
-// media object's own operations (open, play, seek...) are declared with the media objects.
+// What the player plays: the operations the player engine calls (open, prepare, play, pause,
+// stop...) and the callbacks through which the object's elements report to it. Every operation
+// has a default here; media objects override what they have.
+#include <cstdint>
 #include <string>
+
+#include "engine/engine_errors.h"
 
 namespace engine {
 
@@ -14,6 +17,20 @@ class CMediaObject {
   virtual ~CMediaObject() = default;
   CMediaObject(const CMediaObject&) = delete;
   CMediaObject& operator=(const CMediaObject&) = delete;
+
+  // Called by the player engine on the user-interface thread; 0 or an engine error code.
+  virtual int SetStartPosition(uint32_t /*position*/) { return 0; }
+  virtual int SetEndPosition(uint32_t /*position*/) { return 0; }
+  virtual int Open(const std::string& /*path*/) { return 0; }
+  virtual int Close() { return 0; }
+  virtual int Prepare() { return 0; }
+  virtual int Unprepare() { return 0; }
+  virtual int Play() { return 0; }
+  virtual int Stop() { return 0; }
+  virtual int Pause() { return 0; }
+  virtual uint32_t GetBytePosition() { return 0; }
+  virtual int Reconnect() { return kErrNotSupported; }
+  virtual int Restart() { return kErrNotSupported; }
 
   // Each callback runs on the thread of the element event that raised it (see CMediaElement).
   virtual void OnSourceReady(CMediaElement* /*element*/) {}

@@ -8,10 +8,10 @@ namespace platform {
 Event::Event(bool manualReset, bool initialState) : m_manualReset(manualReset), m_signaled(initialState) {}
 
 void Event::Set() {
-  {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_signaled = true;
-  }
+  // Notified under the lock: a waiter that returns may destroy the event at once, which must
+  // not happen while this call still touches it.
+  std::lock_guard<std::mutex> guard(m_mutex);
+  m_signaled = true;
   if (m_manualReset)
     m_changed.notify_all();
   else

@@ -1,0 +1,152 @@
+#include "engine/media_node.h"
+
+#include "engine/service_base.h"
+#include "engine/sink_element.h"
+#include "engine/source_element.h"
+
+namespace engine {
+
+int CMediaNode::Open(const std::string&) { return kErrNotSupported; }
+
+int CMediaNode::Close() { return 0; }
+
+int CMediaNode::SetStartPosition(uint32_t position) {
+  if (!m_source) return kErrMissing;
+  m_source->SetStartPosition(position);
+  return 0;
+}
+
+int CMediaNode::SetEndPosition(uint32_t position) {
+  if (!m_source) return kErrMissing;
+  m_source->SetEndPosition(position);
+  return 0;
+}
+
+int CMediaNode::Pause() {
+  if (!m_output) return kErrMissing;
+  m_paused = true;
+  return m_output->PauseOutput();
+}
+
+uint32_t CMediaNode::GetBytePosition() { return m_output ? m_output->GetPosition() : 0; }
+
+void CMediaNode::OnSourceReady(CMediaElement* element) {
+  if (element == m_source && m_owner) m_owner->OnMediaStarted(this);
+}
+
+void CMediaNode::OnElementDrained(CMediaElement* element) {
+  if (element == m_source && m_source) {
+    if (m_owner) m_owner->OnMediaSourceDrained(this);
+    return;
+  }
+  if (element != m_output || !m_output) return;
+  int wasPlaying = 0;
+  if (m_playing) {
+    Stop();
+    wasPlaying = 1;
+  }
+  if (m_owner) m_owner->OnMediaStopped(this, wasPlaying);
+}
+
+void CMediaNode::OnElementError(CMediaElement*, int code) {
+  if (m_owner) m_owner->OnError(this, code);
+}
+
+void CMediaNode::OnElementStatus(CMediaElement*, int status, int value) {
+  if (m_owner) m_owner->OnStateChange(this, status, value);
+}
+
+void CMediaNode::OnElementText(CMediaElement*, const std::string& text) {
+  if (m_owner) m_owner->OnStatusText(this, text);
+}
+
+int CMediaNode::GetDataLength() { return m_source ? m_source->GetDataLength() : 0; }
+
+uint32_t CMediaNode::Seek(uint32_t ms) {
+  bool wasPlaying = m_playing;
+  bool wasPrepared = m_prepared;
+  Stop();
+  if (m_source) m_source->SeekTo(ms);
+  m_positionOffset = ms;
+  if (wasPlaying)
+    Play();
+  else if (wasPrepared)
+    Prepare();
+  return ms;
+}
+
+uint32_t CMediaNode::GetPosition() {
+  if (!m_output) return 0;
+  int played = m_output->GetTimePosition();
+  return (played > 0 ? static_cast<uint32_t>(played) : 0) + m_positionOffset;
+}
+
+int CMediaNode::GetDuration() { return m_source ? m_source->GetDuration() : 0; }
+
+int CMediaNode::SetVolume(const int32_t* levels, int count) {
+  return m_output ? m_output->SetVolume(levels, count) : kErrMissing;
+}
+
+int CMediaNode::GetVolume(int32_t* levels, int count) {
+  return m_output ? m_output->GetVolume(levels, count) : kErrMissing;
+}
+
+int CMediaNode::GetLevels(int32_t* levels, int count) {
+  return m_output ? m_output->GetLevels(levels, count) : kErrMissing;
+}
+
+int CMediaNode::GetContentType(int* value) { return m_source ? m_source->GetContentType(value) : kErrMissing; }
+int CMediaNode::GetSourceKind() { return m_source ? m_source->GetSourceKind() : 0; }
+int CMediaNode::GetSongFileCount() { return m_source ? m_source->GetSongFileCount() : 0; }
+
+int CMediaNode::SelectSongFile(int index, int mode) {
+  return m_source ? m_source->SelectSongFile(index, mode) : kErrMissing;
+}
+
+int CMediaNode::SelectBestSongFile(int kind) { return m_source ? m_source->SelectBestSongFile(kind) : kErrMissing; }
+
+int CMediaNode::GetCurrentSongFileInfo(CMediaFormat* format) {
+  return m_source ? m_source->GetSongFileInfo(m_source->GetCurrentSongFile(), format) : kErrMissing;
+}
+
+int CMediaNode::GetSongFileInfo(int index, CMediaFormat* format) {
+  return m_source ? m_source->GetSongFileInfo(index, format) : kErrMissing;
+}
+
+int CMediaNode::GetDownloadEntryCount() { return m_source ? m_source->GetDownloadEntryCount() : 0; }
+
+int CMediaNode::GetDownloadEntryFormat(int index, CMediaFormat* format) {
+  return m_source ? m_source->GetDownloadEntryFormat(index, format) : kErrMissing;
+}
+
+int CMediaNode::StartDownload(int index, const std::string& path, int flag) {
+  return m_source ? m_source->StartDownload(index, path, flag) : kErrNotSupported;
+}
+
+int CMediaNode::StopDownload() { return m_source ? m_source->StopDownload() : kErrNotSupported; }
+int CMediaNode::GetDownloadProgress() { return m_source ? m_source->GetDownloadProgress() : 0; }
+int CMediaNode::GetDownloadSpaceNeeded(int index) { return m_source ? m_source->GetDownloadSpaceNeeded(index) : 0; }
+int CMediaNode::GetDownloadBytesWritten() { return m_source ? m_source->GetDownloadBytesWritten() : 0; }
+int CMediaNode::GetDownloadTotal() { return m_source ? m_source->GetDownloadTotal() : 0; }
+
+int CMediaNode::GetTextItem(int key, char* buffer, size_t length) {
+  return m_source ? m_source->GetTextItem(key, buffer, length) : kErrMissing;
+}
+
+int CMediaNode::GetBlob(int kind, uint8_t* buffer, size_t length) {
+  return m_source ? m_source->GetBlob(kind, buffer, length) : kErrMissing;
+}
+
+int CMediaNode::GetStreamStats(CMediaFormat* record) {
+  if (!m_source) return kErrMissing;
+  m_source->GetStreamStats(record);
+  return 0;
+}
+
+int CMediaNode::IsAwaitingReply() { return m_source ? m_source->IsAwaitingReply() : 0; }
+
+void CMediaNode::SetAwaitingReply(int flag) {
+  if (m_source) m_source->SetAwaitingReply(flag);
+}
+
+}  // namespace engine

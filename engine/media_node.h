@@ -1,0 +1,90 @@
+#pragma once
+// The media object built from one source element and one output element: it forwards track
+// questions to the source and volume calls to the output, relays element events to its owner,
+// and keeps the offset that turns the output's played time into a track position.
+//
+// Threads: the player engine calls the operations on the user-interface thread; the element
+// callbacks arrive on the thread of the element event (the output's drain on the wave callback
+// thread), so Stop and the owner's OnMediaStopped run there. The node holds no lock.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/media_object.h"
+
+namespace engine {
+
+class CMediaFormat;
+class CServiceBase;
+class CSinkElement;
+class CSourceElement;
+
+class CMediaNode : public CMediaObject {
+ public:
+  explicit CMediaNode(CServiceBase* owner) : m_owner(owner) {}
+
+  int Open(const std::string& path) override;
+  int Close() override;
+  int SetStartPosition(uint32_t position) override;
+  int SetEndPosition(uint32_t position) override;
+  int Pause() override;
+  uint32_t GetBytePosition() override;
+
+  void OnSourceReady(CMediaElement* element) override;
+  void OnElementDrained(CMediaElement* element) override;
+  void OnElementError(CMediaElement* element, int code) override;
+  void OnElementStatus(CMediaElement* element, int status, int value) override;
+  void OnElementText(CMediaElement* element, const std::string& text) override;
+
+  virtual int GetDataLength();
+  // Stops, moves the source to ms and plays or prepares again as before; returns ms.
+  virtual uint32_t Seek(uint32_t ms);
+  // Track position in ms: the output's played time plus the offset of the last seek.
+  virtual uint32_t GetPosition();
+  virtual int GetDuration();
+  virtual int SetVolume(const int32_t* levels, int count);
+  virtual int GetVolume(int32_t* levels, int count);
+  virtual int GetLevels(int32_t* levels, int count);
+  virtual int GetContentType(int* value);
+  virtual int GetSourceKind();
+  virtual int GetSongFileCount();
+  virtual int SelectSongFile(int index, int mode);
+  virtual int SelectBestSongFile(int kind);
+  virtual int GetCurrentSongFileInfo(CMediaFormat* format);
+  virtual int GetSongFileInfo(int index, CMediaFormat* format);
+  virtual int GetDownloadEntryCount();
+  virtual int GetDownloadEntryFormat(int index, CMediaFormat* format);
+  virtual int StartDownload(int index, const std::string& path, int flag);
+  virtual int StopDownload();
+  virtual int GetDownloadProgress();
+  virtual int GetDownloadSpaceNeeded(int index);
+  virtual int GetDownloadBytesWritten();
+  virtual int GetDownloadTotal();
+  virtual int GetTextItem(int key, char* buffer, size_t length);
+  virtual int GetBlob(int kind, uint8_t* buffer, size_t length);
+  virtual int GetStreamStats(CMediaFormat* record);
+  virtual int IsAwaitingReply();
+  virtual void SetAwaitingReply(int flag);
+
+  CServiceBase* GetOwner() const { return m_owner; }
+  CSourceElement* GetSource() const { return m_source; }
+  CSinkElement* GetOutput() const { return m_output; }
+  bool IsPlaying() const { return m_playing; }
+  bool IsPaused() const { return m_paused; }
+  bool IsPrepared() const { return m_prepared; }
+
+ protected:
+  // Set at construction.
+  CServiceBase* const m_owner;
+  // Created, owned and deleted by the derived class.
+  CSourceElement* m_source = nullptr;
+  CSinkElement* m_output = nullptr;
+  // Written by the derived class's operations and by the output's drain (callback thread).
+  std::atomic<bool> m_playing{false};
+  std::atomic<bool> m_paused{false};
+  std::atomic<bool> m_prepared{false};
+  uint32_t m_positionOffset = 0;  // ms
+};
+
+}  // namespace engine

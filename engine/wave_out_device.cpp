@@ -1,0 +1,324 @@
+#include "engine/wave_out_device.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/media_format.h"
+#include "engine/ring_buffer.h"
+#include "platform/clock.h"
+#include "platform/event.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kMinimumProbedLevel = 0x1FFF;
+constexpr uint32_t kFallbackVolume = 0x7FFF7FFF;
+constexpr uint32_t kCloseWaitMs = 1000;
+
+uint32_t LevelToVolume(int level) { return static_cast<uint32_t>(std::clamp(level, 0, 10000)) * 0xFFFFu / 10000u; }
+int VolumeToLevel(uint32_t volume) { return static_cast<int>((volume & 0xFFFF) * 10000u / 0xFFFFu); }
+
+}  // namespace
+
+const char* WaveDeviceResultText(int result) {
+  switch (result) {
+    case 0: return "no error";
+    case kWaveDeviceCallFailed: return "the sound device failed";
+    case kWaveDeviceOpenFailed: return "the sound device could not be opened";
+    case kWaveDeviceCloseFailed: return "the sound device could not be closed";
+    case kWaveDeviceNotOpen: return "the sound device is not open";
+    case kWaveDeviceNoHeader: return "the sound device has no free buffer";
+    case kWaveDevicePrepareFailed: return "a buffer could not be prepared for the sound device";
+    default: return "unknown sound device result";
+  }
+}
+
+CWaveOutDevice::CWaveOutDevice() { ProbeVolume(); }
+
+CWaveOutDevice::~CWaveOutDevice() {
+  Close();
+  StopCallbackThread();
+}
+
+// A new stream starts at the device's own volume, so reading that volume is what opening a
+// probe stream would tell; no stream is opened just to look.
+void CWaveOutDevice::ProbeVolume() {
+  uint32_t volume = 0;
+  if (platform::WaveOut::GetMapperVolume(volume) != platform::kWaveOk) {
+    m_volume = kFallbackVolume;
+    return;
+  }
+  uint32_t left = std::max(volume & 0xFFFF, kMinimumProbedLevel);
+  uint32_t right = std::max(volume >> 16, kMinimumProbedLevel);
+  m_volume = left | (right << 16);
+}
+
+int CWaveOutDevice::Open(const platform::WaveFormat& format, int headerCount) {
+  Close();
+  StopCallbackThread();
+  m_openError.clear();
+  auto queue = std::make_unique<platform::WaveMessageQueue>();
+  platform::WaveMessageQueue* rawQueue = queue.get();
+  if (!m_callbackThread.Start([this, rawQueue] { RunCallbackThread(rawQueue); })) {
+    m_openError = "cannot start the sound device's callback thread";
+    return kWaveDeviceOpenFailed;
+  }
+  m_queue = std::move(queue);
+  std::unique_ptr<platform::WaveOut> stream;
+  if (platform::WaveOut::Open(stream, format, m_queue.get()) != platform::kWaveOk) {
+    // The thread that waits for this stream's messages has nothing to wait for: end it.
+    m_openError = platform::WaveOut::LastOpenError();
+    m_queue->Shut();
+    StopCallbackThread();
+    return kWaveDeviceOpenFailed;
+  }
+  size_t count = static_cast<size_t>(std::max(headerCount, 2));
+  try {
+    m_headers.assign(count, platform::WaveHeader{});
+    m_busy = std::make_unique<std::atomic<bool>[]>(count);
+  } catch (const std::bad_alloc&) {
+    m_headers.clear();
+    stream->Close();
+    m_queue->Shut();
+    StopCallbackThread();
+    return kWaveDeviceNoHeader;
+  }
+  for (size_t i = 0; i < count; ++i) m_busy[i] = false;
+  m_channels = format.channels;
+  m_sampleRate = format.samplesPerSec;
+  m_bytesPerSample = static_cast<uint16_t>((format.bitsPerSample + 7) / 8);
+  {
+    platform::ScopedLock guard(m_lock);
+    m_stream = std::move(stream);
+  }
+  ApplyStoredVolume();
+  m_peakLeft = 0;
+  m_peakRight = 0;
+  return 0;
+}
+
+int CWaveOutDevice::OpenFormat(const CMediaFormat& media, int headerCount) {
+  platform::WaveFormat format;
+  format.formatTag = 1;
+  format.channels = static_cast<uint16_t>(media.GetChannels());
+  format.samplesPerSec = media.GetSampleRate();
+  format.bitsPerSample = static_cast<uint16_t>(8 * media.GetBytesPerSample());
+  format.blockAlign = static_cast<uint16_t>(media.GetBytesPerSample() * media.GetChannels());
+  format.avgBytesPerSec = format.channels * format.samplesPerSec * media.GetBytesPerSample();
+  return Open(format, headerCount);
+}
+
+int CWaveOutDevice::Close() {
+  if (!m_stream) return kWaveDeviceNotOpen;
+  m_closing = true;
+  m_stream->Reset();
+  WaitForHeaders();
+  {
+    platform::ScopedLock guard(m_lock);
+    if (m_stream->Close() != platform::kWaveOk) {
+      m_closing = false;
+      return kWaveDeviceCloseFailed;
+    }
+  }
+  // The stream posted its close message after every returned buffer: the callback thread
+  // handles those, then ends.
+  StopCallbackThread();
+  {
+    platform::ScopedLock guard(m_lock);
+    m_stream.reset();
+  }
+  m_closing = false;
+  m_headers.clear();
+  m_busy.reset();
+  m_peakLeft = 0;
+  m_peakRight = 0;
+  return 0;
+}
+
+void CWaveOutDevice::StopCallbackThread() {
+  if (!m_queue) return;
+  if (!m_callbackThread.Join(kCloseWaitMs)) {
+    m_queue->Shut();
+    m_callbackThread.Join(platform::kInfinite);
+  }
+  m_queue.reset();
+}
+
+int CWaveOutDevice::Pause() {
+  if (!m_stream) return kWaveDeviceNotOpen;
+  m_peakLeft = 0;
+  m_peakRight = 0;
+  return m_stream->Pause() == platform::kWaveOk ? 0 : kWaveDeviceCallFailed;
+}
+
+int CWaveOutDevice::Restart() {
+  if (!m_stream) return kWaveDeviceNotOpen;
+  return m_stream->Restart() == platform::kWaveOk ? 0 : kWaveDeviceCallFailed;
+}
+
+int CWaveOutDevice::Reset() {
+  if (!m_stream) return kWaveDeviceNotOpen;
+  m_peakLeft = 0;
+  m_peakRight = 0;
+  int result = m_stream->Reset() == platform::kWaveOk ? 0 : kWaveDeviceCallFailed;
+  // Every span is handed back before Reset returns, so that a caller that empties its buffer
+  // next gets no late release. The callback thread itself cannot wait for its own work.
+  if (platform::CurrentThreadId() != m_callbackThreadId.load()) WaitForHeaders();
+  return result;
+}
+
+void CWaveOutDevice::WaitForHeaders() {
+  uint32_t start = platform::TickCountMs();
+  while (HasBusyHeader() && platform::TickCountMs() - start < kCloseWaitMs) platform::SleepMs(1);
+}
+
+int CWaveOutDevice::Write(const uint8_t* data, int length) {
+  if (!m_stream || m_closing || length <= 0) return kWaveDeviceNotOpen;
+  for (size_t i = 0; i < m_headers.size(); ++i) {
+    if (m_busy[i].load(std::memory_order_acquire)) continue;
+    platform::WaveHeader& header = m_headers[i];
+    m_busy[i].store(true, std::memory_order_relaxed);
+    header.user = reinterpret_cast<uintptr_t>(this);
+    header.data = data;
+    header.length = static_cast<uint32_t>(length);
+    header.flags = 0;
+    if (m_stream->Prepare(&header) != platform::kWaveOk) {
+      FreeHeader(i);
+      return kWaveDevicePrepareFailed;
+    }
+    if (m_stream->Write(&header) != platform::kWaveOk) {
+      m_stream->Unprepare(&header);
+      FreeHeader(i);
+      return kWaveDeviceCallFailed;
+    }
+    return 0;
+  }
+  return kWaveDeviceNoHeader;
+}
+
+void CWaveOutDevice::FreeHeader(size_t index) {
+  platform::WaveHeader& header = m_headers[index];
+  header.user = 0;
+  header.data = nullptr;
+  header.length = 0;
+  m_busy[index].store(false, std::memory_order_release);
+}
+
+int CWaveOutDevice::HasFreeHeader() const {
+  if (!m_stream) return 0;
+  for (size_t i = 0; i < m_headers.size(); ++i)
+    if (!m_busy[i].load(std::memory_order_acquire)) return 1;
+  return 0;
+}
+
+bool CWaveOutDevice::HasBusyHeader() const {
+  for (size_t i = 0; i < m_headers.size(); ++i)
+    if (m_busy[i].load(std::memory_order_acquire)) return true;
+  return false;
+}
+
+uint32_t CWaveOutDevice::GetPosition() {
+  platform::ScopedLock guard(m_lock);
+  if (!m_stream || m_sampleRate == 0) return 0;
+  platform::WavePosition position;
+  if (m_stream->GetPosition(position) != platform::kWaveOk) return 0;
+  uint64_t samples = position.value;
+  switch (position.unit) {
+    case platform::WavePositionUnit::Milliseconds:
+      return position.value;
+    case platform::WavePositionUnit::Bytes:
+      samples = position.value / std::max<uint32_t>(1, m_channels) / std::max<uint32_t>(1, m_bytesPerSample);
+      break;
+    case platform::WavePositionUnit::Samples:
+      break;
+  }
+  return static_cast<uint32_t>(samples * 1000 / m_sampleRate);
+}
+
+uint32_t CWaveOutDevice::MsToBytes(uint32_t ms) const {
+  return MillisecondsToBytes(ms, m_bytesPerSample, m_sampleRate, m_channels);
+}
+
+void CWaveOutDevice::ApplyStoredVolume() {
+  if (m_stream) m_stream->SetVolume(m_volume);
+}
+
+int CWaveOutDevice::SetVolume(const int* levels, int count) {
+  if (m_stream) m_stream->GetVolume(m_volume);
+  if (count > 0 && levels[0] != -1) m_volume = (m_volume & 0xFFFF0000u) | LevelToVolume(levels[0]);
+  if (count > 1 && levels[1] != -1) m_volume = (m_volume & 0x0000FFFFu) | (LevelToVolume(levels[1]) << 16);
+  if (m_stream && m_stream->SetVolume(m_volume) != platform::kWaveOk) return kWaveDeviceCallFailed;
+  return 0;
+}
+
+int CWaveOutDevice::GetVolume(int* levels, int count) {
+  if (m_stream) m_stream->GetVolume(m_volume);
+  if (count > 0) levels[0] = VolumeToLevel(m_volume);
+  if (count > 1) levels[1] = VolumeToLevel(m_volume >> 16);
+  return 0;
+}
+
+int CWaveOutDevice::GetLevels(int* levels, int count) const {
+  if (count > 0) levels[0] = m_peakLeft;
+  if (count > 1) levels[1] = m_peakRight;
+  return 0;
+}
+
+std::string CWaveOutDevice::LastErrorText() const {
+  if (!m_openError.empty()) return m_openError;
+  platform::ScopedLock guard(m_lock);
+  return m_stream ? m_stream->LastError() : std::string();
+}
+
+void CWaveOutDevice::OnBufferDone(const uint8_t*, uint32_t) {}
+
+void CWaveOutDevice::RunCallbackThread(platform::WaveMessageQueue* queue) {
+  m_callbackThreadId = platform::CurrentThreadId();
+  platform::WaveMessage message;
+  while (queue->Get(message, platform::kInfinite)) {
+    if (message.type == platform::WaveMessageType::Close) return;
+    if (message.type != platform::WaveMessageType::Done || !message.header) continue;
+    platform::WaveHeader* header = message.header;
+    auto* device = reinterpret_cast<CWaveOutDevice*>(header->user);
+    const uint8_t* data = header->data;
+    uint32_t length = header->length;
+    message.stream->Unprepare(header);
+    FreeHeader(static_cast<size_t>(header - m_headers.data()));
+    if (device) {
+      device->MeasureLevel(data, length);
+      device->OnBufferDone(data, length);
+    }
+  }
+}
+
+void CWaveOutDevice::MeasureLevel(const uint8_t* data, uint32_t length) {
+  if (!m_meterEnabled || !data) return;
+  uint32_t start = length <= 128 ? 0 : ((length - length / 4) & ~63u) & 0xFFFFFu;
+  int left = 0, right = 0;
+  if (m_bytesPerSample == 1) {
+    for (uint32_t i = start; i + 1 < length; i += 2) {
+      left = std::max(left, std::abs(static_cast<int>(data[i]) - 128));
+      right = std::max(right, std::abs(static_cast<int>(data[i + 1]) - 128));
+    }
+    left <<= 8;
+    right <<= 8;
+  } else {
+    for (uint32_t i = start; i + 3 < length; i += 4) {
+      int16_t a, b;
+      std::memcpy(&a, data + i, 2);
+      std::memcpy(&b, data + i + 2, 2);
+      left = std::max(left, std::abs(static_cast<int>(a)));
+      right = std::max(right, std::abs(static_cast<int>(b)));
+    }
+  }
+  if (m_channels == 1) left = right = std::max(left, right);
+  m_peakLeft = left;
+  m_peakRight = right;
+}
+
+void CBufferedWaveOutDevice::OnBufferDone(const uint8_t*, uint32_t length) {
+  if (CRingBuffer* buffer = m_listener.load()) buffer->CommitRead(length);
+}
+
+}  // namespace engine

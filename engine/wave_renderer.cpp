@@ -1,0 +1,245 @@
+#include "engine/wave_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "engine/engine_errors.h"
+#include "engine/media_format.h"
+#include "engine/media_node.h"
+#include "engine/ring_buffer.h"
+#include "engine/service_base.h"
+#include "foundation/player_settings.h"
+#include "platform/clock.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kDefaultBufferMs = 2000;
+constexpr uint32_t kSmallestMinimumChunk = 4096;
+constexpr uint32_t kLongestChunkMs = 125;
+constexpr uint32_t kUnlimitedToEnd = 4294967117u;  // 2^32 - 179: a + 178 stays below it
+constexpr uint32_t kNoFadeOut = 0xFFFFFFFFu;
+constexpr uint32_t kLateUnderrunWindowMs = 40000;
+constexpr int kStatusPlaying = 2;
+constexpr int kStatusRebuffering = 6;
+
+uint32_t DownTo4(uint32_t value) { return value & ~3u; }
+
+}  // namespace
+
+CWaveRenderer::CWaveRenderer(CMediaObject* owner) : CSinkElement(owner) {
+  m_device.reset(new (std::nothrow) CBufferedWaveOutDevice());
+}
+
+CWaveRenderer::~CWaveRenderer() {
+  Stop();
+  Close();
+}
+
+uint32_t CWaveRenderer::Now() const { return platform::TickCountMs(); }
+
+int CWaveRenderer::Open(const CMediaFormat& format, int headerCount) {
+  if (!m_device) {
+    m_device.reset(new (std::nothrow) CBufferedWaveOutDevice());
+    if (!m_device) return kErrDeviceCreateFailed;
+  }
+  m_device->SetListener(m_input);
+  if (m_device->OpenFormat(format, headerCount + 2) != 0) {
+    ReportError(kErrWaveOpenFailed);
+    return kErrWaveOpenFailed;
+  }
+  int result = m_device->Pause();
+  m_device->SetMeterEnabled(true);
+  m_bytesPerSample = format.GetBytesPerSample();
+
+  m_skipBytes = 0;
+  m_primed = false;
+  m_started = false;
+  m_rebuffering = false;
+  m_lastResume = 0;
+  m_lateUnderrunReported = false;
+
+  uint32_t bufferMs = kDefaultBufferMs;
+  if (auto* node = dynamic_cast<CMediaNode*>(m_owner); node && node->GetOwner())
+    if (CPlayerSettings* settings = node->GetOwner()->GetSettings())
+      bufferMs = static_cast<uint32_t>(std::max(0, settings->GetBufferMs()));
+  m_threshold = m_device->MsToBytes(bufferMs);
+  uint32_t capacity = m_input ? static_cast<uint32_t>(m_input->GetCapacity()) : 0;
+  if (m_threshold + 2 * m_minimumChunk > capacity) {
+    m_threshold = capacity > 2 * m_minimumChunk ? capacity - 2 * m_minimumChunk : 0;
+    m_threshold = std::max(m_threshold, capacity / 2);
+  }
+  return result;
+}
+
+int CWaveRenderer::Prime() {
+  if (!m_device || !m_input) return kErrNoDevice;
+  if (m_primed) return 0;
+  int result = m_device->Pause();
+  uint32_t capacity = static_cast<uint32_t>(m_input->GetCapacity());
+  uint32_t n = static_cast<uint32_t>(std::max(m_device->GetHeaderCount() - 1, 2));
+  m_minimumChunk = DownTo4(std::max((capacity + n / 2) / n, kSmallestMinimumChunk));
+  m_maximumChunk = DownTo4(std::min((capacity + 3) / 4, m_device->MsToBytes(kLongestChunkMs)));
+  if (m_minimumChunk > m_maximumChunk) m_minimumChunk = m_maximumChunk;
+
+  m_skipBytes = m_skipTime ? m_device->MsToBytes(m_skipTime) : 0;
+  m_bytesToEnd = m_playLength ? m_device->MsToBytes(m_playLength) : kUnlimitedToEnd;
+  m_playedBytes = m_startTime > 0 ? m_device->MsToBytes(m_startTime) : 0;
+  m_fadeInLength = m_fades.fadeInMs > 0 ? m_device->MsToBytes(m_fades.fadeInMs) : 0;
+  if (m_fades.fadeOutMs > 0) {
+    m_fadeOutLength = m_device->MsToBytes(m_fades.fadeOutMs);
+    m_fadeOutEnd = m_bytesToEnd + m_playedBytes;
+    m_fadeOutStart = m_fadeOutEnd - m_fadeOutLength;
+  } else {
+    m_fadeOutLength = 0;
+    m_fadeOutStart = kNoFadeOut;
+    m_fadeOutEnd = kNoFadeOut;
+  }
+  Pump();
+  m_primed = true;
+  return result;
+}
+
+int CWaveRenderer::Start() {
+  m_rebuffering = false;
+  m_lastResume = 0;
+  m_lateUnderrunReported = false;
+  if (!m_device) return kErrNoDevice;
+  if (!m_primed) Prime();
+  int result = m_device->Restart();
+  m_started = true;
+  return result;
+}
+
+int CWaveRenderer::Stop() {
+  m_primed = false;
+  m_started = false;
+  if (!m_device) return kErrNoDevice;
+  int result = m_device->Reset();
+  m_skipBytes = 0;
+  return result;
+}
+
+int CWaveRenderer::PauseOutput() { return m_device ? m_device->Pause() : kErrNoDevice; }
+
+int CWaveRenderer::Close() {
+  if (!m_device) return 0;
+  int result = m_device->Close();
+  m_device->SetListener(nullptr);
+  return result == kWaveDeviceNotOpen ? 0 : result;
+}
+
+void CWaveRenderer::OnDataAvailable() {
+  if (m_device && m_input && m_primed) Pump();
+}
+
+int CWaveRenderer::GetTimePosition() { return m_device ? static_cast<int>(m_device->GetPosition()) : 0; }
+
+int CWaveRenderer::SetVolume(const int32_t* levels, int count) {
+  return m_device ? m_device->SetVolume(levels, count) : kErrMissing;
+}
+
+int CWaveRenderer::GetVolume(int32_t* levels, int count) {
+  return m_device ? m_device->GetVolume(levels, count) : kErrMissing;
+}
+
+int CWaveRenderer::GetLevels(int32_t* levels, int count) {
+  if (!m_device) {
+    if (count > 0) levels[0] = 0;
+    if (count > 1) levels[1] = 0;
+    return kErrMissing;
+  }
+  return m_device->GetLevels(levels, count);
+}
+
+void CWaveRenderer::SetFadeTimes(const CFadeTimes& fades) { m_fades = fades; }
+
+// Runs the pump unless one is running already, in which case that one runs once more. This
+// keeps two threads out of the pump without a lock that a listener call inside the ring
+// buffer's lock could deadlock on.
+void CWaveRenderer::Pump() {
+  if (m_pumpRequests.fetch_add(1) != 0) return;
+  int handled;
+  do {
+    handled = m_pumpRequests.load();
+    RunPump();
+  } while (m_pumpRequests.fetch_sub(handled) != handled);
+}
+
+void CWaveRenderer::CheckRebuffer() {
+  if (!m_started) return;
+  int64_t capacity = static_cast<int64_t>(m_input->GetCapacity());
+  int64_t queued = capacity - static_cast<int64_t>(m_input->GetReadable() + m_input->GetFree());
+  bool endOfData = m_input->IsEndOfData();
+  if (queued <= 0 && !endOfData) {
+    if (m_rebuffering) return;  // already paused and reported
+    PauseOutput();
+    m_rebuffering = true;
+    ReportStatus(kStatusRebuffering, 0);
+    if (m_lastResume != 0 && !m_lateUnderrunReported &&
+        static_cast<uint32_t>(Now() - m_lastResume) < kLateUnderrunWindowMs) {
+      m_lateUnderrunReported = true;
+      ReportError(kErrRepeatedUnderrun);
+    }
+  } else if (m_rebuffering && (queued >= static_cast<int64_t>(m_threshold) || endOfData)) {
+    m_device->Restart();
+    m_rebuffering = false;
+    m_lastResume = Now();
+    if (m_lastResume == 0) m_lastResume = 1;  // 0 means no resume in this run
+    ReportStatus(kStatusPlaying, 0);
+  }
+}
+
+void CWaveRenderer::RunPump() {
+  if (!m_device || !m_input) return;
+  uint32_t available = static_cast<uint32_t>(m_input->GetReadable());
+  CheckRebuffer();
+  for (;;) {
+    if (available < m_minimumChunk && !m_input->IsEndOfData() && available + 178u < m_bytesToEnd) break;
+    if (!m_device->HasFreeHeader()) break;
+    uint32_t chunk = std::min(static_cast<uint32_t>(m_input->GetContiguousReadable()), m_maximumChunk);
+    if (m_skipBytes) chunk = std::min(chunk, m_skipBytes);
+    if (chunk == 0) break;
+    uint8_t* span = m_input->ReserveRead(chunk);
+    if (!span) break;
+    if (m_skipBytes) {
+      m_skipBytes -= chunk;
+      m_input->CommitRead(chunk);
+    } else {
+      ApplyFades(span, chunk);
+      if (m_device->Write(span, static_cast<int>(chunk)) != 0) {
+        m_input->CancelRead();
+        break;
+      }
+      m_bytesToEnd = chunk > m_bytesToEnd ? 0 : m_bytesToEnd - chunk;
+    }
+    available = chunk > available ? 0 : available - chunk;
+  }
+  CheckRebuffer();
+}
+
+void CWaveRenderer::ApplyFades(uint8_t* span, uint32_t length) {
+  uint64_t p = m_playedBytes;
+  m_playedBytes += length;
+  if (m_bytesPerSample < 2) return;
+  auto scale = [](uint8_t* at, uint64_t percent) {
+    int16_t s;
+    std::memcpy(&s, at, 2);
+    s = static_cast<int16_t>(static_cast<int64_t>(s) * static_cast<int64_t>(percent) / 100);
+    std::memcpy(at, &s, 2);
+  };
+  if (p < m_fadeInLength) {
+    for (uint32_t i = 0; i + 1 < length && p + i < m_fadeInLength; i += 2)
+      scale(span + i, (p + i) * 100 / m_fadeInLength);
+  }
+  if (m_fadeOutLength && p + length > m_fadeOutStart) {
+    uint64_t from = std::max<uint64_t>(m_fadeOutStart, p);
+    for (uint64_t at = from; at + 1 < p + length; at += 2) {
+      uint64_t r = at < m_fadeOutEnd ? m_fadeOutEnd - at : 0;
+      scale(span + (at - p), r * 100 / m_fadeOutLength);
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "engine/engine_errors.h"
+#include "foundation/player_settings.h"
+#include "raw_pcm_player.h"
+
+using namespace engine;
+using namespace engine::testing;
+
+namespace {
+
+CMediaFormat Pcm16(uint32_t channels, uint32_t rate) {
+  CMediaFormat f;
+  f.SetEffectiveRate(rate);
+  f.SetEncodedSampleRate(rate);
+  f.SetChannels(channels);
+  f.SetBytesPerSample(2);
+  f.SetCodecType(kCodecLinearPcm);
+  return f;
+}
+
+std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<int16_t> Samples(const std::vector<uint8_t>& bytes, size_t from = 0) {
+  std::vector<int16_t> s((bytes.size() - from) / 2);
+  std::memcpy(s.data(), bytes.data() + from, s.size() * 2);
+  return s;
+}
+
+int ThreadCount() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(dir))
+      if (entry->d_name[0] != '.') ++count;
+    closedir(dir);
+  }
+  return count;
+}
+
+class PlaybackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("tavoro_render_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    setenv("TAVORO_AUDIO", "null", 1);
+    std::filesystem::remove_all(dir);
+  }
+  std::string WritePcm(const std::vector<int16_t>& samples) {
+    auto path = dir / "input.pcm";
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+    return path.string();
+  }
+  std::vector<int16_t> Noise(size_t count) {
+    std::mt19937 rng(42);
+    std::vector<int16_t> s(count);
+    for (auto& v : s) v = static_cast<int16_t>(rng());
+    return s;
+  }
+  std::filesystem::path dir;
+};
+
+}  // namespace
+
+TEST_F(PlaybackTest, PcmReachesAlsaUnchangedAndTheEndIsReported) {
+  auto capture = dir / "alsa.raw";
+  setenv("TAVORO_AUDIO", ("alsa:file:'" + capture.string() + "',raw").c_str(), 1);
+  auto input = Noise(44100 * 2 * 3 / 2 + 6);  // 1.5 s of stereo and an odd tail
+  RecordingService service;
+  RawPcmPlayer player(&service, Pcm16(2, 44100), 352800);
+  ASSERT_EQ(player.Open(WritePcm(input)), 0);
+  ASSERT_EQ(player.Play(), 0);
+  ASSERT_EQ(service.stopped.Wait(10000), platform::WaitResult::Signaled);
+  EXPECT_EQ(service.Events(), std::vector<std::string>{"stopped 1"});
+  EXPECT_FALSE(player.IsPlaying());
+  player.Close();
+  auto played = Samples(ReadAll(capture));
+  ASSERT_GE(played.size(), input.size());
+  EXPECT_TRUE(std::equal(input.begin(), input.end(), played.begin()));
+}
+
+TEST_F(PlaybackTest, PauseHoldsThePositionAndPlayResumes) {
+  setenv("TAVORO_AUDIO", "null", 1);
+  RecordingService service;
+  RawPcmPlayer player(&service, Pcm16(1, 8000), 16000);
+  ASSERT_EQ(player.Open(WritePcm(std::vector<int16_t>(4000, 100))), 0);  // 0.5 s
+  ASSERT_EQ(player.Play(), 0);
+  platform::SleepMs(150);
+  ASSERT_EQ(player.Pause(), 0);
+  EXPECT_TRUE(player.IsPaused());
+  platform::SleepMs(60);  // let the device settle on its paused position
+  uint32_t paused = player.GetPosition();
+  EXPECT_GT(paused, 0u);
+  platform::SleepMs(150);
+  EXPECT_EQ(player.GetPosition(), paused);
+  EXPECT_EQ(service.stopped.Wait(0), platform::WaitResult::Timeout);
+  ASSERT_EQ(player.Play(), 0);
+  ASSERT_EQ(service.stopped.Wait(5000), platform::WaitResult::Signaled);
+  EXPECT_EQ(service.Events().back(), "stopped 1");
+}
+
+TEST_F(PlaybackTest, SeekPlaysFromTheNewPositionAndKeepsTheTrackTime) {
+  auto wav = dir / "out.wav";
+  setenv("TAVORO_AUDIO", ("wav:" + wav.string()).c_str(), 1);
+  std::vector<int16_t> input(8000);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<int16_t>(i);
+  RecordingService service;
+  RawPcmPlayer player(&service, Pcm16(1, 8000), 8000);
+  ASSERT_EQ(player.Open(WritePcm(input)), 0);
+  ASSERT_EQ(player.Prepare(), 0);  // spans wait on the paused device
+  EXPECT_EQ(player.Seek(500), 500u);
+  EXPECT_TRUE(player.IsPrepared());
+  EXPECT_FALSE(player.IsPlaying());
+  ASSERT_EQ(player.Play(), 0);
+  ASSERT_EQ(service.stopped.Wait(5000), platform::WaitResult::Signaled);
+  auto played = Samples(ReadAll(wav), 44);
+  ASSERT_EQ(played.size(), 4000u);
+  EXPECT_EQ(played.front(), 4000);
+  EXPECT_EQ(played.back(), 7999);
+}
+
+TEST_F(PlaybackTest, VolumeScalesWhatIsPlayed) {
+  auto wav = dir / "out.wav";
+  setenv("TAVORO_AUDIO", ("wav:" + wav.string()).c_str(), 1);
+  RecordingService service;
+  RawPcmPlayer player(&service, Pcm16(2, 8000), 16000);
+  ASSERT_EQ(player.Open(WritePcm(std::vector<int16_t>(1000, 20000))), 0);
+  int32_t levels[2] = {5000, 10000};
+  ASSERT_EQ(player.SetVolume(levels, 2), 0);
+  int32_t read[2];
+  player.GetVolume(read, 2);
+  EXPECT_EQ(read[0], 4999);
+  EXPECT_EQ(read[1], 10000);
+  ASSERT_EQ(player.Play(), 0);
+  ASSERT_EQ(service.stopped.Wait(5000), platform::WaitResult::Signaled);
+  auto played = Samples(ReadAll(wav), 44);
+  ASSERT_EQ(played.size(), 1000u);
+  EXPECT_EQ(played[0], 20000 * 0x7FFF / 0xFFFF);
+  EXPECT_EQ(played[1], 20000);
+}
+
+TEST_F(PlaybackTest, FadesRampLinearlyInWholePercents) {
+  auto wav = dir / "out.wav";
+  setenv("TAVORO_AUDIO", ("wav:" + wav.string()).c_str(), 1);
+  RecordingService service;
+  RawPcmPlayer player(&service, Pcm16(1, 8000), 16000);
+  ASSERT_EQ(player.Open(WritePcm(std::vector<int16_t>(8000, 10000))), 0);  // 1 s
+  player.Renderer()->SetFadeTimes(CFadeTimes{100, 250});
+  player.Renderer()->SetPlayLength(1000);
+  ASSERT_EQ(player.Play(), 0);
+  ASSERT_EQ(service.stopped.Wait(5000), platform::WaitResult::Signaled);
+  auto played = Samples(ReadAll(wav), 44);
+  ASSERT_EQ(played.size(), 8000u);
+  const uint32_t fadeIn = 1600, fadeOutLength = 4000, end = 16000, start = end - fadeOutLength;  // bytes
+  for (uint32_t i = 0; i < played.size(); ++i) {
+    uint32_t p = 2 * i;
+    int expected = 10000;
+    if (p < fadeIn) expected = expected * static_cast<int>(p * 100 / fadeIn) / 100;
+    if (p >= start) expected = expected * static_cast<int>((end - p) * 100 / fadeOutLength) / 100;
+    ASSERT_EQ(played[i], expected) << "sample " << i;
+  }
+}
+
+TEST_F(PlaybackTest, MissingDeviceGivesTheOpenErrorAndLeavesNoThread) {
+  setenv("TAVORO_AUDIO", "alsa:tavoro_no_such_device", 1);
+  int before = ThreadCount();
+  RecordingService service;
+  {
+    RawPcmPlayer player(&service, Pcm16(2, 44100), 352800);
+    EXPECT_EQ(player.Open(WritePcm(std::vector<int16_t>(100))), kErrWaveOpenFailed);
+  }
+  EXPECT_EQ(service.Events(), std::vector<std::string>{"error -51"});
+  EXPECT_EQ(ThreadCount(), before);
+}
+
+// A renderer and its input buffer; the renderer lets go of the buffer before either goes.
+template <typename Renderer>
+struct RendererOnBuffer {
+  RendererOnBuffer(CMediaObject* owner, size_t capacity) : renderer(owner), ring(capacity, nullptr, &renderer) {
+    renderer.ConnectInput(&ring);
+  }
+  ~RendererOnBuffer() { renderer.ClearInput(); }
+  Renderer renderer;
+  CRingBuffer ring;
+};
+
+// A renderer fed by hand, with a clock the test sets.
+class ManualRenderer : public CWaveRenderer {
+ public:
+  using CWaveRenderer::CWaveRenderer;
+  uint32_t now = 1000;
+
+ protected:
+  uint32_t Now() const override { return now; }
+};
+
+TEST_F(PlaybackTest, StarvedBufferRebuffersAndASecondDryOutSoonAfterIsAnError) {
+  setenv("TAVORO_AUDIO", "null", 1);
+  RecordingService service;
+  RawPcmPlayer node(&service, Pcm16(1, 8000), 16000);  // reports go through a real node
+  RendererOnBuffer<ManualRenderer> wired(&node, 16000);
+  auto& renderer = wired.renderer;
+  auto& ring = wired.ring;
+  ASSERT_EQ(renderer.Open(Pcm16(1, 8000), 17), 0);
+  EXPECT_EQ(renderer.GetStartThreshold(), 8000u);  // 2000 ms cut to half the buffer
+  auto feed = [&](size_t bytes) {
+    uint8_t* w = ring.ReserveWrite(bytes);
+    ASSERT_NE(w, nullptr);
+    std::memset(w, 0, bytes);
+    ring.CommitWrite(bytes);
+  };
+  auto waitFor = [&](const std::string& event, size_t count) {
+    for (int i = 0; i < 400; ++i) {
+      auto events = service.Events();
+      if (static_cast<size_t>(std::count(events.begin(), events.end(), event)) >= count) return true;
+      platform::SleepMs(5);
+    }
+    return false;
+  };
+  // The renderer notices a dry device when the next data arrives.
+  auto playOut = [&] {
+    for (int i = 0; i < 400 && ring.GetFree() + ring.GetReadable() < ring.GetCapacity(); ++i) platform::SleepMs(5);
+  };
+  feed(4000);  // 250 ms
+  ASSERT_EQ(renderer.Start(), 0);
+  playOut();
+  feed(100);
+  ASSERT_TRUE(waitFor("state 6 0", 1));
+  // It plays again once the threshold has gathered.
+  renderer.now = 2000;
+  feed(4000);
+  EXPECT_EQ(service.Events().size(), 1u);
+  feed(4000);
+  ASSERT_TRUE(waitFor("state 2 0", 1));
+  // Dry again 39999 ms after that resume: the late underrun is reported, once per run.
+  renderer.now = 2000 + 39999;
+  playOut();
+  feed(100);
+  ASSERT_TRUE(waitFor("error -54", 1));
+  EXPECT_EQ(service.Events(), (std::vector<std::string>{"state 6 0", "state 2 0", "state 6 0", "error -54"}));
+  renderer.Stop();
+  renderer.Close();
+}
+
+TEST_F(PlaybackTest, DryOutFortySecondsAfterResumeIsNoError) {
+  setenv("TAVORO_AUDIO", "null", 1);
+  RecordingService service;
+  RawPcmPlayer node(&service, Pcm16(1, 8000), 16000);
+  RendererOnBuffer<ManualRenderer> wired(&node, 16000);
+  auto& renderer = wired.renderer;
+  auto& ring = wired.ring;
+  ASSERT_EQ(renderer.Open(Pcm16(1, 8000), 17), 0);
+  auto feed = [&](size_t bytes) {
+    uint8_t* w = ring.ReserveWrite(bytes);
+    ASSERT_NE(w, nullptr);
+    std::memset(w, 0, bytes);
+    ring.CommitWrite(bytes);
+  };
+  auto count = [&](const std::string& event) {
+    auto events = service.Events();
+    return std::count(events.begin(), events.end(), event);
+  };
+  auto playOut = [&] {
+    for (int i = 0; i < 400 && ring.GetFree() + ring.GetReadable() < ring.GetCapacity(); ++i) platform::SleepMs(5);
+  };
+  feed(4000);
+  renderer.Start();
+  playOut();
+  feed(100);
+  for (int i = 0; i < 400 && count("state 6 0") < 1; ++i) platform::SleepMs(5);
+  renderer.now = 5000;
+  feed(8000);
+  for (int i = 0; i < 400 && count("state 2 0") < 1; ++i) platform::SleepMs(5);
+  renderer.now = 5000 + 40000;
+  playOut();
+  feed(100);
+  for (int i = 0; i < 400 && count("state 6 0") < 2; ++i) platform::SleepMs(5);
+  EXPECT_EQ(count("state 6 0"), 2);
+  EXPECT_EQ(count("error -54"), 0);
+  renderer.Stop();
+  renderer.Close();
+}
+
+struct ChunkCase {
+  int headers;
+  uint32_t capacity, minimum, maximum;
+};
+
+TEST_F(PlaybackTest, ChunkSizesFollowTheBufferAndHeaderCount) {
+  setenv("TAVORO_AUDIO", "null", 1);
+  for (const ChunkCase& c : {ChunkCase{17, 352800, 19600, 22048}, ChunkCase{3, 352800, 22048, 22048},
+                             ChunkCase{17, 16000, 4000, 4000}}) {
+    RendererOnBuffer<CWaveRenderer> wired(nullptr, c.capacity);
+    auto& renderer = wired.renderer;
+    ASSERT_EQ(renderer.Open(Pcm16(2, 44100), c.headers), 0);
+    ASSERT_EQ(renderer.Prime(), 0);
+    EXPECT_EQ(renderer.GetMinimumChunk(), c.minimum) << c.headers << " headers, " << c.capacity;
+    EXPECT_EQ(renderer.GetMaximumChunk(), c.maximum) << c.headers << " headers, " << c.capacity;
+  }
+}
+
+TEST_F(PlaybackTest, StartThresholdComesFromBufferMsAndFitsTheBuffer) {
+  setenv("TAVORO_AUDIO", "null", 1);
+  CPlayerSettings settings;
+  RecordingService service;
+  service.settings = &settings;
+  struct Case {
+    int bufferMs;
+    bool withSettings;
+    uint32_t expected;
+  } cases[] = {{2000, true, 344608}, {500, true, 88200}, {500, false, 344608}};
+  for (const auto& c : cases) {
+    settings.SetBufferMs(c.bufferMs);
+    RawPcmPlayer node(c.withSettings ? &service : nullptr, Pcm16(2, 44100), 352800);
+    RendererOnBuffer<CWaveRenderer> wired(&node, 352800);
+    auto& renderer = wired.renderer;
+    ASSERT_EQ(renderer.Open(Pcm16(2, 44100), 17), 0);
+    EXPECT_EQ(renderer.GetStartThreshold(), c.expected) << c.bufferMs << " ms";
+  }
+}
+
+TEST_F(PlaybackTest, ShortTailPlaysOnceEndOfDataIsSet) {
+  auto wav = dir / "out.wav";
+  setenv("TAVORO_AUDIO", ("wav:" + wav.string()).c_str(), 1);
+  RecordingService service;
+  RawPcmPlayer node(&service, Pcm16(1, 8000), 16000);
+  RendererOnBuffer<CWaveRenderer> wired(&node, 16000);
+  auto& renderer = wired.renderer;
+  auto& ring = wired.ring;
+  ASSERT_EQ(renderer.Open(Pcm16(1, 8000), 17), 0);
+  renderer.Start();
+  uint8_t* w = ring.ReserveWrite(100);
+  std::memset(w, 1, 100);
+  ring.CommitWrite(100);
+  platform::SleepMs(50);
+  EXPECT_EQ(ReadAll(wav).size(), 44u) << "below the minimum chunk nothing is queued";
+  ring.SetEndOfData(true);
+  for (int i = 0; i < 200 && ReadAll(wav).size() < 144; ++i) platform::SleepMs(5);
+  EXPECT_EQ(ReadAll(wav).size(), 144u);
+  renderer.Stop();
+  renderer.Close();
+}
