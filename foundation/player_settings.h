@@ -2,7 +2,7 @@
 // The player's settings: the preferences record read from and written to section "Settings" of
 // the application's profile, with a saved copy of most values to tell whether the user changed
 // something. One object lives in the application; media objects reach it through their owner.
-// Used on the user-interface thread; readers on other threads only read integers.
+// Not synchronised: the user-interface thread loads, changes and saves it.
 #include <string>
 
 #include "foundation/app_profile.h"

@@ -34,8 +34,6 @@ std::string StoreFolderFromEnvironment() {
 // The open store files, one per root, opened on first use.
 class Store {
  public:
-  ~Store() { Close(); }
-
   std::mutex& Lock() { return m_lock; }
 
   // Called with the lock held.
@@ -47,6 +45,10 @@ class Store {
         CreateFolderTree(m_folder);
       }
       file = std::make_unique<RegistryFile>(m_folder + RootFileName(root));
+      // Pending writes reach the files at exit. Registered after Qt's settings have set up their
+      // own process-wide state, this runs before that state is torn down.
+      static const bool closesAtExit = std::atexit(CloseRegistryStore) == 0;
+      (void)closesAtExit;
     }
     return *file;
   }
@@ -68,9 +70,10 @@ class Store {
   std::array<std::unique_ptr<RegistryFile>, 3> m_files;
 };
 
+// Never destroyed: threads that outlive main may still use it, and exit closes it explicitly.
 Store& TheStore() {
-  static Store store;
-  return store;
+  static Store* store = new Store;
+  return *store;
 }
 
 // Finds the stored spelling of name among the stored names, without regard to case.
@@ -193,7 +196,7 @@ bool RegistryKey::Delete(RegistryRoot root, std::string_view path) {
   RegistryFile& file = store.File(root);
   auto group = ResolveKey(file, path, false);
   if (!group || group->empty()) return false;  // the root itself stays
-  file.Remove(*group);
+  file.RemoveGroup(*group);
   return true;
 }
 
@@ -255,7 +258,7 @@ bool RegistryKey::DeleteValue(std::string_view name) const {
   if (!group) return false;
   auto stored = ResolveValue(file, *group, name);
   if (!stored) return false;
-  file.Remove(JoinGroup(*group, *stored));
+  file.RemoveValue(JoinGroup(*group, *stored));
   return true;
 }
 

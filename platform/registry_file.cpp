@@ -1,16 +1,18 @@
 #include "platform/registry_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QEvent>
-#include <QSettings>
-#include <QString>
-#include <QStringList>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <variant>
 
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
@@ -20,26 +22,165 @@ namespace platform {
 
 namespace {
 
-QString ToQt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+// group -> (name -> value); the top group is "".
+using Contents = std::map<std::string, std::map<std::string, std::string>>;
 
-std::string FromQt(const QString& text) { return text.toStdString(); }
+struct ValueSet {
+  std::string group, name, value;
+};
+struct ValueRemoval {
+  std::string group, name;
+};
+struct GroupRemoval {
+  std::string group;  // with everything below it
+};
+using Change = std::variant<ValueSet, ValueRemoval, GroupRemoval>;
 
-std::vector<std::string> FromQt(const QStringList& list) {
-  std::vector<std::string> result;
-  result.reserve(static_cast<size_t>(list.size()));
-  for (const QString& item : list) result.push_back(FromQt(item));
-  return result;
+std::pair<std::string, std::string> SplitKey(const std::string& key) {
+  size_t slash = key.rfind('/');
+  if (slash == std::string::npos) return {std::string(), key};
+  return {key.substr(0, slash), key.substr(slash + 1)};
 }
 
-// Makes the rename of a freshly written file durable: the new directory entry is only safe on
-// disk once the folder itself is synced.
-void SyncFolderOf(const std::string& path) {
+void Apply(Contents& contents, const Change& change) {
+  if (const auto* set = std::get_if<ValueSet>(&change)) {
+    contents[set->group][set->name] = set->value;
+  } else if (const auto* value = std::get_if<ValueRemoval>(&change)) {
+    if (auto found = contents.find(value->group); found != contents.end()) {
+      found->second.erase(value->name);
+      if (found->second.empty()) contents.erase(found);
+    }
+  } else {
+    // The group itself and every group below it ("group/..." sorts before "group0").
+    const std::string& group = std::get<GroupRemoval>(change).group;
+    contents.erase(group);
+    contents.erase(contents.lower_bound(group + '/'), contents.lower_bound(group + static_cast<char>('/' + 1)));
+  }
+}
+
+Contents Parse(const std::string& text) {
+  Contents contents;
+  std::string group;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == ';' || line[first] == '#') continue;
+    if (line[first] == '[') {
+      size_t close = line.rfind(']');
+      if (close != std::string_view::npos && close > first) group = std::string(line.substr(first + 1, close - first - 1));
+      continue;
+    }
+    size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;  // IsStoreText turned such files away
+    contents[group][std::string(line.substr(0, equals))] = std::string(line.substr(equals + 1));
+  }
+  return contents;
+}
+
+std::string Serialise(const Contents& contents) {
+  std::string text;
+  for (const auto& [group, values] : contents) {
+    if (values.empty()) continue;
+    if (!text.empty()) text += '\n';
+    text += '[' + group + "]\n";
+    for (const auto& [name, value] : values) text += name + '=' + value + '\n';
+  }
+  return text;
+}
+
+// What tells one version of the file from another: every write renames a new file into place.
+struct Fingerprint {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  bool operator==(const Fingerprint& other) const {
+    return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+  }
+};
+
+Fingerprint FingerprintOf(const std::string& path) {
+  Fingerprint print;
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return print;
+  print.exists = true;
+  print.device = info.st_dev;
+  print.inode = info.st_ino;
+  print.size = info.st_size;
+  print.modified = info.st_mtim;
+  return print;
+}
+
+enum class ReadResult { Read, Missing, Unreadable };
+
+ReadResult ReadStoreFile(const std::string& path, Contents& contents) {
+  if (!FileExists(path)) {
+    if (FolderExists(path)) return ReadResult::Unreadable;
+    contents.clear();
+    return ReadResult::Missing;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ReadResult::Unreadable;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || !IsStoreText(bytes)) return ReadResult::Unreadable;
+  contents = Parse(bytes);
+  return ReadResult::Read;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t written = write(fd, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<size_t>(written);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind(kPathSeparator);
-  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+// Writes text to a synced temporary file beside path and renames it over path, then syncs the
+// folder so that the new name is on disk too.
+bool ReplaceFile(const std::string& path, const std::string& text) {
+  std::string temporary = path + ".XXXXXX";
+  int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
+  if (close(fd) != 0) ok = false;
+  if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+  return true;
+}
+
+// A writer killed between writing its temporary file and renaming it leaves the file behind.
+// Called under the store's lock, when no other writer can be between the two.
+void RemoveUnfinishedWrites(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const std::string name = path.substr(folder.size());
+  for (const FolderEntry& entry : ListFolder(folder, name + ".??????")) {
+    const std::string tail = entry.name.substr(name.size() + 1);
+    bool temporary = std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    if (temporary && !entry.isFolder) DeleteFile(folder + entry.name);
+  }
 }
 
 std::string TimeStamp() {
@@ -51,38 +192,16 @@ std::string TimeStamp() {
   return text;
 }
 
-// Qt's settings write themselves from the event loop of a thread that has one; here every write
-// goes through Sync, under the store's own lock.
-class StoreSettings : public QSettings {
- public:
-  explicit StoreSettings(const std::string& path) : QSettings(ToQt(path), QSettings::IniFormat) {}
-
- protected:
-  bool event(QEvent* event) override {
-    if (event->type() == QEvent::UpdateRequest) return true;
-    return QSettings::event(event);
-  }
-};
-
-// A missing file is readable (an empty store); an existing one must read as store text.
-bool ReadableStoreFile(const std::string& path) {
-  if (!FileExists(path)) return !FolderExists(path);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return !in.bad() && IsStoreText(bytes);
-}
-
 }  // namespace
 
 std::string SetAsideUnreadableFile(const std::string& path) {
   const std::string base = path + ".unreadable-" + TimeStamp();
   std::string target = base;
   for (int attempt = 2; attempt < 100 && !MoveFile(path, target, false); ++attempt) {
-    if (!FileExists(path)) return {};
+    if (!FileExists(path) && !FolderExists(path)) return {};
     target = base + "-" + std::to_string(attempt);
   }
-  if (FileExists(path)) {
+  if (FileExists(path) || FolderExists(path)) {
     std::fprintf(stderr, "tavoro: settings file %s cannot be read and could not be moved aside; using defaults\n",
                  path.c_str());
     return {};
@@ -94,80 +213,109 @@ std::string SetAsideUnreadableFile(const std::string& path) {
 
 struct RegistryFile::Impl {
   std::string path;
-  std::unique_ptr<StoreSettings> settings;
-  bool dirty = false;     // local writes not yet in the file
-  bool readable = true;   // false when the file could neither be read nor moved aside
+  Contents onDisk;               // the file as last read or written
+  Fingerprint onDiskPrint;       // which version of the file that was
+  std::vector<Change> pending;   // this process's changes since then, in order
+  Contents view;                 // onDisk with pending applied: what reads see
+  bool writable = true;          // false while an unreadable file could not be moved aside
+
+  std::string GuardPath() const { return path + ".guard"; }
+
+  void Rebuild() {
+    view = onDisk;
+    for (const Change& change : pending) Apply(view, change);
+  }
+
+  // Reads the file when it is not the version already in memory (with force, in any case). An
+  // unreadable file is set aside when moveAside is given, else left for the next writer; the
+  // contents last read stay in memory either way.
+  void TakeInFile(bool moveAside, bool force) {
+    Fingerprint print = FingerprintOf(path);
+    if (print == onDiskPrint && !force) return;
+    Contents contents;
+    if (ReadStoreFile(path, contents) == ReadResult::Unreadable) {
+      if (!moveAside) return;
+      writable = !SetAsideUnreadableFile(path).empty();
+      if (writable) onDiskPrint = FingerprintOf(path);
+      return;
+    }
+    writable = true;
+    onDisk = std::move(contents);
+    onDiskPrint = print;
+    Rebuild();
+  }
+
+  void Record(Change change) {
+    Apply(view, change);
+    pending.push_back(std::move(change));
+  }
 };
 
 RegistryFile::RegistryFile(const std::string& path) : m_impl(std::make_unique<Impl>()) {
   m_impl->path = path;
-  if (ReadableStoreFile(path)) {
-    m_impl->settings = std::make_unique<StoreSettings>(path);
-    if (m_impl->settings->status() == QSettings::NoError) return;
-    m_impl->settings.reset();
-  }
-  if (SetAsideUnreadableFile(path).empty() && FileExists(path)) {
-    // It stays where it is, so it must never be written over: keep the values in memory only.
-    m_impl->readable = false;
-  }
-  m_impl->settings = std::make_unique<StoreSettings>(path);
-  if (!m_impl->readable) m_impl->settings->clear();
+  m_impl->TakeInFile(true, true);
 }
 
 RegistryFile::~RegistryFile() {
-  if (m_impl->dirty) Sync();
-  // Settings still holding changes (a failed sync) write them once more as they go.
-  FileLock lock;
-  lock.Acquire(m_impl->path + ".guard", true);
-  m_impl->settings.reset();
-}
-
-void RegistryFile::Refresh() {
-  if (!m_impl->dirty && m_impl->readable) m_impl->settings->sync();
+  if (!m_impl->pending.empty()) Sync();
 }
 
 std::optional<std::string> RegistryFile::Get(const std::string& key) {
-  Refresh();
-  QVariant value = m_impl->settings->value(ToQt(key));
-  if (!value.isValid()) return std::nullopt;
-  return FromQt(value.toString());
+  m_impl->TakeInFile(false, false);
+  auto [group, name] = SplitKey(key);
+  auto found = m_impl->view.find(group);
+  if (found == m_impl->view.end()) return std::nullopt;
+  auto value = found->second.find(name);
+  if (value == found->second.end()) return std::nullopt;
+  return value->second;
 }
 
 void RegistryFile::Set(const std::string& key, const std::string& value) {
-  m_impl->settings->setValue(ToQt(key), ToQt(value));
-  m_impl->dirty = true;
+  auto [group, name] = SplitKey(key);
+  m_impl->Record(ValueSet{std::move(group), std::move(name), value});
 }
 
-void RegistryFile::Remove(const std::string& key) {
-  m_impl->settings->remove(ToQt(key));
-  m_impl->dirty = true;
+void RegistryFile::RemoveValue(const std::string& key) {
+  auto [group, name] = SplitKey(key);
+  m_impl->Record(ValueRemoval{std::move(group), std::move(name)});
 }
 
-std::vector<std::string> RegistryFile::ChildGroups(const std::string& group) { return Children(group, true); }
+void RegistryFile::RemoveGroup(const std::string& group) { m_impl->Record(GroupRemoval{group}); }
 
-std::vector<std::string> RegistryFile::ChildKeys(const std::string& group) { return Children(group, false); }
+std::vector<std::string> RegistryFile::ChildGroups(const std::string& group) {
+  m_impl->TakeInFile(false, false);
+  std::vector<std::string> children;
+  const std::string prefix = group.empty() ? std::string() : group + "/";
+  for (auto it = m_impl->view.lower_bound(prefix); it != m_impl->view.end(); ++it) {
+    const std::string& candidate = it->first;
+    if (candidate.compare(0, prefix.size(), prefix) != 0) break;
+    if (candidate.size() == prefix.size()) continue;  // the top group itself
+    std::string child = candidate.substr(prefix.size(), candidate.find('/', prefix.size()) - prefix.size());
+    if (children.empty() || children.back() != child) children.push_back(std::move(child));
+  }
+  std::sort(children.begin(), children.end());
+  children.erase(std::unique(children.begin(), children.end()), children.end());
+  return children;
+}
 
-std::vector<std::string> RegistryFile::Children(const std::string& group, bool groups) {
-  Refresh();
-  QSettings& settings = *m_impl->settings;
-  settings.beginGroup(ToQt(group));
-  std::vector<std::string> result = FromQt(groups ? settings.childGroups() : settings.childKeys());
-  settings.endGroup();
-  return result;
+std::vector<std::string> RegistryFile::ChildKeys(const std::string& group) {
+  m_impl->TakeInFile(false, false);
+  std::vector<std::string> names;
+  if (auto found = m_impl->view.find(group); found != m_impl->view.end())
+    for (const auto& entry : found->second) names.push_back(entry.first);
+  return names;
 }
 
 bool RegistryFile::Sync() {
-  if (!m_impl->readable) return false;
-  // Qt's own lock file outlives a process killed while it writes and then holds every other
-  // writer up for half a minute. Every writer of the store takes this kernel lock first, so a
-  // lock file found while holding it was left by a dead writer and can go.
   FileLock lock;
-  if (!lock.Acquire(m_impl->path + ".guard", true)) return false;
-  DeleteFile(m_impl->path + ".lock");
-  m_impl->settings->sync();
-  if (m_impl->settings->status() != QSettings::NoError) return false;
-  m_impl->dirty = false;
-  SyncFolderOf(m_impl->path);
+  if (!lock.Acquire(m_impl->GuardPath(), true)) return false;
+  RemoveUnfinishedWrites(m_impl->path);
+  m_impl->TakeInFile(true, true);  // whatever its fingerprint: a file edited in place may keep it
+  if (!m_impl->writable) return false;
+  if (!ReplaceFile(m_impl->path, Serialise(m_impl->view))) return false;
+  m_impl->onDisk = m_impl->view;
+  m_impl->onDiskPrint = FingerprintOf(m_impl->path);
+  m_impl->pending.clear();
   return true;
 }
 

@@ -1,8 +1,14 @@
 #pragma once
-// One file of the registry store: the cached contents of one root, read and written through Qt's
-// INI settings (which lock the file across processes, write a synced temporary file and rename
-// it, and merge what other processes wrote since the last read). Keys here are the store's own
-// encoded names separated by '/'. Not thread-safe: the registry serialises every call.
+// One file of the registry store: the contents of one root, as groups ("a/b/c") of named values,
+// all of them text that the registry has already made safe for the file (registry_names.h).
+//
+// Reads come from memory, taken in again whenever the file changed on disk. Writes are kept as
+// a list of changes. A sync takes a lock that every process takes, reads the file as it is now,
+// applies this process's changes to it, writes the result to a temporary file, syncs that and
+// renames it over the old one: a writer only ever adds its own changes to what is on disk, so
+// no process loses another's values, and a crash at any moment leaves the old or the new file.
+//
+// Not thread-safe: the registry serialises every call.
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,20 +24,18 @@ class RegistryFile {
   RegistryFile(const RegistryFile&) = delete;
   RegistryFile& operator=(const RegistryFile&) = delete;
 
+  // key is a group and a name joined by '/' (a name alone for the top group).
   std::optional<std::string> Get(const std::string& key);
   void Set(const std::string& key, const std::string& value);
-  // Removes a key, or a group with everything below it.
-  void Remove(const std::string& key);
+  void RemoveValue(const std::string& key);
+  // Removes a group with every value and group below it.
+  void RemoveGroup(const std::string& group);
   std::vector<std::string> ChildGroups(const std::string& group);
   std::vector<std::string> ChildKeys(const std::string& group);
   // Writes the file now; false when it could not be written.
   bool Sync();
 
  private:
-  // With no local change pending, takes in what other processes flushed since the last read.
-  void Refresh();
-  std::vector<std::string> Children(const std::string& group, bool groups);
-
   struct Impl;
   std::unique_ptr<Impl> m_impl;
 };

@@ -21,18 +21,53 @@ void AppendHexByte(std::string& out, unsigned byte) {
   out += kHex[byte & 15];
 }
 
-bool NeedsEscape(char c) { return c == '%' || c == '/' || c == '\\' || c == '@'; }
+// Length of the UTF-8 sequence that starts at text[i], 0 when it is malformed (overlong forms,
+// surrogates and code points past U+10FFFF included).
+size_t Utf8SequenceLength(std::string_view text, size_t i) {
+  const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned lead = byte(i);
+  if (lead < 0x80) return 1;
+  size_t length;
+  unsigned lowest, highest = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, lowest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    lowest = lead == 0xE0 ? 0xA0 : 0x80;
+    if (lead == 0xED) highest = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    lowest = lead == 0xF0 ? 0x90 : 0x80;
+    if (lead == 0xF4) highest = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < lowest || byte(i + 1) > highest) return 0;
+  for (size_t k = 2; k < length; ++k)
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  return length;
+}
 
-std::string Escape(std::string_view name) {
+// Writes text so that it is safe in a store file: '%', control characters, bytes that are not
+// part of well-formed UTF-8 and the given specials become %XX.
+std::string Escape(std::string_view text, std::string_view specials) {
   std::string out;
-  out.reserve(name.size());
-  for (char c : name) {
-    if (NeedsEscape(c)) {
-      out += '%';
-      AppendHexByte(out, static_cast<unsigned char>(c));
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const size_t length = Utf8SequenceLength(text, i);
+    if (length == 1 && c >= 0x20 && c != 0x7F && c != '%' && specials.find(static_cast<char>(c)) == std::string_view::npos) {
+      out += static_cast<char>(c);
+    } else if (length > 1) {
+      out.append(text.substr(i, length));
     } else {
-      out += c;
+      out += '%';
+      AppendHexByte(out, c);
+      i += 1;
+      continue;
     }
+    i += length;
   }
   return out;
 }
@@ -73,11 +108,14 @@ std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path) {
   }
 }
 
-std::string EncodeKeyName(std::string_view name) { return Escape(name); }
+// Key names are file groups joined by '/'; value names are file keys.
+std::string EncodeKeyName(std::string_view name) { return Escape(name, "/\\@[]"); }
 
 std::string DecodeKeyName(const std::string& stored) { return Unescape(stored); }
 
-std::string EncodeValueName(std::string_view name) { return name.empty() ? std::string("@") : Escape(name); }
+std::string EncodeValueName(std::string_view name) {
+  return name.empty() ? std::string("@") : Escape(name, "/\\@=[];#");
+}
 
 std::string DecodeValueName(const std::string& stored) { return stored == "@" ? std::string() : Unescape(stored); }
 
@@ -91,7 +129,7 @@ bool SameRegistryName(std::string_view a, std::string_view b) {
 std::string EncodeRegistryValue(const RegistryValue& value) {
   switch (value.type) {
     case RegistryType::String:
-      return "sz:" + value.text;
+      return "sz:" + Escape(value.text, "");
     case RegistryType::Dword: {
       char text[16];
       std::snprintf(text, sizeof text, "dword:%08x", static_cast<unsigned>(value.dword));
@@ -110,7 +148,7 @@ std::string EncodeRegistryValue(const RegistryValue& value) {
 }
 
 std::optional<RegistryValue> DecodeRegistryValue(std::string_view text) {
-  if (StartsWith(text, "sz:")) return RegistryValue::String(std::string(text.substr(3)));
+  if (StartsWith(text, "sz:")) return RegistryValue::String(Unescape(std::string(text.substr(3))));
   if (StartsWith(text, "dword:")) {
     std::string_view digits = text.substr(6);
     if (digits.empty() || digits.size() > 8) return std::nullopt;
@@ -140,34 +178,6 @@ std::optional<RegistryValue> DecodeRegistryValue(std::string_view text) {
 }
 
 namespace {
-
-// Length of the UTF-8 sequence that starts at text[i], 0 when it is malformed (overlong forms,
-// surrogates and code points past U+10FFFF included).
-size_t Utf8SequenceLength(std::string_view text, size_t i) {
-  const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
-  const unsigned lead = byte(i);
-  if (lead < 0x80) return 1;
-  size_t length;
-  unsigned lowest, highest = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, lowest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    lowest = lead == 0xE0 ? 0xA0 : 0x80;
-    if (lead == 0xED) highest = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    lowest = lead == 0xF0 ? 0x90 : 0x80;
-    if (lead == 0xF4) highest = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  if (byte(i + 1) < lowest || byte(i + 1) > highest) return 0;
-  for (size_t k = 2; k < length; ++k)
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  return length;
-}
 
 bool IsStoreLine(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);

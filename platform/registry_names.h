@@ -1,11 +1,12 @@
 #pragma once
 // How the registry store writes names and values into its text files.
 //
-// Key names become groups and value names become keys of the file. A few characters are
-// written as %XX so that no name can clash with the file's own separators or with the reserved
-// names: "@" stands for a key's default (unnamed) value and "@key" marks a key that exists
-// while it holds nothing. Values carry their type in front, in the manner of registry export
-// files: "sz:text", "dword:0000002a", "hex:01,ff".
+// A key path becomes a group of the file, its names joined by '/'; value names become the
+// file's keys. Characters that could clash with the file's syntax, its separators or the
+// reserved names are written as %XX, as are control characters and bytes that are not UTF-8, so
+// that any name and text survives: "@" stands for a key's default (unnamed) value and "@key"
+// marks a key that exists while it holds nothing. Values carry their type in front, in the
+// manner of registry export files: "sz:text", "dword:0000002a", "hex:01,ff".
 #include <optional>
 #include <string>
 #include <string_view>

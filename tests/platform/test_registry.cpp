@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/file_system.h"
 #include "platform/registry.h"
@@ -66,6 +67,24 @@ TEST_F(RegistryTest, AwkwardNamesRoundTrip) {
   EXPECT_TRUE(key->OpenSubKey("@KEY"));
 }
 
+TEST_F(RegistryTest, AnyTextRoundTripsAndKeepsTheFileReadable) {
+  const std::string texts[] = {std::string("nul\0inside", 11), "\r\n\x01\x7f", "\xff\xfe not UTF-8 \xc3", "100%25 %",
+                               "=[x];#", "tab\there", "\xe2\x82\xac euro"};
+  auto key = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Texts\x01\xff");
+  ASSERT_TRUE(key);
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    ASSERT_TRUE(key->SetString("t" + std::to_string(i), texts[i]));
+    ASSERT_TRUE(key->SetDword(texts[i], static_cast<uint32_t>(i)));  // as a value name too
+  }
+  ASSERT_TRUE(key->Flush());
+  sandbox.Reload();
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    EXPECT_EQ(key->QueryString("t" + std::to_string(i)), texts[i]) << i;
+    EXPECT_EQ(key->QueryDword(texts[i]), i) << i;
+  }
+  EXPECT_TRUE(ListFolder(sandbox.Folder(), "*.unreadable-*").empty());
+}
+
 TEST_F(RegistryTest, MalformedPathsAreRefused) {
   for (const char* path : {"\\Software", "Software\\", "Software\\\\Tavoro", "\\"}) {
     EXPECT_FALSE(RegistryKey::Create(RegistryRoot::CurrentUser, path)) << path;
@@ -88,9 +107,16 @@ TEST_F(RegistryTest, KeysExistWhileEmptyAndDeleteWithTheirSubtree) {
 
   auto branch = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Branch\\Leaf");
   ASSERT_TRUE(branch && branch->SetString("v", "x"));
+  // Siblings whose names start alike stay.
+  for (const char* sibling : {"Software\\Branch x", "Software\\Branch-", "Software\\Branch0", "Software\\Branc"})
+    ASSERT_TRUE(RegistryKey::Create(RegistryRoot::CurrentUser, sibling)->SetDword("kept", 1));
+  RegistryKey::Open(RegistryRoot::CurrentUser, "Software")->SetDword("Branch", 1);  // a value of that name stays
   ASSERT_TRUE(RegistryKey::Delete(RegistryRoot::CurrentUser, "software\\branch"));
   EXPECT_FALSE(RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Branch\\Leaf"));
   EXPECT_FALSE(branch->QueryString("v"));
+  for (const char* sibling : {"Software\\Branch x", "Software\\Branch-", "Software\\Branch0", "Software\\Branc"})
+    EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, sibling)->QueryDword("kept"), 1u) << sibling;
+  EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "Software")->QueryDword("Branch"), 1u);
   EXPECT_FALSE(RegistryKey::Delete(RegistryRoot::CurrentUser, "Software\\Branch"));
   EXPECT_TRUE(RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Empty"));
 }
@@ -122,7 +148,8 @@ TEST_F(RegistryTest, RootsAreSeparateFiles) {
 }
 
 TEST_F(RegistryTest, AnUnreadableFileIsKeptAsideAndDefaultsLoad) {
-  const std::string garbage("\x00\xff[Software\x01=\n\x00\x00 binary junk \x7f", 32);
+  static const char kJunk[] = "\x00\xff[Software\x01=\n\x00\x00 binary junk \x7f";
+  const std::string garbage(kJunk, sizeof kJunk - 1);
   WriteWholeFile(sandbox.UserFile(), garbage);
 
   testing::internal::CaptureStderr();
@@ -143,6 +170,47 @@ TEST_F(RegistryTest, AnUnreadableFileIsKeptAsideAndDefaultsLoad) {
   sandbox.Reload();
   EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "Software")->QueryDword("after"), 1u);
   EXPECT_EQ(ListFolder(sandbox.Folder(), "*.unreadable-*").size(), 1u);
+}
+
+// Another program wrote garbage over the file while the store was open: the next flush keeps the
+// garbage aside and writes what this process knew together with its new values.
+TEST_F(RegistryTest, AFileSpoiledWhileOpenIsKeptAsideAtTheNextFlush) {
+  auto key = RegistryKey::Create(RegistryRoot::CurrentUser, "Software");
+  ASSERT_TRUE(key && key->SetDword("before", 1) && key->Flush());
+  WriteWholeFile(sandbox.UserFile(), std::string("\0\0spoilt", 8));
+  EXPECT_EQ(key->QueryDword("before"), 1u);  // reads go on from memory
+  ASSERT_TRUE(key->SetDword("after", 2));
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(key->Flush());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("unreadable"), std::string::npos);
+  sandbox.Reload();
+  EXPECT_EQ(key->QueryDword("before"), 1u);
+  EXPECT_EQ(key->QueryDword("after"), 2u);
+  auto aside = ListFolder(sandbox.Folder(), "*.unreadable-*");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadWholeFile(sandbox.Folder() + aside[0].name), std::string("\0\0spoilt", 8));
+}
+
+TEST_F(RegistryTest, ThreadsShareTheStore) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      auto key = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Thread " + std::to_string(t));
+      for (uint32_t i = 0; i < 25; ++i) {
+        key->SetDword("n", i);
+        key->QueryDword("n");
+        RegistryKey::Open(RegistryRoot::CurrentUser, "Software")->SubKeyNames();
+        if (i % 10 == 0) key->Flush();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  sandbox.Reload();
+  auto software = RegistryKey::Open(RegistryRoot::CurrentUser, "Software");
+  ASSERT_TRUE(software);
+  EXPECT_EQ(software->SubKeyNames().size(), 4u);
+  for (int t = 0; t < 4; ++t)
+    EXPECT_EQ(software->OpenSubKey("Thread " + std::to_string(t))->QueryDword("n"), 24u) << t;
 }
 
 TEST(RegistryNames, StoredValuesDecodeOnlyWhenWellFormed) {

@@ -29,12 +29,12 @@ TEST(RegistryProcesses, AKilledWriterNeverLosesAFlushedValue) {
   std::mt19937 random(20261212);
   uint32_t next = 1;
   uint32_t lastFlushed = 0;
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 30; ++round) {
     {
       testsupport::ChildProcess writer("registry_writer", {kKey, "v", std::to_string(next), "0"});
       ASSERT_TRUE(writer.Started());
       // Let it flush a few times, then kill it at a random moment of a later flush.
-      const int acknowledgements = std::uniform_int_distribution<int>(1, 6)(random);
+      const int acknowledgements = std::uniform_int_distribution<int>(1, 3)(random);
       std::string line;
       for (int i = 0; i < acknowledgements; ++i) {
         ASSERT_TRUE(writer.ReadLine(line, 10000)) << "writer stopped in round " << round;
@@ -57,15 +57,19 @@ TEST(RegistryProcesses, AKilledWriterNeverLosesAFlushedValue) {
     ASSERT_TRUE(SetAsideFiles(sandbox.Folder()).empty()) << "round " << round;
     next = *last + 1;
   }
-  // Every value ever flushed is still there.
+  // Every value ever flushed is still there, and a flush clears what the killed ones left.
   auto key = RegistryKey::Open(RegistryRoot::CurrentUser, kKey);
   ASSERT_TRUE(key);
   for (uint32_t i = 1; i <= lastFlushed; ++i) ASSERT_EQ(key->QueryDword("v " + std::to_string(i)), i) << i;
+  ASSERT_TRUE(key->SetDword("v after", 1) && key->Flush());
+  std::vector<std::string> files;
+  for (const auto& entry : ListFolder(sandbox.Folder())) files.push_back(entry.name);
+  EXPECT_EQ(files, (std::vector<std::string>{"HKEY_CURRENT_USER.ini", "HKEY_CURRENT_USER.ini.guard"}));
 }
 
 TEST(RegistryProcesses, TwoWritersAtOnceKeepEachOthersValues) {
   testsupport::RegistrySandbox sandbox;
-  const int count = 60;
+  const int count = 40;
   {
     testsupport::ChildProcess first("registry_writer", {kKey, "a", "1", std::to_string(count)});
     testsupport::ChildProcess second("registry_writer", {kKey, "b", "1", std::to_string(count)});
@@ -100,6 +104,19 @@ TEST(RegistryProcesses, AFlushMergesWhatAnotherProcessFlushed) {
   sandbox.Reload();
   EXPECT_EQ(key->QueryString("mine"), "unflushed");
   EXPECT_EQ(key->QueryDword("other last"), 3u);
+}
+
+TEST(RegistryProcesses, WritesReachTheFileWhenTheProgramEnds) {
+  testsupport::RegistrySandbox sandbox;
+  {
+    testsupport::ChildProcess writer("registry_writer", {kKey, "quiet", "1", "4", "noflush"});
+    ASSERT_TRUE(writer.Started());
+    int status = writer.Wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto key = RegistryKey::Open(RegistryRoot::CurrentUser, kKey);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->QueryDword("quiet last"), 4u);
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#include "platform/named_mutex.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+namespace {
+
+// Names may hold any character; the file name keeps letters, digits and a few safe marks.
+std::string LockFilePath(const std::string& name) {
+  std::string file;
+  for (char c : name) {
+    bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+                c == '.' || c == ' ';
+    if (safe) {
+      file += c;
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      file += '%';
+      file += kHex[(static_cast<unsigned char>(c) >> 4) & 15];
+      file += kHex[static_cast<unsigned char>(c) & 15];
+    }
+  }
+  return NamedMutex::RuntimeFolder() + "mutex-" + file;
+}
+
+}  // namespace
+
+std::string NamedMutex::RuntimeFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime && FolderExists(runtime)) return WithTrailingSeparator(runtime) + "tavoro/";
+  return GetTempFolder() + "tavoro-" + std::to_string(getuid()) + "/";
+}
+
+std::unique_ptr<NamedMutex> NamedMutex::Create(const std::string& name) {
+  if (!CreateFolderTree(RuntimeFolder())) return nullptr;
+  std::unique_ptr<NamedMutex> mutex(new NamedMutex());
+  if (!mutex->m_lock.Acquire(LockFilePath(name), false) && !FileExists(LockFilePath(name))) return nullptr;
+  return mutex;
+}
+
+bool NamedMutex::Exists(const std::string& name) {
+  FileLock probe;
+  if (probe.Acquire(LockFilePath(name), false)) return false;
+  return FileExists(LockFilePath(name));
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// A mutex named across the processes of this user, as the player uses it: the first process that
+// creates a name owns it until it ends or releases it; a later one learns that it already
+// exists. It lives as a locked file in $XDG_RUNTIME_DIR/tavoro/ (else /tmp/tavoro-<uid>/), so it
+// disappears with its owner whatever way that ends.
+#include <memory>
+#include <string>
+
+#include "platform/file_lock.h"
+
+namespace platform {
+
+class NamedMutex {
+ public:
+  // Creates the mutex and takes it when no one holds it; otherwise the result reports that it
+  // already existed and holds nothing. Null when the runtime folder cannot be used.
+  static std::unique_ptr<NamedMutex> Create(const std::string& name);
+  // Whether some process (this one included) holds the name now.
+  static bool Exists(const std::string& name);
+
+  // True when another holder had the name at Create.
+  bool AlreadyExisted() const { return !m_lock.Held(); }
+  // Gives the name up before the object ends.
+  void Release() { m_lock.Release(); }
+
+  // The folder of named mutexes, with a trailing separator.
+  static std::string RuntimeFolder();
+
+ private:
+  NamedMutex() = default;
+  FileLock m_lock;
+};
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#include "platform/shared_library.h"
+
+#include <dlfcn.h>
+
+#include <cctype>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+namespace {
+
+bool EndsWithNoCase(const std::string& text, const std::string& tail) {
+  if (text.size() < tail.size()) return false;
+  for (size_t i = 0; i < tail.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) != tail[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> SharedLibrary::Candidates(const std::string& name) {
+  if (name.find(kPathSeparator) != std::string::npos) return {name};
+  std::string stem = name;
+  if (EndsWithNoCase(stem, ".dll")) stem.resize(stem.size() - 4);
+  std::vector<std::string> files;
+  if (EndsWithNoCase(stem, ".so")) {
+    files.push_back(stem);
+  } else {
+    if (stem.rfind("lib", 0) != 0) files.push_back("lib" + stem + ".so");
+    files.push_back(stem + ".so");
+  }
+  std::vector<std::string> candidates;
+  const std::string programFolder = GetProgramFolder();
+  for (const auto& file : files) candidates.push_back(programFolder + file);
+  for (const auto& file : files) candidates.push_back(file);  // the system's search
+  return candidates;
+}
+
+std::unique_ptr<SharedLibrary> SharedLibrary::Load(const std::string& name, std::string* error) {
+  std::string reasons;
+  if (name.empty()) {
+    reasons = "no library name";
+  } else {
+    for (const auto& candidate : Candidates(name)) {
+      if (candidate.find(kPathSeparator) != std::string::npos && !FileExists(candidate)) continue;
+      if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL))
+        return std::unique_ptr<SharedLibrary>(new SharedLibrary(handle));
+      if (const char* reason = dlerror()) reasons = reason;
+    }
+    if (reasons.empty()) reasons = name + ": not found";
+  }
+  if (error) *error = reasons;
+  return nullptr;
+}
+
+SharedLibrary::~SharedLibrary() { dlclose(m_handle); }
+
+void* SharedLibrary::Symbol(const std::string& name) const {
+  dlerror();
+  return dlsym(m_handle, name.c_str());
+}
+
+}  // namespace platform

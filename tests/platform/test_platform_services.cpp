@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/file_system.h"
+#include "platform/named_mutex.h"
+#include "platform/shared_library.h"
+#include "support/child_process.h"
+#include "support/registry_sandbox.h"
+
+using namespace platform;
+
+namespace {
+
+void Touch(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+TEST(FileSystem, FoldersAreCreatedListedAndRemoved) {
+  testsupport::TempFolder temp;
+  const std::string base = temp.Path();
+  EXPECT_TRUE(CreateFolder(base + "Tracks"));
+  EXPECT_TRUE(CreateFolder(base + "Tracks"));  // existing: no error
+  Touch(base + "file", "x");
+  EXPECT_FALSE(CreateFolder(base + "file"));  // a file of that name is in the way
+  EXPECT_FALSE(CreateFolder(base + "missing/child"));
+  EXPECT_TRUE(CreateFolderTree(base + "a/b/c"));
+  EXPECT_TRUE(FolderExists(base + "a/b/c"));
+  EXPECT_FALSE(FileExists(base + "a/b/c"));
+  EXPECT_FALSE(RemoveFolder(base + "a/b"));  // not empty
+  EXPECT_TRUE(RemoveFolder(base + "a/b/c"));
+
+  Touch(base + "Tracks/One.VQT", "12345");
+  Touch(base + "Tracks/two.vqt", "1");
+  Touch(base + "Tracks/three.mp3", "");
+  CreateFolder(base + "Tracks/Sub.vqt");
+  auto all = ListFolder(base + "Tracks");
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0].name, "One.VQT");
+  EXPECT_EQ(all[0].size, 5u);
+  auto tracks = ListFolder(base + "Tracks", "*.vqt");
+  ASSERT_EQ(tracks.size(), 3u);  // matched without regard to case, folders included
+  EXPECT_TRUE(tracks[1].isFolder);
+  EXPECT_EQ(tracks[1].name, "Sub.vqt");
+  EXPECT_TRUE(ListFolder(base + "none").empty());
+}
+
+TEST(FileSystem, FilesMoveCopyAndDelete) {
+  testsupport::TempFolder temp;
+  const std::string a = temp.Path() + "a", b = temp.Path() + "b", c = temp.Path() + "c";
+  Touch(a, "alpha");
+  Touch(b, "beta");
+  EXPECT_FALSE(MoveFile(a, b, false));  // the target exists
+  EXPECT_EQ(FileSize(b), 4u);
+  EXPECT_TRUE(MoveFile(a, c, false));
+  EXPECT_FALSE(FileExists(a));
+  EXPECT_TRUE(MoveFile(c, b, true));
+  EXPECT_EQ(FileSize(b), 5u);
+
+  EXPECT_TRUE(CopyFile(b, a, true));
+  EXPECT_FALSE(CopyFile(b, a, true));
+  Touch(c, "a much longer text");
+  EXPECT_TRUE(CopyFile(b, c, false));  // replaces and truncates
+  EXPECT_EQ(FileSize(c), 5u);
+  EXPECT_FALSE(CopyFile(temp.Path() + "none", c, false));
+  EXPECT_EQ(FileSize(c), 5u);
+
+  EXPECT_TRUE(DeleteFile(a));
+  EXPECT_FALSE(DeleteFile(a));
+  EXPECT_FALSE(FileSize(a));
+  EXPECT_FALSE(FileSize(temp.Path()));  // a folder has no file size
+}
+
+TEST(FileSystem, WellKnownFolders) {
+  const std::string program = GetProgramFolder();
+  EXPECT_EQ(program.back(), '/');
+  EXPECT_TRUE(FileExists(program + "platform_tests"));
+
+  const char* saved = std::getenv("TMPDIR");
+  const std::string savedValue = saved ? saved : "";
+  testsupport::TempFolder temp;
+  setenv("TMPDIR", temp.Path().substr(0, temp.Path().size() - 1).c_str(), 1);
+  EXPECT_EQ(GetTempFolder(), temp.Path());
+  setenv("TMPDIR", (temp.Path() + "missing").c_str(), 1);
+  EXPECT_EQ(GetTempFolder(), "/tmp/");
+  if (saved) setenv("TMPDIR", savedValue.c_str(), 1); else unsetenv("TMPDIR");
+
+  auto space = GetFreeDiskSpace(temp.Path());
+  ASSERT_TRUE(space);
+  EXPECT_GT(*space, 0u);
+  EXPECT_FALSE(GetFreeDiskSpace(temp.Path() + "missing"));
+
+  const std::string before = GetCurrentFolder();
+  ASSERT_TRUE(SetCurrentFolder(temp.Path()));
+  EXPECT_EQ(GetCurrentFolder(), temp.Path());
+  EXPECT_FALSE(SetCurrentFolder(temp.Path() + "missing"));
+  EXPECT_EQ(GetCurrentFolder(), temp.Path());
+  SetCurrentFolder(before);
+}
+
+class NamedMutexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    m_saved = runtime ? runtime : "";
+    m_hadRuntime = runtime != nullptr;
+    setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (m_hadRuntime) setenv("XDG_RUNTIME_DIR", m_saved.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
+  }
+  testsupport::TempFolder m_runtime;
+  std::string m_saved;
+  bool m_hadRuntime = false;
+};
+
+TEST_F(NamedMutexTest, TheFirstCreatorHoldsItUntilItLetsGo) {
+  const std::string name = "Tavoro MusicPlayer2";
+  EXPECT_FALSE(NamedMutex::Exists(name));
+  auto first = NamedMutex::Create(name);
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first->AlreadyExisted());
+  EXPECT_EQ(NamedMutex::RuntimeFolder(), m_runtime.Path() + "tavoro/");
+  EXPECT_TRUE(NamedMutex::Exists(name));
+
+  auto second = NamedMutex::Create(name);
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(second->AlreadyExisted());
+  EXPECT_FALSE(NamedMutex::Create("another/name")->AlreadyExisted());
+
+  // Another process sees it too.
+  {
+    testsupport::ChildProcess other("mutex_holder", {name});
+    std::string line;
+    ASSERT_TRUE(other.ReadLine(line, 10000));
+    EXPECT_EQ(line, "existed");
+  }
+
+  first.reset();
+  EXPECT_FALSE(NamedMutex::Exists(name));
+  EXPECT_FALSE(NamedMutex::Create(name)->AlreadyExisted());
+}
+
+TEST_F(NamedMutexTest, AKilledHolderLeavesNothingBehind) {
+  const std::string name = "held by a child";
+  testsupport::ChildProcess holder("mutex_holder", {name});
+  std::string line;
+  ASSERT_TRUE(holder.ReadLine(line, 10000));
+  EXPECT_EQ(line, "created");
+  EXPECT_TRUE(NamedMutex::Exists(name));
+  EXPECT_TRUE(NamedMutex::Create(name)->AlreadyExisted());
+  holder.Kill();
+  holder.Wait();
+  EXPECT_FALSE(NamedMutex::Exists(name));
+}
+
+TEST(SharedLibrary, LoadsByNameFromTheProgramFolder) {
+  for (const char* name : {"tavoro_sample", "tavoro_sample.dll", "tavoro_sample.DLL", "libtavoro_sample.so",
+                           "libtavoro_sample"}) {
+    std::string error;
+    auto library = SharedLibrary::Load(name, &error);
+    ASSERT_TRUE(library) << name << ": " << error;
+    auto twice = library->Function<int(int)>("tavoro_sample_twice");
+    ASSERT_TRUE(twice) << name;
+    EXPECT_EQ(twice(21), 42);
+    EXPECT_FALSE(library->Symbol("no_such_symbol"));
+  }
+  EXPECT_TRUE(SharedLibrary::Load(GetProgramFolder() + "libtavoro_sample.so"));
+  EXPECT_FALSE(SharedLibrary::Load("TAVORO_SAMPLE"));  // file names keep their case here
+}
+
+TEST(SharedLibrary, FailuresSayWhy) {
+  std::string error;
+  EXPECT_FALSE(SharedLibrary::Load("wnaspi32.dll", &error));
+  EXPECT_NE(error.find("wnaspi32"), std::string::npos) << error;
+  EXPECT_FALSE(SharedLibrary::Load("", &error));
+  EXPECT_FALSE(error.empty());
+
+  testsupport::TempFolder temp;
+  Touch(temp.Path() + "libjunk.so", "not a library");
+  error.clear();
+  EXPECT_FALSE(SharedLibrary::Load(temp.Path() + "libjunk.so", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
