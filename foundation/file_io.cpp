@@ -48,6 +48,10 @@ int64_t CFileIO::Tell() {
 
 int CFileIO::Read(void* buffer, size_t n, size_t* count) {
   if (!m_stream) return kNotOpen;
+  if (n == 0) {  // the standard functions take no null buffer, even for nothing
+    if (count) *count = 0;
+    return kOk;
+  }
   size_t got = std::fread(buffer, 1, n, m_stream);
   if (count) *count = got;
   if (got == n) return kOk;
@@ -58,6 +62,10 @@ int CFileIO::Read(void* buffer, size_t n, size_t* count) {
 
 int CFileIO::Write(const void* buffer, size_t n, size_t* count) {
   if (!m_stream) return kNotOpen;
+  if (n == 0) {
+    if (count) *count = 0;
+    return kOk;
+  }
   size_t put = std::fwrite(buffer, 1, n, m_stream);
   if (count) *count = put;
   if (put < n && std::ferror(m_stream)) return kWriteFailed;

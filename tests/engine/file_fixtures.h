@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <random>
 #include <string>
@@ -44,6 +45,22 @@ inline std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
+
+// Disconnects elements from their buffers when it goes out of scope; declared after the buffer,
+// it runs before the buffer is destroyed, as an owner disconnects before deleting a buffer.
+class Disconnect {
+ public:
+  explicit Disconnect(std::initializer_list<CMediaElement*> elements) : m_elements(elements) {}
+  ~Disconnect() {
+    for (CMediaElement* element : m_elements) {
+      element->ClearInput();
+      element->ClearOutput();
+    }
+  }
+
+ private:
+  std::vector<CMediaElement*> m_elements;
+};
 
 // A source whose data is the file from headerBytes on, with one song file.
 class WholeFileSource : public CFileSource {

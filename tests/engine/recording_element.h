@@ -3,6 +3,7 @@
 // that records what elements report.
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class RecordingElement : public CMediaElement {
   void OnBufferFull() override { ++bufferFull; }
   void OnDrained() override {
     ++drained;
+    if (onDrained) onDrained();
     CMediaElement::OnDrained();
   }
 
@@ -35,23 +37,22 @@ class RecordingElement : public CMediaElement {
   std::atomic<int> drained{0};
   std::function<void()> onSpaceAvailable;
   std::function<void()> onDataAvailable;
+  std::function<void()> onDrained;
 };
 
+// Reports may come from any thread of the chain; the record is read once the chain is quiet.
 class RecordingOwner : public CMediaObject {
  public:
-  void OnElementRunState(CMediaElement* element) override { events.push_back(Name("runstate", element)); }
-  void OnElementDrained(CMediaElement* element) override { events.push_back(Name("drained", element)); }
-  void OnElementError(CMediaElement* element, int code) override {
-    events.push_back(Name("error " + std::to_string(code), element));
-  }
+  void OnElementRunState(CMediaElement* element) override { Record("runstate", element); }
+  void OnElementDrained(CMediaElement* element) override { Record("drained", element); }
+  void OnElementError(CMediaElement* element, int code) override { Record("error " + std::to_string(code), element); }
   void OnElementStatus(CMediaElement* element, int status, int value) override {
-    events.push_back(Name("status " + std::to_string(status) + " " + std::to_string(value), element));
+    Record("status " + std::to_string(status) + " " + std::to_string(value), element);
   }
-  void OnElementText(CMediaElement* element, const std::string& text) override {
-    events.push_back(Name("text " + text, element));
-  }
+  void OnElementText(CMediaElement* element, const std::string& text) override { Record("text " + text, element); }
 
-  int Count(const std::string& event) const {
+  int Count(const std::string& event) {
+    std::lock_guard<std::mutex> lock(m_mutex);
     int n = 0;
     for (const auto& e : events) n += e.first == event;
     return n;
@@ -60,9 +61,11 @@ class RecordingOwner : public CMediaObject {
   std::vector<std::pair<std::string, CMediaElement*>> events;
 
  private:
-  static std::pair<std::string, CMediaElement*> Name(std::string what, CMediaElement* element) {
-    return {std::move(what), element};
+  void Record(std::string what, CMediaElement* element) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    events.emplace_back(std::move(what), element);
   }
+  std::mutex m_mutex;
 };
 
 }  // namespace engine::testing

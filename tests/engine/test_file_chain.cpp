@@ -20,14 +20,14 @@ using testing::WholeFileSource;
 
 struct Chain {
   explicit Chain(size_t ringSize)
-      : source(&owner), sink(&owner), ring(ringSize, &source, &sink) {
+      : ring(ringSize, &source, &sink), source(&owner), sink(&owner) {
     source.ConnectOutput(&ring);
     sink.ConnectInput(&ring);
   }
   RecordingOwner owner;
+  CRingBuffer ring;  // outlives the elements, which detach from it
   WholeFileSource source;
   PlainFileSink sink;
-  CRingBuffer ring;
 };
 
 // Streams the file through the chain and returns what arrived.
@@ -117,6 +117,7 @@ TEST(FileChain, DataOffsetsOnBothSides) {
   WholeFileSource source(&owner, 44);
   PlainFileSink sink(&owner, 12);
   CRingBuffer ring(5000, &source, &sink);
+  testing::Disconnect disconnect{&source, &sink};
   source.ConnectOutput(&ring);
   sink.ConnectInput(&ring);
   ASSERT_EQ(source.Open(folder.File("in"), 0), kEngineOk);
@@ -159,6 +160,7 @@ TEST(FileSource, Errors) {
   CFileSource plain(&owner);
   EXPECT_EQ(plain.Open(folder.File("in"), 0), kErrNotSupported);  // no header reader
   CRingBuffer ring(100, &plain, nullptr);
+  testing::Disconnect disconnect{&plain};
   plain.ConnectOutput(&ring);
   EXPECT_EQ(plain.Prepare(), kErrNoSongFile);
   EXPECT_EQ(plain.GetSealtoneRecord(), nullptr);
@@ -174,6 +176,7 @@ TEST(FileSource, PauseStartAndRestart) {
   testing::RecordingElement consumer;
   WholeFileSource source(&owner);
   CRingBuffer ring(1000, &source, &consumer);
+  testing::Disconnect disconnect{&source};
   source.ConnectOutput(&ring);
   ASSERT_EQ(source.Open(folder.File("in"), 0), kEngineOk);
   ASSERT_EQ(source.Start(), kEngineOk);
@@ -226,6 +229,7 @@ TEST(FileSink, WaitsForEnoughDataOrTheEnd) {
   RecordingOwner owner;
   PlainFileSink sink(&owner);
   CRingBuffer ring(65536, nullptr, &sink);
+  testing::Disconnect disconnect{&sink};
   sink.ConnectInput(&ring);
   ASSERT_EQ(sink.Open(folder.File("out")), kEngineOk);
   ASSERT_EQ(sink.Prepare(), kEngineOk);
@@ -251,6 +255,7 @@ TEST(FileSink, AFullDiskIsReportedOnceAndTheDataStillFlows) {
   testing::RecordingElement producer;
   PlainFileSink sink(&owner);
   CRingBuffer ring(20000, &producer, &sink);
+  testing::Disconnect disconnect{&sink};
   sink.ConnectInput(&ring);
   ASSERT_EQ(sink.Open("/dev/full"), kEngineOk);
   ASSERT_EQ(sink.Prepare(), kEngineOk);

@@ -1,0 +1,73 @@
+#pragma once
+// The ring-buffer interface over a list of blocks instead of one byte area: a write
+// reservation of n bytes gets a fresh block of exactly n bytes, reads run across block
+// boundaries (a span that crosses one is copied into the side buffer), a packet receiver may
+// append whole blocks and a consumer may take whole blocks. It holds up to its size + 2 bytes.
+//
+// Threads and notifications as for CRingBuffer: the network side appends or writes, the
+// decode thread reads. A consumer keeps one read reservation open at a time (reserve, then
+// commit or cancel) and either reads or takes blocks, not both.
+#include <cstddef>
+#include <deque>
+#include <memory>
+
+#include "engine/queue_block.h"
+#include "engine/ring_buffer.h"
+
+namespace engine {
+
+class CBlockQueue : public CRingBuffer {
+ public:
+  CBlockQueue(size_t size, CMediaElement* producer, CMediaElement* consumer);
+  ~CBlockQueue() override;
+
+  uint8_t* ReserveWrite(size_t n) override;
+  // Granted when at least n bytes are queued and not reserved.
+  uint8_t* ReserveRead(size_t n) override;
+  void CommitWrite(size_t n) override;
+  void CommitRead(size_t n) override;
+  void CancelRead() override;
+  size_t GetReadable() override;
+  size_t GetWritable() override;
+  size_t GetContiguousReadable() override;
+  size_t GetContiguousWritable() override;
+  size_t GetFree() override;
+  void Reset() override;
+  // The consumer is told OnDataAvailable when unreserved bytes are left, OnDrained when nothing
+  // is left at all (a reserved span still to be committed drains on its commit).
+  void SetEndOfData(bool flag) override;
+
+  // Links the block at the tail; the queue takes over the caller's reference. The producer is
+  // told OnBufferFull when the queue is now full.
+  void AppendBlock(std::shared_ptr<CQueueBlock> block);
+  // The head block with its reference, or null: when the queue is empty, while a read is open,
+  // or while another TakeBlock runs. The last block taken after end of data carries the
+  // end-of-stream flag.
+  std::shared_ptr<CQueueBlock> TakeBlock();
+  // The largest block length appended so far.
+  size_t GetLargestBlock();
+
+ private:
+  size_t FreeLocked() const;
+  size_t ContiguousReadableLocked();
+  // Moves the read position past blocks that are used up, up to the last block.
+  void SkipUsedBlocksLocked();
+  // Unlinks the head block, keeping the read positions on the blocks they point into.
+  void PopHeadLocked();
+  bool IsEmptyLocked() const { return m_queued == 0; }
+
+  // Guarded by m_lock.
+  std::deque<std::shared_ptr<CQueueBlock>> m_blocks;
+  std::shared_ptr<CQueueBlock> m_writeBlock;
+  size_t m_readIndex = 0;  // into m_blocks
+  size_t m_readOffset = 0;
+  size_t m_savedIndex = 0;
+  size_t m_savedOffset = 0;
+  size_t m_lastReservation = 0;
+  size_t m_commitOffset = 0;  // bytes of the head block already released
+  size_t m_queued = 0;        // bytes in the list not yet released, reserved ones included
+  size_t m_reserved = 0;      // bytes reserved for reading and not yet released
+  size_t m_largest = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+#include "foundation/worker_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "platform/thread.h"
+
+using foundation::CWorkerThread;
+
+namespace {
+
+// A worker that counts the signals it is woken by until it is asked to stop.
+struct Counter {
+  CWorkerThread worker;
+  std::atomic<int> wakeups{0};
+  std::atomic<bool> waiting{false};
+  int64_t waitMs = 0;
+
+  static void Run(void* self) {
+    auto* counter = static_cast<Counter*>(self);
+    while (true) {
+      counter->waiting = true;
+      counter->worker.Wait(counter->waitMs);
+      counter->waiting = false;
+      if (counter->worker.IsStopRequested()) break;
+      ++counter->wakeups;
+    }
+    counter->worker.Exit();
+  }
+};
+
+void WaitFor(const std::atomic<bool>& flag) {
+  while (!flag) platform::SleepMs(1);
+}
+
+TEST(WorkerThread, WithoutAThread) {
+  CWorkerThread worker;
+  EXPECT_EQ(worker.IsRunning(), 0);
+  EXPECT_EQ(worker.Terminate(), 0);
+  EXPECT_EQ(worker.SetPriority(platform::ThreadPriority::Normal), 0);
+  EXPECT_EQ(worker.Start(nullptr, nullptr), -1);
+}
+
+TEST(WorkerThread, EachSignalWakesOneWait) {
+  Counter counter;
+  ASSERT_EQ(counter.worker.Start(&Counter::Run, &counter), 0);
+  EXPECT_EQ(counter.worker.IsRunning(), 1);
+  for (int i = 1; i <= 3; ++i) {
+    WaitFor(counter.waiting);
+    EXPECT_EQ(counter.worker.Signal(), 0);
+    while (counter.wakeups < i) platform::SleepMs(1);
+  }
+  EXPECT_EQ(counter.worker.Terminate(5000), 1);
+  EXPECT_EQ(counter.worker.IsRunning(), 0);
+  EXPECT_EQ(counter.wakeups, 3);
+}
+
+// A signal given before the worker first waits is kept: the worker cannot miss its stop.
+TEST(WorkerThread, ASignalBeforeTheFirstWaitIsKept) {
+  CWorkerThread worker;
+  EXPECT_EQ(worker.Signal(), 0);
+  EXPECT_EQ(worker.Wait(0), 0);  // returns at once instead of waiting without limit
+}
+
+TEST(WorkerThread, ZeroAndNegativeWaitsHaveNoLimit) {
+  for (int64_t ms : {0, -5}) {
+    SCOPED_TRACE(ms);
+    Counter counter;
+    counter.waitMs = ms;
+    ASSERT_EQ(counter.worker.Start(&Counter::Run, &counter), 0);
+    WaitFor(counter.waiting);
+    platform::SleepMs(50);
+    EXPECT_EQ(counter.wakeups, 0);  // still waiting: no timeout woke it
+    EXPECT_EQ(counter.worker.Terminate(5000), 1);
+  }
+}
+
+// Terminate never kills: a worker that ignores its stop flag keeps running past the bounded
+// wait, and ends by itself later.
+TEST(WorkerThread, TerminateIsABoundedWaitNotAKill) {
+  struct Busy {
+    CWorkerThread worker;
+    std::atomic<bool> release{false};
+    static void Run(void* self) {
+      auto* busy = static_cast<Busy*>(self);
+      while (!busy->release) platform::SleepMs(1);
+    }
+  } busy;
+  ASSERT_EQ(busy.worker.Start(&Busy::Run, &busy), 0);
+  EXPECT_EQ(busy.worker.Terminate(20), 0);
+  EXPECT_EQ(busy.worker.IsRunning(), 1);
+  EXPECT_TRUE(busy.worker.IsStopRequested());
+  busy.release = true;
+  EXPECT_EQ(busy.worker.Terminate(5000), 1);
+  EXPECT_EQ(busy.worker.IsRunning(), 0);
+}
+
+TEST(WorkerThread, AProcedureThatReturnedIsNotRunning) {
+  CWorkerThread worker;
+  std::atomic<bool> ran{false};
+  struct Job {
+    static void Run(void* flag) { *static_cast<std::atomic<bool>*>(flag) = true; }
+  };
+  ASSERT_EQ(worker.Start(&Job::Run, &ran), 0);
+  while (worker.IsRunning()) platform::SleepMs(1);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(worker.Terminate(), 0);
+  // A new start clears the stop flag of the last run.
+  worker.RequestStop();
+  ASSERT_EQ(worker.Start(&Job::Run, &ran), 0);
+  EXPECT_FALSE(worker.IsStopRequested());
+}
+
+}  // namespace
