@@ -1,11 +1,7 @@
 #pragma once
-// The last filter of every decoder chain (AAC, AC-3, MP3): a stream adapter over the packet
-// scheduler's output 0 that re-chunks decoded frames, padding the last buffer of a stream with
-// zeros. Its chunk size is the decoder filter's frame size.
-//
-// Threads: as every filter, pulled by the decode thread only.
-#include <cstdint>
-
+// The last filter of every decoder chain: a stream adapter over the packet scheduler's decoded
+// frames, which hands frames on as they come or fills a caller's buffer from as many as needed,
+// padding the last one with zeros.
 #include "engine/decoder_filter.h"
 #include "engine/stream_adapter.h"
 
@@ -13,18 +9,22 @@ namespace engine {
 
 class CDecoderOutputAdapter : public CStreamAdapter {
  public:
-  CDecoderOutputAdapter() : CStreamAdapter(true) {}
+  // The decoder filter is not owned; it tells the adapter the size of a frame.
+  explicit CDecoderOutputAdapter(CDecoderFilter* decoder = nullptr) : CStreamAdapter(true), m_decoder(decoder) {}
 
-  // The decoder filter whose frame size sets the chunk size (not owned).
   void SetDecoder(CDecoderFilter* decoder) { m_decoder = decoder; }
-
-  // The decoder filter's FrameBytes; 0 before SetDecoder.
   uint32_t ChunkSize() override { return m_decoder != nullptr ? m_decoder->FrameBytes() : 0; }
-  // The next decoded frame, pulled through input pin 0.
-  QVfiltErr PullChunk(uint32_t /*pin*/, CMediaBuffer** buffer) override { return PullFromPin(0, buffer); }
+  // Decoded frames are always the decoder's own buffers, so a passed buffer is replaced by the
+  // next frame rather than filled.
+  QVfiltErr PullChunk(uint32_t /*pin*/, CMediaBuffer** buffer) override {
+    CMediaBuffer* frame = nullptr;
+    const QVfiltErr error = PullFromPin(0, &frame);
+    *buffer = frame;
+    return error;
+  }
 
  private:
-  CDecoderFilter* m_decoder = nullptr;
+  CDecoderFilter* m_decoder;
 };
 
 }  // namespace engine

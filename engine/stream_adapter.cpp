@@ -57,10 +57,16 @@ QVfiltErr CStreamAdapter::Fill(uint32_t pin, CMediaBuffer* buffer) {
     CMediaBuffer* filled = view;
     error = PullChunk(pin, &filled);
     if (filled != view) {
-      // A chunk source must fill the buffer it is given; anything else breaks the contract.
-      CMediaBuffer::Release(filled);
+      // A chunk source that makes its own buffers (a decoder's frames) hands one back instead of
+      // filling the view: it is kept like a chunk pulled without a buffer.
       CMediaBuffer::Release(view);
-      return error != QVFILT_OK ? error : QVFILT_WRONG_STATE;
+      if (error != QVFILT_OK || filled == nullptr) {
+        CMediaBuffer::Release(filled);
+        return error != QVFILT_OK ? error : QVFILT_WRONG_STATE;
+      }
+      NoteChunk(filled);
+      m_pending = filled;
+      continue;
     }
     const uint32_t got = std::min(view->GetLength(), space);
     buffer->SetLength(buffer->GetLength() + got);

@@ -18,7 +18,9 @@ class CStreamAdapter : public CFilter {
   QVfiltErr Pull(uint32_t pin, CMediaBuffer** buffer) override;
   // The size the next chunk will likely have.
   virtual uint32_t ChunkSize() = 0;
-  // Same contract as Pull: with no buffer, makes one; with one, fills it.
+  // Same contract as Pull: with no buffer, makes one; with one, fills it or, when the source
+  // only makes its own buffers, replaces the pointer with one of those (the passed buffer stays
+  // the caller's).
   virtual QVfiltErr PullChunk(uint32_t pin, CMediaBuffer** buffer) = 0;
 
  protected:

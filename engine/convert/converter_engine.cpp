@@ -29,6 +29,12 @@ KernelFlags FlagsFor(int32_t source, bool toFloat, bool fromFloat) {
 }  // namespace
 
 QVfiltErr CConverterEngine::Configure(const CConversionParams& block) {
+  const QVfiltErr result = Build(block);
+  m_valid = result == QVFILT_OK;
+  return result;
+}
+
+QVfiltErr CConverterEngine::Build(const CConversionParams& block) {
   m_params = block;
   m_fixed.reset();
   m_float.reset();
@@ -91,6 +97,7 @@ uint32_t CConverterEngine::OutputFramesFor(uint32_t frames, bool flush) const {
 }
 
 uint32_t CConverterEngine::OutputBytesFor(uint32_t n, bool flush) const {
+  if (!m_valid) return 0;
   const CAudioFormat& in = m_params.m_inputFormat;
   const CAudioFormat& out = m_params.m_outputFormat;
   const uint64_t inFrame = uint64_t{BytesPerSampleOfType(in.m_sampleType)} * in.m_channels;
@@ -101,6 +108,7 @@ uint32_t CConverterEngine::OutputBytesFor(uint32_t n, bool flush) const {
 }
 
 uint32_t CConverterEngine::InputBytesFor(uint32_t n, bool flush) {
+  if (!m_valid) return 0;
   const CAudioFormat& in = m_params.m_inputFormat;
   const CAudioFormat& out = m_params.m_outputFormat;
   const uint64_t inFrame = uint64_t{BytesPerSampleOfType(in.m_sampleType)} * in.m_channels;
@@ -147,6 +155,7 @@ QVfiltErr CConverterEngine::Resample(const uint8_t* data, uint32_t samples, uint
 QVfiltErr CConverterEngine::Convert(uint8_t* input, uint32_t inputLength, uint8_t* output, uint32_t outputCapacity,
                                     uint32_t* outputLength, bool flush) {
   *outputLength = 0;
+  if (!m_valid) return QVFILT_BAD_FORMAT;
   const CAudioFormat& in = m_params.m_inputFormat;
   const CAudioFormat& out = m_params.m_outputFormat;
   const uint32_t inBytes = BytesPerSampleOfType(in.m_sampleType);

@@ -21,7 +21,8 @@ class CConverterEngine {
   static constexpr uint32_t kMaxChannels = 64;
 
   // Checks the formats and builds the rate converter. QVFILT_BAD_FORMAT for formats that cannot
-  // be converted, QVFILT_NO_MEMORY when the rate converter cannot be built.
+  // be converted, QVFILT_NO_MEMORY when the rate converter cannot be built; until a later
+  // Configure succeeds, Convert then refuses with QVFILT_BAD_FORMAT.
   QVfiltErr Configure(const CConversionParams& block);
   // Rewinds the rate converter in use.
   void Reset();
@@ -33,6 +34,7 @@ class CConverterEngine {
   QVfiltErr Convert(uint8_t* input, uint32_t inputLength, uint8_t* output, uint32_t outputCapacity,
                     uint32_t* outputLength, bool flush);
 
+  bool IsValid() const { return m_valid; }
   bool IsBypass() const { return m_bypass != 0; }
   bool IsSameRate() const { return m_sameRate != 0; }
   bool UsesFloatConverter() const { return m_float != nullptr; }
@@ -40,6 +42,7 @@ class CConverterEngine {
   const CConversionParams& Params() const { return m_params; }
 
  private:
+  QVfiltErr Build(const CConversionParams& block);
   uint32_t ProcessingType() const;
   uint32_t OutputFramesFor(uint32_t frames, bool flush) const;
   // Runs the rate converter of type P over `samples` samples at `data`.
@@ -48,6 +51,7 @@ class CConverterEngine {
   // A buffer of at least `size` bytes, aligned for any sample type.
   uint8_t* Scratch(std::vector<float>& scratch, uint32_t size);
 
+  bool m_valid = false;  // the last Configure succeeded
   uint8_t m_bypass = 1;
   uint8_t m_sameRate = 0;
   CConversionParams m_params;

@@ -83,6 +83,7 @@ QVfiltErr CConverterFilter::PullConverted(CMediaBuffer** buffer) {
     }
   }
   if (!m_engine) return QVFILT_WRONG_STATE;
+  if (!m_engine->IsValid()) return QVFILT_BAD_FORMAT;
 
   if (m_engine->IsBypass()) {
     if (m_probe != nullptr) {

@@ -13,8 +13,9 @@ namespace {
 constexpr double kPi = 3.1415926535857532;
 constexpr double kWindowAlpha = 0.54;
 // Bounds that keep every table small enough to allocate and every index inside 32 bits.
-constexpr uint64_t kMaxCoefficients = uint64_t{1} << 24;
+constexpr uint64_t kMaxCoefficients = uint64_t{1} << 22;
 constexpr uint64_t kMaxHistorySamples = uint64_t{1} << 22;
+constexpr uint32_t kMaxHalfLength = 1u << 16;
 
 double Sinc(double t) {
   if (std::fabs(t) < 0.000001) return 1.0;
@@ -24,6 +25,7 @@ double Sinc(double t) {
 }  // namespace
 
 int16_t FixedCoefficient(double h) {
+  if (std::isnan(h)) return 0;
   h = std::clamp(h, -1.0, 1.0);
   const int32_t v = static_cast<int32_t>(h * 1073741824.0);
   return static_cast<int16_t>((v >> 16) + (v & 1));
@@ -49,7 +51,7 @@ double RateConverterPlan::Coefficient(double x) const {
 }
 
 bool RateConverterPlan::Build(uint32_t a) {
-  if (m_fi == 0 || m_fo == 0 || channels == 0 || a == 0) return false;
+  if (m_fi == 0 || m_fo == 0 || channels == 0 || a == 0 || a > kMaxHalfLength) return false;
   uint64_t n;
   if (m_fo < m_fi) {
     n = uint64_t{a} * m_fi / m_fo;
@@ -127,12 +129,24 @@ int PolyphaseRateConverter<Sample, Coef>::Init(uint32_t halfLength, bool /*noCoe
       if constexpr (std::is_floating_point_v<Coef>) m_coefficients[i] = static_cast<Coef>(m_plan.coefficients[i]);
       else m_coefficients[i] = FixedCoefficient(m_plan.coefficients[i]);
     }
+    // The real-valued table is needed only to build this one.
+    std::vector<double>().swap(m_plan.coefficients);
     m_history.assign(size_t{m_plan.channels} * m_plan.taps, Sample{});
     m_flush.assign(size_t{m_plan.channels} * m_plan.halfLength, Sample{});
     m_accumulators.assign(m_plan.channels, 0.0);
     m_wideAccumulators.assign(m_plan.channels, 0);
   } catch (const std::bad_alloc&) {
     return 1;
+  }
+  if constexpr (!std::is_floating_point_v<Coef>) {
+    // 32768 x the largest sum of |coefficient| of a phase must stay below 2^31.
+    int64_t worst = 0;
+    for (size_t l = 0; l < m_plan.outputRate; ++l) {
+      int64_t phase = 0;
+      for (size_t j = 0; j < m_plan.taps; ++j) phase += std::abs(int32_t{m_coefficients[l * m_plan.taps + j]});
+      worst = std::max(worst, phase);
+    }
+    m_narrowSums = worst * 32768 < (int64_t{1} << 31);
   }
   m_ready = true;
   Reset();
@@ -147,6 +161,37 @@ void PolyphaseRateConverter<Sample, Coef>::Reset() {
   m_write = 0;
   m_flushRead = 0;
   m_pending = (m_plan.halfLength + 1) * m_plan.channels;
+}
+
+template <typename Sample, typename Coef>
+template <typename Acc>
+void PolyphaseRateConverter<Sample, Coef>::FilterFixed(const Coef* coef, Sample* out) {
+  const uint32_t k = m_plan.channels;
+  const size_t size = m_history.size();
+  Acc sums[2] = {0, 0};
+  std::vector<int64_t>& wide = m_wideAccumulators;
+  if (k > 2) std::fill(wide.begin(), wide.end(), 0);
+  auto run = [&](size_t from, size_t to) {
+    if (k == 1) {
+      for (size_t i = from; i < to; ++i) sums[0] += Acc{m_history[i]} * *coef++;
+    } else if (k == 2) {
+      for (size_t i = from; i < to; i += 2, ++coef) {
+        sums[0] += Acc{m_history[i]} * *coef;
+        sums[1] += Acc{m_history[i + 1]} * *coef;
+      }
+    } else {
+      for (size_t i = from; i < to; i += k, ++coef)
+        for (uint32_t ch = 0; ch < k; ++ch) wide[ch] += int32_t{m_history[i + ch]} * *coef;
+    }
+  };
+  run(m_write, size);
+  run(0, m_write);
+  for (uint32_t ch = 0; ch < k; ++ch) {
+    const int64_t sum = k > 2 ? wide[ch] : int64_t{sums[ch]};
+    if (sum >= 536854528) out[ch] = 32767;
+    else if (sum <= -536870912) out[ch] = -32768;
+    else out[ch] = static_cast<int16_t>((sum >> 14) + (sum & 1));
+  }
 }
 
 template <typename Sample, typename Coef>
@@ -182,32 +227,9 @@ void PolyphaseRateConverter<Sample, Coef>::ProduceFrame(Sample* out) {
       else if (k == 2) { out[0] = sum0; out[1] = sum1; }
       else for (uint32_t ch = 0; ch < k; ++ch) out[ch] = static_cast<Sample>(m_accumulators[ch]);
     } else {
-      // Sums of 16-bit products in 64 bits: the same result as 32-bit sums wherever those do
-      // not wrap, and a clipped one where they would.
-      int64_t sums[2] = {0, 0};
-      std::vector<int64_t>& wide = m_wideAccumulators;
-      if (k > 2) std::fill(wide.begin(), wide.end(), 0);
-      auto run = [&](size_t from, size_t to) {
-        if (k == 1) {
-          for (size_t i = from; i < to; ++i) sums[0] += int32_t{m_history[i]} * *coef++;
-        } else if (k == 2) {
-          for (size_t i = from; i < to; i += 2, ++coef) {
-            sums[0] += int32_t{m_history[i]} * *coef;
-            sums[1] += int32_t{m_history[i + 1]} * *coef;
-          }
-        } else {
-          for (size_t i = from; i < to; i += k, ++coef)
-            for (uint32_t ch = 0; ch < k; ++ch) wide[ch] += int32_t{m_history[i + ch]} * *coef;
-        }
-      };
-      run(m_write, size);
-      run(0, m_write);
-      for (uint32_t ch = 0; ch < k; ++ch) {
-        const int64_t sum = k > 2 ? wide[ch] : sums[ch];
-        if (sum >= 536854528) out[ch] = 32767;
-        else if (sum <= -536870912) out[ch] = -32768;
-        else out[ch] = static_cast<int16_t>((sum >> 14) + (sum & 1));
-      }
+      // 32-bit sums as the stored form has them when no phase can wrap them; 64-bit otherwise.
+      if (m_narrowSums) FilterFixed<int32_t>(coef, out);
+      else FilterFixed<int64_t>(coef, out);
     }
   }
   m_pending = m_plan.steps[m_phase];

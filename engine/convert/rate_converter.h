@@ -43,7 +43,7 @@ class RateConverterPlan {
   std::vector<uint32_t> steps;           // Q: input samples to read after each phase
   std::vector<uint32_t> inputToPhase;    // 2P
   std::vector<uint32_t> phaseToInput;    // 2Q
-  std::vector<double> coefficients;      // Q x T, phase after phase
+  std::vector<double> coefficients;      // Q x T, phase after phase (freed once converted)
 
  private:
   uint32_t m_fi;
@@ -82,6 +82,8 @@ class PolyphaseRateConverter {
     return static_cast<uint32_t>((m_flush.size() - m_flushRead) / m_plan.channels);
   }
   void ProduceFrame(Sample* out);
+  template <typename Acc>
+  void FilterFixed(const Coef* coef, Sample* out);
 
   RateConverterPlan m_plan;
   uint32_t m_pending = 0;
@@ -94,6 +96,7 @@ class PolyphaseRateConverter {
   std::vector<double> m_accumulators;      // float sums of more than two channels
   std::vector<int64_t> m_wideAccumulators; // 16-bit sums of more than two channels
   bool m_ready = false;
+  bool m_narrowSums = false;  // 16-bit: no phase can overflow a 32-bit sum
 };
 
 using CFloatRateConverter = PolyphaseRateConverter<float, float>;

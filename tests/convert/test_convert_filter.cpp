@@ -10,7 +10,7 @@
 #include "engine/convert/converter_format_listener.h"
 #include "engine/convert/sample_kernels.h"
 #include "tests/support/scripted_source.h"
-#include "tests/convert/signal_measure.h"
+#include "tests/support/signal_measure.h"
 
 namespace engine {
 namespace {
@@ -299,6 +299,35 @@ TEST(ConvertFilter, PassedBufferAndMissingInputAreWrongState) {
   CMediaBuffer* none = nullptr;
   EXPECT_EQ(conv.PullOutput(0, &none), QVFILT_WRONG_STATE);  // input 0 not connected
   CMediaBuffer::Release(none);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A decoder that reports a format the converter cannot take (four channels into three, say)
+// gets the refusal; a pull that goes on regardless is refused too instead of converting with
+// half-built state.
+TEST(ConvertFilter, RejectedFormatStopsConversion) {
+  std::vector<int16_t> in(4 * 100, 7);
+  ScriptedSource src({BytesOf(in)});
+  CConverterFilter conv;
+  CConverterFormatListener listener;
+  CConversionParams block;
+  block.m_outputFormat = CAudioFormat(44100, 3, SAMPLE_S16);
+  listener.SetTarget(block, &conv);
+  QVfiltErr reported = QVFILT_OK;
+  src.beforeFirstPull = [&] { reported = listener.SetFormat(CAudioFormat(22050, 4, SAMPLE_S16)); };
+  conv.Connect(0, &src, 0);
+  CMediaBuffer* b = nullptr;
+  EXPECT_EQ(conv.PullOutput(0, &b), QVFILT_BAD_FORMAT);
+  CMediaBuffer::Release(b);
+  EXPECT_EQ(reported, QVFILT_BAD_FORMAT);
+  EXPECT_TRUE(conv.IsConfigured());
+  EXPECT_FALSE(conv.Engine()->IsValid());
+  EXPECT_EQ(conv.Engine()->OutputBytesFor(1000, true), 0u);
 }
 
 }  // namespace

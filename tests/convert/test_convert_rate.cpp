@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/convert/rate_converter.h"
-#include "tests/convert/signal_measure.h"
+#include "tests/support/signal_measure.h"
 
 namespace engine {
 namespace {
@@ -205,6 +205,35 @@ TEST(ConvertRate, SixChannelsUseOneCoefficientPerFrame) {
     const std::vector<float> alone = RunInPieces(one, mono[ch], 1, {kFrames});
     ASSERT_EQ(alone.size() * 6, out.size());
     for (size_t i = 0; i < alone.size(); ++i) ASSERT_NEAR(out[i * 6 + ch], alone[i], 1e-2) << ch << " " << i;
+  }
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// InputFramesFor(n) is the least input that OutputFramesFor turns into n output frames, from
+// the start and from the middle of a stream.
+TEST(ConvertRate, InputAndOutputSizingAgree) {
+  for (auto [fi, fo] : std::vector<std::pair<uint32_t, uint32_t>>{{22050, 44100}, {48000, 44100}, {44100, 22050},
+                                                                   {11025, 48000}, {44100, 48000}}) {
+    CFloatRateConverter conv(fi, fo, 2, false, 0, false, 0);
+    ASSERT_EQ(conv.Init(40), 0);
+    for (int round = 0; round < 2; ++round) {
+      for (uint32_t n : {1u, 2u, 3u, 147u, 160u, 1000u}) {
+        const uint32_t in = conv.InputFramesFor(n, false, false);
+        EXPECT_GE(conv.OutputFramesFor(in, false), n) << fi << " -> " << fo << " n " << n;
+        EXPECT_LT(conv.OutputFramesFor(in - 1, false), n) << fi << " -> " << fo << " n " << n;
+      }
+      EXPECT_EQ(conv.InputFramesFor(0, false, false), 0u);
+      // Move into the stream by an odd number of frames and check again.
+      std::vector<float> input(2 * 333, 1.0f), output(2 * conv.OutputFramesFor(333, false));
+      uint32_t consumed = 0, produced = 0;
+      conv.Process(input.data(), 666, &consumed, output.data(), static_cast<uint32_t>(output.size()), &produced);
+      ASSERT_EQ(consumed, 666u);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/decoder_chain_filter.h"
 #include "engine/packet_scheduler.h"
 #include "tests/support/scripted_source.h"
 
@@ -236,6 +237,55 @@ TEST(FilterScheduler, StartDropsQueuedReferences) {
   EXPECT_TRUE(f[0].timed);
   EXPECT_EQ(f[0].start, 10);
   EXPECT_EQ(f[0].sequence, 0u);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+class TwiceChain : public CDecoderChainFilter {
+ public:
+  QVfiltErr Open(bool passThrough) {
+    return OpenDecoderChain(passThrough, true, [](QVfiltErr*) -> CDecoderFilter* { return new TwiceDecoder; });
+  }
+};
+
+TEST(FilterDecoderChain, FramesComeOutWholeOrFillACallersBuffer) {
+  for (bool passThrough : {true, false}) {
+    ScriptedSource src({At(0, 0, FrameOf(1)), At(1, 10, FrameOf(2)), At(2, 20, FrameOf(3), true)});
+    TwiceChain chain;
+    ASSERT_EQ(chain.Open(passThrough), QVFILT_OK);
+    ASSERT_EQ(chain.Connect(0, &src, 0), QVFILT_OK);
+    // The first frame whole, then a 12-byte buffer filled from the next two frames.
+    CMediaBuffer* first = nullptr;
+    ASSERT_EQ(chain.PullOutput(0, &first), QVFILT_OK);
+    EXPECT_EQ(std::vector<uint8_t>(first->GetData(), first->GetData() + first->GetLength()), Decoded(1));
+    CMediaBuffer::Release(first);
+    CMediaBuffer* out = CMediaBuffer::New(12);
+    CMediaBuffer* passed = out;
+    ASSERT_EQ(chain.PullOutput(0, &passed), QVFILT_OK);
+    EXPECT_EQ(std::vector<uint8_t>(out->GetData(), out->GetData() + out->GetLength()),
+              (std::vector<uint8_t>{2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3}));
+    CMediaBuffer::Release(out);
+    // The rest of frame 3, then the end (zero-filled in a passed buffer).
+    out = CMediaBuffer::New(8);
+    passed = out;
+    bool ended = false;
+    std::vector<uint8_t> tail;
+    for (int i = 0; i < 3 && !ended; ++i) {
+      out->SetLength(0);
+      out->SetFlags(0);
+      ASSERT_EQ(chain.PullOutput(0, &passed), QVFILT_OK) << passThrough;
+      tail.insert(tail.end(), out->GetData(), out->GetData() + out->GetLength());
+      ended = out->IsEndOfStream();
+    }
+    EXPECT_TRUE(ended) << passThrough;
+    EXPECT_EQ(tail, (std::vector<uint8_t>{3, 3, 3, 3, 0, 0, 0, 0})) << passThrough;
+    CMediaBuffer::Release(out);
+    EXPECT_EQ(chain.Start(), QVFILT_OK);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // frequency, giving its amplitude and the ratio of its power to what is left over.
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
