@@ -69,15 +69,23 @@ int CConversionChain::Play() {
     return result;
   }
   m_paused = false;
+  // A short input may already be converted and its output closed.
+  if (m_completed) return engine::kEngineOk;
   if (m_decoder) {
     // Pending before the decoder starts: it may report its run state at once.
     m_outputStartPending = !m_decoderReported;
     result = m_decoder->Start();
     if (result != engine::kEngineOk) return result;
-    if (m_decoderReported.load() && m_outputStartPending.exchange(false)) result = m_output->Start();
+    if (m_decoderReported.load() && m_outputStartPending.exchange(false)) result = StartOutput();
     return result;
   }
-  return m_output->Start();
+  return StartOutput();
+}
+
+int CConversionChain::StartOutput() {
+  const int result = m_output->Start();
+  // The conversion may complete on the decode thread meanwhile; its closed output refuses.
+  return m_completed ? engine::kEngineOk : result;
 }
 
 void CConversionChain::OnElementRunState(engine::CMediaElement* element) {

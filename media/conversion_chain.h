@@ -53,6 +53,7 @@ class CConversionChain : public engine::CMediaNode {
   // The common end of a drained output: closes the writer (completing its header) and tells
   // the owner.
   void FinishConversion(engine::CMediaElement* element);
+  int StartOutput();
   // Closes the output element only, for the drain callback that runs inside the buffer.
   int CloseOutputElement();
   // The common Stop of the derived chains: stops source, decoder and output (keeping the
