@@ -53,6 +53,7 @@ int CWavMedia::Prepare() {
   engine::CMediaFormat format;
   m_reader->GetSongFileInfo(0, &format);
   format.UseRequestedRate();
+  m_renderer->Close();
   int result = m_renderer->Open(format, engine::CWaveRenderer::kHeaderCountOfPlayers);
   if (result != engine::kEngineOk) return result;
   m_renderer->SetStartTime(m_positionOffset);
@@ -85,13 +86,27 @@ int CWavMedia::Play() {
   return m_renderer->Start();
 }
 
-int CWavMedia::Stop() {
+int CWavMedia::Stop() { return StopChain(true); }
+
+void CWavMedia::OnElementDrained(engine::CMediaElement* element) {
+  if (element != m_output || !m_output) {
+    CMediaNode::OnElementDrained(element);
+    return;
+  }
+  // On the wave callback thread, which closing the device would wait for: the device stays
+  // open until the next Prepare, Stop or Close.
+  const int wasPlaying = m_playing ? 1 : 0;
+  if (wasPlaying) StopChain(false);
+  if (m_owner) m_owner->OnMediaStopped(this, wasPlaying);
+}
+
+int CWavMedia::StopChain(bool closeDevice) {
   if (!m_reader) return engine::kErrMissing;
   m_reader->Stop();
   if (m_renderer) {
     m_positionOffset = static_cast<uint32_t>(std::max(0, m_renderer->GetTimePosition()));
     m_renderer->Stop();
-    m_renderer->Close();
+    if (closeDevice) m_renderer->Close();
   }
   if (m_ring) m_ring->Reset();
   m_prepared = false;

@@ -29,6 +29,8 @@ class CWavMedia : public engine::CMediaNode {
   void OnElementRunState(engine::CMediaElement*) override {}
   void OnElementStarted(engine::CMediaElement*) override {}
   void OnElementFinished(engine::CMediaElement*) override {}
+  // The renderer's drain ends playback and tells the owner OnMediaStopped.
+  void OnElementDrained(engine::CMediaElement* element) override;
 
   CWavReader* Reader() const { return m_reader.get(); }
   engine::CWaveRenderer* Renderer() const { return m_renderer.get(); }
@@ -36,6 +38,7 @@ class CWavMedia : public engine::CMediaNode {
 
  private:
   int Fail(int code);
+  int StopChain(bool closeDevice);
   void Destroy();
 
   std::unique_ptr<CWavReader> m_reader;
