@@ -23,6 +23,10 @@ using testing::RecordingOwner;
 class StageOwner : public RecordingOwner {
  public:
   void OnElementStarted(CMediaElement*) override { ++started; }
+  // The decode loop tells the run state after it has marked the output ended.
+  void WaitForRunState() {
+    while (Count("runstate") == 0) std::this_thread::yield();
+  }
   std::atomic<int> started{0};
 };
 
@@ -135,6 +139,7 @@ TEST(DecoderStage, LinearPcmAtCdRatePassesUnchanged) {
   rig.stage.SetStartThreshold(1000);
   ASSERT_EQ(rig.stage.Start(), 0);
   ASSERT_EQ(rig.collector.ended.Wait(10000), platform::WaitResult::Signaled);
+  rig.owner.WaitForRunState();
   EXPECT_EQ(rig.collector.Bytes(), pcm);
   EXPECT_EQ(rig.owner.started.load(), 1);
   EXPECT_EQ(rig.owner.Count("runstate"), 1);
@@ -168,6 +173,7 @@ TEST(DecoderStage, StreamShorterThanTheThresholdStillReportsItsRunState) {
   rig.stage.SetStartThreshold(1 << 19);
   ASSERT_EQ(rig.stage.Start(), 0);
   ASSERT_EQ(rig.collector.ended.Wait(10000), platform::WaitResult::Signaled);
+  rig.owner.WaitForRunState();
   rig.stage.Stop();
   EXPECT_EQ(rig.owner.Count("runstate"), 1);
   EXPECT_EQ(rig.collector.Bytes().size(), 400u);
@@ -231,6 +237,7 @@ TEST(DecoderStage, UnknownCodecEndsAtTheFirstPull) {
   ASSERT_EQ(rig.stage.Start(), 0);
   ASSERT_EQ(rig.collector.ended.Wait(10000), platform::WaitResult::Signaled);
   EXPECT_TRUE(rig.collector.Bytes().empty());
+  rig.owner.WaitForRunState();
   rig.stage.Stop();
   EXPECT_EQ(rig.owner.Count("runstate"), 1);
 }
