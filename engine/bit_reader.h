@@ -33,13 +33,19 @@ class BitReader {
     if (n == 0) return 0;
     uint64_t acc = 0;
     size_t byte = m_pos >> 3;
+    unsigned shift = 40 - static_cast<unsigned>(m_pos & 7) - n;
+    if ((byte + 5) * 8 <= m_sizeBits) {
+      // Away from the end: the five bytes are all there (the hot path of every decoder).
+      acc = (uint64_t{m_data[byte]} << 32) | (uint64_t{m_data[byte + 1]} << 24) | (uint64_t{m_data[byte + 2]} << 16) |
+            (uint64_t{m_data[byte + 3]} << 8) | uint64_t{m_data[byte + 4]};
+      return static_cast<uint32_t>((acc >> shift) & ((uint64_t{1} << n) - 1));
+    }
     // Gather up to five bytes so that any 32-bit window at any bit offset is covered.
     for (int i = 0; i < 5; ++i) {
       acc <<= 8;
       size_t at = byte + static_cast<size_t>(i);
       if (at * 8 < m_sizeBits) acc |= m_data[at];
     }
-    unsigned shift = 40 - static_cast<unsigned>(m_pos & 7) - n;
     return static_cast<uint32_t>((acc >> shift) & ((uint64_t{1} << n) - 1));
   }
 

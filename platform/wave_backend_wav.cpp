@@ -53,7 +53,10 @@ class WavFileBackend : public WaveOutBackend {
       return -1;
     }
     m_dataBytes += static_cast<uint32_t>(bytes);
-    if (!PatchSizes()) return -1;
+    if (!PatchSizes()) {
+      m_lastError = "cannot write " + m_path + ": " + std::strerror(errno);
+      return -1;
+    }
     return static_cast<long>(frames);
   }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include "tests/support/process_threads.h"
+
+#include <sys/resource.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,16 +29,6 @@ platform::WaveFormat Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
   f.blockAlign = static_cast<uint16_t>(channels * bits / 8);
   f.avgBytesPerSec = rate * f.blockAlign;
   return f;
-}
-
-int ThreadCount() {
-  int count = 0;
-  if (DIR* dir = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(dir))
-      if (entry->d_name[0] != '.') ++count;
-    closedir(dir);
-  }
-  return count;
 }
 
 // Counts returned buffers and lets a test wait for them.
@@ -108,13 +101,13 @@ TEST_F(WaveOutDeviceTest, WriteRefusesWithoutStreamDataOrFreeHeader) {
 
 TEST_F(WaveOutDeviceTest, FailedOpenGivesTheDeviceErrorAndLeavesNoThread) {
   setenv("TAVORO_AUDIO", "alsa:tavoro_missing_pcm", 1);
-  int before = ThreadCount();
+  int before = testsupport::ProcessThreadCount();
   {
     CWaveOutDevice device;
     EXPECT_EQ(device.Open(Pcm(2, 44100, 16), 4), kWaveDeviceOpenFailed);
     EXPECT_FALSE(device.IsOpen());
     EXPECT_NE(device.LastErrorText().find("tavoro_missing_pcm"), std::string::npos);
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(testsupport::ProcessThreadCount(), before);
   }
   EXPECT_STREQ(WaveDeviceResultText(kWaveDeviceOpenFailed), "the sound device could not be opened");
 }
@@ -204,4 +197,27 @@ TEST_F(WaveOutDeviceTest, BufferedDeviceReleasesReturnedSpansInItsRingBuffer) {
   for (int i = 0; i < 200 && ring.GetFree() == freeBefore; ++i) platform::SleepMs(5);
   EXPECT_EQ(ring.GetFree(), freeBefore + 4000);
   EXPECT_EQ(device.Close(), 0);
+}
+
+TEST_F(WaveOutDeviceTest, DeviceThatFailsWhilePlayingReturnsItsBuffersAndRefusesMore) {
+  // A file-size limit makes the WAV device's writes fail part way, as a full disk would.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 20000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  {
+    CountingDevice device;
+    ASSERT_EQ(device.Open(Pcm(2, 44100, 16), 4), 0);
+    std::vector<uint8_t> pcm(16000, 0);
+    ASSERT_EQ(device.Write(pcm.data(), 16000), 0);
+    ASSERT_EQ(device.Write(pcm.data(), 16000), 0);
+    EXPECT_TRUE(device.WaitFor(2)) << "buffers come back although the device failed";
+    EXPECT_EQ(device.Write(pcm.data(), 16000), kWaveDeviceCallFailed);
+    EXPECT_NE(device.LastErrorText().find("cannot write"), std::string::npos) << device.LastErrorText();
+    EXPECT_EQ(device.Close(), 0);
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
 }

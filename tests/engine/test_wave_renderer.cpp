@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include "tests/support/process_threads.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -38,16 +39,6 @@ std::vector<int16_t> Samples(const std::vector<uint8_t>& bytes, size_t from = 0)
   std::vector<int16_t> s((bytes.size() - from) / 2);
   std::memcpy(s.data(), bytes.data() + from, s.size() * 2);
   return s;
-}
-
-int ThreadCount() {
-  int count = 0;
-  if (DIR* dir = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(dir))
-      if (entry->d_name[0] != '.') ++count;
-    closedir(dir);
-  }
-  return count;
 }
 
 class PlaybackTest : public ::testing::Test {
@@ -178,14 +169,26 @@ TEST_F(PlaybackTest, FadesRampLinearlyInWholePercents) {
 
 TEST_F(PlaybackTest, MissingDeviceGivesTheOpenErrorAndLeavesNoThread) {
   setenv("TAVORO_AUDIO", "alsa:tavoro_no_such_device", 1);
-  int before = ThreadCount();
+  int before = testsupport::ProcessThreadCount();
   RecordingService service;
   {
     RawPcmPlayer player(&service, Pcm16(2, 44100), 352800);
     EXPECT_EQ(player.Open(WritePcm(std::vector<int16_t>(100))), kErrWaveOpenFailed);
   }
   EXPECT_EQ(service.Events(), std::vector<std::string>{"error -51"});
-  EXPECT_EQ(ThreadCount(), before);
+  EXPECT_EQ(testsupport::ProcessThreadCount(), before);
+}
+
+void FeedSilence(CRingBuffer& ring, size_t bytes) {
+  uint8_t* w = ring.ReserveWrite(bytes);
+  ASSERT_NE(w, nullptr);
+  std::memset(w, 0, bytes);
+  ring.CommitWrite(bytes);
+}
+
+// Waits until the device has handed back every span lent to it.
+void WaitUntilNothingIsLent(CRingBuffer& ring) {
+  for (int i = 0; i < 400 && ring.GetFree() + ring.GetReadable() < ring.GetCapacity(); ++i) platform::SleepMs(5);
 }
 
 // A renderer and its input buffer; the renderer lets go of the buffer before either goes.
@@ -218,12 +221,7 @@ TEST_F(PlaybackTest, StarvedBufferRebuffersAndASecondDryOutSoonAfterIsAnError) {
   auto& ring = wired.ring;
   ASSERT_EQ(renderer.Open(Pcm16(1, 8000), 17), 0);
   EXPECT_EQ(renderer.GetStartThreshold(), 8000u);  // 2000 ms cut to half the buffer
-  auto feed = [&](size_t bytes) {
-    uint8_t* w = ring.ReserveWrite(bytes);
-    ASSERT_NE(w, nullptr);
-    std::memset(w, 0, bytes);
-    ring.CommitWrite(bytes);
-  };
+  auto feed = [&](size_t bytes) { FeedSilence(ring, bytes); };
   auto waitFor = [&](const std::string& event, size_t count) {
     for (int i = 0; i < 400; ++i) {
       auto events = service.Events();
@@ -233,9 +231,7 @@ TEST_F(PlaybackTest, StarvedBufferRebuffersAndASecondDryOutSoonAfterIsAnError) {
     return false;
   };
   // The renderer notices a dry device when the next data arrives.
-  auto playOut = [&] {
-    for (int i = 0; i < 400 && ring.GetFree() + ring.GetReadable() < ring.GetCapacity(); ++i) platform::SleepMs(5);
-  };
+  auto playOut = [&] { WaitUntilNothingIsLent(ring); };
   feed(4000);  // 250 ms
   ASSERT_EQ(renderer.Start(), 0);
   playOut();
@@ -265,19 +261,12 @@ TEST_F(PlaybackTest, DryOutFortySecondsAfterResumeIsNoError) {
   auto& renderer = wired.renderer;
   auto& ring = wired.ring;
   ASSERT_EQ(renderer.Open(Pcm16(1, 8000), 17), 0);
-  auto feed = [&](size_t bytes) {
-    uint8_t* w = ring.ReserveWrite(bytes);
-    ASSERT_NE(w, nullptr);
-    std::memset(w, 0, bytes);
-    ring.CommitWrite(bytes);
-  };
+  auto feed = [&](size_t bytes) { FeedSilence(ring, bytes); };
   auto count = [&](const std::string& event) {
     auto events = service.Events();
     return std::count(events.begin(), events.end(), event);
   };
-  auto playOut = [&] {
-    for (int i = 0; i < 400 && ring.GetFree() + ring.GetReadable() < ring.GetCapacity(); ++i) platform::SleepMs(5);
-  };
+  auto playOut = [&] { WaitUntilNothingIsLent(ring); };
   feed(4000);
   renderer.Start();
   playOut();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include "tests/support/process_threads.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -42,16 +43,6 @@ WaveFormat Pcm16(uint16_t channels, uint32_t rate) {
   f.blockAlign = static_cast<uint16_t>(channels * 2);
   f.avgBytesPerSec = rate * f.blockAlign;
   return f;
-}
-
-int ThreadCount() {
-  int count = 0;
-  if (DIR* dir = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(dir))
-      if (entry->d_name[0] != '.') ++count;
-    closedir(dir);
-  }
-  return count;
 }
 
 // Collects WOM_DONE messages until `count` buffers came back or a second passed.
@@ -126,13 +117,13 @@ TEST_F(WaveOutTest, AlsaDeviceReceivesThePcmUnchanged) {
 
 TEST_F(WaveOutTest, MissingAlsaDeviceFailsToOpenAndLeavesNoThread) {
   UseDevice("alsa:no_such_pcm_tavoro");
-  int before = ThreadCount();
+  int before = testsupport::ProcessThreadCount();
   WaveMessageQueue queue;
   std::unique_ptr<WaveOut> stream;
   EXPECT_EQ(WaveOut::Open(stream, Pcm16(2, 44100), &queue), kWaveNoDriver);
   EXPECT_EQ(stream, nullptr);
   EXPECT_NE(WaveOut::LastOpenError().find("no_such_pcm_tavoro"), std::string::npos);
-  EXPECT_EQ(ThreadCount(), before);
+  EXPECT_EQ(testsupport::ProcessThreadCount(), before);
 }
 
 TEST_F(WaveOutTest, RefusesFormatsItCannotPlay) {

@@ -1,0 +1,154 @@
+// Exponent expansion and the parametric bit allocation of ATSC A/52 clause 7.2.
+#include <algorithm>
+
+#include "engine/ac3/ac3_bit_allocation.h"
+#include "engine/ac3/ac3_state.h"
+
+namespace ac3 {
+
+void ac3_unpack_exponents(Ac3State& s, Ac3Channel& c, bool coupling) {
+  size_t resume = s.reader.Position();
+  s.reader.SetPosition(c.expPosition);
+  int prev = c.absExp;
+  int bin = coupling ? c.startMant : 0;
+  if (!coupling) c.exps[bin++] = static_cast<uint8_t>(std::min(prev, 24));
+  for (int g = 0; g < c.groups; ++g) {
+    int code = static_cast<int>(s.reader.Read(7));
+    int deltas[3] = {code / 25 - 2, code % 25 / 5 - 2, code % 5 - 2};
+    for (int d : deltas) {
+      prev += d;
+      // A damaged stream may walk out of the valid range; keep every exponent usable.
+      if (prev < 0) prev = 0;
+      if (prev > 24) prev = 24;
+      for (int r = 0; r < c.groupSize && bin < kMaxBins; ++r) c.exps[bin++] = static_cast<uint8_t>(prev);
+    }
+  }
+  s.reader.SetPosition(resume);
+}
+
+namespace {
+
+int LogAdd(int a, int b) {
+  int diff = a - b;
+  int address = std::min(std::abs(diff) >> 1, 255);
+  return diff >= 0 ? a + kLogAdd[address] : b + kLogAdd[address];
+}
+
+int LowComp(int a, int b0, int b1, int band) {
+  if (band < 7) {
+    if (b0 + 256 == b1) return 384;
+    if (b0 > b1) return std::max(0, a - 64);
+  } else if (band < 20) {
+    if (b0 + 256 == b1) return 320;
+    if (b0 > b1) return std::max(0, a - 64);
+  } else {
+    return std::max(0, a - 128);
+  }
+  return a;
+}
+
+}  // namespace
+
+void expand_delta(const Ac3Channel& c, int* delta) {
+  std::fill(delta, delta + kBands, 0);
+  if (c.deltaMode != 0 && c.deltaMode != 1) return;
+  int band = 0;
+  for (int seg = 0; seg < c.deltaSegments; ++seg) {
+    band += c.deltaOffset[seg];
+    int value = c.deltaValue[seg] >= 4 ? (c.deltaValue[seg] - 3) << 7 : (c.deltaValue[seg] - 4) << 7;
+    for (int k = 0; k < c.deltaLength[seg]; ++k) {
+      if (band > kBands - 1) ac3_report("expand_delta: delta bit alloc past end of array", true);
+      delta[band++] = value;
+    }
+  }
+}
+
+void ac3_bit_allocation(const Ac3State& s, Ac3Channel& c, const BitAllocationParams& p) {
+  const int start = c.startMant, end = c.endMant;
+  if (end <= start) return;
+  const uint8_t* bandOf = Derived().bandOfBin;
+  int delta[kBands];
+  expand_delta(c, delta);  // checked even when nothing is coded: a bad segment is a bad block
+  if (p.nothingCoded) {  // csnroffst and every fine offset zero
+    std::fill(c.bap + start, c.bap + end, 0);
+    return;
+  }
+  int psd[kMaxBins];
+  for (int bin = start; bin < end; ++bin) psd[bin] = 3072 - (c.exps[bin] << 7);
+
+  int bandPsd[kBands];
+  int j = start;
+  int k = bandOf[start];
+  int lastBin;
+  do {
+    lastBin = std::min<int>(kBandStart[k + 1], end);
+    bandPsd[k] = psd[j++];
+    for (; j < lastBin; ++j) bandPsd[k] = LogAdd(bandPsd[k], psd[j]);
+    ++k;
+  } while (end > lastBin);
+
+  const int bandStart = bandOf[start];
+  const int bandEnd = bandOf[end - 1] + 1;
+  int excite[kBands];
+  int fastLeak = 0, slowLeak = 0, begin;
+  if (bandStart == 0) {
+    const bool lfe = bandEnd == 7;
+    int lowComp = LowComp(0, bandPsd[0], bandPsd[1], 0);
+    excite[0] = bandPsd[0] - p.fastGain - lowComp;
+    lowComp = LowComp(lowComp, bandPsd[1], bandPsd[2], 1);
+    excite[1] = bandPsd[1] - p.fastGain - lowComp;
+    begin = 7;
+    for (int band = 2; band < 7; ++band) {
+      bool last = lfe && band == 6;
+      if (!last) lowComp = LowComp(lowComp, bandPsd[band], bandPsd[band + 1], band);
+      fastLeak = bandPsd[band] - p.fastGain;
+      slowLeak = bandPsd[band] - p.slowGain;
+      excite[band] = fastLeak - lowComp;
+      if (!last && bandPsd[band] <= bandPsd[band + 1]) {
+        begin = band + 1;
+        break;
+      }
+    }
+    for (int band = begin; band < std::min(bandEnd, 22); ++band) {
+      if (!(lfe && band == 6)) lowComp = LowComp(lowComp, bandPsd[band], bandPsd[band + 1], band);
+      fastLeak = std::max(fastLeak - p.fastDecay, bandPsd[band] - p.fastGain);
+      slowLeak = std::max(slowLeak - p.slowDecay, bandPsd[band] - p.slowGain);
+      excite[band] = std::max(fastLeak - lowComp, slowLeak);
+    }
+    begin = 22;
+  } else {
+    begin = bandStart;
+    fastLeak = p.fastLeak;
+    slowLeak = p.slowLeak;
+  }
+  for (int band = begin; band < bandEnd; ++band) {
+    fastLeak = std::max(fastLeak - p.fastDecay, bandPsd[band] - p.fastGain);
+    slowLeak = std::max(slowLeak - p.slowDecay, bandPsd[band] - p.slowGain);
+    excite[band] = std::max(fastLeak, slowLeak);
+  }
+
+  int mask[kBands];
+  for (int band = bandStart; band < bandEnd; ++band) {
+    int e = excite[band];
+    if (bandPsd[band] < p.dbKnee) e += (p.dbKnee - bandPsd[band]) >> 2;
+    mask[band] = std::max(e, static_cast<int>(kHearingThreshold[band >> s.bsi.rateShift][s.bsi.fscod]));
+    mask[band] += delta[band];
+  }
+
+  int i = start;
+  j = bandStart;
+  do {
+    lastBin = std::min<int>(kBandStart[j + 1], end);
+    int m = mask[j] - p.snrOffset - p.floor;
+    if (m < 0) m = 0;
+    m = (m & 0x1fe0) + p.floor;
+    for (; i < lastBin; ++i) {
+      int address = (psd[i] - m) >> 5;
+      address = std::clamp(address, 0, 63);
+      c.bap[i] = kBapFromAddress[address];
+    }
+    ++j;
+  } while (end > lastBin);
+}
+
+}  // namespace ac3

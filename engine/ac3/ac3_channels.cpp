@@ -1,0 +1,208 @@
+// Channel decoding of one audio block: exponents, bit allocation, mantissas with dither,
+// coupling, rematrixing, inverse transform and the mix into the output channels.
+#include <cmath>
+#include <cstring>
+
+#include "engine/ac3/ac3_bit_allocation.h"
+#include "engine/ac3/ac3_state.h"
+
+namespace ac3 {
+
+float ac3_next_dither(Ac3State& s) {
+  s.ditherX = static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(s.ditherX) * 47989));
+  return s.ditherScale * static_cast<float>(s.ditherX) / 32768.0f;
+}
+
+namespace {
+
+bool NothingCoded(const Ac3State& s) {
+  if (s.csnroffst != 0) return false;
+  for (int i = 0; i < s.bsi.fullChannels; ++i)
+    if (s.ch[i].fineSnr != 0) return false;
+  if (s.cplInUse && s.ch[kCplChannel].fineSnr != 0) return false;
+  if (s.bsi.lfeon && s.ch[kLfeChannel].fineSnr != 0) return false;
+  return true;
+}
+
+BitAllocationParams ParamsFor(const Ac3State& s, const Ac3Channel& c, bool nothingCoded) {
+  BitAllocationParams p;
+  p.slowDecay = kSlowDecay[s.sdcycod] >> s.bsi.rateShift;
+  p.fastDecay = kFastDecay[s.fdcycod] >> s.bsi.rateShift;
+  p.slowGain = kSlowGain[s.sgaincod];
+  p.dbKnee = kDbPerBit[s.dbpbcod];
+  p.floor = kFloor[s.floorcod];
+  p.fastGain = kFastGain[c.fastGainCode] - (s.bsi.syncWord == 0xEED0 ? 64 : 0);
+  p.snrOffset = (((s.csnroffst - 15) << 4) + c.fineSnr) << 2;
+  p.fastLeak = (s.cplFastLeak << 8) + 768;
+  p.slowLeak = (s.cplSlowLeak << 8) + 768;
+  p.nothingCoded = nothingCoded;
+  return p;
+}
+
+// Reads the mantissas of bins [start, end) as values in (-1, 1); zero-bap bins become 0 (or
+// dither when asked) and are flagged in zeroOut when given.
+void UnpackMantissas(Ac3State& s, const Ac3Channel& c, int start, int end, bool dither, float* out, bool* zeroOut) {
+  const DerivedTables& t = Derived();
+  engine::BitReader& r = s.reader;
+  for (int bin = start; bin < end; ++bin) {
+    int bap = c.bap[bin];
+    float v;
+    switch (bap) {
+      case 0:
+        v = dither ? ac3_next_dither(s) : 0.0f;
+        break;
+      case 1:
+        if (s.left3 == 0) {
+          const float* g = t.group3[r.Read(5)];
+          s.group3[0] = g[0], s.group3[1] = g[1], s.group3[2] = g[2];
+          s.left3 = 3;
+        }
+        v = s.group3[3 - s.left3--];
+        break;
+      case 2:
+        if (s.left5 == 0) {
+          const float* g = t.group5[r.Read(7)];
+          s.group5[0] = g[0], s.group5[1] = g[1], s.group5[2] = g[2];
+          s.left5 = 3;
+        }
+        v = s.group5[3 - s.left5--];
+        break;
+      case 3:
+        v = t.level7[r.Read(3)];
+        break;
+      case 4:
+        if (s.left11 == 0) {
+          const float* g = t.group11[r.Read(7)];
+          s.group11[0] = g[0], s.group11[1] = g[1];
+          s.left11 = 2;
+        }
+        v = s.group11[2 - s.left11--];
+        break;
+      case 5:
+        v = t.level15[r.Read(4)];
+        break;
+      default: {
+        unsigned bits = kAsymmetricBits[bap];
+        int32_t raw = static_cast<int32_t>(r.Read(bits) << (32 - bits));
+        v = static_cast<float>(raw) * (1.0f / 2147483648.0f);
+        break;
+      }
+    }
+    if (zeroOut) zeroOut[bin] = bap == 0;
+    out[bin] = v;
+  }
+}
+
+// 2^-e for every exponent value.
+struct ExponentScale {
+  float value[25];
+  ExponentScale() {
+    for (int e = 0; e < 25; ++e) value[e] = std::ldexp(1.0f, -e);
+  }
+};
+const ExponentScale kExponentScale;
+
+void ScaleByExponents(const Ac3Channel& c, int start, int end, float* coeffs) {
+  for (int bin = start; bin < end; ++bin) coeffs[bin] *= kExponentScale.value[c.exps[bin]];
+}
+
+void DecodeChannel(Ac3State& s, Ac3Channel& c, bool nothingCoded, bool dither) {
+  if (c.newExponents) ac3_unpack_exponents(s, c, false);
+  if (c.newExponents || s.allocationChanged) ac3_bit_allocation(s, c, ParamsFor(s, c, nothingCoded));
+  UnpackMantissas(s, c, 0, c.endMant, dither, c.coeffs, nullptr);
+  ScaleByExponents(c, 0, c.endMant, c.coeffs);
+}
+
+void DecodeCouplingChannel(Ac3State& s, bool nothingCoded) {
+  Ac3Channel& cpl = s.ch[kCplChannel];
+  if (cpl.newExponents) ac3_unpack_exponents(s, cpl, true);
+  if (cpl.newExponents || s.allocationChanged) ac3_bit_allocation(s, cpl, ParamsFor(s, cpl, nothingCoded));
+  UnpackMantissas(s, cpl, cpl.startMant, cpl.endMant, false, s.cplMant, s.cplZero);
+}
+
+// A coupled channel's high band: the coupling channel times the channel's coordinates.
+void Decouple(Ac3State& s, int index) {
+  Ac3Channel& c = s.ch[index];
+  const Ac3Channel& cpl = s.ch[kCplChannel];
+  int bin = cpl.startMant;
+  int subband = 0;
+  for (int band = 0; band < s.cplBands; ++band) {
+    float coord = c.cplCoord[band];
+    if (s.phaseFlagsInUse && index == 1 && s.phaseFlag[band]) coord = -coord;
+    for (; subband < s.cplBandEnd[band]; ++subband) {
+      for (int k = 0; k < 12; ++k, ++bin) {
+        float m = s.cplZero[bin] ? (c.dither ? ac3_next_dither(s) : 0.0f) : s.cplMant[bin];
+        c.coeffs[bin] = m * kExponentScale.value[cpl.exps[bin]] * coord;
+      }
+    }
+  }
+}
+
+void ac3_rematrix(Ac3State& s) {
+  Ac3Channel& left = s.ch[0];
+  Ac3Channel& right = s.ch[1];
+  int end = std::min(left.endMant, right.endMant);
+  for (int band = 0; band < s.rematrixBands; ++band) {
+    if (!s.rematrixFlag[band]) continue;
+    int hi = std::min<int>(kRematrixBandStart[band + 1], end);
+    for (int bin = kRematrixBandStart[band]; bin < hi; ++bin) {
+      float l = left.coeffs[bin], r = right.coeffs[bin];
+      left.coeffs[bin] = l + r;
+      right.coeffs[bin] = l - r;
+    }
+  }
+}
+
+void TransformAndMix(Ac3State& s, int index, int input) {
+  Ac3Channel& c = s.ch[index];
+  bool used = false;
+  for (int o = 0; o < s.outputChannels; ++o) used = used || s.matrix[input][o] != 0.0f;
+  if (!used) return;
+  std::memset(c.coeffs + c.endMant, 0, sizeof(float) * static_cast<size_t>(kMaxBins - c.endMant));
+  float* time = s.time;
+  if (c.blockSwitch) s.transform.ShortPair(c.coeffs, time);
+  else s.transform.Long(c.coeffs, time);
+  for (int o = 0; o < s.outputChannels; ++o) {
+    float gain = s.matrix[input][o];
+    if (gain == 0.0f) continue;
+    float* acc = s.acc[o];
+    if (!s.reached[o]) {
+      for (int n = 0; n < 512; ++n) acc[n] = gain * time[n];
+      s.reached[o] = true;
+    } else {
+      for (int n = 0; n < 512; ++n) acc[n] += gain * time[n];
+    }
+  }
+}
+
+}  // namespace
+
+void ac3_decode_channels(Ac3State& s) {
+  const int nch = s.bsi.fullChannels;
+  const bool nothingCoded = NothingCoded(s);
+  s.left3 = s.left5 = s.left11 = 0;
+  bool couplingDone = false;
+  for (int i = 0; i < nch; ++i) {
+    Ac3Channel& c = s.ch[i];
+    DecodeChannel(s, c, nothingCoded, c.dither);
+    if (s.cplInUse && c.inCoupling && !couplingDone) {
+      DecodeCouplingChannel(s, nothingCoded);
+      couplingDone = true;
+    }
+  }
+  // The LFE channel comes last in the block; it is read so that the next block starts in the
+  // right place, and dropped: the outputs built here carry no LFE.
+  if (s.bsi.lfeon) DecodeChannel(s, s.ch[kLfeChannel], nothingCoded, false);
+  if (s.cplInUse)
+    for (int i = 0; i < nch; ++i)
+      if (s.ch[i].inCoupling) Decouple(s, i);
+  if (s.bsi.acmod == 2) ac3_rematrix(s);
+  if (s.reader.Overrun()) ac3_report("ac3_dec: block runs past the end of the frame", true);
+  for (int i = 0; i < nch; ++i) {
+    if (s.cplInUse && s.ch[i].inCoupling) s.ch[i].endMant = s.ch[kCplChannel].endMant;
+    TransformAndMix(s, i, i);
+    if (s.cplInUse && s.ch[i].inCoupling) s.ch[i].endMant = s.ch[kCplChannel].startMant;
+  }
+}
+
+}  // namespace ac3

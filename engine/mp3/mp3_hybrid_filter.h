@@ -1,0 +1,20 @@
+#pragma once
+// The hybrid filter bank of layer III: IMDCT of each subband with the window of its block
+// type, overlap-add with the previous granule and frequency inversion.
+#include "engine/mp3/mp3_reconstruction.h"
+
+namespace engine::mp3 {
+
+class CMp3HybridFilter {
+ public:
+  CMp3HybridFilter() { Reset(); }
+  void Reset();
+  // Turns one channel's 576 spectral lines into 18 slots of 32 subband samples.
+  void Run(const FrameParams& frame, const GranuleChannel& g, unsigned channel, const float* spectrum,
+           float (*slots)[32]);
+
+ private:
+  float m_overlap[2][32][18];
+};
+
+}  // namespace engine::mp3

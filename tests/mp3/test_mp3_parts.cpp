@@ -1,0 +1,198 @@
+// The decoder's building blocks: status texts, the bit ring, header parsing, the CRC, the
+// Huffman trees, the synthesis window and the 16-bit output stage.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/bit_reader.h"
+#include "engine/mp3/mp3_bit_buffer.h"
+#include "engine/mp3/mp3_frame_header.h"
+#include "engine/mp3/mp3_huffman.h"
+#include "engine/mp3/mp3_side_info.h"
+#include "engine/mp3/mp3_status.h"
+#include "engine/mp3/mp3_synthesis.h"
+#include "engine/mp3/mp3_tables.h"
+
+namespace {
+
+using namespace engine::mp3;
+
+TEST(Mp3Status, TextsAndSeverity) {
+  EXPECT_STREQ(Mp3SscText(kSscOk), "(Mp3Ssc) success: no error");
+  EXPECT_STREQ(Mp3SscText(kSscNoMainData), "(Mp3Ssc) info: Decoder - not enough main data present");
+  EXPECT_STREQ(Mp3SscText(kSscSyncEof), "(Mp3Ssc) warning: Decoder - sync eof");
+  EXPECT_STREQ(Mp3SscText(0x12345678), "(Mp3Ssc) unknown SSC");
+  EXPECT_TRUE(Mp3SscSucceeded(kSscOk));
+  EXPECT_TRUE(Mp3SscSucceeded(kSscCrcError));
+  EXPECT_TRUE(Mp3SscSucceeded(kSscNoMainData));
+  EXPECT_FALSE(Mp3SscSucceeded(kSscSyncSearched));
+  EXPECT_FALSE(Mp3SscSucceeded(kSscBufferTooSmall));
+}
+
+TEST(Mp3BitBuffer, SizeIsRoundedUpToAPowerOfTwo) {
+  EXPECT_EQ(CMp3BitBuffer(2048).SizeBytes(), 2048u);
+  EXPECT_EQ(CMp3BitBuffer(3000).SizeBytes(), 4096u);
+  EXPECT_EQ(CMp3BitBuffer(1u << 20).SizeBytes(), 65536u);
+}
+
+TEST(Mp3BitBuffer, ReadsAcrossWordsAndTheRingEnd) {
+  // A ring of 4 bytes filled twice: the second fill wraps round.
+  std::vector<uint8_t> bytes = {0xA5, 0x0F, 0xF0, 0x3C, 0x81, 0x7E};
+  CMp3MemoryInputStream input(bytes.data(), bytes.size());
+  CMp3BitBuffer ring(4);
+  ring.SetInputStream(&input);
+  EXPECT_EQ(ring.Fill(false, 0), 4u);
+  EXPECT_FALSE(ring.EndOfInput());
+  EXPECT_EQ(ring.ReadBits(4), 0xAu);
+  EXPECT_EQ(ring.ReadBits(16), 0x50FFu);  // crosses the first word
+  EXPECT_EQ(ring.ReadBits(8), 0x03u);
+  EXPECT_EQ(ring.BitsValid(), 4);
+  EXPECT_EQ(ring.FreeBytes(), 3u);
+  EXPECT_EQ(ring.Fill(true, 2), 2u);
+  EXPECT_EQ(ring.ReadBits(12), 0xC81u);  // 0x3C then the wrapped 0x81
+  EXPECT_EQ(ring.GetCounter(), 40);
+  ring.Rewind(12);
+  EXPECT_EQ(ring.ReadBits(16), 0xC817u);
+  EXPECT_TRUE(ring.EndOfInput());  // the source had nothing more
+}
+
+// Copies from a ring at a byte boundary and off one give the same bits, across the ring's end.
+TEST(Mp3BitBuffer, CopyFromReadsBitsWhereverTheyStart) {
+  std::vector<uint8_t> bytes(14);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0x11 * (i + 1));
+  for (unsigned offset : {0u, 3u}) {
+    CMp3MemoryInputStream input(bytes.data(), bytes.size());
+    CMp3BitBuffer source(8);
+    source.SetInputStream(&input);
+    source.Fill(false, 0);
+    source.Skip(48);        // on to byte 6
+    source.Fill(false, 0);  // bytes 8..13 land at the ring's start
+    source.Skip(offset);
+    CMp3BitBuffer target(4);
+    ASSERT_EQ(target.CopyFrom(source, 3), 3u) << offset;
+    uint32_t copied = target.ReadBits(16) << 8;
+    copied |= target.ReadBits(8);
+    // Bytes 6, 7, 8 and 9 of the input, from the offset on.
+    uint32_t run = (uint32_t{bytes[6]} << 24) | (bytes[7] << 16) | (bytes[8] << 8) | bytes[9];
+    EXPECT_EQ(copied, (run >> (8 - offset)) & 0xFFFFFF) << offset;
+  }
+}
+
+struct HeaderCase {
+  uint32_t word;
+  bool valid;
+  uint32_t sampleRate, bitRate, channels, frameBits;
+};
+
+TEST(Mp3FrameHeader, ParsesLayerThreeHeaders) {
+  const HeaderCase kCases[] = {
+      {0xFFFB9064, true, 44100, 128000, 2, 8 * 417},  // MPEG-1, 128 kbit/s, joint stereo
+      {0xFFFB9264, true, 44100, 128000, 2, 8 * 418},  // padded
+      {0xFFFBA4C4, true, 48000, 160000, 1, 8 * 480},  // mono
+      {0xFFF38044, true, 22050, 64000, 2, 8 * 208},   // MPEG-2
+      {0xFFE31844, true, 8000, 8000, 2, 8 * 72},      // MPEG-2.5
+      {0xFFFB0064, false, 0, 0, 0, 0},                // free format
+      {0xFFFBF064, false, 0, 0, 0, 0},                // bit-rate index 15
+      {0xFFFB9C64, false, 0, 0, 0, 0},                // sample-rate index 3
+      {0xFFFD9064, false, 0, 0, 0, 0},                // layer II
+      {0xFFEB9064, false, 0, 0, 0, 0},                // reserved version
+      {0xFF7B9064, false, 0, 0, 0, 0},                // broken sync word
+  };
+  for (const HeaderCase& c : kCases) {
+    CMp3FrameHeader header;
+    EXPECT_EQ(header.Parse(c.word), c.valid) << std::hex << c.word;
+    if (!c.valid) continue;
+    EXPECT_EQ(header.sampleRate, c.sampleRate) << std::hex << c.word;
+    EXPECT_EQ(header.bitRate, c.bitRate) << std::hex << c.word;
+    EXPECT_EQ(header.channels, c.channels) << std::hex << c.word;
+    EXPECT_EQ(header.frameLengthBits, c.frameBits) << std::hex << c.word;
+  }
+}
+
+TEST(Mp3Crc, MatchesTheCheckValueOfThePolynomial) {
+  const char* text = "123456789";
+  EXPECT_EQ(Mp3Crc16(reinterpret_cast<const uint8_t*>(text), 9), 0xAEE7);
+  // Fed in two pieces, the same.
+  uint16_t crc = Mp3Crc16(reinterpret_cast<const uint8_t*>(text), 4);
+  EXPECT_EQ(Mp3Crc16(reinterpret_cast<const uint8_t*>(text) + 4, 5, crc), 0xAEE7);
+}
+
+// Every code word of every table decodes to its own value and length.
+TEST(Mp3Huffman, EveryCodeDecodesToItsValue) {
+  const CMp3Huffman& huffman = CMp3Huffman::Instance();
+  for (unsigned table = 1; table < 34; ++table) {
+    const HuffmanCodeList& list = kHuffmanCodeLists[kHuffmanCodeListOf[table]];
+    if (!list.codes) continue;
+    if (table < 32 && kHuffmanLinbits[table] != 0 && table != 16 && table != 24) continue;
+    for (unsigned value = 0; value < list.count; ++value) {
+      std::string code = list.codes[value];
+      // The code, then zero sign bits (all values come out positive).
+      uint8_t bits[8] = {};
+      for (size_t i = 0; i < code.size(); ++i)
+        if (code[i] == '1') bits[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+      engine::BitReader reader(bits, sizeof(bits));
+      if (table >= 32) {
+        int quad[4];
+        huffman.DecodeQuad(reader, table, quad);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(quad[i], static_cast<int>((value >> (3 - i)) & 1));
+        size_t signs = static_cast<size_t>(__builtin_popcount(value));
+        EXPECT_EQ(reader.Position(), code.size() + signs) << table << " " << code;
+        continue;
+      }
+      int pair[2];
+      huffman.DecodePairs(reader, table, pair, 1);
+      const int x = pair[0], y = pair[1];
+      int size = list.size;
+      EXPECT_EQ(x, static_cast<int>(value) / size) << "table " << table << " code " << code;
+      EXPECT_EQ(y, static_cast<int>(value) % size) << "table " << table << " code " << code;
+      size_t extra = (x == 15 ? kHuffmanLinbits[table] : 0) + (x != 0) + (y == 15 ? kHuffmanLinbits[table] : 0) + (y != 0);
+      EXPECT_EQ(reader.Position(), code.size() + extra) << "table " << table << " code " << code;
+    }
+  }
+}
+
+TEST(Mp3Synthesis, WindowHoldsThePublishedCoefficients) {
+  EXPECT_DOUBLE_EQ(kSynthesisWindowHead[0], 0.0);
+  EXPECT_DOUBLE_EQ(kSynthesisWindowHead[1], -0.000015259);
+  EXPECT_DOUBLE_EQ(kSynthesisWindowHead[64], 0.003250122);
+  EXPECT_DOUBLE_EQ(kSynthesisWindowHead[128], 0.031082153);
+  EXPECT_DOUBLE_EQ(kSynthesisWindowHead[192], 0.100311279);
+  EXPECT_DOUBLE_EQ(kSynthesisWindowHead[255], -1.144287109);
+  EXPECT_DOUBLE_EQ(kSynthesisWindowHead[256], 1.144989014);
+}
+
+TEST(Mp3Synthesis, OutputStageTruncatesTowardZeroAndClips) {
+  const struct {
+    double sum;
+    int16_t sample;
+  } kCases[] = {{-0.9, 0}, {1.9, 1}, {-1.9, -1}, {32766.99, 32766}, {32767.0, 32767}, {40000.0, 32767},
+                {-32766.5, -32766}, {-32767.0, -32767}, {-32768.0, -32767}, {-1e9, -32767}};
+  for (const auto& c : kCases) EXPECT_EQ(ToPcm16(c.sum), c.sample) << c.sum;
+}
+
+TEST(Mp3Synthesis, SilenceAfterResetStaysSilent) {
+  CMp3Synthesis synthesis;
+  float rows[2][18][32] = {};
+  const float (*input[2])[32] = {rows[0], rows[1]};
+  std::vector<int16_t> out(18 * 32 * 2, 123);
+  int16_t* end = synthesis.Synthesize(input, out.data(), 2);
+  EXPECT_EQ(end, out.data() + out.size());
+  for (int16_t sample : out) EXPECT_EQ(sample, 0);
+}
+
+// A DC value in subband 0 settles to the matching constant output on both channels.
+TEST(Mp3Synthesis, SubbandZeroCarriesDirectCurrent) {
+  CMp3Synthesis synthesis;
+  float rows[2][18][32] = {};
+  for (int slot = 0; slot < 18; ++slot) rows[0][slot][0] = rows[1][slot][0] = 10000.0f;
+  const float (*input[2])[32] = {rows[0], rows[1]};
+  std::vector<int16_t> out(18 * 32 * 2);
+  for (int granule = 0; granule < 3; ++granule) synthesis.Synthesize(input, out.data(), 2);
+  int16_t last = out[out.size() - 2];
+  EXPECT_NEAR(last, 10000, 2);
+  EXPECT_EQ(out[out.size() - 1], last);
+}
+
+}  // namespace
