@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "engine/aac/aac_chain_filter.h"
+#include "engine/ac3/ac3_chain_filter.h"
 #include "engine/block_queue.h"
 #include "engine/convert/converter_filter.h"
 #include "engine/convert/converter_format_listener.h"
 #include "engine/media_buffer.h"
 #include "engine/media_object.h"
+#include "engine/mp3/mp3_chain_filter.h"
 #include "engine/ring_buffer.h"
 
 namespace engine {
@@ -101,6 +104,8 @@ int CDecoderStage::BuildChain() {
     // A stage that decoded to the end restarts its graph from the beginning of the input.
     if (m_sourceFilter) m_sourceFilter->Start();
     if (m_aacChain) m_aacChain->Start();
+    if (m_ac3Chain) m_ac3Chain->Start();
+    if (m_mp3Chain) m_mp3Chain->Start();
     if (m_converter) m_converter->Start();
     return kEngineOk;
   }
@@ -147,12 +152,32 @@ bool CDecoderStage::BuildCodecChain(const CConversionParams& block) {
       if (m_aacChain->Open(params) != QVFILT_OK) return false;
       return m_converter->SetOutputFormat(block) == QVFILT_OK;
     }
-    // AC-3 (kCodecAc3) and MP3 (kCodecMp3) build their chains here, with a
-    // CConverterFormatListener that configures the converter from the decoder's first format.
+    case kCodecAc3:
+      return BuildListenedChain<CAc3ChainFilter, CAc3Params>(m_ac3Chain, block);
+    case kCodecMp3:
+      return BuildListenedChain<mp3::CMp3ChainFilter, CMp3Params>(m_mp3Chain, block);
     default:
       // Other codec types leave the converter unconnected: decoding ends at the first pull.
       return true;
   }
+}
+
+template <typename Chain, typename Params>
+bool CDecoderStage::BuildListenedChain(std::unique_ptr<Chain>& chain, const CConversionParams& block) {
+  Params params;
+  chain.reset(new (std::nothrow) Chain());
+  if (!chain) return false;
+  if (m_converter->Connect(0, chain.get(), 0) != QVFILT_OK) return false;
+  if (chain->Connect(0, m_sourceFilter.get(), 0) != QVFILT_OK) return false;
+  if (m_hasConfig) params.ReadBlob(m_config.data(), m_config.size());
+  params.m_continuousStream = m_continuousStream;
+  if constexpr (std::is_same_v<Params, CAc3Params>) params.m_flag = 0;
+  if (chain->Open(params) != QVFILT_OK) return false;
+  m_formatListener.reset(new (std::nothrow) CConverterFormatListener());
+  if (!m_formatListener) return false;
+  m_formatListener->SetTarget(block, m_converter.get());
+  chain->SetOutput(m_formatListener.get());
+  return true;
 }
 
 void CDecoderStage::TearDown() {
@@ -160,6 +185,8 @@ void CDecoderStage::TearDown() {
   m_chainBuilt = false;
   m_sourceFilter.reset();
   m_aacChain.reset();
+  m_ac3Chain.reset();
+  m_mp3Chain.reset();
   m_converter.reset();
   m_formatListener.reset();
   platform::ScopedLock lock(m_lock);

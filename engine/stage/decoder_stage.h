@@ -32,8 +32,12 @@ class CConverterFilter;
 class CConverterFormatListener;
 class CFilter;
 class CMediaBuffer;
+class CAc3ChainFilter;
 namespace aac {
 class CAacChainFilter;
+}
+namespace mp3 {
+class CMp3ChainFilter;
 }
 
 class CDecoderStage : public CTransformElement, private IInputWaiter {
@@ -85,6 +89,9 @@ class CDecoderStage : public CTransformElement, private IInputWaiter {
   int BuildChain();
   // Makes the codec chain between source filter and converter; false when it cannot.
   bool BuildCodecChain(const CConversionParams& block);
+  // AC-3 and MP3: the converter is configured when the decoder reports the stream's format.
+  template <typename Chain, typename Params>
+  bool BuildListenedChain(std::unique_ptr<Chain>& chain, const CConversionParams& block);
   void TearDown();
   // Writes one decoded buffer into the output ring; false when the loop must end.
   void WriteBuffer(const CMediaBuffer* buffer);
@@ -112,7 +119,8 @@ class CDecoderStage : public CTransformElement, private IInputWaiter {
   bool m_chainBuilt = false;
   std::unique_ptr<CQueueSourceFilter> m_sourceFilter;
   std::unique_ptr<aac::CAacChainFilter> m_aacChain;
-  // The AC-3 and MP3 chains join here, beside the AAC chain.
+  std::unique_ptr<CAc3ChainFilter> m_ac3Chain;
+  std::unique_ptr<mp3::CMp3ChainFilter> m_mp3Chain;
   std::unique_ptr<CConverterFilter> m_converter;
   std::unique_ptr<CConverterFormatListener> m_formatListener;
 
