@@ -147,6 +147,20 @@ TEST(Mediaconv, WavBecomesACdImageOrACopy) {
   const std::vector<uint8_t> original = ReadAll(input);
   ASSERT_GE(copy.size(), 46u);
   EXPECT_EQ(std::vector<uint8_t>(copy.begin() + 46, copy.end()), std::vector<uint8_t>(original.begin() + 44, original.end()));
+
+  // 8-bit samples come out as 16-bit ones at the file's own rate.
+  const std::string eightBit = Data("wav/sine_u8_mono_8000.wav");
+  ASSERT_EQ(Mediaconv("--native " + eightBit + " " + folder.File("wide.wav")).status, 0);
+  const std::vector<uint8_t> wide = ReadAll(folder.File("wide.wav"));
+  const std::vector<uint8_t> narrow = ReadAll(eightBit);
+  ASSERT_GE(wide.size(), 46u);
+  EXPECT_EQ(wide[34], 16);
+  EXPECT_EQ(Le32(wide, 24), 8000u);
+  ASSERT_EQ(wide.size() - 46, 2 * (narrow.size() - 44));
+  for (size_t i = 44; i < narrow.size(); ++i) {
+    const int16_t sample = static_cast<int16_t>(wide[46 + 2 * (i - 44)] | (wide[47 + 2 * (i - 44)] << 8));
+    ASSERT_EQ(sample, (narrow[i] - 128) * 256) << i;
+  }
 }
 
 TEST(Mediaconv, ErrorsNameTheEngineCodeAndExitWithOne) {

@@ -14,6 +14,7 @@
 #include "tools/mediaconv/conversion_runner.h"
 #include "tools/mediaconv/decoded_conversion_chain.h"
 #include "tools/mediaconv/wav_copy_chain.h"
+#include "tools/mediaconv/widen_wav.h"
 
 namespace mediaconv {
 
@@ -41,8 +42,10 @@ int ConvertFile(const std::string& input, const std::string& output, bool native
 int ConvertWav(const std::string& input, const std::string& output, bool native) {
   CConversionWatcher watcher;
   if (native) {
+    // The samples at their own rate and channels; 8-bit ones widened to 16 bits.
     CWavCopyChain chain(&watcher);
-    return RunConversion(chain, watcher, input, output);
+    const int result = RunConversion(chain, watcher, input, output);
+    return result == engine::kEngineOk ? WidenWavTo16Bit(output) : result;
   }
   media::CWavCdImageChain chain(&watcher);
   return RunConversion(chain, watcher, input, output);
