@@ -59,6 +59,7 @@ int CConversionChain::Play() {
   // returns, and the drain must see it as a completed conversion.
   m_playing = true;
   int result = Prepare();
+  if (m_completed) return engine::kEngineOk;
   if (result != engine::kEngineOk) {
     m_playing = false;
     return result;

@@ -23,7 +23,11 @@ int CWavWriter::SetFormat(const engine::CMediaFormat& format) {
 }
 
 int CWavWriter::Prepare() {
-  if (m_prepared) return engine::kEngineOk;
+  if (m_prepared) {
+    // A paused writer resumes where it stopped.
+    if (m_stop.exchange(false)) OnDataAvailable();
+    return engine::kEngineOk;
+  }
   m_stop = false;
   return CFileSink::Prepare();
 }

@@ -28,10 +28,10 @@ class CWavWriter : public engine::CFileSink {
   int SetFormat(const engine::CMediaFormat& format);
   const WaveFormatRecord& GetFormat() const { return m_format; }
 
-  // 0 when already running; otherwise restarts writing at the data offset.
+  // Restarts writing at the data offset; a running writer that was paused goes on draining.
   int Prepare() override;
   int Start() override { return Prepare(); }
-  // Stops draining; the next Start writes from the data offset again.
+  // Stops draining until the next Start.
   int Pause() override;
   int Stop() override;
   // Written time in ms.

@@ -75,6 +75,15 @@ TEST(WavCdImage, CdAudioInputComesOutUnchanged) {
   EXPECT_EQ(Samples16(ReadFile(folder.File("cd.wav"))), Samples16(ReadFile(input)));
 }
 
+TEST(WavCdImage, EmptyDataGivesAnEmptyImage) {
+  TempFolder folder("wav_cd_empty");
+  WriteFile(folder.File("empty.wav"), Riff({Fmt(1, 22050, 8), Data({})}));
+  for (int run = 0; run < 20; ++run) {
+    EXPECT_EQ(Convert(folder.File("empty.wav"), folder.File("cd.wav")).back(), "stopped 1");
+    EXPECT_EQ(ReadFile(folder.File("cd.wav")).size(), 46u);
+  }
+}
+
 TEST(WavCdImage, DamagedInputFailsOpenAndTellsTheOwner) {
   TempFolder folder("wav_cd_bad");
   WriteFile(folder.File("bad.wav"), Riff({Fmt(0, 44100, 16), Data(Ramp(400))}));

@@ -97,6 +97,33 @@ TEST(WavWriter, StopAndStartWriteFromTheDataOffsetAgain) {
   EXPECT_EQ(std::vector<uint8_t>(file.begin() + 46, file.begin() + 346), std::vector<uint8_t>(300, 2));
 }
 
+TEST(WavWriter, PausedWriterResumesWhereItStopped) {
+  TempFolder folder("wav_writer_pause");
+  const std::vector<uint8_t> first(10000, 1), second(10000, 2);
+  {
+    media::CWavWriter writer(nullptr);
+    engine::CRingBuffer ring(65536, nullptr, &writer);
+    writer.ConnectInput(&ring);
+    writer.SetFormat(Format(8000, 1, 1));
+    ASSERT_EQ(writer.Open(folder.File("out.wav")), 0);
+    ASSERT_EQ(writer.Start(), 0);
+    Write(ring, first);
+    EXPECT_EQ(ring.GetReadable(), 0u);
+    writer.Pause();
+    Write(ring, second);
+    EXPECT_EQ(ring.GetReadable(), second.size()) << "a paused writer drains nothing";
+    ASSERT_EQ(writer.Start(), 0);
+    EXPECT_EQ(ring.GetReadable(), 0u);
+    writer.Close();
+    writer.ClearInput();
+  }
+  std::vector<uint8_t> expected = first;
+  expected.insert(expected.end(), second.begin(), second.end());
+  const std::vector<uint8_t> file = ReadFile(folder.File("out.wav"));
+  ASSERT_EQ(file.size(), 46 + expected.size());
+  EXPECT_EQ(std::vector<uint8_t>(file.begin() + 46, file.end()), expected);
+}
+
 TEST(WavWriter, TimePositionIsWholeMilliseconds) {
   EXPECT_EQ(media::WaveBytesToMs(1000000, 176400), 5668u);
   EXPECT_EQ(media::WaveBytesToMs(0xFFFFFFFFu, 176400), 24347887u);

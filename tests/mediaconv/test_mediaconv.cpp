@@ -148,6 +148,18 @@ TEST(Mediaconv, WavBecomesACdImageOrACopy) {
   ASSERT_GE(copy.size(), 46u);
   EXPECT_EQ(std::vector<uint8_t>(copy.begin() + 46, copy.end()), std::vector<uint8_t>(original.begin() + 44, original.end()));
 
+  // A file without samples gives a file without samples.
+  const std::string empty = folder.File("empty.wav");
+  {
+    std::ofstream out(empty, std::ios::binary);
+    const char header[] = "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data\0\0\0\0";
+    out.write(header, sizeof header - 1);
+  }
+  for (const char* mode : {"", "--native "}) {
+    ASSERT_EQ(Mediaconv(std::string(mode) + empty + " " + folder.File("e.wav")).status, 0) << mode;
+    EXPECT_EQ(ReadAll(folder.File("e.wav")).size(), 46u) << mode;
+  }
+
   // 8-bit samples come out as 16-bit ones at the file's own rate.
   const std::string eightBit = Data("wav/sine_u8_mono_8000.wav");
   ASSERT_EQ(Mediaconv("--native " + eightBit + " " + folder.File("wide.wav")).status, 0);

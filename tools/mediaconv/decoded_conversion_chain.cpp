@@ -65,10 +65,11 @@ int CDecodedConversionChain::Prepare() {
     m_decoder->ConnectOutput(m_outputBuffer.get());
     m_output->ConnectInput(m_outputBuffer.get());
   }
-  m_source->Prepare();
-  if (const int result = m_decoder->Prepare(); result != engine::kEngineOk) return result;
-  const int result = m_output->Prepare();
-  m_prepared = true;
+  // The writer first: a short stream can drain into it before Prepare returns.
+  int result = m_output->Prepare();
+  if (result == engine::kEngineOk) result = m_decoder->Prepare();
+  if (result == engine::kEngineOk) result = m_source->Prepare();
+  if (result == engine::kEngineOk) m_prepared = true;
   return result;
 }
 

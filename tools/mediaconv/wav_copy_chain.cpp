@@ -33,9 +33,10 @@ int CWavCopyChain::Prepare() {
     m_source->ConnectOutput(m_sourceBuffer.get());
     m_output->ConnectInput(m_sourceBuffer.get());
   }
-  if (const int result = m_source->Prepare(); result != engine::kEngineOk) return result;
-  const int result = m_output->Prepare();
-  m_prepared = true;
+  // The writer first: a short input drains into it inside the reader's Prepare.
+  int result = m_output->Prepare();
+  if (result == engine::kEngineOk) result = m_source->Prepare();
+  if (result == engine::kEngineOk) m_prepared = true;
   return result;
 }
 
