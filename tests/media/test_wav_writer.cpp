@@ -28,6 +28,23 @@ void Write(engine::CRingBuffer& ring, const std::vector<uint8_t>& bytes) {
   ring.CommitWrite(bytes.size());
 }
 
+// A writer on a 64 KiB ring, its file opened; Close completes the file.
+struct WriterRig {
+  WriterRig(const std::string& path, const engine::CMediaFormat& format) {
+    writer.ConnectInput(&ring);
+    writer.SetFormat(format);
+    opened = writer.Open(path);
+  }
+  ~WriterRig() { Close(); }
+  void Close() {
+    writer.Close();
+    writer.ClearInput();
+  }
+  media::CWavWriter writer{nullptr};
+  engine::CRingBuffer ring{65536, nullptr, &writer};
+  int opened = -1;
+};
+
 TEST(WavWriter, ClosedWithoutDataLeavesAnEmptyWaveFile) {
   TempFolder folder("wav_writer_empty");
   {
@@ -48,18 +65,16 @@ TEST(WavWriter, DrainsLargeBlocksAndTheRestAtTheEnd) {
   TempFolder folder("wav_writer_drain");
   const std::vector<uint8_t> samples = Ramp(5000);
   {
-    media::CWavWriter writer(nullptr);
-    engine::CRingBuffer ring(65536, nullptr, &writer);
-    writer.ConnectInput(&ring);
-    writer.SetFormat(Format(44100, 2, 2));
-    ASSERT_EQ(writer.Open(folder.File("out.wav")), 0);
+    WriterRig rig(folder.File("out.wav"), Format(44100, 2, 2));
+    ASSERT_EQ(rig.opened, 0);
+    auto& writer = rig.writer;
+    auto& ring = rig.ring;
     ASSERT_EQ(writer.Prepare(), 0);
     Write(ring, samples);
     EXPECT_EQ(ring.GetReadable(), 5000u) << "5000 bytes are too few to write before the end";
     ring.SetEndOfData(true);
     EXPECT_EQ(ring.GetReadable(), 0u);
-    writer.Close();
-    writer.ClearInput();
+    rig.Close();
   }
   const std::vector<uint8_t> file = ReadFile(folder.File("out.wav"));
   ASSERT_EQ(file.size(), 46u + 5000);
@@ -75,11 +90,10 @@ TEST(WavWriter, DrainsLargeBlocksAndTheRestAtTheEnd) {
 TEST(WavWriter, StopAndStartWriteFromTheDataOffsetAgain) {
   TempFolder folder("wav_writer_restart");
   {
-    media::CWavWriter writer(nullptr);
-    engine::CRingBuffer ring(65536, nullptr, &writer);
-    writer.ConnectInput(&ring);
-    writer.SetFormat(Format(8000, 1, 1));
-    ASSERT_EQ(writer.Open(folder.File("out.wav")), 0);
+    WriterRig rig(folder.File("out.wav"), Format(8000, 1, 1));
+    ASSERT_EQ(rig.opened, 0);
+    auto& writer = rig.writer;
+    auto& ring = rig.ring;
     ASSERT_EQ(writer.Start(), 0);
     Write(ring, std::vector<uint8_t>(20000, 1));
     EXPECT_EQ(writer.GetTimePosition(), 2500);
@@ -88,8 +102,7 @@ TEST(WavWriter, StopAndStartWriteFromTheDataOffsetAgain) {
     ASSERT_EQ(writer.Start(), 0);
     Write(ring, std::vector<uint8_t>(300, 2));
     ring.SetEndOfData(true);
-    writer.Close();
-    writer.ClearInput();
+    rig.Close();
   }
   const std::vector<uint8_t> file = ReadFile(folder.File("out.wav"));
   ASSERT_GE(file.size(), 46u + 300);
@@ -101,11 +114,10 @@ TEST(WavWriter, PausedWriterResumesWhereItStopped) {
   TempFolder folder("wav_writer_pause");
   const std::vector<uint8_t> first(10000, 1), second(10000, 2);
   {
-    media::CWavWriter writer(nullptr);
-    engine::CRingBuffer ring(65536, nullptr, &writer);
-    writer.ConnectInput(&ring);
-    writer.SetFormat(Format(8000, 1, 1));
-    ASSERT_EQ(writer.Open(folder.File("out.wav")), 0);
+    WriterRig rig(folder.File("out.wav"), Format(8000, 1, 1));
+    ASSERT_EQ(rig.opened, 0);
+    auto& writer = rig.writer;
+    auto& ring = rig.ring;
     ASSERT_EQ(writer.Start(), 0);
     Write(ring, first);
     EXPECT_EQ(ring.GetReadable(), 0u);
@@ -114,8 +126,7 @@ TEST(WavWriter, PausedWriterResumesWhereItStopped) {
     EXPECT_EQ(ring.GetReadable(), second.size()) << "a paused writer drains nothing";
     ASSERT_EQ(writer.Start(), 0);
     EXPECT_EQ(ring.GetReadable(), 0u);
-    writer.Close();
-    writer.ClearInput();
+    rig.Close();
   }
   std::vector<uint8_t> expected = first;
   expected.insert(expected.end(), second.begin(), second.end());
