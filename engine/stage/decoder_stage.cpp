@@ -232,6 +232,11 @@ void CDecoderStage::OnSpaceAvailable() {
 
 void CDecoderStage::OnDataAvailable() { WakeInput(); }
 
+void CDecoderStage::OnDrained() {
+  WakeInput();
+  CTransformElement::OnDrained();
+}
+
 void CDecoderStage::WakeInput() {
   // Signalled on every write: the event remembers a signal that comes before the wait, so a
   // pull that has just found the input empty never misses the data that follows.

@@ -63,6 +63,8 @@ class CDecoderStage : public CTransformElement, private IInputWaiter {
 
   void OnSpaceAvailable() override;
   void OnDataAvailable() override;
+  // The input ended with nothing left: a pull waiting for input must see the end.
+  void OnDrained() override;
 
   // Keeps a copy of the codec configuration blob (none when blob is null or length 0) and the
   // format's rates, channels, bytes per sample and codec type. Called while stopped; 0.

@@ -12,6 +12,7 @@
 #include "engine/media_format.h"
 #include "engine/ring_buffer.h"
 #include "engine/stage/decoder_stage.h"
+#include "platform/thread.h"
 #include "tests/engine/recording_element.h"
 
 namespace engine {
@@ -240,6 +241,23 @@ TEST(DecoderStage, UnknownCodecEndsAtTheFirstPull) {
   rig.owner.WaitForRunState();
   rig.stage.Stop();
   EXPECT_EQ(rig.owner.Count("runstate"), 1);
+}
+
+// Input that arrives while the decode thread waits for it wakes the thread: data, and an end of
+// data with nothing before it.
+TEST(DecoderStage, InputArrivingLaterWakesTheDecodeThread) {
+  for (size_t frames : {size_t{3000}, size_t{0}}) {
+    SCOPED_TRACE(frames);
+    Rig rig(1 << 20);
+    rig.stage.Configure(nullptr, 0, Pcm(44100, 2, 2));
+    ASSERT_EQ(rig.stage.Start(), 0);
+    platform::SleepMs(20);  // lets the thread reach its wait; the test holds without it
+    const std::vector<uint8_t> pcm = Ramp16(frames);
+    if (!pcm.empty()) Fill(rig.input, pcm);
+    rig.input.SetEndOfData(true);
+    ASSERT_EQ(rig.collector.ended.Wait(10000), platform::WaitResult::Signaled);
+    EXPECT_EQ(rig.collector.Bytes(), pcm);
+  }
 }
 
 // The decode thread sleeps on a full output ring (nobody reads it) or on an empty input; Stop
