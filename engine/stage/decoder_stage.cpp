@@ -1,0 +1,329 @@
+#include "engine/stage/decoder_stage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include "engine/aac/aac_chain_filter.h"
+#include "engine/ac3/ac3_chain_filter.h"
+#include "engine/block_queue.h"
+#include "engine/convert/converter_filter.h"
+#include "engine/convert/converter_format_listener.h"
+#include "engine/media_buffer.h"
+#include "engine/media_object.h"
+#include "engine/mp3/mp3_chain_filter.h"
+#include "engine/ring_buffer.h"
+
+namespace engine {
+
+namespace {
+constexpr int64_t kStopWaitMs = 1000;
+}
+
+CDecoderStage::CDecoderStage(CMediaObject* owner) : CTransformElement(owner) {}
+
+CDecoderStage::~CDecoderStage() { Close(); }
+
+int CDecoderStage::ConnectInput(CBlockQueue* queue) {
+  if (queue == nullptr) return kErrNoBuffer;
+  const int result = CMediaElement::ConnectInput(queue);
+  m_queueInput = queue;
+  return result;
+}
+
+int CDecoderStage::SetInput(CRingBuffer* buffer) {
+  const int result = CMediaElement::SetInput(buffer);
+  if (result == kEngineOk) m_queueInput = nullptr;
+  return result;
+}
+
+int CDecoderStage::Configure(const uint8_t* blob, uint32_t blobLength, const CMediaFormat& format) {
+  m_firstBufferPending = true;
+  m_stopRequest = false;
+  m_bytesWritten = 0;
+  m_chainBuilt = false;
+  m_config.clear();
+  m_hasConfig = blob != nullptr && blobLength > 0;
+  if (m_hasConfig) m_config.assign(blob, blob + blobLength);
+  m_playbackRate = format.GetSampleRate();
+  m_nativeRate = format.GetRequestedRate();
+  m_channels = format.GetChannels();
+  m_bytesPerSample = format.GetBytesPerSample();
+  m_codecType = format.GetCodecType();
+  return kEngineOk;
+}
+
+CAudioFormat CDecoderStage::OutputShape() const {
+  // The linear PCM graph always writes CD audio; the codec graphs write 16-bit samples at the
+  // playback rate with the song file's channels.
+  if (m_codecType == kCodecLinearPcm) return CAudioFormat(44100, 2, SAMPLE_S16);
+  return CAudioFormat(m_playbackRate, m_channels, SAMPLE_S16);
+}
+
+int CDecoderStage::GetOutputFormat(CMediaFormat* format) {
+  const CAudioFormat shape = OutputShape();
+  format->SetEffectiveRate(shape.m_sampleRate);
+  format->SetChannels(shape.m_channels);
+  format->SetBytesPerSample(2);
+  return kEngineOk;
+}
+
+int CDecoderStage::MsToBytes(uint32_t ms) {
+  const CAudioFormat shape = OutputShape();
+  const uint32_t bytes = MillisecondsToBytes(ms, 2, shape.m_sampleRate, shape.m_channels);
+  return static_cast<int>(std::min<uint32_t>(bytes, INT32_MAX));
+}
+
+int CDecoderStage::StartDecoding() {
+  if (m_running) return kEngineOk;
+  if (BuildChain() != kEngineOk) return kErrDecoderSetup;
+  m_stopRequest = false;
+  m_running = true;
+  m_bytesWritten = 0;
+  m_firstBufferPending = true;
+  m_startPending = true;
+  if (m_output != nullptr) m_output->SetEndOfData(false);
+  {
+    platform::ScopedLock lock(m_lock);
+    if (!m_thread) m_thread = std::make_unique<foundation::CWorkerThread>();
+  }
+  m_sourceFilter->SetWaiter(this);
+  if (m_thread->Start(&CDecoderStage::DecodeThreadEntry, this) != 0) {
+    m_running = false;
+    m_startPending = false;
+    return kErrDecoderSetup;
+  }
+  return kEngineOk;
+}
+
+void CDecoderStage::DecodeThreadEntry(void* stage) { static_cast<CDecoderStage*>(stage)->DecodeLoop(); }
+
+int CDecoderStage::BuildChain() {
+  if (m_chainBuilt) {
+    // A stage that decoded to the end restarts its graph from the beginning of the input.
+    if (m_sourceFilter) m_sourceFilter->Start();
+    if (m_aacChain) m_aacChain->Start();
+    if (m_ac3Chain) m_ac3Chain->Start();
+    if (m_mp3Chain) m_mp3Chain->Start();
+    if (m_converter) m_converter->Start();
+    return kEngineOk;
+  }
+  if (m_codecType == kCodecAac && !m_hasConfig) return kErrDecoderSetup;
+  if (m_input == nullptr || m_channels == 0 || m_playbackRate == 0 || m_nativeRate == 0) return kErrDecoderSetup;
+
+  CConversionParams block;
+  block.m_outputFormat = CAudioFormat(m_playbackRate, m_channels, SAMPLE_S16);
+  block.m_inputFormat = CAudioFormat(m_nativeRate, m_channels, SAMPLE_FLOAT);
+  block.m_halfLength = 40;
+  block.m_lowPass = 0;
+  block.m_floatProcessing = 1;
+
+  m_sourceFilter.reset(new (std::nothrow) CQueueSourceFilter(m_input, m_queueInput));
+  m_converter.reset(new (std::nothrow) CConverterFilter());
+  if (!m_sourceFilter || !m_converter || !BuildCodecChain(block)) {
+    m_chainBuilt = true;
+    TearDown();
+    return kErrDecoderSetup;
+  }
+  m_chainBuilt = true;
+  return kEngineOk;
+}
+
+bool CDecoderStage::BuildCodecChain(const CConversionParams& block) {
+  switch (m_codecType) {
+    case kCodecLinearPcm: {
+      CConversionParams pcm = block;
+      pcm.m_inputFormat = CAudioFormat(m_nativeRate, m_channels, m_bytesPerSample == 1 ? SAMPLE_U8 : SAMPLE_S16);
+      pcm.m_outputFormat = CAudioFormat(44100, 2, SAMPLE_S16);
+      if (m_bytesPerSample != 1 && m_bytesPerSample != 2) return false;
+      if (m_converter->Connect(0, m_sourceFilter.get(), 0) != QVFILT_OK) return false;
+      return m_converter->SetOutputFormat(pcm) == QVFILT_OK;
+    }
+    case kCodecAac: {
+      CAacParams params;
+      m_aacChain.reset(new (std::nothrow) aac::CAacChainFilter());
+      if (!m_aacChain) return false;
+      if (m_converter->Connect(0, m_aacChain.get(), 0) != QVFILT_OK) return false;
+      if (m_aacChain->Connect(0, m_sourceFilter.get(), 0) != QVFILT_OK) return false;
+      // A blob the block cannot read leaves its defaults, which the chain's Open then refuses.
+      params.ReadBlob(m_config.data(), m_config.size());
+      params.m_continuousStream = m_continuousStream;
+      if (m_aacChain->Open(params) != QVFILT_OK) return false;
+      return m_converter->SetOutputFormat(block) == QVFILT_OK;
+    }
+    case kCodecAc3:
+      return BuildListenedChain<CAc3ChainFilter, CAc3Params>(m_ac3Chain, block);
+    case kCodecMp3:
+      return BuildListenedChain<mp3::CMp3ChainFilter, CMp3Params>(m_mp3Chain, block);
+    default:
+      // Other codec types leave the converter unconnected: decoding ends at the first pull.
+      return true;
+  }
+}
+
+template <typename Chain, typename Params>
+bool CDecoderStage::BuildListenedChain(std::unique_ptr<Chain>& chain, const CConversionParams& block) {
+  Params params;
+  chain.reset(new (std::nothrow) Chain());
+  if (!chain) return false;
+  if (m_converter->Connect(0, chain.get(), 0) != QVFILT_OK) return false;
+  if (chain->Connect(0, m_sourceFilter.get(), 0) != QVFILT_OK) return false;
+  if (m_hasConfig) params.ReadBlob(m_config.data(), m_config.size());
+  params.m_continuousStream = m_continuousStream;
+  if constexpr (std::is_same_v<Params, CAc3Params>) params.m_flag = 0;
+  if (chain->Open(params) != QVFILT_OK) return false;
+  m_formatListener.reset(new (std::nothrow) CConverterFormatListener());
+  if (!m_formatListener) return false;
+  m_formatListener->SetTarget(block, m_converter.get());
+  chain->SetOutput(m_formatListener.get());
+  return true;
+}
+
+void CDecoderStage::TearDown() {
+  if (!m_chainBuilt) return;
+  m_chainBuilt = false;
+  m_sourceFilter.reset();
+  m_aacChain.reset();
+  m_ac3Chain.reset();
+  m_mp3Chain.reset();
+  m_converter.reset();
+  m_formatListener.reset();
+  platform::ScopedLock lock(m_lock);
+  m_thread.reset();
+}
+
+int CDecoderStage::Stop() {
+  if (m_stopping.exchange(true)) return kEngineOk;
+  m_stopRequest = true;
+  m_running = false;
+  m_startPending = false;
+  {
+    platform::ScopedLock lock(m_lock);
+    if (m_thread) m_thread->Signal();
+  }
+  if (m_thread) {
+    // The stop request ends the loop and any wait for input or space; a filter busy in a long
+    // decode is waited for, never killed, since it owns the graph's memory.
+    while (m_thread->IsRunning() && m_thread->Terminate(kStopWaitMs) == 0) {
+    }
+    if (m_sourceFilter) m_sourceFilter->SetWaiter(nullptr);
+    platform::ScopedLock lock(m_lock);
+    m_thread.reset();
+  }
+  m_stopping = false;
+  TearDown();
+  return kEngineOk;
+}
+
+int CDecoderStage::Close() {
+  Stop();
+  TearDown();
+  m_config.clear();
+  m_hasConfig = false;
+  return kEngineOk;
+}
+
+void CDecoderStage::OnSpaceAvailable() {
+  if (!m_waitingForSpace.exchange(false)) return;
+  platform::ScopedLock lock(m_lock);
+  if (m_thread) m_thread->Signal();
+}
+
+void CDecoderStage::OnDataAvailable() { WakeInput(); }
+
+void CDecoderStage::OnDrained() {
+  WakeInput();
+  CTransformElement::OnDrained();
+}
+
+void CDecoderStage::WakeInput() {
+  // Signalled on every write: the event remembers a signal that comes before the wait, so a
+  // pull that has just found the input empty never misses the data that follows.
+  platform::ScopedLock lock(m_lock);
+  if (m_thread) m_thread->Signal();
+}
+
+void CDecoderStage::WaitForInput() {
+  if (!m_stopRequest) m_thread->Wait(0);
+}
+
+void CDecoderStage::TellRunState() {
+  if (m_startPending.exchange(false) && m_owner) m_owner->OnElementRunState(this);
+}
+
+int CDecoderStage::DecodeLoop() {
+  if (m_converter) {
+    bool last = false;
+    while (!m_stopRequest && !last) {
+      CMediaBuffer* buffer = nullptr;
+      try {
+        const QVfiltErr error = m_converter->PullOutput(0, &buffer);
+        if (error != QVFILT_OK || buffer == nullptr) {
+          if (error == QVFILT_WINDOW_SHAPE && m_owner) m_owner->OnElementError(this, kErrDecoderFailed);
+          CMediaBuffer::Release(buffer);
+          break;
+        }
+        WriteBuffer(buffer);
+        last = buffer->IsEndOfStream();
+        CMediaBuffer::Release(buffer);
+      } catch (...) {
+        CMediaBuffer::Release(buffer);
+        if (m_owner) m_owner->OnElementError(this, kErrDecodeException);
+        break;
+      }
+    }
+  }
+  if (m_output != nullptr) m_output->SetEndOfData(true);
+  TellRunState();
+  if (m_thread) m_thread->Exit();
+  return kEngineOk;
+}
+
+void CDecoderStage::WriteBuffer(const CMediaBuffer* buffer) {
+  CRingBuffer* output = m_output;
+  if (output == nullptr) return;
+  const uint8_t* data = buffer->GetData();
+  uint32_t remaining = buffer->GetLength();
+  uint32_t offset = 0;
+  while (remaining > 0 && !m_stopRequest) {
+    uint32_t n = static_cast<uint32_t>(std::min<size_t>(output->GetContiguousWritable(), remaining));
+    uint8_t* span = n > 0 ? output->ReserveWrite(n) : nullptr;
+    if (span == nullptr) {
+      // Full: sleep until the reader frees space. The flag is raised before the second look,
+      // so a read committed in between either shows here or signals the event.
+      m_waitingForSpace = true;
+      if (output->GetContiguousWritable() == 0 && !m_stopRequest) m_thread->Wait(0);
+      m_waitingForSpace = false;
+      continue;
+    }
+    if (m_firstBufferPending) {
+      m_bytesToSkip = m_startTime != 0 ? static_cast<uint32_t>(MsToBytes(m_startTime)) : 0;
+      m_endByte = m_endTime != 0 ? static_cast<uint32_t>(MsToBytes(m_endTime)) : UINT32_MAX;
+      if (m_owner) m_owner->OnElementStarted(this);
+      m_firstBufferPending = false;
+    }
+    remaining -= n;
+    if (m_bytesToSkip >= n) {
+      m_bytesToSkip -= n;
+      offset += n;
+      output->CommitWrite(0);
+      continue;
+    }
+    const uint32_t skip = m_bytesToSkip;
+    n -= skip;
+    std::memcpy(span, data + offset + skip, n);
+    offset += n + skip;
+    m_bytesToSkip = 0;
+    const uint32_t written = m_bytesWritten;
+    if (uint64_t{written} + n >= m_endByte) {
+      n = m_endByte - written;
+      m_stopRequest = true;
+    }
+    m_bytesWritten = written + n;
+    output->CommitWrite(n);
+    if (m_startPending && (m_bytesWritten >= m_startThreshold || output->IsEndOfData())) TellRunState();
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+#include "media/wav_cd_image_chain.h"
+
+#include <new>
+
+#include "engine/engine_errors.h"
+#include "engine/media_format.h"
+#include "engine/service_base.h"
+
+namespace media {
+
+engine::CMediaFormat CdAudioFormat() {
+  engine::CMediaFormat format;
+  format.SetEffectiveRate(44100);
+  format.SetEncodedSampleRate(44100);
+  format.SetChannels(2);
+  format.SetBytesPerSample(2);
+  format.SetCodecType(engine::kCodecLinearPcm);
+  return format;
+}
+
+size_t CompressedRingSize(uint32_t kbits) {
+  const uint64_t perSecond = uint64_t{kbits} * 1000 / 8;
+  const uint64_t size = perSecond < 0x4000 ? CWavCdImageChain::kDefaultSourceRing : 2 * perSecond;
+  return static_cast<size_t>(size & ~uint64_t{3});
+}
+
+CWavCdImageChain::~CWavCdImageChain() {
+  Close();
+  DestroyElements();
+}
+
+int CWavCdImageChain::Fail(int code) {
+  Close();
+  DestroyElements();
+  if (m_owner) m_owner->OnError(this, code);
+  return code;
+}
+
+int CWavCdImageChain::Open(const std::string& path) {
+  Close();
+  m_completed = false;
+  if (!m_source) m_source = new (std::nothrow) CWavReader(this);
+  if (!m_output) m_output = new (std::nothrow) CWavWriter(this);
+  if (!m_source || !m_output) return Fail(engine::kErrDeviceCreateFailed);
+  const int result = Reader()->Open(path, 0);
+  if (result != engine::kEngineOk) return Fail(result);
+  m_decoderReported = false;
+  m_outputStartPending = false;
+  m_positionOffset = 0;
+  return engine::kEngineOk;
+}
+
+int CWavCdImageChain::GetOutputFileFormat(engine::CMediaFormat* format) {
+  *format = CdAudioFormat();
+  return engine::kEngineOk;
+}
+
+int CWavCdImageChain::Prepare() {
+  if (m_prepared) return engine::kEngineOk;
+  if (!m_source || !m_output || !m_outputOpen) return engine::kErrMissing;
+  engine::CMediaFormat format;
+  GetCurrentSongFileInfo(&format);
+  if (!m_decoder) m_decoder.reset(new (std::nothrow) engine::CDecoderStage(this));
+  if (!m_decoder) return engine::kErrDeviceCreateFailed;
+  m_decoder->Configure(nullptr, 0, format);
+
+  if (!m_sourceBuffer) {
+    m_sourceBuffer.reset(new (std::nothrow)
+                             engine::CRingBuffer(CompressedRingSize(format.GetBitrate()), m_source, m_decoder.get()));
+    if (!m_sourceBuffer || m_sourceBuffer->GetCapacity() == 0) return engine::kErrDeviceCreateFailed;
+    m_decoder->ConnectInput(m_sourceBuffer.get());
+    m_source->ConnectOutput(m_sourceBuffer.get());
+    m_decoder->SetStartTime(m_source->GetSkipTime());
+  }
+  if (!m_outputBuffer) {
+    // Two seconds of what the decoder writes.
+    const engine::CMediaFormat cd = CdAudioFormat();
+    const size_t size = size_t{cd.GetSampleRate()} * 2 * cd.GetBytesPerSample() * cd.GetChannels();
+    m_outputBuffer.reset(new (std::nothrow) engine::CRingBuffer(size, m_decoder.get(), m_output));
+    if (!m_outputBuffer || m_outputBuffer->GetCapacity() == 0) return engine::kErrDeviceCreateFailed;
+    m_decoder->SetStartThreshold(static_cast<uint32_t>(size / 2));
+    m_decoder->ConnectOutput(m_outputBuffer.get());
+    m_output->ConnectInput(m_outputBuffer.get());
+  }
+  // The writer first: a short input can drain into it before Prepare returns.
+  int result = m_output->Prepare();
+  if (result == engine::kEngineOk) result = m_decoder->Prepare();
+  if (result == engine::kEngineOk) result = m_source->Prepare();
+  if (result == engine::kEngineOk) m_prepared = true;
+  return result;
+}
+
+int CWavCdImageChain::Stop() {
+  const int result = StopStages();
+  CloseOutput();
+  return result;
+}
+
+void CWavCdImageChain::OnElementDrained(engine::CMediaElement* element) { FinishConversion(element); }
+
+}  // namespace media

@@ -1,0 +1,134 @@
+#include "media/wav_media.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/engine_errors.h"
+#include "engine/media_format.h"
+#include "engine/service_base.h"
+
+namespace media {
+
+CWavMedia::~CWavMedia() {
+  Close();
+  Destroy();
+}
+
+void CWavMedia::Destroy() {
+  m_source = nullptr;
+  m_output = nullptr;
+  // Elements before the buffer they are connected to.
+  m_renderer.reset();
+  m_reader.reset();
+  m_ring.reset();
+}
+
+int CWavMedia::Fail(int code) {
+  Destroy();
+  if (m_owner) m_owner->OnError(this, code);
+  return code;
+}
+
+int CWavMedia::Open(const std::string& path) {
+  Close();
+  if (!m_reader) m_reader.reset(new (std::nothrow) CWavReader(this));
+  if (!m_renderer) m_renderer.reset(new (std::nothrow) engine::CWaveRenderer(this));
+  if (!m_reader || !m_renderer) return Fail(engine::kErrDeviceCreateFailed);
+  m_source = m_reader.get();
+  m_output = m_renderer.get();
+  const int result = m_reader->Open(path, 0);
+  if (result != engine::kEngineOk) return Fail(result);
+  const size_t size = 2 * size_t{m_reader->GetFormatBlock().avgBytesPerSec};
+  m_ring.reset(new (std::nothrow) engine::CRingBuffer(size, m_reader.get(), m_renderer.get()));
+  if (!m_ring || m_ring->GetCapacity() == 0) return Fail(engine::kErrDeviceCreateFailed);
+  m_reader->ConnectOutput(m_ring.get());
+  m_renderer->ConnectInput(m_ring.get());
+  m_positionOffset = 0;
+  return engine::kEngineOk;
+}
+
+int CWavMedia::Prepare() {
+  if (m_prepared) return engine::kEngineOk;
+  if (!m_reader || !m_renderer) return engine::kErrMissing;
+  engine::CMediaFormat format;
+  m_reader->GetSongFileInfo(0, &format);
+  format.UseRequestedRate();
+  m_renderer->Close();
+  int result = m_renderer->Open(format, engine::CWaveRenderer::kHeaderCountOfPlayers);
+  if (result != engine::kEngineOk) return result;
+  m_renderer->SetStartTime(m_positionOffset);
+  result = m_reader->Prepare();
+  if (result != engine::kEngineOk) return result;
+  result = m_renderer->Prepare();
+  if (result == engine::kEngineOk) m_prepared = true;
+  return result;
+}
+
+int CWavMedia::Unprepare() {
+  if (!m_reader || !m_renderer) return engine::kErrMissing;
+  m_reader->Pause();
+  const int result = m_renderer->Pause();
+  m_prepared = false;
+  return result;
+}
+
+int CWavMedia::Play() {
+  if (m_paused) {
+    m_paused = false;
+    return m_renderer ? m_renderer->Start() : engine::kErrMissing;
+  }
+  int result = Prepare();
+  if (result != engine::kEngineOk) return result;
+  result = m_reader->Start();
+  if (result != engine::kEngineOk) return result;
+  m_playing = true;
+  m_paused = false;
+  return m_renderer->Start();
+}
+
+int CWavMedia::Stop() { return StopChain(true); }
+
+void CWavMedia::OnElementDrained(engine::CMediaElement* element) {
+  if (element != m_output || !m_output) {
+    CMediaNode::OnElementDrained(element);
+    return;
+  }
+  // On the wave callback thread, which closing the device would wait for: the device stays
+  // open until the next Prepare, Stop or Close.
+  const int wasPlaying = m_playing ? 1 : 0;
+  if (wasPlaying) StopChain(false);
+  if (m_owner) m_owner->OnMediaStopped(this, wasPlaying);
+}
+
+int CWavMedia::StopChain(bool closeDevice) {
+  if (!m_reader) return engine::kErrMissing;
+  m_reader->Stop();
+  if (m_renderer) {
+    m_positionOffset = static_cast<uint32_t>(std::max(0, m_renderer->GetTimePosition()));
+    m_renderer->Stop();
+    if (closeDevice) m_renderer->Close();
+  }
+  if (m_ring) m_ring->Reset();
+  m_prepared = false;
+  m_playing = false;
+  m_paused = false;
+  return engine::kEngineOk;
+}
+
+int CWavMedia::Close() {
+  if (m_reader) {
+    Stop();
+    m_reader->Close();
+  }
+  if (m_renderer) m_renderer->Close();
+  if (m_ring) {
+    m_ring->DetachListeners();
+    if (m_reader) m_reader->ClearOutput();
+    if (m_renderer) m_renderer->ClearInput();
+    m_ring.reset();
+  }
+  m_positionOffset = 0;
+  return engine::kEngineOk;
+}
+
+}  // namespace media

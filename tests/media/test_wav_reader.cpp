@@ -1,0 +1,167 @@
+// CWavReader: which headers it accepts and where it finds the samples, which it refuses, and
+// that it hands on exactly the samples of the "data" chunk from a seek position.
+#include <gtest/gtest.h>
+
+#include "engine/media_format.h"
+#include "engine/ring_buffer.h"
+#include "media/wav_reader.h"
+#include "tests/media/wav_test_support.h"
+
+namespace {
+
+using engine::testing::ReadFile;
+using engine::testing::TempFolder;
+using engine::testing::WriteFile;
+using namespace wav_test;
+
+struct Refused {
+  const char* name;
+  std::vector<uint8_t> file;
+};
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> file, size_t length) {
+  file.resize(length);
+  return file;
+}
+
+std::vector<uint8_t> Renamed(std::vector<uint8_t> file, size_t at, const char* id) {
+  std::memcpy(&file[at], id, 4);
+  return file;
+}
+
+std::vector<Refused> RefusedFiles() {
+  const std::vector<uint8_t> good = Riff({Fmt(2, 44100, 16), Data(Ramp(400))});
+  Chunk overlong = Data(Ramp(100));
+  overlong.size = 1000;
+  Chunk hugeList{"LIST", 0xFFFFFFF0u, Ramp(8)};
+  Chunk fmtCutShort = Fmt(2, 44100, 16);
+  fmtCutShort.body.resize(8);
+  return {
+      {"empty file", {}},
+      {"truncated RIFF header", Cut(good, 10)},
+      {"header cut inside fmt", Cut(good, 30)},
+      {"not RIFF", Renamed(good, 0, "RIFX")},
+      {"not WAVE", Renamed(good, 8, "AVI ")},
+      {"fmt too short", Riff({Fmt(2, 44100, 16, 14), Data(Ramp(400))})},
+      {"zero channels", Riff({Fmt(0, 44100, 16), Data(Ramp(400))})},
+      {"zero rate", Riff({Fmt(2, 0, 16), Data(Ramp(400))})},
+      {"24-bit samples", Riff({Fmt(2, 44100, 24), Data(Ramp(600))})},
+      {"data past the end of the file", Riff({Fmt(2, 44100, 16), overlong})},
+      {"no data chunk", Riff({Fmt(2, 44100, 16), {"LIST", 4, Ramp(4)}})},
+      {"no fmt chunk", Riff({Data(Ramp(400))})},
+      {"chunk size past the end", Riff({Fmt(2, 44100, 16), hugeList, Data(Ramp(400))})},
+      {"fmt body cut by the end of the file", Riff({fmtCutShort})},
+  };
+}
+
+TEST(WavReader, RefusesDamagedHeadersAsInvalidFiles) {
+  TempFolder folder("wav_reader_refused");
+  for (const Refused& c : RefusedFiles()) {
+    SCOPED_TRACE(c.name);
+    WriteFile(folder.File("bad.wav"), c.file);
+    media::CWavReader reader(nullptr);
+    EXPECT_EQ(reader.Open(folder.File("bad.wav"), 0), engine::kErrInvalidFile);
+    EXPECT_EQ(reader.GetSongFileCount(), 0);
+  }
+}
+
+TEST(WavReader, MissingFileIsAnOpenFailure) {
+  media::CWavReader reader(nullptr);
+  EXPECT_EQ(reader.Open("/nonexistent/tavoro.wav", 0), engine::kErrFileOpenFailed);
+}
+
+struct Accepted {
+  const char* name;
+  std::vector<uint8_t> file;
+  uint32_t dataOffset;
+  uint32_t dataLength;
+  uint16_t channels;
+  uint32_t rate;
+  uint16_t bits;
+};
+
+TEST(WavReader, FindsTheSamplesBehindOtherChunks) {
+  const std::vector<Accepted> cases = {
+      {"44-byte header", Riff({Fmt(2, 44100, 16), Data(Ramp(400))}), 44, 400, 2, 44100, 16},
+      {"18-byte fmt", Riff({Fmt(1, 22050, 16, 18), Data(Ramp(400))}), 46, 400, 1, 22050, 16},
+      {"odd LIST chunk with its pad byte", Riff({Fmt(2, 8000, 8), {"LIST", 5, Ramp(5)}, Data(Ramp(400))}), 58, 400, 2,
+       8000, 8},
+      {"JUNK before fmt", Riff({{"JUNK", 6, Ramp(6)}, Fmt(1, 11025, 8), Data(Ramp(301))}), 58, 301, 1, 11025, 8},
+      {"format tag 2 delivered as PCM", Riff({Fmt(2, 32000, 16, 16, 2), Data(Ramp(400))}), 44, 400, 2, 32000, 16},
+      {"partial last frame cut off", Riff({Fmt(2, 48000, 16), Data(Ramp(403))}), 44, 400, 2, 48000, 16},
+      {"empty data", Riff({Fmt(2, 44100, 16), Data({})}), 44, 0, 2, 44100, 16},
+  };
+  TempFolder folder("wav_reader_accepted");
+  for (const Accepted& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(folder.File("good.wav"), c.file);
+    media::CWavReader reader(nullptr);
+    ASSERT_EQ(reader.Open(folder.File("good.wav"), 0), engine::kEngineOk);
+    EXPECT_EQ(reader.GetDataOffset(), c.dataOffset);
+    EXPECT_EQ(reader.GetDataLength(), static_cast<int>(c.dataLength));
+    EXPECT_EQ(reader.GetSongFileCount(), 1);
+    const media::WaveFormatRecord& format = reader.GetFormatBlock();
+    EXPECT_EQ(format.channels, c.channels);
+    EXPECT_EQ(format.samplesPerSec, c.rate);
+    EXPECT_EQ(format.bitsPerSample, c.bits);
+    EXPECT_EQ(format.extraSize, 0);
+    engine::CMediaFormat info;
+    ASSERT_EQ(reader.GetSongFileInfo(0, &info), 0);
+    EXPECT_EQ(info.GetCodecType(), engine::kCodecLinearPcm);
+    EXPECT_EQ(info.GetSampleRate(), c.rate);
+    EXPECT_EQ(info.GetRequestedRate(), c.rate);
+    EXPECT_EQ(info.GetBytesPerSample(), c.bits / 8u);
+    EXPECT_EQ(info.GetChannels(), c.channels);
+  }
+}
+
+// Reads what the reader pushes into a ring that holds the whole data.
+std::vector<uint8_t> Pushed(media::CWavReader& reader) {
+  engine::CRingBuffer ring(1 << 20, &reader, nullptr);
+  reader.ConnectOutput(&ring);
+  EXPECT_EQ(reader.Prepare(), 0);
+  std::vector<uint8_t> out(ring.GetReadable());
+  if (!out.empty()) {
+    std::memcpy(out.data(), ring.ReserveRead(out.size()), out.size());
+    ring.CommitRead(out.size());
+  }
+  EXPECT_TRUE(ring.IsEndOfData());
+  reader.Stop();
+  reader.ClearOutput();
+  return out;
+}
+
+TEST(WavReader, SeekStartsAtWholeFramesOfTheData) {
+  struct Case {
+    uint16_t channels;
+    uint32_t rate;
+    uint16_t bits;
+    uint32_t ms;
+    size_t start;
+  };
+  const Case cases[] = {
+      {2, 44100, 16, 1000, 176400}, {1, 11025, 8, 1000, 11025}, {2, 22050, 16, 1, 88}, {1, 8000, 16, 3, 48}};
+  TempFolder folder("wav_reader_seek");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    const std::vector<uint8_t> samples = Ramp(c.start + 1000);
+    WriteFile(folder.File("seek.wav"), Riff({Fmt(c.channels, c.rate, c.bits), Data(samples)}));
+    media::CWavReader reader(nullptr);
+    ASSERT_EQ(reader.Open(folder.File("seek.wav"), 0), 0);
+    EXPECT_EQ(reader.SeekTo(c.ms), static_cast<int>(c.ms));
+    EXPECT_EQ(reader.GetStartPosition(), c.start);
+    EXPECT_EQ(Pushed(reader), std::vector<uint8_t>(samples.begin() + static_cast<ptrdiff_t>(c.start), samples.end()));
+  }
+}
+
+TEST(WavReader, TimesComeFromTheByteRate) {
+  TempFolder folder("wav_reader_times");
+  WriteFile(folder.File("t.wav"), Riff({Fmt(2, 44100, 16), Data(Ramp(176400 + 1764))}));
+  media::CWavReader reader(nullptr);
+  ASSERT_EQ(reader.Open(folder.File("t.wav"), 0), 0);
+  EXPECT_EQ(reader.GetDuration(), 1010);
+  Pushed(reader);
+  EXPECT_EQ(reader.GetTimePosition(), 1010);
+}
+
+}  // namespace

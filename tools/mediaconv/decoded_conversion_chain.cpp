@@ -1,0 +1,78 @@
+#include "tools/mediaconv/decoded_conversion_chain.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/engine_errors.h"
+#include "engine/media_format.h"
+
+namespace mediaconv {
+
+namespace {
+constexpr size_t kSourceRing = 0x8000;
+}
+
+void CDecodedConversionChain::AdoptSource(CMemorySource* source) {
+  delete m_source;
+  m_source = source;
+}
+
+CDecodedConversionChain::~CDecodedConversionChain() {
+  Close();
+  DestroyElements();
+}
+
+int CDecodedConversionChain::Open(const std::string&) {
+  if (!m_source) return engine::kErrMissing;
+  if (!m_output) m_output = new (std::nothrow) media::CWavWriter(this);
+  if (!m_output) return engine::kErrDeviceCreateFailed;
+  return MakeDecoder();
+}
+
+int CDecodedConversionChain::MakeDecoder() {
+  if (!m_decoder) m_decoder.reset(new (std::nothrow) engine::CDecoderStage(this));
+  if (!m_decoder) return engine::kErrDeviceCreateFailed;
+  engine::CMediaFormat format;
+  GetCurrentSongFileInfo(&format);
+  const uint8_t* config = nullptr;
+  size_t length = 0;
+  m_source->GetCodecConfig(&config, &length);
+  return m_decoder->Configure(config, static_cast<uint32_t>(length), format);
+}
+
+int CDecodedConversionChain::GetOutputFileFormat(engine::CMediaFormat* format) {
+  if (!m_decoder) return engine::kErrMissing;
+  *format = engine::CMediaFormat();
+  return m_decoder->GetOutputFormat(format);
+}
+
+int CDecodedConversionChain::Prepare() {
+  if (m_prepared) return engine::kEngineOk;
+  if (!m_source || !m_output || !m_decoder || !m_outputOpen) return engine::kErrMissing;
+  if (!m_sourceBuffer) {
+    m_sourceBuffer.reset(new (std::nothrow) engine::CRingBuffer(kSourceRing, m_source, m_decoder.get()));
+    if (!m_sourceBuffer || m_sourceBuffer->GetCapacity() == 0) return engine::kErrDeviceCreateFailed;
+    m_decoder->ConnectInput(m_sourceBuffer.get());
+    m_source->ConnectOutput(m_sourceBuffer.get());
+  }
+  if (!m_outputBuffer) {
+    engine::CMediaFormat out;
+    m_decoder->GetOutputFormat(&out);
+    const size_t size = std::max<size_t>(size_t{out.GetSampleRate()} * 2 * out.GetBytesPerSample() * out.GetChannels(), 4096);
+    m_outputBuffer.reset(new (std::nothrow) engine::CRingBuffer(size, m_decoder.get(), m_output));
+    if (!m_outputBuffer || m_outputBuffer->GetCapacity() == 0) return engine::kErrDeviceCreateFailed;
+    m_decoder->SetStartThreshold(static_cast<uint32_t>(size / 2));
+    m_decoder->ConnectOutput(m_outputBuffer.get());
+    m_output->ConnectInput(m_outputBuffer.get());
+  }
+  // The writer first: a short stream can drain into it before Prepare returns.
+  int result = m_output->Prepare();
+  if (result == engine::kEngineOk) result = m_decoder->Prepare();
+  if (result == engine::kEngineOk) result = m_source->Prepare();
+  if (result == engine::kEngineOk) m_prepared = true;
+  return result;
+}
+
+int CDecodedConversionChain::Stop() { return StopStages(); }
+
+}  // namespace mediaconv

@@ -1,0 +1,24 @@
+#include "tools/mediaconv/error_text.h"
+
+#include "engine/engine_errors.h"
+
+namespace mediaconv {
+
+const char* EngineErrorText(int code) {
+  switch (code) {
+    case engine::kErrNoBuffer: return "no buffer connected";
+    case engine::kErrDeviceCreateFailed: return "out of memory";
+    case engine::kErrFileOpenFailed: return "the file could not be opened, created, read or written";
+    case engine::kErrInvalidFile: return "invalid file: not a file of this kind, or its header is damaged";
+    case engine::kErrMissing: return "a needed part is missing (no open file, source or output)";
+    case engine::kErrNoSongFile: return "the file holds no audio";
+    case engine::kErrNoRingBuffer: return "no ring buffer connected";
+    case engine::kErrNotSupported: return "not supported";
+    case engine::kErrDecoderSetup: return "the decoder could not be set up for this stream";
+    case engine::kErrDecodeException: return "decoding failed unexpectedly";
+    case engine::kErrDecoderFailed: return "the decoder gave up on the stream";
+    default: return "unknown error";
+  }
+}
+
+}  // namespace mediaconv
