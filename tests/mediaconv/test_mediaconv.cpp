@@ -1,9 +1,11 @@
-// mediaconv from the command line: ADTS files decoded at their own format against ffmpeg's
-// float decodes, WAV files to CD images, and errors as an engine code with exit status 1.
+// mediaconv from the command line: AAC (ADTS), MP3 and AC-3 files decoded at their own format
+// against reference float decodes, CD images of every kind, and errors as an engine code with
+// exit status 1.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -56,27 +58,48 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
 }
 
-struct AacCase {
-  const char* name;
+// One compressed file decoded by mediaconv --native against its 32-bit float reference decode.
+struct DecodeCase {
+  const char* file;  // under tests/data, without extension; the reference is the same name .f32
+  const char* extension;
   uint32_t rate;
   uint32_t channels;
+  size_t shift;      // sample frames the reference has in front of ours: the decoder filters
+                     // withhold their start-up delay, the AC-3 chain its first block
+  double rmsBound;   // relative to full scale
+  double maxBound;   // 0: not bounded (dithered AC-3 output differs sample by sample)
 };
 
-// The decoder filter withholds 2112 sample frames of start-up delay that ffmpeg's decode keeps.
-constexpr size_t kDelayFrames = 2112;
-// Relative to full scale. At the file's own rate the converter only rounds to 16 bits, which
-// alone gives 2^-16/sqrt(3) = 8.8e-6 RMS and half a step at most (measured: 8.7e-6 to 8.9e-6
-// RMS, 1.53e-5 max); the bounds leave room for the decoder's own small differences.
-constexpr double kRmsBound = 1.2e-5;
-constexpr double kMaxBound = 1.0 / 32768;
+// At the file's own rate the converter only rounds to 16 bits, which alone gives
+// 2^-16/sqrt(3) = 8.8e-6 RMS and half a step at most.
+// AAC: the decoder filter withholds 2112 sample frames; measured 8.7e-6 to 8.9e-6 RMS, 1.53e-5 max.
+constexpr size_t kAacDelay = 2112;
+constexpr double kAacRms = 1.2e-5;
+// MP3: the full-accuracy bounds of ISO/IEC 11172-4 with the truncation of the output stage.
+constexpr size_t kMp3Delay = 1633;
+constexpr double kMp3Rms = 2.0e-5;
+constexpr double kMp3Max = 1.0 / 16384;
+// AC-3: dither makes bit-exact output impossible; the bound is 6e-5 or 1.1 times the spread of
+// the reference decoder against itself with other dither (dither_floor.txt), whichever is larger.
+constexpr size_t kAc3Delay = 256;
+constexpr double kAc3Rms = 6e-5;
 
-class MediaconvAdts : public testing::TestWithParam<AacCase> {};
+class MediaconvNative : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(MediaconvAdts, NativeDecodeMatchesTheReference) {
-  const AacCase& c = GetParam();
-  Folder folder(c.name);
+double Ac3DitherFloor(const std::string& name) {
+  std::ifstream in(Data("ac3/dither_floor.txt"));
+  std::string fixture;
+  double rms = 0, max = 0;
+  while (in >> fixture >> rms >> max)
+    if ("ac3/" + fixture == name) return rms;
+  return 0;
+}
+
+TEST_P(MediaconvNative, DecodeMatchesTheReference) {
+  const DecodeCase& c = GetParam();
+  Folder folder(std::filesystem::path(c.file).filename().string());
   const std::string out = folder.File("out.wav");
-  const ToolRun run = Mediaconv("--native " + Data(std::string("aac/") + c.name + ".aac") + " " + out);
+  const ToolRun run = Mediaconv("--native " + Data(std::string(c.file) + c.extension) + " " + out);
   ASSERT_EQ(run.status, 0) << run.output;
 
   const std::vector<uint8_t> wav = ReadAll(out);
@@ -89,10 +112,10 @@ TEST_P(MediaconvAdts, NativeDecodeMatchesTheReference) {
   std::vector<int16_t> decoded(dataLength / 2);
   std::memcpy(decoded.data(), wav.data() + 46, decoded.size() * 2);
 
-  const std::vector<uint8_t> raw = ReadAll(Data(std::string("aac/") + c.name + ".f32"));
+  const std::vector<uint8_t> raw = ReadAll(Data(std::string(c.file) + ".f32"));
   std::vector<float> reference(raw.size() / 4);
   std::memcpy(reference.data(), raw.data(), reference.size() * 4);
-  const size_t shift = kDelayFrames * c.channels;
+  const size_t shift = c.shift * c.channels;
   ASSERT_GT(reference.size(), shift);
   // Every reference sample after the delay is there (the last frame is padded, not cut).
   ASSERT_GE(decoded.size() + shift, reference.size());
@@ -106,22 +129,67 @@ TEST_P(MediaconvAdts, NativeDecodeMatchesTheReference) {
     maxError = std::fmax(maxError, std::fabs(error));
   }
   const double rms = std::sqrt(sumSquares / static_cast<double>(count));
-  std::printf("%-22s rms %.2e max %.2e (bounds %.1e, %.1e)\n", c.name, rms, maxError, kRmsBound, kMaxBound);
-  EXPECT_LT(rms, kRmsBound);
-  EXPECT_LT(maxError, kMaxBound);
+  double rmsBound = c.rmsBound;
+  if (std::string(c.extension) == ".ac3") rmsBound = std::fmax(rmsBound, 1.1 * Ac3DitherFloor(c.file));
+  std::printf("%-30s rms %.2e max %.2e (bounds %.2e, %.2e)\n", c.file, rms, maxError, rmsBound, c.maxBound);
+  EXPECT_LT(rms, rmsBound);
+  if (c.maxBound > 0) {
+    EXPECT_LT(maxError, c.maxBound);
+  }
 }
 
-const AacCase kAacCases[] = {
-    {"sine_mono_8000", 8000, 1},
-    {"sweep_stereo_11025", 11025, 2},
-    {"pluck_mono_22050", 22050, 1},
-    {"noise_stereo_32000", 32000, 2},
-    {"sweep_stereo_44100", 44100, 2},
-    {"clicks_mono_48000", 48000, 1},
+const DecodeCase kDecodeCases[] = {
+    {"aac/sine_mono_8000", ".aac", 8000, 1, kAacDelay, kAacRms, 1.0 / 32768},
+    {"aac/sweep_stereo_11025", ".aac", 11025, 2, kAacDelay, kAacRms, 1.0 / 32768},
+    {"aac/pluck_mono_22050", ".aac", 22050, 1, kAacDelay, kAacRms, 1.0 / 32768},
+    {"aac/noise_stereo_32000", ".aac", 32000, 2, kAacDelay, kAacRms, 1.0 / 32768},
+    {"aac/sweep_stereo_44100", ".aac", 44100, 2, kAacDelay, kAacRms, 1.0 / 32768},
+    {"aac/clicks_mono_48000", ".aac", 48000, 1, kAacDelay, kAacRms, 1.0 / 32768},
+    {"mp3/m1_32k_mono_square_crc", ".mp3", 32000, 1, kMp3Delay, kMp3Rms, kMp3Max},
+    {"mp3/m1_44k_dual_sine", ".mp3", 44100, 2, kMp3Delay, kMp3Rms, kMp3Max},
+    {"mp3/m1_44k_joint_silence", ".mp3", 44100, 2, kMp3Delay, kMp3Rms, kMp3Max},
+    {"mp3/m1_44k_joint_sweep", ".mp3", 44100, 2, kMp3Delay, kMp3Rms, kMp3Max},
+    {"mp3/m1_44k_joint_vbr_square", ".mp3", 44100, 2, kMp3Delay, kMp3Rms, kMp3Max},
+    {"mp3/m1_48k_stereo_noise", ".mp3", 48000, 2, kMp3Delay, kMp3Rms, kMp3Max},
+    {"mp3/m25_11k_joint_sweep", ".mp3", 11025, 2, kMp3Delay, kMp3Rms, kMp3Max},
+    {"mp3/m25_12k_stereo_noise_crc", ".mp3", 12000, 2, kMp3Delay, kMp3Rms, kMp3Max},
+    {"mp3/m25_8k_mono_square", ".mp3", 8000, 1, kMp3Delay, kMp3Rms, kMp3Max},
+    {"mp3/m2_16k_mono_sine_crc", ".mp3", 16000, 1, kMp3Delay, kMp3Rms, kMp3Max},
+    {"mp3/m2_22k_joint_sweep", ".mp3", 22050, 2, kMp3Delay, kMp3Rms, kMp3Max},
+    {"mp3/m2_24k_stereo_noise_vbr", ".mp3", 24000, 2, kMp3Delay, kMp3Rms, kMp3Max},
+    {"ac3/stereo_48k_448k", ".ac3", 48000, 2, kAc3Delay, kAc3Rms, 0},
+    {"ac3/stereo_lfe_48k_192k", ".ac3", 48000, 2, kAc3Delay, kAc3Rms, 0},
+    {"ac3/stereo_32k_96k", ".ac3", 32000, 2, kAc3Delay, kAc3Rms, 0},
+    {"ac3/stereo_44k_192k", ".ac3", 44100, 2, kAc3Delay, kAc3Rms, 0},
+    {"ac3/mono_32k_192k", ".ac3", 32000, 1, kAc3Delay, kAc3Rms, 0},
+    {"ac3/mono_48k_64k", ".ac3", 48000, 1, kAc3Delay, kAc3Rms, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, MediaconvAdts, testing::ValuesIn(kAacCases),
-                         [](const testing::TestParamInfo<AacCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, MediaconvNative, testing::ValuesIn(kDecodeCases),
+                         [](const testing::TestParamInfo<DecodeCase>& info) {
+                           std::string name = info.param.file;
+                           std::replace(name.begin(), name.end(), '/', '_');
+                           return name;
+                         });
+
+TEST(Mediaconv, CompressedInputWithoutNativeBecomesACdImage) {
+  struct Case {
+    const char* file;
+    uint8_t channels;  // ADTS keeps the stream's channels; MP3 and AC-3 are mixed to stereo
+  } cases[] = {{"mp3/m25_8k_mono_square.mp3", 2}, {"ac3/multi_51_32k.ac3", 2}, {"ac3/mono_48k_64k.ac3", 2}};
+  for (const Case& c : cases) {
+    Folder folder("cd_image");
+    const std::string out = folder.File("out.wav");
+    const ToolRun run = Mediaconv(Data(c.file) + " " + out);
+    ASSERT_EQ(run.status, 0) << c.file << ": " << run.output;
+    const std::vector<uint8_t> wav = ReadAll(out);
+    ASSERT_GE(wav.size(), 46u);
+    EXPECT_EQ(Le32(wav, 24), 44100u) << c.file;
+    EXPECT_EQ(wav[22], c.channels) << c.file;
+    EXPECT_EQ(wav[34], 16) << c.file;
+    EXPECT_GT(Le32(wav, 42), 44100u / 10 * 4) << c.file << " holds at least a tenth of a second";
+  }
+}
 
 TEST(Mediaconv, AdtsWithoutNativeIsResampledToCdRate) {
   Folder folder("adts_cd");
@@ -179,6 +247,8 @@ TEST(Mediaconv, ErrorsNameTheEngineCodeAndExitWithOne) {
   Folder folder("errors");
   std::ofstream(folder.File("bad.wav"), std::ios::binary) << "RIFF\x04\0\0\0WAVE";
   std::ofstream(folder.File("bad.aac"), std::ios::binary) << "not an ADTS stream";
+  std::ofstream(folder.File("bad.mp3"), std::ios::binary) << "ID3 and then nothing that looks like a frame";
+  std::ofstream(folder.File("bad.ac3"), std::ios::binary) << "no sync word here";
   struct Case {
     std::string arguments;
     std::string code;
@@ -188,6 +258,8 @@ TEST(Mediaconv, ErrorsNameTheEngineCodeAndExitWithOne) {
       {folder.File("missing.wav") + " " + folder.File("o2.wav"), "error -6"},
       {folder.File("bad.aac") + " " + folder.File("o3.wav"), "error -7"},
       {folder.File("song.ogg") + " " + folder.File("o4.wav"), "error -17"},
+      {folder.File("bad.mp3") + " " + folder.File("o5.wav"), "error -7"},
+      {folder.File("bad.ac3") + " " + folder.File("o6.wav"), "error -7"},
   };
   for (const Case& c : cases) {
     const ToolRun run = Mediaconv(c.arguments);

@@ -7,8 +7,10 @@
 #include <new>
 #include <vector>
 
+#include "engine/ac3/ac3_frame_splitter.h"
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
+#include "engine/mp3/mp3_frame_header.h"
 #include "media/wav_cd_image_chain.h"
 #include "tools/common/adts_reader.h"
 #include "tools/mediaconv/conversion_runner.h"
@@ -20,6 +22,11 @@ namespace mediaconv {
 
 namespace {
 
+struct StreamShape {
+  uint32_t rate = 0;
+  uint32_t channels = 0;
+};
+
 std::string LowerExtension(const std::string& path) {
   const size_t dot = path.find_last_of('.');
   if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return "";
@@ -29,13 +36,91 @@ std::string LowerExtension(const std::string& path) {
   return extension;
 }
 
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+uint32_t BigEndian32(const std::vector<uint8_t>& bytes, size_t at) {
+  return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+}
+
+// Where the audio of an MP3 file starts: after an ID3v2 tag when there is one.
+size_t SkipId3v2(const std::vector<uint8_t>& file) {
+  if (file.size() < 10 || file[0] != 'I' || file[1] != 'D' || file[2] != '3') return 0;
+  size_t size = 0;
+  for (int i = 6; i < 10; ++i) size = (size << 7) | (file[i] & 0x7F);  // sync-safe
+  size_t end = 10 + size + ((file[5] & 0x10) ? 10 : 0);                 // footer
+  return end <= file.size() ? end : 0;
+}
+
+// Rate and channels from the first frame whose successor starts a frame of the same rate, so
+// that a stray sync pattern in a tag is not taken for the stream.
+bool FindMp3Shape(const std::vector<uint8_t>& file, StreamShape& shape, std::string* message) {
+  for (size_t pos = SkipId3v2(file); pos + 4 <= file.size(); ++pos) {
+    engine::mp3::CMp3FrameHeader header;
+    if (!header.Parse(BigEndian32(file, pos))) continue;
+    const size_t next = pos + header.frameLengthBits / 8;
+    if (next + 4 <= file.size()) {
+      engine::mp3::CMp3FrameHeader following;
+      if (!following.Parse(BigEndian32(file, next)) || following.sampleRate != header.sampleRate) continue;
+    }
+    shape = StreamShape{header.sampleRate, header.channels};
+    return true;
+  }
+  *message = "no MPEG audio layer III frame found";
+  return false;
+}
+
+// Rate and channels from the first whole A/52 sync frame: the decoder mixes every mode with
+// more than two channels down to stereo, and plays 1/0 as mono.
+bool FindAc3Shape(const std::vector<uint8_t>& file, StreamShape& shape, std::string* message) {
+  static const uint32_t kRates[] = {48000, 44100, 32000};
+  ac3::Ac3FrameSplitter splitter(file.data(), file.size());
+  ac3::Ac3FrameSpan frame;
+  while (splitter.Next(frame)) {
+    if (frame.Cut() || frame.size < 7 || frame.data[0] != 0x0B || frame.data[1] != 0x77) continue;
+    const uint32_t fscod = frame.data[4] >> 6;
+    if (fscod > 2) continue;
+    const uint32_t acmod = frame.data[6] >> 5;
+    shape = StreamShape{kRates[fscod], acmod == 1 ? 1u : 2u};
+    return true;
+  }
+  *message = "no A/52 sync frame found";
+  return false;
+}
+
+// Runs a compressed stream held in memory through the decoder stage: at the stream's own rate
+// and channels with --native, else as a CD image (44100 Hz, 16-bit, stereo).
+int ConvertCodedStream(std::vector<uint8_t> bytes, const StreamShape& shape, uint32_t codec,
+                       std::vector<uint8_t> config, const std::string& input, const std::string& output,
+                       bool native) {
+  engine::CMediaFormat format;
+  format.SetEffectiveRate(native ? shape.rate : 44100);
+  format.SetEncodedSampleRate(shape.rate);
+  format.SetChannels(native ? shape.channels : 2);
+  format.SetBytesPerSample(2);
+  format.SetCodecType(codec);
+
+  CConversionWatcher watcher;
+  CDecodedConversionChain chain(&watcher);
+  auto* source = new (std::nothrow) CMemorySource(&chain, std::move(bytes), format, std::move(config));
+  if (source == nullptr) return engine::kErrDeviceCreateFailed;
+  chain.AdoptSource(source);
+  return RunConversion(chain, watcher, input, output);
+}
+
 }  // namespace
 
 int ConvertFile(const std::string& input, const std::string& output, bool native, std::string* message) {
   const std::string extension = LowerExtension(input);
   if (extension == "wav") return ConvertWav(input, output, native);
   if (extension == "aac") return ConvertAdts(input, output, native, message);
-  *message = "inputs are .wav and .aac (ADTS)";
+  if (extension == "mp3") return ConvertMp3(input, output, native, message);
+  if (extension == "ac3") return ConvertAc3(input, output, native, message);
+  *message = "inputs are .wav, .mp3, .aac (ADTS) and .ac3 (A/52 sync frames)";
   return engine::kErrNotSupported;
 }
 
@@ -52,26 +137,33 @@ int ConvertWav(const std::string& input, const std::string& output, bool native)
 }
 
 int ConvertAdts(const std::string& input, const std::string& output, bool native, std::string* message) {
-  std::ifstream in(input, std::ios::binary);
-  if (!in) return engine::kErrFileOpenFailed;
-  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> file;
+  if (!ReadWholeFile(input, file)) return engine::kErrFileOpenFailed;
   tools::AdtsStream stream;
   if (!tools::ReadAdtsStream(file, stream, *message)) return engine::kErrInvalidFile;
+  std::vector<uint8_t> config = tools::BuildAacConfigBlob(stream.channels, stream.sampleRate, true, 0);
+  // The AAC chain decodes to the channels its configuration names, so a CD image of a mono
+  // stream stays mono here.
+  StreamShape shape{stream.sampleRate, stream.channels};
+  return ConvertCodedStream(std::move(stream.packets), shape, engine::kCodecAac, std::move(config), input, output,
+                            native);
+}
 
-  engine::CMediaFormat format;
-  format.SetEffectiveRate(native ? stream.sampleRate : 44100);
-  format.SetEncodedSampleRate(stream.sampleRate);
-  format.SetChannels(stream.channels);
-  format.SetBytesPerSample(2);
-  format.SetCodecType(engine::kCodecAac);
+int ConvertMp3(const std::string& input, const std::string& output, bool native, std::string* message) {
+  std::vector<uint8_t> file;
+  if (!ReadWholeFile(input, file)) return engine::kErrFileOpenFailed;
+  StreamShape shape;
+  if (!FindMp3Shape(file, shape, message)) return engine::kErrInvalidFile;
+  // The decoder finds its frames itself: the whole file is its input.
+  return ConvertCodedStream(std::move(file), shape, engine::kCodecMp3, {}, input, output, native);
+}
 
-  CConversionWatcher watcher;
-  CDecodedConversionChain chain(&watcher);
-  auto* source = new (std::nothrow) CMemorySource(&chain, std::move(stream.packets), format,
-                                                  tools::BuildAacConfigBlob(stream.channels, stream.sampleRate, true, 0));
-  if (source == nullptr) return engine::kErrDeviceCreateFailed;
-  chain.AdoptSource(source);
-  return RunConversion(chain, watcher, input, output);
+int ConvertAc3(const std::string& input, const std::string& output, bool native, std::string* message) {
+  std::vector<uint8_t> file;
+  if (!ReadWholeFile(input, file)) return engine::kErrFileOpenFailed;
+  StreamShape shape;
+  if (!FindAc3Shape(file, shape, message)) return engine::kErrInvalidFile;
+  return ConvertCodedStream(std::move(file), shape, engine::kCodecAc3, {}, input, output, native);
 }
 
 }  // namespace mediaconv

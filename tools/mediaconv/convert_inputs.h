@@ -1,6 +1,6 @@
 #pragma once
-// The conversions mediaconv offers, one per input kind, chosen by the input's extension. The
-// MP3, track-file and AC-3 conversions join here as their chains land.
+// The conversions mediaconv offers, one per input kind, chosen by the input's extension. Track
+// files join here when their chain lands.
 #include <string>
 
 namespace mediaconv {
@@ -8,8 +8,11 @@ namespace mediaconv {
 // 0 or an engine error code; *message may say more (e.g. where an ADTS stream is damaged).
 int ConvertFile(const std::string& input, const std::string& output, bool native, std::string* message);
 
-// The input kinds by extension.
+// The input kinds by extension: WAV files, MP3 files fed whole to the MP3 chain, raw ADTS AAC
+// and raw A/52 sync frames.
 int ConvertWav(const std::string& input, const std::string& output, bool native);
 int ConvertAdts(const std::string& input, const std::string& output, bool native, std::string* message);
+int ConvertMp3(const std::string& input, const std::string& output, bool native, std::string* message);
+int ConvertAc3(const std::string& input, const std::string& output, bool native, std::string* message);
 
 }  // namespace mediaconv
