@@ -67,7 +67,8 @@ int BitStringToBits(const BERElement& element, unsigned bits, uint32_t* value) {
   BERBitString string;
   if (bits > 32 || BitStringDecodeHook(element, &string) != 0) return kCodecBadEncoding;
   uint32_t result = 0;
-  for (uint32_t i = 0; i < string.len * 8 - string.unusedBits; ++i) {
+  const uint64_t usedBits = uint64_t{string.len} * 8 - string.unusedBits;  // no wrap for huge strings
+  for (uint64_t i = 0; i < usedBits; ++i) {
     if ((string.data[i / 8] >> (7 - i % 8) & 1) == 0) continue;
     if (i >= bits) return kCodecBadEncoding;
     result |= 1u << (bits - 1 - i);

@@ -20,24 +20,27 @@ struct AttributeEntry final : CertLibObject {
   OwnedBytes type;
   OwnedBytes* values = nullptr;
   uint32_t valueCount = 0;
+  uint32_t valueCapacity = 0;
   ~AttributeEntry() override {
     CertLibFreeZero(&type.data, type.len);
     for (uint32_t i = 0; i < valueCount; ++i) CertLibFreeZero(&values[i].data, values[i].len);
     delete[] values;
   }
   int AddValue(const unsigned char* data, uint32_t len) {
-    auto* grown = new (std::nothrow) OwnedBytes[valueCount + 1];
-    if (grown == nullptr) return kCertNoMemory;
-    for (uint32_t i = 0; i < valueCount; ++i) grown[i] = values[i];
-    grown[valueCount].data = CertLibDup(data, len);
-    grown[valueCount].len = len;
-    if (grown[valueCount].data == nullptr) {
-      delete[] grown;
-      return kCertNoMemory;
+    if (valueCount == valueCapacity) {
+      // Doubling: an attribute decoded from a file may carry a great many values.
+      if (valueCapacity > 0x7FFFFFFF) return kCertNoMemory;
+      const uint32_t capacity = valueCapacity == 0 ? 4 : valueCapacity * 2;
+      auto* grown = new (std::nothrow) OwnedBytes[capacity];
+      if (grown == nullptr) return kCertNoMemory;
+      for (uint32_t i = 0; i < valueCount; ++i) grown[i] = values[i];
+      delete[] values;
+      values = grown;
+      valueCapacity = capacity;
     }
-    delete[] values;
-    values = grown;
-    ++valueCount;
+    unsigned char* copy = CertLibDup(data, len);
+    if (copy == nullptr) return kCertNoMemory;
+    values[valueCount++] = {copy, len};
     return 0;
   }
 };

@@ -2,6 +2,8 @@
 // typed values, encoding them back, and copying a caller's value after checking it.
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_set>
 
 #include "crypto/ber_hooks.h"
 #include "crypto/cert_attributes.h"
@@ -346,14 +348,27 @@ int BasicConstraintsCopy(const ExtensionValue* value, ExtensionValue** out) {
 
 // ---- certificatePolicies ----
 
+// True when two of the OIDs are equal; hashed, as a decoded list may hold millions.
+template <typename Range, typename OidOf>
+bool HasDuplicateOid(const Range& items, OidOf oidOf) {
+  std::unordered_set<std::string_view> seen;
+  for (const auto& item : items) {
+    const SecureBytes& oid = oidOf(item);
+    if (!seen.emplace(reinterpret_cast<const char*>(oid.Data()), oid.Len()).second) return true;
+  }
+  return false;
+}
+
 int CheckPolicies(const std::vector<const PolicyValue*>& policies, int code) {
-  for (size_t i = 0; i < policies.size(); ++i) {
-    for (size_t j = i + 1; j < policies.size(); ++j)
-      if (policies[i]->oid.bytes == policies[j]->oid.bytes) return code;
-    const auto& qualifiers = policies[i]->qualifiers;
-    for (size_t a = 0; a < qualifiers.size(); ++a)
-      for (size_t b = a + 1; b < qualifiers.size(); ++b)
-        if (qualifiers[a].oid.bytes == qualifiers[b].oid.bytes) return code;
+  try {
+    if (HasDuplicateOid(policies, [](const PolicyValue* policy) -> const SecureBytes& { return policy->oid; }))
+      return code;
+    for (const PolicyValue* policy : policies)
+      if (HasDuplicateOid(policy->qualifiers,
+                          [](const PolicyQualifier& qualifier) -> const SecureBytes& { return qualifier.oid; }))
+        return code;
+  } catch (const std::bad_alloc&) {
+    return kCertNoMemory;
   }
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_set>
 
 #include "crypto/cert_status.h"
 
@@ -66,7 +68,10 @@ int FindIn(const ObjectList& list, const unsigned char* oid, uint32_t len, uint3
 }
 
 // One Extension: SEQUENCE { extnID OBJECT IDENTIFIER, critical BOOLEAN OPTIONAL, extnValue OCTET STRING }.
-int DecodeExtension(const BERElement& extension, uint16_t kind, ObjectList* entries) {
+// `seen` holds the OIDs of the extensions decoded so far (views into the input): a hash set
+// keeps the duplicate check linear over lists of a million extensions.
+int DecodeExtension(const BERElement& extension, uint16_t kind, ObjectList* entries,
+                    std::unordered_set<std::string_view>* seen) {
   BERCursor fields(extension.content, extension.contentLen);
   BERElement oid, element;
   if (fields.Next(&oid) != 0 || oid.identifier != 0x06 || oid.contentLen == 0) return kCertBadEncoding;
@@ -92,8 +97,14 @@ int DecodeExtension(const BERElement& extension, uint16_t kind, ObjectList* entr
   entry->values.handlers = &entry->handlers;
   status = type->handlers.decode(value.content, value.contentLen, &entry->values);
   if (status == 0) status = type->handlers.encode(&entry->values, &entry->valueEncoding);
-  uint32_t position = 0;
-  if (status == 0 && FindIn(*entries, oid.content, oid.contentLen, &position) == 0) status = kCertBadEncoding;
+  const std::string_view oidBytes(reinterpret_cast<const char*>(oid.content), oid.contentLen);
+  if (status == 0) {
+    try {
+      if (!seen->insert(oidBytes).second) status = kCertBadEncoding;
+    } catch (const std::bad_alloc&) {
+      status = kCertNoMemory;
+    }
+  }
   if (status == 0 && entries->Append(entry) == kObjectListFailed) status = kCertNoMemory;
   if (status != 0) delete entry;
   return status;
@@ -126,11 +137,12 @@ int ExtensionsSetDER(ExtensionsObject* object, const unsigned char* data, uint32
   if (BERParseHeader(&outer, data, len) != 0 || outer.elementLen != len || outer.identifier != 0x30)
     return kCertBadEncoding;
   ObjectList entries;
+  std::unordered_set<std::string_view> seen;
   BERCursor list(outer.content, outer.contentLen);
   while (!list.AtEnd()) {
     BERElement extension;
     if (list.Next(&extension) != 0 || extension.identifier != 0x30) return kCertBadEncoding;
-    const int status = DecodeExtension(extension, object->kind, &entries);
+    const int status = DecodeExtension(extension, object->kind, &entries, &seen);
     if (status != 0) return status;
   }
   unsigned char* copy = CertLibDup(data, len);

@@ -59,7 +59,9 @@ uint32_t ObjectList::Grow(uint32_t wanted) {
 
 uint32_t ObjectList::Insert(CertLibObject* item, uint32_t index) {
   if (m_items == nullptr || m_count == m_capacity) {
-    if (Grow(m_count + 1) == kObjectListFailed) return kObjectListFailed;
+    // Doubling keeps appending n items linear; a decoded certificate may list a million.
+    const uint32_t wanted = m_count < 8 ? m_count + 1 : (m_count > 0x7FFFFFFF ? 0xFFFFFFF0 : m_count * 2);
+    if (Grow(wanted) == kObjectListFailed) return kObjectListFailed;
   }
   if (index > m_count) index = m_count;
   for (uint32_t i = m_count; i > index; --i) m_items[i] = m_items[i - 1];

@@ -61,9 +61,11 @@ struct CachedEncoding {
   }
 };
 
-constexpr uint32_t kObjectListFailed = 0xFFFF;
+// Never a position: a list would need 2^32 items to reach it. (A 16-bit value here made the
+// 65536th item's position read as a failure, and the caller destroy an item still listed.)
+constexpr uint32_t kObjectListFailed = 0xFFFFFFFF;
 
-// An owning list of library objects; capacity grows in steps of 8.
+// An owning list of library objects; capacity is a multiple of 8 and doubles when full.
 class ObjectList final : public CertLibObject {
  public:
   ObjectList() = default;

@@ -81,10 +81,10 @@ int EncodeSubjectKeyInfo(DataItem* out, const DataItem& identifier, const DataIt
 }
 
 int DecodePrivateKeyInfo(DataItem* identifier, DataItem* parameters, DataItem* privateKey, const unsigned char* data,
-                         uint32_t len) {
+                         uint32_t len, uint32_t* consumed) {
   *parameters = DataItem{};
   void* const slots[] = {nullptr, const_cast<uint16_t*>(&kVersionZero), identifier, parameters, privateKey};
-  return DerDecode(nullptr, kPrivateKeyInfoTemplate, slots, data, len);
+  return DerDecode(consumed, kPrivateKeyInfoTemplate, slots, data, len);
 }
 
 int EncodePrivateKeyInfo(DataItem* out, const DataItem& identifier, const DataItem* parameters,

@@ -36,9 +36,9 @@ int DecodeSubjectKeyInfo(DataItem* identifier, DataItem* parameters, DerBits* ke
 int EncodeSubjectKeyInfo(DataItem* out, const DataItem& identifier, const DataItem* parameters,
                          const DerBits& keyBits);
 
-// Private key info, version 0.
+// Private key info, version 0; *consumed (when given) receives the length of the element.
 int DecodePrivateKeyInfo(DataItem* identifier, DataItem* parameters, DataItem* privateKey, const unsigned char* data,
-                         uint32_t len);
+                         uint32_t len, uint32_t* consumed = nullptr);
 int EncodePrivateKeyInfo(DataItem* out, const DataItem& identifier, const DataItem* parameters,
                          const DataItem& privateKey);
 

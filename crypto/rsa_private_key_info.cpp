@@ -60,18 +60,25 @@ class KeyInfoRSAPrivateBERType final : public KeyInfoType {
   int AddInfo(KeyObject* key, const void* callerData) const override {
     const auto* der = static_cast<const DataItem*>(callerData);
     if (der == nullptr) return kErrKeyInfo;
+    // Exactly one PrivateKeyInfo around exactly one RSAPrivateKey: bytes hidden after either
+    // make a damaged or altered key, as they do for public keys.
     DataItem oid{}, parameters{}, privateKey{};
-    if (int status = DecodePrivateKeyInfo(&oid, &parameters, &privateKey, der->data, der->len); status != kOk)
+    uint32_t outerLen = 0;
+    if (int status = DecodePrivateKeyInfo(&oid, &parameters, &privateKey, der->data, der->len, &outerLen);
+        status != kOk)
       return status;
+    if (outerLen != der->len) return kErrData;
     if (!ItemsEqual(oid, DataItem{const_cast<unsigned char*>(kRSAEncryptionOid), sizeof kRSAEncryptionOid}))
       return kErrKeyInfo;
     uint16_t version = 0;
     DataItem parts[kRSAComponentCount];
     void* const slots[] = {nullptr,   &version,  &parts[0], &parts[1], &parts[2],
                            &parts[3], &parts[4], &parts[5], &parts[6], &parts[7]};
-    if (int status = DerDecode(nullptr, kRSAPrivateKeyTemplate, slots, privateKey.data, privateKey.len);
+    uint32_t innerLen = 0;
+    if (int status = DerDecode(&innerLen, kRSAPrivateKeyTemplate, slots, privateKey.data, privateKey.len);
         status != kOk)
       return status;
+    if (innerLen != privateKey.len) return kErrData;
     return StoreComponents(key, &kKeyInfoRSAPrivate, parts);
   }
 

@@ -64,9 +64,19 @@ int Load(const DataItem& item, MPInt* x) {
   return MPIntStatusToLowCode(MPIntFromOctets(item.data, item.len, x));
 }
 
+// Every other component of a key is below the modulus. A key read from a certificate or a
+// file that breaks this is malformed; left in, a component of megabytes would make each
+// operation with the key take minutes.
+bool ComponentsBelowModulus(const RSARawContext* c, std::initializer_list<const MPInt*> components) {
+  for (const MPInt* x : components)
+    if (MPIntCompare(x, &c->n) >= 0) return false;
+  return true;
+}
+
 // Sets k from the modulus and allocates the block buffer. A zero modulus is no key at all.
-int StartContext(RSARawContext* c) {
+int StartContext(RSARawContext* c, std::initializer_list<const MPInt*> components) {
   if (c->n.used == 1 && c->n.limbs[0] == 0) return kLowKeySize;
+  if (!ComponentsBelowModulus(c, components)) return kLowData;
   c->k = (static_cast<uint32_t>(MPIntBitLength(&c->n)) + 7) / 8;
   c->block = static_cast<unsigned char*>(ToolkitMalloc(c->k));
   if (c->block == nullptr) return kLowNoMemory;
@@ -80,7 +90,7 @@ int PublicInit(void* block, const void* keyValue, const void*, int, const Surren
   c->blinding = 0;
   if (int low = Load(key->modulus, &c->n)) return low;
   if (int low = Load(key->publicExponent, &c->e)) return low;
-  return StartContext(c);
+  return StartContext(c, {&c->e});
 }
 
 int PrivateInitWith(void* block, const void* keyValue, int blinding) {
@@ -93,7 +103,7 @@ int PrivateInitWith(void* block, const void* keyValue, int blinding) {
   for (int i = 0; i < kRSAComponentCount; ++i) {
     if (int low = Load(parts.component[i], targets[i])) return low;
   }
-  return StartContext(c);
+  return StartContext(c, {&c->e, &c->d, &c->p, &c->q, &c->dP, &c->dQ, &c->qInv});
 }
 
 int PrivateInitPlain(void* block, const void* keyValue, const void*, int, const SurrenderContext*) {

@@ -1,9 +1,22 @@
 #include "crypto/toolkit_memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 namespace crypto {
+
+namespace {
+std::atomic<const ToolkitMemoryWatch*> g_watch{nullptr};
+
+void* Watched(void* block, uint32_t n) {
+  const ToolkitMemoryWatch* watch = g_watch.load(std::memory_order_acquire);
+  if (block != nullptr && watch != nullptr) watch->allocated(block, n);
+  return block;
+}
+}  // namespace
+
+void SetToolkitMemoryWatch(const ToolkitMemoryWatch* watch) { g_watch.store(watch, std::memory_order_release); }
 
 void ToolkitMemset(void* dst, int value, uint32_t n) {
   if (n != 0) std::memset(dst, value, n);
@@ -26,17 +39,20 @@ int ToolkitMemcmp(const void* a, const void* b, uint32_t n) {
   return 0;
 }
 
-void* ToolkitMalloc(uint32_t n) { return std::malloc(n == 0 ? 1 : n); }
+void* ToolkitMalloc(uint32_t n) { return Watched(std::malloc(n == 0 ? 1 : n), n == 0 ? 1 : n); }
 
 void* ToolkitRealloc(void* block, uint32_t n) {
   if (block == nullptr) return ToolkitMalloc(n);
+  if (const ToolkitMemoryWatch* watch = g_watch.load(std::memory_order_acquire)) watch->freeing(block);
   void* grown = std::realloc(block, n == 0 ? 1 : n);
   if (grown == nullptr) std::free(block);
-  return grown;
+  return Watched(grown, n == 0 ? 1 : n);
 }
 
 void ToolkitFree(void* block) {
-  if (block != nullptr) std::free(block);
+  if (block == nullptr) return;
+  if (const ToolkitMemoryWatch* watch = g_watch.load(std::memory_order_acquire)) watch->freeing(block);
+  std::free(block);
 }
 
 namespace {

@@ -21,4 +21,13 @@ void SecureZero(void* dst, uint32_t n);
 // SecureZero then ToolkitFree; nothing for a null block.
 void ZeroAndFree(void* block, uint32_t n);
 
+// Lets a test see every block the toolkit allocates (with its size) and every block just
+// before it is freed, to check that no key or message material is left in freed memory.
+// Null stops the watch. Not for product code.
+struct ToolkitMemoryWatch {
+  void (*allocated)(void* block, uint32_t n);
+  void (*freeing)(void* block);
+};
+void SetToolkitMemoryWatch(const ToolkitMemoryWatch* watch);
+
 }  // namespace crypto

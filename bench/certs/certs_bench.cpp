@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "crypto/cert_chain_store.h"
+#include "crypto/cert_extensions.h"
+#include "crypto/cert_name.h"
 #include "crypto/certificate.h"
 #include "crypto/rsa_key_info.h"
 #include "crypto/toolkit_objects.h"
@@ -92,6 +94,54 @@ void ChainBlockValidate(benchmark::State& state) {
   }
 }
 BENCHMARK(ChainBlockValidate);
+
+// A SEQUENCE around `count` copies of what `item(i)` gives, with a definite long-form length.
+template <typename Item>
+Bytes LongSequence(int64_t count, Item item) {
+  Bytes body;
+  for (int64_t i = 0; i < count; ++i) {
+    const Bytes one = item(i);
+    body.insert(body.end(), one.begin(), one.end());
+  }
+  const size_t n = body.size();
+  Bytes der{0x30, 0x83, static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 8),
+            static_cast<unsigned char>(n)};
+  der.insert(der.end(), body.begin(), body.end());
+  return der;
+}
+
+// Names and extension lists of many entries, as a hostile certificate in a chain block may
+// carry: the decoding time must grow linearly with the count (see the fitted complexity).
+void NameOfManyAvas(benchmark::State& state) {
+  const Bytes der = LongSequence(state.range(0), [](int64_t) {
+    return Bytes{0x31, 0x0b, 0x30, 0x09, 0x06, 0x03, 0x55, 0x04, 0x03, 0x13, 0x02, 0x41, 0x41};
+  });
+  for (auto _ : state) {
+    crypto::NameObject* name = nullptr;
+    crypto::C_CreateNameObject(&name);
+    benchmark::DoNotOptimize(crypto::C_SetNameBER(name, der.data(), static_cast<uint32_t>(der.size())));
+    crypto::C_DestroyNameObject(&name);
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(NameOfManyAvas)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
+
+void ManyExtensions(benchmark::State& state) {
+  const Bytes der = LongSequence(state.range(0), [](int64_t i) {
+    // Distinct private OIDs 1.2.x.y.z with a one-byte OCTET STRING value.
+    return Bytes{0x30, 0x0b, 0x06, 0x04, 0x2a, static_cast<unsigned char>(0x80 | ((i >> 14) & 0x7f)),
+                 static_cast<unsigned char>(0x80 | ((i >> 7) & 0x7f)), static_cast<unsigned char>(i & 0x7f),
+                 0x04, 0x03, 0x04, 0x01, 0x00};
+  });
+  for (auto _ : state) {
+    crypto::ExtensionsObject* extensions = nullptr;
+    crypto::ExtensionsObjectCreate(&extensions, crypto::kExtensionsOfCertificate, nullptr);
+    benchmark::DoNotOptimize(crypto::ExtensionsSetDER(extensions, der.data(), static_cast<uint32_t>(der.size())));
+    crypto::ExtensionsObjectDestroy(&extensions);
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(ManyExtensions)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity();
 
 }  // namespace
 

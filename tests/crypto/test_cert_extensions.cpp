@@ -14,6 +14,7 @@ using crypto_test::Bytes;
 using crypto_test::FromHex;
 using crypto_test::ToHex;
 
+using cert_test::Cat;
 using cert_test::Tlv;
 
 // Extensions ::= SEQUENCE OF Extension, with one extension of the given type and value.
@@ -87,6 +88,18 @@ TEST(CertExtensions, ValueRulesByType) {
       {"empty policies", OneExtension(kPolicies, false, FromHex("30 00")), kCertBadEncoding},
       {"duplicate policies",
        OneExtension(kPolicies, false, FromHex("30 0a 30 03 06 01 2a 30 03 06 01 2a")), kCertBadInput},
+      {"distinct policies", OneExtension(kPolicies, false, FromHex("30 0a 30 03 06 01 2a 30 03 06 01 2b")), 0},
+      {"duplicate qualifiers of one policy",
+       OneExtension(kPolicies, false, FromHex("30 11 30 0f 06 01 2a 30 0a 30 03 06 01 2b 30 03 06 01 2b")),
+       kCertBadInput},
+      {"one qualifier in each of two policies",
+       OneExtension(kPolicies, false,
+                    FromHex("30 1a 30 0b 06 01 2a 30 06 30 04 06 02 2b 01 30 0b 06 01 2c 30 06 30 04 06 02 2b 01")),
+       0},
+      {"the same extension twice",
+       Tlv(0x30, Cat({Tlv(0x30, FromHex("06 03 55 1d 0e 04 03 04 01 05")),
+                      Tlv(0x30, FromHex("06 03 55 1d 0e 04 03 04 01 06"))})),
+       kCertBadEncoding},
       {"usage period empty", OneExtension(kUsagePeriod, false, FromHex("30 00")), kCertBadEncoding},
       {"usage period notAfter",
        OneExtension(kUsagePeriod, false, Tlv(0x30, Tlv(0x81, Bytes{'2', '0', '3', '0', '0', '1', '0', '1', '0', '0', 'Z'}))),

@@ -45,6 +45,35 @@ class Name_ {
   NameObject* m_name = nullptr;
 };
 
+// A name of more than 65536 AVAs (under a megabyte of DER, well inside a chain item) keeps
+// every one of them and is released cleanly.
+TEST(CertName, NameWithMoreThanSixteenBitsOfAvas) {
+  const Bytes rdn = Rdn({Ava(kCommonName, kPrintableString, Text("AA"))});
+  constexpr uint32_t kCount = 65537;
+  Bytes body;
+  body.reserve(rdn.size() * kCount);
+  for (uint32_t i = 0; i < kCount; ++i) body.insert(body.end(), rdn.begin(), rdn.end());
+  const Bytes last = Rdn({Ava(kCommonName, kPrintableString, Text("ZZ"))});
+  body.insert(body.end(), last.begin(), last.end());
+  const size_t n = body.size();
+  ASSERT_LT(n, size_t{1} << 24);
+  Bytes der{0x30, 0x83, static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 8),
+            static_cast<unsigned char>(n)};
+  der.insert(der.end(), body.begin(), body.end());
+  Name_ name;
+  ASSERT_EQ(name.Set(der), 0);
+  uint32_t count = 0;
+  ASSERT_EQ(C_GetNameAVACount(name.get(), &count), 0);
+  EXPECT_EQ(count, kCount + 1);
+  const unsigned char* oid = nullptr;
+  const unsigned char* value = nullptr;
+  uint32_t oidLen = 0, length = 0;
+  unsigned tag = 0;
+  int newRDN = 0;
+  ASSERT_EQ(C_GetNameAVA(name.get(), kCount, &oid, &oidLen, &tag, &value, &length, &newRDN), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(value), length), "ZZ");
+}
+
 TEST(CertName, AttributeRulesOfTheTypeTable) {
   struct Case {
     const char* what;

@@ -53,6 +53,23 @@ TEST(ObjectList, GrowsInStepsOfEightAndClampsInsertions) {
   EXPECT_EQ(kept, 4);
 }
 
+// Positions past 16 bits are positions, not failures: the 65536th item once came back as
+// the failure value, and its caller destroyed it while the list still held it.
+TEST(ObjectList, PositionsBeyondSixteenBitsAreNotFailures) {
+  int destroyed = 0;
+  {
+    ObjectList list;
+    for (uint32_t i = 0; i < 70000; ++i) {
+      const uint32_t position = list.Append(new Tracked(&destroyed));
+      ASSERT_EQ(position, i);
+      ASSERT_NE(position, kObjectListFailed);
+    }
+    EXPECT_EQ(list.Count(), 70000u);
+    EXPECT_GE(list.Capacity(), 70000u);
+  }
+  EXPECT_EQ(destroyed, 70000);
+}
+
 TEST(CertLibMemory, DupAndFreeZero) {
   const unsigned char bytes[] = {1, 2, 3};
   unsigned char* copy = CertLibDup(bytes, 3);

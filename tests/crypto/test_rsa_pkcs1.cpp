@@ -175,6 +175,32 @@ TEST(RsaPkcs1, ModulusSizeLimits) {
   }
 }
 
+// A component not below the modulus is a malformed key, refused at init with 524: a public
+// exponent of megabytes from a certificate would otherwise make each check run for minutes.
+TEST(RsaPkcs1, KeyComponentsNotBelowTheModulusAreRefused) {
+  RsaTestKey rsa("1024");
+  ASSERT_TRUE(rsa.ok());
+  Bytes oneByteLonger = rsa.Modulus();
+  oneByteLonger.insert(oneByteLonger.begin(), 0x01);
+  const Bytes huge(1 << 20, 0xFF);
+  for (const Bytes* exponent : std::initializer_list<const Bytes*>{&rsa.Modulus(), &oneByteLonger, &huge}) {
+    Pkcs1 p(GetAlgInfoRSAPublicPKCS1, rsa.Modulus(), *exponent);
+    EXPECT_EQ(EncryptInit(p.object, p.key, MainChooser, nullptr), kErrData) << exponent->size();
+    EXPECT_EQ(DecryptInit(p.object, p.key, MainChooser, nullptr), kErrData) << exponent->size();
+  }
+  for (int component : {kRSAPublicExponent, kRSAPrivateExponent, kRSAPrime1, kRSAPrime2, kRSAExponent1,
+                        kRSAExponent2, kRSACoefficient}) {
+    RsaTestKey broken("1024");
+    broken.components[component] = huge;
+    Pkcs1 p(GetAlgInfoRSAPrivatePKCS1, broken);
+    EXPECT_EQ(EncryptInit(p.object, p.key, MainChooser, nullptr), kErrData) << component;
+    EXPECT_EQ(DecryptInit(p.object, p.key, MainChooser, nullptr), kErrData) << component;
+  }
+  // The same key with its own exponent still works.
+  Pkcs1 good(GetAlgInfoRSAPublicPKCS1, rsa.Modulus(), rsa.Exponent());
+  EXPECT_EQ(EncryptInit(good.object, good.key, MainChooser, nullptr), kOk);
+}
+
 // The raw private method driven directly, with and without blinding, against m^d mod n.
 TEST(RsaRaw, PrivateOperationWithAndWithoutBlindingMatchesReference) {
   for (const char* name : {"512", "1031", "2048"}) {

@@ -90,6 +90,18 @@ TEST(RSAPrivateKeyInfo, RefusesOtherAlgorithmsAndMalformedKeys) {
        kErrData},
       // rsaEncryption around something that is not an RSAPrivateKey.
       {"3016 020100 300d 06092a864886f70d010101 0500 0402 0500", kErrData},
+      // A well-formed key with components of 1 ...
+      {"3031 020100 300d 06092a864886f70d010101 0500 041d 301b 020100 020101 020101 020101 020101 020101 020101"
+       " 020101 020101",
+       kOk},
+      // ... with a byte after the PrivateKeyInfo ...
+      {"3031 020100 300d 06092a864886f70d010101 0500 041d 301b 020100 020101 020101 020101 020101 020101 020101"
+       " 020101 020101 00",
+       kErrData},
+      // ... and with two bytes after the RSAPrivateKey inside the OCTET STRING.
+      {"3033 020100 300d 06092a864886f70d010101 0500 041f 301b 020100 020101 020101 020101 020101 020101 020101"
+       " 020101 020101 0000",
+       kErrData},
   };
   for (const Case& c : cases) {
     const Bytes der = FromHex(c.der);
