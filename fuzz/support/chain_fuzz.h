@@ -16,7 +16,8 @@ namespace fuzz_support {
 // Cuts data into packets whose sizes cycle through a few lengths taken from `seed`, so that
 // frames straddle packet boundaries in many ways.
 inline std::vector<std::vector<uint8_t>> Packets(const uint8_t* data, size_t size, uint8_t seed) {
-  const std::vector<size_t> sizes = {size_t{1} + seed % 7u * 97u, size_t{1} + seed / 7u % 5u, size_t{1} + seed % 3u * 700u};
+  const std::vector<size_t> sizes = {size_t{1} + seed % 7u * 97u, size_t{1} + seed / 7u % 5u,
+                                     size_t{1} + seed % 3u * 700u};
   std::vector<uint8_t> bytes(data, data + size);
   return engine::CutInto(bytes, sizes);
 }
