@@ -54,16 +54,17 @@ bool CBitStream::ReadRaw(uint8_t* dest, uint32_t size) {
 bool CBitStream::StartPacket() {
   uint8_t prefix = 0;
   if (!ReadRaw(&prefix, 1)) return false;
-  int32_t length;
+  // 64 bits: the base length comes from the stream description and may be anything, so the
+  // sum must not overflow before the range check.
+  int64_t length;
   if (prefix & 0x80) {
     // Short form: a signed 7-bit offset from the base length.
     int32_t offset = (prefix & 0x40) ? static_cast<int32_t>(prefix & 0x7F) - 128 : (prefix & 0x7F);
-    length = m_basePacketLength + offset;
+    length = int64_t{m_basePacketLength} + offset;
   } else {
     uint8_t rest[3];
     if (!ReadRaw(rest, 3)) return false;
-    length = static_cast<int32_t>((uint32_t{prefix} << 24) | (uint32_t{rest[0]} << 16) |
-                                  (uint32_t{rest[1]} << 8) | rest[2]);
+    length = (int64_t{prefix} << 24) | (int64_t{rest[0]} << 16) | (int64_t{rest[1]} << 8) | rest[2];
   }
   if (length < 0 || length > kMaxPacketLength) throw AacSourceError{12};
   if (m_packet.size() < static_cast<size_t>(length)) {
@@ -74,7 +75,7 @@ bool CBitStream::StartPacket() {
     }
   }
   if (!ReadRaw(m_packet.data(), static_cast<uint32_t>(length))) return false;
-  m_packetRemaining = length;
+  m_packetRemaining = static_cast<int32_t>(length);
   m_packetPos = 0;
   return true;
 }

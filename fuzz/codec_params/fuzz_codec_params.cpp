@@ -1,14 +1,17 @@
 // Reads the input as a configuration blob of every parameter block; a block that reads writes
 // back what it read and reads it again unchanged. A converter block that reads configures the
-// format converter (with an input format from the blob's last bytes) and converts the blob.
+// format converter (with an input format from the blob's last bytes) and converts the blob; an
+// AAC block that reads configures the AAC chain, which decodes the bytes behind the block.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "engine/aac/aac_chain_filter.h"
 #include "engine/codec_params.h"
 #include "engine/convert/converter_engine.h"
+#include "fuzz/support/chain_fuzz.h"
 
 using namespace engine;
 
@@ -51,6 +54,17 @@ void Convert(const uint8_t* data, size_t size) {
   }
 }
 
+// An AAC block that reads opens the AAC chain with what it read (any channel count, rate,
+// framing and base packet length) and decodes the bytes after the block.
+void DecodeAac(const uint8_t* data, size_t size) {
+  CAacParams block;
+  if (block.ReadBlob(data, size) != QVFILT_OK) return;
+  const size_t used = 1 + block.BodySize(data[0]);
+  aac::CAacChainFilter chain;
+  if (chain.Open(block) != QVFILT_OK) return;
+  fuzz_support::PullToEnd(chain, fuzz_support::Packets(data + used, size - used, static_cast<uint8_t>(size)));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,5 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RoundTrip<CSchedulerParams>(p, size);
   RoundTrip<CConversionParams>(p, size);
   Convert(p, size);
+  DecodeAac(p, size);
   return 0;
 }

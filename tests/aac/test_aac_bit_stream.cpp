@@ -1,6 +1,7 @@
 // CBitStream: bit order, alignment, put-back, packet framing and how input faults surface.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/aac/aac_byte_source.h"
@@ -80,7 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
                     PacketCase{"short form -1 over base 100", {0xFF}, 100, 99},
                     PacketCase{"long form 256", {0x00, 0x00, 0x01, 0x00}, 0, 256},
                     PacketCase{"negative length", {0xC0}, 0, -1},
-                    PacketCase{"longer than any packet", {0x7F, 0xFF, 0xFF, 0xFF}, 0, -1}));
+                    PacketCase{"longer than any packet", {0x7F, 0xFF, 0xFF, 0xFF}, 0, -1},
+                    // The base comes from the stream description, unchecked: the sum must be
+                    // formed without overflow and refused, whatever the base.
+                    PacketCase{"short form +63 over the largest base", {0xBF}, INT32_MAX, -1},
+                    PacketCase{"short form -64 under the smallest base", {0xC0}, INT32_MIN, -1},
+                    PacketCase{"short form +63 over a negative base", {0xBF}, -10, 53}));
 
 TEST(AacBitStream, BlocksSpanPacketBoundariesInvisibly) {
   const std::vector<uint8_t> input = {0x81, 0xAB, 0x00, 0x00, 0x00, 0x02, 0xCD, 0xEF};
