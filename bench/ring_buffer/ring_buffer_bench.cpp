@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/media_element.h"
@@ -35,6 +36,9 @@ constexpr size_t kPattern = kRingSize;
 // times the copy of the largest reservation, far less than a time slice. Sleeping sooner makes
 // every stall cost a wake-up through the scheduler, much longer than the ring takes to drain.
 constexpr auto kPollTime = std::chrono::microseconds(100);
+// On a machine with more runnable threads than processors a sleeper is woken late, often after
+// the ring has long drained: before sleeping, a side yields its processor this many times.
+constexpr int kYieldTurns = 2000;
 
 // One side's listener. A notification bumps a counter that the waiting side polls; the event,
 // whose Set takes a lock and may make a system call, is set only while that side sleeps.
@@ -58,6 +62,12 @@ class Waker : public engine::CMediaElement {
       if (m_notifications.load(std::memory_order_relaxed) != seen) return;
       platform::CpuRelax();
       if (spin % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    // The other side may be waiting for a processor: give ours up a while, staying runnable,
+    // before sleeping.
+    for (int turn = 0; turn < kYieldTurns; ++turn) {
+      if (m_notifications.load(std::memory_order_relaxed) != seen) return;
+      std::this_thread::yield();
     }
     // Sleeping is announced before the last look, and Notify bumps the counter before it looks
     // at the announcement: at least one of the two sides sees the other.
