@@ -212,6 +212,9 @@ void CRingBuffer::CommitRead(size_t n) {
     NormalizeLocked();
   }
   if (n > 0 && !DeliverSpaceAvailable()) return;
+  // Without end of data there is nothing to tell, and the lock need not be taken again; a
+  // producer that sets it later tells the consumer itself.
+  if (!m_endOfData) return;
   bool drained;
   {
     platform::ScopedLock lock(m_lock);

@@ -79,21 +79,43 @@ class CRingBuffer {
   // Makes the side buffer at least n bytes; false when memory runs out.
   bool GrowSideBuffer(size_t n);
 
-  platform::CriticalSection m_lock;
-  // Set at construction.
+  // The members are grouped by the thread that writes them, each group on cache lines of its
+  // own: a line written by one side and read or written by the other moves between cores on
+  // every access, and each commit would pay for that more than once.
+  static constexpr size_t kCacheLine = 64;
+
+  // Set at construction, or rarely written.
   size_t m_allocated = 0;
-  // Read and written by either side.
   std::atomic<CMediaElement*> m_producer;
   std::atomic<CMediaElement*> m_consumer;
-  std::atomic<bool> m_writeReserved{false};
   std::atomic<bool> m_endOfData{false};
-  std::atomic<int> m_producerNotify{0};
-  std::atomic<int> m_consumerNotify{0};
-  // Guarded by m_lock.
-  std::unique_ptr<uint8_t[]> m_side;
-  size_t m_sideSize = 0;
+  // The lock is held for a few instructions at a time, mostly by threads on two cores: a side
+  // that finds it held tries again for some microseconds before it sleeps, since being put to
+  // sleep and woken costs far more than the wait.
+  static constexpr int kLockSpins = 1000;
+
+  // Guarded by m_lock (with the positions below, which both sides need on every call).
+  alignas(kCacheLine) platform::CriticalSection m_lock{kLockSpins};
   int m_openReads = 0;
   size_t m_writeSize = 0;  // size of the write reservation
+  std::unique_ptr<uint8_t[]> m_side;
+  size_t m_sideSize = 0;
+
+ private:
+  // Guarded by m_lock, on the lock's lines; the area itself is set at construction.
+  std::unique_ptr<uint8_t[]> m_data;
+  size_t m_read = 0;       // R: next read reservation
+  size_t m_savedRead = 0;  // R before the latest read reservation
+  size_t m_commit = 0;     // K: oldest byte not released by the consumer
+  size_t m_write = 0;      // W: next write reservation
+  size_t m_wrapEnd = 0;    // E: end of valid data at the top when the writer has wrapped
+
+ protected:
+  // Written by the producer's thread: its reservation mark and its deliveries to the consumer.
+  alignas(kCacheLine) std::atomic<bool> m_writeReserved{false};
+  std::atomic<int> m_consumerNotify{0};
+  // Written by the consumer's thread: its deliveries to the producer.
+  alignas(kCacheLine) std::atomic<int> m_producerNotify{0};
 
  private:
   void ResetPositions();
@@ -104,14 +126,6 @@ class CRingBuffer {
   size_t UnreleasedLocked() const;
   // Bytes written and not yet released.
   size_t StoredLocked() const;
-
-  // Guarded by m_lock.
-  std::unique_ptr<uint8_t[]> m_data;
-  size_t m_read = 0;       // R: next read reservation
-  size_t m_savedRead = 0;  // R before the latest read reservation
-  size_t m_commit = 0;     // K: oldest byte not released by the consumer
-  size_t m_write = 0;      // W: next write reservation
-  size_t m_wrapEnd = 0;    // E: end of valid data at the top when the writer has wrapped
 };
 
 }  // namespace engine

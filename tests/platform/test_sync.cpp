@@ -50,10 +50,37 @@ TEST(Thread, RunsJoinsAndReportsRunning) {
 }
 
 TEST(CriticalSection, IsRecursive) {
-  CriticalSection section;
-  ScopedLock outer(section);
-  ScopedLock inner(section);
-  SUCCEED();
+  for (int spinCount : {0, 1000}) {
+    SCOPED_TRACE(spinCount);
+    CriticalSection section(spinCount);
+    ScopedLock outer(section);
+    ScopedLock inner(section);
+    EXPECT_TRUE(section.TryEnter());
+    section.Leave();
+  }
+}
+
+// Two threads increment a plain counter under the section: a lost update shows an entry that
+// did not exclude the other thread, whether it got in while spinning or after sleeping.
+TEST(CriticalSection, ExcludesOtherThreadsWithOrWithoutSpinning) {
+  for (int spinCount : {0, 1, 1000}) {
+    SCOPED_TRACE(spinCount);
+    CriticalSection section(spinCount);
+    constexpr int kRounds = 20000;
+    long counter = 0;
+    auto work = [&] {
+      for (int round = 0; round < kRounds; ++round) {
+        ScopedLock lock(section);
+        ScopedLock again(section);
+        ++counter;
+      }
+    };
+    Thread other;
+    ASSERT_TRUE(other.Start(work));
+    work();
+    ASSERT_TRUE(other.Join(kInfinite));
+    EXPECT_EQ(counter, 2L * kRounds);
+  }
 }
 
 TEST(Clock, AdvancesWithSleep) {
