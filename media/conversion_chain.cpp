@@ -1,6 +1,7 @@
 #include "media/conversion_chain.h"
 
 #include <algorithm>
+#include <new>
 
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
@@ -164,6 +165,30 @@ void CConversionChain::DestroyElements() {
   m_decoder.reset();
   m_sourceBuffer.reset();
   m_outputBuffer.reset();
+}
+
+int CConversionChain::PrepareDecodingStages(size_t sourceRingBytes, const engine::CMediaFormat& pcm) {
+  if (!m_sourceBuffer) {
+    m_sourceBuffer.reset(new (std::nothrow) engine::CRingBuffer(sourceRingBytes, m_source, m_decoder.get()));
+    if (!m_sourceBuffer || m_sourceBuffer->GetCapacity() == 0) return engine::kErrDeviceCreateFailed;
+    m_decoder->ConnectInput(m_sourceBuffer.get());
+    m_source->ConnectOutput(m_sourceBuffer.get());
+    m_decoder->SetStartTime(m_source->GetSkipTime());
+  }
+  if (!m_outputBuffer) {
+    const size_t size =
+        std::max<size_t>(size_t{pcm.GetSampleRate()} * 2 * pcm.GetBytesPerSample() * pcm.GetChannels(), 4096);
+    m_outputBuffer.reset(new (std::nothrow) engine::CRingBuffer(size, m_decoder.get(), m_output));
+    if (!m_outputBuffer || m_outputBuffer->GetCapacity() == 0) return engine::kErrDeviceCreateFailed;
+    m_decoder->SetStartThreshold(static_cast<uint32_t>(size / 2));
+    m_decoder->ConnectOutput(m_outputBuffer.get());
+    m_output->ConnectInput(m_outputBuffer.get());
+  }
+  int result = m_output->Prepare();
+  if (result == engine::kEngineOk) result = m_decoder->Prepare();
+  if (result == engine::kEngineOk) result = m_source->Prepare();
+  if (result == engine::kEngineOk) m_prepared = true;
+  return result;
 }
 
 }  // namespace media

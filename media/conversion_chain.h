@@ -61,6 +61,11 @@ class CConversionChain : public engine::CMediaNode {
   int StopStages();
   // Deletes the elements (after Close) and buffers.
   void DestroyElements();
+  // The common Prepare of the decoding chains: makes the missing buffers (a source ring of
+  // sourceRingBytes, a PCM ring of two seconds of pcm with the decoder's start threshold at
+  // half of it) and prepares writer, decoder and source, the writer first, since a short input
+  // can drain into it before Prepare returns.
+  int PrepareDecodingStages(size_t sourceRingBytes, const engine::CMediaFormat& pcm);
 
   CWavWriter* Writer() const { return static_cast<CWavWriter*>(m_output); }
 

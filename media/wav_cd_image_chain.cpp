@@ -63,31 +63,7 @@ int CWavCdImageChain::Prepare() {
   if (!m_decoder) m_decoder.reset(new (std::nothrow) engine::CDecoderStage(this));
   if (!m_decoder) return engine::kErrDeviceCreateFailed;
   m_decoder->Configure(nullptr, 0, format);
-
-  if (!m_sourceBuffer) {
-    m_sourceBuffer.reset(new (std::nothrow)
-                             engine::CRingBuffer(CompressedRingSize(format.GetBitrate()), m_source, m_decoder.get()));
-    if (!m_sourceBuffer || m_sourceBuffer->GetCapacity() == 0) return engine::kErrDeviceCreateFailed;
-    m_decoder->ConnectInput(m_sourceBuffer.get());
-    m_source->ConnectOutput(m_sourceBuffer.get());
-    m_decoder->SetStartTime(m_source->GetSkipTime());
-  }
-  if (!m_outputBuffer) {
-    // Two seconds of what the decoder writes.
-    const engine::CMediaFormat cd = CdAudioFormat();
-    const size_t size = size_t{cd.GetSampleRate()} * 2 * cd.GetBytesPerSample() * cd.GetChannels();
-    m_outputBuffer.reset(new (std::nothrow) engine::CRingBuffer(size, m_decoder.get(), m_output));
-    if (!m_outputBuffer || m_outputBuffer->GetCapacity() == 0) return engine::kErrDeviceCreateFailed;
-    m_decoder->SetStartThreshold(static_cast<uint32_t>(size / 2));
-    m_decoder->ConnectOutput(m_outputBuffer.get());
-    m_output->ConnectInput(m_outputBuffer.get());
-  }
-  // The writer first: a short input can drain into it before Prepare returns.
-  int result = m_output->Prepare();
-  if (result == engine::kEngineOk) result = m_decoder->Prepare();
-  if (result == engine::kEngineOk) result = m_source->Prepare();
-  if (result == engine::kEngineOk) m_prepared = true;
-  return result;
+  return PrepareDecodingStages(CompressedRingSize(format.GetBitrate()), CdAudioFormat());
 }
 
 int CWavCdImageChain::Stop() {

@@ -49,28 +49,9 @@ int CDecodedConversionChain::GetOutputFileFormat(engine::CMediaFormat* format) {
 int CDecodedConversionChain::Prepare() {
   if (m_prepared) return engine::kEngineOk;
   if (!m_source || !m_output || !m_decoder || !m_outputOpen) return engine::kErrMissing;
-  if (!m_sourceBuffer) {
-    m_sourceBuffer.reset(new (std::nothrow) engine::CRingBuffer(kSourceRing, m_source, m_decoder.get()));
-    if (!m_sourceBuffer || m_sourceBuffer->GetCapacity() == 0) return engine::kErrDeviceCreateFailed;
-    m_decoder->ConnectInput(m_sourceBuffer.get());
-    m_source->ConnectOutput(m_sourceBuffer.get());
-  }
-  if (!m_outputBuffer) {
-    engine::CMediaFormat out;
-    m_decoder->GetOutputFormat(&out);
-    const size_t size = std::max<size_t>(size_t{out.GetSampleRate()} * 2 * out.GetBytesPerSample() * out.GetChannels(), 4096);
-    m_outputBuffer.reset(new (std::nothrow) engine::CRingBuffer(size, m_decoder.get(), m_output));
-    if (!m_outputBuffer || m_outputBuffer->GetCapacity() == 0) return engine::kErrDeviceCreateFailed;
-    m_decoder->SetStartThreshold(static_cast<uint32_t>(size / 2));
-    m_decoder->ConnectOutput(m_outputBuffer.get());
-    m_output->ConnectInput(m_outputBuffer.get());
-  }
-  // The writer first: a short stream can drain into it before Prepare returns.
-  int result = m_output->Prepare();
-  if (result == engine::kEngineOk) result = m_decoder->Prepare();
-  if (result == engine::kEngineOk) result = m_source->Prepare();
-  if (result == engine::kEngineOk) m_prepared = true;
-  return result;
+  engine::CMediaFormat pcm;
+  m_decoder->GetOutputFormat(&pcm);
+  return PrepareDecodingStages(kSourceRing, pcm);
 }
 
 int CDecodedConversionChain::Stop() { return StopStages(); }
