@@ -275,6 +275,12 @@ void CRingBuffer::Notify(std::atomic<CMediaElement*>& listener, void (CMediaElem
   if (m_deliveries.fetch_sub(1) == 1 && m_detachWaiting.load()) m_deliveriesEnded.Set();
 }
 
+bool CRingBuffer::IsDeliveringOnThisThread() const {
+  for (const DeliveryScope* s = t_deliveries; s != nullptr; s = s->outer)
+    if (s->ring == this) return true;
+  return false;
+}
+
 void CRingBuffer::WaitForDeliveries() {
   int own = 0;
   for (const DeliveryScope* s = t_deliveries; s != nullptr; s = s->outer) own += s->ring == this;

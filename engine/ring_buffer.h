@@ -70,6 +70,10 @@ class CRingBuffer {
   // Forgets whichever role the element holds, then waits as DetachListeners does.
   void DetachListener(const CMediaElement* element) EXCLUDES(m_lock);
 
+  // True while the calling thread is inside a notification this buffer delivers: the buffer
+  // must not be destroyed from there.
+  bool IsDeliveringOnThisThread() const;
+
   // The longest DetachListeners waits for a delivery of another thread to end.
   static constexpr int64_t kDetachWaitMs = 5000;
 

@@ -90,6 +90,9 @@ class CDecoderStage : public CTransformElement, private IInputWaiter {
   void SetContinuousStream(bool flag) { m_continuousStream = flag ? 1 : 0; }
 
   bool IsRunning() const { return m_running.load(); }
+  // True on the stage's decode thread (inside one of its reports): the stage must not be
+  // destroyed from there.
+  bool OnDecodeThread() const;
   static constexpr int64_t kStopWaitMs = 1000;
   uint32_t GetBytesWritten() const { return m_bytesWritten.load(); }
 
@@ -107,8 +110,6 @@ class CDecoderStage : public CTransformElement, private IInputWaiter {
   template <typename Chain, typename Params>
   bool BuildListenedChain(std::unique_ptr<Chain>& chain, const CConversionParams& block);
   void TearDown();
-  // True on the decode thread.
-  bool OnDecodeThread() const;
   // Asks a decode thread to end, waits up to kStopWaitMs, and forgets it once it has ended;
   // false while it still runs. On the owner's thread.
   bool ReleaseEndedThread() EXCLUDES(m_lock);

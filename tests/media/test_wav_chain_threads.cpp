@@ -1,0 +1,90 @@
+// An owner that stops and closes a chain from inside its end-of-track report, as a player does
+// when it moves on: WAV playback (the report comes from the wave device's callback thread) and
+// the WAV CD-image chain (it comes from the decode thread). Neither may wait on the thread it
+// runs on; the chain is closed, and can be opened and run again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "engine/service_base.h"
+#include "media/wav_cd_image_chain.h"
+#include "media/wav_media.h"
+#include "platform/event.h"
+#include "tests/media/wav_test_support.h"
+
+namespace {
+
+using engine::testing::ReadFile;
+using engine::testing::TempFolder;
+using namespace wav_test;
+
+constexpr int64_t kBoundMs = 20000;
+
+// Stops and closes the media from inside OnMediaStopped, then tells the test.
+class ClosingOwner : public engine::CServiceBase {
+ public:
+  void OnMediaStopped(engine::CMediaObject* media, int wasPlaying) override {
+    completed = wasPlaying;
+    stopResult = media->Stop();
+    closeResult = media->Close();
+    done.Set();
+  }
+  platform::Event done{true, false};
+  std::atomic<int> completed{-1};
+  std::atomic<int> stopResult{1};
+  std::atomic<int> closeResult{1};
+};
+
+TEST(WavChainThreads, PlaybackStoppedAndClosedFromInsideItsEndReport) {
+  TempFolder folder("wav_close_inside");
+  const std::string played = folder.File("played.wav");
+  setenv("TAVORO_AUDIO", ("wav:" + played).c_str(), 1);
+  const std::string input = DataPath("sine_s16_stereo_44100.wav");
+  {
+    ClosingOwner owner;
+    media::CWavMedia media(&owner);
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run);
+      owner.done.Reset();
+      ASSERT_EQ(media.Open(input), 0);
+      ASSERT_EQ(media.Play(), 0);
+      ASSERT_EQ(owner.done.Wait(kBoundMs), platform::WaitResult::Signaled);
+      EXPECT_EQ(owner.completed, 1);
+      EXPECT_EQ(owner.stopResult, 0);
+      EXPECT_EQ(owner.closeResult, 0);
+      const std::vector<uint8_t> source = ReadFile(input);
+      const std::vector<uint8_t> output = ReadFile(played);
+      ASSERT_GE(output.size(), 44u);
+      EXPECT_EQ(std::vector<uint8_t>(output.begin() + 44, output.end()),
+                std::vector<uint8_t>(source.begin() + 44, source.end()));
+    }
+  }
+  setenv("TAVORO_AUDIO", "null", 1);
+}
+
+TEST(WavChainThreads, CdImageStoppedAndClosedFromInsideItsEndReport) {
+  TempFolder folder("wav_cd_close_inside");
+  const std::string output = folder.File("cd.wav");
+  ClosingOwner owner;
+  media::CWavCdImageChain chain(&owner);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    owner.done.Reset();
+    ASSERT_EQ(chain.Open(DataPath("sine_s16_mono_11025.wav")), 0);
+    ASSERT_EQ(chain.OpenOutput(output), 0);
+    ASSERT_EQ(chain.Play(), 0);
+    ASSERT_EQ(owner.done.Wait(kBoundMs), platform::WaitResult::Signaled);
+    EXPECT_EQ(owner.completed, 1);
+    EXPECT_EQ(owner.stopResult, 0);
+    EXPECT_EQ(owner.closeResult, 0);
+    // The writer completed the image before the report: as sox makes it.
+    const std::vector<int16_t> image = Samples16(ReadFile(output));
+    const std::vector<int16_t> reference = Samples16(ReadFile(DataPath("sine_s16_mono_11025.cd.wav")));
+    ASSERT_FALSE(image.empty());
+    EXPECT_GT(SnrDb(image, reference, 200), 60.0);
+  }
+  chain.Close();
+}
+
+}  // namespace
