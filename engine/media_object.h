@@ -10,7 +10,9 @@
 // wave device does not join its callback thread from that thread), and the threads end when the
 // report returns. Open, Prepare and Play from inside a report are refused by a decoder stage
 // whose thread is the caller (kErrDecoderSetup); the owner posts them to its own thread
-// instead. The owner never deletes the media object from inside one of its reports.
+// instead. The owner never deletes the media object from inside one of its reports, and, as
+// everywhere, serialises its own calls: a report that comes while the owner's thread is still
+// inside Play (a short track can end that fast) waits for Play to return before it calls.
 #include <cstdint>
 #include <string>
 

@@ -17,7 +17,9 @@
 // The buffer does not own its listeners; the lock is recursive, so a listener may call back.
 // DetachListeners returns once no notification is being delivered on another thread, so the
 // caller may then destroy the elements; it does not wait for a delivery of its own thread (a
-// listener may detach from inside a notification), nor longer than kDetachWaitMs.
+// listener may detach from inside a notification), nor longer than kDetachWaitMs. The buffer
+// itself is destroyed only once the threads that deliver its notifications have ended or
+// are known to be elsewhere (joined, or stopped by their owner).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -123,12 +123,21 @@ int CWaveOutDevice::GetHeaderCount() const {
 bool CWaveOutDevice::OnCallbackThread() const { return platform::CurrentThreadId() == m_callbackThreadId.load(); }
 
 int CWaveOutDevice::Close() {
+  bool open;
   {
     platform::ScopedLock guard(m_lock);
-    if (!m_stream) return kWaveDeviceNotOpen;
-    // From now on Write refuses; a Write already under way has finished, since it holds the lock.
-    m_closing = true;
-    m_stream->Reset();
+    open = m_stream != nullptr;
+    if (open) {
+      // From now on Write refuses; a Write already under way has finished, since it holds the
+      // lock.
+      m_closing = true;
+      m_stream->Reset();
+    }
+  }
+  if (!open) {
+    // A callback thread that closed the device from inside itself is joined here.
+    StopCallbackThread();
+    return kWaveDeviceNotOpen;
   }
   WaitForHeaders();
   {
@@ -154,22 +163,33 @@ int CWaveOutDevice::Close() {
 }
 
 void CWaveOutDevice::StopCallbackThread() {
-  if (!m_link) return;
   std::shared_ptr<CallbackLink> link = std::move(m_link);
+  if (!link && !m_joinPending) return;
   if (OnCallbackThread()) {
     // Called from inside OnBufferDone: the thread cannot wait for itself. It returns from
-    // that call into its loop, sees the mark and ends without touching the device.
-    link->retired = true;
-    link->queue.Shut();
-    m_callbackThread.Detach();
+    // that call into its loop, sees the mark and ends without touching the device; the next
+    // Open, Close or the destructor on another thread joins it, so that what it was still
+    // inside (the renderer's ring buffer) is not freed under it.
+    if (link) {
+      link->retired = true;
+      link->queue.Shut();
+    }
+    m_joinPending = true;
     return;
   }
-  if (m_callbackThread.Join(kCloseWaitMs)) return;
-  link->queue.Shut();
-  if (m_callbackThread.Join(kCloseWaitMs)) return;
+  m_joinPending = false;
+  if (m_callbackThread.Join(kCloseWaitMs)) {
+    m_callbackThreadId = 0;
+    return;
+  }
+  if (link) link->queue.Shut();
+  if (m_callbackThread.Join(kCloseWaitMs)) {
+    m_callbackThreadId = 0;
+    return;
+  }
   // Still inside an OnBufferDone that does not return: stop waiting, and let it end by
   // itself without touching the device again.
-  link->retired = true;
+  if (link) link->retired = true;
   m_callbackThread.Detach();
 }
 

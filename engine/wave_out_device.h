@@ -13,7 +13,8 @@
 // Reset, Close and the destructor may be called from inside OnBufferDone (a renderer whose
 // owner stops or closes from a report that the returned buffer raised): there they do not wait
 // for the callback thread, which is the caller; it ends when OnBufferDone returns, without
-// touching the device again. Elsewhere they wait for it at most 2 x kCloseWaitMs.
+// touching the device again, and the next Open, Close or the destructor on another thread joins
+// it. Elsewhere they wait for it at most 2 x kCloseWaitMs.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -118,6 +119,8 @@ class CWaveOutDevice {
   std::atomic<bool> m_meterEnabled{false};
   std::atomic<bool> m_closing{false};
   std::atomic<uint64_t> m_callbackThreadId{0};
+  // A callback thread that stopped itself (Close from inside OnBufferDone), still to be joined.
+  bool m_joinPending = false;
   mutable platform::CriticalSection m_lock;
 };
 

@@ -205,8 +205,10 @@ TEST(WaveRendererThreads, PauseAndResumeWhileThePumpRuns) {
     testing::RawPcmPlayer player(&service, Pcm16(1, 8000), 16000);
     ASSERT_EQ(player.Open(input), 0);
     ASSERT_EQ(player.Play(), 0);
+    // Through the first half of the track only: a Play that came after the end would start
+    // the track again.
     int rounds = 0;
-    while (service.stopped.Wait(0) == WaitResult::Timeout && rounds < 100000) {
+    while (player.GetPosition() < 30000 && rounds < 100000) {
       ASSERT_EQ(player.Pause(), 0);
       ASSERT_EQ(player.Play(), 0);
       ++rounds;

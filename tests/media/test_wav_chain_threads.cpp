@@ -21,15 +21,19 @@ using namespace wav_test;
 
 constexpr int64_t kBoundMs = 20000;
 
-// Stops and closes the media from inside OnMediaStopped, then tells the test.
+// Stops and closes the media from inside OnMediaStopped, then tells the test. Like any owner it
+// serialises its calls to the media object: a short file may end before Play has returned, so
+// the report first waits for that.
 class ClosingOwner : public engine::CServiceBase {
  public:
   void OnMediaStopped(engine::CMediaObject* media, int wasPlaying) override {
+    EXPECT_EQ(playReturned.Wait(kBoundMs), platform::WaitResult::Signaled);
     completed = wasPlaying;
     stopResult = media->Stop();
     closeResult = media->Close();
     done.Set();
   }
+  platform::Event playReturned{true, false};
   platform::Event done{true, false};
   std::atomic<int> completed{-1};
   std::atomic<int> stopResult{1};
@@ -47,8 +51,10 @@ TEST(WavChainThreads, PlaybackStoppedAndClosedFromInsideItsEndReport) {
     for (int run = 0; run < 2; ++run) {
       SCOPED_TRACE(run);
       owner.done.Reset();
+      owner.playReturned.Reset();
       ASSERT_EQ(media.Open(input), 0);
       ASSERT_EQ(media.Play(), 0);
+      owner.playReturned.Set();
       ASSERT_EQ(owner.done.Wait(kBoundMs), platform::WaitResult::Signaled);
       EXPECT_EQ(owner.completed, 1);
       EXPECT_EQ(owner.stopResult, 0);
@@ -71,9 +77,11 @@ TEST(WavChainThreads, CdImageStoppedAndClosedFromInsideItsEndReport) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     owner.done.Reset();
+    owner.playReturned.Reset();
     ASSERT_EQ(chain.Open(DataPath("sine_s16_mono_11025.wav")), 0);
     ASSERT_EQ(chain.OpenOutput(output), 0);
     ASSERT_EQ(chain.Play(), 0);
+    owner.playReturned.Set();
     ASSERT_EQ(owner.done.Wait(kBoundMs), platform::WaitResult::Signaled);
     EXPECT_EQ(owner.completed, 1);
     EXPECT_EQ(owner.stopResult, 0);
