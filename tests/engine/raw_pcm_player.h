@@ -19,6 +19,17 @@
 
 namespace engine::testing {
 
+// 16-bit linear PCM of the given shape.
+inline CMediaFormat Pcm16(uint32_t channels, uint32_t rate) {
+  CMediaFormat f;
+  f.SetEffectiveRate(rate);
+  f.SetEncodedSampleRate(rate);
+  f.SetChannels(channels);
+  f.SetBytesPerSample(2);
+  f.SetCodecType(kCodecLinearPcm);
+  return f;
+}
+
 class RawPcmSource : public CFileSource {
  public:
   RawPcmSource(CMediaObject* owner, const CMediaFormat& format) : CFileSource(owner), m_format(format) {}

@@ -178,16 +178,6 @@ TEST(WaveOutDeviceThreads, CloseFromInsideItsOwnCallback) {
   EXPECT_EQ(device.Close(), 0);
 }
 
-CMediaFormat Pcm16(uint32_t channels, uint32_t rate) {
-  CMediaFormat f;
-  f.SetEffectiveRate(rate);
-  f.SetEncodedSampleRate(rate);
-  f.SetChannels(channels);
-  f.SetBytesPerSample(2);
-  f.SetCodecType(kCodecLinearPcm);
-  return f;
-}
-
 // Pause and resume from the user-interface thread while the pump runs on the device's callback
 // thread: every sample is played once, in order.
 TEST(WaveRendererThreads, PauseAndResumeWhileThePumpRuns) {
@@ -202,7 +192,7 @@ TEST(WaveRendererThreads, PauseAndResumeWhileThePumpRuns) {
   setenv("TAVORO_AUDIO", ("wav:" + played).c_str(), 1);
   {
     testing::RecordingService service;
-    testing::RawPcmPlayer player(&service, Pcm16(1, 8000), 16000);
+    testing::RawPcmPlayer player(&service, testing::Pcm16(1, 8000), 16000);
     ASSERT_EQ(player.Open(input), 0);
     ASSERT_EQ(player.Play(), 0);
     // Through the first half of the track only: a Play that came after the end would start

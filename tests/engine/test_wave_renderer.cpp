@@ -21,16 +21,6 @@ using namespace engine::testing;
 
 namespace {
 
-CMediaFormat Pcm16(uint32_t channels, uint32_t rate) {
-  CMediaFormat f;
-  f.SetEffectiveRate(rate);
-  f.SetEncodedSampleRate(rate);
-  f.SetChannels(channels);
-  f.SetBytesPerSample(2);
-  f.SetCodecType(kCodecLinearPcm);
-  return f;
-}
-
 std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -33,6 +33,11 @@ class ClosingOwner : public engine::CServiceBase {
     closeResult = media->Close();
     done.Set();
   }
+  // Waits for the report; true when it came for a finished track and Stop and Close succeeded.
+  bool ClosedInside() {
+    return done.Wait(kBoundMs) == platform::WaitResult::Signaled && completed == 1 && stopResult == 0 &&
+           closeResult == 0;
+  }
   platform::Event playReturned{true, false};
   platform::Event done{true, false};
   std::atomic<int> completed{-1};
@@ -55,10 +60,7 @@ TEST(WavChainThreads, PlaybackStoppedAndClosedFromInsideItsEndReport) {
       ASSERT_EQ(media.Open(input), 0);
       ASSERT_EQ(media.Play(), 0);
       owner.playReturned.Set();
-      ASSERT_EQ(owner.done.Wait(kBoundMs), platform::WaitResult::Signaled);
-      EXPECT_EQ(owner.completed, 1);
-      EXPECT_EQ(owner.stopResult, 0);
-      EXPECT_EQ(owner.closeResult, 0);
+      ASSERT_TRUE(owner.ClosedInside());
       const std::vector<uint8_t> source = ReadFile(input);
       const std::vector<uint8_t> output = ReadFile(played);
       ASSERT_GE(output.size(), 44u);
@@ -82,10 +84,7 @@ TEST(WavChainThreads, CdImageStoppedAndClosedFromInsideItsEndReport) {
     ASSERT_EQ(chain.OpenOutput(output), 0);
     ASSERT_EQ(chain.Play(), 0);
     owner.playReturned.Set();
-    ASSERT_EQ(owner.done.Wait(kBoundMs), platform::WaitResult::Signaled);
-    EXPECT_EQ(owner.completed, 1);
-    EXPECT_EQ(owner.stopResult, 0);
-    EXPECT_EQ(owner.closeResult, 0);
+    ASSERT_TRUE(owner.ClosedInside());
     // The writer completed the image before the report: as sox makes it.
     const std::vector<int16_t> image = Samples16(ReadFile(output));
     const std::vector<int16_t> reference = Samples16(ReadFile(DataPath("sine_s16_mono_11025.cd.wav")));
