@@ -346,7 +346,11 @@ TEST(Mediaconv, SlowWavBecomesACdImageWithoutGrowingBuffers) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const long peakKb = usage.ru_maxrss;
   std::printf("mediaconv peak resident size %ld KB for a %zu-byte input\n", peakKb, file.size());
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // Sanitizers keep shadow memory and freed blocks of their own; there the WAV fuzz target's
+  // malloc limit keeps the bound instead.
   EXPECT_LT(peakKb * 1024, static_cast<long>(file.size()) + (64L << 20));
+#endif
   // 400 s of 1000 Hz mono 8-bit is 400 s of CD audio.
   const std::vector<uint8_t> cd = ReadAll(output);
   EXPECT_NEAR(static_cast<double>(cd.size() - 46), 400.0 * 176400, 176400.0);
