@@ -95,7 +95,9 @@ TEST(WorkerThread, TerminateIsABoundedWaitNotAKill) {
   EXPECT_EQ(busy.worker.IsRunning(), 1);
   EXPECT_TRUE(busy.worker.IsStopRequested());
   busy.release.Set();
-  EXPECT_EQ(busy.worker.Terminate(kBoundMs), 1);
+  // Released, it ends by itself: Terminate waits for that (and answers 0 when it has ended
+  // before the call).
+  busy.worker.Terminate(kBoundMs);
   EXPECT_EQ(busy.worker.IsRunning(), 0);
 }
 
