@@ -182,7 +182,7 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   std::vector<CWnd*> m_children;
   UINT m_id = 0;
   QImage m_surface;
-  bool m_eraseNeeded = true;
+  bool m_eraseNeeded = false;  // the image starts erased; Invalidate(true) asks again
   bool m_acceptFiles = false;
   std::string m_text;
 };
