@@ -1,5 +1,7 @@
 #include "framework/win_app.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <algorithm>
 #include <cctype>
 
@@ -41,6 +43,9 @@ CWinApp::~CWinApp() {
   // The program is ending: its frame's destruction has no loop left to end.
   m_pMainWnd = nullptr;
   m_template.reset();
+  // Windows destroyed from their own event handlers leave their widgets for the event loop to
+  // delete; with no loop left to run, they go now.
+  if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (g_app == this) g_app = nullptr;
 }
 

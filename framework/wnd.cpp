@@ -111,6 +111,15 @@ class WndWidget : public QWidget {
   void moveEvent(QMoveEvent*) override {
     if (m_owner) m_owner->SendMessage(platform::WM_MOVE, 0, MAKELPARAM(x(), y()));
   }
+  void changeEvent(QEvent* event) override {
+    // Maximise is the frame's own state: a maximise asked of the window system (its title
+    // bar's button) becomes the system command, and the window system's state is undone.
+    if (m_owner && event->type() == QEvent::WindowStateChange && isWindow() && (windowState() & Qt::WindowMaximized)) {
+      setWindowState(windowState() & ~Qt::WindowMaximized);
+      m_owner->PostMessage(platform::WM_SYSCOMMAND, platform::SC_MAXIMIZE, 0);
+    }
+    QWidget::changeEvent(event);
+  }
   void closeEvent(QCloseEvent* event) override {
     // Closing is the window's decision (WM_CLOSE destroys it by default).
     event->ignore();

@@ -21,6 +21,7 @@ class FrameworkTestEnvironment : public ::testing::Environment {
   }
   void TearDown() override {
     framework::SetAppResourceModule(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete m_application;
     m_application = nullptr;
   }

@@ -262,6 +262,14 @@ TEST_F(FrameTest, MaximiseIsTheFramesOwnStateBoundedByItsSizeLimits) {
   CRect restored;
   m_frame->GetWindowRect(restored);
   EXPECT_EQ(restored, normal);
+  // A maximise asked of the window system becomes the frame's own.
+  m_frame->Widget()->setWindowState(Qt::WindowMaximized);
+  platform::PumpWaitingMessages();
+  EXPECT_TRUE(m_frame->IsZoomed());
+  EXPECT_FALSE(m_frame->Widget()->windowState() & Qt::WindowMaximized);
+  m_frame->GetWindowRect(zoomed);
+  EXPECT_EQ(zoomed, (CRect{40, 30, 400, 310}));
+  m_frame->SendMessage(platform::WM_SYSCOMMAND, platform::SC_RESTORE, 0);
   // A placement moves the frame and restores its state.
   placement.rcNormalPosition = CRect{50, 60, 250, 200};
   placement.showCmd = SW_SHOWNORMAL;
