@@ -44,28 +44,25 @@ bool CDC::CreateCompatibleDC(CDC*) {
   return true;
 }
 
-CPen* CDC::SelectObject(CPen* pen) {
-  CPen* previous = m_pen;
-  m_pen = pen ? pen : &m_defaultPen;
+namespace {
+
+// Selects value (fallback for null) into slot and returns what was selected before.
+template <typename T>
+T* Select(T*& slot, T* value, T* fallback) {
+  T* previous = slot;
+  slot = value ? value : fallback;
   return previous;
 }
 
-CBrush* CDC::SelectObject(CBrush* brush) {
-  CBrush* previous = m_brush;
-  m_brush = brush ? brush : &m_defaultBrush;
-  return previous;
-}
+}  // namespace
 
-CFont* CDC::SelectObject(CFont* font) {
-  CFont* previous = m_font;
-  m_font = font ? font : &m_defaultFont;
-  return previous;
-}
+CPen* CDC::SelectObject(CPen* pen) { return Select(m_pen, pen, &m_defaultPen); }
+CBrush* CDC::SelectObject(CBrush* brush) { return Select(m_brush, brush, &m_defaultBrush); }
+CFont* CDC::SelectObject(CFont* font) { return Select(m_font, font, &m_defaultFont); }
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap) {
   if (!m_bitmap) return nullptr;  // only memory contexts hold bitmaps
-  CBitmap* previous = m_bitmap;
-  m_bitmap = bitmap ? bitmap : &m_defaultBitmap;
+  CBitmap* previous = Select(m_bitmap, bitmap, &m_defaultBitmap);
   m_target = &m_bitmap->Image();
   return previous;
 }
