@@ -18,21 +18,38 @@ namespace testsupport {
 
 class ChildProcess {
  public:
-  // Starts the program of that name from the test program's own folder.
-  ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
+  // Starts the program of that name from the test program's own folder, or, when it is not
+  // there, from the PATH. environment entries "NAME=VALUE" replace the inherited ones.
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment = {}) {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::string path = platform::GetProgramFolder() + program;
+    bool own = platform::FileExists(path);
+    if (!own) path = program;
     std::vector<std::string> words{path};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
+    std::vector<std::string> entries = environment;
+    for (char** e = environ; *e; ++e) {
+      std::string entry = *e;
+      std::string name = entry.substr(0, entry.find('=') + 1);
+      bool replaced = false;
+      for (const std::string& extra : environment) replaced |= extra.rfind(name, 0) == 0;
+      if (!replaced) entries.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    int failed = own ? posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data())
+                     : posix_spawnp(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    if (failed != 0) m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     m_out = fds[0];

@@ -1,0 +1,32 @@
+#pragma once
+// What an update-UI handler sets for one command: enabled, checked, text. The frame asks the
+// handlers before a menu item shows and applies the answers to the item.
+#include <optional>
+#include <string>
+
+#include "platform/window_types.h"
+
+namespace framework {
+
+class CCmdTarget;
+
+class CCmdUI {
+ public:
+  explicit CCmdUI(platform::UINT id) : m_nID(id) {}
+  virtual ~CCmdUI() = default;
+
+  virtual void Enable(bool on = true) { m_enabled = on; }
+  virtual void SetCheck(int check = 1) { m_checked = check; }
+  virtual void SetText(const std::string& text) { m_text = text; }
+
+  // Asks target and, through its routing, the others; true when a handler answered.
+  bool DoUpdate(CCmdTarget* target);
+
+  platform::UINT m_nID;
+  bool m_handled = false;  // set by the routing when a handler ran
+  std::optional<bool> m_enabled;
+  std::optional<int> m_checked;
+  std::optional<std::string> m_text;
+};
+
+}  // namespace framework

@@ -1,0 +1,98 @@
+#include "framework/control.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextEdit>
+
+namespace framework {
+
+namespace {
+
+constexpr uint32_t kButtonKind = 0xF;
+constexpr uint32_t kComboKind = 0x3;
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+QWidget* CControl::CreateWidget(QWidget* parentWidget) {
+  uint32_t style = GetStyle();
+  QString text = Text(GetWindowText());
+  QWidget* widget = nullptr;
+  if (m_class == "BUTTON") {
+    switch (style & kButtonKind) {
+      case 2:
+      case 3:
+      case 5:
+      case 6: widget = new QCheckBox(text, parentWidget); break;
+      case 4:
+      case 9: widget = new QRadioButton(text, parentWidget); break;
+      case 7: widget = new QGroupBox(text, parentWidget); break;
+      default: {
+        auto* button = new QPushButton(text, parentWidget);
+        button->setDefault((style & kButtonKind) == 1);
+        widget = button;
+      }
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      QObject::connect(button, &QAbstractButton::clicked, button, [this] {
+        if (CWnd* parent = GetParent())
+          parent->SendMessage(platform::WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), reinterpret_cast<LPARAM>(m_hWnd));
+      });
+    }
+  } else if (m_class == "STATIC") {
+    widget = new QLabel(text, parentWidget);
+  } else if (m_class == "EDIT") {
+    if (style & 0x4)  // ES_MULTILINE
+      widget = new QTextEdit(text, parentWidget);
+    else
+      widget = new QLineEdit(text, parentWidget);
+  } else if (m_class == "LISTBOX") {
+    widget = new QListWidget(parentWidget);
+  } else if (m_class == "COMBOBOX") {
+    auto* combo = new QComboBox(parentWidget);
+    combo->setEditable((style & kComboKind) != 3);  // all but drop-down lists take typing
+    widget = combo;
+  } else if (m_class == "SCROLLBAR") {
+    widget = new QScrollBar((style & 1) ? Qt::Vertical : Qt::Horizontal, parentWidget);
+  } else {
+    widget = new QWidget(parentWidget);
+  }
+  return widget;
+}
+
+void CControl::SetCheck(int check) {
+  if (auto* button = qobject_cast<QAbstractButton*>(Widget())) button->setChecked(check == BST_CHECKED);
+}
+
+int CControl::GetCheck() const {
+  auto* button = qobject_cast<QAbstractButton*>(Widget());
+  return button && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+}
+
+void CControl::SetText(const std::string& text) {
+  SetWindowText(text);
+  QWidget* w = Widget();
+  if (auto* label = qobject_cast<QLabel*>(w)) label->setText(Text(text));
+  else if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(Text(text));
+  else if (auto* edit = qobject_cast<QTextEdit*>(w)) edit->setPlainText(Text(text));
+  else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(Text(text));
+  else if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(Text(text));
+}
+
+std::string CControl::GetText() const {
+  QWidget* w = Widget();
+  if (auto* line = qobject_cast<QLineEdit*>(w)) return line->text().toStdString();
+  if (auto* edit = qobject_cast<QTextEdit*>(w)) return edit->toPlainText().toStdString();
+  return GetWindowText();
+}
+
+}  // namespace framework

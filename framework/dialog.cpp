@@ -1,0 +1,169 @@
+#include "framework/dialog.h"
+
+#include <QDialog>
+#include <QFontMetrics>
+#include <memory>
+#include <vector>
+
+#include "framework/control.h"
+#include "framework/gdi_objects.h"
+#include "framework/message_box.h"
+#include "framework/resource/resource_module.h"
+#include "framework/test_answers.h"
+
+namespace framework {
+
+namespace {
+
+// Shows a dialog; Enter and Escape (and the close button) become OK and Cancel commands.
+class DialogWidget : public QDialog {
+ public:
+  DialogWidget(CWnd* owner, QWidget* parent) : QDialog(parent), m_owner(owner) {}
+  void Forget() { m_owner = nullptr; }
+  void accept() override {
+    if (m_owner) m_owner->SendMessage(platform::WM_COMMAND, IDOK, 0);
+  }
+  void reject() override {
+    if (m_owner) m_owner->SendMessage(platform::WM_COMMAND, IDCANCEL, 0);
+  }
+
+ private:
+  CWnd* m_owner;
+};
+
+// The controls a dialog made from its template, deleted with the dialog's windows.
+class DialogControls : public QObject {
+ public:
+  std::vector<std::unique_ptr<CControl>> controls;
+};
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+}  // namespace
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId), m_parentWnd(parent) {}
+
+const MessageMap* CDialog::StaticMap() {
+  static const MessageMap map(CWnd::StaticMap(), {});
+  return &map;
+}
+
+QWidget* CDialog::CreateWidget(QWidget* parentWidget) { return new DialogWidget(this, parentWidget); }
+
+void CDialog::ComputeBaseUnits(const DialogResource& dialog) {
+  // The dialog font's average character width over the alphabet and its cell height.
+  CFont font;
+  if (dialog.fontSize)
+    font.CreatePointFont(dialog.fontSize * 10, dialog.fontFace.empty() ? DefaultFaceName() : dialog.fontFace);
+  else
+    font.CreatePointFont(80, DefaultFaceName());
+  QFontMetrics metrics(font.QtFont());
+  int alphabetWidth = metrics.horizontalAdvance(QString::fromLatin1(kAlphabet));
+  m_baseUnits = {(alphabetWidth / 26 + 1) / 2, font.CellHeight()};
+}
+
+void CDialog::MapDialogRect(CRect& rect) const {
+  rect.left = MulDiv(rect.left, m_baseUnits.cx, 4);
+  rect.right = MulDiv(rect.right, m_baseUnits.cx, 4);
+  rect.top = MulDiv(rect.top, m_baseUnits.cy, 8);
+  rect.bottom = MulDiv(rect.bottom, m_baseUnits.cy, 8);
+}
+
+bool CDialog::Build(CWnd* parent) {
+  auto module = AppResourceModule();
+  const DialogResource* dialog = module ? module->FindDialog(m_templateId) : nullptr;
+  if (!dialog) return false;
+  ComputeBaseUnits(*dialog);
+  m_ended = false;
+  int x = MulDiv(dialog->x, m_baseUnits.cx, 4), y = MulDiv(dialog->y, m_baseUnits.cy, 8);
+  int width = MulDiv(dialog->cx, m_baseUnits.cx, 4), height = MulDiv(dialog->cy, m_baseUnits.cy, 8);
+  if (!Create(dialog->caption, dialog->style & ~(WS_VISIBLE | WS_CHILD), CRect{x, y, x + width, y + height}, parent, 0))
+    return false;
+  Widget()->setFixedSize(width, height);
+  auto* owned = new DialogControls();
+  owned->setParent(Widget());
+  CFont font;
+  font.CreatePointFont(dialog->fontSize ? dialog->fontSize * 10 : 80, dialog->fontFace.empty() ? DefaultFaceName() : dialog->fontFace);
+  for (const DialogControlResource& item : dialog->controls) {
+    auto control = std::make_unique<CControl>(item.windowClass);
+    int cx = MulDiv(item.x, m_baseUnits.cx, 4), cy = MulDiv(item.y, m_baseUnits.cy, 8);
+    CRect rect{cx, cy, cx + MulDiv(item.cx, m_baseUnits.cx, 4), cy + MulDiv(item.cy, m_baseUnits.cy, 8)};
+    if (!control->Create(item.text, item.style | WS_CHILD, rect, this, static_cast<UINT>(item.id & 0xFFFF))) return false;
+    control->Widget()->setFont(font.QtFont());
+    owned->controls.push_back(std::move(control));
+  }
+  return true;
+}
+
+bool CDialog::CreateFromTemplate(CWnd* parent) {
+  if (!Build(parent ? parent : m_parentWnd)) return false;
+  SendMessage(platform::WM_INITDIALOG);
+  return true;
+}
+
+int CDialog::DoModal() {
+  if (!Build(m_parentWnd)) return -1;
+  SendMessage(platform::WM_INITDIALOG);
+  if (TestAnswers::Active()) {
+    std::string key = "dlg:" + std::to_string(m_templateId);
+    int pressed = IDCANCEL;
+    if (std::optional<std::string> answer = TestAnswers::Take(key)) {
+      try {
+        pressed = std::stoi(*answer);
+      } catch (const std::exception&) {
+        // No control has that name: the dialog is cancelled.
+      }
+    }
+    SendMessage(platform::WM_COMMAND, MAKEWPARAM(static_cast<UINT>(pressed), BN_CLICKED), 0);
+    if (!m_ended) EndDialog(pressed);
+    TestAnswers::Report(key, std::to_string(m_result));
+  } else {
+    m_modalRunning = true;
+    static_cast<QDialog*>(Widget())->exec();
+    m_modalRunning = false;
+  }
+  int result = m_result;
+  DestroyWindow();
+  return result;
+}
+
+void CDialog::EndDialog(int result) {
+  m_ended = true;
+  m_result = result;
+  if (m_modalRunning && Widget()) static_cast<QDialog*>(Widget())->done(result);
+}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == platform::WM_INITDIALOG) return OnInitDialog() ? 1 : 0;
+  return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+bool CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (CWnd::OnCommand(wParam, lParam)) return true;
+  UINT id = LOWORD(wParam);
+  if (id == IDOK) OnOK();
+  else if (id == IDCANCEL) OnCancel();
+  return true;
+}
+
+CControl* CDialog::GetControl(UINT id) const { return dynamic_cast<CControl*>(GetDlgItem(id)); }
+
+std::string CDialog::GetDlgItemText(UINT id) const {
+  CControl* control = GetControl(id);
+  return control ? control->GetText() : std::string();
+}
+
+void CDialog::SetDlgItemText(UINT id, const std::string& text) {
+  if (CControl* control = GetControl(id)) control->SetText(text);
+}
+
+void CDialog::CheckDlgButton(UINT id, int check) {
+  if (CControl* control = GetControl(id)) control->SetCheck(check);
+}
+
+int CDialog::IsDlgButtonChecked(UINT id) const {
+  CControl* control = GetControl(id);
+  return control ? control->GetCheck() : BST_UNCHECKED;
+}
+
+}  // namespace framework

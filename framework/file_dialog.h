@@ -1,0 +1,42 @@
+#pragma once
+// The common file dialog. In a headless run (test_answers.h) it shows nothing and takes the path
+// from the answer script under the key "open" or "save"; without an answer it is cancelled.
+#include <string>
+
+namespace framework {
+
+class CWnd;
+
+inline constexpr unsigned OFN_READONLY = 0x1;
+inline constexpr unsigned OFN_OVERWRITEPROMPT = 0x2;
+inline constexpr unsigned OFN_HIDEREADONLY = 0x4;
+inline constexpr unsigned OFN_PATHMUSTEXIST = 0x800;
+inline constexpr unsigned OFN_FILEMUSTEXIST = 0x1000;
+inline constexpr unsigned OFN_EXPLORER = 0x80000;
+
+class CFileDialog {
+ public:
+  // filter: "Description|patterns|Description|patterns||", patterns separated by ';'.
+  CFileDialog(bool openFileDialog, const std::string& defaultExtension = {}, const std::string& fileName = {},
+              unsigned flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const std::string& filter = {}, CWnd* parent = nullptr);
+
+  void SetInitialFolder(const std::string& folder) { m_initialFolder = folder; }
+  // IDOK (1) with a path, or IDCANCEL (2).
+  int DoModal();
+  const std::string& GetPathName() const { return m_path; }
+  std::string GetFileName() const;
+  std::string GetFileExt() const;
+  // The filter in Qt's form, "Description (*.a *.b);;...".
+  static std::string QtFilter(const std::string& filter);
+
+ private:
+  bool m_open;
+  std::string m_defaultExtension;
+  unsigned m_flags;
+  std::string m_filter;
+  std::string m_initialFolder;
+  std::string m_path;
+  CWnd* m_parent;
+};
+
+}  // namespace framework

@@ -1,0 +1,75 @@
+#pragma once
+// The application object: one per program, reached through AfxGetApp. It owns the document
+// template, the main window, the profile under HKEY_CURRENT_USER\Software\<key>\<app name> and
+// the recent-file list, runs the message loop and answers the application commands (new, open,
+// recent files, exit).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/cmd_target.h"
+
+namespace framework {
+
+class CDocTemplate;
+class CDocument;
+class CWnd;
+
+inline constexpr UINT ID_FILE_NEW = 57600;
+inline constexpr UINT ID_FILE_OPEN = 57601;
+inline constexpr UINT ID_FILE_MRU_FILE1 = 57616;
+inline constexpr UINT ID_FILE_MRU_FILE16 = 57631;
+inline constexpr UINT ID_APP_EXIT = 57665;
+
+class CWinApp : public CCmdTarget {
+ public:
+  explicit CWinApp(const std::string& appName = std::string());
+  ~CWinApp() override;
+  const MessageMap* GetMessageMap() const override { return StaticMap(); }
+  static const MessageMap* StaticMap();
+
+  virtual bool InitInstance() { return true; }
+  virtual int ExitInstance();
+  // InitInstance, the message loop until WM_QUIT, ExitInstance; the exit code.
+  virtual int Run();
+
+  // The profile's root becomes HKEY_CURRENT_USER\Software\<company>\<app name>.
+  void SetRegistryKey(const std::string& company);
+  int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) const;
+  std::string GetProfileString(const std::string& section, const std::string& entry, const std::string& defaultValue = {}) const;
+  bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
+  bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& text);
+  // Writes the profile's file to disk now.
+  bool FlushProfile();
+  // Reads the recent-file list (at most count entries) from the profile.
+  void LoadStdProfileSettings(int count = 4);
+  void SaveStdProfileSettings();
+
+  void AddDocTemplate(CDocTemplate* docTemplate);  // takes ownership
+  CDocTemplate* GetDocTemplate() const { return m_template.get(); }
+  virtual CDocument* OpenDocumentFile(const std::string& path);
+  virtual void AddToRecentFileList(const std::string& path);
+  const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
+
+  void OnFileNew();
+  void OnFileOpen();
+  void OnAppExit();
+  void OnOpenRecentFile(UINT id);
+  void OnUpdateRecentFileMenu(CCmdUI* ui);
+
+  CWnd* m_pMainWnd = nullptr;
+  int m_nCmdShow = 1;  // SW_SHOWNORMAL
+  std::string m_pszAppName;
+  std::string m_pszRegistryKey;
+
+ protected:
+  std::unique_ptr<CDocTemplate> m_template;
+  std::vector<std::string> m_recentFiles;
+  int m_recentCount = 0;
+};
+
+// The program's application object.
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+
+}  // namespace framework

@@ -1,0 +1,424 @@
+#include "framework/wnd.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+#include <QWidget>
+#include <cstring>
+
+#include "framework/frame_wnd.h"
+#include "framework/sys_colors.h"
+#include "platform/message_queue.h"
+#include "platform/qt_message_pump.h"
+#include "platform/window_registry.h"
+
+namespace framework {
+
+int MulDiv(int number, int numerator, int denominator) {
+  if (denominator == 0) return -1;
+  int64_t product = static_cast<int64_t>(number) * numerator;
+  // Rounded half away from zero.
+  int64_t half = (denominator < 0 ? -denominator : denominator) / 2;
+  int64_t result = ((product < 0) != (denominator < 0)) ? (product - (product < 0 ? half : -half)) / denominator
+                                                          : (product + (product < 0 ? -half : half)) / denominator;
+  return static_cast<int>(result);
+}
+
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size) {
+  if (!drop) return 0;
+  if (index == 0xFFFFFFFF) return static_cast<UINT>(drop->files.size());
+  if (index >= drop->files.size()) return 0;
+  const std::string& file = drop->files[index];
+  if (buffer && size > 0) {
+    size_t copied = std::min<size_t>(file.size(), size - 1);
+    std::memcpy(buffer, file.data(), copied);
+    buffer[copied] = '\0';
+    return static_cast<UINT>(copied);
+  }
+  return static_cast<UINT>(file.size());
+}
+
+void DragFinish(HDROP drop) { delete drop; }
+
+namespace {
+
+UINT VirtualKeyOf(int key) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<UINT>('A' + (key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<UINT>('0' + (key - Qt::Key_0));
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<UINT>(0x70 + (key - Qt::Key_F1));
+  switch (key) {
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Delete: return 0x2E;
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    default: return 0;
+  }
+}
+
+WPARAM MouseKeys(const QMouseEvent* event) {
+  WPARAM keys = 0;
+  if (event->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
+  if (event->buttons() & Qt::RightButton) keys |= MK_RBUTTON;
+  if (event->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+  if (event->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+  return keys;
+}
+
+}  // namespace
+
+// Shows a CWnd: input becomes its messages, painting copies its image.
+class WndWidget : public QWidget {
+ public:
+  WndWidget(CWnd* owner, QWidget* parent) : QWidget(parent), m_owner(owner) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+  void Forget() { m_owner = nullptr; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!m_owner) return;
+    m_owner->PaintNow();
+    QPainter painter(this);
+    CRect client = m_owner->ClientAreaInWidget();
+    painter.drawImage(client.left, client.top, m_owner->m_surface);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    if (!m_owner) return;
+    m_owner->ResizeSurface();
+    CRect client;
+    m_owner->GetClientRect(client);
+    m_owner->SendMessage(platform::WM_SIZE, 0, MAKELPARAM(client.Width(), client.Height()));
+  }
+  void moveEvent(QMoveEvent*) override {
+    if (m_owner) m_owner->SendMessage(platform::WM_MOVE, 0, MAKELPARAM(x(), y()));
+  }
+  void changeEvent(QEvent* event) override {
+    // Maximise is the frame's own state: a maximise asked of the window system (its title
+    // bar's button) becomes the system command, and the window system's state is undone.
+    if (m_owner && event->type() == QEvent::WindowStateChange && isWindow() && (windowState() & Qt::WindowMaximized)) {
+      setWindowState(windowState() & ~Qt::WindowMaximized);
+      m_owner->PostMessage(platform::WM_SYSCOMMAND, platform::SC_MAXIMIZE, 0);
+    }
+    QWidget::changeEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    // Closing is the window's decision (WM_CLOSE destroys it by default).
+    event->ignore();
+    if (m_owner) m_owner->SendMessage(platform::WM_CLOSE);
+  }
+  void mousePressEvent(QMouseEvent* e) override { Mouse(e, e->button() == Qt::RightButton ? platform::WM_RBUTTONDOWN : platform::WM_LBUTTONDOWN); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, e->button() == Qt::RightButton ? platform::WM_RBUTTONUP : platform::WM_LBUTTONUP); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e, platform::WM_LBUTTONDBLCLK); }
+  void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, platform::WM_MOUSEMOVE); }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!m_owner) return;
+    UINT vk = VirtualKeyOf(e->key());
+    if (vk == 0) return QWidget::keyPressEvent(e);
+    CWnd* top = m_owner;
+    while (top->GetParent()) top = top->GetParent();
+    bool control = e->modifiers() & Qt::ControlModifier, shift = e->modifiers() & Qt::ShiftModifier,
+         alt = e->modifiers() & Qt::AltModifier;
+    if (top->PreTranslateKey(vk, control, shift, alt)) return;
+    m_owner->SendMessage(platform::WM_KEYDOWN, vk, e->isAutoRepeat() ? (1 << 30) | 1 : 1);
+  }
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    if (m_owner && m_owner->m_acceptFiles && e->mimeData()->hasUrls()) e->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* e) override {
+    if (!m_owner || !m_owner->m_acceptFiles) return;
+    auto* drop = new DropFiles();
+    for (const QUrl& url : e->mimeData()->urls())
+      if (url.isLocalFile()) drop->files.push_back(url.toLocalFile().toStdString());
+    drop->point = {static_cast<int>(e->position().x()), static_cast<int>(e->position().y())};
+    e->acceptProposedAction();
+    m_owner->SendMessage(platform::WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+  }
+
+ private:
+  void Mouse(QMouseEvent* e, UINT message) {
+    if (!m_owner) return;
+    CRect client = m_owner->ClientAreaInWidget();
+    int x = static_cast<int>(e->position().x()) - client.left, y = static_cast<int>(e->position().y()) - client.top;
+    m_owner->SendMessage(message, MouseKeys(e), MAKELPARAM(x, y));
+  }
+
+  CWnd* m_owner;
+};
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() {
+  if (m_hWnd) DestroyWindow();
+}
+
+const MessageMap* CWnd::StaticMap() {
+  static const MessageMap map(CCmdTarget::StaticMap(), {});
+  return &map;
+}
+
+QWidget* CWnd::CreateWidget(QWidget* parentWidget) { return new WndWidget(this, parentWidget); }
+
+bool CWnd::Create(const std::string& title, uint32_t style, const CRect& rect, CWnd* parent, UINT id) {
+  if (m_hWnd) return false;
+  auto queue = platform::ThreadMessageQueue::ForCurrentThread();
+  platform::InstallQtPumpIfRunning(*queue);
+  bool child = (style & WS_CHILD) && parent && parent->m_widget;
+  m_style = style;
+  m_parent = child ? parent : nullptr;
+  m_id = id;
+  m_text = title;
+  m_hWnd = platform::CreateMessageWindow(this, !child);
+  platform::SetWindowTitle(m_hWnd, title);
+  m_widget = CreateWidget(child ? parent->m_widget : nullptr);
+  if (child) parent->m_children.push_back(this);
+  if (!child) m_widget->setWindowTitle(QString::fromStdString(title));
+  if (child) {
+    CRect parentClient = parent->ClientAreaInWidget();
+    m_widget->setGeometry(rect.left + parentClient.left, rect.top + parentClient.top, rect.Width(), rect.Height());
+  } else {
+    m_widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+  }
+  m_normalRect = rect;
+  if (style & WS_DISABLED) m_widget->setEnabled(false);
+  ResizeSurface();
+  if (SendMessage(platform::WM_CREATE) == static_cast<LRESULT>(-1)) {
+    DestroyWindow();
+    return false;
+  }
+  if (style & WS_VISIBLE) m_widget->show();
+  return true;
+}
+
+bool CWnd::DestroyWindow() {
+  if (!m_hWnd) return false;
+  for (CWnd* child : std::vector<CWnd*>(m_children)) child->DestroyWindow();
+  HWND hwnd = m_hWnd;
+  platform::DestroyWindow(hwnd);  // sends WM_DESTROY
+  m_hWnd = nullptr;
+  if (m_parent) std::erase(m_parent->m_children, this);
+  if (m_widget) {
+    if (auto* shown = dynamic_cast<WndWidget*>(m_widget)) shown->Forget();
+    m_widget->hide();
+    m_widget->deleteLater();
+    m_widget = nullptr;
+  }
+  PostNcDestroy();
+  return true;
+}
+
+CFrameWnd* CWnd::GetParentFrame() const {
+  for (CWnd* w = m_parent; w; w = w->m_parent)
+    if (auto* frame = dynamic_cast<CFrameWnd*>(w)) return frame;
+  return nullptr;
+}
+
+CWnd* CWnd::GetDlgItem(UINT id) const {
+  for (CWnd* child : m_children) {
+    if (child->m_id == id) return child;
+    if (CWnd* inner = child->GetDlgItem(id)) return inner;
+  }
+  return nullptr;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) { return platform::SendMessage(m_hWnd, message, wParam, lParam); }
+bool CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) { return platform::PostMessage(m_hWnd, message, wParam, lParam); }
+uintptr_t CWnd::SetTimer(uintptr_t id, UINT elapseMs) { return platform::SetTimer(m_hWnd, id, elapseMs); }
+bool CWnd::KillTimer(uintptr_t id) { return platform::KillTimer(m_hWnd, id); }
+
+void CWnd::SetWindowText(const std::string& text) {
+  m_text = text;
+  if (m_hWnd) platform::SetWindowTitle(m_hWnd, text);
+  if (m_widget && !m_parent) m_widget->setWindowTitle(QString::fromStdString(text));
+}
+
+std::string CWnd::GetWindowText() const { return m_text; }
+
+bool CWnd::ShowWindow(int command) {
+  if (!m_widget) return false;
+  bool wasVisible = m_widget->isVisible();
+  switch (command) {
+    case SW_HIDE: m_widget->hide(); break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE: m_widget->showMinimized(); break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL:
+      if (m_widget->isMinimized()) m_widget->showNormal();
+      m_widget->show();
+      break;
+    default: m_widget->show();
+  }
+  return wasVisible;
+}
+
+bool CWnd::IsWindowVisible() const { return m_widget && m_widget->isVisible(); }
+void CWnd::EnableWindow(bool enable) {
+  if (m_widget) m_widget->setEnabled(enable);
+}
+bool CWnd::IsWindowEnabled() const { return m_widget && m_widget->isEnabled(); }
+bool CWnd::IsIconic() const { return m_widget && m_widget->isMinimized(); }
+
+void CWnd::MoveWindow(const CRect& rect, bool repaint) {
+  if (!m_widget) return;
+  if (m_parent) {
+    CRect parentClient = m_parent->ClientAreaInWidget();
+    m_widget->setGeometry(rect.left + parentClient.left, rect.top + parentClient.top, rect.Width(), rect.Height());
+  } else {
+    m_widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    if (!m_maximizedState) m_normalRect = rect;
+  }
+  if (repaint) Invalidate();
+}
+
+void CWnd::GetWindowRect(CRect& rect) const {
+  rect = CRect();
+  if (!m_widget) return;
+  QPoint origin = m_widget->mapToGlobal(QPoint(0, 0));
+  if (!m_parent) origin = m_widget->geometry().topLeft();
+  rect = CRect{origin.x(), origin.y(), origin.x() + m_widget->width(), origin.y() + m_widget->height()};
+}
+
+CRect CWnd::ClientAreaInWidget() const {
+  if (!m_widget) return CRect();
+  return CRect{0, 0, m_widget->width(), m_widget->height()};
+}
+
+void CWnd::GetClientRect(CRect& rect) const {
+  CRect area = ClientAreaInWidget();
+  rect = CRect{0, 0, area.Width(), area.Height()};
+}
+
+void CWnd::ClientToScreen(CPoint& point) const {
+  if (!m_widget) return;
+  CRect area = ClientAreaInWidget();
+  CRect window;
+  GetWindowRect(window);
+  point.x += window.left + area.left;
+  point.y += window.top + area.top;
+}
+
+void CWnd::ScreenToClient(CPoint& point) const {
+  CPoint origin;
+  ClientToScreen(origin);
+  point.x -= origin.x;
+  point.y -= origin.y;
+}
+
+bool CWnd::GetWindowPlacement(WINDOWPLACEMENT& placement) const {
+  if (!m_widget) return false;
+  placement = WINDOWPLACEMENT();
+  placement.showCmd = IsIconic() ? SW_SHOWMINIMIZED : IsZoomed() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  if (IsZoomed() || IsIconic()) {
+    placement.rcNormalPosition = m_normalRect;
+  } else {
+    GetWindowRect(placement.rcNormalPosition);
+  }
+  return true;
+}
+
+bool CWnd::SetWindowPlacement(const WINDOWPLACEMENT& placement) {
+  if (!m_widget) return false;
+  MoveWindow(placement.rcNormalPosition);
+  m_normalRect = placement.rcNormalPosition;
+  if (placement.showCmd == SW_SHOWMAXIMIZED || placement.showCmd == SW_SHOWMINIMIZED) ShowWindow(static_cast<int>(placement.showCmd));
+  return true;
+}
+
+void CWnd::DragAcceptFiles(bool accept) {
+  m_acceptFiles = accept;
+  if (m_widget) m_widget->setAcceptDrops(accept);
+}
+
+void CWnd::SetForegroundWindow() {
+  if (!m_widget) return;
+  QWidget* top = m_widget->window();
+  top->raise();
+  top->activateWindow();
+}
+
+void CWnd::Invalidate(bool erase) {
+  m_eraseNeeded |= erase;
+  if (m_widget) m_widget->update();
+}
+
+void CWnd::InvalidateRect(const CRect* rect, bool erase) {
+  m_eraseNeeded |= erase;
+  if (!m_widget) return;
+  if (!rect) return m_widget->update();
+  CRect area = ClientAreaInWidget();
+  m_widget->update(rect->left + area.left, rect->top + area.top, rect->Width(), rect->Height());
+}
+
+void CWnd::UpdateWindow() {
+  if (m_widget && m_widget->isVisible()) m_widget->repaint();
+}
+
+void CWnd::ResizeSurface() {
+  CRect client;
+  GetClientRect(client);
+  int width = std::max(client.Width(), 1), height = std::max(client.Height(), 1);
+  if (m_surface.width() == width && m_surface.height() == height) return;
+  QImage resized(width, height, QImage::Format_RGB32);
+  resized.fill(QColor::fromRgb(GetRValue(GetSysColor(COLOR_WINDOW)), GetGValue(GetSysColor(COLOR_WINDOW)),
+                               GetBValue(GetSysColor(COLOR_WINDOW))));
+  if (!m_surface.isNull()) {
+    QPainter painter(&resized);
+    painter.drawImage(0, 0, m_surface);
+  }
+  m_surface = std::move(resized);
+}
+
+void CWnd::EraseBackground() {
+  COLORREF color = GetSysColor(COLOR_WINDOW);
+  m_surface.fill(QColor::fromRgb(GetRValue(color), GetGValue(color), GetBValue(color)));
+}
+
+void CWnd::PaintNow() {
+  if (m_eraseNeeded) {
+    m_eraseNeeded = false;
+    SendMessage(platform::WM_ERASEBKGND, 0, 0);
+  }
+  SendMessage(platform::WM_PAINT);
+}
+
+bool CWnd::PreTranslateKey(UINT, bool, bool, bool) { return false; }
+
+LRESULT CWnd::WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (message == platform::WM_COMMAND) {
+    if (OnCommand(wParam, lParam)) return 0;
+  }
+  if (DispatchMapMessage(message, wParam, lParam, result)) return result;
+  return DefWindowProc(message, wParam, lParam);
+}
+
+bool CWnd::OnCommand(WPARAM wParam, LPARAM) { return OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr); }
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case platform::WM_CLOSE: DestroyWindow(); return 0;
+    case platform::WM_ERASEBKGND: EraseBackground(); return 1;
+    case platform::WM_DROPFILES: DragFinish(reinterpret_cast<HDROP>(wParam)); return 0;
+    default: return 0;
+  }
+}
+
+}  // namespace framework

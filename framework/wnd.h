@@ -1,0 +1,190 @@
+#pragma once
+// Windows: a CWnd is one of our window handles (platform/) with a Qt widget that shows it and a
+// persistent off-screen image that every device context of the window draws into, inside or
+// outside painting. Painting only copies that image to the screen. Messages reach the window on
+// its thread through its handle and are handled by its message map; commands (WM_COMMAND) are
+// routed as the frame decides.
+#include <QImage>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/cmd_target.h"
+#include "framework/gdi_types.h"
+#include "platform/window_messages.h"
+
+class QWidget;
+
+namespace framework {
+
+using platform::HWND;
+
+// Window styles the framework looks at.
+inline constexpr uint32_t WS_CHILD = 0x40000000;
+inline constexpr uint32_t WS_VISIBLE = 0x10000000;
+inline constexpr uint32_t WS_DISABLED = 0x08000000;
+inline constexpr uint32_t WS_CAPTION = 0x00C00000;
+inline constexpr uint32_t WS_BORDER = 0x00800000;
+inline constexpr uint32_t WS_SYSMENU = 0x00080000;
+inline constexpr uint32_t WS_THICKFRAME = 0x00040000;
+inline constexpr uint32_t WS_MINIMIZEBOX = 0x00020000;
+inline constexpr uint32_t WS_MAXIMIZEBOX = 0x00010000;
+inline constexpr uint32_t WS_POPUP = 0x80000000;
+inline constexpr uint32_t WS_EX_ACCEPTFILES = 0x10;
+
+// ShowWindow commands.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_MAXIMIZE = 3;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_RESTORE = 9;
+
+// Mouse key states in wParam of mouse messages.
+inline constexpr WPARAM MK_LBUTTON = 0x1;
+inline constexpr WPARAM MK_RBUTTON = 0x2;
+inline constexpr WPARAM MK_SHIFT = 0x4;
+inline constexpr WPARAM MK_CONTROL = 0x8;
+
+constexpr LPARAM MAKELPARAM(int low, int high) {
+  return static_cast<LPARAM>(static_cast<uint32_t>((low & 0xFFFF) | ((high & 0xFFFF) << 16)));
+}
+constexpr int GET_X_LPARAM(LPARAM l) { return static_cast<int16_t>(l & 0xFFFF); }
+constexpr int GET_Y_LPARAM(LPARAM l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }
+constexpr UINT LOWORD(uintptr_t v) { return static_cast<UINT>(v & 0xFFFF); }
+constexpr UINT HIWORD(uintptr_t v) { return static_cast<UINT>((v >> 16) & 0xFFFF); }
+
+struct MINMAXINFO {
+  CPoint ptReserved;
+  CPoint ptMaxSize;
+  CPoint ptMaxPosition;
+  CPoint ptMinTrackSize;
+  CPoint ptMaxTrackSize;
+};
+
+struct WINDOWPLACEMENT {
+  UINT length = sizeof(WINDOWPLACEMENT);
+  UINT flags = 0;
+  UINT showCmd = SW_SHOWNORMAL;
+  CPoint ptMinPosition;
+  CPoint ptMaxPosition;
+  CRect rcNormalPosition;
+};
+
+// The files of one drop (WM_DROPFILES wParam), read with DragQueryFile and freed by DragFinish.
+struct DropFiles {
+  std::vector<std::string> files;
+  CPoint point;
+};
+using HDROP = DropFiles*;
+// With index 0xFFFFFFFF the number of files; else the length of file index, copied into buffer
+// (size bytes with its terminator) when one is given.
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
+void DragFinish(HDROP drop);
+
+class CFrameWnd;
+
+class CWnd : public CCmdTarget, public platform::WindowProcedure {
+ public:
+  CWnd();
+  ~CWnd() override;
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
+
+  const MessageMap* GetMessageMap() const override { return StaticMap(); }
+  static const MessageMap* StaticMap();
+
+  // Creates the window: a child of parent when style has WS_CHILD, else a top-level window.
+  // rect is in the parent's client coordinates (screen coordinates for top-level windows).
+  virtual bool Create(const std::string& title, uint32_t style, const CRect& rect, CWnd* parent, UINT id);
+  virtual bool DestroyWindow();
+
+  HWND GetSafeHwnd() const { return this ? m_hWnd : nullptr; }
+  HWND m_hWnd = nullptr;
+  QWidget* Widget() const { return m_widget; }
+  CWnd* GetParent() const { return m_parent; }
+  CFrameWnd* GetParentFrame() const;
+  UINT GetDlgCtrlID() const { return m_id; }
+  // The child window with that id, searched through the children's children too.
+  CWnd* GetDlgItem(UINT id) const;
+  uint32_t GetStyle() const { return m_style; }
+
+  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  bool PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  uintptr_t SetTimer(uintptr_t id, UINT elapseMs);
+  bool KillTimer(uintptr_t id);
+
+  void SetWindowText(const std::string& text);
+  std::string GetWindowText() const;
+  virtual bool ShowWindow(int command);
+  bool IsWindowVisible() const;
+  void EnableWindow(bool enable);
+  bool IsWindowEnabled() const;
+  void MoveWindow(const CRect& rect, bool repaint = true);
+  void MoveWindow(int x, int y, int width, int height, bool repaint = true) { MoveWindow(CRect{x, y, x + width, y + height}, repaint); }
+  // The window's rectangle in screen coordinates (in its parent's client coordinates for
+  // children this is converted with ScreenToClient by the caller).
+  void GetWindowRect(CRect& rect) const;
+  virtual void GetClientRect(CRect& rect) const;
+  void ClientToScreen(CPoint& point) const;
+  void ScreenToClient(CPoint& point) const;
+  bool IsIconic() const;
+  virtual bool IsZoomed() const { return false; }
+  bool GetWindowPlacement(WINDOWPLACEMENT& placement) const;
+  bool SetWindowPlacement(const WINDOWPLACEMENT& placement);
+  void DragAcceptFiles(bool accept = true);
+  void SetForegroundWindow();
+  void BringWindowToTop() { SetForegroundWindow(); }
+
+  // Marks the client area for repainting (erase: the background is erased first).
+  void Invalidate(bool erase = true);
+  void InvalidateRect(const CRect* rect, bool erase = true);
+  // Paints what is invalid now.
+  void UpdateWindow();
+
+  // The window's persistent image: client-sized, kept across resizes (new parts erased).
+  QImage& Surface() { return m_surface; }
+
+  // platform::WindowProcedure
+  LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  // A key pressed in this window or one of its children, before it becomes WM_KEYDOWN: the
+  // frame translates its accelerators here. True when taken.
+  virtual bool PreTranslateKey(UINT virtualKey, bool control, bool shift, bool alt);
+  // The default handling of a message no map entry took.
+  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // WM_COMMAND: routes the command (OnCmdMsg); true when a handler took it.
+  virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
+  // Called after WM_DESTROY when the handle is gone; frames and views delete themselves here.
+  virtual void PostNcDestroy() {}
+  // Makes the Qt widget that shows this window; frames and controls make their own.
+  virtual QWidget* CreateWidget(QWidget* parentWidget);
+  // The part of the widget where the client area lies, in widget coordinates.
+  virtual CRect ClientAreaInWidget() const;
+  // Erases the client area with the window's background (the window colour).
+  virtual void EraseBackground();
+
+  uint32_t m_style = 0;
+  bool m_maximizedState = false;
+  CRect m_normalRect;
+
+ private:
+  friend class WndWidget;
+  friend class CFrameWnd;
+  void ResizeSurface();
+  void PaintNow();
+
+  QWidget* m_widget = nullptr;
+  CWnd* m_parent = nullptr;
+  std::vector<CWnd*> m_children;
+  UINT m_id = 0;
+  QImage m_surface;
+  bool m_eraseNeeded = false;  // the image starts erased; Invalidate(true) asks again
+  bool m_acceptFiles = false;
+  std::string m_text;
+};
+
+}  // namespace framework

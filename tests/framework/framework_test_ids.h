@@ -1,0 +1,19 @@
+// Ids of the framework tests' resources.
+#pragma once
+#define IDR_TEST_FRAME 300
+#define ID_ONE 40100
+#define ID_CHECKED 40101
+#define ID_UNHANDLED 40102
+#define ID_RANGE_FIRST 40110
+#define ID_RANGE_LAST 40119
+#define ID_VIEW_COMMAND 40120
+#define ID_DOCUMENT_COMMAND 40121
+#define ID_APP_COMMAND 40122
+#define ID_DISABLED 40123
+#define ID_FILE_MRU_FILE1 57616
+#define IDD_TEST_DIALOG 310
+#define IDC_NAME 1001
+#define IDC_REMEMBER 1002
+#define IDC_LIST 1076
+#define IDC_CHOICE 1165
+#define IDC_OTHER 1010

@@ -1,0 +1,151 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "framework/control.h"
+#include "framework/dialog.h"
+#include "framework/message_box.h"
+#include "framework/resource/resource_module.h"
+#include "framework/test_answers.h"
+#include "framework_test_ids.h"
+#include "framework_test_resources.h"
+#include "support/registry_sandbox.h"
+
+using namespace framework;
+
+namespace {
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_saved = AppResourceModule();
+    std::string error;
+    SetAppResourceModule(ResourceModule::FromCompiled(resources::FrameworkTest(), error));
+  }
+  void TearDown() override {
+    SetAppResourceModule(m_saved);
+    unsetenv("TAVORO_TEST_ANSWERS");
+    TestAnswers::Reset();
+  }
+  std::shared_ptr<const ResourceModule> m_saved;
+};
+
+// Counts its own button's presses and fills its list when it starts.
+class TestDialog : public CDialog {
+ public:
+  TestDialog() : CDialog(IDD_TEST_DIALOG) {}
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map(CDialog::StaticMap(), {MapCommand<TestDialog>(IDC_OTHER, &TestDialog::OnOther)});
+    return &map;
+  }
+  bool OnInitDialog() override {
+    auto* list = qobject_cast<QListWidget*>(GetDlgItem(IDC_LIST)->Widget());
+    list->addItems({"first", "second", "third"});
+    list->setCurrentRow(1);  // the preselection
+    SetDlgItemText(IDC_NAME, "Track");
+    initialised = true;
+    return true;
+  }
+  void OnOther() { ++others; }
+  void OnOK() override {
+    name = GetDlgItemText(IDC_NAME);
+    selectedRow = qobject_cast<QListWidget*>(GetDlgItem(IDC_LIST)->Widget())->currentRow();
+    CDialog::OnOK();
+  }
+  bool initialised = false;
+  int others = 0;
+  int selectedRow = -1;
+  std::string name;
+};
+
+}  // namespace
+
+TEST_F(DialogTest, ControlsLieAtTheRectanglesTheirDialogUnitsGiveForTheDialogFont) {
+  // The base units of 8-point Liberation Sans at 96 pixels per inch, measured here from the
+  // font itself: average width of the alphabet and the cell height.
+  QFont font("Liberation Sans");
+  font.setPixelSize(11);
+  font.setStyleStrategy(QFont::NoAntialias);
+  QFontMetrics metrics(font);
+  int baseX = (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+  int baseY = metrics.height();
+  auto px = [&](int du, bool vertical) { return MulDiv(du, vertical ? baseY : baseX, vertical ? 8 : 4); };
+
+  TestDialog dialog;
+  ASSERT_TRUE(dialog.CreateFromTemplate());
+  EXPECT_TRUE(dialog.initialised);
+  EXPECT_EQ(dialog.BaseUnits(), (CSize{baseX, baseY}));
+  CRect client;
+  dialog.GetClientRect(client);
+  EXPECT_EQ(client.Width(), px(200, false));
+  EXPECT_EQ(client.Height(), px(120, true));
+  EXPECT_EQ(dialog.GetWindowText(), "Test Dialog");
+
+  struct Expected {
+    UINT id;
+    int x, y, cx, cy;
+    const char* qtClass;
+  };
+  const Expected table[] = {
+      {IDC_NAME, 40, 7, 153, 14, "QLineEdit"},       {IDC_REMEMBER, 7, 28, 80, 10, "QCheckBox"},
+      {IDC_LIST, 7, 42, 120, 50, "QListWidget"},     {IDC_CHOICE, 133, 42, 60, 40, "QComboBox"},
+      {IDOK, 37, 99, 50, 14, "QPushButton"},         {IDCANCEL, 93, 99, 50, 14, "QPushButton"},
+      {IDC_OTHER, 149, 99, 44, 14, "QPushButton"},
+  };
+  for (const Expected& e : table) {
+    CWnd* control = dialog.GetDlgItem(e.id);
+    ASSERT_TRUE(control) << e.id;
+    EXPECT_EQ(control->GetDlgCtrlID(), e.id);
+    EXPECT_STREQ(control->Widget()->metaObject()->className(), e.qtClass) << e.id;
+    QRect geometry = control->Widget()->geometry();
+    EXPECT_EQ(geometry.x(), px(e.x, false)) << e.id;
+    EXPECT_EQ(geometry.y(), px(e.y, true)) << e.id;
+    EXPECT_EQ(geometry.width(), px(e.cx, false)) << e.id;
+    EXPECT_EQ(geometry.height(), px(e.cy, true)) << e.id;
+  }
+  EXPECT_FALSE(dialog.GetDlgItem(4242));
+  EXPECT_EQ(dialog.GetDlgItemText(IDC_NAME), "Track");
+  dialog.CheckDlgButton(IDC_REMEMBER, BST_CHECKED);
+  EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_REMEMBER), BST_CHECKED);
+  EXPECT_TRUE(qobject_cast<QPushButton*>(dialog.GetDlgItem(IDOK)->Widget())->isDefault());
+  // A click on a button is its command to the dialog.
+  qobject_cast<QPushButton*>(dialog.GetDlgItem(IDC_OTHER)->Widget())->click();
+  EXPECT_EQ(dialog.others, 1);
+  dialog.DestroyWindow();
+}
+
+TEST_F(DialogTest, HeadlessModalDialogsPressTheAnsweredControl) {
+  testsupport::TempFolder folder;
+  std::string script = folder.Path() + "answers";
+  std::ofstream(script) << "dlg:310 1010\ndlg:310 1\n";
+  setenv("TAVORO_TEST_ANSWERS", script.c_str(), 1);
+  TestAnswers::Reset();
+  testing::internal::CaptureStderr();
+  {
+    TestDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDC_OTHER);  // its handler ran and did not end it: ends with the id
+    EXPECT_EQ(dialog.others, 1);
+  }
+  {
+    TestDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.name, "Track");
+    EXPECT_EQ(dialog.selectedRow, 1);  // the list box keeps its preselection
+  }
+  {
+    TestDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);  // none left
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "answer dlg:310 1010\nanswer dlg:310 1\nanswer dlg:310 2\n");
+  CDialog missing(9999);
+  EXPECT_EQ(missing.DoModal(), -1);
+}

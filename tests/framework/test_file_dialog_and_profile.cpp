@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "framework/file_dialog.h"
+#include "framework/message_box.h"
+#include "framework/test_answers.h"
+#include "framework/win_app.h"
+#include "support/registry_sandbox.h"
+
+using namespace framework;
+
+TEST(FileDialog, HeadlessAnswersGiveThePathOrCancel) {
+  testsupport::TempFolder folder;
+  std::string script = folder.Path() + "answers";
+  std::ofstream(script) << "open /music/my folder/a track.qv1\nsave /tmp/out.qsl\n";
+  setenv("TAVORO_TEST_ANSWERS", script.c_str(), 1);
+  TestAnswers::Reset();
+  testing::internal::CaptureStderr();
+  CFileDialog open(true, {}, {}, OFN_FILEMUSTEXIST, "Tracks (*.qv1;*.vqt)|*.qv1;*.vqt|All Files (*.*)|*.*||");
+  ASSERT_EQ(open.DoModal(), IDOK);
+  EXPECT_EQ(open.GetPathName(), "/music/my folder/a track.qv1");
+  EXPECT_EQ(open.GetFileName(), "a track.qv1");
+  EXPECT_EQ(open.GetFileExt(), "qv1");
+  EXPECT_EQ(open.DoModal(), IDCANCEL);
+  CFileDialog save(false);
+  EXPECT_EQ(save.DoModal(), IDOK);
+  EXPECT_EQ(save.GetPathName(), "/tmp/out.qsl");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "answer open /music/my folder/a track.qv1\nanswer open cancel\nanswer save /tmp/out.qsl\n");
+  unsetenv("TAVORO_TEST_ANSWERS");
+  TestAnswers::Reset();
+}
+
+TEST(FileDialog, FiltersBecomeQtFilters) {
+  EXPECT_EQ(CFileDialog::QtFilter("MP3 Track Lists(*.m3u)|*.m3u||"), "MP3 Track Lists(*.m3u) (*.m3u)");
+  EXPECT_EQ(CFileDialog::QtFilter("A|*.a;*.b|All Files (*.*)|*.*||"), "A (*.a *.b);;All Files (*.*) (*.*)");
+  EXPECT_EQ(CFileDialog::QtFilter(""), "");
+}
+
+TEST(ApplicationProfile, RecentFilesKeepFourNewestFirstAndSurviveARestart) {
+  testsupport::RegistrySandbox sandbox;
+  {
+    CWinApp app("Tavoro MusicPlayer");
+    app.SetRegistryKey("Tavoro Audio");
+    app.LoadStdProfileSettings(4);
+    for (const char* path : {"/a.qv1", "/b.vqt", "/c.wav", "/A.QV1", "/d.mp3", "/e.qsl"}) app.AddToRecentFileList(path);
+    EXPECT_EQ(app.RecentFiles(), (std::vector<std::string>{"/e.qsl", "/d.mp3", "/A.QV1", "/c.wav"}));
+    EXPECT_TRUE(app.WriteProfileInt("Settings", "viewMode", 2));
+    EXPECT_TRUE(app.WriteProfileString("Settings", "lastFileOpenPath", "/music"));
+    app.ExitInstance();
+  }
+  platform::CloseRegistryStore();
+  CWinApp again("Tavoro MusicPlayer");
+  again.SetRegistryKey("Tavoro Audio");
+  again.LoadStdProfileSettings(4);
+  EXPECT_EQ(again.RecentFiles(), (std::vector<std::string>{"/e.qsl", "/d.mp3", "/A.QV1", "/c.wav"}));
+  EXPECT_EQ(again.GetProfileInt("Settings", "viewMode", 0), 2);
+  EXPECT_EQ(again.GetProfileString("Settings", "lastFileOpenPath"), "/music");
+  EXPECT_EQ(again.GetProfileInt("Settings", "absent", 7), 7);
+  auto key = platform::RegistryKey::Open(platform::RegistryRoot::CurrentUser, "Software\\Tavoro Audio\\Tavoro MusicPlayer\\Recent File List");
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->QueryString("File1"), "/e.qsl");
+}
