@@ -18,11 +18,12 @@ namespace testsupport {
 
 class ChildProcess {
  public:
-  // Starts the program of that name from the test program's own folder.
+  // Starts the program of that name from the test program's own folder, or the program at
+  // that path when the name holds a "/".
   ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
     int fds[2];
     if (pipe(fds) != 0) return;
-    std::string path = platform::GetProgramFolder() + program;
+    std::string path = program.find('/') == std::string::npos ? platform::GetProgramFolder() + program : program;
     std::vector<std::string> words{path};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
