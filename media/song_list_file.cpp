@@ -1,7 +1,8 @@
 // CSongList's files: load (with the conversion of older versions), and save.
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "foundation/file_or_url.h"
 #include "foundation/user_texts.h"
@@ -22,18 +23,21 @@ constexpr char kMagicV3[] = "sls3";
 constexpr char kMagicV2[] = "sls2";
 constexpr char kMagicOldest[] = "slst";
 
-// The whole file, or nothing when it cannot be read. A path that does not exist is created
-// empty, as the list's file is opened for reading and writing with creation.
-std::optional<std::string> ReadOrCreate(const std::string& path) {
+// The whole file in a buffer of exactly its size, or nothing when it cannot be read. A path
+// that does not exist is created empty, as the list's file is opened with creation.
+std::optional<std::vector<uint8_t>> ReadOrCreate(const std::string& path) {
   if (!platform::FileExists(path)) {
     if (platform::FolderExists(path)) return std::nullopt;
     std::ofstream created(path, std::ios::binary | std::ios::app);
     if (!created) return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
   return bytes;
 }
 
@@ -43,13 +47,13 @@ std::string FieldText(const char* field, size_t size) { return std::string(field
 }  // namespace
 
 int CSongList::Load(const std::string& path) {
-  const std::optional<std::string> file = ReadOrCreate(path);
+  const std::optional<std::vector<uint8_t>> file = ReadOrCreate(path);
   if (!file) return 1;
   m_path = path;
   if (file->empty()) return 0;
   if (file->size() < kHeaderSize) return 1;
 
-  SongListArchiveReader archive(std::span(reinterpret_cast<const uint8_t*>(file->data()), file->size()));
+  SongListArchiveReader archive(*file);
   char name[kNameFieldSize];
   char magic[kMagicSize];
   uint32_t headerCount = 0;
