@@ -120,7 +120,7 @@ int UnpackSongListEntry(std::string_view text, int version, songlist_entry& reco
   }
   if (version == 5 && !reader.Field(record.extra)) return 0;
   const int64_t blobCount = LeadingNumber(reader.UpToBarOrEnd());
-  record.blob_count = static_cast<uint32_t>(blobCount);
+  record.blob_count = static_cast<uint32_t>(ToInt32(blobCount));
   if (blobCount != 0 && !reader.Field(record.blob)) return 0;
   return 1;
 }
@@ -152,7 +152,7 @@ std::string PackSongListEntry(const songlist_entry& record, int version) {
   AppendEntryField(text, FieldText(record.genre));
   AppendEntryField(text, FieldText(record.action));
   AppendVersionField(text, version, FieldText(record.volume_name), FieldText(record.extra));
-  AppendEntryNumber(text, record.blob_count);
+  AppendEntryNumber(text, static_cast<int32_t>(record.blob_count));
   AppendEntryField(text, record.blob_count != 0 ? FieldText(record.blob) : std::string_view());
   text += '0';
   return text;

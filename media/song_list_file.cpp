@@ -15,7 +15,6 @@ namespace {
 
 constexpr size_t kHeaderSize = 48;
 constexpr size_t kMagicSize = 4;
-constexpr size_t kExtensionBlockSize = 68;
 
 constexpr char kMagicV5[] = "sls5";
 constexpr char kMagicV4[] = "sls4";

@@ -23,10 +23,11 @@ std::optional<uint32_t> ParseDecimal(std::string_view digits) {
   return static_cast<uint32_t>(value);
 }
 
-// Copies text into a NUL-terminated field; false when it does not fit.
+// Copies text into a NUL-terminated field; false when it does not fit or holds a NUL, which
+// would make the field's text disagree with its stored length.
 template <size_t N>
 bool CopyField(char (&field)[N], std::string_view text) {
-  if (text.size() >= N) return false;
+  if (text.size() >= N || text.find('\0') != std::string_view::npos) return false;
   std::memcpy(field, text.data(), text.size());
   field[text.size()] = '\0';
   return true;
