@@ -6,26 +6,6 @@
 namespace foundation {
 namespace {
 
-struct BuiltInText {
-  unsigned id;
-  const char* text;
-};
-
-// The texts of the ids above, for programs that run without the framework's string tables.
-constexpr BuiltInText kBuiltInTexts[] = {
-    {kIdsObsoleteTrackList, "This Track List file is obsolete and cannot be opened."},
-    {kIdsFaceplateFolderFailed, "Error attempting to create new faceplate directory %1"},
-    {kIdsRemoteFile, "Remote File"},
-    {kIdsGenreUnknown, "Genre Unknown"},
-    {kIdsTitleUnknown, "Title Unknown"},
-    {kIdsArtistUnknown, "Artist Unknown"},
-    {kIdsAlbumUnknown, "Album Unknown"},
-    {kIdsMissingFile, "Missing File"},
-    {kIdsLinkMajorVersion, "1"},
-    {kIdsLinkMinorVersion, "0"},
-    {kIdsApplicationTitle, "Tavoro MusicPlayer"},
-};
-
 UserTextSource& TextSource() {
   static UserTextSource source;
   return source;
@@ -38,13 +18,7 @@ UserMessageSink& MessageSink() {
 
 }  // namespace
 
-std::string LoadUserText(unsigned id) {
-  if (TextSource()) return TextSource()(id);
-  for (const BuiltInText& entry : kBuiltInTexts) {
-    if (entry.id == id) return entry.text;
-  }
-  return {};
-}
+std::string LoadUserText(unsigned id) { return TextSource() ? TextSource()(id) : std::string(); }
 
 std::string FormatUserMessage(const UserMessage& message) {
   const std::string pattern = LoadUserText(message.stringId);
@@ -67,7 +41,13 @@ void ShowUserMessage(const UserMessage& message) {
     MessageSink()(message);
     return;
   }
-  std::fprintf(stderr, "%s\n", FormatUserMessage(message).c_str());
+  // No program installed a sink: the message still reaches the user, by its id at least.
+  const std::string text = FormatUserMessage(message);
+  if (text.empty()) {
+    std::fprintf(stderr, "message %u\n", message.stringId);
+  } else {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
 }
 
 void SetUserTextSource(UserTextSource source) { TextSource() = std::move(source); }

@@ -1,8 +1,9 @@
 #pragma once
 // String-table texts and user messages for the layers below the framework. The framework owns
-// the string tables and the message boxes; it installs a text source and a message sink at
-// start-up, so that code here names a text or a message by its id and never shows a window
-// itself. A program without windows installs a sink that writes to standard error.
+// the string tables (resources/*.rc) and the message boxes; each program installs a text source
+// and a message sink at start-up (tools/common/program_texts.h), so that code here names a text
+// or a message by its id and never shows a window itself. A program without windows installs a
+// sink that writes to standard error.
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ struct UserMessage {
 using UserTextSource = std::function<std::string(unsigned id)>;
 using UserMessageSink = std::function<void(const UserMessage&)>;
 
-// The text of a string-table id; empty for an unknown id.
+// The text of a string-table id; empty for an unknown id or before a source is installed.
 std::string LoadUserText(unsigned id);
 // The message's text with its arguments in place of %1, %2.
 std::string FormatUserMessage(const UserMessage& message);

@@ -110,7 +110,7 @@ void CSongList::RefreshEntries() {
     const int loadedVersion = m_version;
     if (convert) m_version = kCurrentVersion;
     const std::string path(record.path, strnlen(record.path, sizeof(record.path)));
-    if (foundation::FileOrUrlExists(path) && missingTitle == record.title) {
+    if (!missingTitle.empty() && missingTitle == record.title && foundation::FileOrUrlExists(path)) {
       // The rebuilt entry goes in front of the old one, which is removed only once the
       // rebuild succeeded: a file that is back but unreadable keeps its entry.
       if (InsertPath(i, path) == 0) RemoveEntry(i + 1);
