@@ -9,6 +9,7 @@
 #include "foundation/url_scheme.h"
 #include "foundation/user_texts.h"
 #include "media/stream_locator.h"
+#include "media/text_field.h"
 
 namespace media {
 
@@ -77,17 +78,9 @@ bool IsSupportedVersionLine(std::string_view line) {
          minor == foundation::LoadUserText(foundation::kIdsLinkMinorVersion);
 }
 
-// A field text cut to its record's capacity, NUL-terminated.
-template <size_t N>
-void SetField(char (&field)[N], std::string_view text) {
-  const size_t n = std::min(text.size(), N - 1);
-  std::memcpy(field, text.data(), n);
-  field[n] = '\0';
-}
-
 template <size_t N>
 void SetTagField(char (&field)[N], std::string_view text, std::string_view open, std::string_view close) {
-  if (std::optional<std::string_view> value = TextBetween(text, open, close)) SetField(field, *value);
+  if (std::optional<std::string_view> value = TextBetween(text, open, close)) SetFieldText(field, *value);
 }
 
 int32_t TagNumber(std::string_view text, std::string_view open, std::string_view close) {
@@ -187,7 +180,7 @@ void CLaunchFile::ClassifyLines(LinkLineReader& reader) {
 int CLaunchFile::ReadTrack(int index, LaunchTrack& track) const {
   std::memset(&track, 0, sizeof(track));
   if (m_singleLocator) {
-    SetField(track.url, m_firstLine);
+    SetFieldText(track.url, m_firstLine);
     return 1;
   }
   if (!m_errorLine.empty()) {
@@ -204,7 +197,7 @@ int CLaunchFile::ReadTrack(int index, LaunchTrack& track) const {
   SetTagField(track.action, text, "<action>", "</action>");
   track.duration = TagNumber(text, "<duration>", "</duration>");
   track.size = TagNumber(text, "<size>", "</size>");
-  SetField(track.genre, "0");
+  SetFieldText(track.genre, "0");
 
   if (track.proxy[0] != '\0') {
     // The proxy and the track's own server become one proxied locator of the same kind.
@@ -218,7 +211,7 @@ int CLaunchFile::ReadTrack(int index, LaunchTrack& track) const {
       locator.append(parts.host).append(":").append(std::to_string(parts.port)).append("|");
       locator.append(std::to_string(parts.media_number)).append("|").append(parts.media_name);
     }
-    SetField(track.proxy, locator);
+    SetFieldText(track.proxy, locator);
   }
   return 1;
 }

@@ -1,5 +1,7 @@
 #include "media/song_list_entry.h"
 
+#include "media/text_field.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -84,18 +86,6 @@ class EntryReader {
   size_t m_pos = 0;
 };
 
-// A record's text field up to its NUL, never past its capacity.
-template <size_t N>
-std::string_view FieldText(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
-}
-
-void SetText(char* field, size_t capacity, std::string_view text) {
-  const size_t n = std::min(text.size(), capacity - 1);
-  std::memcpy(field, text.data(), n);
-  field[n] = '\0';
-}
-
 }  // namespace
 
 int UnpackSongListEntry(std::string_view text, int version, songlist_entry& record) {
@@ -116,7 +106,7 @@ int UnpackSongListEntry(std::string_view text, int version, songlist_entry& reco
   if (version == 4) {
     if (!reader.Field(record.volume_name)) return 0;
   } else {
-    SetText(record.volume_name, sizeof(record.volume_name), kVolumeNameUnknown);
+    SetFieldText(record.volume_name, kVolumeNameUnknown);
   }
   if (version == 5 && !reader.Field(record.extra)) return 0;
   const int64_t blobCount = LeadingNumber(reader.UpToBarOrEnd());

@@ -8,6 +8,7 @@
 #include "foundation/user_texts.h"
 #include "media/song_list.h"
 #include "media/song_list_archive.h"
+#include "media/text_field.h"
 #include "platform/file_system.h"
 
 namespace media {
@@ -40,8 +41,6 @@ std::optional<std::vector<uint8_t>> ReadOrCreate(const std::string& path) {
   return bytes;
 }
 
-// A NUL-terminated text in a fixed field; the text ends at the first NUL or the field's end.
-std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 }  // namespace
 
@@ -59,7 +58,7 @@ int CSongList::Load(const std::string& path) {
   archive.ReadBytes(name, sizeof(name));
   archive.ReadBytes(magic, sizeof(magic));
   archive.ReadU32(headerCount);
-  m_name = FieldText(name, sizeof(name));
+  m_name = FieldText(name);
 
   if (std::memcmp(magic, kMagicOldest, kMagicSize) == 0) return ConvertOldList(archive, headerCount, path) == 1 ? 0 : 1;
   if (std::memcmp(magic, kMagicV2, kMagicSize) == 0) {
@@ -76,7 +75,7 @@ int CSongList::Load(const std::string& path) {
     char text[kExtensionTextSize];
     if (!archive.ReadU32(value) || !archive.ReadBytes(text, sizeof(text))) return 1;
     m_extensionValue = value;
-    m_extensionText = FieldText(text, sizeof(text));
+    m_extensionText = FieldText(text);
   } else {
     return 1;
   }
@@ -109,7 +108,7 @@ void CSongList::RefreshEntries() {
     const int complete = GetEntry(i, record);
     const int loadedVersion = m_version;
     if (convert) m_version = kCurrentVersion;
-    const std::string path(record.path, strnlen(record.path, sizeof(record.path)));
+    const std::string path(FieldText(record.path));
     if (!missingTitle.empty() && missingTitle == record.title && foundation::FileOrUrlExists(path)) {
       // The rebuilt entry goes in front of the old one, which is removed only once the
       // rebuild succeeded: a file that is back but unreadable keeps its entry.

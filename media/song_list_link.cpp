@@ -5,16 +5,16 @@
 #include "foundation/user_texts.h"
 #include "media/launch_file.h"
 #include "media/song_list.h"
+#include "media/text_field.h"
 
 namespace media {
 namespace {
 
 constexpr size_t kLinkNameLength = 63;
 
-std::string_view Text(const char* field, size_t capacity) { return std::string_view(field, strnlen(field, capacity)); }
-
-std::string_view TextOr(const char* field, size_t capacity, std::string_view fallback) {
-  const std::string_view text = Text(field, capacity);
+template <size_t N>
+std::string_view TextOr(const char (&field)[N], std::string_view fallback) {
+  const std::string_view text = FieldText(field);
   return text.empty() ? fallback : text;
 }
 
@@ -33,15 +33,15 @@ void CSongList::LoadFromLinkFile(const CLaunchFile& document) {
     LaunchTrack track;
     document.ReadTrack(i, track);
     std::string text = "remote|";
-    AppendEntryField(text, Text(track.url, sizeof(track.url)));
-    AppendEntryField(text, TextOr(track.title, sizeof(track.title), remoteFile));
-    AppendEntryField(text, TextOr(track.artist, sizeof(track.artist), "Artist Unknown"));
-    AppendEntryField(text, TextOr(track.album, sizeof(track.album), "Album Unknown"));
+    AppendEntryField(text, FieldText(track.url));
+    AppendEntryField(text, TextOr(track.title, remoteFile));
+    AppendEntryField(text, TextOr(track.artist, "Artist Unknown"));
+    AppendEntryField(text, TextOr(track.album, "Album Unknown"));
     AppendEntryNumber(text, track.duration);
-    AppendEntryField(text, Text(track.genre, sizeof(track.genre)));
-    AppendEntryField(text, Text(track.action, sizeof(track.action)));
+    AppendEntryField(text, FieldText(track.genre));
+    AppendEntryField(text, FieldText(track.action));
     AppendVersionField(text, GetVersion(), kVolumeNameUnknown, kEmptyExtra);
-    const std::string_view proxy = Text(track.proxy, sizeof(track.proxy));
+    const std::string_view proxy = FieldText(track.proxy);
     if (!proxy.empty()) {
       AppendEntryNumber(text, 1);
       AppendEntryField(text, proxy);

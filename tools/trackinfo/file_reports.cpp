@@ -8,16 +8,14 @@
 #include "media/launch_file.h"
 #include "media/song_list.h"
 #include "media/stream_locator.h"
+#include "media/text_field.h"
 #include "platform/file_system.h"
 #include "tools/trackinfo/json_writer.h"
 
 namespace tools {
 namespace {
 
-template <size_t N>
-std::string_view FieldText(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
-}
+using media::FieldText;
 
 std::string_view WithoutLineEnd(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
