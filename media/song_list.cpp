@@ -1,6 +1,7 @@
 #include "media/song_list.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "foundation/url_scheme.h"
 
@@ -111,12 +112,18 @@ int CSongList::InsertEntry(int index, const songlist_entry* record) {
   return 0;
 }
 
+std::optional<std::string> CSongList::LocalEntryText(const std::string& path) const {
+  std::string text = "local|";
+  if (BuildEntryFromFile(path, text) != 1) return std::nullopt;
+  return text;
+}
+
 int CSongList::InsertPath(int index, const std::string& path) {
   if (path.empty() || index < 0 || index > m_count) return 1;
   if (foundation::GetUrlScheme(path) != foundation::kSchemeNone) return 1;
-  std::string text = "local|";
-  if (BuildEntryFromFile(path, text) != 1) return 1;
-  InsertText(index, std::move(text));
+  std::optional<std::string> text = LocalEntryText(path);
+  if (!text) return 1;
+  InsertText(index, std::move(*text));
   return 0;
 }
 
@@ -138,9 +145,9 @@ int CSongList::SetEntry(int index, const songlist_entry* record) {
 int CSongList::SetPath(int index, const std::string& path) {
   if (path.empty() || index < 0 || index > m_count) return 1;
   if (foundation::GetUrlScheme(path) != foundation::kSchemeNone) return 0;
-  std::string text = "local|";
-  if (BuildEntryFromFile(path, text) != 1) return 1;
-  ReplaceText(index, std::move(text));
+  std::optional<std::string> text = LocalEntryText(path);
+  if (!text) return 1;
+  ReplaceText(index, std::move(*text));
   return 0;
 }
 

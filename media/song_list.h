@@ -12,6 +12,7 @@
 //
 // Results: 0 success, 1 failure, unless an operation says otherwise.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,8 @@ class CSongList {
   void InsertText(int index, std::string text);
   void ReplaceText(int index, std::string text);
   void AppendMissingFileFields(const std::string& path, std::string& text) const;
+  // "local|" and the fields of the file; nothing when the file cannot be read.
+  std::optional<std::string> LocalEntryText(const std::string& path) const;
 
   std::string m_path;
   std::string m_name;
