@@ -34,19 +34,19 @@ void WriteEntries(JsonWriter& json, const media::CSongList& list) {
     media::songlist_entry entry;
     const int complete = list.GetEntry(i, entry);
     json.BeginObject();
-    json.Key("complete"), json.Bool(complete == 1);
-    json.Key("kind"), json.Number(entry.kind);
-    json.Key("path"), json.Text(FieldText(entry.path));
-    json.Key("title"), json.Text(FieldText(entry.title));
-    json.Key("artist"), json.Text(FieldText(entry.artist));
-    json.Key("album"), json.Text(FieldText(entry.album));
-    json.Key("duration"), json.Number(entry.duration);
-    json.Key("genre"), json.Text(FieldText(entry.genre));
-    json.Key("action"), json.Text(FieldText(entry.action));
-    json.Key("volume_name"), json.Text(FieldText(entry.volume_name));
-    json.Key("extra"), json.Text(FieldText(entry.extra));
-    json.Key("blob_count"), json.Number(entry.blob_count);
-    json.Key("blob"), json.Text(FieldText(entry.blob));
+    json.BoolMember("complete", complete == 1);
+    json.NumberMember("kind", entry.kind);
+    json.TextMember("path", FieldText(entry.path));
+    json.TextMember("title", FieldText(entry.title));
+    json.TextMember("artist", FieldText(entry.artist));
+    json.TextMember("album", FieldText(entry.album));
+    json.NumberMember("duration", entry.duration);
+    json.TextMember("genre", FieldText(entry.genre));
+    json.TextMember("action", FieldText(entry.action));
+    json.TextMember("volume_name", FieldText(entry.volume_name));
+    json.TextMember("extra", FieldText(entry.extra));
+    json.NumberMember("blob_count", entry.blob_count);
+    json.TextMember("blob", FieldText(entry.blob));
     json.EndObject();
   }
   json.EndArray();
@@ -56,15 +56,15 @@ void ReportSongList(JsonWriter& json, const std::string& path) {
   media::CSongList list;
   // Loading creates a missing file; a tool that only looks must not leave files behind.
   const int result = platform::FileExists(path) ? list.Load(path) : 1;
-  json.Key("result"), json.Number(result);
-  json.Key("version"), json.Number(list.GetVersion());
-  json.Key("name"), json.Text(list.GetName());
-  json.Key("count"), json.Number(list.GetCount());
+  json.NumberMember("result", result);
+  json.NumberMember("version", list.GetVersion());
+  json.TextMember("name", list.GetName());
+  json.NumberMember("count", list.GetCount());
   json.Key("extension");
   if (list.GetVersion() == 4) {
     json.BeginObject();
-    json.Key("value"), json.Number(list.GetExtensionValue());
-    json.Key("text"), json.Text(list.GetExtensionText());
+    json.NumberMember("value", list.GetExtensionValue());
+    json.TextMember("text", list.GetExtensionText());
     json.EndObject();
   } else {
     json.Null();
@@ -84,19 +84,19 @@ void WriteLocator(JsonWriter& json, std::string_view text) {
     parsed = media::ParseProxiedStreamLocator(text, download, locator);
   }
   json.BeginObject();
-  json.Key("scheme"), json.Number(scheme);
+  json.NumberMember("scheme", scheme);
   json.Key("parsed");
   if (parsed != 1) {
     json.Bool(false);
   } else {
     json.BeginObject();
-    json.Key("host"), json.Text(FieldText(locator.host));
-    json.Key("port"), json.Number(locator.port);
-    json.Key("media_number"), json.Number(locator.media_number);
-    json.Key("media_name"), json.Text(FieldText(locator.media_name));
-    json.Key("proxy_url"), json.Text(FieldText(locator.proxy_url));
-    json.Key("server_host"), json.Text(FieldText(locator.server_host));
-    json.Key("server_port"), json.Number(locator.server_port);
+    json.TextMember("host", FieldText(locator.host));
+    json.NumberMember("port", locator.port);
+    json.NumberMember("media_number", locator.media_number);
+    json.TextMember("media_name", FieldText(locator.media_name));
+    json.TextMember("proxy_url", FieldText(locator.proxy_url));
+    json.TextMember("server_host", FieldText(locator.server_host));
+    json.NumberMember("server_port", locator.server_port);
     json.EndObject();
   }
   json.EndObject();
@@ -106,12 +106,12 @@ void ReportTrackLink(JsonWriter& json, const std::string& path) {
   media::CLaunchFile document;
   // The document is read, never wiped: the tool leaves every file as it found it.
   const bool accepted = document.Read(path);
-  json.Key("result"), json.Number(accepted ? 0 : 1);
+  json.NumberMember("result", accepted ? 0 : 1);
   if (!accepted) return;
-  json.Key("first_line"), json.Text(WithoutLineEnd(document.GetFirstLine()));
-  json.Key("single_locator"), json.Bool(document.IsSingleLocator());
-  json.Key("title"), json.Text(document.GetTitle());
-  json.Key("merchant"), json.Text(document.GetMerchant());
+  json.TextMember("first_line", WithoutLineEnd(document.GetFirstLine()));
+  json.BoolMember("single_locator", document.IsSingleLocator());
+  json.TextMember("title", document.GetTitle());
+  json.TextMember("merchant", document.GetMerchant());
   json.Key("error_url");
   if (document.GetErrorLine().empty()) {
     json.Null();
@@ -120,7 +120,7 @@ void ReportTrackLink(JsonWriter& json, const std::string& path) {
     document.ReadTrack(0, errorTrack);
     json.Text(FieldText(errorTrack.url));
   }
-  json.Key("track_count"), json.Number(document.GetTrackCount());
+  json.NumberMember("track_count", document.GetTrackCount());
   json.Key("tracks");
   json.BeginArray();
   for (int i = 0; i < document.GetTrackCount(); ++i) {
@@ -128,17 +128,19 @@ void ReportTrackLink(JsonWriter& json, const std::string& path) {
     document.ReadTrack(i, track);
     const std::string_view url = WithoutLineEnd(FieldText(track.url));
     json.BeginObject();
-    json.Key("url"), json.Text(url);
-    json.Key("proxy"), json.Text(FieldText(track.proxy));
-    json.Key("title"), json.Text(FieldText(track.title));
-    json.Key("artist"), json.Text(FieldText(track.artist));
-    json.Key("album"), json.Text(FieldText(track.album));
-    json.Key("genre"), json.Text(FieldText(track.genre));
-    json.Key("action"), json.Text(FieldText(track.action));
-    json.Key("duration"), json.Number(track.duration);
-    json.Key("size"), json.Number(track.size);
-    json.Key("url_locator"), WriteLocator(json, url);
-    json.Key("proxy_locator"), WriteLocator(json, FieldText(track.proxy));
+    json.TextMember("url", url);
+    json.TextMember("proxy", FieldText(track.proxy));
+    json.TextMember("title", FieldText(track.title));
+    json.TextMember("artist", FieldText(track.artist));
+    json.TextMember("album", FieldText(track.album));
+    json.TextMember("genre", FieldText(track.genre));
+    json.TextMember("action", FieldText(track.action));
+    json.NumberMember("duration", track.duration);
+    json.NumberMember("size", track.size);
+    json.Key("url_locator");
+    WriteLocator(json, url);
+    json.Key("proxy_locator");
+    WriteLocator(json, FieldText(track.proxy));
     json.EndObject();
   }
   json.EndArray();
@@ -147,8 +149,8 @@ void ReportTrackLink(JsonWriter& json, const std::string& path) {
   list.LoadFromLinkFile(document);
   json.Key("list");
   json.BeginObject();
-  json.Key("name"), json.Text(list.GetName());
-  json.Key("count"), json.Number(list.GetCount());
+  json.TextMember("name", list.GetName());
+  json.NumberMember("count", list.GetCount());
   WriteEntries(json, list);
   json.EndObject();
 }
@@ -158,7 +160,7 @@ void ReportTrackLink(JsonWriter& json, const std::string& path) {
 std::string ReportFile(const std::string& path) {
   JsonWriter json;
   json.BeginObject();
-  json.Key("path"), json.Text(path);
+  json.TextMember("path", path);
   json.Key("kind");
   if (HasExtension(path, ".qsl") || HasExtension(path, ".qsi")) {
     json.Text("songlist");
@@ -166,9 +168,13 @@ std::string ReportFile(const std::string& path) {
   } else if (HasExtension(path, ".qvv") || HasExtension(path, ".qvvs")) {
     json.Text("tracklink");
     ReportTrackLink(json, path);
+  } else if (HasExtension(path, ".bmk")) {
+    // Bookmark files are not read by this tool yet.
+    json.Text("bookmarks");
+    json.NumberMember("result", 1);
   } else {
     json.Null();
-    json.Key("result"), json.Number(1);
+    json.NumberMember("result", 1);
   }
   json.EndObject();
   return json.Result();

@@ -90,4 +90,19 @@ void JsonWriter::Null() {
   m_out += "null";
 }
 
+void JsonWriter::TextMember(std::string_view key, std::string_view text) {
+  Key(key);
+  Text(text);
+}
+
+void JsonWriter::NumberMember(std::string_view key, int64_t value) {
+  Key(key);
+  Number(value);
+}
+
+void JsonWriter::BoolMember(std::string_view key, bool value) {
+  Key(key);
+  Bool(value);
+}
+
 }  // namespace tools

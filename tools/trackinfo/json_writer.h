@@ -19,6 +19,10 @@ class JsonWriter {
   void Number(int64_t value);
   void Bool(bool value);
   void Null();
+  // A key and its value inside an object.
+  void TextMember(std::string_view key, std::string_view text);
+  void NumberMember(std::string_view key, int64_t value);
+  void BoolMember(std::string_view key, bool value);
 
   const std::string& Result() const { return m_out; }
 
