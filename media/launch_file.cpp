@@ -167,7 +167,8 @@ void CLaunchFile::ClassifyLines(LinkLineReader& reader) {
     } else if (!inTrack && Contains(line, "<title>")) {
       if (std::optional<std::string_view> title = TextBetween(line, "<title>", "</title>")) m_title = PercentDecode(*title);
     } else if (Contains(line, "<merchant>")) {
-      const std::string_view after = std::string_view(line).substr(line.find("<merchant>") + 10);
+      constexpr std::string_view kMerchantTag = "<merchant>";
+      const std::string_view after = std::string_view(line).substr(line.find(kMerchantTag) + kMerchantTag.size());
       m_merchant = std::string(WithoutLineEnd(after.substr(0, after.find("</merchant>"))));
     } else if (Contains(line, "<proxy>")) {
       pendingProxy = line;
