@@ -114,6 +114,35 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
   return ok;
 }
 
+bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<unsigned> mode) {
+  if (path.empty()) return false;
+  unsigned permissions = 0644;
+  struct stat existing;
+  if (mode) {
+    permissions = *mode;
+  } else if (stat(path.c_str(), &existing) == 0) {
+    permissions = existing.st_mode & 07777;
+  }
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, permissions) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  if (close(fd) != 0) ok = false;
+  if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  const size_t slash = path.rfind(kPathSeparator);
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    fsync(folderFd);
+    close(folderFd);
+  }
+  return true;
+}
+
 std::optional<uint64_t> FileSize(const std::string& path) {
   struct stat info;
   if (!StatPath(path, info) || !S_ISREG(info.st_mode)) return std::nullopt;

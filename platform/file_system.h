@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -30,6 +31,12 @@ bool MoveFile(const std::string& from, const std::string& to, bool replace);
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 
 std::optional<uint64_t> FileSize(const std::string& path);
+
+// Writes bytes to a synced temporary file beside path ("<path>.XXXXXX") and renames it over
+// path, then syncs the folder: a reader, or a crash, sees the old file or the whole new one,
+// never a part. mode gives the file's permissions; without it an existing file keeps its own
+// and a new one gets 0644. On failure the temporary file is removed and path is untouched.
+bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<unsigned> mode = std::nullopt);
 
 struct FolderEntry {
   std::string name;  // without the folder

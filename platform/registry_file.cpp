@@ -134,41 +134,9 @@ ReadResult ReadStoreFile(const std::string& path, Contents& contents) {
   return ReadResult::Read;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t written = write(fd, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += static_cast<size_t>(written);
-  }
-  return true;
-}
-
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind(kPathSeparator);
   return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-}
-
-// Writes text to a synced temporary file beside path and renames it over path, then syncs the
-// folder so that the new name is on disk too.
-bool ReplaceFile(const std::string& path, const std::string& text) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
-  return true;
 }
 
 // A writer killed between writing its temporary file and renaming it leaves the file behind.
@@ -312,7 +280,7 @@ bool RegistryFile::Sync() {
   RemoveUnfinishedWrites(m_impl->path);
   m_impl->TakeInFile(true, true);  // whatever its fingerprint: a file edited in place may keep it
   if (!m_impl->writable) return false;
-  if (!ReplaceFile(m_impl->path, Serialise(m_impl->view))) return false;
+  if (!ReplaceFileContents(m_impl->path, Serialise(m_impl->view), 0600)) return false;
   m_impl->onDisk = m_impl->view;
   m_impl->onDiskPrint = FingerprintOf(m_impl->path);
   m_impl->pending.clear();

@@ -18,15 +18,20 @@ namespace testsupport {
 
 class ChildProcess {
  public:
-  // Starts the program of that name from the test program's own folder, or, when it is not
-  // there, from the PATH. environment entries "NAME=VALUE" replace the inherited ones.
+  // Starts the program at that path when the name holds a "/"; otherwise the program of that
+  // name from the test program's own folder, or, when it is not there, from the PATH.
+  // environment entries "NAME=VALUE" replace the inherited ones.
   ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment = {}) {
     int fds[2];
     if (pipe(fds) != 0) return;
-    std::string path = platform::GetProgramFolder() + program;
-    bool own = platform::FileExists(path);
-    if (!own) path = program;
+    std::string path = program;
+    bool own = program.find('/') != std::string::npos;
+    if (!own) {
+      path = platform::GetProgramFolder() + program;
+      own = platform::FileExists(path);
+      if (!own) path = program;
+    }
     std::vector<std::string> words{path};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;

@@ -1,0 +1,183 @@
+// CSongList's files: load (with the conversion of older versions), and save.
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "foundation/file_or_url.h"
+#include "foundation/user_texts.h"
+#include "media/song_list.h"
+#include "media/song_list_archive.h"
+#include "media/text_field.h"
+#include "platform/file_system.h"
+
+namespace media {
+namespace {
+
+constexpr size_t kHeaderSize = 48;
+constexpr size_t kMagicSize = 4;
+
+constexpr char kMagicV5[] = "sls5";
+constexpr char kMagicV4[] = "sls4";
+constexpr char kMagicV3[] = "sls3";
+constexpr char kMagicV2[] = "sls2";
+constexpr char kMagicOldest[] = "slst";
+
+// The whole file in a buffer of exactly its size, or nothing when it cannot be read. A path
+// that does not exist is created empty, as the list's file is opened with creation.
+std::optional<std::vector<uint8_t>> ReadOrCreate(const std::string& path) {
+  if (!platform::FileExists(path)) {
+    if (platform::FolderExists(path)) return std::nullopt;
+    std::ofstream created(path, std::ios::binary | std::ios::app);
+    if (!created) return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+  return bytes;
+}
+
+
+}  // namespace
+
+int CSongList::Load(const std::string& path) {
+  const std::optional<std::vector<uint8_t>> file = ReadOrCreate(path);
+  if (!file) return 1;
+  m_path = path;
+  if (file->empty()) return 0;
+  if (file->size() < kHeaderSize) return 1;
+
+  SongListArchiveReader archive(*file);
+  char name[kNameFieldSize];
+  char magic[kMagicSize];
+  uint32_t headerCount = 0;
+  archive.ReadBytes(name, sizeof(name));
+  archive.ReadBytes(magic, sizeof(magic));
+  archive.ReadU32(headerCount);
+  m_name = FieldText(name);
+
+  if (std::memcmp(magic, kMagicOldest, kMagicSize) == 0) return ConvertOldList(archive, headerCount, path) == 1 ? 0 : 1;
+  if (std::memcmp(magic, kMagicV2, kMagicSize) == 0) {
+    foundation::ShowUserMessage({foundation::kIdsObsoleteTrackList, {}});
+    return 1;
+  }
+  if (std::memcmp(magic, kMagicV3, kMagicSize) == 0) {
+    m_version = 3;
+  } else if (std::memcmp(magic, kMagicV5, kMagicSize) == 0) {
+    m_version = 5;
+  } else if (std::memcmp(magic, kMagicV4, kMagicSize) == 0) {
+    m_version = 4;
+    uint32_t value = 0;
+    char text[kExtensionTextSize];
+    if (!archive.ReadU32(value) || !archive.ReadBytes(text, sizeof(text))) return 1;
+    m_extensionValue = value;
+    m_extensionText = FieldText(text);
+  } else {
+    return 1;
+  }
+  if (headerCount == 0) return 0;
+  if (LoadBody(archive, headerCount) != 0) return 1;
+  RefreshEntries();
+  return 0;
+}
+
+int CSongList::LoadBody(SongListArchiveReader& archive, uint32_t headerCount) {
+  const bool lengthsRead = archive.ReadU16Array(m_EntryLen);
+  const bool textsRead = lengthsRead && archive.ReadTextArray(m_Entry);
+  if (!lengthsRead) m_Entry.clear();
+  // A cut or short file keeps the entries whose texts were read whole; the count says how many,
+  // so that a caller that keeps them never reads an entry that is not there.
+  const bool complete = textsRead && m_Entry.size() >= headerCount && m_EntryLen.size() >= headerCount;
+  const size_t intact = std::min<size_t>(m_Entry.size(), headerCount);
+  m_count = static_cast<int>(std::min<size_t>(intact, INT32_MAX));
+  for (size_t i = m_EntryLen.size(); i < static_cast<size_t>(m_count); ++i) {
+    m_EntryLen.push_back(static_cast<uint16_t>(std::min<size_t>(m_Entry[i].size(), UINT16_MAX)));
+  }
+  return complete ? 0 : 1;
+}
+
+void CSongList::RefreshEntries() {
+  const bool convert = m_version <= 3;
+  const std::string missingTitle = foundation::LoadUserText(foundation::kIdsMissingFile);
+  for (int i = 0; i < m_count; ++i) {
+    songlist_entry record;
+    const int complete = GetEntry(i, record);
+    const int loadedVersion = m_version;
+    if (convert) m_version = kCurrentVersion;
+    const std::string path(FieldText(record.path));
+    if (!missingTitle.empty() && missingTitle == record.title && foundation::FileOrUrlExists(path)) {
+      // The rebuilt entry goes in front of the old one, which is removed only once the
+      // rebuild succeeded: a file that is back but unreadable keeps its entry.
+      if (InsertPath(i, path) == 0) RemoveEntry(i + 1);
+    } else if (convert) {
+      const std::string before = GetEntryText(i);
+      SetPath(i, path);
+      // An entry that could not be rebuilt from its file (a locator, an unreadable file) is
+      // carried over in the new version's grammar, so that it still reads after the upgrade.
+      if (complete == 1 && GetEntryText(i) == before) SetEntry(i, &record);
+    }
+    m_version = loadedVersion;
+  }
+  if (convert) m_version = kCurrentVersion;
+}
+
+int CSongList::ConvertOldList(SongListArchiveReader& archive, uint32_t count, const std::string& path) {
+  if (path.empty() || count == 0) return 0;
+  int inserted = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t length = 0;
+    if (!archive.ReadU32(length)) break;
+    if (length == 0) continue;
+    if (length > archive.Remaining()) break;
+    std::string entryPath(length, '\0');
+    archive.ReadBytes(entryPath.data(), length);
+    if (InsertPath(inserted, entryPath) != 0) {
+      // A file that cannot be read now keeps its path as a missing file, which a later load
+      // rebuilds once the file reads again; the conversion never drops a path.
+      std::string text = "local|";
+      AppendMissingFileFields(entryPath, text);
+      InsertText(inserted, std::move(text));
+    }
+    ++inserted;
+  }
+  m_count = inserted;
+  Save(&path, nullptr);
+  return 1;
+}
+
+int CSongList::Save(const std::string* path, const std::string* name) {
+  const std::string target = path ? *path : m_path;
+  if (target.empty()) return 1;
+  if (name) SetName(*name);
+  const char* magic = m_version == 3 ? kMagicV3 : m_version == 4 ? kMagicV4 : kMagicV5;
+
+  SongListArchiveWriter archive;
+  char nameField[kNameFieldSize] = {};
+  std::memcpy(nameField, m_name.data(), std::min(m_name.size(), sizeof(nameField) - 1));
+  archive.WriteBytes(nameField, sizeof(nameField));
+  archive.WriteBytes(magic, kMagicSize);
+  archive.WriteU32(static_cast<uint32_t>(m_count));
+  if (m_version == 4) {
+    char text[kExtensionTextSize] = {};
+    std::memcpy(text, m_extensionText.data(), std::min(m_extensionText.size(), sizeof(text) - 1));
+    archive.WriteU32(m_extensionValue);
+    archive.WriteBytes(text, sizeof(text));
+  }
+  const size_t count = static_cast<size_t>(m_count);
+  if (m_EntryLen.size() < count) m_EntryLen.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    m_EntryLen[i] = static_cast<uint16_t>(std::min<size_t>(m_Entry[i].size(), UINT16_MAX));
+  }
+  archive.WriteU16Array(m_EntryLen);
+  archive.WriteTextArray(m_Entry);
+
+  if (!platform::ReplaceFileContents(target, archive.Bytes())) return 1;
+  if (path) m_path = *path;
+  return 0;
+}
+
+}  // namespace media

@@ -1,0 +1,54 @@
+// CSongList built from a track-link document: one remote entry per track.
+#include <cctype>
+#include <cstring>
+
+#include "foundation/user_texts.h"
+#include "media/launch_file.h"
+#include "media/song_list.h"
+#include "media/text_field.h"
+
+namespace media {
+namespace {
+
+constexpr size_t kLinkNameLength = 63;
+
+template <size_t N>
+std::string_view TextOr(const char (&field)[N], std::string_view fallback) {
+  const std::string_view text = FieldText(field);
+  return text.empty() ? fallback : text;
+}
+
+}  // namespace
+
+void CSongList::LoadFromLinkFile(const CLaunchFile& document) {
+  const int tracks = document.GetTrackCount();
+  Reset(tracks);
+  std::string name = document.GetTitle().substr(0, kLinkNameLength);
+  while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
+  SetName(name);
+
+  const std::string remoteFile = foundation::LoadUserText(foundation::kIdsRemoteFile);
+  std::vector<std::string> texts;
+  for (int i = 0; i < tracks; ++i) {
+    LaunchTrack track;
+    document.ReadTrack(i, track);
+    std::string text = "remote|";
+    AppendEntryField(text, FieldText(track.url));
+    AppendEntryField(text, TextOr(track.title, remoteFile));
+    AppendEntryField(text, TextOr(track.artist, "Artist Unknown"));
+    AppendEntryField(text, TextOr(track.album, "Album Unknown"));
+    AppendEntryNumber(text, track.duration);
+    AppendEntryField(text, FieldText(track.genre));
+    AppendEntryField(text, FieldText(track.action));
+    AppendVersionField(text, GetVersion(), kVolumeNameUnknown, kEmptyExtra);
+    const std::string_view proxy = FieldText(track.proxy);
+    if (!proxy.empty()) {
+      AppendEntryNumber(text, 1);
+      AppendEntryField(text, proxy);
+    }
+    text += '0';
+    InsertText(i, std::move(text));
+  }
+}
+
+}  // namespace media

@@ -1,0 +1,27 @@
+#pragma once
+// The fixed-size text fields of the plain records (songlist_entry, LaunchTrack, StreamLocator,
+// the song-list header): NUL-terminated within their capacity.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace media {
+
+// The field's text up to its NUL, never past its capacity.
+inline std::string_view FieldText(const char* field, size_t capacity) { return std::string_view(field, strnlen(field, capacity)); }
+
+template <size_t N>
+std::string_view FieldText(const char (&field)[N]) {
+  return FieldText(field, N);
+}
+
+// Sets the field to text, cut to the field's capacity less its NUL.
+template <size_t N>
+void SetFieldText(char (&field)[N], std::string_view text) {
+  const size_t n = std::min(text.size(), N - 1);
+  std::memcpy(field, text.data(), n);
+  field[n] = '\0';
+}
+
+}  // namespace media

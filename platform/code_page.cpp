@@ -1,0 +1,177 @@
+#include "platform/code_page.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace platform {
+namespace {
+
+std::string IconvName(unsigned codePage) { return "CP" + std::to_string(codePage); }
+
+// One iconv descriptor for the life of a conversion.
+class IconvHandle {
+ public:
+  IconvHandle(const std::string& to, const std::string& from) : m_cd(iconv_open(to.c_str(), from.c_str())) {}
+  ~IconvHandle() {
+    if (IsOpen()) iconv_close(m_cd);
+  }
+  IconvHandle(const IconvHandle&) = delete;
+  IconvHandle& operator=(const IconvHandle&) = delete;
+  bool IsOpen() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+  // True when the byte alone starts a character that needs more bytes.
+  bool IsIncompleteAlone(char byte) {
+    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = &byte;
+    size_t inLeft = 1;
+    char out[8];
+    char* outPtr = out;
+    size_t outLeft = sizeof(out);
+    const bool incomplete = iconv(m_cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) && errno == EINVAL;
+    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+    return incomplete;
+  }
+
+  // Converts one whole run of input; false on an invalid or incomplete sequence.
+  bool Convert(const char* in, size_t inLength, std::string& out) {
+    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+    char* inPtr = const_cast<char*>(in);
+    size_t inLeft = inLength;
+    char buffer[256];
+    while (inLeft > 0) {
+      char* outPtr = buffer;
+      size_t outLeft = sizeof(buffer);
+      const size_t result = iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft);
+      out.append(buffer, sizeof(buffer) - outLeft);
+      if (result == static_cast<size_t>(-1) && errno != E2BIG) return false;
+    }
+    char* outPtr = buffer;
+    size_t outLeft = sizeof(buffer);
+    iconv(m_cd, nullptr, nullptr, &outPtr, &outLeft);  // the shift state's end, for stateful pages
+    out.append(buffer, sizeof(buffer) - outLeft);
+    return true;
+  }
+
+ private:
+  iconv_t m_cd;
+};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::optional<unsigned> GetCodePageMaxCharSize(unsigned codePage) {
+  IconvHandle cd("UTF-16LE", IconvName(codePage));
+  if (!cd.IsOpen()) return std::nullopt;
+  // A code page is double-byte when some byte alone is the start of an unfinished character.
+  for (unsigned b = 0x80; b <= 0xFF; ++b) {
+    if (cd.IsIncompleteAlone(static_cast<char>(b))) return 2u;
+  }
+  return 1u;
+}
+
+std::optional<std::string> WideToCodePage(std::u16string_view text, unsigned codePage, char defaultChar) {
+  IconvHandle cd(IconvName(codePage), "UTF-16LE");
+  if (!cd.IsOpen()) return std::nullopt;
+  std::string out;
+  // Character by character, so that one the code page lacks becomes the default character.
+  for (size_t i = 0; i < text.size(); ++i) {
+    size_t units = 1;
+    if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) units = 2;
+    char bytes[4];
+    for (size_t u = 0; u < units; ++u) {
+      bytes[2 * u] = static_cast<char>(text[i + u] & 0xFF);
+      bytes[2 * u + 1] = static_cast<char>(text[i + u] >> 8);
+    }
+    std::string converted;
+    if (cd.Convert(bytes, 2 * units, converted)) {
+      out += converted;
+    } else {
+      out += defaultChar;
+    }
+    i += units - 1;
+  }
+  return out;
+}
+
+std::optional<std::u16string> CodePageToWide(std::string_view text, unsigned codePage) {
+  IconvHandle cd("UTF-16LE", IconvName(codePage));
+  if (!cd.IsOpen()) return std::nullopt;
+  std::string bytes;
+  if (!cd.Convert(text.data(), text.size(), bytes)) return std::nullopt;
+  std::u16string out(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < out.size(); ++i) {
+    out[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+  }
+  return out;
+}
+
+std::optional<std::string> SingleByteToUtf8(std::string_view text, unsigned codePage) {
+  if (GetCodePageMaxCharSize(codePage) != 1u) return std::nullopt;
+  IconvHandle cd("UTF-8", IconvName(codePage));
+  if (!cd.IsOpen()) return std::nullopt;
+  std::string out;
+  for (char c : text) {
+    std::string converted;
+    if (cd.Convert(&c, 1, converted)) {
+      out += converted;
+    } else {
+      AppendUtf8(out, static_cast<uint8_t>(c));
+    }
+  }
+  return out;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    size_t extra = 0;
+    char32_t c = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if ((b & 0xE0) == 0xC0) {
+      extra = 1;
+      c = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+      extra = 2;
+      c = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+      extra = 3;
+      c = b & 0x07;
+    } else {
+      return false;
+    }
+    if (extra > text.size() - i - 1) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      const uint8_t next = static_cast<uint8_t>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+}  // namespace platform

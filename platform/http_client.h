@@ -1,0 +1,48 @@
+#pragma once
+// HTTP GET over libcurl: the request runs on the calling thread and hands the final response's
+// status, length and body to a receiver as they arrive. Redirects are followed (HTTP only); the
+// system's proxy settings (http_proxy, no_proxy) apply. Every wait is bounded: connecting, and
+// any stretch in which no byte arrives.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct HttpUrlParts {
+  std::string host;
+  unsigned port = 80;
+  std::string object;  // the path and query asked of the server
+};
+
+// Splits an "http://" URL; nothing when it is not one.
+std::optional<HttpUrlParts> SplitHttpUrl(const std::string& url);
+
+struct HttpGetOptions {
+  std::string userAgent;
+  bool http10 = true;         // "GET ... HTTP/1.0"
+  long connectSeconds = 30;
+  long stallSeconds = 30;     // the transfer fails when no byte arrives for this long
+  long maxRedirects = 10;
+};
+
+class HttpGetReceiver {
+ public:
+  virtual ~HttpGetReceiver() = default;
+  // The final response's status and Content-Length (nothing without one), before its body;
+  // false ends the request.
+  virtual bool OnResponse(long status, std::optional<uint64_t> contentLength) = 0;
+  // The next bytes of the body; false ends the request.
+  virtual bool OnBody(const char* data, size_t size) = 0;
+};
+
+enum class HttpGetResult {
+  kComplete,  // the whole body arrived (as long as its Content-Length said, when it had one)
+  kStopped,   // the receiver ended it
+  kFailed,    // no connection, a dropped or stalled transfer, a bad URL
+};
+
+HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options, HttpGetReceiver& receiver);
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""A loopback HTTP server for the download tests.
+
+Prints its port on the first line of standard output, then serves until it is killed:
+  /files/NAME     N bytes of a known pattern (byte i is i*7+3 mod 251), with Content-Length,
+                  where N is the number NAME begins with (0 without one)
+  /missing/NAME   404 with a small error page
+  /redirect/NAME  302 to /files/NAME
+  /drop/NAME      announces N bytes, sends half of them and closes the connection
+  /slow/NAME      sends the body in 500-byte pieces, 20 ms apart
+  /stall/NAME     sends half of the body, then nothing for 30 seconds
+  /nolength/NAME  the body without Content-Length, ended by closing
+  /echo/NAME      the request line and headers as the body
+"""
+import http.server
+import re
+import socketserver
+import sys
+import time
+import urllib.parse
+
+
+def pattern(size):
+    return bytes((i * 7 + 3) % 251 for i in range(size))
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        url = urllib.parse.urlsplit(self.path)
+        route = url.path.split("/")[1] if url.path.count("/") >= 2 else ""
+        digits = re.match(r"\d*", url.path.rsplit("/", 1)[-1]).group(0)
+        size = int(digits) if digits else 0
+        body = pattern(size)
+        if route == "files":
+            self.reply(200, body)
+        elif route == "missing":
+            self.reply(404, b"<html>not found</html>")
+        elif route == "redirect":
+            target = url.path.replace("/redirect/", "/files/", 1)
+            self.send_response(302)
+            self.send_header("Location", target)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif route == "drop":
+            self.head(200, len(body))
+            self.wfile.write(body[: len(body) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+        elif route == "slow":
+            self.head(200, len(body))
+            for start in range(0, len(body), 500):
+                self.wfile.write(body[start:start + 500])
+                self.wfile.flush()
+                time.sleep(0.02)
+        elif route == "stall":
+            self.head(200, len(body))
+            self.wfile.write(body[: len(body) // 2])
+            self.wfile.flush()
+            time.sleep(30)
+        elif route == "nolength":
+            self.send_response(200)
+            self.end_headers()
+            self.wfile.write(body)
+        elif route == "echo":
+            text = self.requestline + "\r\n" + "".join(f"{k}: {v}\r\n" for k, v in self.headers.items())
+            self.reply(200, text.encode("latin-1"))
+        else:
+            self.reply(404, b"")
+
+    def head(self, status, length):
+        self.send_response(status)
+        self.send_header("Content-Length", str(length))
+        self.end_headers()
+
+    def reply(self, status, body):
+        self.head(status, len(body))
+        self.wfile.write(body)
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+
+def main():
+    server = Server(("127.0.0.1", 0), Handler)
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

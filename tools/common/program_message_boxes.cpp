@@ -1,0 +1,18 @@
+#include "tools/common/program_message_boxes.h"
+
+#include <string>
+
+#include "foundation/user_texts.h"
+#include "framework/message_box.h"
+
+namespace tools {
+
+void ShowUserMessagesInMessageBoxes() {
+  foundation::SetUserMessageSink([](const foundation::UserMessage& message) {
+    const std::string& arg1 = message.arguments.size() > 0 ? message.arguments[0] : std::string();
+    const std::string& arg2 = message.arguments.size() > 1 ? message.arguments[1] : std::string();
+    framework::MessageBoxFormatted(message.stringId, framework::MB_OK | framework::MB_ICONEXCLAMATION, arg1, arg2);
+  });
+}
+
+}  // namespace tools

@@ -1,0 +1,11 @@
+#pragma once
+// What trackinfo prints for one file: a JSON object with "path", "kind" and "result", and what
+// the player read from the file. The kind follows the extension, in any case.
+#include <string>
+
+namespace tools {
+
+// One line of JSON, without the line end.
+std::string ReportFile(const std::string& path);
+
+}  // namespace tools

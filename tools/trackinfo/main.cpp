@@ -1,0 +1,17 @@
+// trackinfo FILE...: prints what the player reads from each file, one JSON object per line.
+// It shows no window: messages that loading would show go to standard error.
+#include <cstdio>
+
+#include "tools/common/program_texts.h"
+#include "tools/trackinfo/file_reports.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: trackinfo FILE...\n");
+    return 2;
+  }
+  if (!tools::InstallProgramTexts()) return 1;
+  tools::SendUserMessagesToStandardError();
+  for (int i = 1; i < argc; ++i) std::printf("%s\n", tools::ReportFile(argv[i]).c_str());
+  return 0;
+}
