@@ -26,6 +26,7 @@ bool ScanBusy(dravik::CScsiCdr* drive) { return drive && drive->IsWaiting(); }
 }  // namespace
 
 int CCDRDEVICE::init(char* name) {
+  if (ScanBusy(m_drive)) return 0;
   initCDR(name);
   return m_drive ? 1 : 0;
 }
