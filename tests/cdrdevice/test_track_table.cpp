@@ -152,3 +152,59 @@ TEST(Isrc, MarkedFamiliesReplaceTheFirstTwoCharactersOrTakeNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drive whose track lengths are 4,500 blocks plus the track number, starting at 1,000 times it.
+struct DiscInfoProbe : RecordingDrive {
+  int getTrackAddrAndLen(short track, unsigned long* start, unsigned long* length) override {
+    ++trackQueries;
+    *start = 1000ul * track;
+    *length = 4500ul + track;
+    return 1;
+  }
+  int Finish(int word, int count, int* flags, int* tracks, _trkTime* times, bool fromTable) {
+    return FinishDiscInfo(word, count, flags, tracks, times, fromTable);
+  }
+  int trackQueries = 0;
+};
+
+TEST(DiscInfo, CommonStepsFillFlagsCountAndAtMostOneRecordPerTrack) {
+  DiscInfoProbe drive;
+  int flags = -1, tracks = -1;
+  EXPECT_EQ(drive.Finish(0x22, 5, &flags, &tracks, nullptr, false), 0) << "no room for times";
+  EXPECT_EQ(flags, 0x22);
+  EXPECT_EQ(tracks, 5);
+  EXPECT_EQ(drive.Finish(0, 5, &flags, &tracks, nullptr, false), 0);
+  EXPECT_EQ(flags, 0);
+
+  std::vector<_trkTime> times(99, _trkTime{7, 7, 7});
+  EXPECT_EQ(drive.Finish(0x02, 0, &flags, &tracks, times.data(), false), 0) << "an empty disc";
+  EXPECT_EQ(drive.Finish(0x22, 3, &flags, &tracks, times.data(), false), 1);
+  EXPECT_EQ(drive.trackQueries, 3);
+  EXPECT_EQ(times[2].minutes, 1u);
+  EXPECT_EQ(times[2].seconds, 1u);
+  EXPECT_EQ(times[2].startBlock, 3000u);
+  EXPECT_EQ(times[3].minutes, 7u);
+
+  // A drive that claims more than 99 tracks gets 99 records.
+  std::vector<_trkTime> full(99);
+  EXPECT_EQ(drive.Finish(0x22, 255, &flags, &tracks, full.data(), false), 1);
+  EXPECT_EQ(tracks, 99);
+  EXPECT_EQ(drive.trackQueries, 3 + 99);
+}
+
+TEST(DiscInfo, AClosedDiscTakesItsRecordsFromTheTrackTable) {
+  DiscInfoProbe drive;
+  const auto answer = TocAnswer({{1, 0}, {2, 4500}, {170, 9076}});
+  drive.StoreTOC(answer.data(), 2048);
+  std::vector<_trkTime> times(2);
+  int flags = 0, tracks = 0;
+  EXPECT_EQ(drive.Finish(0x80, 2, &flags, &tracks, times.data(), true), 1);
+  EXPECT_EQ(drive.trackQueries, 0);
+  EXPECT_EQ(times[1].minutes, 1u);
+  EXPECT_EQ(times[1].seconds, 2u);
+  EXPECT_EQ(times[1].startBlock, 4500u);
+}
+
+}  // namespace
