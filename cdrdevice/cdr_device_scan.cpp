@@ -23,6 +23,17 @@ std::unique_ptr<dravik::CScsiCdr> MakeScanObject() {
 
 bool ScanBusy(dravik::CScsiCdr* drive) { return drive && drive->IsWaiting(); }
 
+// INQUIRY of targets 0 to 6 of an adapter in turn; found (target, row) is called for every
+// supported recorder until it returns true.
+template <typename Found>
+void ScanAdapter(dravik::CScsiCdr& scan, unsigned char adapter, Found found) {
+  for (unsigned char target = 0; target < aspi::kTargetsPerAdapter; ++target) {
+    unsigned short row = 0;
+    unsigned char foundAdapter = adapter, foundTarget = target;
+    if (scan.InquiryDevice(&row, &foundAdapter, &foundTarget) && found(foundTarget, row)) return;
+  }
+}
+
 }  // namespace
 
 int CCDRDEVICE::init(char* name) {
@@ -60,14 +71,12 @@ void CCDRDEVICE::BuildDeviceNameList() {
   m_deviceNames = new platform::CStringArray;
   auto scan = MakeScanObject();
   for (unsigned char adapter = 0; adapter < aspi::kAdapters; ++adapter) {
-    for (unsigned char target = 0; target < aspi::kTargetsPerAdapter; ++target) {
-      unsigned short row = 0;
-      unsigned char foundAdapter = adapter, foundTarget = target;
-      if (!scan->InquiryDevice(&row, &foundAdapter, &foundTarget)) continue;
+    ScanAdapter(*scan, adapter, [&](unsigned char, int row) {
       char name[dravik::kNameSlotBytes];
       FormDeviceName(row, name);
       m_deviceNames->Add(name);
-    }
+      return false;
+    });
   }
 }
 
@@ -81,18 +90,14 @@ int CCDRDEVICE::initCDR(const char* name) {
   for (unsigned char adapter = 0; adapter < aspi::kAdapters; ++adapter) {
     int takenRow = -1;
     unsigned char takenTarget = 0;
-    for (unsigned char target = 0; target < aspi::kTargetsPerAdapter; ++target) {
-      unsigned short row = 0;
-      unsigned char foundAdapter = adapter, foundTarget = target;
-      if (!scan->InquiryDevice(&row, &foundAdapter, &foundTarget)) continue;
+    ScanAdapter(*scan, adapter, [&](unsigned char target, int row) {
       char formed[dravik::kNameSlotBytes];
       FormDeviceName(row, formed);
-      if (!name || std::strcmp(name, formed) == 0) {
-        takenRow = row;
-        takenTarget = foundTarget;
-        break;
-      }
-    }
+      if (name && std::strcmp(name, formed) != 0) return false;
+      takenRow = row;
+      takenTarget = target;
+      return true;
+    });
     // A recorder taken on a later adapter replaces one taken on an earlier adapter.
     if (takenRow >= 0) {
       m_hostAdapter = adapter;

@@ -126,6 +126,21 @@ void CScsiCdr::RunHeldReset(aspi::ExecuteRequest* interrupted) {
   aspi::StoreStatus(interrupted->header, aspi::kAborted);
 }
 
+int CScsiCdr::ExecuteCommand(std::initializer_list<uint8_t> cdb, unsigned char* data, uint32_t length,
+                             int timeoutMs, uint8_t flags) {
+  aspi::ExecuteRequest* request = m_srb.get();
+  PrepareSRB(request);
+  request->header.flags = flags;
+  request->data = data;
+  request->dataLength = length;
+  request->cdbLength = static_cast<uint8_t>(std::min<size_t>(cdb.size(), aspi::kCdbBytes));
+  std::copy_n(cdb.begin(), request->cdbLength, request->cdb);
+  const unsigned long sent = SendSRB(request);
+  if (sent != aspi::kPending && sent != aspi::kCompleted) return 0;
+  WaitForSRB(request, timeoutMs);
+  return aspi::LoadStatus(request->header) == aspi::kCompleted;
+}
+
 int CScsiCdr::InquiryDevice(unsigned short* model, unsigned char* hostAdapter, unsigned char* target) {
   unsigned char answer[kInquiryBytes] = {};
   aspi::ExecuteRequest* request = m_srb.get();

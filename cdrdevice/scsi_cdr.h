@@ -9,6 +9,7 @@
 // object (IsWaiting tells), but may ask for a reset, which runs once the outstanding command
 // has ended (HoldReset). The transport completes requests on its own threads.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "cdrdevice/trk_time.h"
@@ -98,6 +99,10 @@ class CScsiCdr {
   // finite wait that runs out aborts the request, which then counts as failed.
   void WaitForSRB(aspi::ExecuteRequest* request, int timeoutMs);
   int MatchModel(unsigned short* model, unsigned char* hostAdapter, unsigned char* target);
+  // Prepares the request block, sends the CDB with data in (or flags as given) and waits: 1 when
+  // the command completed without error. The outcome stays in the request block.
+  int ExecuteCommand(std::initializer_list<uint8_t> cdb, unsigned char* data, uint32_t length, int timeoutMs,
+                     uint8_t flags = aspi::kDataIn | aspi::kEventNotify);
   // The steps every family's getDiscInfo ends with once it has the flag word and the count:
   // at most kMaxTrackRecords records, from the track table when the disc has a TOC (0x80) and
   // timesFromTable, else from getTrackTimeLen.

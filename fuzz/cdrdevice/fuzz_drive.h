@@ -45,17 +45,7 @@ class FuzzDrive : public dravik::CCdrHP8100 {
 
  private:
   int Send(std::initializer_list<uint8_t> cdb, unsigned char* data, uint32_t length) {
-    aspi::ExecuteRequest* request = Request();
-    PrepareSRB(request);
-    request->data = data;
-    request->dataLength = length;
-    request->cdbLength = static_cast<uint8_t>(cdb.size());
-    int i = 0;
-    for (uint8_t byte : cdb) request->cdb[i++] = byte;
-    const unsigned long sent = SendSRB(request);
-    if (sent != aspi::kPending && sent != aspi::kCompleted) return 0;
-    WaitForSRB(request, 20000);
-    return aspi::LoadStatus(request->header) == aspi::kCompleted;
+    return ExecuteCommand(cdb, data, length, 20000);
   }
 };
 

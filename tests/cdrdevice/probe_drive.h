@@ -14,17 +14,7 @@ class ProbeDrive : public dravik::CCdrHP8100 {
 
   // 1 when the command completed without error.
   int Send(std::initializer_list<uint8_t> cdb, unsigned char* data, uint32_t length, int timeoutMs) {
-    aspi::ExecuteRequest* request = Request();
-    PrepareSRB(request);
-    request->data = data;
-    request->dataLength = length;
-    request->cdbLength = static_cast<uint8_t>(cdb.size());
-    int i = 0;
-    for (uint8_t byte : cdb) request->cdb[i++] = byte;
-    const unsigned long sent = SendSRB(request);
-    if (sent != aspi::kPending && sent != aspi::kCompleted) return 0;
-    WaitForSRB(request, timeoutMs);
-    return Status() == aspi::kCompleted;
+    return ExecuteCommand(cdb, data, length, timeoutMs);
   }
   uint8_t Status() { return aspi::LoadStatus(Request()->header); }
 
