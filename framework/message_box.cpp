@@ -1,0 +1,103 @@
+#include "framework/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
+#include <vector>
+
+#include "framework/resource/resource_module.h"
+#include "framework/test_answers.h"
+
+namespace framework {
+
+namespace {
+
+// The string the framework gives as the program's title (the application's name).
+constexpr uint32_t kAppTitleString = 57344;
+
+struct BoxButton {
+  int answer;
+  QMessageBox::StandardButton button;
+};
+
+std::vector<BoxButton> ButtonsOf(uint32_t type) {
+  switch (type & 0xF) {
+    case MB_OKCANCEL: return {{IDOK, QMessageBox::Ok}, {IDCANCEL, QMessageBox::Cancel}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, QMessageBox::Abort}, {IDRETRY, QMessageBox::Retry}, {IDIGNORE, QMessageBox::Ignore}};
+    case MB_YESNOCANCEL: return {{IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}, {IDCANCEL, QMessageBox::Cancel}};
+    case MB_YESNO: return {{IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}};
+    case MB_RETRYCANCEL: return {{IDRETRY, QMessageBox::Retry}, {IDCANCEL, QMessageBox::Cancel}};
+    default: return {{IDOK, QMessageBox::Ok}};
+  }
+}
+
+int ShowBox(const std::string& text, uint32_t type) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    // No windows to show it in: the text still reaches the user.
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return CancelAnswer(type);
+  }
+  std::string caption;
+  LoadString(kAppTitleString, caption);
+  QMessageBox box;
+  box.setWindowTitle(QString::fromStdString(caption));
+  box.setText(QString::fromStdString(text));
+  switch (type & 0xF0) {
+    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  std::vector<BoxButton> buttons = ButtonsOf(type);
+  QMessageBox::StandardButtons all;
+  for (auto& b : buttons) all |= b.button;
+  box.setStandardButtons(all);
+  size_t defaultIndex = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
+  if (defaultIndex < buttons.size()) box.setDefaultButton(buttons[defaultIndex].button);
+  int chosen = box.exec();
+  for (auto& b : buttons)
+    if (b.button == chosen) return b.answer;
+  return CancelAnswer(type);
+}
+
+}  // namespace
+
+int CancelAnswer(uint32_t type) {
+  switch (type & 0xF) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDOK;
+  }
+}
+
+int AfxMessageBox(const std::string& text, uint32_t type, uint32_t stringId) {
+  if (!TestAnswers::Active()) return ShowBox(text, type);
+  std::string key = "box:" + std::to_string(stringId);
+  int result = CancelAnswer(type);
+  if (std::optional<std::string> answer = TestAnswers::Take(key)) {
+    try {
+      result = std::stoi(*answer);
+    } catch (const std::exception&) {
+      // An answer that is no number cancels, as no button has that name.
+    }
+  }
+  TestAnswers::Report(key, std::to_string(result));
+  return result;
+}
+
+int AfxMessageBox(uint32_t stringId, uint32_t type) {
+  std::string text;
+  LoadString(stringId, text);
+  return AfxMessageBox(text, type, stringId);
+}
+
+int MessageBoxFormatted(uint32_t stringId, uint32_t type, const std::string& arg1, const std::string& arg2) {
+  return AfxMessageBox(FormatString(stringId, arg1, arg2), type, stringId);
+}
+
+}  // namespace framework

@@ -1,0 +1,89 @@
+#include "framework/test_answers.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+namespace framework {
+
+namespace {
+
+struct AnswerScript {
+  std::mutex mutex;
+  bool loaded = false;                                     // guarded by mutex
+  bool active = false;                                     // guarded by mutex
+  std::map<std::string, std::deque<std::string>> answers;  // guarded by mutex
+};
+
+AnswerScript& Script() {
+  static AnswerScript script;
+  return script;
+}
+
+// Reads the file named by the environment, once.
+void LoadLocked(AnswerScript& script) {
+  if (script.loaded) return;
+  script.loaded = true;
+  const char* path = std::getenv("TAVORO_TEST_ANSWERS");
+  if (!path || !*path) return;
+  script.active = true;
+  std::ifstream in(path);
+  if (!in) {
+    // Still headless: every question is cancelled, and the run says why.
+    std::fprintf(stderr, "TAVORO_TEST_ANSWERS: cannot read %s; every question is cancelled\n", path);
+    return;
+  }
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) continue;
+    size_t keyEnd = line.find_first_of(" \t", start);
+    std::string key = line.substr(start, keyEnd == std::string::npos ? std::string::npos : keyEnd - start);
+    std::string answer;
+    if (keyEnd != std::string::npos) {
+      size_t answerStart = line.find_first_not_of(" \t", keyEnd);
+      if (answerStart != std::string::npos) answer = line.substr(answerStart);
+    }
+    script.answers[key].push_back(answer);
+  }
+}
+
+}  // namespace
+
+bool TestAnswers::Active() {
+  AnswerScript& script = Script();
+  std::lock_guard<std::mutex> guard(script.mutex);
+  LoadLocked(script);
+  return script.active;
+}
+
+std::optional<std::string> TestAnswers::Take(const std::string& key) {
+  AnswerScript& script = Script();
+  std::lock_guard<std::mutex> guard(script.mutex);
+  LoadLocked(script);
+  auto found = script.answers.find(key);
+  if (found == script.answers.end() || found->second.empty()) return std::nullopt;
+  std::string answer = std::move(found->second.front());
+  found->second.pop_front();
+  return answer;
+}
+
+void TestAnswers::Report(const std::string& key, const std::string& answer) {
+  std::string line = "answer " + key + " " + answer + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+void TestAnswers::Reset() {
+  AnswerScript& script = Script();
+  std::lock_guard<std::mutex> guard(script.mutex);
+  script.loaded = false;
+  script.active = false;
+  script.answers.clear();
+}
+
+}  // namespace framework

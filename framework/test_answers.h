@@ -1,0 +1,27 @@
+#pragma once
+// Scripted answers for headless runs. With TAVORO_TEST_ANSWERS=FILE every question the program
+// would ask the user (message boxes, modal dialogs, file dialogs) takes its answer from FILE
+// instead and shows nothing. FILE holds lines "KEY ANSWER": KEY is "box:ID" for a message box
+// whose text is string ID (0 without one), "dlg:ID" for a modal dialog of template ID, "save"
+// or "open" for a file dialog; ANSWER runs to the end of the line (a button or control id, or
+// a path). Lines of one key are used in order; a question with none left is cancelled. Every
+// question writes "answer KEY ANSWER" on standard error ("answer KEY cancel" for a cancelled
+// file dialog). Any thread may ask.
+#include <optional>
+#include <string>
+
+namespace framework {
+
+class TestAnswers {
+ public:
+  // True when TAVORO_TEST_ANSWERS names a file: questions are answered from it.
+  static bool Active();
+  // The next answer for key, or nothing when none is left (the question is cancelled).
+  static std::optional<std::string> Take(const std::string& key);
+  // Writes "answer KEY ANSWER" on standard error.
+  static void Report(const std::string& key, const std::string& answer);
+  // Forgets what was read, so that the next question reads the file the environment names then.
+  static void Reset();
+};
+
+}  // namespace framework

@@ -1,0 +1,153 @@
+#include "platform/instance_broadcast.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "platform/file_system.h"
+#include "platform/named_mutex.h"
+#include "platform/thread.h"
+#include "platform/window_messages.h"
+#include "platform/window_registry.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kMagic[4] = {'T', 'V', 'B', 'M'};
+constexpr int64_t kStopBoundMs = 1000;
+
+struct BroadcastDatagram {
+  char magic[4];
+  uint32_t message;
+  uint64_t wParam;
+  int64_t lParam;
+};
+static_assert(sizeof(BroadcastDatagram) == 24);
+
+std::string SocketFolder() { return NamedMutex::RuntimeFolder() + "windows/"; }
+
+bool MakeAddress(const std::string& path, sockaddr_un& address) {
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+class BroadcastListener {
+ public:
+  ~BroadcastListener() { Stop(); }
+
+  bool Start() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_socket >= 0) return true;
+    std::string folder = SocketFolder();
+    if (!CreateFolderTree(folder)) return false;
+    m_path = folder + std::to_string(getpid());
+    sockaddr_un address;
+    if (!MakeAddress(m_path, address)) return false;
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    unlink(m_path.c_str());  // left by an ended process that had our number
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || pipe2(m_stopPipe, O_CLOEXEC) != 0) {
+      close(fd);
+      return false;
+    }
+    m_socket = fd;
+    if (!m_thread.Start([this] { Listen(); })) {
+      CloseAll();
+      return false;
+    }
+    return true;
+  }
+
+  const std::string& Path() const { return m_path; }
+
+ private:
+  void Listen() {
+    for (;;) {
+      pollfd ready[2] = {{m_socket, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+      if (poll(ready, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (ready[1].revents) return;
+      BroadcastDatagram datagram;
+      ssize_t got = recv(m_socket, &datagram, sizeof datagram, MSG_DONTWAIT);
+      if (got != static_cast<ssize_t>(sizeof datagram)) continue;  // not one of ours
+      if (std::memcmp(datagram.magic, kMagic, sizeof kMagic) != 0) continue;
+      if (datagram.message < kFirstRegisteredMessage || datagram.message > kLastRegisteredMessage) continue;
+      // To this process's windows only: passing it on would echo it between processes.
+      for (HWND hwnd : TopLevelWindows())
+        PostMessage(hwnd, datagram.message, static_cast<WPARAM>(datagram.wParam), static_cast<LPARAM>(datagram.lParam));
+    }
+  }
+
+  void Stop() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_socket < 0) return;
+    char one = 1;
+    ssize_t written = write(m_stopPipe[1], &one, 1);
+    if (written != 1 || !m_thread.Join(kStopBoundMs)) m_thread.Detach();
+    CloseAll();
+  }
+
+  void CloseAll() {
+    if (m_socket >= 0) close(m_socket);
+    for (int& fd : m_stopPipe) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+    m_socket = -1;
+    unlink(m_path.c_str());
+  }
+
+  std::mutex m_mutex;
+  int m_socket = -1;
+  int m_stopPipe[2] = {-1, -1};
+  std::string m_path;
+  Thread m_thread;
+};
+
+BroadcastListener& Listener() {
+  static BroadcastListener listener;
+  return listener;
+}
+
+}  // namespace
+
+bool StartBroadcastListener() { return Listener().Start(); }
+
+bool BroadcastToOtherProcesses(UINT message, WPARAM wParam, LPARAM lParam) {
+  std::string folder = SocketFolder();
+  if (!FolderExists(folder)) return true;
+  BroadcastDatagram datagram;
+  std::memcpy(datagram.magic, kMagic, sizeof kMagic);
+  datagram.message = message;
+  datagram.wParam = wParam;
+  datagram.lParam = lParam;
+  std::string own = folder + std::to_string(getpid());
+  int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  for (const FolderEntry& entry : ListFolder(folder)) {
+    std::string path = folder + entry.name;
+    if (path == own) continue;
+    sockaddr_un address;
+    if (!MakeAddress(path, address)) continue;
+    if (sendto(fd, &datagram, sizeof datagram, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0 &&
+        (errno == ECONNREFUSED || errno == ENOENT))
+      unlink(path.c_str());  // its process has ended
+  }
+  close(fd);
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,304 @@
+#include "platform/message_queue.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/clock.h"
+#include "platform/qt_message_pump.h"
+#include "platform/thread.h"
+#include "platform/window_registry.h"
+
+namespace platform {
+
+namespace {
+
+struct QueueDirectory {
+  std::mutex mutex;
+  std::map<uint64_t, std::weak_ptr<ThreadMessageQueue>> queues;  // guarded by mutex
+};
+
+QueueDirectory& Directory() {
+  static QueueDirectory* directory = new QueueDirectory();  // outlives every thread at exit
+  return *directory;
+}
+
+// Closes the thread's queue when the thread ends.
+struct QueueHolder {
+  std::shared_ptr<ThreadMessageQueue> queue;
+  ~QueueHolder() {
+    if (queue) queue->Close();
+  }
+};
+
+thread_local QueueHolder t_holder;
+
+}  // namespace
+
+ThreadMessageQueue::ThreadMessageQueue(uint64_t threadId) : m_threadId(threadId) {}
+
+ThreadMessageQueue::~ThreadMessageQueue() {
+  int fd = m_wakeFd.exchange(-1);
+  if (fd >= 0) close(fd);
+}
+
+std::shared_ptr<ThreadMessageQueue> ThreadMessageQueue::ForCurrentThread() {
+  if (!t_holder.queue) {
+    auto queue = std::make_shared<ThreadMessageQueue>(CurrentThreadId());
+    {
+      QueueDirectory& directory = Directory();
+      std::lock_guard<std::mutex> guard(directory.mutex);
+      directory.queues[queue->ThreadId()] = queue;
+    }
+    t_holder.queue = queue;
+    InstallQtPumpIfRunning(*queue);
+  }
+  return t_holder.queue;
+}
+
+std::shared_ptr<ThreadMessageQueue> ThreadMessageQueue::ForThread(uint64_t threadId) {
+  QueueDirectory& directory = Directory();
+  std::lock_guard<std::mutex> guard(directory.mutex);
+  auto found = directory.queues.find(threadId);
+  return found == directory.queues.end() ? nullptr : found->second.lock();
+}
+
+bool ThreadMessageQueue::IsCurrentThread() const { return t_holder.queue.get() == this; }
+
+bool ThreadMessageQueue::Post(const MSG& message) {
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_closed) return false;
+    m_posted.push_back(message);
+    m_posted.back().time = TickCountMs();
+  }
+  Wake();
+  return true;
+}
+
+bool ThreadMessageQueue::QueueSent(const std::shared_ptr<SentMessage>& sent) {
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_closed) return false;
+    m_sent.push_back(sent);
+  }
+  Wake();
+  return true;
+}
+
+bool ThreadMessageQueue::Withdraw(const SentMessage* sent) {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  auto found = std::find_if(m_sent.begin(), m_sent.end(), [&](auto& waiting) { return waiting.get() == sent; });
+  if (found == m_sent.end()) return false;
+  m_sent.erase(found);
+  return true;
+}
+
+void ThreadMessageQueue::PostQuit(int exitCode) {
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_quitPosted = true;
+    m_quitCode = exitCode;
+  }
+  Wake();
+}
+
+bool ThreadMessageQueue::SetTimer(HWND hwnd, uintptr_t id, uint32_t intervalMs) {
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_closed) return false;
+    auto interval = std::chrono::milliseconds(std::max<uint32_t>(intervalMs, 1));
+    Timer timer{hwnd, id, interval, Clock::now() + interval};
+    auto found = std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    if (found != m_timers.end())
+      *found = timer;
+    else
+      m_timers.push_back(timer);
+  }
+  Wake();
+  return true;
+}
+
+bool ThreadMessageQueue::KillTimer(HWND hwnd, uintptr_t id) {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  auto found = std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  if (found == m_timers.end()) return false;
+  m_timers.erase(found);
+  return true;
+}
+
+void ThreadMessageQueue::ForgetWindow(HWND hwnd) {
+  std::vector<std::shared_ptr<SentMessage>> unanswered;
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    std::erase_if(m_posted, [&](const MSG& m) { return m.hwnd == hwnd; });
+    std::erase_if(m_timers, [&](const Timer& t) { return t.hwnd == hwnd; });
+    for (auto it = m_sent.begin(); it != m_sent.end();) {
+      if ((*it)->msg.hwnd == hwnd) {
+        unanswered.push_back(*it);
+        it = m_sent.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& sent : unanswered) Complete(*sent, 0);
+}
+
+void ThreadMessageQueue::Wake() {
+  {
+    // Notified under the lock so that a waiter between its test and its wait cannot miss it.
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_changed.notify_all();
+  }
+  int fd = m_wakeFd.load();
+  if (fd >= 0) {
+    uint64_t one = 1;
+    ssize_t written = write(fd, &one, sizeof one);
+    (void)written;  // a full counter already wakes the pump
+  }
+}
+
+void ThreadMessageQueue::Complete(SentMessage& sent, LRESULT result) {
+  sent.result = result;
+  sent.done.store(true);
+  if (sent.sender) sent.sender->Wake();
+}
+
+void ThreadMessageQueue::DispatchSent() {
+  for (;;) {
+    std::shared_ptr<SentMessage> sent;
+    {
+      std::lock_guard<std::mutex> guard(m_mutex);
+      if (m_sent.empty()) return;
+      sent = std::move(m_sent.front());
+      m_sent.pop_front();
+    }
+    LRESULT result = 0;
+    if (WindowProcedure* procedure = WindowProcedureOf(sent->msg.hwnd))
+      result = procedure->WindowProc(sent->msg.hwnd, sent->msg.message, sent->msg.wParam, sent->msg.lParam);
+    Complete(*sent, result);
+  }
+}
+
+bool ThreadMessageQueue::Peek(MSG& message, HWND filter, bool remove, bool takeQuit) {
+  DispatchSent();
+  std::lock_guard<std::mutex> guard(m_mutex);
+  for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
+    if (filter && it->hwnd != filter) continue;
+    message = *it;
+    if (remove) m_posted.erase(it);
+    return true;
+  }
+  auto now = Clock::now();
+  for (auto& timer : m_timers) {
+    if (filter && timer.hwnd != filter) continue;
+    if (timer.due > now) continue;
+    message = MSG{timer.hwnd, WM_TIMER, timer.id, 0, TickCountMs()};
+    if (remove) timer.due = now + timer.interval;
+    return true;
+  }
+  if (m_quitPosted && !filter && takeQuit) {
+    message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(m_quitCode), 0, TickCountMs()};
+    if (remove) {
+      m_quitPosted = false;
+      m_quitTaken = true;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool ThreadMessageQueue::WorkWaitingLocked(Clock::time_point now) const {
+  if (!m_posted.empty() || !m_sent.empty() || m_quitPosted || m_closed) return true;
+  for (auto& timer : m_timers)
+    if (timer.due <= now) return true;
+  return false;
+}
+
+bool ThreadMessageQueue::WaitForWork(int64_t timeoutMs) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  auto limit = timeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    auto now = Clock::now();
+    if (WorkWaitingLocked(now)) return true;
+    if (now >= limit) return false;
+    auto until = limit;
+    for (auto& timer : m_timers) until = std::min(until, timer.due);
+    if (until == Clock::time_point::max())
+      m_changed.wait(lock);
+    else
+      m_changed.wait_until(lock, until);
+  }
+}
+
+bool ThreadMessageQueue::WaitForReply(const SentMessage& sent, Clock::time_point deadline) {
+  for (;;) {
+    DispatchSent();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (sent.done.load()) return true;
+    if (!m_sent.empty()) continue;
+    if (Clock::now() >= deadline) return false;
+    m_changed.wait_until(lock, deadline);
+  }
+}
+
+int64_t ThreadMessageQueue::MsUntilNextTimer() {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  if (m_timers.empty()) return -1;
+  auto next = Clock::time_point::max();
+  for (auto& timer : m_timers) next = std::min(next, timer.due);
+  auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+  return wait < 0 ? 0 : wait;
+}
+
+bool ThreadMessageQueue::QuitTaken(int& exitCode) const {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  exitCode = m_quitCode;
+  return m_quitTaken;
+}
+
+void ThreadMessageQueue::ClearQuit() {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  m_quitTaken = false;
+}
+
+int ThreadMessageQueue::WakeDescriptor() {
+  int fd = m_wakeFd.load();
+  if (fd >= 0) return fd;
+  fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (fd < 0) return -1;
+  int expected = -1;
+  if (!m_wakeFd.compare_exchange_strong(expected, fd)) {
+    close(fd);
+    return expected;
+  }
+  return fd;
+}
+
+void ThreadMessageQueue::SetPump(std::shared_ptr<void> pump) { m_pump = std::move(pump); }
+
+std::shared_ptr<void> ThreadMessageQueue::Pump() { return m_pump; }
+
+void ThreadMessageQueue::Close() {
+  std::deque<std::shared_ptr<SentMessage>> unanswered;
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_closed) return;
+    m_closed = true;
+    unanswered.swap(m_sent);
+    m_posted.clear();
+    m_timers.clear();
+  }
+  for (auto& sent : unanswered) Complete(*sent, 0);
+  ForgetWindowsOf(this);
+  m_pump.reset();
+  QueueDirectory& directory = Directory();
+  std::lock_guard<std::mutex> guard(directory.mutex);
+  auto found = directory.queues.find(m_threadId);
+  if (found != directory.queues.end() && found->second.lock().get() == this) directory.queues.erase(found);
+}
+
+}  // namespace platform

@@ -1,0 +1,114 @@
+#pragma once
+// The message queue of one thread, as every window's thread has one: posted messages in the
+// order they were posted, messages sent from other threads (delivered first, each answered to
+// its waiting sender), the thread's window timers and the quit request.
+//
+// Any thread may post, send, set or kill timers and ask to quit; only the owner thread takes
+// messages out (Peek, DispatchSent, WaitForWork). A thread's queue is made on its first use and
+// closed when the thread ends: then its windows are gone, its posted messages dropped and every
+// sender still waiting is answered with 0.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/window_types.h"
+
+namespace platform {
+
+class ThreadMessageQueue {
+ public:
+  // A message sent from another thread; the sender waits for done.
+  struct SentMessage {
+    MSG msg;
+    std::shared_ptr<ThreadMessageQueue> sender;
+    LRESULT result = 0;            // written before done is set
+    std::atomic<bool> done{false};
+  };
+
+  explicit ThreadMessageQueue(uint64_t threadId);
+  ~ThreadMessageQueue();
+  ThreadMessageQueue(const ThreadMessageQueue&) = delete;
+  ThreadMessageQueue& operator=(const ThreadMessageQueue&) = delete;
+
+  // The calling thread's queue, made on first use.
+  static std::shared_ptr<ThreadMessageQueue> ForCurrentThread();
+  // The queue of the thread with that id (CurrentThreadId), or null when it has none.
+  static std::shared_ptr<ThreadMessageQueue> ForThread(uint64_t threadId);
+
+  uint64_t ThreadId() const { return m_threadId; }
+  bool IsCurrentThread() const;
+
+  // --- any thread ---
+  // False once the queue is closed.
+  bool Post(const MSG& message);
+  bool QueueSent(const std::shared_ptr<SentMessage>& sent);
+  // Takes a sent message back when it has not been delivered yet (its sender gave up waiting).
+  bool Withdraw(const SentMessage* sent);
+  void PostQuit(int exitCode);
+  // Starts or restarts the timer (window, id); WM_TIMER comes every intervalMs (at least 1 ms),
+  // never more than one waiting at a time. False once the queue is closed.
+  bool SetTimer(HWND hwnd, uintptr_t id, uint32_t intervalMs);
+  bool KillTimer(HWND hwnd, uintptr_t id);
+  // Drops what waits for a window that is being destroyed; its senders get 0.
+  void ForgetWindow(HWND hwnd);
+  // Wakes the owner when something came: its condition and, when a pump watches it, its eventfd.
+  void Wake();
+
+  // --- the owner thread ---
+  // Delivers every message other threads sent, in order; each sender gets its answer.
+  void DispatchSent();
+  // Sent messages first (delivered), then the first posted message for filter (null: any), then
+  // a due timer as WM_TIMER, then WM_QUIT once nothing else is left (unless takeQuit is false,
+  // for a pump with no loop to end). False when none waits.
+  bool Peek(MSG& message, HWND filter, bool remove, bool takeQuit = true);
+  // Waits up to timeoutMs (kInfinite: no limit) until a message may be taken; false on timeout.
+  bool WaitForWork(int64_t timeoutMs);
+  // Waits up to the deadline for a reply to a message this thread sent, delivering messages sent
+  // to this thread meanwhile (so two threads sending to each other do not lock up).
+  bool WaitForReply(const SentMessage& sent, std::chrono::steady_clock::time_point deadline);
+  // Milliseconds until the next timer is due (0: one is due now), -1 without timers.
+  int64_t MsUntilNextTimer();
+  // The quit code once WM_QUIT was taken; cleared by ClearQuit.
+  bool QuitTaken(int& exitCode) const;
+  void ClearQuit();
+
+  // An eventfd the Qt pump watches; made on first call, -1 when it cannot be made.
+  int WakeDescriptor();
+  // Keeps an object (the thread's pump) alive with the queue; released at Close or on reset.
+  void SetPump(std::shared_ptr<void> pump);
+  std::shared_ptr<void> Pump();
+
+  // Ends the queue (the owner thread ends).
+  void Close();
+
+ private:
+  struct Timer {
+    HWND hwnd;
+    uintptr_t id;
+    std::chrono::milliseconds interval;
+    std::chrono::steady_clock::time_point due;
+  };
+  using Clock = std::chrono::steady_clock;
+  bool WorkWaitingLocked(Clock::time_point now) const;
+  static void Complete(SentMessage& sent, LRESULT result);
+
+  const uint64_t m_threadId;
+  mutable std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<MSG> m_posted;                                 // guarded by m_mutex
+  std::deque<std::shared_ptr<SentMessage>> m_sent;          // guarded by m_mutex
+  std::vector<Timer> m_timers;                              // guarded by m_mutex
+  bool m_quitPosted = false;                                // guarded by m_mutex
+  int m_quitCode = 0;                                       // guarded by m_mutex
+  bool m_quitTaken = false;                                 // guarded by m_mutex
+  bool m_closed = false;                                    // guarded by m_mutex
+  std::atomic<int> m_wakeFd{-1};
+  std::shared_ptr<void> m_pump;                             // owner thread only
+};
+
+}  // namespace platform

@@ -1,0 +1,132 @@
+#include "platform/qt_message_pump.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimerEvent>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/message_queue.h"
+#include "platform/window_messages.h"
+
+namespace platform {
+
+namespace {
+
+// Messages one wake dispatches before Qt gets its turn (painting, input); the rest follow at
+// the next turn, so a window that keeps posting to itself cannot starve the event loop.
+constexpr int kMessagesPerTurn = 256;
+
+class QueuePump : public QObject {
+ public:
+  QueuePump(ThreadMessageQueue& queue, int wakeFd)
+      : m_queue(queue), m_wakeFd(wakeFd), m_notifier(wakeFd, QSocketNotifier::Read) {
+    QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this] { Drain(); });
+  }
+
+  void Drain() {
+    uint64_t count;
+    while (read(m_wakeFd, &count, sizeof count) > 0) {
+    }
+    MSG message;
+    int dispatched = 0;
+    // Without a loop of ours WM_QUIT waits in the queue for the next RunMessageLoop.
+    while (dispatched < kMessagesPerTurn && m_queue.Peek(message, nullptr, true, !m_loops.empty())) {
+      if (message.message == WM_QUIT) {
+        EndLoops(static_cast<int>(message.wParam));
+        break;
+      }
+      DispatchMessage(message);
+      ++dispatched;
+    }
+    if (dispatched == kMessagesPerTurn) m_queue.Wake();
+    ArmTimer();
+  }
+
+  void PushLoop(QEventLoop* loop) { m_loops.push_back(loop); }
+  void PopLoop() { m_loops.pop_back(); }
+
+ protected:
+  void timerEvent(QTimerEvent*) override { Drain(); }
+
+ private:
+  void EndLoops(int code) {
+    // WM_QUIT ends every loop of this thread, the inner ones first, as nested loops pass it on.
+    for (QEventLoop* loop : m_loops) loop->exit(code);
+  }
+
+  void ArmTimer() {
+    int64_t wait = m_queue.MsUntilNextTimer();
+    if (m_timerId) {
+      killTimer(m_timerId);
+      m_timerId = 0;
+    }
+    if (wait >= 0) m_timerId = startTimer(static_cast<int>(std::min<int64_t>(wait, 1 << 30)), Qt::PreciseTimer);
+  }
+
+  ThreadMessageQueue& m_queue;
+  const int m_wakeFd;
+  QSocketNotifier m_notifier;
+  std::vector<QEventLoop*> m_loops;
+  int m_timerId = 0;
+};
+
+QueuePump* PumpOf(ThreadMessageQueue& queue) { return static_cast<QueuePump*>(queue.Pump().get()); }
+
+QueuePump* EnsurePump(ThreadMessageQueue& queue) {
+  if (!PumpOf(queue)) InstallQtPumpIfRunning(queue);
+  return PumpOf(queue);
+}
+
+}  // namespace
+
+void InstallQtPumpIfRunning(ThreadMessageQueue& queue) {
+  // Only threads that run Qt's event loop (the application's thread, QThreads) get a pump.
+  if (!QCoreApplication::instance() || queue.Pump() || !queue.IsCurrentThread()) return;
+  if (!QAbstractEventDispatcher::instance(QThread::currentThread())) return;
+  int fd = queue.WakeDescriptor();
+  if (fd < 0) return;
+  auto pump = std::make_shared<QueuePump>(queue, fd);
+  queue.SetPump(pump);
+  // The pump must not outlive the application's event dispatcher of this thread.
+  if (QCoreApplication::instance()->thread() == pump->thread()) {
+    QObject::connect(QCoreApplication::instance(), &QObject::destroyed, pump.get(),
+                     [&queue] { queue.SetPump(nullptr); });
+  }
+  queue.Wake();  // what was posted before the pump came
+}
+
+int RunMessageLoop() {
+  auto queue = ThreadMessageQueue::ForCurrentThread();
+  if (QueuePump* pump = EnsurePump(*queue)) {
+    QEventLoop loop;
+    pump->PushLoop(&loop);
+    queue->Wake();
+    int code = loop.exec();
+    pump->PopLoop();
+    return code;
+  }
+  MSG message;
+  while (GetMessage(message, nullptr)) DispatchMessage(message);
+  return static_cast<int>(message.wParam);
+}
+
+void PumpWaitingMessages() {
+  auto queue = ThreadMessageQueue::ForCurrentThread();
+  if (EnsurePump(*queue)) QCoreApplication::processEvents();
+  MSG message;
+  while (queue->Peek(message, nullptr, true)) {
+    if (message.message == WM_QUIT) {
+      queue->PostQuit(static_cast<int>(message.wParam));
+      return;
+    }
+    DispatchMessage(message);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+// Runs the thread message queues inside Qt's event loop: on a thread with a Qt event loop the
+// queue's messages, sent messages and timers are dispatched by that loop, woken through the
+// queue's eventfd (so other threads never call into Qt) and a Qt timer for the next due timer.
+#include "platform/window_types.h"
+
+namespace platform {
+
+class ThreadMessageQueue;
+
+// Gives the queue a pump when a Qt application object exists (the queue's own thread only).
+void InstallQtPumpIfRunning(ThreadMessageQueue& queue);
+
+// Runs the calling thread's message loop until WM_QUIT reaches it and returns the quit code:
+// Qt's event loop when a Qt application object exists, else a plain GetMessage loop.
+int RunMessageLoop();
+// Dispatches what waits now (Qt events too), without waiting: for code that keeps its thread
+// busy and must still answer its windows. A WM_QUIT met here is posted again for the loop.
+void PumpWaitingMessages();
+
+}  // namespace platform

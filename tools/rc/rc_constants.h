@@ -1,0 +1,12 @@
+#pragma once
+// The named constants a resource script may use without defining them: window, dialog and
+// control styles, dialog button ids, virtual keys and the version-information values.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace rc {
+
+std::optional<uint32_t> BuiltInConstant(const std::string& name);
+
+}  // namespace rc
