@@ -9,7 +9,7 @@
 // member then gets 0 for anything that would send a command, except reset, which runs once the
 // outstanding command has ended and makes the interrupted operation fail.
 #include "cdrdevice/trk_time.h"
-#include "cdrdevice/window_messages.h"
+#include "cdrdevice/caller_windows.h"
 #include "platform/string_array.h"
 
 #define DRAVIK_EXPORT __attribute__((visibility("default")))

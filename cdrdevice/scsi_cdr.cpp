@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "cdrdevice/model_table.h"
-#include "cdrdevice/window_messages.h"
+#include "cdrdevice/caller_windows.h"
 
 namespace dravik {
 

@@ -1,13 +1,11 @@
 #pragma once
-// Test doubles on Dravik's side: a device whose drive object the test chooses, a drive that
-// records what the device asks of it, and the window messages Dravik sends and dispatches.
-#include <deque>
-#include <functional>
+// Test doubles on Dravik's side: a device whose drive object the test chooses, and a drive that
+// records what the device asks of it.
 #include <vector>
 
 #include "cdrdevice/cdr_device.h"
 #include "cdrdevice/scsi_cdr.h"
-#include "cdrdevice/window_messages.h"
+#include "cdrdevice/caller_windows.h"
 
 namespace dravtest {
 
@@ -68,45 +66,6 @@ class RecordingDrive : public dravik::CScsiCdr {
   std::vector<Write> writes;
   int finishCalls = 0;
   std::vector<int> resets;
-};
-
-// Messages sent to windows, and messages posted to the test thread that Dravik dispatches.
-struct SentMessage {
-  dravik::WindowHandle window;
-  unsigned message;
-  uintptr_t wParam;
-  intptr_t lParam;
-  bool operator==(const SentMessage&) const = default;
-};
-
-class TestMessages {
- public:
-  TestMessages() { dravik::SetMessageHooks({&Send, &DispatchOne}); }
-  ~TestMessages() {
-    dravik::SetMessageHooks({});
-    Sent().clear();
-    Posted().clear();
-  }
-  static std::vector<SentMessage>& Sent() {
-    static std::vector<SentMessage> sent;
-    return sent;
-  }
-  static std::deque<std::function<void()>>& Posted() {
-    static std::deque<std::function<void()>> posted;
-    return posted;
-  }
-
- private:
-  static void Send(dravik::WindowHandle window, unsigned message, uintptr_t wParam, intptr_t lParam) {
-    Sent().push_back({window, message, wParam, lParam});
-  }
-  static bool DispatchOne() {
-    if (Posted().empty()) return false;
-    auto handler = std::move(Posted().front());
-    Posted().pop_front();
-    handler();
-    return true;
-  }
 };
 
 }  // namespace dravtest

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "cdrdevice/drive_doubles.h"
+#include "cdrdevice/test_window.h"
 #include "support/registry_sandbox.h"
 
 namespace {
 
 using dravtest::RecordingDrive;
-using dravtest::SentMessage;
 using dravtest::TestDevice;
-using dravtest::TestMessages;
+using dravtest::TestWindow;
 
 std::string WriteTestFile(const testsupport::TempFolder& folder, size_t bytes) {
   const std::string path = folder.Path() + "cdwrtst";
@@ -62,15 +62,14 @@ TEST(CdrDevice, SimulatedWritingFollowsOnlySuccessfulSwitches) {
 }
 
 TEST(SpeedTest, WritesTheFirstChunkOneHundredEightyTimesAndMovesTheBar) {
-  TestMessages messages;
   testsupport::TempFolder folder;
   std::string path = WriteTestFile(folder, dravik::kChunkBytes + 100);
   TestDevice device;
   auto* drive = new RecordingDrive;
   device.Adopt(drive);
-  int bar = 0;
-  device.setProgressCtrlUI(&bar);
-  EXPECT_TRUE(TestMessages::Sent().empty()) << "lending the bar sends nothing";
+  TestWindow bar;
+  device.setProgressCtrlUI(bar.Handle());
+  EXPECT_TRUE(bar.received.empty()) << "lending the bar sends nothing";
 
   EXPECT_EQ(device.testWrtOneTrack(path.data()), 1);
   EXPECT_EQ(drive->simCalls, std::vector<int>{1});
@@ -84,9 +83,9 @@ TEST(SpeedTest, WritesTheFirstChunkOneHundredEightyTimesAndMovesTheBar) {
   EXPECT_EQ(drive->finishCalls, 1);
   EXPECT_EQ(device.simWriteOn(), 1) << "left on for the caller";
 
-  std::vector<SentMessage> expected{{&bar, dravik::kPbmSetRange, 0, 180 << 16}, {&bar, dravik::kPbmSetPos, 0, 0}};
-  for (int pass = 1; pass <= 180; ++pass) expected.push_back({&bar, dravik::kPbmSetPos, static_cast<uintptr_t>(pass), 0});
-  EXPECT_EQ(TestMessages::Sent(), expected);
+  std::vector<TestWindow::Received> expected{{dravik::kPbmSetRange, 0, 180 << 16}, {dravik::kPbmSetPos, 0, 0}};
+  for (int pass = 1; pass <= 180; ++pass) expected.push_back({dravik::kPbmSetPos, static_cast<uintptr_t>(pass), 0});
+  EXPECT_EQ(bar.received, expected);
 }
 
 TEST(SpeedTest, EndsEarlyOnAShortFileAFailedWriteOrAFailedFinish) {

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <set>
 #include <string>
 
 #include "cdrdevice/cdr_device.h"
+#include "cdrdevice/test_window.h"
+#include "platform/window_messages.h"
 #include "platform/file_system.h"
 #include "support/registry_sandbox.h"
 
@@ -28,6 +31,10 @@ struct Dravik {
     device = static_cast<CCDRDEVICE**>(dlsym(handle, "g_pCDRDev"));
     instance = reinterpret_cast<CCDRDEVICE* (*)()>(dlsym(handle, "_ZN10CCDRDEVICE8InstanceEv"));
     init = reinterpret_cast<int (*)(CCDRDEVICE*, char*)>(dlsym(handle, "_ZN10CCDRDEVICE4initEPc"));
+    setProgressCtrlUI = reinterpret_cast<void (*)(CCDRDEVICE*, platform::HWND)>(
+        dlsym(handle, "_ZN10CCDRDEVICE17setProgressCtrlUIEPN8platform9WindowTagE"));
+    testWrtOneTrack =
+        reinterpret_cast<int (*)(CCDRDEVICE*, char*)>(dlsym(handle, "_ZN10CCDRDEVICE15testWrtOneTrackEPc"));
   }
   void Close() {
     if (handle) dlclose(handle);
@@ -38,6 +45,8 @@ struct Dravik {
   CCDRDEVICE** device = nullptr;
   CCDRDEVICE* (*instance)() = nullptr;
   int (*init)(CCDRDEVICE*, char*) = nullptr;
+  void (*setProgressCtrlUI)(CCDRDEVICE*, platform::HWND) = nullptr;
+  int (*testWrtOneTrack)(CCDRDEVICE*, char*) = nullptr;
 };
 
 TEST(DravikLibrary, LoadingCreatesTheInstanceAndUnloadingDeletesIt) {
@@ -62,6 +71,30 @@ TEST(DravikLibrary, LoadingCreatesTheInstanceAndUnloadingDeletesIt) {
   ASSERT_NE(*second.device, nullptr);
   EXPECT_EQ(*second.device, second.instance());
   EXPECT_EQ((*second.device)->m_vendorProduct, nullptr) << "a fresh instance";
+}
+
+// The library keeps its own copy of platform/, yet its messages reach this program's windows.
+TEST(DravikLibrary, TalksToTheProgramsWindows) {
+  testsupport::TempFolder images;
+  std::ofstream(images.Path() + "medium") << "delay 12 700\n";
+  setenv("TAVORO_ASPI", ("sim:HP8100:" + images.Path()).c_str(), 1);
+  dravtest::TestWindow bar, other;
+  Dravik dravik;
+  ASSERT_TRUE(dravik.init && dravik.setProgressCtrlUI && dravik.testWrtOneTrack);
+  CCDRDEVICE* device = *dravik.device;
+
+  // Posted before the scan: dispatched while the library waits for the slow INQUIRY.
+  platform::PostMessage(other.Handle(), platform::WM_APP + 7, 1, 2);
+  EXPECT_EQ(dravik.init(device, nullptr), 1);
+  EXPECT_EQ(other.received, (std::vector<dravtest::TestWindow::Received>{{platform::WM_APP + 7, 1, 2}}));
+
+  // The speed test sets the bar's range before its first write, which this drive cannot send yet.
+  dravik.setProgressCtrlUI(device, bar.Handle());
+  std::string path = images.Path() + "cdwrtst";
+  std::ofstream(path) << std::string(58800, '\x01');
+  EXPECT_EQ(dravik.testWrtOneTrack(device, path.data()), 0);
+  EXPECT_EQ(bar.received, (std::vector<dravtest::TestWindow::Received>{{dravik::kPbmSetRange, 0, 180 << 16},
+                                                                       {dravik::kPbmSetPos, 0, 0}}));
 }
 
 TEST(DravikLibrary, ExportsOnlyTheDeviceClassAndItsInstance) {

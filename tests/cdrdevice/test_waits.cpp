@@ -5,14 +5,16 @@
 #include <sstream>
 
 #include "cdrdevice/drive_doubles.h"
+#include "cdrdevice/test_window.h"
 #include "cdrdevice/probe_drive.h"
+#include "platform/window_messages.h"
 #include "support/registry_sandbox.h"
 
 namespace {
 
 using dravtest::ProbeDrive;
 using dravtest::TestDevice;
-using dravtest::TestMessages;
+using dravtest::TestWindow;
 using Clock = std::chrono::steady_clock;
 
 // One simulated HP 8100 at 0.0 whose medium file holds the given lines; the transport reads
@@ -29,8 +31,18 @@ class SimulatedDrive : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
+  // Posts a message to a window of this thread that runs handler when it is dispatched.
+  void Post(std::function<void()> handler) {
+    m_handlers.push_back(std::move(handler));
+    platform::PostMessage(m_window.Handle(), kRunHandler, m_handlers.size() - 1, 0);
+  }
+  static constexpr platform::UINT kRunHandler = platform::WM_APP + 1;
+
   testsupport::TempFolder m_folder;
-  TestMessages m_messages;
+  std::vector<std::function<void()>> m_handlers;
+  TestWindow m_window{[this](platform::UINT message) {
+    if (message == kRunHandler) m_handlers[m_window.received.back().wParam]();
+  }};
 };
 
 long MillisecondsSince(Clock::time_point start) {
@@ -42,7 +54,7 @@ TEST_F(SimulatedDrive, AnUnlimitedWaitDispatchesOneMessagePerSlice) {
   ProbeDrive drive(0, 0);
   ASSERT_TRUE(drive.AspiReady());
   int dispatched = 0;
-  for (int i = 0; i < 6; ++i) TestMessages::Posted().push_back([&] { ++dispatched; });
+  for (int i = 0; i < 6; ++i) Post([&] { ++dispatched; });
   EXPECT_EQ(drive.Send({0x00, 0, 0, 0, 0, 0}, nullptr, 0, -1), 1);
   EXPECT_GE(dispatched, 2);
   EXPECT_LE(dispatched, 3);
@@ -71,7 +83,7 @@ TEST_F(SimulatedDrive, AResetFromAMessageHandlerFollowsTheOutstandingCommand) {
   device.Adopt(drive);
   ASSERT_TRUE(drive->AspiReady());
   int resetResult = -5, trackInfo = -5, tracks = -5, init = -5;
-  TestMessages::Posted().push_back([&] {
+  Post([&] {
     trackInfo = device.readTrackInfo(1);
     tracks = device.getNumTrks();
     init = device.init(nullptr);
