@@ -1,7 +1,8 @@
 // A SCSI command's round trip as Dravik makes it (INQUIRY through libwnaspi32.so to a simulated
 // HP 8100, whose worker thread answers it and signals the drive's event), beside the least a
 // round trip between two threads can cost: an event ping-pong. Goal: at most 3 times the
-// ping-pong. The ratio is printed at the end, from the medians when the runs are repeated.
+// ping-pong. The ratio is printed at the end, from the medians when the runs are repeated; on a
+// busy machine run --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
