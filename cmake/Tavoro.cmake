@@ -163,3 +163,11 @@ function(tavoro_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# tavoro_offer_window_messages(<program>): the program offers its window messages to the shared
+# libraries it loads (platform/program_window_messages.h); Dravik talks to the caller's windows
+# through them. Every program that loads Dravik calls this.
+function(tavoro_offer_window_messages target)
+  target_link_options(${target} PRIVATE -Wl,--undefined=TavoroProgramWindowMessages
+                      -Wl,--export-dynamic-symbol=TavoroProgramWindowMessages)
+endfunction()

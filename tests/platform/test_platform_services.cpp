@@ -172,8 +172,9 @@ TEST(SharedLibrary, LoadsByNameFromTheProgramFolder) {
 
 TEST(SharedLibrary, FailuresSayWhy) {
   std::string error;
-  EXPECT_FALSE(SharedLibrary::Load("wnaspi32.dll", &error));
-  EXPECT_NE(error.find("wnaspi32"), std::string::npos) << error;
+  // A name no library of the build has (wnaspi32.dll now lies beside the tests).
+  EXPECT_FALSE(SharedLibrary::Load("nosuchlib32.dll", &error));
+  EXPECT_NE(error.find("nosuchlib32"), std::string::npos) << error;
   EXPECT_FALSE(SharedLibrary::Load("", &error));
   EXPECT_FALSE(error.empty());
 

@@ -1,0 +1,31 @@
+// The library's entry point: the instance is created when the library is first loaded into the
+// process and deleted when it is unloaded.
+#include <dlfcn.h>
+
+#include "cdrdevice/cdr_device.h"
+
+CCDRDEVICE* g_pCDRDev = nullptr;
+
+namespace {
+
+// The attach record: the module saved at the first attach, and the attach count.
+const void* g_module = nullptr;
+int g_attachCount = 0;
+
+__attribute__((constructor)) void OnProcessAttach() {
+  if (g_module) return;
+  Dl_info info{};
+  g_module = dladdr(reinterpret_cast<const void*>(&OnProcessAttach), &info) && info.dli_fbase ? info.dli_fbase
+                                                                                           : &g_attachCount;
+  g_pCDRDev = new (std::nothrow) CCDRDEVICE;
+  ++g_attachCount;
+}
+
+__attribute__((destructor)) void OnProcessDetach() {
+  if (--g_attachCount == 0 && g_pCDRDev) {
+    delete g_pCDRDev;
+    g_pCDRDev = nullptr;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#pragma once
+// The abstract drive: one object stands for one CD recorder at one host adapter and target and
+// talks to it through the ASPI transport, with one request block that every command reuses.
+// Each drive family derives its own class and fills in the commands it sends.
+//
+// Thread contract: a drive object is used by one thread at a time, the caller's. While a command
+// is outstanding, WaitForSRB dispatches that thread's pending window messages, so a message
+// handler may run inside a drive operation; it must not start another command on the same
+// object (IsWaiting tells), but may ask for a reset, which runs once the outstanding command
+// has ended (HoldReset). The transport completes requests on its own threads.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+#include "cdrdevice/trk_time.h"
+#include "platform/aspi/aspi_request.h"
+#include "platform/event.h"
+#include "platform/shared_library.h"
+
+namespace dravik {
+
+// Host adapter and target of a drive object that stands for no position (the scan object).
+inline constexpr unsigned char kNoPosition = 231;
+// The track table: 99 tracks and the lead-out.
+inline constexpr int kTocDescriptors = 100;
+inline constexpr int kTocDescriptorBytes = 8;
+// Records a disc can have: one per track.
+inline constexpr int kMaxTrackRecords = 99;
+// A READ TOC answer is read into a buffer of this size.
+inline constexpr int kTocResponseBytes = 2048;
+// One write chunk: 25 blocks of 2,352 bytes.
+inline constexpr unsigned long kChunkBytes = 58800;
+
+// The library-wide flag set by the first INQUIRY that completes; never cleared.
+int ScsiDevicePresent();
+
+class CScsiCdr {
+ public:
+  CScsiCdr(unsigned char hostAdapter, unsigned char target);
+  virtual ~CScsiCdr();
+  CScsiCdr(const CScsiCdr&) = delete;
+  CScsiCdr& operator=(const CScsiCdr&) = delete;
+
+  // The drive interface, in its order. Operations that send commands fail (0, or -1 from
+  // getNumTrks) in a family that does not send them yet.
+  virtual unsigned long minWrtSize();
+  virtual int writeToCurrentTrack(unsigned char* data, unsigned long length, int last);
+  virtual int finishWriteToCurrentTrack();
+  virtual int readTrackInfo(short track);
+  virtual int readTOC(_trkTime* tracks, _trkTime* total);
+  virtual int writeTOC();
+  virtual int enableSimWrtMode(int on);
+  virtual int enableWriteTAOMode();
+  virtual int getTrackAddrAndLen(short track, unsigned long* start, unsigned long* length);
+  virtual int getTrackTimeLen(short track, _trkTime* time);
+  virtual int getNumTrks();
+  virtual int getDiscInfo(int* flags, int* tracks, _trkTime* times);
+  virtual int setWrtSpeed(int factor);
+  virtual int getAllWrtSpeeds(int* factors) = 0;
+  virtual int setISRCcode(const char* isrc);
+  virtual int readISRCcode(short track, char* isrc);
+  virtual int setUPCcode(const char* upc);
+  virtual int readUPCcode(char* upc);
+  virtual int readRawAudio(unsigned long start, unsigned char* buffer, unsigned short length);
+  virtual int rawReadReady();
+  virtual int lockTray(int lock);
+  virtual int reset(int eject);
+  virtual int displayCurrentSense();
+  virtual int kbpsToSpeed(int kbps);
+  virtual int speedToKbps(int factor);
+  virtual void trackTimeFromTOC(short index, _trkTime* time);
+
+  // Loads the transport once; 1 when it is usable.
+  int LoadASPI();
+  int AspiReady() const { return m_aspiReady; }
+  // Returns the last error code and clears it.
+  int getLastError();
+  // INQUIRY of the position given through the pointers and matching against the model table:
+  // 1 with the row on a match.
+  int InquiryDevice(unsigned short* model, unsigned char* hostAdapter, unsigned char* target);
+
+  // True while a command of this object is outstanding (its wait is dispatching messages).
+  bool IsWaiting() const { return m_waiting; }
+  // Asks for reset (eject) once the outstanding command has ended; that command then fails.
+  void HoldReset(int eject);
+
+  // Track table from a READ TOC answer of bytesMoved bytes (at most kTocResponseBytes).
+  void StoreTOC(const unsigned char* tocData, uint32_t bytesMoved);
+  void StoreTOCTimes(const unsigned char* tocData, uint32_t bytesMoved, _trkTime* tracks, _trkTime* total, int n);
+  int TocEntries() const { return m_tocEntries; }
+
+  static unsigned char* SwapBytes(unsigned char* p, short size);
+  static long GetBE32(const unsigned char* p);
+
+ protected:
+  void PrepareSRB(aspi::ExecuteRequest* request);
+  unsigned long SendSRB(aspi::ExecuteRequest* request);
+  // Waits for the request to end (timeoutMs -1: no limit, in slices that dispatch messages). A
+  // finite wait that runs out aborts the request, which then counts as failed.
+  void WaitForSRB(aspi::ExecuteRequest* request, int timeoutMs);
+  int MatchModel(unsigned short* model, unsigned char* hostAdapter, unsigned char* target);
+  // Prepares the request block, sends the CDB with data in (or flags as given) and waits: 1 when
+  // the command completed without error. The outcome stays in the request block.
+  int ExecuteCommand(std::initializer_list<uint8_t> cdb, unsigned char* data, uint32_t length, int timeoutMs,
+                     uint8_t flags = aspi::kDataIn | aspi::kEventNotify);
+  // The steps every family's getDiscInfo ends with once it has the flag word and the count:
+  // at most kMaxTrackRecords records, from the track table when the disc has a TOC (0x80) and
+  // timesFromTable, else from getTrackTimeLen.
+  int FinishDiscInfo(int word, int count, int* flags, int* tracks, _trkTime* times, bool timesFromTable);
+  // Copies a 12-character ISRC for the next track: unchanged, or with "XX" in place of its first
+  // two characters and a first character 40h meaning none.
+  void RememberIsrc(const char* isrc, bool marked);
+  bool InSpeedRange(int factor) const { return factor >= 0 && factor <= m_maxSpeedFactor; }
+  // Fills factors with the listed speed factors; 0 when factors is null.
+  static int ListSpeeds(int* factors, std::initializer_list<int> listed);
+
+  aspi::ExecuteRequest* Request() { return m_srb.get(); }
+
+  // Members of the machinery, in their order.
+  platform::Event m_completion{false, false};
+  uint32_t m_waitState = 0;
+  int m_tocEntries = 0;
+  unsigned char m_toc[kTocDescriptors][kTocDescriptorBytes] = {};
+  std::unique_ptr<aspi::ExecuteRequest> m_srb;
+  unsigned char m_hostAdapter;
+  unsigned char m_target;
+  int m_trayLocked = 0;
+  int m_lastError = 0;
+  std::unique_ptr<platform::SharedLibrary> m_aspiModule;
+  aspi::SendCommandFunction* m_sendCommand = nullptr;
+  aspi::GetSupportInfoFunction* m_getSupportInfo = nullptr;
+
+  // What every family keeps: the speed range, the simulated-write choice, the pending ISRC.
+  int m_maxSpeedFactor = 2;
+  int m_simulatedWrite = 0;
+  char m_pendingIsrc[12] = {};
+
+ private:
+  void AbortRequest(aspi::ExecuteRequest* request);
+  void RunHeldReset(aspi::ExecuteRequest* interrupted);
+
+  int m_aspiReady = 0;
+  bool m_sentAny = false;  // a request went to the transport: abort it before the event goes away
+  bool m_waiting = false;
+  int m_heldReset = -1;  // the eject argument of a held reset; -1: none
+};
+
+}  // namespace dravik

@@ -1,0 +1,12 @@
+#pragma once
+// A time on an audio CD: minutes, seconds and the start block (75 blocks per second, 4,500 per
+// minute). Shared by Dravik and its caller.
+
+struct _trkTime {
+  unsigned int minutes;
+  unsigned int seconds;
+  unsigned int startBlock;
+};
+
+inline constexpr long kBlocksPerSecond = 75;
+inline constexpr long kBlocksPerMinute = 4500;

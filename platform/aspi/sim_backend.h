@@ -1,0 +1,61 @@
+#pragma once
+// Simulated recorders on a simulated bus (TAVORO_ASPI=sim:...). Each drive takes its commands one
+// at a time in order, answers INQUIRY with its model's strings and TEST UNIT READY with good
+// status, and refuses every other opcode with ILLEGAL REQUEST (5/20/00). A medium file's delay
+// lines hold a command back; every command is appended to IMAGE-DIR/commands.log.
+//
+// Thread contract: the Backend members run on callers' threads; one worker thread of the backend
+// ends commands when they are due. Destruction stops the worker; commands still outstanding
+// then never end.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/aspi/aspi_backend.h"
+#include "platform/aspi/request_tracker.h"
+#include "platform/aspi/sim_config.h"
+#include "platform/thread.h"
+
+namespace aspi {
+
+class SimBackend : public Backend {
+ public:
+  explicit SimBackend(std::vector<SimDriveConfig> drives);
+  ~SimBackend() override;
+
+  uint32_t SupportInfo() override;
+  uint8_t DeviceType(int adapter, int target, uint8_t* type) override;
+  uint8_t Execute(ExecuteRequest& request) override;
+  uint8_t Abort(ExecuteRequest& request) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Queued {
+    std::shared_ptr<Command> command;
+    int delayMs = 0;  // kNeverMs: ends only by an abort
+  };
+  struct Drive {
+    SimDriveConfig config;
+    std::FILE* log = nullptr;
+    std::deque<Queued> queue;  // guarded by m_mutex; the front is the command being worked on
+    Clock::time_point started;  // guarded by m_mutex; when the front command began
+  };
+
+  Drive* DriveAt(int adapter, int target);
+  void Log(Drive& drive, const std::string& line);  // requires m_mutex
+  static Outcome Answer(const Drive& drive, Command& command);
+  void Run();
+
+  std::vector<std::unique_ptr<Drive>> m_drives;  // set at construction
+  RequestTracker m_tracker;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_stop = false;  // guarded by m_mutex
+  platform::Thread m_worker;
+};
+
+}  // namespace aspi
