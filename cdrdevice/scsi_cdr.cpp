@@ -94,16 +94,18 @@ void CScsiCdr::WaitForSRB(aspi::ExecuteRequest* request, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(unlimited ? 0 : timeoutMs);
     m_waiting = true;
     while (m_waitState != kStateSignaled && m_waitState != kStateTimedOut) {
+      // Long finite waits go in slices too, so the caller's windows keep running.
       int64_t sliceMs = kSliceMs;
       if (!unlimited)
-        sliceMs = std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        sliceMs = std::clamp<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count(), 0,
+                                      kSliceMs);
       const bool signaled = m_completion.Wait(sliceMs) == platform::WaitResult::Signaled;
       m_waitState = signaled ? kStateSignaled : kStateTimedOut;
       DispatchOnePendingMessage();
       const bool pending = aspi::LoadStatus(request->header) == aspi::kPending;
       // A wake-up left over from an earlier request of this block, or a slice of an unlimited
       // wait that ran out: go on waiting.
-      if (pending && (signaled || unlimited)) m_waitState = kStateWaiting;
+      if (pending) m_waitState = kStateWaiting;
       if (!pending) m_waitState = kStateSignaled;
       if (pending && !unlimited && Clock::now() >= deadline) m_waitState = kStateTimedOut;
     }
