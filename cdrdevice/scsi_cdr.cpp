@@ -31,8 +31,9 @@ CScsiCdr::CScsiCdr(unsigned char hostAdapter, unsigned char target)
     : m_srb(std::make_unique<aspi::ExecuteRequest>()), m_hostAdapter(hostAdapter), m_target(target) {}
 
 CScsiCdr::~CScsiCdr() {
-  // An abort waits for a completion that is being delivered, so the event outlives it.
-  if (m_sentAny) AbortRequest(m_srb.get());
+  // An abort waits for a completion that is being delivered, so the event outlives it. A request
+  // that has ended needs none (and at process exit the transport may be gone already).
+  if (m_sentAny && aspi::LoadStatus(m_srb->header) == aspi::kPending) AbortRequest(m_srb.get());
   m_sendCommand = nullptr;
   m_getSupportInfo = nullptr;
   m_aspiModule.reset();

@@ -437,7 +437,7 @@ Outcome SimRecorder::VendorTrackInfo(Command& command) {
 }
 
 Outcome SimRecorder::CreativeTrackInfo(Command& command) {
-  const bool next = command.cdb[9] & 0x40;
+  const bool next = (command.cdb[9] & 0xC0) == 0x40;  // C0h: the track in byte 6
   const int number = command.cdb[6];
   uint8_t answer[24] = {};
   answer[3] = static_cast<uint8_t>(m_disc.tracks.size());
