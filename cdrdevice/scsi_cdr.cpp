@@ -74,7 +74,7 @@ unsigned long CScsiCdr::SendSRB(aspi::ExecuteRequest* request) {
     aspi::StoreStatus(request->header, aspi::kNoDevice);
     return aspi::kNoDevice;
   }
-  m_sentAny = true;
+  if (request == m_srb.get()) m_sentAny = true;
   return m_sendCommand(request);
 }
 

@@ -188,7 +188,7 @@ class CScsiCdr {
   void RunHeldReset(aspi::ExecuteRequest* interrupted);
 
   int m_aspiReady = 0;
-  bool m_sentAny = false;  // a request went to the transport: abort it before the event goes away
+  bool m_sentAny = false;  // the object's request block went to the transport: abort it before the event goes away
   bool m_waiting = false;
   int m_heldReset = -1;  // the eject argument of a held reset; -1: none
 };
