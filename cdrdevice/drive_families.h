@@ -100,6 +100,8 @@ class CCdrHP8100 : public CMmcDrive {
 
  protected:
   int CloseTrackOrSessionHP(bool session);
+  // The KB/s that SET CD SPEED asks for a factor.
+  virtual int KbpsToSet(int factor);
   bool m_flushBeforeClose = true;
 };
 
@@ -111,9 +113,11 @@ class CCdrHP7100 : public CCdrHP8100 {
   int readTOC(_trkTime* tracks, _trkTime* total) override;
   int enableWriteTAOMode() override;
   int getDiscInfo(int* flags, int* tracks, _trkTime* times) override;
-  int setWrtSpeed(int factor) override;
   int getAllWrtSpeeds(int* factors) override;
   int kbpsToSpeed(int kbps) override;
+
+ protected:
+  int KbpsToSet(int factor) override;
 
  private:
   uint8_t m_mediumType = 0;
@@ -136,6 +140,8 @@ class CCdrYamaha : public CMmcDrive {
  protected:
   CCdrYamaha(unsigned char hostAdapter, unsigned char target, uint8_t cdbLength);
   int Close(bool session);
+  // MODE SENSE(10) of page 5 or 2Ah into a new buffer held as mode data.
+  void ModeSenseKept(int page, uint8_t cdbLength, uint32_t page5Bytes, uint32_t page2ABytes);
   bool m_twoSpeed = false;
   unsigned char* m_modeData = nullptr;  // the last MODE SENSE answer (owned)
   uint32_t m_modeDataLength = 0;

@@ -55,13 +55,7 @@ int CCdrCreative4210::readTrackInfo(short track) {
 
 int CCdrCreative4210::readTOC(_trkTime* tracks, _trkTime* total) {
   const int n = getNumTrks();
-  unsigned char toc[kTocResponseBytes] = {};
-  if (!Send(Cdb(10, {0x43}).Put16(7, kTocResponseBytes), toc, kTocResponseBytes, kCommandMs)) return 0;
-  if (tracks && total)
-    StoreTOCTimes(toc, Request()->bytesMoved, tracks, total, n);
-  else
-    StoreTOC(toc, Request()->bytesMoved);
-  return 1;
+  return ReadTocInto(10, tracks, total, n);
 }
 
 int CCdrCreative4210::writeTOC() {

@@ -97,10 +97,12 @@ int CCdrHP8100::setWrtSpeed(int factor) {
     return 0;
   }
   if (factor == 0) return current;
-  if (SetSpeedKbps(speedToKbps(factor))) return current;
+  if (SetSpeedKbps(KbpsToSet(factor))) return current;
   m_lastError = 5;
   return 0;
 }
+
+int CCdrHP8100::KbpsToSet(int factor) { return speedToKbps(factor); }
 
 int CCdrHP8100::getAllWrtSpeeds(int* factors) {
   return m_maxSpeedFactor >= 4 ? ListSpeeds(factors, {4, 2, 1}) : ListSpeeds(factors, {2, 1});
@@ -163,19 +165,8 @@ int CCdrHP7100::getDiscInfo(int* flags, int* tracks, _trkTime* times) {
   return FinishDiscInfo(word, getNumTrks(), flags, tracks, times, true);
 }
 
-int CCdrHP7100::setWrtSpeed(int factor) {
-  if (!InSpeedRange(factor)) return 0;
-  unsigned char page[kPage2ABytes];
-  const int current = ModeSense10(0x2A, page, kPage2ABytes) ? kbpsToSpeed((page[kCurrentSpeedAt] << 8) | page[kCurrentSpeedAt + 1]) : 0;
-  if (current == 0) {
-    m_lastError = 2;
-    return 0;
-  }
-  if (factor == 0) return current;
-  if (SetSpeedKbps(factor == 1 ? 176 : 353)) return current;
-  m_lastError = 5;
-  return 0;
-}
+// The drive takes exactly 176 or 353 KB/s.
+int CCdrHP7100::KbpsToSet(int factor) { return factor == 1 ? 176 : 353; }
 
 int CCdrHP7100::getAllWrtSpeeds(int* factors) { return ListSpeeds(factors, {2, 1}); }
 int CCdrHP7100::kbpsToSpeed(int kbps) { return kbps == 176 ? 1 : kbps == 353 ? 2 : 0; }

@@ -50,14 +50,7 @@ int CMmcDrive::LoadToc(_trkTime* tracks, _trkTime* total, bool sessionFirst) {
     if (!ReadToc(1, session, kSessionInfoBytes)) return 0;
   }
   const int n = getNumTrks();
-  unsigned char toc[kTocResponseBytes];
-  if (!ReadToc(0, toc, kTocResponseBytes)) return 0;
-  const uint32_t moved = Request()->bytesMoved;
-  if (tracks && total)
-    StoreTOCTimes(toc, moved, tracks, total, n);
-  else
-    StoreTOC(toc, moved);
-  return 1;
+  return ReadTocInto(m_cdbLength, tracks, total, n);
 }
 
 int CMmcDrive::SynchronizeCache() { return Send(Cdb(m_cdbLength, {0x35}), nullptr, 0, kCloseWaitMs); }

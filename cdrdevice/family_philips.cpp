@@ -94,13 +94,7 @@ int CCdrPhilips2600::readTrackInfo(short track) {
 
 int CCdrPhilips2600::readTOC(_trkTime* tracks, _trkTime* total) {
   const int n = getNumTrks();
-  unsigned char toc[kTocResponseBytes] = {};
-  if (!Checked(Send(Cdb(10, {0x43}).Put16(7, kTocResponseBytes), toc, kTocResponseBytes, kCommandMs))) return 0;
-  if (tracks && total)
-    StoreTOCTimes(toc, Request()->bytesMoved, tracks, total, n);
-  else
-    StoreTOC(toc, Request()->bytesMoved);
-  return 1;
+  return Checked(ReadTocInto(10, tracks, total, n));
 }
 
 int CCdrPhilips2600::writeTOC() {

@@ -143,14 +143,17 @@ int CCdrYamaha::showWrtParamsPage(int page) {
   return worked;
 }
 
-void CCdrYamaha::modeSense(int page) {
+void CCdrYamaha::modeSense(int page) { ModeSenseKept(page, 10, 68, 38); }
+
+void CCdrYamaha::ModeSenseKept(int page, uint8_t cdbLength, uint32_t page5Bytes, uint32_t page2ABytes) {
   std::free(m_modeData);
   m_modeData = nullptr;
-  const uint32_t length = page == 5 ? 68 : page == 0x2A ? 38 : 0;
+  const uint32_t length = page == 5 ? page5Bytes : page == 0x2A ? page2ABytes : 0;
   if (!length) return;
   auto* buffer = static_cast<unsigned char*>(std::calloc(length, 1));
   if (!buffer) return;
-  if (!ModeSense10(page, buffer, length)) {
+  if (!Send(Cdb(cdbLength, {0x5A, 0, static_cast<uint8_t>(page & 0x3F)}).Put16(7, length), buffer, length,
+            kCommandMs)) {
     std::free(buffer);
     return;
   }
@@ -170,19 +173,6 @@ int CCdrMMC::enableWriteTAOMode() {
   return 1;
 }
 
-void CCdrMMC::modeSense(int page) {
-  std::free(m_modeData);
-  m_modeData = nullptr;
-  const uint32_t length = page == 5 ? 60 : page == 0x2A ? 30 : 0;
-  if (!length) return;
-  auto* buffer = static_cast<unsigned char*>(std::calloc(length, 1));
-  if (!buffer) return;
-  if (!Send(Cdb(12, {0x5A, 0, static_cast<uint8_t>(page & 0x3F)}).Put16(7, length), buffer, length, kCommandMs)) {
-    std::free(buffer);
-    return;
-  }
-  m_modeData = buffer;
-  m_modeDataLength = length;
-}
+void CCdrMMC::modeSense(int page) { ModeSenseKept(page, 12, 60, 30); }
 
 }  // namespace dravik

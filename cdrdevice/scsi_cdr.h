@@ -146,6 +146,9 @@ class CScsiCdr {
   // Sense key, additional sense code and qualifier of the last failed command of the object.
   uint8_t SenseKey() const { return m_srb->sense[2] & 0x0F; }
   uint8_t SenseCode() const { return m_srb->sense[12]; }
+  // READ TOC (format 0, from track 0) into the track table, and with both pointers the times of
+  // n tracks: 1 when the drive answered.
+  int ReadTocInto(uint8_t cdbLength, _trkTime* tracks, _trkTime* total, int n);
   // The pending ISRC is set (not none).
   bool HasPendingIsrc() const;
   // Takes an ISRC for the next track: 40h first or twelve zero bytes mean none; anything else

@@ -115,6 +115,17 @@ int CScsiCdr::WaitUntilReady(uint8_t cdbLength) {
   }
 }
 
+int CScsiCdr::ReadTocInto(uint8_t cdbLength, _trkTime* tracks, _trkTime* total, int n) {
+  std::vector<unsigned char> toc(kTocResponseBytes);
+  if (!Send(Cdb(cdbLength, {0x43}).Put16(7, kTocResponseBytes), toc.data(), kTocResponseBytes, kReadyCommandMs))
+    return 0;
+  if (tracks && total)
+    StoreTOCTimes(toc.data(), m_srb->bytesMoved, tracks, total, n);
+  else
+    StoreTOC(toc.data(), m_srb->bytesMoved);
+  return 1;
+}
+
 bool CScsiCdr::HasPendingIsrc() const {
   return std::any_of(m_pendingIsrc, m_pendingIsrc + kIsrcBytes, [](char c) { return c != 0; });
 }

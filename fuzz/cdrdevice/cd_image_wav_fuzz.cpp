@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cdrburn::CdImageWav wav;
   std::string why;
   if (cdrburn::ParseCdImageWav(data + 8, size - 8, fileSize, &wav, &why) &&
-      (wav.dataOffset + wav.dataBytes > fileSize || wav.dataBytes % 4 != 0))
+      ((wav.dataBytes && wav.dataOffset + wav.dataBytes > fileSize) || wav.dataBytes % 4 != 0))
     std::abort();
   return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // CD-image WAV files for cdrburn, and what the simulated recorders leave in their folders.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +68,13 @@ inline std::vector<std::string> FilesIn(const std::string& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// A test's name from a model's: its letters and digits.
+inline std::string ModelTestName(std::string model) {
+  model.erase(std::remove_if(model.begin(), model.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }),
+              model.end());
+  return model;
 }
 
 }  // namespace dravtest

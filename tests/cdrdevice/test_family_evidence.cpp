@@ -133,12 +133,7 @@ TEST_P(FamilyEvidence, TestWritingChangesNothingButTheLog) {
   EXPECT_EQ(FilesIn(m_image), std::vector<std::string>{"commands.log"});
 }
 
-std::string ModelName(const ::testing::TestParamInfo<Family>& info) {
-  std::string name = info.param.model;
-  name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Families, FamilyEvidence, ::testing::ValuesIn(kFamilies), ModelName);
+INSTANTIATE_TEST_SUITE_P(Families, FamilyEvidence, ::testing::ValuesIn(kFamilies),
+                         [](const auto& info) { return ModelTestName(info.param.model); });
 
 }  // namespace

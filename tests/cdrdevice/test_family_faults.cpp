@@ -136,12 +136,7 @@ TEST(Cdrburn, RefusesImagesThatAreNotCdAudio) {
   EXPECT_EQ(FilesIn(image), std::vector<std::string>{"commands.log"});
 }
 
-std::string ModelName(const ::testing::TestParamInfo<Family>& info) {
-  std::string name = info.param.model;
-  name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Families, FamilyFaults, ::testing::ValuesIn(kFamilies), ModelName);
+INSTANTIATE_TEST_SUITE_P(Families, FamilyFaults, ::testing::ValuesIn(kFamilies),
+                         [](const auto& info) { return ModelTestName(info.param.model); });
 
 }  // namespace
