@@ -31,8 +31,9 @@ CScsiCdr::CScsiCdr(unsigned char hostAdapter, unsigned char target)
     : m_srb(std::make_unique<aspi::ExecuteRequest>()), m_hostAdapter(hostAdapter), m_target(target) {}
 
 CScsiCdr::~CScsiCdr() {
-  // An abort waits for a completion that is being delivered, so the event outlives it.
-  if (m_sentAny) AbortRequest(m_srb.get());
+  // An abort waits for a completion that is being delivered, so the event outlives it. A request
+  // that has ended needs none (and at process exit the transport may be gone already).
+  if (m_sentAny && aspi::LoadStatus(m_srb->header) == aspi::kPending) AbortRequest(m_srb.get());
   m_sendCommand = nullptr;
   m_getSupportInfo = nullptr;
   m_aspiModule.reset();
@@ -73,7 +74,7 @@ unsigned long CScsiCdr::SendSRB(aspi::ExecuteRequest* request) {
     aspi::StoreStatus(request->header, aspi::kNoDevice);
     return aspi::kNoDevice;
   }
-  m_sentAny = true;
+  if (request == m_srb.get()) m_sentAny = true;
   return m_sendCommand(request);
 }
 
@@ -94,16 +95,18 @@ void CScsiCdr::WaitForSRB(aspi::ExecuteRequest* request, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(unlimited ? 0 : timeoutMs);
     m_waiting = true;
     while (m_waitState != kStateSignaled && m_waitState != kStateTimedOut) {
+      // Long finite waits go in slices too, so the caller's windows keep running.
       int64_t sliceMs = kSliceMs;
       if (!unlimited)
-        sliceMs = std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        sliceMs = std::clamp<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count(), 0,
+                                      kSliceMs);
       const bool signaled = m_completion.Wait(sliceMs) == platform::WaitResult::Signaled;
       m_waitState = signaled ? kStateSignaled : kStateTimedOut;
       DispatchOnePendingMessage();
       const bool pending = aspi::LoadStatus(request->header) == aspi::kPending;
       // A wake-up left over from an earlier request of this block, or a slice of an unlimited
       // wait that ran out: go on waiting.
-      if (pending && (signaled || unlimited)) m_waitState = kStateWaiting;
+      if (pending) m_waitState = kStateWaiting;
       if (!pending) m_waitState = kStateSignaled;
       if (pending && !unlimited && Clock::now() >= deadline) m_waitState = kStateTimedOut;
     }

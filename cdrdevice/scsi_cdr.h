@@ -30,6 +30,26 @@ inline constexpr int kMaxTrackRecords = 99;
 inline constexpr int kTocResponseBytes = 2048;
 // One write chunk: 25 blocks of 2,352 bytes.
 inline constexpr unsigned long kChunkBytes = 58800;
+inline constexpr unsigned long kBlockBytes = 2352;
+// Bounds of the waits: a write or a mode page; a flush, track close or fixation.
+inline constexpr int kWriteWaitMs = 2 * 60 * 1000;
+inline constexpr int kCloseWaitMs = 10 * 60 * 1000;
+// A command block built byte by byte; bytes not set are 0.
+struct Cdb {
+  Cdb(uint8_t length, std::initializer_list<uint8_t> lead);
+  Cdb& Set(int at, uint8_t value);
+  Cdb& Put16(int at, uint32_t value);
+  Cdb& Put24(int at, uint32_t value);
+  Cdb& Put32(int at, uint32_t value);
+  uint8_t bytes[aspi::kCdbBytes] = {};
+  uint8_t length;
+};
+// An ISRC of twelve characters: 5 letters or digits (country, owner) then 7 digits.
+bool WellFormedIsrc(const char* isrc);
+
+// Swaps the two bytes of each 16-bit sample of a buffer in place (bytes / 2 samples): CD audio
+// between the drive's and the host's byte order.
+void SwapAudioWords(unsigned short* data, int bytes);
 
 // The library-wide flag set by the first INQUIRY that completes; never cleared.
 int ScsiDevicePresent();
@@ -107,14 +127,45 @@ class CScsiCdr {
   // at most kMaxTrackRecords records, from the track table when the disc has a TOC (0x80) and
   // timesFromTable, else from getTrackTimeLen.
   int FinishDiscInfo(int word, int count, int* flags, int* tracks, _trkTime* times, bool timesFromTable);
-  // Copies a 12-character ISRC for the next track: unchanged, or with "XX" in place of its first
-  // two characters and a first character 40h meaning none.
-  void RememberIsrc(const char* isrc, bool marked);
   bool InSpeedRange(int factor) const { return factor >= 0 && factor <= m_maxSpeedFactor; }
   // Fills factors with the listed speed factors; 0 when factors is null.
   static int ListSpeeds(int* factors, std::initializer_list<int> listed);
 
   aspi::ExecuteRequest* Request() { return m_srb.get(); }
+
+  // Sends a command on the object's request block and waits for it (bounded): 1 when it
+  // completed without error. dataOut sends the buffer to the drive.
+  int Send(const Cdb& cdb, unsigned char* data, uint32_t length, int timeoutMs, bool dataOut = false);
+  // Sends a command whose completion is polled instead of waited for, on request (the object's
+  // block or a separate one), dispatching one window message and sleeping up to 1 ms a turn;
+  // the wait ends after limitMs with an abort. 1 when it completed without error.
+  int SendPolled(aspi::ExecuteRequest* request, const Cdb& cdb, unsigned char* data, uint32_t length, int limitMs);
+  // TEST UNIT READY until the drive is ready: repeated 100 ms apart while the drive becomes
+  // ready (2/04/xx) or reports a unit attention, for 60 s at most. 1 when ready.
+  int WaitUntilReady(uint8_t cdbLength);
+  // Sense key, additional sense code and qualifier of the last failed command of the object.
+  uint8_t SenseKey() const { return m_srb->sense[2] & 0x0F; }
+  uint8_t SenseCode() const { return m_srb->sense[12]; }
+  // READ TOC (format 0, from track 0) into the track table, and with both pointers the times of
+  // n tracks: 1 when the drive answered.
+  int ReadTocInto(uint8_t cdbLength, _trkTime* tracks, _trkTime* total, int n);
+  // The pending ISRC is set (not none).
+  bool HasPendingIsrc() const;
+  // Takes an ISRC for the next track: 40h first or twelve zero bytes mean none; anything else
+  // must be well-formed. 1 when taken; 0 (and none pending) when malformed.
+  int TakeIsrc(const char* isrc);
+  // Copies a track's ISRC read from the drive: the characters when valid, else zeros.
+  static void CopyReadIsrc(const unsigned char* characters, bool valid, char* isrc);
+  // Writes one chunk with WRITE(10) in a command block of cdbLength bytes (a last chunk
+  // zero-filled to whole blocks), polled or waited: at the next writable address, which then
+  // advances, or appended by the drive (atAddress false). A failure sets error 7.
+  int WriteChunk(unsigned char* data, unsigned long length, int last, bool polled, uint8_t cdbLength, bool atAddress);
+  // The write-parameters page 5 (52 bytes from its code): track-at-once, test write when
+  // simulated, the audio pause, and the pending ISRC marked valid when there is one and
+  // isrcOnlyReal is not set while simulating.
+  void FillWriteParamsPage(unsigned char* page, int pause, bool isrcWhileSimulating) const;
+  // The next block a chunk of the open track is written to.
+  uint32_t m_nextWritable = 0;
 
   // Members of the machinery, in their order.
   platform::Event m_completion{false, false};
@@ -140,7 +191,7 @@ class CScsiCdr {
   void RunHeldReset(aspi::ExecuteRequest* interrupted);
 
   int m_aspiReady = 0;
-  bool m_sentAny = false;  // a request went to the transport: abort it before the event goes away
+  bool m_sentAny = false;  // the object's request block went to the transport: abort it before the event goes away
   bool m_waiting = false;
   int m_heldReset = -1;  // the eject argument of a held reset; -1: none
 };

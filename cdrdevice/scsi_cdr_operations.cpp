@@ -31,11 +31,7 @@ int CScsiCdr::getDiscInfo(int* flags, int* tracks, _trkTime*) {
 // (InSpeedRange) is refused without an error code.
 int CScsiCdr::setWrtSpeed(int) { return 0; }
 
-int CScsiCdr::setISRCcode(const char* isrc) {
-  if (!isrc) return 0;
-  RememberIsrc(isrc, false);
-  return 1;
-}
+int CScsiCdr::setISRCcode(const char* isrc) { return TakeIsrc(isrc); }
 int CScsiCdr::readISRCcode(short, char*) { return 0; }
 // Families without a media catalogue number answer 0 and send nothing.
 int CScsiCdr::setUPCcode(const char*) { return 0; }
@@ -56,15 +52,6 @@ int CScsiCdr::rawReadReady() { return 1; }
 int CScsiCdr::displayCurrentSense() { return 1; }
 int CScsiCdr::kbpsToSpeed(int kbps) { return kbps == 0 ? 0 : kbps / 150; }
 int CScsiCdr::speedToKbps(int factor) { return factor * 177; }
-
-void CScsiCdr::RememberIsrc(const char* isrc, bool marked) {
-  std::memset(m_pendingIsrc, 0, sizeof m_pendingIsrc);
-  if (!isrc) return;
-  if (marked && static_cast<unsigned char>(isrc[0]) == 0x40) return;  // no ISRC for this track
-  // 12 characters, or up to a shorter string's end.
-  for (size_t i = 0; i < sizeof m_pendingIsrc && isrc[i]; ++i) m_pendingIsrc[i] = isrc[i];
-  if (marked) m_pendingIsrc[0] = m_pendingIsrc[1] = 'X';
-}
 
 int CScsiCdr::ListSpeeds(int* factors, std::initializer_list<int> listed) {
   if (!factors) return 0;

@@ -28,6 +28,12 @@ void SpanToTime(long blocks, _trkTime* time, bool roundUp) {
 
 }  // namespace
 
+void SwapAudioWords(unsigned short* data, int bytes) {
+  if (!data || bytes < 2) return;
+  auto* p = reinterpret_cast<unsigned char*>(data);
+  for (int i = 0; i + 1 < bytes; i += 2) std::swap(p[i], p[i + 1]);
+}
+
 unsigned char* CScsiCdr::SwapBytes(unsigned char* p, short size) {
   if (size == 4) {
     std::swap(p[0], p[3]);

@@ -7,7 +7,6 @@ namespace aspi {
 
 namespace {
 
-constexpr uint8_t kTestUnitReady = 0x00;
 constexpr uint8_t kInquiry = 0x12;
 constexpr int kInquiryBytes = 36;
 constexpr int kWorkerStopMs = 10000;
@@ -30,6 +29,9 @@ SimBackend::SimBackend(std::vector<SimDriveConfig> drives) {
     auto drive = std::make_unique<Drive>();
     drive->config = std::move(config);
     drive->log = std::fopen((drive->config.imageDir + "/commands.log").c_str(), "a");
+    std::string problem;
+    drive->recorder = std::make_unique<SimRecorder>(drive->config, &problem);
+    if (!problem.empty()) std::fprintf(stderr, "wnaspi32: %s: %s\n", drive->config.imageDir.c_str(), problem.c_str());
     m_drives.push_back(std::move(drive));
   }
   m_worker.Start([this] { Run(); });
@@ -115,11 +117,9 @@ uint8_t SimBackend::Abort(ExecuteRequest& request) {
   return result;
 }
 
-Outcome SimBackend::Answer(const Drive& drive, Command& command) {
+Outcome SimBackend::Answer(Drive& drive, Command& command, Clock::time_point now) {
   Outcome outcome;
   switch (command.cdb[0]) {
-    case kTestUnitReady:
-      return outcome;
     case kInquiry: {
       uint8_t answer[kInquiryBytes] = {};
       answer[0] = 5;     // CD or DVD drive
@@ -137,8 +137,14 @@ Outcome SimBackend::Answer(const Drive& drive, Command& command) {
       return outcome;
     }
     default:
-      return CheckCondition(5, 0x20, 0x00);  // ILLEGAL REQUEST, invalid command operation code
+      return drive.recorder->Answer(command, now);
   }
+}
+
+SimBackend::Clock::time_point SimBackend::DueTime(Drive& drive, Clock::time_point now) {
+  Queued& front = drive.queue.front();
+  if (front.driveMicros < 0) front.driveMicros = drive.recorder->WaitMicros(*front.command, now);
+  return drive.started + std::chrono::milliseconds(front.delayMs) + std::chrono::microseconds(front.driveMicros);
 }
 
 void SimBackend::Run() {
@@ -147,16 +153,15 @@ void SimBackend::Run() {
     const auto now = Clock::now();
     auto next = Clock::time_point::max();
     for (auto& drive : m_drives) {
-      while (!drive->queue.empty() && drive->queue.front().delayMs != kNeverMs &&
-             drive->started + std::chrono::milliseconds(drive->queue.front().delayMs) <= now) {
+      while (!drive->queue.empty() && drive->queue.front().delayMs != kNeverMs && DueTime(*drive, now) <= now) {
         Queued done = std::move(drive->queue.front());
         drive->queue.pop_front();
         drive->started = now;
-        const Outcome outcome = Answer(*drive, *done.command);
+        const Outcome outcome = Answer(*drive, *done.command, Clock::now());
         m_tracker.Finish(done.command, outcome);
       }
       if (!drive->queue.empty() && drive->queue.front().delayMs != kNeverMs)
-        next = std::min(next, drive->started + std::chrono::milliseconds(drive->queue.front().delayMs));
+        next = std::min(next, DueTime(*drive, now));
     }
     if (next == Clock::time_point::max())
       m_changed.wait(lock);

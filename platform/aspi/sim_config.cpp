@@ -58,6 +58,81 @@ std::string ReadWholeFile(const std::string& path) {
   return text.str();
 }
 
+
+// "K/ASC/ASCQ" in hexadecimal; false when malformed.
+bool ParseSense(const std::string& text, SimFault* fault) {
+  const std::vector<std::string> parts = Split(text, '/');
+  if (parts.size() != 3) return false;
+  const int key = ParseOpcode(parts[0]), asc = ParseOpcode(parts[1]), ascq = ParseOpcode(parts[2]);
+  if (key < 0 || key > 15 || asc < 0 || ascq < 0) return false;
+  fault->key = static_cast<uint8_t>(key);
+  fault->asc = static_cast<uint8_t>(asc);
+  fault->ascq = static_cast<uint8_t>(ascq);
+  return true;
+}
+
+// A time scale from 0 to 1000 with at most three decimals; -1 when malformed.
+double ParseScale(const std::string& text) {
+  if (text.empty() || text.size() > 8) return -1;
+  size_t dots = 0;
+  for (char c : text) {
+    if (c == '.') ++dots;
+    else if (c < '0' || c > '9') return -1;
+  }
+  if (dots > 1 || text == ".") return -1;
+  const double value = std::stod(text);
+  return value <= 1000 ? value : -1;
+}
+
+bool ParseMediumLine(const std::string& line, SimDriveConfig& drive) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  std::string word;
+  while (in >> word && words.size() < 8) words.push_back(word);
+  if (words.empty() || words[0][0] == '#') return true;
+  const std::string& keyword = words[0];
+  if (keyword == "disc" && words.size() == 2) {
+    static const std::pair<const char*, SimDiscKind> kKinds[] = {{"cdr", SimDiscKind::Cdr},
+                                                                 {"cdr80", SimDiscKind::Cdr80},
+                                                                 {"cdrw", SimDiscKind::Cdrw},
+                                                                 {"xa", SimDiscKind::Xa},
+                                                                 {"none", SimDiscKind::None}};
+    for (const auto& [name, kind] : kKinds)
+      if (words[1] == name) {
+        drive.disc = kind;
+        return true;
+      }
+    return false;
+  }
+  if (keyword == "time-scale" && words.size() == 2) {
+    const double scale = ParseScale(words[1]);
+    if (scale < 0) return false;
+    drive.timeScale = scale;
+    return true;
+  }
+  if (keyword == "fail" && (words.size() == 3 || words.size() == 5)) {
+    SimFault fault;
+    fault.opcode = ParseOpcode(words[1]);
+    if (fault.opcode < 0) return false;
+    if (words.size() == 5) {
+      if (words[2] != "after") return false;
+      fault.after = ParseSmallNumber(words[3]);
+      if (fault.after < 0) return false;
+    }
+    if (!ParseSense(words.back(), &fault)) return false;
+    drive.faults.push_back(fault);
+    return true;
+  }
+  if (keyword == "delay" && words.size() == 3) {
+    const int opcode = ParseOpcode(words[1]);
+    const int ms = words[2] == "never" ? kNeverMs : ParseSmallNumber(words[2]);
+    if (opcode < 0 || (ms < 0 && words[2] != "never")) return false;
+    drive.delayMs[opcode] = ms;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void ParseMediumText(const std::string& text, SimDriveConfig& drive, std::vector<std::string>* errors) {
@@ -66,17 +141,8 @@ void ParseMediumText(const std::string& text, SimDriveConfig& drive, std::vector
   int number = 0;
   while (std::getline(lines, line)) {
     ++number;
-    std::istringstream words(line);
-    std::string keyword, opcodeText, msText, extra;
-    if (!(words >> keyword) || keyword != "delay") continue;  // other lines describe the disc
-    words >> opcodeText >> msText;
-    const int opcode = ParseOpcode(opcodeText);
-    const int ms = msText == "never" ? kNeverMs : ParseSmallNumber(msText);
-    if (opcode < 0 || (ms < 0 && msText != "never") || (words >> extra)) {
-      Report(errors, "medium line " + std::to_string(number) + ": expected \"delay OPCODE MS|never\"");
-      continue;
-    }
-    drive.delayMs[opcode] = ms;
+    if (!ParseMediumLine(line, drive))
+      Report(errors, "medium line " + std::to_string(number) + ": not one of disc, time-scale, fail, delay");
   }
 }
 

@@ -57,10 +57,11 @@ TEST(SimSpec, PlacesDrivesAndRefusesBadEntries) {
 TEST(SimSpec, ReadsDelayLinesOfTheMedium) {
   aspi::SimDriveConfig drive;
   std::vector<std::string> errors;
-  aspi::ParseMediumText("disc empty\ndelay 12 1200\ndelay 0x2a never\ndelay 35h 5\ndelay zz 1\ndelay 00 -3\n"
+  aspi::ParseMediumText("disc cdrw\ndelay 12 1200\ndelay 0x2a never\ndelay 35h 5\ndelay zz 1\ndelay 00 -3\n"
                         "delay 00 10 extra\n",
                         drive, &errors);
   EXPECT_EQ(drive.delayMs, (std::map<int, int>{{0x12, 1200}, {0x2A, aspi::kNeverMs}, {0x35, 5}}));
+  EXPECT_EQ(drive.disc, aspi::SimDiscKind::Cdrw);
   EXPECT_EQ(errors.size(), 3u);
 }
 
@@ -97,7 +98,8 @@ TEST_F(SimBus, AnswersInquiryAndTestUnitReadyAndRefusesOtherOpcodes) {
   ready.Send(*bus);
   EXPECT_EQ(ready.WaitDone(), aspi::kCompleted);
 
-  SentCommand write(1, 2, {0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0}, 2352);
+  // An opcode no drive of the family knows.
+  SentCommand write(1, 2, {0xEF, 0, 0, 0, 0, 0, 0, 0, 1, 0}, 2352);
   write.request.header.flags = aspi::kDataOut | aspi::kEventNotify;
   write.Send(*bus);
   ASSERT_EQ(write.WaitDone(), aspi::kError);
@@ -116,7 +118,7 @@ TEST_F(SimBus, AnswersInquiryAndTestUnitReadyAndRefusesOtherOpcodes) {
 
   bus.reset();
   EXPECT_EQ(ReadFile(m_dir + "/commands.log"),
-            "1.2 cdb 12 00 00 00 20 00\n1.2 cdb 00 00 00 00 00 00\n1.2 cdb 2a 00 00 00 00 00 00 00 01 00\n");
+            "1.2 cdb 12 00 00 00 20 00\n1.2 cdb 00 00 00 00 00 00\n1.2 cdb ef 00 00 00 00 00 00 00 01 00\n");
 }
 
 TEST_F(SimBus, RefusesMalformedRequests) {

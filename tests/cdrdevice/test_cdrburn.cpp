@@ -7,30 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
+#include "cdrdevice/cdrburn_run.h"
 #include "support/registry_sandbox.h"
 
 namespace {
 
-struct CdrburnRun {
-  std::vector<std::string> lines;
-  int exitCode = -1;
-};
-
-// Runs cdrburn with TAVORO_ASPI set as given (unset when null) and collects its output.
-CdrburnRun Cdrburn(const char* aspi, const std::vector<std::string>& arguments) {
-  if (aspi)
-    setenv("TAVORO_ASPI", aspi, 1);
-  else
-    unsetenv("TAVORO_ASPI");
-  testsupport::ChildProcess child("cdrburn", arguments);
-  CdrburnRun run;
-  std::string line;
-  while (child.ReadLine(line, 20000)) run.lines.push_back(line);
-  const int status = child.Wait();
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using dravtest::Cdrburn;
+using dravtest::CdrburnRun;
 
 struct BusCase {
   std::string aspi;  // "DIR" stands for an image folder

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -88,13 +89,15 @@ TEST(DravikLibrary, TalksToTheProgramsWindows) {
   EXPECT_EQ(dravik.init(device, nullptr), 1);
   EXPECT_EQ(other.received, (std::vector<dravtest::TestWindow::Received>{{platform::WM_APP + 7, 1, 2}}));
 
-  // The speed test sets the bar's range before its first write, which this drive cannot send yet.
+  // The speed test sets the bar's range, then moves it once per simulated chunk.
   dravik.setProgressCtrlUI(device, bar.Handle());
   std::string path = images.Path() + "cdwrtst";
   std::ofstream(path) << std::string(58800, '\x01');
-  EXPECT_EQ(dravik.testWrtOneTrack(device, path.data()), 0);
-  EXPECT_EQ(bar.received, (std::vector<dravtest::TestWindow::Received>{{dravik::kPbmSetRange, 0, 180 << 16},
-                                                                       {dravik::kPbmSetPos, 0, 0}}));
+  EXPECT_EQ(dravik.testWrtOneTrack(device, path.data()), 1);
+  std::vector<dravtest::TestWindow::Received> expected{{dravik::kPbmSetRange, 0, 180 << 16}, {dravik::kPbmSetPos, 0, 0}};
+  for (platform::WPARAM position = 1; position <= 180; ++position) expected.push_back({dravik::kPbmSetPos, position, 0});
+  EXPECT_EQ(bar.received, expected);
+  EXPECT_FALSE(std::filesystem::exists(images.Path() + "track01.cdda")) << "a simulated write records nothing";
 }
 
 TEST(DravikLibrary, ExportsOnlyTheDeviceClassAndItsInstance) {

@@ -139,16 +139,44 @@ TEST(Speeds, FactorsAndKilobytesPerFamily) {
   EXPECT_EQ(plextor.getAllWrtSpeeds(nullptr), 0);
 }
 
-TEST(Isrc, MarkedFamiliesReplaceTheFirstTwoCharactersOrTakeNone) {
-  struct Probe : dravik::CCdrYamaha {
-    std::string Pending() const { return std::string(m_pendingIsrc, 12); }
-  } yamaha;
-  EXPECT_EQ(yamaha.setISRCcode("USABC9912345"), 1);
-  EXPECT_EQ(yamaha.Pending(), "XXABC9912345");
-  yamaha.setISRCcode("@           ");
-  EXPECT_EQ(yamaha.Pending(), std::string(12, '\0'));
-  yamaha.setISRCcode("US");
-  EXPECT_EQ(yamaha.Pending(), std::string("XX") + std::string(10, '\0')) << "a short string is read to its end only";
+// Every family takes a well-formed ISRC unchanged, reads 40h first or twelve zero bytes as none,
+// and refuses anything else (leaving none pending).
+template <typename Family>
+struct IsrcProbe : Family {
+  std::string Pending() const { return std::string(this->m_pendingIsrc, 12); }
+};
+
+TEST(Isrc, WellFormedCodesAreKeptUnchangedAndEverythingElseIsNone) {
+  const std::string none(12, '\0');
+  struct Case {
+    std::string given;
+    int result;
+    std::string pending;
+  };
+  const Case cases[] = {
+      {"USABC9912345", 1, "USABC9912345"},
+      {"usab19912345", 1, "usab19912345"},
+      {std::string("\x40") + std::string(11, '\0'), 1, none},
+      {"@ABC99123456", 1, none},
+      {none, 1, none},
+      {"USABC99123X5", 0, none},
+      {"US-BC9912345", 0, none},
+      {std::string("US\0BC9912345", 12), 0, none},
+  };
+  IsrcProbe<dravik::CCdrYamaha> yamaha;
+  IsrcProbe<dravik::CCdrHP8100> hp8100;
+  IsrcProbe<dravik::CCdrHP7100> hp7100;
+  IsrcProbe<dravik::CCdrPlextor> plextor;
+  IsrcProbe<dravik::CCdrPhilips2600> philips;
+  for (const Case& c : cases) {
+    for (dravik::CScsiCdr* drive : std::initializer_list<dravik::CScsiCdr*>{&yamaha, &hp8100, &hp7100, &plextor, &philips})
+      EXPECT_EQ(drive->setISRCcode(c.given.data()), c.result) << c.given;
+    EXPECT_EQ(yamaha.Pending(), c.pending) << c.given;
+    EXPECT_EQ(hp8100.Pending(), c.pending) << c.given;
+    EXPECT_EQ(hp7100.Pending(), c.pending) << c.given;
+    EXPECT_EQ(plextor.Pending(), c.pending) << c.given;
+    EXPECT_EQ(philips.Pending(), c.pending) << c.given;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+// The commands the MMC-speaking families share (HP, Yamaha, MMC, Plextor).
+#include <cstring>
+
+#include "cdrdevice/drive_families.h"
+
+namespace dravik {
+
+namespace {
+constexpr int kCommandMs = 20000;
+constexpr uint32_t kTrackInfoBytes = 28;
+constexpr uint32_t kDiscInfoBytes = 10;
+constexpr uint32_t kSessionInfoBytes = 12;
+constexpr uint32_t kIsrcAnswerBytes = 24;
+constexpr uint32_t kWriteParamsBytes = 60;
+}  // namespace
+
+CMmcDrive::CMmcDrive(unsigned char hostAdapter, unsigned char target, uint8_t cdbLength)
+    : CScsiCdr(hostAdapter, target), m_cdbLength(cdbLength) {}
+
+int CMmcDrive::ReadTrackInformation(int track, unsigned char* answer28) {
+  std::memset(answer28, 0, kTrackInfoBytes);
+  return Send(Cdb(m_cdbLength, {0x52, 1}).Put32(2, static_cast<uint32_t>(track)).Set(8, kTrackInfoBytes), answer28,
+              kTrackInfoBytes, kCommandMs);
+}
+
+int CMmcDrive::AddrAndLen(int track, unsigned long* start, unsigned long* length) {
+  if (start) *start = 0;
+  if (length) *length = 0;
+  unsigned char answer[kTrackInfoBytes];
+  if (!ReadTrackInformation(track, answer) || Request()->bytesMoved < kTrackInfoBytes) return 0;
+  if (start) *start = static_cast<unsigned long>(GetBE32(answer + 8)) & 0xFFFFFFFFul;
+  if (length) *length = static_cast<unsigned long>(GetBE32(answer + 24)) & 0xFFFFFFFFul;
+  return 1;
+}
+
+int CMmcDrive::ReadDiscInformation(unsigned char* answer10) {
+  std::memset(answer10, 0, kDiscInfoBytes);
+  if (!Send(Cdb(m_cdbLength, {0x51}).Set(8, kDiscInfoBytes), answer10, kDiscInfoBytes, kCommandMs)) return 0;
+  return Request()->bytesMoved >= 9;  // the disc type in byte 8 is the last byte looked at
+}
+
+int CMmcDrive::ReadToc(int format, unsigned char* answer, uint32_t length) {
+  std::memset(answer, 0, length);
+  return Send(Cdb(m_cdbLength, {0x43, 0, static_cast<uint8_t>(format)}).Put16(7, length), answer, length, kCommandMs);
+}
+
+int CMmcDrive::LoadToc(_trkTime* tracks, _trkTime* total, bool sessionFirst) {
+  if (sessionFirst) {
+    unsigned char session[kSessionInfoBytes];
+    if (!ReadToc(1, session, kSessionInfoBytes)) return 0;
+  }
+  const int n = getNumTrks();
+  return ReadTocInto(m_cdbLength, tracks, total, n);
+}
+
+int CMmcDrive::SynchronizeCache() { return Send(Cdb(m_cdbLength, {0x35}), nullptr, 0, kCloseWaitMs); }
+
+int CMmcDrive::CloseTrackOrSession(bool session, int track) {
+  Cdb cdb(m_cdbLength, {0x5B, 0, static_cast<uint8_t>(session ? 2 : 1)});
+  if (!session) cdb.Set(5, static_cast<uint8_t>(track));
+  return Send(cdb, nullptr, 0, kCloseWaitMs);
+}
+
+int CMmcDrive::SetSpeedKbps(int kbps) {
+  return Send(Cdb(12, {0xBB, 0, 0xFF, 0xFF}).Put16(4, static_cast<uint32_t>(kbps)), nullptr, 0, kCommandMs);
+}
+
+int CMmcDrive::StartStop(uint8_t how) { return Send(Cdb(m_cdbLength, {0x1B, 0, 0, 0, how}), nullptr, 0, kCommandMs); }
+
+int CMmcDrive::PreventAllow(int lock) {
+  if (lock == 1 && m_trayLocked) return 1;
+  if (!Send(Cdb(m_cdbLength, {0x1E, 0, 0, 0, static_cast<uint8_t>(lock ? 1 : 0)}), nullptr, 0, kCommandMs)) return 0;
+  m_trayLocked = lock ? 1 : 0;
+  return 1;
+}
+
+int CMmcDrive::ReadIsrc(short track, char* isrc) {
+  unsigned char answer[kIsrcAnswerBytes] = {};
+  const int ok = Send(Cdb(m_cdbLength, {0x42, 0, 0x40, 3, 0, 0, static_cast<uint8_t>(track), 0, kIsrcAnswerBytes}),
+                      answer, kIsrcAnswerBytes, kCommandMs);
+  if (ok) CopyReadIsrc(answer + 9, Request()->bytesMoved >= 21 && (answer[8] & 0x80), isrc);
+  return ok;
+}
+
+int CMmcDrive::ModeSense10(int page, unsigned char* answer, uint32_t length) {
+  std::memset(answer, 0, length);
+  return Send(Cdb(m_cdbLength, {0x5A, 0, static_cast<uint8_t>(page & 0x3F)}).Put16(7, length), answer, length,
+              kCommandMs);
+}
+
+int CMmcDrive::SendWriteParams60(uint8_t mediumType, int pause, bool isrcWhileSimulating) {
+  unsigned char list[kWriteParamsBytes] = {};
+  list[2] = mediumType;
+  FillWriteParamsPage(list + 8, pause, isrcWhileSimulating);
+  aspi::ExecuteRequest pageRequest;
+  return SendPolled(&pageRequest, Cdb(12, {0x55, 0x10}).Put16(7, kWriteParamsBytes), list, kWriteParamsBytes,
+                    kWriteWaitMs);
+}
+
+int CMmcDrive::DiscInformation(int* flags, int* count, bool countOneWhenFirstIsLast) {
+  *flags = 0;
+  *count = -1;
+  unsigned char info[kDiscInfoBytes];
+  if (!ReadDiscInformation(info)) return 0;
+  const uint8_t status = info[2];
+  // A blank disc by its status bits: an erasable blank disc has bit 4 set too.
+  if ((status & 0x03) == 0) {
+    *flags = 0x02;
+    *count = 0;
+    return 0;
+  }
+  if (info[8] != 0 && info[8] != 0xFF) return 0;
+  if ((status & 0x02) && (status & 0x0C)) {
+    *flags = 0x80;
+    *count = info[6];
+    return 1;
+  }
+  *flags = 0x22;
+  *count = (countOneWhenFirstIsLast && info[6] == info[5]) ? 1 : info[6] - 1;
+  return 1;
+}
+
+}  // namespace dravik
