@@ -6,6 +6,7 @@
 #include "platform/critical_section.h"
 #include "platform/event.h"
 #include "platform/thread.h"
+#include "platform/thread_annotations.h"
 
 using namespace platform;
 
@@ -49,14 +50,19 @@ TEST(Thread, RunsJoinsAndReportsRunning) {
   EXPECT_EQ(ran.load(), 1);
 }
 
+// Enters the section three times over; the analysis does not know the section is recursive.
+void EnterThreeTimes(CriticalSection& section) NO_THREAD_SAFETY_ANALYSIS {
+  ScopedLock outer(section);
+  ScopedLock inner(section);
+  EXPECT_TRUE(section.TryEnter());
+  section.Leave();
+}
+
 TEST(CriticalSection, IsRecursive) {
   for (int spinCount : {0, 1000}) {
     SCOPED_TRACE(spinCount);
     CriticalSection section(spinCount);
-    ScopedLock outer(section);
-    ScopedLock inner(section);
-    EXPECT_TRUE(section.TryEnter());
-    section.Leave();
+    EnterThreeTimes(section);
   }
 }
 
@@ -68,7 +74,8 @@ TEST(CriticalSection, ExcludesOtherThreadsWithOrWithoutSpinning) {
     CriticalSection section(spinCount);
     constexpr int kRounds = 20000;
     long counter = 0;
-    auto work = [&] {
+    // Entered twice a round: the analysis does not know the section is recursive.
+    auto work = [&]() NO_THREAD_SAFETY_ANALYSIS {
       for (int round = 0; round < kRounds; ++round) {
         ScopedLock lock(section);
         ScopedLock again(section);
