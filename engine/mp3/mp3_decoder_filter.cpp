@@ -53,6 +53,13 @@ QVfiltErr CMp3DecoderFilter::Decode(uint8_t* memory, uint32_t* length) {
     if (status == kSscOk) break;
     if (status == kSscCrcError || status == kSscSyncSearched) continue;  // nothing to play yet
     if (status == kSscSyncEof) {
+      if (m_framesDecoded == 0 && m_decoder->FreeFormatSeen()) NoteRefusal("free-format MP3 is not supported");
+      SetEndOfInput(true);
+      return QVFILT_OK;
+    }
+    if (status == kSscSyncLost) {
+      // The sample rate changed: the stream ends where it can no longer play at its rate.
+      NoteRefusal("the MP3 stream changes its sample rate; it ends there");
       SetEndOfInput(true);
       return QVFILT_OK;
     }

@@ -33,6 +33,12 @@ struct CMp3FrameHeader {
   // layers I and II and reserved values are invalid.
   bool Parse(uint32_t word);
 
+  // After a failed Parse: the word is a layer III header but for its bit-rate index 0, the
+  // free format, which this decoder does not play.
+  bool IsFreeFormat() const {
+    return syncWord == 0x7FF && layer == 3 && bitRateIndex == 0 && sampleRateIndex != 3 && versionBits != 1;
+  }
+
   uint32_t SamplesPerFrame() const { return versionIndex == 0 ? 1152 : 576; }
   uint32_t HeaderBits() const { return crcPresent ? 48 : 32; }
 };
