@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -13,6 +14,7 @@
 #include "engine/mp3/mp3_frame_header.h"
 #include "media/wav_cd_image_chain.h"
 #include "tools/common/adts_reader.h"
+#include "tools/common/id3v2_tag.h"
 #include "tools/mediaconv/conversion_runner.h"
 #include "tools/mediaconv/decoded_conversion_chain.h"
 #include "tools/mediaconv/wav_copy_chain.h"
@@ -47,19 +49,10 @@ uint32_t BigEndian32(const std::vector<uint8_t>& bytes, size_t at) {
   return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
 }
 
-// Where the audio of an MP3 file starts: after an ID3v2 tag when there is one.
-size_t SkipId3v2(const std::vector<uint8_t>& file) {
-  if (file.size() < 10 || file[0] != 'I' || file[1] != 'D' || file[2] != '3') return 0;
-  size_t size = 0;
-  for (int i = 6; i < 10; ++i) size = (size << 7) | (file[i] & 0x7F);  // sync-safe
-  size_t end = 10 + size + ((file[5] & 0x10) ? 10 : 0);                 // footer
-  return end <= file.size() ? end : 0;
-}
-
 // Rate and channels from the first frame whose successor starts a frame of the same rate, so
 // that a stray sync pattern in a tag is not taken for the stream.
 bool FindMp3Shape(const std::vector<uint8_t>& file, StreamShape& shape, std::string* message) {
-  for (size_t pos = SkipId3v2(file); pos + 4 <= file.size(); ++pos) {
+  for (size_t pos = tools::Id3v2TagEnd(file); pos + 4 <= file.size(); ++pos) {
     engine::mp3::CMp3FrameHeader header;
     if (!header.Parse(BigEndian32(file, pos))) continue;
     const size_t next = pos + header.frameLengthBits / 8;
@@ -145,8 +138,11 @@ int ConvertAdts(const std::string& input, const std::string& output, bool native
   // The AAC chain decodes to the channels its configuration names, so a CD image of a mono
   // stream stays mono here.
   StreamShape shape{stream.sampleRate, stream.channels};
-  return ConvertCodedStream(std::move(stream.packets), shape, engine::kCodecAac, std::move(config), input, output,
-                            native);
+  const int result = ConvertCodedStream(std::move(stream.packets), shape, engine::kCodecAac, std::move(config), input,
+                                        output, native);
+  // A cut file plays what it has, and says that it was cut.
+  if (!stream.cut.empty()) std::fprintf(stderr, "mediaconv: %s: warning: %s\n", input.c_str(), stream.cut.c_str());
+  return result;
 }
 
 int ConvertMp3(const std::string& input, const std::string& output, bool native, std::string* message) {
