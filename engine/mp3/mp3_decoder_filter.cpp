@@ -53,7 +53,7 @@ QVfiltErr CMp3DecoderFilter::Decode(uint8_t* memory, uint32_t* length) {
     if (status == kSscOk) break;
     if (status == kSscCrcError || status == kSscSyncSearched) continue;  // nothing to play yet
     if (status == kSscSyncEof) {
-      if (m_framesDecoded == 0 && m_decoder->FreeFormatSeen()) NoteRefusal("free-format MP3 is not supported");
+      if (m_framesDecoded == 0 && m_decoder->FreeFormatSeen()) NoteRefusal(kFreeFormatRefusal);
       SetEndOfInput(true);
       return QVFILT_OK;
     }

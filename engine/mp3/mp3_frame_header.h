@@ -4,6 +4,9 @@
 
 namespace engine::mp3 {
 
+// What a user is told about a stream of free-format frames.
+inline constexpr const char* kFreeFormatRefusal = "free-format MP3 is not supported";
+
 struct CMp3FrameHeader {
   // Fields as they stand in the header.
   uint32_t syncWord = 0;

@@ -270,4 +270,43 @@ TEST(Mediaconv, ErrorsNameTheEngineCodeAndExitWithOne) {
   EXPECT_EQ(Mediaconv("only-one-argument").status, 2);
 }
 
+// Streams of kinds the decoders do not play are refused with exit status 1 and say why; no
+// output file is left behind.
+TEST(Mediaconv, StreamsOfKindsNotDecodedAreRefusedByName) {
+  Folder folder("refused");
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"mp3/l3_m1_48k_free_format.mp3", "free-format MP3 is not supported"},
+      {"ac3/eac3_stereo_48k.ac3", "E-AC-3 is not supported"},
+      {"ac3/stereo_48k_swapped.ac3", "byte-swapped AC-3"},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"--native ", ""}) {
+      const std::string out = folder.File("out.wav");
+      const ToolRun run = Mediaconv(mode + Data(c.file) + " " + out);
+      EXPECT_EQ(run.status, 1) << c.file << " " << mode << run.output;
+      EXPECT_NE(run.output.find(c.message), std::string::npos) << c.file << " " << mode << run.output;
+      EXPECT_FALSE(std::filesystem::exists(out)) << c.file;
+    }
+  }
+}
+
+// A leading ID3v2 tag is passed over and a cut last frame is left out: the frames before it
+// play, and the cut is named.
+TEST(Mediaconv, CutAdtsFilePlaysWhatItHas) {
+  Folder folder("cut");
+  const std::string out = folder.File("out.wav");
+  const ToolRun run = Mediaconv("--native " + Data("aac/id3_cut_mono_16000.aac") + " " + out);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("warning: ADTS frame 12"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("cut short"), std::string::npos) << run.output;
+  const std::vector<uint8_t> wav = ReadAll(out);
+  ASSERT_GE(wav.size(), 46u);
+  // Twelve frames of 1024 samples less the 2112 the decoder withholds, 16-bit mono.
+  EXPECT_EQ(Le32(wav, 42), (12u * 1024 - 2112) * 2);
+}
+
 }  // namespace

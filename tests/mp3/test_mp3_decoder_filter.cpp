@@ -128,7 +128,7 @@ TEST(Mp3DecoderFilter, StreamsThatChangeOrCannotPlay) {
       {"l3_m1_48k_mono_dual_mono.mp3", (30 * 1152 - 1633) * 2, nullptr},
       {"l3_m1_48k_stereo_mono_stereo.mp3", (30 * 1152 - 1633) * 4, nullptr},
       {"l3_m1_rate_change.mp3", (10 * 1152 - 1633) * 4, "the MP3 stream changes its sample rate; it ends there"},
-      {"l3_m1_48k_free_format.mp3", 0, "free-format MP3 is not supported"},
+      {"l3_m1_48k_free_format.mp3", 0, kFreeFormatRefusal},
   };
   for (const Case& c : kCases) {
     Rig rig(Fixture(c.file));

@@ -52,9 +52,13 @@ uint32_t BigEndian32(const std::vector<uint8_t>& bytes, size_t at) {
 // Rate and channels from the first frame whose successor starts a frame of the same rate, so
 // that a stray sync pattern in a tag is not taken for the stream.
 bool FindMp3Shape(const std::vector<uint8_t>& file, StreamShape& shape, std::string* message) {
+  bool freeFormat = false;
   for (size_t pos = tools::Id3v2TagEnd(file); pos + 4 <= file.size(); ++pos) {
     engine::mp3::CMp3FrameHeader header;
-    if (!header.Parse(BigEndian32(file, pos))) continue;
+    if (!header.Parse(BigEndian32(file, pos))) {
+      freeFormat = freeFormat || header.IsFreeFormat();
+      continue;
+    }
     const size_t next = pos + header.frameLengthBits / 8;
     if (next + 4 <= file.size()) {
       engine::mp3::CMp3FrameHeader following;
@@ -63,25 +67,37 @@ bool FindMp3Shape(const std::vector<uint8_t>& file, StreamShape& shape, std::str
     shape = StreamShape{header.sampleRate, header.channels};
     return true;
   }
-  *message = "no MPEG audio layer III frame found";
+  *message = freeFormat ? engine::mp3::kFreeFormatRefusal : "no MPEG audio layer III frame found";
   return false;
 }
 
-// Rate and channels from the first whole A/52 sync frame: the decoder mixes every mode with
-// more than two channels down to stereo, and plays 1/0 as mono.
+// What a file without a decodable A/52 frame holds instead, if it is E-AC-3 or byte-swapped
+// AC-3: the first such header decides.
+const char* Ac3LookalikeRefusal(const std::vector<uint8_t>& file) {
+  for (size_t pos = 0; pos + 6 <= file.size(); ++pos) {
+    if (ac3::IsEac3Header(file.data() + pos, file.size() - pos)) return ac3::kEac3Refusal;
+    if (ac3::IsByteSwappedAc3Header(file.data() + pos, file.size() - pos)) return ac3::kByteSwappedRefusal;
+  }
+  return nullptr;
+}
+
+// Rate and channels from the first whole A/52 sync frame (E-AC-3 frames are passed over): the
+// decoder mixes every mode with more than two channels down to stereo, and plays 1/0 as mono.
 bool FindAc3Shape(const std::vector<uint8_t>& file, StreamShape& shape, std::string* message) {
   static const uint32_t kRates[] = {48000, 44100, 32000};
   ac3::Ac3FrameSplitter splitter(file.data(), file.size());
   ac3::Ac3FrameSpan frame;
   while (splitter.Next(frame)) {
     if (frame.Cut() || frame.size < 7 || frame.data[0] != 0x0B || frame.data[1] != 0x77) continue;
+    if (ac3::IsEac3Header(frame.data, frame.size)) continue;
     const uint32_t fscod = frame.data[4] >> 6;
     if (fscod > 2) continue;
     const uint32_t acmod = frame.data[6] >> 5;
     shape = StreamShape{kRates[fscod], acmod == 1 ? 1u : 2u};
     return true;
   }
-  *message = "no A/52 sync frame found";
+  const char* lookalike = Ac3LookalikeRefusal(file);
+  *message = lookalike ? lookalike : "no A/52 sync frame found";
   return false;
 }
 
