@@ -282,6 +282,8 @@ TEST(Mediaconv, StreamsOfKindsNotDecodedAreRefusedByName) {
       {"mp3/l3_m1_48k_free_format.mp3", "free-format MP3 is not supported"},
       {"ac3/eac3_stereo_48k.ac3", "E-AC-3 is not supported"},
       {"ac3/stereo_48k_swapped.ac3", "byte-swapped AC-3"},
+      {"aac/pns_stereo_44100.aac", "error -68"},
+      {"aac/pns_stereo_44100.aac", "AAC noise substitution (codebook 13) is not supported"},
   };
   for (const Case& c : cases) {
     for (const char* mode : {"--native ", ""}) {
@@ -292,6 +294,20 @@ TEST(Mediaconv, StreamsOfKindsNotDecodedAreRefusedByName) {
       EXPECT_FALSE(std::filesystem::exists(out)) << c.file;
     }
   }
+}
+
+// An MP3 stream whose sample rate changes plays up to the change, and says why it ends there.
+TEST(Mediaconv, StreamThatChangesItsRateEndsThereWithAWarning) {
+  Folder folder("rate");
+  const std::string out = folder.File("out.wav");
+  const ToolRun run = Mediaconv("--native " + Data("mp3/l3_m1_rate_change.mp3") + " " + out);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("warning: the MP3 stream changes its sample rate"), std::string::npos) << run.output;
+  const std::vector<uint8_t> wav = ReadAll(out);
+  ASSERT_GE(wav.size(), 46u);
+  EXPECT_EQ(Le32(wav, 24), 48000u);
+  // Ten frames of 1152 stereo samples less the 1633 the decoder withholds.
+  EXPECT_EQ(Le32(wav, 42), (10u * 1152 - 1633) * 4);
 }
 
 // A leading ID3v2 tag is passed over and a cut last frame is left out: the frames before it

@@ -11,6 +11,16 @@ void CConversionWatcher::OnMediaStopped(engine::CMediaObject*, int wasCompleted)
   stopped.Set();
 }
 
+void CConversionWatcher::OnStatusText(engine::CMediaObject*, const std::string& text) {
+  std::lock_guard<std::mutex> lock(m_textLock);
+  m_statusText = text;
+}
+
+std::string CConversionWatcher::StatusText() {
+  std::lock_guard<std::mutex> lock(m_textLock);
+  return m_statusText;
+}
+
 void CConversionWatcher::OnError(engine::CMediaObject*, int code) {
   int none = 0;
   firstError.compare_exchange_strong(none, code);

@@ -3,6 +3,7 @@
 // chain's owner: it keeps the first error the chain reports and wakes the waiting thread when the
 // output has drained.
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "engine/service_base.h"
@@ -20,6 +21,14 @@ class CConversionWatcher : public engine::CServiceBase {
   platform::Event stopped{true, false};
   std::atomic<int> firstError{0};
   std::atomic<bool> completed{false};
+
+  void OnStatusText(engine::CMediaObject*, const std::string& text) override;
+  // The last text the chain reported (why its decoder refused input), or empty.
+  std::string StatusText();
+
+ private:
+  std::mutex m_textLock;
+  std::string m_statusText;
 };
 
 // Opens the chain on input, opens the output, plays until the output has drained and closes.

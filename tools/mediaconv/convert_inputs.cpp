@@ -103,9 +103,11 @@ bool FindAc3Shape(const std::vector<uint8_t>& file, StreamShape& shape, std::str
 
 // Runs a compressed stream held in memory through the decoder stage: at the stream's own rate
 // and channels with --native, else as a CD image (44100 Hz, 16-bit, stereo).
+// A decoder's refusal is the message of a failed conversion, and a warning beside a finished
+// one (the stream ended early, say).
 int ConvertCodedStream(std::vector<uint8_t> bytes, const StreamShape& shape, uint32_t codec,
                        std::vector<uint8_t> config, const std::string& input, const std::string& output,
-                       bool native) {
+                       bool native, std::string* message) {
   engine::CMediaFormat format;
   format.SetEffectiveRate(native ? shape.rate : 44100);
   format.SetEncodedSampleRate(shape.rate);
@@ -118,7 +120,15 @@ int ConvertCodedStream(std::vector<uint8_t> bytes, const StreamShape& shape, uin
   auto* source = new (std::nothrow) CMemorySource(&chain, std::move(bytes), format, std::move(config));
   if (source == nullptr) return engine::kErrDeviceCreateFailed;
   chain.AdoptSource(source);
-  return RunConversion(chain, watcher, input, output);
+  const int result = RunConversion(chain, watcher, input, output);
+  const std::string text = watcher.StatusText();
+  if (!text.empty()) {
+    if (result != engine::kEngineOk)
+      *message = text;
+    else
+      std::fprintf(stderr, "mediaconv: %s: warning: %s\n", input.c_str(), text.c_str());
+  }
+  return result;
 }
 
 }  // namespace
@@ -155,7 +165,7 @@ int ConvertAdts(const std::string& input, const std::string& output, bool native
   // stream stays mono here.
   StreamShape shape{stream.sampleRate, stream.channels};
   const int result = ConvertCodedStream(std::move(stream.packets), shape, engine::kCodecAac, std::move(config), input,
-                                        output, native);
+                                        output, native, message);
   // A cut file plays what it has, and says that it was cut.
   if (!stream.cut.empty()) std::fprintf(stderr, "mediaconv: %s: warning: %s\n", input.c_str(), stream.cut.c_str());
   return result;
@@ -167,7 +177,7 @@ int ConvertMp3(const std::string& input, const std::string& output, bool native,
   StreamShape shape;
   if (!FindMp3Shape(file, shape, message)) return engine::kErrInvalidFile;
   // The decoder finds its frames itself: the whole file is its input.
-  return ConvertCodedStream(std::move(file), shape, engine::kCodecMp3, {}, input, output, native);
+  return ConvertCodedStream(std::move(file), shape, engine::kCodecMp3, {}, input, output, native, message);
 }
 
 int ConvertAc3(const std::string& input, const std::string& output, bool native, std::string* message) {
@@ -175,7 +185,7 @@ int ConvertAc3(const std::string& input, const std::string& output, bool native,
   if (!ReadWholeFile(input, file)) return engine::kErrFileOpenFailed;
   StreamShape shape;
   if (!FindAc3Shape(file, shape, message)) return engine::kErrInvalidFile;
-  return ConvertCodedStream(std::move(file), shape, engine::kCodecAc3, {}, input, output, native);
+  return ConvertCodedStream(std::move(file), shape, engine::kCodecAc3, {}, input, output, native, message);
 }
 
 }  // namespace mediaconv
