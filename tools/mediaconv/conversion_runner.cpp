@@ -11,19 +11,19 @@ void CConversionWatcher::OnMediaStopped(engine::CMediaObject*, int wasCompleted)
   stopped.Set();
 }
 
-void CConversionWatcher::OnStatusText(engine::CMediaObject*, const std::string& text) {
-  std::lock_guard<std::mutex> lock(m_textLock);
-  m_statusText = text;
-}
-
-std::string CConversionWatcher::StatusText() {
-  std::lock_guard<std::mutex> lock(m_textLock);
-  return m_statusText;
-}
-
 void CConversionWatcher::OnError(engine::CMediaObject*, int code) {
   int none = 0;
   firstError.compare_exchange_strong(none, code);
+}
+
+void CConversionWatcher::OnStatusText(engine::CMediaObject*, const std::string& text) {
+  std::lock_guard<std::mutex> lock(m_textLock);
+  if (m_firstText.empty()) m_firstText = text;
+}
+
+std::string CConversionWatcher::FirstText() {
+  std::lock_guard<std::mutex> lock(m_textLock);
+  return m_firstText;
 }
 
 int RunConversion(media::CConversionChain& chain, CConversionWatcher& watcher, const std::string& input,

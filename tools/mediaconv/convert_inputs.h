@@ -10,7 +10,7 @@ int ConvertFile(const std::string& input, const std::string& output, bool native
 
 // The input kinds by extension: WAV files, MP3 files fed whole to the MP3 chain, raw ADTS AAC
 // and raw A/52 sync frames.
-int ConvertWav(const std::string& input, const std::string& output, bool native);
+int ConvertWav(const std::string& input, const std::string& output, bool native, std::string* message);
 int ConvertAdts(const std::string& input, const std::string& output, bool native, std::string* message);
 int ConvertMp3(const std::string& input, const std::string& output, bool native, std::string* message);
 int ConvertAc3(const std::string& input, const std::string& output, bool native, std::string* message);
