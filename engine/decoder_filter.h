@@ -31,15 +31,21 @@ class CDecoderFilter : public CFilter {
   virtual QVfiltErr Decode(uint8_t* memory, uint32_t* length) = 0;
 
   bool IsEndOfInput() const { return m_endOfInput != 0; }
+  // Why the decoder refused input it read, in words for the user (a stream kind it does not
+  // decode, say), or nullptr. Read on the decode thread, or after it has ended.
+  const char* RefusalText() const { return m_refusal; }
 
  protected:
   // Reads up to n compressed bytes into memory; *got is what arrived. The end flag of the input
   // becomes the end-of-input flag.
   QVfiltErr ReadInput(uint32_t n, uint8_t* memory, uint32_t* got);
   void SetEndOfInput(bool end) { m_endOfInput = end ? 1 : 0; }
+  // text must be a string literal (it is kept, not copied).
+  void NoteRefusal(const char* text) { m_refusal = text; }
 
  private:
   uint8_t m_endOfInput = 0;
+  const char* m_refusal = nullptr;
 };
 
 }  // namespace engine

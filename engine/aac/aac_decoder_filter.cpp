@@ -50,6 +50,7 @@ QVfiltErr CAacDecoderFilter::Decode(uint8_t* memory, uint32_t* length) {
     m_decoder->DecodeFrame(reinterpret_cast<float*>(memory), *m_format);
   } catch (const CAacException& e) {
     if (e.Code() == kAacEndOfFile) return QVFILT_OK;
+    NoteRefusal(e.Message());
     if (e.Code() == kAacUnsupportedWindowShape) return QVFILT_WINDOW_SHAPE;
     return QVFILT_WRONG_STATE;
   } catch (const AacSourceError& e) {

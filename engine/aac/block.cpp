@@ -29,7 +29,8 @@ void CBlock::ReadSectionData(CBitStream& bits) {
     int band = 0;
     while (band < info.m_maxSfb) {
       const int codebook = static_cast<int>(bits.GetBits(4));
-      if (codebook == 12 || codebook == 13) throw EInvalidCodeBook();
+      if (codebook == 12) throw EInvalidCodeBook();
+      if (codebook == 13) throw ENoiseSubstitution();
       int length = 0;
       int piece;
       do {

@@ -49,6 +49,15 @@ class CBlock {
   class EInvalidCodeBook : public CAacException {
    public:
     EInvalidCodeBook() : CAacException(kAacInvalidCodeBook, "Invalid Huffman Codebook") {}
+
+   protected:
+    explicit EInvalidCodeBook(const char* message) : CAacException(kAacInvalidCodeBook, message) {}
+  };
+  // Codebook 13 is MPEG-4's perceptual noise substitution, which MPEG-2 AAC does not have;
+  // encoders write it into AAC-LC streams, so it is named for what it is.
+  class ENoiseSubstitution : public EInvalidCodeBook {
+   public:
+    ENoiseSubstitution() : EInvalidCodeBook("AAC noise substitution (codebook 13) is not supported") {}
   };
   using EInvalidData = CChannelInfo::EInvalidData;
 

@@ -83,8 +83,9 @@ void CChannelPairElement::ApplyMidSide() {
 }
 
 void CChannelPairElement::ApplyIntensity() {
-  // The band layout is the first channel's; with a common window both are the same.
-  const CChannelInfo& info = m_info[0];
+  // The band layout is the intensity-coded second channel's own: without a common window it
+  // may differ from the first channel's.
+  const CChannelInfo& info = m_info[1];
   const float* left = m_block[0]->Spectrum();
   float* right = m_block[1]->Spectrum();
   int windowBase = 0;

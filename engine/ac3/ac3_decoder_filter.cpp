@@ -53,6 +53,8 @@ QVfiltErr CAc3DecoderFilter::FindSync() {
   if (error != QVFILT_OK) return error;
   for (int tries = 1;; ++tries) {
     for (uint32_t at = 0; at + 1 < kWindowBytes; ++at) {
+      // Byte-swapped frames are never decoded, but a search that ends without a frame says so.
+      if (ac3::IsByteSwappedAc3Header(window + at, kWindowBytes - at)) NoteRefusal(ac3::kByteSwappedRefusal);
       if (!IsSyncAt(window + at)) continue;
       // Move the sync word to the front and fill the window again behind it.
       std::memmove(window, window + at, kWindowBytes - at);
@@ -73,7 +75,10 @@ QVfiltErr CAc3DecoderFilter::Decode(uint8_t* memory, uint32_t* length) {
   ac3::Ac3BytesToWords(m_frameBytes, kWindowBytes / 2, m_frame);
 
   ac3::Ac3FrameHeader header = m_decoder.ParseHeader(m_frame);
-  if (header.status != 0) return QVFILT_FRAMING;
+  if (header.status != 0) {
+    if (ac3::IsEac3Header(m_frameBytes, kWindowBytes)) NoteRefusal(ac3::kEac3Refusal);
+    return QVFILT_FRAMING;
+  }
   m_channels = header.channels;  // already at most two: the core mixes down
   m_sampleRate = header.sampleRate;
   m_formatKnown = 1;

@@ -11,11 +11,25 @@ namespace {
 
 constexpr float kMinus3dB = 0.70710678f;
 
+// The centre and surround levels of a Lo/Ro mix. With the alternate bit stream syntax
+// (bsid 6, A/52 Annex D) the 15 bits read as the first time code are the first extended bit
+// stream information: xbsi1e, dmixmod (2), ltrtcmixlev (3), ltrtsurmixlev (3), lorocmixlev
+// (3) and lorosurmixlev (3); when present, its Lo/Ro levels replace cmixlev and surmixlev.
+void LoRoLevels(const Ac3Bsi& b, float* clev, float* slev) {
+  if (b.bsid == 6 && b.timecod1e) {
+    *clev = kLoRoCentreMixLevel[(b.timecod1 >> 3) & 7];
+    *slev = kLoRoSurroundMixLevel[b.timecod1 & 7];
+    return;
+  }
+  *clev = kCentreMixLevel[b.cmixlev];
+  *slev = kSurroundMixLevel[b.surmixlev];
+}
+
 // Stereo (Lo/Ro) coefficients of every full-bandwidth channel in the stream's own order.
 void StereoCoefficients(const Ac3State& s, float (*m)[6]) {
   const Ac3Bsi& b = s.bsi;
-  const float clev = kCentreMixLevel[b.cmixlev];
-  const float slev = kSurroundMixLevel[b.surmixlev];
+  float clev, slev;
+  LoRoLevels(b, &clev, &slev);
   auto set = [m](int in, float left, float right) {
     m[in][0] = left;
     m[in][1] = right;

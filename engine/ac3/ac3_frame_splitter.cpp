@@ -13,6 +13,18 @@ size_t Ac3FrameLength(const uint8_t* h, size_t available) {
   return static_cast<size_t>(FrameWords(fscod, frmsizecod)) * 2;
 }
 
+bool IsEac3Header(const uint8_t* h, size_t available) {
+  if (available < 6 || h[0] != 0x0B || h[1] != 0x77) return false;
+  const int bsid = h[5] >> 3;
+  return bsid > 10 && bsid <= 16;
+}
+
+bool IsByteSwappedAc3Header(const uint8_t* h, size_t available) {
+  if (available < 6 || h[0] != 0x77 || h[1] != 0x0B) return false;
+  const uint8_t header[6] = {h[1], h[0], h[3], h[2], h[5], h[4]};
+  return Ac3FrameLength(header, 6) != 0 && (header[5] >> 3) <= 10;
+}
+
 bool Ac3FrameSplitter::Next(Ac3FrameSpan& frame) {
   while (m_pos + 5 <= m_size) {
     size_t length = Ac3FrameLength(m_data + m_pos, m_size - m_pos);

@@ -36,6 +36,16 @@ class Ac3FrameSplitter {
 // Frame length in bytes from the first five bytes of a frame; 0 when they are no valid header.
 size_t Ac3FrameLength(const uint8_t* header, size_t available);
 
+// Streams that look like AC-3 but are not decoded, and what a user is told about them.
+inline constexpr const char* kEac3Refusal = "E-AC-3 is not supported";
+inline constexpr const char* kByteSwappedRefusal =
+    "byte-swapped AC-3 (16-bit words with their low byte first) is not supported";
+// Whether the bytes start an E-AC-3 frame: the sync word 0x0B77 with a bsid from 11 to 16
+// (E-AC-3 keeps bsid where AC-3 has it).
+bool IsEac3Header(const uint8_t* header, size_t available);
+// Whether the bytes start an AC-3 frame whose 16-bit words have their two bytes swapped.
+bool IsByteSwappedAc3Header(const uint8_t* header, size_t available);
+
 // Big-endian bytes to host-order 16-bit words (count words).
 void Ac3BytesToWords(const uint8_t* bytes, size_t count, uint16_t* words);
 

@@ -74,6 +74,13 @@ const uint8_t kRematrixBandStart[5] = {13, 25, 37, 61, 253};
 // (cmixlev/surmixlev 3 is reserved and taken as the middle value).
 const float kCentreMixLevel[4] = {0.70710678f, 0.59460356f, 0.5f, 0.59460356f};
 const float kSurroundMixLevel[4] = {0.70710678f, 0.5f, 0.0f, 0.5f};
+// ATSC A/52, Annex D, Tables D.3 and D.5: Lo/Ro centre and surround mix levels of the
+// alternate bit stream syntax (+3 dB down to -6 dB in 1.5 dB steps, then off; the reserved
+// surround codes 0 to 2 are taken as the highest level, -1.5 dB).
+const float kLoRoCentreMixLevel[8] = {1.41421356f, 1.18920712f, 1.0f, 0.84089642f,
+                                      0.70710678f, 0.59460356f, 0.5f, 0.0f};
+const float kLoRoSurroundMixLevel[8] = {0.84089642f, 0.84089642f, 0.84089642f, 0.84089642f,
+                                        0.70710678f, 0.59460356f, 0.5f, 0.0f};
 
 int FrameWords(int fscod, int frmsizecod) {
   if (fscod < 0 || fscod > 2 || frmsizecod < 0 || frmsizecod > 37) return 0;

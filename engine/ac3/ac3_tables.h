@@ -25,6 +25,8 @@ extern const uint8_t kAsymmetricBits[16];
 extern const uint8_t kRematrixBandStart[5];
 extern const float kCentreMixLevel[4];
 extern const float kSurroundMixLevel[4];
+extern const float kLoRoCentreMixLevel[8];
+extern const float kLoRoSurroundMixLevel[8];
 
 // Frame length in 16-bit words for fscod 0..2 and frmsizecod 0..37; 0 for anything else.
 int FrameWords(int fscod, int frmsizecod);

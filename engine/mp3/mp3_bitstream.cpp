@@ -12,6 +12,7 @@ void CMp3Bitstream::Reset() {
   CMp3BitBuffer::Reset();
   m_header = CMp3FrameHeader{};
   m_status = kSscSyncSearched;
+  m_freeFormatSeen = false;
 }
 
 Mp3Ssc CMp3Bitstream::SyncFrame() {
@@ -41,6 +42,7 @@ Mp3Ssc CMp3Bitstream::Search() {
       if (BitsValid() < static_cast<long>(header.frameLengthBits)) return kSscSyncSearched;
       return attempts == 0 ? kSscOk : kSscCrcError;
     }
+    if (header.IsFreeFormat()) m_freeFormatSeen = true;
     Rewind(31);
     ClearCounter();
     ++attempts;

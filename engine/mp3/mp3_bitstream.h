@@ -16,12 +16,15 @@ class CMp3Bitstream : public CMp3BitBuffer {
   // returns 0, or 0x41010001 when bits were skipped to get there; otherwise a sync warning.
   Mp3Ssc SyncFrame();
   const CMp3FrameHeader& Header() const { return m_header; }
+  // Whether the search has passed over a free-format header since the last Reset.
+  bool FreeFormatSeen() const { return m_freeFormatSeen; }
 
  private:
   Mp3Ssc Search();
 
   CMp3FrameHeader m_header;
   Mp3Ssc m_status = kSscSyncSearched;
+  bool m_freeFormatSeen = false;
 };
 
 }  // namespace engine::mp3

@@ -53,6 +53,14 @@ QVfiltErr CMp3DecoderFilter::Decode(uint8_t* memory, uint32_t* length) {
     if (status == kSscOk) break;
     if (status == kSscCrcError || status == kSscSyncSearched) continue;  // nothing to play yet
     if (status == kSscSyncEof) {
+      if (!m_anyFrameDecoded)
+        NoteRefusal(m_decoder->FreeFormatSeen() ? kFreeFormatRefusal : "no MPEG audio layer III frame found");
+      SetEndOfInput(true);
+      return QVFILT_OK;
+    }
+    if (status == kSscSyncLost) {
+      // The sample rate changed: the stream ends where it can no longer play at its rate.
+      NoteRefusal("the MP3 stream changes its sample rate; it ends there");
       SetEndOfInput(true);
       return QVFILT_OK;
     }
@@ -66,6 +74,7 @@ QVfiltErr CMp3DecoderFilter::Decode(uint8_t* memory, uint32_t* length) {
   const uint32_t channels = m_decoder->Channels();
   if (channels == 0) return QVFILT_WRONG_STATE;
   ++m_framesDecoded;
+  m_anyFrameDecoded = true;
   m_channels = channels;
   m_sampleRate = m_decoder->SampleRate();
   m_frameSamples = static_cast<uint32_t>(bytes / (channels * 2));

@@ -63,6 +63,7 @@ class CMp3DecoderFilter : public CDecoderFilter {
   std::unique_ptr<CMp3FilterInput> m_input;
   std::unique_ptr<CMp3Decoder> m_decoder;
   uint32_t m_framesDecoded = 0;
+  bool m_anyFrameDecoded = false;  // since the filter was made, not reset by Start
   uint32_t m_samplesToDrop = kStartupDelaySamples;
   bool m_formatKnown = false;
   uint32_t m_channels = 0;

@@ -4,6 +4,9 @@
 
 namespace engine::mp3 {
 
+// What a user is told about a stream of free-format frames.
+inline constexpr const char* kFreeFormatRefusal = "free-format MP3 is not supported";
+
 struct CMp3FrameHeader {
   // Fields as they stand in the header.
   uint32_t syncWord = 0;
@@ -32,6 +35,12 @@ struct CMp3FrameHeader {
   // Parses the first 32 bits of a frame (most significant bit first). Free-format streams,
   // layers I and II and reserved values are invalid.
   bool Parse(uint32_t word);
+
+  // After a failed Parse: the word is a layer III header but for its bit-rate index 0, the
+  // free format, which this decoder does not play.
+  bool IsFreeFormat() const {
+    return syncWord == 0x7FF && layer == 3 && bitRateIndex == 0 && sampleRateIndex != 3 && versionBits != 1;
+  }
 
   uint32_t SamplesPerFrame() const { return versionIndex == 0 ? 1152 : 576; }
   uint32_t HeaderBits() const { return crcPresent ? 48 : 32; }

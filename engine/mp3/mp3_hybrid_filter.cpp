@@ -90,15 +90,21 @@ void Imdct3x12(const float* in, float* out) {
 
 void CMp3HybridFilter::Reset() { std::memset(m_overlap, 0, sizeof(m_overlap)); }
 
+void CMp3HybridFilter::CopyOverlap(unsigned from, unsigned to) {
+  std::memcpy(m_overlap[to], m_overlap[from], sizeof(m_overlap[0]));
+}
+
 void CMp3HybridFilter::Run(const FrameParams& frame, const GranuleChannel& g, unsigned channel,
                            const float* spectrum, float (*slots)[32]) {
   const ImdctTables& t = Tables();
   const unsigned active = std::min(32u, g.nonzeroSubbands + 1);
   const unsigned longSubbands = !g.ShortWindows() ? 32 : g.Mixed() ? frame.MixedLongSubbands() : 0;
   const unsigned longType = g.ShortWindows() ? 0 : g.window_switching_flag ? g.block_type : 0;
+  // A mixed start or stop block is a long block whose two lowest subbands use the normal window.
+  const unsigned normalSubbands = !g.ShortWindows() && g.window_switching_flag && g.mixed_block_flag ? 2 : 0;
   float (*overlap)[32] = m_overlap[channel];
   for (unsigned sb = 0; sb < 32;) {
-    if (sb < active && sb + 4 <= longSubbands) {
+    if (sb < active && sb >= normalSubbands && sb + 4 <= longSubbands) {
       // Four long blocks side by side (lines above the active subbands are zero).
       Float4 in[18], out[36];
       for (int k = 0; k < 18; ++k) {
@@ -120,7 +126,7 @@ void CMp3HybridFilter::Run(const FrameParams& frame, const GranuleChannel& g, un
     float out[36];
     if (sb < active) {
       if (sb < longSubbands)
-        Imdct36(t, spectrum + 18 * sb, t.window[longType], out);
+        Imdct36(t, spectrum + 18 * sb, t.window[sb < normalSubbands ? 0 : longType], out);
       else
         Imdct3x12(spectrum + 18 * sb, out);
     } else {

@@ -12,6 +12,8 @@ class CMp3HybridFilter {
   // Turns one channel's 576 spectral lines into 18 slots of 32 subband samples.
   void Run(const FrameParams& frame, const GranuleChannel& g, unsigned channel, const float* spectrum,
            float (*slots)[32]);
+  // Gives channel `to` the overlap of channel `from`, so that it continues from there.
+  void CopyOverlap(unsigned from, unsigned to);
 
  private:
   float m_overlap[2][18][32];  // [channel][sample][subband]

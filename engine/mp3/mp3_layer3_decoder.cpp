@@ -22,11 +22,11 @@ void CMp3Layer3Decoder::Reset(bool full) {
   std::memset(m_values, 0, sizeof(m_values));
 }
 
-Mp3Ssc CMp3Layer3Decoder::DecodeFrame(int16_t* out, size_t size, size_t* bytes) {
+Mp3Ssc CMp3Layer3Decoder::DecodeFrame(int16_t* out, size_t size, unsigned outputChannels, size_t* bytes) {
   *bytes = 0;
   const CMp3FrameHeader& header = m_bitstream.Header();
   const bool mpeg1 = header.versionIndex == 0;
-  const size_t need = size_t{header.SamplesPerFrame()} * header.channels * 2;
+  const size_t need = size_t{header.SamplesPerFrame()} * outputChannels * 2;
   if (size < need) return kSscBufferTooSmall;
 
   m_frame.versionIndex = header.versionIndex;
@@ -52,6 +52,7 @@ Mp3Ssc CMp3Layer3Decoder::DecodeFrame(int16_t* out, size_t size, size_t* bytes) 
       return kSscCrcError;
     }
   }
+  m_outputChannels = outputChannels == 1 ? 1 : 2;
   BitReader sideBits(side, sideBytes);
   ReadSideInfo(sideBits, mpeg1, header.channels, &m_side);
 
@@ -130,8 +131,21 @@ void CMp3Layer3Decoder::DecodeGranuleWithoutMainData(int16_t*& out) {
 }
 
 void CMp3Layer3Decoder::Synthesize(int16_t*& out) {
+  // In a mono frame the right channel's overlap follows the mono signal, so that a
+  // two-channel frame after it continues from there.
+  if (m_frame.channels == 1) m_hybrid.CopyOverlap(0, 1);
+  if (m_frame.channels == 1 && m_outputChannels == 2) {
+    // A mono frame plays on both channels; each channel's synthesis runs on from its own
+    // past, so that neither jumps at the change.
+    std::memcpy(m_slots[1], m_slots[0], sizeof(m_slots[0]));
+  } else if (m_frame.channels == 2 && m_outputChannels == 1) {
+    // A two-channel frame in a mono stream is mixed down; the synthesis is linear, so mixing
+    // its subband samples mixes its output.
+    for (unsigned i = 0; i < 18; ++i)
+      for (unsigned sb = 0; sb < 32; ++sb) m_slots[0][i][sb] = 0.5f * (m_slots[0][i][sb] + m_slots[1][i][sb]);
+  }
   const float (*rows[2])[32] = {m_slots[0], m_slots[1]};
-  out = m_synthesis.Synthesize(rows, out, m_frame.channels);
+  out = m_synthesis.Synthesize(rows, out, m_outputChannels);
 }
 
 void CMp3Layer3Decoder::ReadScaleFactors(unsigned gr, unsigned ch, BitReader& bits) {

@@ -20,8 +20,9 @@ class CMp3Layer3Decoder {
  public:
   explicit CMp3Layer3Decoder(CMp3Bitstream& bitstream);
 
-  // Called with the bitstream on a frame header; out receives size bytes at most.
-  Mp3Ssc DecodeFrame(int16_t* out, size_t size, size_t* bytes);
+  // Called with the bitstream on a frame header; out receives size bytes at most, as
+  // outputChannels channels (1 or 2) whatever the frame's own channel mode.
+  Mp3Ssc DecodeFrame(int16_t* out, size_t size, unsigned outputChannels, size_t* bytes);
   // Empties the bit reservoir; full also clears the filter-bank and synthesis state.
   void Reset(bool full);
 
@@ -33,11 +34,13 @@ class CMp3Layer3Decoder {
   void ReadMpeg1ScaleFactors(unsigned gr, unsigned ch, BitReader& bits);
   void ReadMpeg2ScaleFactors(unsigned ch, BitReader& bits);
   void ReadHuffmanValues(GranuleChannel& g, BitReader& bits, size_t part3End, int* values);
+  // Maps the frame's channels of subband samples into the output channels and synthesises.
   void Synthesize(int16_t*& out);
 
   CMp3Bitstream& m_bitstream;
   CMp3BitBuffer m_reservoir;
   FrameParams m_frame;
+  unsigned m_outputChannels = 0;
   uint32_t m_headerBits = 0;
   uint32_t m_frameLengthBits = 0;
   SideInfo m_side;

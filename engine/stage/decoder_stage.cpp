@@ -279,12 +279,18 @@ void CDecoderStage::TellRunState() {
 int CDecoderStage::DecodeLoop() {
   if (m_converter) {
     bool last = false;
+    bool pullFailed = false;
+    bool reported = false;
     while (!m_stopRequest && !last) {
       CMediaBuffer* buffer = nullptr;
       try {
         const QVfiltErr error = m_converter->PullOutput(0, &buffer);
         if (error != QVFILT_OK || buffer == nullptr) {
-          if (error == QVFILT_WINDOW_SHAPE && m_owner) m_owner->OnElementError(this, kErrDecoderFailed);
+          pullFailed = true;
+          if (error == QVFILT_WINDOW_SHAPE && m_owner) {
+            m_owner->OnElementError(this, kErrDecoderFailed);
+            reported = true;
+          }
           CMediaBuffer::Release(buffer);
           break;
         }
@@ -294,14 +300,30 @@ int CDecoderStage::DecodeLoop() {
       } catch (...) {
         CMediaBuffer::Release(buffer);
         if (m_owner) m_owner->OnElementError(this, kErrDecodeException);
+        reported = true;
         break;
       }
     }
+    ReportDecoderOutcome(pullFailed, reported);
   }
   if (m_output != nullptr) m_output->SetEndOfData(true);
   TellRunState();
   if (foundation::CWorkerThread* thread = OwnThread()) thread->Exit();
   return kEngineOk;
+}
+
+void CDecoderStage::ReportDecoderOutcome(bool pullFailed, bool reported) {
+  const CDecoderChainFilter* chain = m_aacChain ? static_cast<const CDecoderChainFilter*>(m_aacChain.get())
+                                     : m_ac3Chain ? static_cast<const CDecoderChainFilter*>(m_ac3Chain.get())
+                                                  : m_mp3Chain.get();
+  const CDecoderFilter* decoder = chain ? chain->GetDecoder() : nullptr;
+  const char* refusal = decoder ? decoder->RefusalText() : nullptr;
+  const bool readInput = m_sourceFilter && m_sourceFilter->BytesDelivered() > 0;
+  if (m_stopRequest || !readInput) return;
+  if (refusal != nullptr) ReportText(refusal);
+  // A stream that was read but gave no audio is a failure the owner must hear of, whether the
+  // decoder stopped with an error or passed over every frame it refused.
+  if (!reported && m_bytesWritten == 0 && (pullFailed || refusal != nullptr)) ReportError(kErrDecoderFailed);
 }
 
 void CDecoderStage::WriteBuffer(const CMediaBuffer* buffer) {

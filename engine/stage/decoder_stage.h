@@ -118,6 +118,10 @@ class CDecoderStage : public CTransformElement, private IInputWaiter {
   // Writes one decoded buffer into the output ring; false when the loop must end.
   void WriteBuffer(const CMediaBuffer* buffer);
   void TellRunState();
+  // At the end of the decode loop: gives the owner the decoder's reason for refusing input, if
+  // it has one, as a text, and reports kErrDecoderFailed for a decoding that read input, wrote
+  // nothing and failed or refused (unless the loop reported an error already).
+  void ReportDecoderOutcome(bool pullFailed, bool reported);
   CAudioFormat OutputShape() const;
 
   void WaitForInput() override;

@@ -28,7 +28,10 @@ QVfiltErr CQueueSourceFilter::PullChunk(uint32_t, CMediaBuffer** buffer) {
   for (;;) {
     bool again = false;
     const QVfiltErr error = TryPull(buffer, &again);
-    if (!again) return error;
+    if (!again) {
+      if (error == QVFILT_OK && *buffer != nullptr) m_bytesDelivered += (*buffer)->GetLength();
+      return error;
+    }
     if (const QVfiltErr waited = Wait(); waited != QVFILT_OK) return waited;
   }
 }

@@ -39,6 +39,8 @@ class CQueueSourceFilter : public CStreamAdapter {
   // QVFILT_FRAMING when the block queue has data but no block; QVFILT_WRONG_STATE when a wait
   // is abandoned.
   QVfiltErr PullChunk(uint32_t pin, CMediaBuffer** buffer) override;
+  // Input bytes handed on since the filter was made.
+  uint64_t BytesDelivered() const { return m_bytesDelivered; }
 
  private:
   // One attempt; *again when the caller must wait and retry.
@@ -50,6 +52,7 @@ class CQueueSourceFilter : public CStreamAdapter {
   CRingBuffer* const m_input;
   CBlockQueue* const m_queue;
   IInputWaiter* m_waiter = nullptr;
+  uint64_t m_bytesDelivered = 0;
 };
 
 }  // namespace engine

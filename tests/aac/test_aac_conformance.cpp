@@ -21,6 +21,9 @@ const ReferenceCase kCases[] = {
     {"sweep_stereo_11025", 2.0e-5},  {"ist_stereo_22050", 2.0e-5},   {"sine_stereo_24000", 2.0e-5},
     {"noise_stereo_32000", 2.0e-5},  {"sweep_stereo_44100", 2.0e-5}, {"clicks_mono_48000", 2.0e-5},
     {"silence_stereo_44100", 2.0e-5},
+    // From tools/fixtures/make_aac_stream_fixtures.sh: intensity stereo in channel pairs
+    // without a common window; an ID3v2 tag and a cut last frame (the frames before it).
+    {"ipair_no_common_window_44100", 2.0e-5}, {"id3_cut_mono_16000", 2.0e-5},
 };
 
 class AacConformance : public testing::TestWithParam<ReferenceCase> {};

@@ -130,6 +130,22 @@ TEST(AacDecoderFilter, ElementWiderOrNarrowerThanTheBlockIsAnError) {
   ASSERT_EQ(filter.Configure(params), engine::QVFILT_OK);
   filter.Connect(0, &source, 0);
   EXPECT_EQ(PullFrame(filter).error, engine::QVFILT_WRONG_STATE);
+  EXPECT_STREQ(filter.RefusalText(), "Element Does Not Match Output Channels");
+}
+
+// ffmpeg's encoder with noise substitution on writes codebook 13 into AAC-LC: the block is
+// refused, and the filter says why.
+TEST(AacDecoderFilter, NoiseSubstitutionIsRefusedByName) {
+  tools::AdtsStream stream = aac_test::ReadAdts("pns_stereo_44100.aac");
+  ScriptedSource source(RawBlocks(stream));
+  CAacDecoderFilter filter;
+  ASSERT_EQ(filter.Configure(ParamsOf(stream, false)), engine::QVFILT_OK);
+  filter.Connect(0, &source, 0);
+  EXPECT_EQ(filter.RefusalText(), nullptr);
+  Pulled pulled{engine::QVFILT_OK, 0, false};
+  for (size_t i = 0; i < stream.frames && pulled.error == engine::QVFILT_OK; ++i) pulled = PullFrame(filter);
+  EXPECT_EQ(pulled.error, engine::QVFILT_WRONG_STATE);
+  EXPECT_STREQ(filter.RefusalText(), "AAC noise substitution (codebook 13) is not supported");
 }
 
 // The whole chain over length-prefixed packets cut at arbitrary places, against ffmpeg's decode

@@ -70,6 +70,46 @@ TEST(AdtsReader, RefusesMalformedFiles) {
   }
 }
 
+// A leading ID3v2 tag is passed over; a last frame the file cuts short is left out and named,
+// and the frames before it are kept.
+TEST(AdtsReader, SkipsALeadingTagAndKeepsTheFramesBeforeACut) {
+  // An ID3v2.4 tag of 20 bytes with a footer, whose body holds an ADTS-like sync pattern.
+  std::vector<uint8_t> tag = {'I', 'D', '3', 4, 0, 0x10, 0, 0, 0, 20};
+  tag.insert(tag.end(), {0xFF, 0xF1, 0x50, 0x80});
+  tag.resize(10 + 20, 0);
+  tag.insert(tag.end(), {'3', 'D', 'I', 4, 0, 0x10, 0, 0, 0, 20});
+  std::vector<uint8_t> file = tag;
+  for (uint8_t n : {1, 2}) {
+    std::vector<uint8_t> frame = Frame(1, 4, 2, {n, n});
+    file.insert(file.end(), frame.begin(), frame.end());
+  }
+  struct Case {
+    const char* name;
+    size_t keep;  // bytes of the file that remain
+    const char* cut;
+  };
+  const Case cases[] = {
+      {"whole", file.size(), ""},
+      {"cut inside the last frame's data", file.size() - 1, "frame length 9 does not fit the file"},
+      {"cut inside the last frame's header", file.size() - 5, "truncated header"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes(file.begin(), file.begin() + static_cast<long>(c.keep));
+    tools::AdtsStream stream;
+    std::string error;
+    ASSERT_TRUE(tools::ReadAdtsStream(bytes, stream, error)) << c.name << ": " << error;
+    const bool cut = *c.cut != 0;
+    EXPECT_EQ(stream.frames, cut ? 1u : 2u) << c.name;
+    EXPECT_EQ(stream.packets.size(), cut ? 6u : 12u) << c.name;
+    if (cut) {
+      EXPECT_NE(stream.cut.find(c.cut), std::string::npos) << c.name << ": " << stream.cut;
+      EXPECT_NE(stream.cut.find("ADTS frame 1 at byte 49"), std::string::npos) << c.name << ": " << stream.cut;
+    } else {
+      EXPECT_TRUE(stream.cut.empty()) << stream.cut;
+    }
+  }
+}
+
 // Every committed fixture reads whole.
 TEST(AdtsReader, ReadsTheFixtures) {
   for (const char* name : {"sine_mono_8000.aac", "sweep_stereo_44100.aac", "clicks_mono_48000.aac"}) {

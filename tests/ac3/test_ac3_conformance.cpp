@@ -50,6 +50,9 @@ const ConformanceCase kDownmixed[] = {
     {"multi_quad_32k", 2, 32000, 6e-5, 1e-3},
     {"multi_50_32k", 2, 32000, 6e-5, 1e-3},
     {"multi_51_32k", 2, 32000, 6e-5, 1e-3},
+    // The alternate syntax (bsid 6, tools/fixtures/make_ac3_stream_fixtures.sh): its own Lo/Ro
+    // levels, against ffmpeg's downmix with the dialogue normalisation gain of dialnorm -25.
+    {"multi_51_bsid6_48k", 2, 48000, 6e-5, 1e-3},
 };
 
 struct DitherFloor {

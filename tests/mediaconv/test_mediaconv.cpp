@@ -271,6 +271,61 @@ TEST(Mediaconv, ErrorsNameTheEngineCodeAndExitWithOne) {
   EXPECT_EQ(Mediaconv("only-one-argument").status, 2);
 }
 
+// Streams of kinds the decoders do not play are refused with exit status 1 and say why; no
+// output file is left behind.
+TEST(Mediaconv, StreamsOfKindsNotDecodedAreRefusedByName) {
+  Folder folder("refused");
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"mp3/l3_m1_48k_free_format.mp3", "free-format MP3 is not supported"},
+      {"ac3/eac3_stereo_48k.ac3", "E-AC-3 is not supported"},
+      {"ac3/stereo_48k_swapped.ac3", "byte-swapped AC-3"},
+      {"aac/pns_stereo_44100.aac", "error -68"},
+      {"aac/pns_stereo_44100.aac", "AAC noise substitution (codebook 13) is not supported"},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"--native ", ""}) {
+      const std::string out = folder.File("out.wav");
+      const ToolRun run = Mediaconv(mode + Data(c.file) + " " + out);
+      EXPECT_EQ(run.status, 1) << c.file << " " << mode << run.output;
+      EXPECT_NE(run.output.find(c.message), std::string::npos) << c.file << " " << mode << run.output;
+      EXPECT_FALSE(std::filesystem::exists(out)) << c.file;
+    }
+  }
+}
+
+// An MP3 stream whose sample rate changes plays up to the change, and says why it ends there.
+TEST(Mediaconv, StreamThatChangesItsRateEndsThereWithAWarning) {
+  Folder folder("rate");
+  const std::string out = folder.File("out.wav");
+  const ToolRun run = Mediaconv("--native " + Data("mp3/l3_m1_rate_change.mp3") + " " + out);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("warning: the MP3 stream changes its sample rate"), std::string::npos) << run.output;
+  const std::vector<uint8_t> wav = ReadAll(out);
+  ASSERT_GE(wav.size(), 46u);
+  EXPECT_EQ(Le32(wav, 24), 48000u);
+  // Ten frames of 1152 stereo samples less the 1633 the decoder withholds.
+  EXPECT_EQ(Le32(wav, 42), (10u * 1152 - 1633) * 4);
+}
+
+// A leading ID3v2 tag is passed over and a cut last frame is left out: the frames before it
+// play, and the cut is named.
+TEST(Mediaconv, CutAdtsFilePlaysWhatItHas) {
+  Folder folder("cut");
+  const std::string out = folder.File("out.wav");
+  const ToolRun run = Mediaconv("--native " + Data("aac/id3_cut_mono_16000.aac") + " " + out);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("warning: ADTS frame 12"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("cut short"), std::string::npos) << run.output;
+  const std::vector<uint8_t> wav = ReadAll(out);
+  ASSERT_GE(wav.size(), 46u);
+  // Twelve frames of 1024 samples less the 2112 the decoder withholds, 16-bit mono.
+  EXPECT_EQ(Le32(wav, 42), (12u * 1024 - 2112) * 2);
+}
+
 // A 44-byte-header WAV file: PCM fields as given, `dataBytes` bytes of a ramp as its samples.
 std::vector<uint8_t> WavFile(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, size_t dataBytes) {
   std::vector<uint8_t> f;

@@ -24,7 +24,7 @@ struct DecodeResult {
   std::vector<int16_t> pcm;  // interleaved
   unsigned channels = 0;
   unsigned sampleRate = 0;
-  std::vector<engine::mp3::Mp3Ssc> statuses;  // of every frame call but the final end
+  std::vector<engine::mp3::Mp3Ssc> statuses;  // of every frame call but a final end of input
 };
 
 // Feeds the bytes to a decoder and collects the output of every succeeded frame call,
@@ -39,7 +39,10 @@ inline DecodeResult DecodeAll(const std::vector<uint8_t>& bytes, bool keepResync
   for (int calls = 0; calls < 100000; ++calls) {
     size_t got = 0;
     Mp3Ssc status = decoder.DecodeFrame(frame, sizeof(frame), &got);
-    if (status == kSscSyncEof) break;
+    if (status == kSscSyncEof || status == kSscSyncLost) {
+      if (status == kSscSyncLost) result.statuses.push_back(status);
+      break;
+    }
     result.statuses.push_back(status);
     if (status == kSscCrcError && !keepResynced) continue;
     if (Mp3SscSucceeded(status)) {

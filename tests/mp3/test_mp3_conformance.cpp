@@ -1,4 +1,6 @@
-// Decodes of the lame-encoded fixtures against mpg123's 32-bit float reference decodes.
+// Decodes of the lame-encoded fixtures, and of streams from tools/fixtures/layer3_writer.py
+// with window switching and mixed blocks on start, short and stop windows, against mpg123's
+// 32-bit float reference decodes.
 // Bound: the full-accuracy limits of ISO/IEC 11172-4 with the truncation of our 16-bit
 // output stage, RMS error below 2.0e-5 of full scale and every sample within 2^-14.
 #include <gtest/gtest.h>
@@ -24,6 +26,9 @@ const ConformanceCase kCases[] = {
     {"m2_22k_joint_sweep", 22050, 2},       {"m2_24k_stereo_noise_vbr", 24000, 2},
     {"m2_16k_mono_sine_crc", 16000, 1},     {"m25_8k_mono_square", 8000, 1},
     {"m25_11k_joint_sweep", 11025, 2},      {"m25_12k_stereo_noise_crc", 12000, 2},
+    {"l3_m1_48k_mixed_blocks", 48000, 2},   {"l3_m1_44k_switched_blocks", 44100, 2},
+    {"l3_m1_32k_mono_mixed_blocks", 32000, 1}, {"l3_m2_22k_mixed_blocks", 22050, 2},
+    {"l3_m25_8k_mixed_blocks", 8000, 1},
 };
 
 constexpr double kMaxRms = 2.0e-5;

@@ -115,6 +115,35 @@ TEST(Mp3DecoderFilter, WithholdsTheStartupDelayAndPlaysTheRest) {
   }
 }
 
+// Streams from tools/fixtures/layer3_writer.py: a channel mode change keeps the format the
+// listener heard first; a sample rate change ends the stream there; a free-format stream
+// plays nothing and says why.
+TEST(Mp3DecoderFilter, StreamsThatChangeOrCannotPlay) {
+  struct Case {
+    const char* file;
+    uint32_t playedBytes;  // after the 1633-sample delay
+    const char* refusal;
+  };
+  const Case kCases[] = {
+      {"l3_m1_48k_mono_dual_mono.mp3", (30 * 1152 - 1633) * 2, nullptr},
+      {"l3_m1_48k_stereo_mono_stereo.mp3", (30 * 1152 - 1633) * 4, nullptr},
+      {"l3_m1_rate_change.mp3", (10 * 1152 - 1633) * 4, "the MP3 stream changes its sample rate; it ends there"},
+      {"l3_m1_48k_free_format.mp3", 0, kFreeFormatRefusal},
+  };
+  for (const Case& c : kCases) {
+    Rig rig(Fixture(c.file));
+    std::vector<uint32_t> lengths;
+    std::vector<int16_t> pcm;
+    rig.PullAll(&lengths, &pcm);
+    EXPECT_EQ(pcm.size() * 2, c.playedBytes) << c.file;
+    EXPECT_EQ(rig.listener.calls, c.playedBytes ? 1 : 0) << c.file;
+    if (c.refusal)
+      EXPECT_STREQ(rig.decoder.RefusalText(), c.refusal) << c.file;
+    else
+      EXPECT_EQ(rig.decoder.RefusalText(), nullptr) << c.file;
+  }
+}
+
 TEST(Mp3DecoderFilter, SizesBeforeTheFirstFrame) {
   Rig rig(Fixture("m1_44k_joint_sweep.mp3"));
   CRationalTime duration(1, 1);

@@ -1,5 +1,7 @@
 #include "tools/common/adts_reader.h"
 
+#include "tools/common/id3v2_tag.h"
+
 namespace tools {
 namespace {
 
@@ -20,13 +22,22 @@ std::string Where(size_t frame, size_t offset) {
 
 bool ReadAdtsStream(std::span<const uint8_t> file, AdtsStream& stream, std::string& error) {
   stream = AdtsStream{};
-  size_t pos = 0;
+  size_t pos = Id3v2TagEnd(file);
   size_t frame = 0;
+  // The file ends inside a frame: after complete frames that is a cut to report, not a refusal.
+  auto cutShort = [&](const std::string& what) {
+    if (frame == 0) {
+      error = Where(frame, pos) + what;
+      return false;
+    }
+    stream.cut = Where(frame, pos) + what + "; the file is cut short, the frames before it play";
+    return true;
+  };
   while (pos < file.size()) {
     const uint8_t* h = file.data() + pos;
     if (file.size() - pos < 7) {
-      error = Where(frame, pos) + "truncated header";
-      return false;
+      if (!cutShort("truncated header")) return false;
+      break;
     }
     if (h[0] != 0xFF || (h[1] & 0xF0) != 0xF0) {
       error = Where(frame, pos) + "no syncword";
@@ -56,9 +67,13 @@ bool ReadAdtsStream(std::span<const uint8_t> file, AdtsStream& stream, std::stri
       error = Where(frame, pos) + "more than one raw data block per frame is not supported";
       return false;
     }
-    if (frameLength <= headerLength || frameLength > file.size() - pos) {
-      error = Where(frame, pos) + "frame length " + std::to_string(frameLength) + " does not fit the file";
+    if (frameLength <= headerLength) {
+      error = Where(frame, pos) + "frame length " + std::to_string(frameLength) + " is shorter than its header";
       return false;
+    }
+    if (frameLength > file.size() - pos) {
+      if (!cutShort("frame length " + std::to_string(frameLength) + " does not fit the file")) return false;
+      break;
     }
     if (frame == 0) {
       stream.samplingFrequencyIndex = rateIndex;

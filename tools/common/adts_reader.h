@@ -16,12 +16,15 @@ struct AdtsStream {
   uint32_t sampleRate = 0;
   int samplingFrequencyIndex = 0;
   size_t frames = 0;
-  std::vector<uint8_t> packets;  // every raw data block as a length-prefixed packet
+  std::vector<uint8_t> packets;  // every complete frame's raw data block as a length-prefixed packet
+  std::string cut;               // when the file ends inside its last frame: where, else empty
 };
 
-// Parses a whole ADTS file. Every frame must be AAC Low Complexity with one raw data block,
-// one or two channels, and the same rate and channel configuration as the first. Returns
-// false with a message naming the frame and byte offset otherwise.
+// Parses a whole ADTS file, after a leading ID3v2 tag when there is one. Every frame must be
+// AAC Low Complexity with one raw data block, one or two channels, and the same rate and
+// channel configuration as the first. A last frame that the file cuts short is left out and
+// named in stream.cut, so that a cut file plays what it has. Returns false with a message
+// naming the frame and byte offset otherwise, and when there is no complete frame.
 bool ReadAdtsStream(std::span<const uint8_t> file, AdtsStream& stream, std::string& error);
 
 // The 17-byte version-2 AAC block of a codec configuration blob, big-endian: version 2,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -13,6 +14,7 @@
 #include "engine/mp3/mp3_frame_header.h"
 #include "media/wav_cd_image_chain.h"
 #include "tools/common/adts_reader.h"
+#include "tools/common/id3v2_tag.h"
 #include "tools/mediaconv/conversion_runner.h"
 #include "tools/mediaconv/decoded_conversion_chain.h"
 #include "tools/mediaconv/wav_copy_chain.h"
@@ -47,21 +49,16 @@ uint32_t BigEndian32(const std::vector<uint8_t>& bytes, size_t at) {
   return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
 }
 
-// Where the audio of an MP3 file starts: after an ID3v2 tag when there is one.
-size_t SkipId3v2(const std::vector<uint8_t>& file) {
-  if (file.size() < 10 || file[0] != 'I' || file[1] != 'D' || file[2] != '3') return 0;
-  size_t size = 0;
-  for (int i = 6; i < 10; ++i) size = (size << 7) | (file[i] & 0x7F);  // sync-safe
-  size_t end = 10 + size + ((file[5] & 0x10) ? 10 : 0);                 // footer
-  return end <= file.size() ? end : 0;
-}
-
 // Rate and channels from the first frame whose successor starts a frame of the same rate, so
 // that a stray sync pattern in a tag is not taken for the stream.
 bool FindMp3Shape(const std::vector<uint8_t>& file, StreamShape& shape, std::string* message) {
-  for (size_t pos = SkipId3v2(file); pos + 4 <= file.size(); ++pos) {
+  bool freeFormat = false;
+  for (size_t pos = tools::Id3v2TagEnd(file); pos + 4 <= file.size(); ++pos) {
     engine::mp3::CMp3FrameHeader header;
-    if (!header.Parse(BigEndian32(file, pos))) continue;
+    if (!header.Parse(BigEndian32(file, pos))) {
+      freeFormat = freeFormat || header.IsFreeFormat();
+      continue;
+    }
     const size_t next = pos + header.frameLengthBits / 8;
     if (next + 4 <= file.size()) {
       engine::mp3::CMp3FrameHeader following;
@@ -70,33 +67,47 @@ bool FindMp3Shape(const std::vector<uint8_t>& file, StreamShape& shape, std::str
     shape = StreamShape{header.sampleRate, header.channels};
     return true;
   }
-  *message = "no MPEG audio layer III frame found";
+  *message = freeFormat ? engine::mp3::kFreeFormatRefusal : "no MPEG audio layer III frame found";
   return false;
 }
 
-// Rate and channels from the first whole A/52 sync frame: the decoder mixes every mode with
-// more than two channels down to stereo, and plays 1/0 as mono.
+// What a file without a decodable A/52 frame holds instead, if it is E-AC-3 or byte-swapped
+// AC-3: the first such header decides.
+const char* Ac3LookalikeRefusal(const std::vector<uint8_t>& file) {
+  for (size_t pos = 0; pos + 6 <= file.size(); ++pos) {
+    if (ac3::IsEac3Header(file.data() + pos, file.size() - pos)) return ac3::kEac3Refusal;
+    if (ac3::IsByteSwappedAc3Header(file.data() + pos, file.size() - pos)) return ac3::kByteSwappedRefusal;
+  }
+  return nullptr;
+}
+
+// Rate and channels from the first whole A/52 sync frame (E-AC-3 frames are passed over): the
+// decoder mixes every mode with more than two channels down to stereo, and plays 1/0 as mono.
 bool FindAc3Shape(const std::vector<uint8_t>& file, StreamShape& shape, std::string* message) {
   static const uint32_t kRates[] = {48000, 44100, 32000};
   ac3::Ac3FrameSplitter splitter(file.data(), file.size());
   ac3::Ac3FrameSpan frame;
   while (splitter.Next(frame)) {
     if (frame.Cut() || frame.size < 7 || frame.data[0] != 0x0B || frame.data[1] != 0x77) continue;
+    if (ac3::IsEac3Header(frame.data, frame.size)) continue;
     const uint32_t fscod = frame.data[4] >> 6;
     if (fscod > 2) continue;
     const uint32_t acmod = frame.data[6] >> 5;
     shape = StreamShape{kRates[fscod], acmod == 1 ? 1u : 2u};
     return true;
   }
-  *message = "no A/52 sync frame found";
+  const char* lookalike = Ac3LookalikeRefusal(file);
+  *message = lookalike ? lookalike : "no A/52 sync frame found";
   return false;
 }
 
 // Runs a compressed stream held in memory through the decoder stage: at the stream's own rate
 // and channels with --native, else as a CD image (44100 Hz, 16-bit, stereo).
+// A decoder's refusal is the message of a failed conversion, and a warning beside a finished
+// one (the stream ended early, say).
 int ConvertCodedStream(std::vector<uint8_t> bytes, const StreamShape& shape, uint32_t codec,
                        std::vector<uint8_t> config, const std::string& input, const std::string& output,
-                       bool native) {
+                       bool native, std::string* message) {
   engine::CMediaFormat format;
   format.SetEffectiveRate(native ? shape.rate : 44100);
   format.SetEncodedSampleRate(shape.rate);
@@ -109,7 +120,15 @@ int ConvertCodedStream(std::vector<uint8_t> bytes, const StreamShape& shape, uin
   auto* source = new (std::nothrow) CMemorySource(&chain, std::move(bytes), format, std::move(config));
   if (source == nullptr) return engine::kErrDeviceCreateFailed;
   chain.AdoptSource(source);
-  return RunConversion(chain, watcher, input, output);
+  const int result = RunConversion(chain, watcher, input, output);
+  const std::string text = watcher.FirstText();
+  if (!text.empty()) {
+    if (result != engine::kEngineOk)
+      *message = text;
+    else
+      std::fprintf(stderr, "mediaconv: %s: warning: %s\n", input.c_str(), text.c_str());
+  }
+  return result;
 }
 
 }  // namespace
@@ -150,8 +169,11 @@ int ConvertAdts(const std::string& input, const std::string& output, bool native
   // The AAC chain decodes to the channels its configuration names, so a CD image of a mono
   // stream stays mono here.
   StreamShape shape{stream.sampleRate, stream.channels};
-  return ConvertCodedStream(std::move(stream.packets), shape, engine::kCodecAac, std::move(config), input, output,
-                            native);
+  const int result = ConvertCodedStream(std::move(stream.packets), shape, engine::kCodecAac, std::move(config), input,
+                                        output, native, message);
+  // A cut file plays what it has, and says that it was cut.
+  if (!stream.cut.empty()) std::fprintf(stderr, "mediaconv: %s: warning: %s\n", input.c_str(), stream.cut.c_str());
+  return result;
 }
 
 int ConvertMp3(const std::string& input, const std::string& output, bool native, std::string* message) {
@@ -160,7 +182,7 @@ int ConvertMp3(const std::string& input, const std::string& output, bool native,
   StreamShape shape;
   if (!FindMp3Shape(file, shape, message)) return engine::kErrInvalidFile;
   // The decoder finds its frames itself: the whole file is its input.
-  return ConvertCodedStream(std::move(file), shape, engine::kCodecMp3, {}, input, output, native);
+  return ConvertCodedStream(std::move(file), shape, engine::kCodecMp3, {}, input, output, native, message);
 }
 
 int ConvertAc3(const std::string& input, const std::string& output, bool native, std::string* message) {
@@ -168,7 +190,7 @@ int ConvertAc3(const std::string& input, const std::string& output, bool native,
   if (!ReadWholeFile(input, file)) return engine::kErrFileOpenFailed;
   StreamShape shape;
   if (!FindAc3Shape(file, shape, message)) return engine::kErrInvalidFile;
-  return ConvertCodedStream(std::move(file), shape, engine::kCodecAc3, {}, input, output, native);
+  return ConvertCodedStream(std::move(file), shape, engine::kCodecAc3, {}, input, output, native, message);
 }
 
 }  // namespace mediaconv
