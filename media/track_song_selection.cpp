@@ -4,6 +4,7 @@
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
 #include "media/track_file_source.h"
+#include "media/track_song_choice.h"
 
 namespace media {
 
@@ -50,21 +51,13 @@ std::vector<SeekPoint> CTrackFileSource::ReadSeekTable(int index) {
 
 int CTrackFileSource::SelectBestSongFile(int kind) {
   if (!m_file || m_songFileCount <= 0) return engine::kErrMissing;
-  int bestClip = 0, bestSong = 0;
-  uint32_t clipRate = 0, songRate = 0;
-  for (int i = 0; i < m_songFileCount; ++i) {
-    const SongFileRecord& r = m_records[static_cast<size_t>(i)];
-    if (r.flags & kSongFlagClip) {
-      if (r.bitRate > clipRate) clipRate = r.bitRate, bestClip = i;
-    } else if (r.bitRate > songRate) {
-      songRate = r.bitRate, bestSong = i;
-    }
-  }
-  if (kind == 1 && clipRate > 0) return SelectSongFile(bestClip, 1);
-  if (kind == 2 && songRate > 0) return SelectSongFile(bestSong, 0);
-  if (kind == 3) return songRate > 0 ? SelectSongFile(bestSong, 0) : SelectSongFile(bestClip, 1);
-  if (kind == 0) return clipRate > songRate ? SelectSongFile(bestClip, 1) : SelectSongFile(bestSong, 0);
-  return engine::kErrNoSongFile;
+  SongFileChoice choice;
+  const auto describe = [this](int i, bool* clip, uint32_t* rate) {
+    *clip = (m_records[static_cast<size_t>(i)].flags & kSongFlagClip) != 0;
+    *rate = m_records[static_cast<size_t>(i)].bitRate;
+  };
+  if (!ChooseSongFile(m_songFileCount, describe, kind, &choice)) return engine::kErrNoSongFile;
+  return SelectSongFile(choice.index, choice.mode);
 }
 
 int CTrackFileSource::SelectSongFile(int index, int mode) {
