@@ -41,6 +41,8 @@ int CTrackFileSource::SetStartPosition(uint32_t position) {
 int CTrackFileSource::Open(const std::string& path, int markMode) {
   (void)markMode;  // the Sealtone marks are kept; their check joins with the mark reader
   Close();
+  m_headerDigest = TrackSignature::kNone;
+  m_signature = TrackSignature::kNone;
   if (!m_file) m_file = std::make_unique<foundation::CFileIO>();
   if (m_file->Open(path, foundation::CFileIO::kModeRead) != foundation::CFileIO::kOk) {
     m_songFileCount = 0;
@@ -145,7 +147,9 @@ int CTrackFileSource::ReadLayout2Tail(uint32_t entryCount, const std::vector<uin
     uint8_t digest[kHeaderDigestSize];
     crypto::DataItem item{const_cast<uint8_t*>(headAndDirectory.data()), static_cast<uint32_t>(tailAt)};
     if (crypto::BSL_ComputeDigest(crypto::kBSLDigestSHA1, &item, 1, digest, sizeof digest) != 0) return engine::kErrInvalidFile;
-    return std::memcmp(digest, tail, sizeof digest) == 0 ? engine::kEngineOk : engine::kErrInvalidFile;
+    const bool match = std::memcmp(digest, tail, sizeof digest) == 0;
+    m_headerDigest = match ? TrackSignature::kOk : TrackSignature::kBad;
+    return match ? engine::kEngineOk : engine::kErrInvalidFile;
   }
   m_partial = true;
   if (entryCount == 0) return kErrTrackNoDirectory;
@@ -295,7 +299,6 @@ int CTrackFileSource::Close() {
   m_fileLength = 0;
   m_layout = 0;
   m_partial = false;
-  m_signature = TrackSignature::kNone;
   m_chainCertificates.clear();
   m_directory.clear();
   m_records.clear();

@@ -114,6 +114,8 @@ class CTrackFileSource : public engine::CFileSource {
   // For the tools and Song Properties.
   int GetLayout() const { return m_layout; }
   bool IsPartial() const { return m_partial; }
+  // The header digest's and the signature's outcome of the last Open; kept after a refusal.
+  TrackSignature GetHeaderDigestState() const { return m_headerDigest; }
   TrackSignature GetSignatureState() const { return m_signature; }
   // The DER certificates of the checked chain block, in chain order.
   const std::vector<std::vector<uint8_t>>& GetChainCertificates() const { return m_chainCertificates; }
@@ -154,6 +156,7 @@ class CTrackFileSource : public engine::CFileSource {
   uint64_t m_fileLength = 0;
   int m_layout = 0;
   bool m_partial = false;
+  TrackSignature m_headerDigest = TrackSignature::kNone;
   TrackSignature m_signature = TrackSignature::kNone;
   std::vector<std::vector<uint8_t>> m_chainCertificates;
   std::vector<track_chunk_entry> m_directory;
