@@ -87,3 +87,16 @@ TEST(TrackConversion, RefusedTracksExitWithTheReadersCode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrackConversion, TheSampleTrackIsSignedAndConverts) {
+  const std::string sample = std::string(TAVORO_RESOURCES) + "/Welcome.qv1";
+  tracktest::Folder folder("sample");
+  ASSERT_EQ(Mediaconv("'" + sample + "' '" + folder.File("w.wav") + "'"), 0);
+  const std::vector<uint8_t> wav = tracktest::ReadAll(folder.File("w.wav"));
+  // About three seconds of CD audio.
+  EXPECT_NEAR(static_cast<double>(wav.size()), 3.0 * 176400, 0.2 * 176400);
+}
+
+}  // namespace
