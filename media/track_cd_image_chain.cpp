@@ -64,10 +64,14 @@ int CTrackCdImageChain::MakeDecoder() {
   m_decoder.reset();
   engine::CMediaFormat format;
   GetCurrentSongFileInfo(&format);
-  const engine::CMediaFormat decoded = DecodedFormat(format);
-  if (format.GetCodecType() == engine::kCodecLinearPcm && format.GetSampleRate() == decoded.GetSampleRate() &&
-      format.GetChannels() == decoded.GetChannels() && format.GetBytesPerSample() == decoded.GetBytesPerSample())
-    return engine::kEngineOk;  // copied as it is
+  engine::CMediaFormat decoded = DecodedFormat(format);
+  if (format.GetCodecType() == engine::kCodecLinearPcm) {
+    if (format.GetSampleRate() == decoded.GetSampleRate() && format.GetChannels() == decoded.GetChannels() &&
+        format.GetBytesPerSample() == decoded.GetBytesPerSample())
+      return engine::kEngineOk;  // copied as it is
+    // The linear PCM graph reads the song file's own format and always writes CD audio.
+    decoded = format;
+  }
   m_decoder.reset(new (std::nothrow) engine::CDecoderStage(this));
   if (!m_decoder) return engine::kErrDeviceCreateFailed;
   const uint8_t* config = nullptr;

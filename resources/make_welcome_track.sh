@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the player's sample track resources/Welcome.qv1: a three-second chime synthesised here
-# (a rising triad of bell-like partials with a soft decay), encoded as 64 kbit/s AAC and written
+# (a rising triad of bell-like partials with a soft decay), encoded as 64 kbit/s AAC without
+# noise substitution (which MPEG-2 AAC lacks) and written
 # by trackgen with its texts, signed with the project's test keys.
 # usage: make_welcome_track.sh PATH-TO-TRACKGEN
 set -eu
@@ -27,6 +28,6 @@ for i in range(frames):
 head = b"RIFF" + struct.pack("<I", 36 + len(out)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16)
 open(sys.argv[1], "wb").write(head + b"data" + struct.pack("<I", len(out)) + out)
 PY
-ffmpeg -loglevel error -y -i "$work/chime.wav" -c:a aac -b:a 64k -f adts "$work/chime.aac"
+ffmpeg -loglevel error -y -i "$work/chime.wav" -c:a aac -profile:a aac_low -aac_pns 0 -b:a 64k -f adts "$work/chime.aac"
 "$trackgen" --text 5=Welcome --text 7="Tavoro Player" --text 6="Tavoro Player Samples" --text 2=2026 \
   --stream-info 0,500,0,3000,0,500 --song "$work/chime.aac" "$here/Welcome.qv1"

@@ -30,7 +30,7 @@ std::string Track(int layout) {
   if (std::ifstream(track)) return track;
   Run("mkdir -p '" + folder + "'");
   if (!std::ifstream(aac) &&
-      !Run("ffmpeg -loglevel error -y -f lavfi -i 'sine=frequency=440:duration=600' -ac 2 -c:a aac -b:a 128k -f adts '" +
+      !Run("ffmpeg -loglevel error -y -f lavfi -i 'sine=frequency=440:duration=600' -ac 2 -c:a aac -aac_pns 0 -b:a 128k -f adts '" +
            aac + "'"))
     return "";
   if (!Run(std::string(TRACKGEN_PATH) + " --layout " + std::to_string(layout) + " --text 5=Ten --song '" + aac + "' '" +

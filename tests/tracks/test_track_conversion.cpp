@@ -63,6 +63,14 @@ TEST(TrackConversion, CdImageOfEveryCodecAndRateIsCdAudio) {
     ASSERT_EQ(tracktest::Trackgen("--layout 1 --song " + Data(input), track), 0) << input;
     const std::string image = folder.File("image.wav");
     ASSERT_EQ(Mediaconv("'" + track + "' '" + image + "'"), 0) << input;
+    // As long as the song file's own decode: its length in CD audio, to within 1 %.
+    ASSERT_EQ(Mediaconv("--native '" + track + "' '" + folder.File("native.wav") + "'"), 0) << input;
+    const std::vector<uint8_t> native = tracktest::ReadAll(folder.File("native.wav"));
+    const double nativeSeconds =
+        static_cast<double>(Samples(native).size()) / (Le32(native, 24) * native[22] * 2);
+    EXPECT_NEAR(static_cast<double>(Samples(tracktest::ReadAll(image)).size()) / 176400, nativeSeconds,
+                0.01 * nativeSeconds + 0.002)
+        << input;
     const std::vector<uint8_t> wav = tracktest::ReadAll(image);
     ASSERT_GT(wav.size(), 44u) << input;
     EXPECT_EQ(Le32(wav, 24), 44100u) << input;
