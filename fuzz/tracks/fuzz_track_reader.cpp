@@ -10,43 +10,16 @@
 
 #include "engine/media_format.h"
 #include "engine/ring_buffer.h"
+#include "fuzz/support/file_source_fuzz.h"
 #include "media/track_file_source.h"
 
-namespace {
-
-const std::string& InputPath() {
-  static const std::string path = "/tmp/tavoro_track_fuzz_" + std::to_string(getpid()) + ".qv1";
-  return path;
-}
-
-size_t Drain(media::CTrackFileSource& reader) {
-  engine::CRingBuffer ring(1 << 15, &reader, nullptr);
-  reader.ConnectOutput(&ring);
-  size_t total = 0;
-  if (reader.Prepare() == 0) {
-    while (total < (1u << 22)) {
-      const size_t n = ring.GetContiguousReadable();
-      if (n == 0 || ring.ReserveRead(n) == nullptr) break;
-      ring.CommitRead(n);
-      total += n;
-    }
-  }
-  reader.Stop();
-  reader.ClearOutput();
-  return total;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(InputPath().c_str(), "wb");
-  if (file == nullptr) return 0;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  std::fclose(file);
-  if (!written) return 0;
+  const std::string path = fuzzsupport::WriteInputFile("track", ".qv1", data, size);
+  if (path.empty()) return 0;
 
   media::CTrackFileSource reader(nullptr);
-  const int result = reader.Open(InputPath(), 0);
+  const int result = reader.Open(path, 0);
   char text[64];
   for (const media::TrackText& t : reader.GetTexts()) reader.GetTextItem(t.key, text, sizeof text);
   uint8_t picture[256];
@@ -63,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int kind = 0; kind < 4 && count > 0; ++kind) {
     if (reader.SelectBestSongFile(kind) != 0) continue;
-    const size_t pushed = Drain(reader);
+    const size_t pushed = fuzzsupport::Drain(reader, 1u << 22);
     if (pushed > static_cast<size_t>(reader.GetDataLength())) abort();
     reader.SeekTo(static_cast<uint32_t>(reader.GetDuration() / 2));
-    Drain(reader);
+    fuzzsupport::Drain(reader, 1u << 22);
     int content = 0;
     reader.GetContentType(&content);
     const uint8_t* config = nullptr;
