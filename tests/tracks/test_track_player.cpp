@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/engine_errors.h"
+#include "media/track_cd_image_chain.h"
 #include "media/track_player.h"
 #include "tests/engine/raw_pcm_player.h"
 #include "tests/tracks/track_fixtures.h"
@@ -94,6 +95,32 @@ TEST_F(TrackPlayerTest, MasterFilesAndDownloadsInProgress) {
   ASSERT_EQ(tracktest::Trackgen("--unsigned --song " + Data("aac/sine_mono_8000.aac"), unsignedTrack), 0);
   EXPECT_EQ(player.Open(unsignedTrack), engine::kErrInvalidFile);
   EXPECT_EQ(service.Events().back(), "error -7");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrackRings, TwoSecondsOfDataAtLeast32768Bytes) {
+  struct Case {
+    uint32_t codec, kbits, rate, channels, bytes;
+    size_t expected;
+  };
+  const Case cases[] = {{engine::kCodecAac, 64, 44100, 2, 2, 32768},  // 16000 raised to the minimum
+                        {engine::kCodecAac, 160, 44100, 2, 2, 40000},
+                        {engine::kCodecMp3, 127, 44100, 2, 2, 32768},  // 31750 raised to the minimum
+                        {engine::kCodecAc3, 449, 48000, 2, 2, 112248},  // 112250 cut to a multiple of 4
+                        {engine::kCodecLinearPcm, 1411, 44100, 2, 2, 352800},
+                        {engine::kCodecLinearPcm, 64, 8000, 1, 1, 32768}};
+  for (const Case& c : cases) {
+    engine::CMediaFormat format;
+    format.SetCodecType(c.codec);
+    format.SetBitrate(c.kbits);
+    format.SetEffectiveRate(c.rate);
+    format.SetChannels(c.channels);
+    format.SetBytesPerSample(c.bytes);
+    EXPECT_EQ(media::TrackSourceRingSize(format), c.expected) << c.kbits;
+  }
 }
 
 }  // namespace
