@@ -158,6 +158,26 @@ int CCertChainStore::ParseChainBlock(const unsigned char* block, uint32_t availa
     return Fail("chain block: claims " + std::to_string(remaining) + " bytes, " + std::to_string(available - 4) +
                 " follow");
   const int result = static_cast<int>(remaining + 4);
+  // A block that fails halfway takes back what it appended: a store reused after the failure
+  // must not hold (and validate) the front of a cut chain.
+  const uint32_t before = m_count;
+  if (AppendItems(block, remaining) != 0) {
+    DropItemsFrom(before);
+    return -1;
+  }
+  if (validate != 0 && Validate() == 0) return -1;
+  return result;
+}
+
+void CCertChainStore::DropItemsFrom(uint32_t count) {
+  while (m_count > count) {
+    --m_count;
+    ToolkitFree(m_items[m_count].bytes);
+    m_items[m_count] = {nullptr, 0};
+  }
+}
+
+int CCertChainStore::AppendItems(const unsigned char* block, uint32_t remaining) {
   const unsigned char* at = block + 4;
   while (remaining > 0) {
     const std::string where = "chain block offset " + std::to_string(at - block) + ": ";
@@ -176,8 +196,7 @@ int CCertChainStore::ParseChainBlock(const unsigned char* block, uint32_t availa
     at += 4 + length + pad;
     remaining -= 4 + length + pad;
   }
-  if (validate != 0 && Validate() == 0) return -1;
-  return result;
+  return 0;
 }
 
 int CCertChainStore::Validate() {

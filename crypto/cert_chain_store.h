@@ -26,7 +26,8 @@ class CCertChainStore {
   int AddBase64Cert(const char* text, uint32_t length);
   // Appends the block's certificates and, when `validate` is non-zero, validates the chain.
   // `available` is how many bytes the caller holds at `block`: a block that claims more is
-  // refused. Bytes the block occupies, or -1 (certificates appended before a failure stay).
+  // refused. Bytes the block occupies, or -1. A block that cannot be read leaves the store as it
+  // was; when only the validation fails, the block's certificates stay appended.
   int ParseChainBlock(const unsigned char* block, uint32_t available, int validate);
   // 1 when every certificate is signed by the one before it (the first by the root), starts
   // inside the window of the one before it, and every intermediate is a Tavoro CA; else 0.
@@ -50,6 +51,11 @@ class CCertChainStore {
   };
   int ResolveIndex(uint32_t index, uint32_t* resolved) const;
   int Fail(std::string reason);
+  // Appends the items of the block whose byte count B is `remaining`; 0, or -1 (Fail) at the
+  // first item that cannot be read, with the items before it appended.
+  int AppendItems(const unsigned char* block, uint32_t remaining);
+  // Frees the items from index `count` on.
+  void DropItemsFrom(uint32_t count);
 
   Item* m_items = nullptr;
   uint32_t m_count = 0;

@@ -195,12 +195,17 @@ void CBlockQueue::CommitRead(size_t n) {
 }
 
 void CBlockQueue::SetEndOfData(bool flag) {
-  platform::ScopedLock lock(m_lock);
-  m_endOfData = flag;
+  bool dataLeft, empty;
+  {
+    platform::ScopedLock lock(m_lock);
+    m_endOfData = flag;
+    dataLeft = m_queued > m_reserved;
+    empty = IsEmptyLocked();
+  }
   if (!flag) return;
-  if (m_queued > m_reserved)
+  if (dataLeft)
     TellEndOfData(true);
-  else if (IsEmptyLocked())
+  else if (empty)
     TellEndOfData(false);
 }
 
@@ -220,7 +225,7 @@ std::shared_ptr<CQueueBlock> CBlockQueue::TakeBlock() {
       PopHeadLocked();
     }
   }
-  if (CMediaElement* producer = m_producer.load()) producer->OnSpaceAvailable();
+  TellSpaceAvailable();
   bool drained;
   {
     platform::ScopedLock lock(m_lock);

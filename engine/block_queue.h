@@ -4,7 +4,8 @@
 // boundaries (a span that crosses one is copied into the side buffer), a packet receiver may
 // append whole blocks and a consumer may take whole blocks. It holds up to its size + 2 bytes.
 //
-// Threads and notifications as for CRingBuffer: the network side appends or writes, the
+// Threads and notifications as for CRingBuffer (SetEndOfData and TakeBlock notify after the
+// lock, DetachListeners waits for deliveries of other threads): the network side appends or writes, the
 // decode thread reads. A consumer keeps one read reservation open at a time (reserve, then
 // commit or cancel) and either reads or takes blocks, not both.
 #include <cstddef>
@@ -48,26 +49,26 @@ class CBlockQueue : public CRingBuffer {
   size_t GetLargestBlock();
 
  private:
-  size_t FreeLocked() const;
-  size_t ContiguousReadableLocked();
+  size_t FreeLocked() const REQUIRES(m_lock);
+  size_t ContiguousReadableLocked() REQUIRES(m_lock);
   // Moves the read position past blocks that are used up, up to the last block.
-  void SkipUsedBlocksLocked();
+  void SkipUsedBlocksLocked() REQUIRES(m_lock);
   // Unlinks the head block, keeping the read positions on the blocks they point into.
-  void PopHeadLocked();
-  bool IsEmptyLocked() const { return m_queued == 0; }
+  void PopHeadLocked() REQUIRES(m_lock);
+  bool IsEmptyLocked() const REQUIRES(m_lock) { return m_queued == 0; }
 
   // Guarded by m_lock.
-  std::deque<std::shared_ptr<CQueueBlock>> m_blocks;
-  std::shared_ptr<CQueueBlock> m_writeBlock;
-  size_t m_readIndex = 0;  // into m_blocks
-  size_t m_readOffset = 0;
-  size_t m_savedIndex = 0;
-  size_t m_savedOffset = 0;
-  size_t m_lastReservation = 0;
-  size_t m_commitOffset = 0;  // bytes of the head block already released
-  size_t m_queued = 0;        // bytes in the list not yet released, reserved ones included
-  size_t m_reserved = 0;      // bytes reserved for reading and not yet released
-  size_t m_largest = 0;
+  std::deque<std::shared_ptr<CQueueBlock>> m_blocks GUARDED_BY(m_lock);
+  std::shared_ptr<CQueueBlock> m_writeBlock GUARDED_BY(m_lock);
+  size_t m_readIndex GUARDED_BY(m_lock) = 0;  // into m_blocks
+  size_t m_readOffset GUARDED_BY(m_lock) = 0;
+  size_t m_savedIndex GUARDED_BY(m_lock) = 0;
+  size_t m_savedOffset GUARDED_BY(m_lock) = 0;
+  size_t m_lastReservation GUARDED_BY(m_lock) = 0;
+  size_t m_commitOffset GUARDED_BY(m_lock) = 0;  // bytes of the head block already released
+  size_t m_queued GUARDED_BY(m_lock) = 0;        // bytes in the list not yet released, reserved ones included
+  size_t m_reserved GUARDED_BY(m_lock) = 0;      // bytes reserved for reading and not yet released
+  size_t m_largest GUARDED_BY(m_lock) = 0;
 };
 
 }  // namespace engine

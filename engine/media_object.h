@@ -2,6 +2,17 @@
 // What the player plays: the operations the player engine calls (open, prepare, play, pause,
 // stop...) and the callbacks through which the object's elements report to it. Every operation
 // has a default here; media objects override what they have.
+//
+// Reports reach the owner (CServiceBase) on the thread of the element event behind them: the
+// decode thread, the wave device's callback thread, or the caller's own. From inside a report
+// the owner may call Stop, Pause, Unprepare and Close of the media object that reported: these
+// never wait for the thread they are called on (the decoder stage only asks its loop to end, the
+// wave device does not join its callback thread from that thread), and the threads end when the
+// report returns. Open, Prepare and Play from inside a report are refused by a decoder stage
+// whose thread is the caller (kErrDecoderSetup); the owner posts them to its own thread
+// instead. The owner never deletes the media object from inside one of its reports, and, as
+// everywhere, serialises its own calls: a report that comes while the owner's thread is still
+// inside Play (a short track can end that fast) waits for Play to return before it calls.
 #include <cstdint>
 #include <string>
 

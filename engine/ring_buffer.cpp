@@ -1,6 +1,7 @@
 #include "engine/ring_buffer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -224,21 +225,78 @@ void CRingBuffer::CommitRead(size_t n) {
 }
 
 void CRingBuffer::SetEndOfData(bool flag) {
-  platform::ScopedLock lock(m_lock);
-  m_endOfData = flag;
-  if (flag) TellEndOfData(StoredLocked() != 0);
+  bool dataLeft;
+  {
+    platform::ScopedLock lock(m_lock);
+    m_endOfData = flag;
+    dataLeft = StoredLocked() != 0;
+  }
+  if (flag) TellEndOfData(dataLeft);
 }
 
 void CRingBuffer::DetachListeners() {
-  platform::ScopedLock lock(m_lock);
-  m_producer = nullptr;
-  m_consumer = nullptr;
+  {
+    platform::ScopedLock lock(m_lock);
+    m_producer = nullptr;
+    m_consumer = nullptr;
+  }
+  WaitForDeliveries();
 }
 
 void CRingBuffer::DetachListener(const CMediaElement* element) {
-  platform::ScopedLock lock(m_lock);
-  if (m_producer.load() == element) m_producer = nullptr;
-  if (m_consumer.load() == element) m_consumer = nullptr;
+  {
+    platform::ScopedLock lock(m_lock);
+    if (m_producer.load() == element) m_producer = nullptr;
+    if (m_consumer.load() == element) m_consumer = nullptr;
+  }
+  WaitForDeliveries();
+}
+
+namespace {
+
+// The deliveries running on this thread, innermost first: a detach from inside one of them
+// must not wait for it.
+struct DeliveryScope {
+  const CRingBuffer* ring;
+  DeliveryScope* outer;
+};
+thread_local DeliveryScope* t_deliveries = nullptr;
+
+}  // namespace
+
+void CRingBuffer::Notify(std::atomic<CMediaElement*>& listener, void (CMediaElement::*notify)()) {
+  // Counted before the listener is read: a detach that clears the listener after this point
+  // sees the count and waits.
+  m_deliveries.fetch_add(1);
+  DeliveryScope scope{this, t_deliveries};
+  t_deliveries = &scope;
+  if (CMediaElement* element = listener.load()) (element->*notify)();
+  t_deliveries = scope.outer;
+  if (m_deliveries.fetch_sub(1) == 1 && m_detachWaiting.load()) m_deliveriesEnded.Set();
+}
+
+bool CRingBuffer::IsDeliveringOnThisThread() const {
+  for (const DeliveryScope* s = t_deliveries; s != nullptr; s = s->outer)
+    if (s->ring == this) return true;
+  return false;
+}
+
+void CRingBuffer::WaitForDeliveries() {
+  int own = 0;
+  for (const DeliveryScope* s = t_deliveries; s != nullptr; s = s->outer) own += s->ring == this;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kDetachWaitMs);
+  m_detachWaiting = true;
+  while (m_deliveries.load() > own) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    m_deliveriesEnded.Reset();
+    // The count is read again after the reset: a delivery that ended in between set the event
+    // before the reset, but no longer counts; one that ends after it sets the event again.
+    if (m_deliveries.load() <= own) break;
+    m_deliveriesEnded.Wait(left);
+  }
+  m_detachWaiting = false;
 }
 
 bool CRingBuffer::DeliverDataAvailable() { return Deliver(m_consumerNotify, m_consumer, &CMediaElement::OnDataAvailable); }
@@ -248,27 +306,23 @@ bool CRingBuffer::DeliverSpaceAvailable() { return Deliver(m_producerNotify, m_p
 bool CRingBuffer::Deliver(std::atomic<int>& count, std::atomic<CMediaElement*>& listener, void (CMediaElement::*notify)()) {
   if (count.fetch_add(1) != 0) return false;
   do {
-    if (CMediaElement* element = listener.load()) (element->*notify)();
+    Notify(listener, notify);
   } while (count.fetch_sub(1) != 1);
   return true;
 }
 
-void CRingBuffer::TellBufferFull() {
-  if (CMediaElement* producer = m_producer.load()) producer->OnBufferFull();
-}
+void CRingBuffer::TellBufferFull() { Notify(m_producer, &CMediaElement::OnBufferFull); }
 
 void CRingBuffer::TellEndOfData(bool dataLeft) {
-  CMediaElement* consumer = m_consumer.load();
-  if (!consumer) return;
   if (dataLeft)
-    consumer->OnDataAvailable();
+    DeliverDataAvailable();
   else
-    consumer->OnDrained();
+    TellDrained();
 }
 
-void CRingBuffer::TellDrained() {
-  if (CMediaElement* consumer = m_consumer.load()) consumer->OnDrained();
-}
+void CRingBuffer::TellDrained() { Notify(m_consumer, &CMediaElement::OnDrained); }
+
+void CRingBuffer::TellSpaceAvailable() { Notify(m_producer, &CMediaElement::OnSpaceAvailable); }
 
 bool CRingBuffer::GrowSideBuffer(size_t n) {
   if (m_sideSize >= n) return true;

@@ -5,21 +5,29 @@
 // renderer lends spans to the wave device) while further reads are reserved behind it; commits
 // release bytes in order from the oldest unreleased byte.
 //
-// Notifications: the producer's OnBufferFull after a refused ReserveWrite and the consumer's
-// notification of SetEndOfData run inside the lock; every other notification runs after the
-// lock is released, on the committing thread. A notification raised while the same one is
-// being delivered (by the listener itself or by another thread) is folded into the running
-// delivery, which calls the listener once more per folded notification: never recursively.
+// Notifications: the producer's OnBufferFull after a refused ReserveWrite runs inside the lock;
+// every other notification, the consumer's of SetEndOfData included, runs after the lock is
+// released, on the thread that made it (the producer's for SetEndOfData). A data-available or
+// space-available notification raised while the same one is being delivered (by the listener
+// itself or by another thread) is folded into the running delivery, which calls the listener
+// once more per folded notification: never recursively.
 //
 // Threads: ReserveWrite/CommitWrite/SetEndOfData on the producer's thread, ReserveRead/
 // CommitRead/CancelRead on the consumer's; the queries, Reset and DetachListeners on any.
 // The buffer does not own its listeners; the lock is recursive, so a listener may call back.
+// DetachListeners returns once no notification is being delivered on another thread, so the
+// caller may then destroy the elements; it does not wait for a delivery of its own thread (a
+// listener may detach from inside a notification), nor longer than kDetachWaitMs. The buffer
+// itself is destroyed only once the threads that deliver its notifications have ended or
+// are known to be elsewhere (joined, or stopped by their owner).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "platform/critical_section.h"
+#include "platform/event.h"
+#include "platform/thread_annotations.h"
 
 namespace engine {
 
@@ -59,10 +67,17 @@ class CRingBuffer {
 
   size_t GetCapacity() const { return m_allocated >= 2 ? m_allocated - 2 : 0; }
   bool IsEndOfData() const { return m_endOfData.load(); }
-  // Forgets producer and consumer.
-  void DetachListeners();
-  // Forgets whichever role the element holds.
-  void DetachListener(const CMediaElement* element);
+  // Forgets producer and consumer, then waits for deliveries running on other threads.
+  void DetachListeners() EXCLUDES(m_lock);
+  // Forgets whichever role the element holds, then waits as DetachListeners does.
+  void DetachListener(const CMediaElement* element) EXCLUDES(m_lock);
+
+  // True while the calling thread is inside a notification this buffer delivers: the buffer
+  // must not be destroyed from there.
+  bool IsDeliveringOnThisThread() const;
+
+  // The longest DetachListeners waits for a delivery of another thread to end.
+  static constexpr int64_t kDetachWaitMs = 5000;
 
  protected:
   // Constructor of a buffer that keeps no byte area of its own (the block queue).
@@ -72,12 +87,18 @@ class CRingBuffer {
   // The folding delivery loops. False when the notification was folded into a running one.
   bool DeliverDataAvailable();
   bool DeliverSpaceAvailable();
-  static bool Deliver(std::atomic<int>& count, std::atomic<CMediaElement*>& listener, void (CMediaElement::*notify)());
+  bool Deliver(std::atomic<int>& count, std::atomic<CMediaElement*>& listener, void (CMediaElement::*notify)());
+  // Calls the listener's notification, counted as a running delivery (see DetachListeners).
+  void Notify(std::atomic<CMediaElement*>& listener, void (CMediaElement::*notify)());
   void TellBufferFull();
-  void TellEndOfData(bool dataLeft);
+  // After the lock: OnDataAvailable (folded) when bytes are left, else OnDrained.
+  void TellEndOfData(bool dataLeft) EXCLUDES(m_lock);
   void TellDrained();
+  void TellSpaceAvailable();
+  // Waits until no delivery runs on another thread (bounded by kDetachWaitMs).
+  void WaitForDeliveries() EXCLUDES(m_lock);
   // Makes the side buffer at least n bytes; false when memory runs out.
-  bool GrowSideBuffer(size_t n);
+  bool GrowSideBuffer(size_t n) REQUIRES(m_lock);
 
   // The members are grouped by the thread that writes them, each group on cache lines of its
   // own: a line written by one side and read or written by the other moves between cores on
@@ -96,19 +117,24 @@ class CRingBuffer {
 
   // Guarded by m_lock (with the positions below, which both sides need on every call).
   alignas(kCacheLine) platform::CriticalSection m_lock{kLockSpins};
-  int m_openReads = 0;
-  size_t m_writeSize = 0;  // size of the write reservation
-  std::unique_ptr<uint8_t[]> m_side;
-  size_t m_sideSize = 0;
+  int m_openReads GUARDED_BY(m_lock) = 0;
+  size_t m_writeSize GUARDED_BY(m_lock) = 0;  // size of the write reservation
+  std::unique_ptr<uint8_t[]> m_side GUARDED_BY(m_lock);
+  size_t m_sideSize GUARDED_BY(m_lock) = 0;
 
  private:
   // Guarded by m_lock, on the lock's lines; the area itself is set at construction.
   std::unique_ptr<uint8_t[]> m_data;
-  size_t m_read = 0;       // R: next read reservation
-  size_t m_savedRead = 0;  // R before the latest read reservation
-  size_t m_commit = 0;     // K: oldest byte not released by the consumer
-  size_t m_write = 0;      // W: next write reservation
-  size_t m_wrapEnd = 0;    // E: end of valid data at the top when the writer has wrapped
+  size_t m_read GUARDED_BY(m_lock) = 0;       // R: next read reservation
+  size_t m_savedRead GUARDED_BY(m_lock) = 0;  // R before the latest read reservation
+  size_t m_commit GUARDED_BY(m_lock) = 0;     // K: oldest byte not released by the consumer
+  size_t m_write GUARDED_BY(m_lock) = 0;      // W: next write reservation
+  size_t m_wrapEnd GUARDED_BY(m_lock) = 0;    // E: end of valid data at the top when the writer has wrapped
+
+  // Deliveries running now, on any thread; DetachListeners waits for those of other threads.
+  std::atomic<int> m_deliveries{0};
+  std::atomic<bool> m_detachWaiting{false};
+  platform::Event m_deliveriesEnded{true, false};
 
  protected:
   // Written by the producer's thread: its reservation mark and its deliveries to the consumer.
@@ -118,14 +144,14 @@ class CRingBuffer {
   alignas(kCacheLine) std::atomic<int> m_producerNotify{0};
 
  private:
-  void ResetPositions();
-  void RestartIfIdleLocked(bool writerIsCaller);
-  void NormalizeLocked();
-  size_t ReadableLocked() const;
+  void ResetPositions() REQUIRES(m_lock);
+  void RestartIfIdleLocked(bool writerIsCaller) REQUIRES(m_lock);
+  void NormalizeLocked() REQUIRES(m_lock);
+  size_t ReadableLocked() const REQUIRES(m_lock);
   // Bytes reserved for reading and not yet released.
-  size_t UnreleasedLocked() const;
+  size_t UnreleasedLocked() const REQUIRES(m_lock);
   // Bytes written and not yet released.
-  size_t StoredLocked() const;
+  size_t StoredLocked() const REQUIRES(m_lock);
 };
 
 }  // namespace engine

@@ -14,7 +14,6 @@ namespace {
 
 constexpr uint32_t kMinimumProbedLevel = 0x1FFF;
 constexpr uint32_t kFallbackVolume = 0x7FFF7FFF;
-constexpr uint32_t kCloseWaitMs = 1000;
 
 uint32_t LevelToVolume(int level) { return static_cast<uint32_t>(std::clamp(level, 0, 10000)) * 0xFFFFu / 10000u; }
 int VolumeToLevel(uint32_t volume) { return static_cast<int>((volume & 0xFFFF) * 10000u / 0xFFFFu); }
@@ -45,6 +44,7 @@ CWaveOutDevice::~CWaveOutDevice() {
 // probe stream would tell; no stream is opened just to look.
 void CWaveOutDevice::ProbeVolume() {
   uint32_t volume = 0;
+  platform::ScopedLock guard(m_lock);
   if (platform::WaveOut::GetMapperVolume(volume) != platform::kWaveOk) {
     m_volume = kFallbackVolume;
     return;
@@ -58,41 +58,42 @@ int CWaveOutDevice::Open(const platform::WaveFormat& format, int headerCount) {
   Close();
   StopCallbackThread();
   m_openError.clear();
-  auto queue = std::make_unique<platform::WaveMessageQueue>();
-  platform::WaveMessageQueue* rawQueue = queue.get();
-  if (!m_callbackThread.Start([this, rawQueue] { RunCallbackThread(rawQueue); })) {
+  auto link = std::make_shared<CallbackLink>();
+  // The thread holds the link itself: a thread the device stopped waiting for still has its
+  // queue when it looks at it again.
+  if (!m_callbackThread.Start([this, link] { RunCallbackThread(link); })) {
     m_openError = "cannot start the sound device's callback thread";
     return kWaveDeviceOpenFailed;
   }
-  m_queue = std::move(queue);
+  m_link = link;
   std::unique_ptr<platform::WaveOut> stream;
-  if (platform::WaveOut::Open(stream, format, m_queue.get()) != platform::kWaveOk) {
+  if (platform::WaveOut::Open(stream, format, &link->queue) != platform::kWaveOk) {
     // The thread that waits for this stream's messages has nothing to wait for: end it.
     m_openError = platform::WaveOut::LastOpenError();
-    m_queue->Shut();
+    link->queue.Shut();
     StopCallbackThread();
     return kWaveDeviceOpenFailed;
   }
   size_t count = static_cast<size_t>(std::max(headerCount, 2));
-  try {
-    m_headers.assign(count, platform::WaveHeader{});
-    m_busy = std::make_unique<std::atomic<bool>[]>(count);
-  } catch (const std::bad_alloc&) {
-    m_headers.clear();
-    stream->Close();
-    m_queue->Shut();
-    StopCallbackThread();
-    return kWaveDeviceNoHeader;
-  }
-  for (size_t i = 0; i < count; ++i) m_busy[i] = false;
   m_channels = format.channels;
   m_sampleRate = format.samplesPerSec;
   m_bytesPerSample = static_cast<uint16_t>((format.bitsPerSample + 7) / 8);
   {
     platform::ScopedLock guard(m_lock);
+    try {
+      m_headers.assign(count, platform::WaveHeader{});
+      m_busy = std::make_unique<std::atomic<bool>[]>(count);
+    } catch (const std::bad_alloc&) {
+      m_headers.clear();
+      stream->Close();
+      link->queue.Shut();
+      StopCallbackThread();
+      return kWaveDeviceNoHeader;
+    }
+    for (size_t i = 0; i < count; ++i) m_busy[i] = false;
     m_stream = std::move(stream);
+    ApplyStoredVolume();
   }
-  ApplyStoredVolume();
   m_peakLeft = 0;
   m_peakRight = 0;
   return 0;
@@ -109,10 +110,35 @@ int CWaveOutDevice::OpenFormat(const CMediaFormat& media, int headerCount) {
   return Open(format, headerCount);
 }
 
+bool CWaveOutDevice::IsOpen() const {
+  platform::ScopedLock guard(m_lock);
+  return m_stream != nullptr;
+}
+
+int CWaveOutDevice::GetHeaderCount() const {
+  platform::ScopedLock guard(m_lock);
+  return static_cast<int>(m_headers.size());
+}
+
+bool CWaveOutDevice::OnCallbackThread() const { return platform::CurrentThreadId() == m_callbackThreadId.load(); }
+
 int CWaveOutDevice::Close() {
-  if (!m_stream) return kWaveDeviceNotOpen;
-  m_closing = true;
-  m_stream->Reset();
+  bool open;
+  {
+    platform::ScopedLock guard(m_lock);
+    open = m_stream != nullptr;
+    if (open) {
+      // From now on Write refuses; a Write already under way has finished, since it holds the
+      // lock.
+      m_closing = true;
+      m_stream->Reset();
+    }
+  }
+  if (!open) {
+    // A callback thread that closed the device from inside itself is joined here.
+    StopCallbackThread();
+    return kWaveDeviceNotOpen;
+  }
   WaitForHeaders();
   {
     platform::ScopedLock guard(m_lock);
@@ -127,25 +153,48 @@ int CWaveOutDevice::Close() {
   {
     platform::ScopedLock guard(m_lock);
     m_stream.reset();
+    m_headers.clear();
+    m_busy.reset();
   }
   m_closing = false;
-  m_headers.clear();
-  m_busy.reset();
   m_peakLeft = 0;
   m_peakRight = 0;
   return 0;
 }
 
 void CWaveOutDevice::StopCallbackThread() {
-  if (!m_queue) return;
-  if (!m_callbackThread.Join(kCloseWaitMs)) {
-    m_queue->Shut();
-    m_callbackThread.Join(platform::kInfinite);
+  std::shared_ptr<CallbackLink> link = std::move(m_link);
+  if (!link && !m_joinPending) return;
+  if (OnCallbackThread()) {
+    // Called from inside OnBufferDone: the thread cannot wait for itself. It returns from
+    // that call into its loop, sees the mark and ends without touching the device; the next
+    // Open, Close or the destructor on another thread joins it, so that what it was still
+    // inside (the renderer's ring buffer) is not freed under it.
+    if (link) {
+      link->retired = true;
+      link->queue.Shut();
+    }
+    m_joinPending = true;
+    return;
   }
-  m_queue.reset();
+  m_joinPending = false;
+  if (m_callbackThread.Join(kCloseWaitMs)) {
+    m_callbackThreadId = 0;
+    return;
+  }
+  if (link) link->queue.Shut();
+  if (m_callbackThread.Join(kCloseWaitMs)) {
+    m_callbackThreadId = 0;
+    return;
+  }
+  // Still inside an OnBufferDone that does not return: stop waiting, and let it end by
+  // itself without touching the device again.
+  if (link) link->retired = true;
+  m_callbackThread.Detach();
 }
 
 int CWaveOutDevice::Pause() {
+  platform::ScopedLock guard(m_lock);
   if (!m_stream) return kWaveDeviceNotOpen;
   m_peakLeft = 0;
   m_peakRight = 0;
@@ -153,27 +202,35 @@ int CWaveOutDevice::Pause() {
 }
 
 int CWaveOutDevice::Restart() {
+  platform::ScopedLock guard(m_lock);
   if (!m_stream) return kWaveDeviceNotOpen;
   return m_stream->Restart() == platform::kWaveOk ? 0 : kWaveDeviceCallFailed;
 }
 
 int CWaveOutDevice::Reset() {
-  if (!m_stream) return kWaveDeviceNotOpen;
-  m_peakLeft = 0;
-  m_peakRight = 0;
-  int result = m_stream->Reset() == platform::kWaveOk ? 0 : kWaveDeviceCallFailed;
+  int result;
+  {
+    platform::ScopedLock guard(m_lock);
+    if (!m_stream) return kWaveDeviceNotOpen;
+    m_peakLeft = 0;
+    m_peakRight = 0;
+    result = m_stream->Reset() == platform::kWaveOk ? 0 : kWaveDeviceCallFailed;
+  }
   // Every span is handed back before Reset returns, so that a caller that empties its buffer
-  // next gets no late release. The callback thread itself cannot wait for its own work.
-  if (platform::CurrentThreadId() != m_callbackThreadId.load()) WaitForHeaders();
+  // next gets no late release.
+  WaitForHeaders();
   return result;
 }
 
 void CWaveOutDevice::WaitForHeaders() {
+  // The callback thread itself cannot wait for its own work.
+  if (OnCallbackThread()) return;
   uint32_t start = platform::TickCountMs();
   while (HasBusyHeader() && platform::TickCountMs() - start < kCloseWaitMs) platform::SleepMs(1);
 }
 
 int CWaveOutDevice::Write(const uint8_t* data, int length) {
+  platform::ScopedLock guard(m_lock);
   if (!m_stream || m_closing || length <= 0) return kWaveDeviceNotOpen;
   for (size_t i = 0; i < m_headers.size(); ++i) {
     if (m_busy[i].load(std::memory_order_acquire)) continue;
@@ -184,12 +241,12 @@ int CWaveOutDevice::Write(const uint8_t* data, int length) {
     header.length = static_cast<uint32_t>(length);
     header.flags = 0;
     if (m_stream->Prepare(&header) != platform::kWaveOk) {
-      FreeHeader(i);
+      FreeHeaderLocked(i);
       return kWaveDevicePrepareFailed;
     }
     if (m_stream->Write(&header) != platform::kWaveOk) {
       m_stream->Unprepare(&header);
-      FreeHeader(i);
+      FreeHeaderLocked(i);
       return kWaveDeviceCallFailed;
     }
     return 0;
@@ -197,7 +254,13 @@ int CWaveOutDevice::Write(const uint8_t* data, int length) {
   return kWaveDeviceNoHeader;
 }
 
-void CWaveOutDevice::FreeHeader(size_t index) {
+void CWaveOutDevice::FreeHeader(const platform::WaveHeader* header) {
+  platform::ScopedLock guard(m_lock);
+  if (m_headers.empty() || header < m_headers.data() || header >= m_headers.data() + m_headers.size()) return;
+  FreeHeaderLocked(static_cast<size_t>(header - m_headers.data()));
+}
+
+void CWaveOutDevice::FreeHeaderLocked(size_t index) {
   platform::WaveHeader& header = m_headers[index];
   header.user = 0;
   header.data = nullptr;
@@ -206,6 +269,7 @@ void CWaveOutDevice::FreeHeader(size_t index) {
 }
 
 int CWaveOutDevice::HasFreeHeader() const {
+  platform::ScopedLock guard(m_lock);
   if (!m_stream) return 0;
   for (size_t i = 0; i < m_headers.size(); ++i)
     if (!m_busy[i].load(std::memory_order_acquire)) return 1;
@@ -213,6 +277,7 @@ int CWaveOutDevice::HasFreeHeader() const {
 }
 
 bool CWaveOutDevice::HasBusyHeader() const {
+  platform::ScopedLock guard(m_lock);
   for (size_t i = 0; i < m_headers.size(); ++i)
     if (m_busy[i].load(std::memory_order_acquire)) return true;
   return false;
@@ -245,6 +310,7 @@ void CWaveOutDevice::ApplyStoredVolume() {
 }
 
 int CWaveOutDevice::SetVolume(const int* levels, int count) {
+  platform::ScopedLock guard(m_lock);
   if (m_stream) m_stream->GetVolume(m_volume);
   if (count > 0 && levels[0] != -1) m_volume = (m_volume & 0xFFFF0000u) | LevelToVolume(levels[0]);
   if (count > 1 && levels[1] != -1) m_volume = (m_volume & 0x0000FFFFu) | (LevelToVolume(levels[1]) << 16);
@@ -253,6 +319,7 @@ int CWaveOutDevice::SetVolume(const int* levels, int count) {
 }
 
 int CWaveOutDevice::GetVolume(int* levels, int count) {
+  platform::ScopedLock guard(m_lock);
   if (m_stream) m_stream->GetVolume(m_volume);
   if (count > 0) levels[0] = VolumeToLevel(m_volume);
   if (count > 1) levels[1] = VolumeToLevel(m_volume >> 16);
@@ -273,23 +340,27 @@ std::string CWaveOutDevice::LastErrorText() const {
 
 void CWaveOutDevice::OnBufferDone(const uint8_t*, uint32_t) {}
 
-void CWaveOutDevice::RunCallbackThread(platform::WaveMessageQueue* queue) {
+void CWaveOutDevice::RunCallbackThread(const std::shared_ptr<CallbackLink>& link) {
   m_callbackThreadId = platform::CurrentThreadId();
   platform::WaveMessage message;
-  while (queue->Get(message, platform::kInfinite)) {
-    if (message.type == platform::WaveMessageType::Close) return;
+  while (link->queue.Get(message, platform::kInfinite)) {
+    if (message.type == platform::WaveMessageType::Close) break;
     if (message.type != platform::WaveMessageType::Done || !message.header) continue;
     platform::WaveHeader* header = message.header;
     auto* device = reinterpret_cast<CWaveOutDevice*>(header->user);
     const uint8_t* data = header->data;
     uint32_t length = header->length;
     message.stream->Unprepare(header);
-    FreeHeader(static_cast<size_t>(header - m_headers.data()));
+    FreeHeader(header);
     if (device) {
       device->MeasureLevel(data, length);
       device->OnBufferDone(data, length);
     }
+    // The device was closed from inside that call, or gave up waiting: it may be gone.
+    if (link->retired) return;
   }
+  // Thread ids are reused: a later thread with this id is not the callback thread.
+  m_callbackThreadId = 0;
 }
 
 void CWaveOutDevice::MeasureLevel(const uint8_t* data, uint32_t length) {

@@ -6,7 +6,15 @@
 // Threads: the renderer's pump calls Write and HasFreeHeader; the callback thread frees headers,
 // measures the level and calls OnBufferDone; the user-interface thread calls Open, Close,
 // GetPosition and the volume and level queries. A header belongs to the writer while its user
-// value is 0 and to the stream and callback thread while it carries the device pointer.
+// value is 0 and to the stream and callback thread while it carries the device pointer; the
+// header list and the stream themselves are guarded by the device's lock, so that Close can
+// run while the pump writes (the write then finds the device closing, or closed).
+//
+// Reset, Close and the destructor may be called from inside OnBufferDone (a renderer whose
+// owner stops or closes from a report that the returned buffer raised): there they do not wait
+// for the callback thread, which is the caller; it ends when OnBufferDone returns, without
+// touching the device again, and the next Open, Close or the destructor on another thread joins
+// it. Elsewhere they wait for it at most 2 x kCloseWaitMs.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -15,6 +23,7 @@
 
 #include "platform/critical_section.h"
 #include "platform/thread.h"
+#include "platform/thread_annotations.h"
 #include "platform/wave_message_queue.h"
 #include "platform/wave_out.h"
 
@@ -49,9 +58,9 @@ class CWaveOutDevice {
   int Pause();
   int Restart();
   int Reset();
-  int Write(const uint8_t* data, int length);
-  int HasFreeHeader() const;
-  int GetHeaderCount() const { return static_cast<int>(m_headers.size()); }
+  int Write(const uint8_t* data, int length) EXCLUDES(m_lock);
+  int HasFreeHeader() const EXCLUDES(m_lock);
+  int GetHeaderCount() const EXCLUDES(m_lock);
   // Played time in ms since the stream was opened or reset.
   uint32_t GetPosition();
   uint32_t MsToBytes(uint32_t ms) const;
@@ -59,7 +68,10 @@ class CWaveOutDevice {
   int GetVolume(int* levels, int count);
   int GetLevels(int* levels, int count) const;
   void SetMeterEnabled(bool enabled) { m_meterEnabled = enabled; }
-  bool IsOpen() const { return m_stream != nullptr; }
+  bool IsOpen() const EXCLUDES(m_lock);
+
+  // How long Close waits for queued spans to come back, and for the callback thread to end.
+  static constexpr uint32_t kCloseWaitMs = 1000;
 
   // Why the last Open failed, or the stream's own account of its last failure.
   std::string LastErrorText() const;
@@ -69,34 +81,47 @@ class CWaveOutDevice {
   virtual void OnBufferDone(const uint8_t* data, uint32_t length);
 
  private:
+  // What one callback thread shares with the device: its message queue, and the mark that the
+  // device no longer waits for it (it must not touch the device after its current call).
+  struct CallbackLink {
+    platform::WaveMessageQueue queue;
+    std::atomic<bool> retired{false};
+  };
+
   void ProbeVolume();
-  void RunCallbackThread(platform::WaveMessageQueue* queue);
+  void RunCallbackThread(const std::shared_ptr<CallbackLink>& link);
   void MeasureLevel(const uint8_t* data, uint32_t length);
   void StopCallbackThread();
-  void ApplyStoredVolume();
-  void FreeHeader(size_t index);
-  bool HasBusyHeader() const;
-  // Waits up to a second for every queued span to come back.
-  void WaitForHeaders();
+  void ApplyStoredVolume() REQUIRES(m_lock);
+  void FreeHeader(const platform::WaveHeader* header) EXCLUDES(m_lock);
+  void FreeHeaderLocked(size_t index) REQUIRES(m_lock);
+  bool HasBusyHeader() const EXCLUDES(m_lock);
+  bool OnCallbackThread() const;
+  // Waits up to kCloseWaitMs for every queued span to come back (not on the callback thread).
+  void WaitForHeaders() EXCLUDES(m_lock);
 
   // Set by Open and Close on the user-interface thread.
-  std::unique_ptr<platform::WaveOut> m_stream;
-  std::unique_ptr<platform::WaveMessageQueue> m_queue;
+  std::shared_ptr<CallbackLink> m_link;
   platform::Thread m_callbackThread;
-  std::vector<platform::WaveHeader> m_headers;
-  std::unique_ptr<std::atomic<bool>[]> m_busy;  // a header is the writer's while its flag is clear
+  // Guarded by m_lock: the pump writes while the user-interface thread may close.
+  std::unique_ptr<platform::WaveOut> m_stream GUARDED_BY(m_lock);
+  std::vector<platform::WaveHeader> m_headers GUARDED_BY(m_lock);
+  std::unique_ptr<std::atomic<bool>[]> m_busy GUARDED_BY(m_lock);  // a header is the writer's while its flag is clear
+  // Set by Open while no span is queued.
   uint16_t m_channels = 2;
   uint32_t m_sampleRate = 22050;
   uint16_t m_bytesPerSample = 2;
   std::string m_openError;
 
-  uint32_t m_volume = 0;  // low word left, high word right
+  uint32_t m_volume GUARDED_BY(m_lock) = 0;  // low word left, high word right
   std::atomic<int> m_peakLeft{0};
   std::atomic<int> m_peakRight{0};
   std::atomic<bool> m_meterEnabled{false};
   std::atomic<bool> m_closing{false};
   std::atomic<uint64_t> m_callbackThreadId{0};
-  mutable platform::CriticalSection m_lock;  // around closing the stream and reading the position
+  // A callback thread that stopped itself (Close from inside OnBufferDone), still to be joined.
+  bool m_joinPending = false;
+  mutable platform::CriticalSection m_lock;
 };
 
 // The renderer's device: a returned span is released in the listener ring buffer.

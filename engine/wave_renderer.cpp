@@ -51,21 +51,22 @@ int CWaveRenderer::Open(const CMediaFormat& format, int headerCount) {
   }
   int result = m_device->Pause();
   m_device->SetMeterEnabled(true);
-  m_bytesPerSample = format.GetBytesPerSample();
 
+  uint32_t bufferMs = kDefaultBufferMs;
+  if (auto* node = dynamic_cast<CMediaNode*>(m_owner); node && node->GetOwner())
+    if (CPlayerSettings* settings = node->GetOwner()->GetSettings())
+      bufferMs = static_cast<uint32_t>(std::max(0, settings->GetBufferMs()));
+  const uint32_t capacity = m_input ? static_cast<uint32_t>(m_input->GetCapacity()) : 0;
+
+  platform::ScopedLock lock(m_lock);
+  m_bytesPerSample = format.GetBytesPerSample();
   m_skipBytes = 0;
   m_primed = false;
   m_started = false;
   m_rebuffering = false;
   m_lastResume = 0;
   m_lateUnderrunReported = false;
-
-  uint32_t bufferMs = kDefaultBufferMs;
-  if (auto* node = dynamic_cast<CMediaNode*>(m_owner); node && node->GetOwner())
-    if (CPlayerSettings* settings = node->GetOwner()->GetSettings())
-      bufferMs = static_cast<uint32_t>(std::max(0, settings->GetBufferMs()));
   m_threshold = m_device->MsToBytes(bufferMs);
-  uint32_t capacity = m_input ? static_cast<uint32_t>(m_input->GetCapacity()) : 0;
   if (m_threshold + 2 * m_minimumChunk > capacity) {
     m_threshold = capacity > 2 * m_minimumChunk ? capacity - 2 * m_minimumChunk : 0;
     m_threshold = std::max(m_threshold, capacity / 2);
@@ -75,50 +76,79 @@ int CWaveRenderer::Open(const CMediaFormat& format, int headerCount) {
 
 int CWaveRenderer::Prime() {
   if (!m_device || !m_input) return kErrNoDevice;
-  if (m_primed) return 0;
-  int result = m_device->Pause();
-  uint32_t capacity = static_cast<uint32_t>(m_input->GetCapacity());
-  uint32_t n = static_cast<uint32_t>(std::max(m_device->GetHeaderCount() - 1, 2));
-  m_minimumChunk = DownTo4(std::max((capacity + n / 2) / n, kSmallestMinimumChunk));
-  m_maximumChunk = DownTo4(std::min((capacity + 3) / 4, m_device->MsToBytes(kLongestChunkMs)));
-  if (m_minimumChunk > m_maximumChunk) m_minimumChunk = m_maximumChunk;
+  int result;
+  {
+    platform::ScopedLock lock(m_lock);
+    if (m_primed) return 0;
+    result = m_device->Pause();
+    uint32_t capacity = static_cast<uint32_t>(m_input->GetCapacity());
+    uint32_t n = static_cast<uint32_t>(std::max(m_device->GetHeaderCount() - 1, 2));
+    m_minimumChunk = DownTo4(std::max((capacity + n / 2) / n, kSmallestMinimumChunk));
+    m_maximumChunk = DownTo4(std::min((capacity + 3) / 4, m_device->MsToBytes(kLongestChunkMs)));
+    if (m_minimumChunk > m_maximumChunk) m_minimumChunk = m_maximumChunk;
 
-  m_skipBytes = m_skipTime ? m_device->MsToBytes(m_skipTime) : 0;
-  m_bytesToEnd = m_playLength ? m_device->MsToBytes(m_playLength) : kUnlimitedToEnd;
-  m_playedBytes = m_startTime > 0 ? m_device->MsToBytes(m_startTime) : 0;
-  m_fadeInLength = m_fades.fadeInMs > 0 ? m_device->MsToBytes(m_fades.fadeInMs) : 0;
-  if (m_fades.fadeOutMs > 0) {
-    m_fadeOutLength = m_device->MsToBytes(m_fades.fadeOutMs);
-    m_fadeOutEnd = m_bytesToEnd + m_playedBytes;
-    m_fadeOutStart = m_fadeOutEnd - m_fadeOutLength;
-  } else {
-    m_fadeOutLength = 0;
-    m_fadeOutStart = kNoFadeOut;
-    m_fadeOutEnd = kNoFadeOut;
+    m_skipBytes = m_skipTime ? m_device->MsToBytes(m_skipTime) : 0;
+    m_bytesToEnd = m_playLength ? m_device->MsToBytes(m_playLength) : kUnlimitedToEnd;
+    m_playedBytes = m_startTime > 0 ? m_device->MsToBytes(m_startTime) : 0;
+    m_fadeInLength = m_fades.fadeInMs > 0 ? m_device->MsToBytes(m_fades.fadeInMs) : 0;
+    if (m_fades.fadeOutMs > 0) {
+      m_fadeOutLength = m_device->MsToBytes(m_fades.fadeOutMs);
+      m_fadeOutEnd = m_bytesToEnd + m_playedBytes;
+      m_fadeOutStart = m_fadeOutEnd - m_fadeOutLength;
+    } else {
+      m_fadeOutLength = 0;
+      m_fadeOutStart = kNoFadeOut;
+      m_fadeOutEnd = kNoFadeOut;
+    }
+    // Marked before the first pump: the pump only runs on a primed renderer, and data that
+    // arrives on another thread meanwhile is folded into this pump.
+    m_primed = true;
   }
   Pump();
-  m_primed = true;
   return result;
 }
 
 int CWaveRenderer::Start() {
-  m_rebuffering = false;
-  m_lastResume = 0;
-  m_lateUnderrunReported = false;
   if (!m_device) return kErrNoDevice;
+  {
+    platform::ScopedLock lock(m_lock);
+    m_rebuffering = false;
+    m_lastResume = 0;
+    m_lateUnderrunReported = false;
+  }
   if (!m_primed) Prime();
   int result = m_device->Restart();
+  platform::ScopedLock lock(m_lock);
   m_started = true;
   return result;
 }
 
 int CWaveRenderer::Stop() {
-  m_primed = false;
-  m_started = false;
+  {
+    // Waits for a running pump; a later one finds the renderer not primed and queues nothing.
+    platform::ScopedLock lock(m_lock);
+    m_primed = false;
+    m_started = false;
+    m_skipBytes = 0;
+  }
   if (!m_device) return kErrNoDevice;
-  int result = m_device->Reset();
-  m_skipBytes = 0;
-  return result;
+  // Outside the lock: the spans come back on the callback thread, whose release may pump.
+  return m_device->Reset();
+}
+
+uint32_t CWaveRenderer::GetStartThreshold() const {
+  platform::ScopedLock lock(m_lock);
+  return m_threshold;
+}
+
+uint32_t CWaveRenderer::GetMinimumChunk() const {
+  platform::ScopedLock lock(m_lock);
+  return m_minimumChunk;
+}
+
+uint32_t CWaveRenderer::GetMaximumChunk() const {
+  platform::ScopedLock lock(m_lock);
+  return m_maximumChunk;
 }
 
 int CWaveRenderer::PauseOutput() { return m_device ? m_device->Pause() : kErrNoDevice; }
@@ -153,7 +183,10 @@ int CWaveRenderer::GetLevels(int32_t* levels, int count) {
   return m_device->GetLevels(levels, count);
 }
 
-void CWaveRenderer::SetFadeTimes(const CFadeTimes& fades) { m_fades = fades; }
+void CWaveRenderer::SetFadeTimes(const CFadeTimes& fades) {
+  platform::ScopedLock lock(m_lock);
+  m_fades = fades;
+}
 
 // Runs the pump unless one is running already, in which case that one runs once more. This
 // keeps two threads out of the pump without a lock that a listener call inside the ring
@@ -163,11 +196,23 @@ void CWaveRenderer::Pump() {
   int handled;
   do {
     handled = m_pumpRequests.load();
-    RunPump();
+    Reports reports;
+    {
+      platform::ScopedLock lock(m_lock);
+      if (m_primed) RunPump(reports);
+    }
+    Send(reports);
   } while (m_pumpRequests.fetch_sub(handled) != handled);
 }
 
-void CWaveRenderer::CheckRebuffer() {
+void CWaveRenderer::Send(const Reports& reports) {
+  for (int i = 0; i < reports.statusCount; ++i) {
+    ReportStatus(reports.statuses[i], 0);
+    if (reports.statuses[i] == kStatusRebuffering && reports.lateUnderrun) ReportError(kErrRepeatedUnderrun);
+  }
+}
+
+void CWaveRenderer::CheckRebuffer(Reports& reports) {
   if (!m_started) return;
   int64_t capacity = static_cast<int64_t>(m_input->GetCapacity());
   int64_t queued = capacity - static_cast<int64_t>(m_input->GetReadable() + m_input->GetFree());
@@ -176,25 +221,25 @@ void CWaveRenderer::CheckRebuffer() {
     if (m_rebuffering) return;  // already paused and reported
     PauseOutput();
     m_rebuffering = true;
-    ReportStatus(kStatusRebuffering, 0);
+    reports.statuses[reports.statusCount++] = kStatusRebuffering;
     if (m_lastResume != 0 && !m_lateUnderrunReported &&
         static_cast<uint32_t>(Now() - m_lastResume) < kLateUnderrunWindowMs) {
       m_lateUnderrunReported = true;
-      ReportError(kErrRepeatedUnderrun);
+      reports.lateUnderrun = true;
     }
   } else if (m_rebuffering && (queued >= static_cast<int64_t>(m_threshold) || endOfData)) {
     m_device->Restart();
     m_rebuffering = false;
     m_lastResume = Now();
     if (m_lastResume == 0) m_lastResume = 1;  // 0 means no resume in this run
-    ReportStatus(kStatusPlaying, 0);
+    reports.statuses[reports.statusCount++] = kStatusPlaying;
   }
 }
 
-void CWaveRenderer::RunPump() {
+void CWaveRenderer::RunPump(Reports& reports) {
   if (!m_device || !m_input) return;
   uint32_t available = static_cast<uint32_t>(m_input->GetReadable());
-  CheckRebuffer();
+  CheckRebuffer(reports);
   for (;;) {
     if (available < m_minimumChunk && !m_input->IsEndOfData() && available + 178u < m_bytesToEnd) break;
     if (!m_device->HasFreeHeader()) break;
@@ -216,7 +261,7 @@ void CWaveRenderer::RunPump() {
     }
     available = chunk > available ? 0 : available - chunk;
   }
-  CheckRebuffer();
+  CheckRebuffer(reports);
 }
 
 void CWaveRenderer::ApplyFades(uint8_t* span, uint32_t length) {

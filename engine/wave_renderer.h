@@ -6,15 +6,22 @@
 // it when the buffer has refilled (status 2).
 //
 // Threads: the pump runs on the thread that commits data into the input buffer (the decode
-// thread for coded audio) and on the caller's thread in Prime; pumps never overlap: a pump
-// asked for while another runs is folded into the running one. The device returns spans on its
-// callback thread. Open, Start, Stop, Close and the queries run on the media object's thread.
+// thread for coded audio, the device's callback thread for PCM read straight from a file) and
+// on the caller's thread in Prime; pumps never overlap: a pump asked for while another runs is
+// folded into the running one. The device returns spans on its callback thread. Open, Prime,
+// Start, Stop, PauseOutput, Close and the queries run on the media object's thread, also while
+// a pump runs: the pump's state is guarded by the renderer's lock, which the pump holds while it
+// works and the others take to change it. After Stop returns no pump queues another span until
+// the renderer is primed again. The pump reports status and errors to the owner after it has
+// let go of the lock.
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "engine/sink_element.h"
 #include "engine/wave_out_device.h"
+#include "platform/critical_section.h"
+#include "platform/thread_annotations.h"
 
 namespace engine {
 
@@ -44,9 +51,9 @@ class CWaveRenderer : public CSinkElement {
   void SetFadeTimes(const CFadeTimes& fades) override;
 
   CBufferedWaveOutDevice* GetDevice() const { return m_device.get(); }
-  uint32_t GetStartThreshold() const { return m_threshold; }
-  uint32_t GetMinimumChunk() const { return m_minimumChunk; }
-  uint32_t GetMaximumChunk() const { return m_maximumChunk; }
+  uint32_t GetStartThreshold() const EXCLUDES(m_lock);
+  uint32_t GetMinimumChunk() const EXCLUDES(m_lock);
+  uint32_t GetMaximumChunk() const EXCLUDES(m_lock);
 
   static constexpr int kHeaderCountOfPlayers = 17;
 
@@ -55,31 +62,40 @@ class CWaveRenderer : public CSinkElement {
   virtual uint32_t Now() const;
 
  private:
-  void Pump();
-  void RunPump();
-  void CheckRebuffer();
-  void ApplyFades(uint8_t* span, uint32_t length);
+  // What a pump has to tell the owner once it has let go of the lock, in order.
+  struct Reports {
+    int statuses[4] = {};
+    int statusCount = 0;
+    bool lateUnderrun = false;
+  };
+
+  void Pump() EXCLUDES(m_lock);
+  void RunPump(Reports& reports) REQUIRES(m_lock);
+  void CheckRebuffer(Reports& reports) REQUIRES(m_lock);
+  void ApplyFades(uint8_t* span, uint32_t length) REQUIRES(m_lock);
+  void Send(const Reports& reports);
 
   // Set at construction; the device lives as long as the renderer.
   std::unique_ptr<CBufferedWaveOutDevice> m_device;
-  // Set by Open and Prime on the media object's thread, read by the pump.
-  uint32_t m_bytesPerSample = 2;
-  uint32_t m_minimumChunk = 4096;
-  uint32_t m_maximumChunk = 8192;
-  uint32_t m_threshold = 4096;
-  CFadeTimes m_fades;
-  uint32_t m_fadeInLength = 0;
-  uint32_t m_fadeOutLength = 0;
-  uint32_t m_fadeOutStart = 0xFFFFFFFFu;
-  uint32_t m_fadeOutEnd = 0xFFFFFFFFu;
-  // Owned by the running pump.
-  uint32_t m_skipBytes = 0;
-  uint32_t m_bytesToEnd = 0xFFFFFFFFu;
-  uint32_t m_playedBytes = 0;
-  bool m_rebuffering = false;
-  bool m_lateUnderrunReported = false;
-  uint32_t m_lastResume = 0;
-  // Read by the pump on the data thread, set by the media object's thread.
+  mutable platform::CriticalSection m_lock;
+  // Set by Open, Prime and SetFadeTimes, read by the pump.
+  uint32_t m_bytesPerSample GUARDED_BY(m_lock) = 2;
+  uint32_t m_minimumChunk GUARDED_BY(m_lock) = 4096;
+  uint32_t m_maximumChunk GUARDED_BY(m_lock) = 8192;
+  uint32_t m_threshold GUARDED_BY(m_lock) = 4096;
+  CFadeTimes m_fades GUARDED_BY(m_lock);
+  uint32_t m_fadeInLength GUARDED_BY(m_lock) = 0;
+  uint32_t m_fadeOutLength GUARDED_BY(m_lock) = 0;
+  uint32_t m_fadeOutStart GUARDED_BY(m_lock) = 0xFFFFFFFFu;
+  uint32_t m_fadeOutEnd GUARDED_BY(m_lock) = 0xFFFFFFFFu;
+  // Advanced by the pump, reset by Open, Prime, Start and Stop.
+  uint32_t m_skipBytes GUARDED_BY(m_lock) = 0;
+  uint32_t m_bytesToEnd GUARDED_BY(m_lock) = 0xFFFFFFFFu;
+  uint32_t m_playedBytes GUARDED_BY(m_lock) = 0;
+  bool m_rebuffering GUARDED_BY(m_lock) = false;
+  bool m_lateUnderrunReported GUARDED_BY(m_lock) = false;
+  uint32_t m_lastResume GUARDED_BY(m_lock) = 0;
+  // Written under the lock; read without it by OnDataAvailable to skip a pointless pump.
   std::atomic<bool> m_primed{false};
   std::atomic<bool> m_started{false};
   std::atomic<int> m_pumpRequests{0};

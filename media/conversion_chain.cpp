@@ -18,15 +18,16 @@ int CConversionChain::Close() {
   if (m_source) m_source->Close();
   if (m_decoder) {
     m_decoder->Close();
-    m_decoder.reset();
+    m_retired.Retire(std::move(m_decoder));
   }
   if (m_output) m_output->Close();
   if (m_sourceBuffer) {
     if (m_output) m_output->ClearInput();
     if (m_source) m_source->ClearOutput();
     m_sourceBuffer->DetachListeners();
-    m_sourceBuffer.reset();
+    m_retired.Retire(std::move(m_sourceBuffer));
   }
+  m_retired.FreeIdle();
   m_positionOffset = 0;
   return engine::kEngineOk;
 }
@@ -124,7 +125,7 @@ int CConversionChain::CloseOutput() {
     if (m_decoder) m_decoder->ClearOutput();
     if (m_output) m_output->ClearInput();
     m_outputBuffer->DetachListeners();
-    m_outputBuffer.reset();
+    m_retired.Retire(std::move(m_outputBuffer));
   }
   return result;
 }

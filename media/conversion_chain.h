@@ -15,6 +15,7 @@
 #include "engine/media_node.h"
 #include "engine/ring_buffer.h"
 #include "engine/stage/decoder_stage.h"
+#include "media/retired_parts.h"
 #include "media/wav_writer.h"
 
 namespace media {
@@ -72,6 +73,8 @@ class CConversionChain : public engine::CMediaNode {
 
   CWavWriter* Writer() const { return static_cast<CWavWriter*>(m_output); }
 
+  // Parts that Close, called from inside a report on the decode thread, cannot free yet.
+  CRetiredParts m_retired;
   std::unique_ptr<engine::CDecoderStage> m_decoder;
   std::unique_ptr<engine::CRingBuffer> m_sourceBuffer;
   std::unique_ptr<engine::CRingBuffer> m_outputBuffer;

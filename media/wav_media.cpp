@@ -125,8 +125,9 @@ int CWavMedia::Close() {
     m_ring->DetachListeners();
     if (m_reader) m_reader->ClearOutput();
     if (m_renderer) m_renderer->ClearInput();
-    m_ring.reset();
+    m_retired.Retire(std::move(m_ring));
   }
+  m_retired.FreeIdle();
   m_positionOffset = 0;
   return engine::kEngineOk;
 }

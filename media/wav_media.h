@@ -10,6 +10,7 @@
 #include "engine/media_node.h"
 #include "engine/ring_buffer.h"
 #include "engine/wave_renderer.h"
+#include "media/retired_parts.h"
 #include "media/wav_reader.h"
 
 namespace media {
@@ -44,6 +45,8 @@ class CWavMedia : public engine::CMediaNode {
   std::unique_ptr<CWavReader> m_reader;
   std::unique_ptr<engine::CWaveRenderer> m_renderer;
   std::unique_ptr<engine::CRingBuffer> m_ring;
+  // A ring that Close, called from inside the report of its drain, cannot free yet.
+  CRetiredParts m_retired;
 };
 
 }  // namespace media

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
@@ -34,41 +35,88 @@ bool CWavReader::FindChunk(const char* id, uint64_t limit, uint32_t* size) {
   }
 }
 
+namespace {
+
+// What this player plays: PCM of 8 or 16 bits, 1 to 8 channels, 1000 to 192000 Hz. Anything
+// else would be played as noise (companded or compressed samples taken for PCM), or makes
+// buffers sized from the rate or the frame size absurd.
+constexpr uint16_t kTagPcm = 1;
+constexpr uint16_t kTagExtensible = 0xFFFE;
+constexpr uint32_t kMaxChannels = 8;
+constexpr uint32_t kMinRate = 1000;
+constexpr uint32_t kMaxRate = 192000;
+// The extensible record: the 18 bytes, valid bits, channel mask, then the sub-format GUID.
+constexpr uint32_t kExtensibleSize = 40;
+constexpr uint32_t kSubFormatAt = 24;
+// The sub-format of extensible PCM: the PCM tag in the first two bytes of the base GUID.
+constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                       0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+}  // namespace
+
+int CWavReader::Refuse(const std::string& problem) {
+  m_headerProblem = problem;
+  m_songFileCount = 0;
+  ReportText(problem);
+  return engine::kErrInvalidFile;
+}
+
+int CWavReader::CheckFormat(const uint8_t* chunk, uint32_t length) {
+  const WaveFormatRecord& f = m_format;
+  if (f.formatTag == kTagExtensible) {
+    if (length < kExtensibleSize || std::memcmp(chunk + kSubFormatAt, kPcmSubFormat, sizeof kPcmSubFormat) != 0)
+      return Refuse("extensible WAV format whose samples are not PCM: only PCM WAV files are played");
+  } else if (f.formatTag != kTagPcm) {
+    return Refuse("WAV format tag " + std::to_string(f.formatTag) + " is not PCM (tag 1): only PCM WAV files are played");
+  }
+  if (f.channels == 0 || f.channels > kMaxChannels)
+    return Refuse(std::to_string(f.channels) + " channels: WAV files of 1 to 8 channels are played");
+  if (f.samplesPerSec < kMinRate || f.samplesPerSec > kMaxRate)
+    return Refuse("sample rate " + std::to_string(f.samplesPerSec) + " Hz: WAV files of 1000 to 192000 Hz are played");
+  if (f.bitsPerSample != 8 && f.bitsPerSample != 16)
+    return Refuse(std::to_string(f.bitsPerSample) + "-bit samples: WAV files of 8 or 16 bits are played");
+  // Block align and byte rate follow from the shape (files that state them wrongly still
+  // play), computed wide and refused when they do not fit the header's fields.
+  const uint64_t blockAlign = uint64_t{f.channels} * (f.bitsPerSample / 8u);
+  const uint64_t bytesPerSecond = blockAlign * f.samplesPerSec;
+  if (blockAlign == 0 || blockAlign > UINT16_MAX || bytesPerSecond > UINT32_MAX)
+    return Refuse("sample frames of this WAV format do not fit its header");
+  m_format.blockAlign = static_cast<uint16_t>(blockAlign);
+  m_format.avgBytesPerSec = static_cast<uint32_t>(bytesPerSecond);
+  return engine::kEngineOk;
+}
+
 int CWavReader::ReadHeader() {
   m_format = WaveFormatRecord();
   m_songFileCount = 0;
-  if (!m_file || m_file->Seek(0, SEEK_END) != foundation::CFileIO::kOk) return engine::kErrInvalidFile;
+  m_headerProblem.clear();
+  if (!m_file || m_file->Seek(0, SEEK_END) != foundation::CFileIO::kOk) return Refuse("the file cannot be read");
   const int64_t fileSize = m_file->Tell();
-  if (fileSize < 0 || m_file->Seek(0, SEEK_SET) != foundation::CFileIO::kOk) return engine::kErrInvalidFile;
+  if (fileSize < 0 || m_file->Seek(0, SEEK_SET) != foundation::CFileIO::kOk) return Refuse("the file cannot be read");
 
   uint8_t riff[12];
   if (!ReadExactly(riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
-    return engine::kErrInvalidFile;
+    return Refuse("not a RIFF WAVE file");
   // Chunks end at the RIFF length or the end of the file, whichever comes first.
   const uint64_t limit = std::min<uint64_t>(uint64_t{ReadLe32(riff + 4)} + 8, static_cast<uint64_t>(fileSize));
 
   uint32_t size = 0;
-  if (!FindChunk("fmt ", limit, &size) || size < 16) return engine::kErrInvalidFile;
+  if (!FindChunk("fmt ", limit, &size) || size < 16) return Refuse("no usable \"fmt \" chunk");
   const int64_t fmtStart = m_file->Tell();
-  uint8_t record[WaveFormatRecord::kSize];
-  const uint32_t take = std::min(size, WaveFormatRecord::kSize);
-  if (!ReadExactly(record, take)) return engine::kErrInvalidFile;
-  m_format.Read(record, take);
+  uint8_t chunk[kExtensibleSize];
+  const uint32_t take = std::min<uint32_t>(size, sizeof chunk);
+  if (!ReadExactly(chunk, take)) return Refuse("the \"fmt \" chunk is cut short");
+  m_format.Read(chunk, take);
   const uint64_t fmtEnd = static_cast<uint64_t>(fmtStart) + size + (size & 1);
   if (fmtEnd > limit || m_file->Seek(static_cast<int64_t>(fmtEnd), SEEK_SET) != foundation::CFileIO::kOk)
-    return engine::kErrInvalidFile;
+    return Refuse("the \"fmt \" chunk is cut short");
+  const int formatResult = CheckFormat(chunk, take);
+  if (formatResult != engine::kEngineOk) return formatResult;
 
-  const uint32_t bytesPerSample = m_format.bitsPerSample / 8;
-  if (m_format.channels == 0 || m_format.samplesPerSec == 0 || (m_format.bitsPerSample != 8 && m_format.bitsPerSample != 16))
-    return engine::kErrInvalidFile;
-  // Block align and byte rate follow from the shape; files that state them wrongly still play.
-  m_format.blockAlign = static_cast<uint16_t>(m_format.channels * bytesPerSample);
-  m_format.avgBytesPerSec = m_format.blockAlign * m_format.samplesPerSec;
-
-  if (!FindChunk("data", limit, &size)) return engine::kErrInvalidFile;
+  if (!FindChunk("data", limit, &size)) return Refuse("no \"data\" chunk");
   const int64_t dataStart = m_file->Tell();
   if (dataStart < 0 || static_cast<uint64_t>(dataStart) + size > static_cast<uint64_t>(fileSize))
-    return engine::kErrInvalidFile;
+    return Refuse("the \"data\" chunk runs past the end of the file");
   m_dataOffset = static_cast<uint32_t>(dataStart);
   // Whole sample frames only.
   m_dataLength = size - size % m_format.blockAlign;

@@ -1,12 +1,15 @@
 #pragma once
 // CWavReader: the file source of RIFF WAVE files. Open reads the header: the "fmt " record and
-// where the "data" chunk lies; the samples are always handed on as linear PCM (the format tag
-// is not looked at). A header that is not usable (no "fmt " or "data", a format record too
-// short, no channels or rate, samples other than 8 or 16 bits, data past the end of the file)
-// makes Open answer kErrInvalidFile.
+// where the "data" chunk lies; the samples are handed on as linear PCM. Only what it can play
+// as such is accepted: PCM (format tag 1, or the extensible format with the PCM sub-format) of
+// 8 or 16 bits, 1 to 8 channels, 1000 to 192000 Hz. Anything else, and a header that is not
+// usable (no "fmt " or "data", a format record too short, data past the end of the file), makes
+// Open answer kErrInvalidFile; the reason is reported to the owner as text (ReportText) and
+// kept for GetHeaderProblem.
 //
 // Threads: as the file source.
 #include <cstdint>
+#include <string>
 
 #include "engine/file_source.h"
 #include "media/wave_format.h"
@@ -29,13 +32,21 @@ class CWavReader : public engine::CFileSource {
 
   const WaveFormatRecord& GetFormatBlock() const { return m_format; }
   uint32_t GetDataOffset() const { return m_dataOffset; }
+  // Why the last Open refused the header; empty when it did not.
+  const std::string& GetHeaderProblem() const { return m_headerProblem; }
 
  private:
   // Finds the chunk `id` between the file position and `limit`; leaves the file behind its head.
   bool FindChunk(const char* id, uint64_t limit, uint32_t* size);
   bool ReadExactly(void* buffer, size_t n);
+  // Checks the format record read from the first `length` bytes of the "fmt " chunk and fills in
+  // block align and byte rate; kErrInvalidFile for what cannot be played.
+  int CheckFormat(const uint8_t* chunk, uint32_t length);
+  // Keeps and reports the problem; kErrInvalidFile.
+  int Refuse(const std::string& problem);
 
   WaveFormatRecord m_format;
+  std::string m_headerProblem;
 };
 
 }  // namespace media

@@ -1,13 +1,15 @@
 #pragma once
 // A recursive lock, as the design's critical sections are: the thread that holds it may enter
-// again, and must leave as often as it entered.
+// again, and must leave as often as it entered. Marked as a capability for Clang's thread-safety
+// analysis: members GUARDED_BY a critical section are checked to be used with it held.
 #include <mutex>
 
 #include "platform/cpu_relax.h"
+#include "platform/thread_annotations.h"
 
 namespace platform {
 
-class CriticalSection {
+class CAPABILITY("critical section") CriticalSection {
  public:
   CriticalSection() = default;
   // With a spin count, a thread that finds the section held tries again that many times before
@@ -17,20 +19,20 @@ class CriticalSection {
   CriticalSection(const CriticalSection&) = delete;
   CriticalSection& operator=(const CriticalSection&) = delete;
 
-  void Enter() {
+  void Enter() ACQUIRE() {
     for (int spin = 0; spin < m_spinCount; ++spin) {
       if (m_mutex.try_lock()) return;
       CpuRelax();
     }
     m_mutex.lock();
   }
-  bool TryEnter() { return m_mutex.try_lock(); }
-  void Leave() { m_mutex.unlock(); }
+  bool TryEnter() TRY_ACQUIRE(true) { return m_mutex.try_lock(); }
+  void Leave() RELEASE() { m_mutex.unlock(); }
 
   // BasicLockable, so std::lock_guard and std::unique_lock work too.
-  void lock() { Enter(); }
-  bool try_lock() { return TryEnter(); }
-  void unlock() { Leave(); }
+  void lock() ACQUIRE() { Enter(); }
+  bool try_lock() TRY_ACQUIRE(true) { return TryEnter(); }
+  void unlock() RELEASE() { Leave(); }
 
  private:
   std::recursive_mutex m_mutex;
@@ -38,10 +40,10 @@ class CriticalSection {
 };
 
 // Holds a critical section for the lifetime of a scope.
-class ScopedLock {
+class SCOPED_CAPABILITY ScopedLock {
  public:
-  explicit ScopedLock(CriticalSection& section) : m_section(section) { m_section.Enter(); }
-  ~ScopedLock() { m_section.Leave(); }
+  explicit ScopedLock(CriticalSection& section) ACQUIRE(section) : m_section(section) { m_section.Enter(); }
+  ~ScopedLock() RELEASE() { m_section.Leave(); }
   ScopedLock(const ScopedLock&) = delete;
   ScopedLock& operator=(const ScopedLock&) = delete;
 

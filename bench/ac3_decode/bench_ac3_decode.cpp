@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/ac3/ac3_core_lease.h"
 #include "engine/ac3/ac3_error.h"
 #include "engine/ac3/ac3_frame_decoder.h"
 #include "engine/ac3/ac3_frame_splitter.h"
@@ -54,7 +53,6 @@ bool MakeInput() {
 }
 
 void BM_OurCore(benchmark::State& state) {
-  auto lease = ac3::Ac3CoreLease::TryAcquire();
   std::vector<uint16_t> words(ac3::kMaxFrameWords);
   std::vector<float> pcm(ac3::kAc3SamplesPerFrame * 2);
   for (auto _ : state) {

@@ -49,7 +49,7 @@ int LowComp(int a, int b0, int b1, int band) {
 
 }  // namespace
 
-void expand_delta(const Ac3Channel& c, int* delta) {
+void expand_delta(Ac3State& s, const Ac3Channel& c, int* delta) {
   std::fill(delta, delta + kBands, 0);
   if (c.deltaMode != 0 && c.deltaMode != 1) return;
   int band = 0;
@@ -57,18 +57,18 @@ void expand_delta(const Ac3Channel& c, int* delta) {
     band += c.deltaOffset[seg];
     int value = c.deltaValue[seg] >= 4 ? (c.deltaValue[seg] - 3) << 7 : (c.deltaValue[seg] - 4) << 7;
     for (int k = 0; k < c.deltaLength[seg]; ++k) {
-      if (band > kBands - 1) ac3_report("expand_delta: delta bit alloc past end of array", true);
+      if (band > kBands - 1) ac3_report(s, "expand_delta: delta bit alloc past end of array", true);
       delta[band++] = value;
     }
   }
 }
 
-void ac3_bit_allocation(const Ac3State& s, Ac3Channel& c, const BitAllocationParams& p) {
+void ac3_bit_allocation(Ac3State& s, Ac3Channel& c, const BitAllocationParams& p) {
   const int start = c.startMant, end = c.endMant;
   if (end <= start) return;
   const uint8_t* bandOf = Derived().bandOfBin;
   int delta[kBands];
-  expand_delta(c, delta);  // checked even when nothing is coded: a bad segment is a bad block
+  expand_delta(s, c, delta);  // checked even when nothing is coded: a bad segment is a bad block
   if (p.nothingCoded) {  // csnroffst and every fine offset zero
     std::fill(c.bap + start, c.bap + end, 0);
     return;

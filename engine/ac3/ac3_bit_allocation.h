@@ -16,7 +16,7 @@ struct BitAllocationParams {
 // the absolute value being a reference only).
 void ac3_unpack_exponents(Ac3State& s, Ac3Channel& c, bool coupling);
 // Writes the 50-band delta array of the channel's delta bit allocation; fatal past band 49.
-void expand_delta(const Ac3Channel& c, int* delta);
-void ac3_bit_allocation(const Ac3State& s, Ac3Channel& c, const BitAllocationParams& p);
+void expand_delta(Ac3State& s, const Ac3Channel& c, int* delta);
+void ac3_bit_allocation(Ac3State& s, Ac3Channel& c, const BitAllocationParams& p);
 
 }  // namespace ac3

@@ -197,7 +197,7 @@ void ac3_decode_channels(Ac3State& s) {
     for (int i = 0; i < nch; ++i)
       if (s.ch[i].inCoupling) Decouple(s, i);
   if (s.bsi.acmod == 2) ac3_rematrix(s);
-  if (s.reader.Overrun()) ac3_report("ac3_dec: block runs past the end of the frame", true);
+  if (s.reader.Overrun()) ac3_report(s, "ac3_dec: block runs past the end of the frame", true);
   for (int i = 0; i < nch; ++i) {
     if (s.cplInUse && s.ch[i].inCoupling) s.ch[i].endMant = s.ch[kCplChannel].endMant;
     TransformAndMix(s, i, i);

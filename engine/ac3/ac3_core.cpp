@@ -6,19 +6,14 @@
 
 namespace ac3 {
 
-Ac3State& ac3_state() {
-  static Ac3State state;
-  return state;
-}
-
-void ac3_report(const char* message, bool fatal) {
-  ac3_state().lastReport = message;
+void ac3_report(Ac3State& s, const char* message, bool fatal) {
+  s.lastReport = message;
   if (fatal) throw Ac3Error{12, message};
 }
 
-const char* ac3_last_report() { return ac3_state().lastReport; }
+const char* ac3_last_report(const Ac3State& state) { return state.lastReport; }
 
-bool bsi_d(engine::BitReader& r, Ac3Bsi& b) {
+bool bsi_d(Ac3State& s, engine::BitReader& r, Ac3Bsi& b) {
   b = Ac3Bsi{};
   b.syncWord = static_cast<int>(r.Read(16));
   if (b.syncWord != 0x0B77 && b.syncWord != 0xEED0) return false;
@@ -56,7 +51,7 @@ bool bsi_d(engine::BitReader& r, Ac3Bsi& b) {
   if ((b.timecod2e = static_cast<int>(r.Read(1)))) b.timecod2 = static_cast<int>(r.Read(14));
   if (r.Read(1)) {  // addbsie
     int length = static_cast<int>(r.Read(6)) + 1;
-    ac3_report("bsi_d: additional bsi being skipped", false);
+    ac3_report(s, "bsi_d: additional bsi being skipped", false);
     r.Skip(static_cast<size_t>(length) * 8);
   }
   b.rateShift = b.bsid == 9 ? 1 : b.bsid == 10 ? 2 : 0;
@@ -80,8 +75,7 @@ size_t LoadFrame(Ac3State& s, const Ac3ParamBlock& p, size_t words) {
   return words * 2;
 }
 
-Ac3Result ParseHeader(const Ac3ParamBlock* p) {
-  Ac3State& s = ac3_state();
+Ac3Result ParseHeader(Ac3State& s, const Ac3ParamBlock* p) {
   Ac3Result result;
   result.summary = s.summary;
   if (!p || !p->frame) {
@@ -94,7 +88,7 @@ Ac3Result ParseHeader(const Ac3ParamBlock* p) {
   engine::BitReader reader(s.frameBytes, bytes);
   Ac3Bsi b;
   int status = kAc3HeaderOk;
-  if (!bsi_d(reader, b)) status = kAc3NoSyncWord;
+  if (!bsi_d(s, reader, b)) status = kAc3NoSyncWord;
   else if (b.bsid > 10) status = kAc3BadBsid;
   else if (b.fscod == 3) status = kAc3BadSampleRate;
   else if (b.frmsizecod >= 38) status = kAc3BadFrameSize;
@@ -148,13 +142,13 @@ void FrameSetup(Ac3State& s, const Ac3ParamBlock& p) {
   size_t bytes = LoadFrame(s, p, 10);
   s.reader.Reset(s.frameBytes, bytes);
   Ac3Bsi probe;
-  if (!bsi_d(s.reader, probe) || probe.frameWords == 0) {
+  if (!bsi_d(s, s.reader, probe) || probe.frameWords == 0) {
     s.errorState = kAc3BlockMute;
     return;
   }
   bytes = LoadFrame(s, p, static_cast<size_t>(probe.frameWords));
   s.reader.Reset(s.frameBytes, bytes);
-  bsi_d(s.reader, s.bsi);
+  bsi_d(s, s.reader, s.bsi);
   s.dynrng[0] = s.dynrng[1] = 1.0f;
   if (s.bsi.bsid > 10) {
     s.errorState = kAc3BlockBadBsid;
@@ -180,10 +174,9 @@ void WindowOutput(Ac3State& s) {
   }
 }
 
-Ac3Result DecodeBlock(int32_t code, const Ac3ParamBlock* p) {
-  Ac3State& s = ac3_state();
+Ac3Result DecodeBlock(Ac3State& s, int32_t code, const Ac3ParamBlock* p) {
   if (!p || p->block < 0 || p->block > 5) {
-    ac3_report("ac3_dec: bad parameter block", true);
+    ac3_report(s, "ac3_dec: bad parameter block", true);
   }
   int damage = static_cast<int16_t>(static_cast<uint32_t>(code) >> 16);
   BlockSetup(s, *p, damage);
@@ -200,10 +193,10 @@ Ac3Result DecodeBlock(int32_t code, const Ac3ParamBlock* p) {
       std::memcpy(s.lastAcc[o], s.acc[o], sizeof(s.acc[o]));
     }
   } else if (s.errorState == kAc3BlockRepeat) {
-    ac3_report("ac3_dec: repeating previous block", false);
+    ac3_report(s, "ac3_dec: repeating previous block", false);
     for (int o = 0; o < s.outputChannels; ++o) std::memcpy(s.acc[o], s.lastAcc[o], sizeof(s.acc[o]));
   } else {
-    ac3_report("ac3_dec: muting", false);
+    ac3_report(s, "ac3_dec: muting", false);
     for (int o = 0; o < s.outputChannels; ++o) std::memset(s.acc[o], 0, sizeof(s.acc[o]));
   }
   WindowOutput(s);
@@ -214,18 +207,17 @@ Ac3Result DecodeBlock(int32_t code, const Ac3ParamBlock* p) {
 
 }  // namespace
 
-Ac3Result ac3_dispatch(int32_t code, const Ac3ParamBlock* params) {
-  Ac3State& s = ac3_state();
+Ac3Result ac3_dispatch(Ac3State& s, int32_t code, const Ac3ParamBlock* params) {
   switch (code & 0xFFFF) {
     case kAc3Init:
       s.initialised = true;
       s.restart = true;
       return Ac3Result{kAc3CoreId, nullptr};
     case kAc3ParseHeader:
-      return ParseHeader(params);
+      return ParseHeader(s, params);
     case kAc3DecodeBlock:
       try {
-        return DecodeBlock(code, params);
+        return DecodeBlock(s, code, params);
       } catch (...) {
         s.frameReady = false;  // the rest of this frame cannot be read
         throw;

@@ -1,8 +1,8 @@
 #pragma once
-// The AC-3 (ATSC A/52) core: procedural, one program-wide state, entered only through
-// ac3_dispatch. A frame is decoded by function 1 (header) followed by function 3 for blocks
-// 0 to 5 in order. The state is not re-entrant: only one AC-3 chain may decode at a time, on
-// one thread; Ac3CoreLease (ac3_core_lease.h) hands the core to one owner at a time.
+// The AC-3 (ATSC A/52) core: procedural, entered only through ac3_dispatch with the caller's
+// core state. A frame is decoded by function 1 (header) followed by function 3 for blocks
+// 0 to 5 in order. Each decoder owns its state (Ac3FrameDecoder makes one), so decoders on
+// different threads never share anything; one state is used by one thread at a time.
 // A fatal condition inside function 3 throws Ac3Error (ac3_error.h) with code 12 and leaves
 // the block unfinished; the next frame's block 0 starts afresh from its header.
 #include <cstdint>
@@ -59,7 +59,10 @@ struct Ac3Result {
   int Status() const { return static_cast<int>(word >> 16); }
 };
 
-Ac3Result ac3_dispatch(int32_t code, const Ac3ParamBlock* params);
+// One decoder's whole core state (ac3_state.h); made and owned by Ac3FrameDecoder.
+struct Ac3State;
+
+Ac3Result ac3_dispatch(Ac3State& state, int32_t code, const Ac3ParamBlock* params);
 
 // Output configuration word for the filter's usual parameters.
 constexpr int16_t Ac3OutputConfig(int mode, bool lfe, int dualMono, int compression) {
@@ -67,6 +70,6 @@ constexpr int16_t Ac3OutputConfig(int mode, bool lfe, int dualMono, int compress
 }
 
 // The last report the core made (message and whether it was fatal), for diagnostics.
-const char* ac3_last_report();
+const char* ac3_last_report(const Ac3State& state);
 
 }  // namespace ac3

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "engine/ac3/ac3_error.h"
-#include "engine/ac3/ac3_frame_decoder.h"
 #include "engine/ac3/ac3_frame_splitter.h"
 
 namespace engine {
@@ -22,13 +21,12 @@ QVfiltErr CAc3DecoderFilter::Configure(const CAc3Params& block) {
   m_formatKnown = 0;
   m_params.m_flag = block.m_flag;
   m_params.m_continuousStream = block.m_continuousStream;
-  if (!m_lease) m_lease = ac3::Ac3CoreLease::TryAcquire();
-  if (!m_lease) return QVFILT_WRONG_STATE;
+  m_configured = 1;
   return Start();
 }
 
 QVfiltErr CAc3DecoderFilter::Start() {
-  if (m_lease) ac3::Ac3FrameDecoder().Start();
+  if (m_configured) m_decoder.Start();
   m_firstFrame = 1;
   m_formatKnown = 0;
   return QVFILT_OK;
@@ -69,13 +67,12 @@ QVfiltErr CAc3DecoderFilter::FindSync() {
 
 QVfiltErr CAc3DecoderFilter::Decode(uint8_t* memory, uint32_t* length) {
   *length = 0;
-  if (!m_lease) return QVFILT_WRONG_STATE;
+  if (!m_configured) return QVFILT_WRONG_STATE;
   QVfiltErr error = FindSync();
   if (error != QVFILT_OK) return error;
   ac3::Ac3BytesToWords(m_frameBytes, kWindowBytes / 2, m_frame);
 
-  ac3::Ac3FrameDecoder decoder;
-  ac3::Ac3FrameHeader header = decoder.ParseHeader(m_frame);
+  ac3::Ac3FrameHeader header = m_decoder.ParseHeader(m_frame);
   if (header.status != 0) return QVFILT_FRAMING;
   m_channels = header.channels;  // already at most two: the core mixes down
   m_sampleRate = header.sampleRate;
@@ -94,7 +91,7 @@ QVfiltErr CAc3DecoderFilter::Decode(uint8_t* memory, uint32_t* length) {
   // The caller's memory holds OutputSize bytes: a whole stereo frame of floats.
   float* out = reinterpret_cast<float*>(memory);
   try {
-    decoder.DecodeBlocks(m_frame, m_channels, out);
+    m_decoder.DecodeBlocks(m_frame, m_channels, out);
   } catch (const ac3::Ac3Error&) {
     return QVFILT_WRONG_STATE;
   }

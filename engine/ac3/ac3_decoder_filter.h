@@ -5,12 +5,11 @@
 // +-32768), mono or left-then-right stereo. The first 256 sample frames after every Start
 // (the transform's start-up overlap) are dropped.
 //
-// Threads: everything runs on the decode thread. The core is program-wide, so the filter holds
-// the core's lease from Configure on; a second AC-3 filter cannot be configured meanwhile.
+// Threads: everything runs on the decode thread. Each filter owns its core state, so several
+// AC-3 chains decode at once, each on its own thread.
 #include <cstdint>
-#include <memory>
 
-#include "engine/ac3/ac3_core_lease.h"
+#include "engine/ac3/ac3_frame_decoder.h"
 #include "engine/ac3/ac3_tables.h"
 #include "engine/codec_params.h"
 #include "engine/decoder_filter.h"
@@ -20,8 +19,7 @@ namespace engine {
 
 class CAc3DecoderFilter : public CDecoderFilter {
  public:
-  // Copies the block, takes the core and starts; QVFILT_WRONG_STATE when another AC-3 filter
-  // holds the core.
+  // Copies the block and starts.
   QVfiltErr Configure(const CAc3Params& block);
   void SetFormatListener(CFormatListener* listener) { m_listener = listener; }
 
@@ -44,9 +42,10 @@ class CAc3DecoderFilter : public CDecoderFilter {
 
   // set by Configure
   CAc3Params m_params;
-  std::unique_ptr<ac3::Ac3CoreLease> m_lease;
+  uint8_t m_configured = 0;
   CFormatListener* m_listener = nullptr;  // not owned
   // owned by the decode thread
+  ac3::Ac3FrameDecoder m_decoder;
   uint8_t m_firstFrame = 1;
   uint8_t m_formatKnown = 0;
   int32_t m_channels = 2;

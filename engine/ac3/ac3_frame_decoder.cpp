@@ -1,17 +1,22 @@
 #include "engine/ac3/ac3_frame_decoder.h"
 
 #include "engine/ac3/ac3_core.h"
+#include "engine/ac3/ac3_state.h"
 #include "engine/ac3/ac3_tables.h"
 
 namespace ac3 {
 
-void Ac3FrameDecoder::Start() { ac3_dispatch(kAc3Init, nullptr); }
+Ac3FrameDecoder::Ac3FrameDecoder() : m_state(std::make_unique<Ac3State>()) {}
+
+Ac3FrameDecoder::~Ac3FrameDecoder() = default;
+
+void Ac3FrameDecoder::Start() { ac3_dispatch(*m_state, kAc3Init, nullptr); }
 
 Ac3FrameHeader Ac3FrameDecoder::ParseHeader(const uint16_t* words) {
   Ac3ParamBlock params;
   params.count = 5;
   params.frame = words;
-  Ac3Result result = ac3_dispatch(kAc3ParseHeader, &params);
+  Ac3Result result = ac3_dispatch(*m_state, kAc3ParseHeader, &params);
   Ac3FrameHeader header;
   header.status = result.Status();
   if (header.status != 0) return header;
@@ -48,7 +53,7 @@ void Ac3FrameDecoder::DecodeBlocks(const uint16_t* words, int channels, float* o
       strides[kSlotLeft] = strides[kSlotRight] = 2;
     }
     params.block = static_cast<int16_t>(block);
-    ac3_dispatch(kAc3DecodeBlock, &params);
+    ac3_dispatch(*m_state, kAc3DecodeBlock, &params);
   }
 }
 

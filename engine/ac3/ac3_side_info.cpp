@@ -62,13 +62,13 @@ void xdcall(Ac3State& s, int block) {
     s.allocationChanged = true;
     s.cplInUse = Bits(s, 1) != 0;
     if (s.cplInUse) {
-      if (b.acmod == 0) ac3_report("xdcall: can't couple in 1+1 dual mono mode", true);
+      if (b.acmod == 0) ac3_report(s, "xdcall: can't couple in 1+1 dual mono mode", true);
       for (int i = 0; i < nch; ++i) s.ch[i].inCoupling = Bits(s, 1) != 0;
       s.phaseFlagsInUse = b.acmod == 2 && Bits(s, 1) != 0;
       s.cplBegin = Bits(s, 4);
       s.cplEnd = Bits(s, 4);
       s.cplSubbands = 3 + s.cplEnd - s.cplBegin;
-      if (s.cplSubbands < 1) ac3_report("xdcall: coupling ends before it begins", true);
+      if (s.cplSubbands < 1) ac3_report(s, "xdcall: coupling ends before it begins", true);
       s.cplBands = 0;
       for (int sb = 0; sb < s.cplSubbands; ++sb) {
         bool joins = sb > 0 && Bits(s, 1) != 0;
@@ -79,7 +79,7 @@ void xdcall(Ac3State& s, int block) {
       for (int i = 0; i < nch; ++i) s.ch[i].inCoupling = false;
     }
   } else if (block == 0) {
-    ac3_report("xdcall: trying to reuse coupling strategy in block 0", true);
+    ac3_report(s, "xdcall: trying to reuse coupling strategy in block 0", true);
   }
   Ac3Channel& cpl = s.ch[kCplChannel];
   if (s.cplInUse) {
@@ -111,23 +111,23 @@ void xdcall(Ac3State& s, int block) {
       s.rematrixBands = !s.cplInUse ? 4 : s.cplBegin > 2 ? 4 : s.cplBegin > 0 ? 3 : 2;
       for (int i = 0; i < s.rematrixBands; ++i) s.rematrixFlag[i] = Bits(s, 1) != 0;
     } else if (block == 0) {
-      ac3_report("xdcall: trying to reuse rematrix flags in block 0", true);
+      ac3_report(s, "xdcall: trying to reuse rematrix flags in block 0", true);
     }
   }
 
   // exponent strategies and bandwidth
   if (s.cplInUse) {
     cpl.expStrategy = Bits(s, 2);
-    if (cpl.expStrategy == 0 && block == 0) ac3_report("xdcall: trying to reuse CPL exp strategy in block 0", true);
+    if (cpl.expStrategy == 0 && block == 0) ac3_report(s, "xdcall: trying to reuse CPL exp strategy in block 0", true);
   }
   for (int i = 0; i < nch; ++i) {
     s.ch[i].expStrategy = Bits(s, 2);
-    if (s.ch[i].expStrategy == 0 && block == 0) ac3_report("xdcall: trying to reuse exponent strategy in block 0", true);
+    if (s.ch[i].expStrategy == 0 && block == 0) ac3_report(s, "xdcall: trying to reuse exponent strategy in block 0", true);
   }
   Ac3Channel& lfe = s.ch[kLfeChannel];
   if (b.lfeon) {
     lfe.expStrategy = Bits(s, 1);
-    if (lfe.expStrategy == 0 && block == 0) ac3_report("xdcall: trying to reuse LFE exp strategy in block 0", true);
+    if (lfe.expStrategy == 0 && block == 0) ac3_report(s, "xdcall: trying to reuse LFE exp strategy in block 0", true);
     lfe.startMant = 0;
     lfe.endMant = 7;
   }
@@ -137,7 +137,7 @@ void xdcall(Ac3State& s, int block) {
     if (c.expStrategy != 0) {
       if (!c.inCoupling || !s.cplInUse) {
         int bandwidth = Bits(s, 6);
-        if (bandwidth > 60) ac3_report("xdcall: chbwcod too high", true);
+        if (bandwidth > 60) ac3_report(s, "xdcall: chbwcod too high", true);
         c.endMant = 3 * bandwidth + 73;
       } else {
         c.endMant = cpl.startMant;
@@ -175,7 +175,7 @@ void xdcall(Ac3State& s, int block) {
     s.dbpbcod = Bits(s, 2);
     s.floorcod = Bits(s, 3);
   } else if (block == 0) {
-    ac3_report("xdcall: trying to reuse bit allocation info in block 0", true);
+    ac3_report(s, "xdcall: trying to reuse bit allocation info in block 0", true);
   }
   if (Bits(s, 1)) {
     s.allocationChanged = true;
@@ -193,7 +193,7 @@ void xdcall(Ac3State& s, int block) {
       lfe.fastGainCode = Bits(s, 3);
     }
   } else if (block == 0) {
-    ac3_report("xdcall: trying to reuse SNR offsets in block 0", true);
+    ac3_report(s, "xdcall: trying to reuse SNR offsets in block 0", true);
   }
   if (s.cplInUse) {
     if (Bits(s, 1)) {
@@ -201,7 +201,7 @@ void xdcall(Ac3State& s, int block) {
       s.cplFastLeak = Bits(s, 3);
       s.cplSlowLeak = Bits(s, 3);
     } else if (block == 0) {
-      ac3_report("xdcall: trying to reuse cpl leak terms in block 0", true);
+      ac3_report(s, "xdcall: trying to reuse cpl leak terms in block 0", true);
     }
   }
 
@@ -218,7 +218,7 @@ void xdcall(Ac3State& s, int block) {
   }
 
   if (Bits(s, 1)) s.reader.Skip(static_cast<size_t>(Bits(s, 9)) * 8);
-  if (s.reader.Overrun()) ac3_report("xdcall: block runs past the end of the frame", true);
+  if (s.reader.Overrun()) ac3_report(s, "xdcall: block runs past the end of the frame", true);
 }
 
 }  // namespace ac3

@@ -1,5 +1,5 @@
 #pragma once
-// The AC-3 core's single program-wide state and the procedures that share it. Internal to
+// The AC-3 core's state, one per decoder, and the procedures that share it. Internal to
 // engine/ac3: callers go through ac3_dispatch.
 #include <cstddef>
 #include <cstdint>
@@ -105,13 +105,12 @@ struct Ac3State {
   Ac3Transform transform;
 };
 
-Ac3State& ac3_state();
-
-// Reports a condition; a fatal one throws Ac3Error{12, message}.
-void ac3_report(const char* message, bool fatal);
+// Reports a condition into the state; a fatal one throws Ac3Error{12, message}.
+void ac3_report(Ac3State& s, const char* message, bool fatal);
 
 // Reads syncinfo() and bsi() from the reader into bsi; false when the sync word is wrong.
-bool bsi_d(engine::BitReader& reader, Ac3Bsi& bsi);
+// Its report goes to s.
+bool bsi_d(Ac3State& s, engine::BitReader& reader, Ac3Bsi& bsi);
 void xdcall(Ac3State& s, int block);
 void ac3_decode_channels(Ac3State& s);
 void ac3_downmix_coefficients(Ac3State& s);

@@ -1,6 +1,8 @@
 #include "engine/convert/converter_filter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <new>
 
 namespace engine {
@@ -10,6 +12,11 @@ namespace {
 constexpr uint32_t kProbeBytes = 8;
 
 }  // namespace
+
+CConverterFilter::~CConverterFilter() {
+  CMediaBuffer::Release(m_rest);
+  CMediaBuffer::Release(m_probe);
+}
 
 QVfiltErr CConverterFilter::SetOutputFormat(const CConversionParams& block) {
   m_params = block;
@@ -25,6 +32,9 @@ QVfiltErr CConverterFilter::SetOutputFormat(const CConversionParams& block) {
 QVfiltErr CConverterFilter::Start() {
   m_ended = 0;
   m_carry.clear();
+  CMediaBuffer::Release(m_rest);
+  m_rest = nullptr;
+  m_restOffset = 0;
   if (m_engine) m_engine->Reset();
   return QVFILT_OK;
 }
@@ -56,6 +66,8 @@ QVfiltErr CConverterFilter::Pull(uint32_t /*pin*/, CMediaBuffer** buffer) {
     if (error != QVFILT_OK) {
       CMediaBuffer::Release(m_probe);
       m_probe = nullptr;
+      CMediaBuffer::Release(m_rest);
+      m_rest = nullptr;
     }
     return error;
   });
@@ -95,6 +107,56 @@ QVfiltErr CConverterFilter::PullConverted(CMediaBuffer** buffer) {
   }
 
   CMediaBuffer* input = nullptr;
+  uint32_t offset = 0;
+  error = NextInput(&input, &offset);
+  if (error != QVFILT_OK) return error;
+
+  const uint32_t available = input->GetLength() - offset;
+  const uint32_t piece = PieceLength(available, input->IsEndOfStream());
+  const bool lastPiece = piece == available;
+  const bool flush = input->IsEndOfStream() && lastPiece;
+  const uint32_t capacity = m_engine->OutputBytesFor(piece, flush);
+  CMediaBuffer* out = CMediaBuffer::New(capacity, nullptr, &error);
+  if (out == nullptr) {
+    CMediaBuffer::Release(input);
+    return error;
+  }
+  uint32_t length = 0;
+  error = m_engine->Convert(input->GetData() + offset, piece, out->GetData(), capacity, &length, flush);
+  if (error == QVFILT_OK) error = out->SetLength(length);
+  if (error != QVFILT_OK) {
+    CMediaBuffer::Release(out);
+    CMediaBuffer::Release(input);
+    return error;
+  }
+  out->CopyAttributes(input);
+  if (flush) {
+    m_ended = 1;
+    out->SetEndOfStream(m_engine->OutputBytesFor(0, true) == 0);
+  } else {
+    out->SetEndOfStream(false);
+  }
+  if (lastPiece) {
+    CMediaBuffer::Release(input);
+  } else {
+    m_rest = input;
+    m_restOffset = offset + piece;
+  }
+  *buffer = out;
+  return QVFILT_OK;
+}
+
+QVfiltErr CConverterFilter::NextInput(CMediaBuffer** next, uint32_t* offset) {
+  QVfiltErr error = QVFILT_OK;
+  CMediaBuffer* input = nullptr;
+  *offset = 0;
+  if (m_rest != nullptr) {
+    *next = m_rest;
+    *offset = m_restOffset;
+    m_rest = nullptr;
+    m_restOffset = 0;
+    return QVFILT_OK;
+  }
   if (m_ended) {
     input = CMediaBuffer::New(0, nullptr, &error);
     if (input == nullptr) return error;
@@ -126,31 +188,26 @@ QVfiltErr CConverterFilter::PullConverted(CMediaBuffer** buffer) {
     CMediaBuffer::Release(input);
     return error;
   }
-  input = writable;
-
-  const bool flush = input->IsEndOfStream();
-  const uint32_t capacity = m_engine->OutputBytesFor(input->GetLength(), flush);
-  CMediaBuffer* out = CMediaBuffer::New(capacity, nullptr, &error);
-  if (out == nullptr) {
-    CMediaBuffer::Release(input);
-    return error;
-  }
-  uint32_t length = 0;
-  error = m_engine->Convert(input->GetData(), input->GetLength(), out->GetData(), capacity, &length, flush);
-  if (error == QVFILT_OK) error = out->SetLength(length);
-  if (error != QVFILT_OK) {
-    CMediaBuffer::Release(out);
-    CMediaBuffer::Release(input);
-    return error;
-  }
-  out->CopyAttributes(input);
-  if (flush) {
-    m_ended = 1;
-    out->SetEndOfStream(m_engine->OutputBytesFor(0, true) == 0);
-  }
-  CMediaBuffer::Release(input);
-  *buffer = out;
+  *next = writable;
   return QVFILT_OK;
+}
+
+uint32_t CConverterFilter::PieceLength(uint32_t available, bool flush) const {
+  if (m_engine->OutputBytesFor(available, flush) <= kMaxOutputBytes) return available;
+  const CAudioFormat& in = m_params.m_inputFormat;
+  // Pieces of whole frames that also keep the next piece on a 4-byte boundary: the engine
+  // copies input that is not aligned for its sample type into the scratch it grows into.
+  const uint32_t frame = std::max<uint32_t>(1, BytesPerSampleOfType(in.m_sampleType) * in.m_channels);
+  const uint32_t unit = std::lcm(frame, 4u);
+  // The most units whose output fits, found by halving; at least one unit.
+  uint32_t low = 1, high = available / unit;
+  if (high <= 1) return available;
+  while (low < high) {
+    const uint32_t middle = low + (high - low + 1) / 2;
+    if (m_engine->OutputBytesFor(middle * unit, false) <= kMaxOutputBytes) low = middle;
+    else high = middle - 1;
+  }
+  return low * unit;
 }
 
 }  // namespace engine

@@ -14,12 +14,9 @@
 #include "engine/media_object.h"
 #include "engine/mp3/mp3_chain_filter.h"
 #include "engine/ring_buffer.h"
+#include "platform/thread.h"
 
 namespace engine {
-
-namespace {
-constexpr int64_t kStopWaitMs = 1000;
-}
 
 CDecoderStage::CDecoderStage(CMediaObject* owner) : CTransformElement(owner) {}
 
@@ -77,6 +74,9 @@ int CDecoderStage::MsToBytes(uint32_t ms) {
 
 int CDecoderStage::StartDecoding() {
   if (m_running) return kEngineOk;
+  // A decode thread that was stopped from inside a report, or did not end in time, may still
+  // be in the graph: nothing restarts until it has ended.
+  if (OnDecodeThread() || !ReleaseEndedThread()) return kErrDecoderSetup;
   if (BuildChain() != kEngineOk) return kErrDecoderSetup;
   m_stopRequest = false;
   m_running = true;
@@ -84,11 +84,9 @@ int CDecoderStage::StartDecoding() {
   m_firstBufferPending = true;
   m_startPending = true;
   if (m_output != nullptr) m_output->SetEndOfData(false);
-  {
-    platform::ScopedLock lock(m_lock);
-    if (!m_thread) m_thread = std::make_unique<foundation::CWorkerThread>();
-  }
   m_sourceFilter->SetWaiter(this);
+  platform::ScopedLock lock(m_lock);
+  if (!m_thread) m_thread = std::make_unique<foundation::CWorkerThread>();
   if (m_thread->Start(&CDecoderStage::DecodeThreadEntry, this) != 0) {
     m_running = false;
     m_startPending = false;
@@ -97,7 +95,36 @@ int CDecoderStage::StartDecoding() {
   return kEngineOk;
 }
 
-void CDecoderStage::DecodeThreadEntry(void* stage) { static_cast<CDecoderStage*>(stage)->DecodeLoop(); }
+void CDecoderStage::DecodeThreadEntry(void* argument) {
+  auto* stage = static_cast<CDecoderStage*>(argument);
+  stage->m_decodeThreadId = platform::CurrentThreadId();
+  stage->DecodeLoop();
+  // Thread ids are reused: a later thread with this id is not the decode thread.
+  stage->m_decodeThreadId = 0;
+}
+
+bool CDecoderStage::OnDecodeThread() const { return m_decodeThreadId.load() == platform::CurrentThreadId(); }
+
+bool CDecoderStage::ReleaseEndedThread() {
+  foundation::CWorkerThread* thread;
+  {
+    platform::ScopedLock lock(m_lock);
+    thread = m_thread.get();
+  }
+  // The stop request ends the loop and any wait for input or space; a filter busy in a long
+  // decode is waited for a bounded time, never killed, since it owns the graph's memory. The
+  // wait is outside the lock, which the ending thread's last notifications may need; only the
+  // owner's thread deletes the thread object, so it stays valid.
+  if (thread != nullptr && thread->IsRunning() && thread->Terminate(kStopWaitMs) == 0) return false;
+  platform::ScopedLock lock(m_lock);
+  m_thread.reset();
+  return true;
+}
+
+foundation::CWorkerThread* CDecoderStage::OwnThread() {
+  // The decode thread's own object exists as long as the thread runs: no lock needed here.
+  return m_thread.get();
+}
 
 int CDecoderStage::BuildChain() {
   if (m_chainBuilt) {
@@ -206,25 +233,22 @@ int CDecoderStage::Stop() {
     platform::ScopedLock lock(m_lock);
     if (m_thread) m_thread->Signal();
   }
-  if (m_thread) {
-    // The stop request ends the loop and any wait for input or space; a filter busy in a long
-    // decode is waited for, never killed, since it owns the graph's memory.
-    while (m_thread->IsRunning() && m_thread->Terminate(kStopWaitMs) == 0) {
-    }
-    if (m_sourceFilter) m_sourceFilter->SetWaiter(nullptr);
-    platform::ScopedLock lock(m_lock);
-    m_thread.reset();
-  }
+  // From inside a report on the decode thread the loop ends when the report returns; a thread
+  // that does not end in time keeps its graph.
+  const bool ended = !OnDecodeThread() && ReleaseEndedThread();
+  if (ended && m_sourceFilter) m_sourceFilter->SetWaiter(nullptr);
   m_stopping = false;
-  TearDown();
+  if (ended) TearDown();
   return kEngineOk;
 }
 
 int CDecoderStage::Close() {
   Stop();
-  TearDown();
   m_config.clear();
   m_hasConfig = false;
+  // The graph stays while the decode thread may still be in it.
+  if (OnDecodeThread() || !ReleaseEndedThread()) return kEngineOk;
+  TearDown();
   return kEngineOk;
 }
 
@@ -249,7 +273,7 @@ void CDecoderStage::WakeInput() {
 }
 
 void CDecoderStage::WaitForInput() {
-  if (!m_stopRequest) m_thread->Wait(0);
+  if (!m_stopRequest) OwnThread()->Wait(0);
 }
 
 void CDecoderStage::TellRunState() {
@@ -280,7 +304,7 @@ int CDecoderStage::DecodeLoop() {
   }
   if (m_output != nullptr) m_output->SetEndOfData(true);
   TellRunState();
-  if (m_thread) m_thread->Exit();
+  if (foundation::CWorkerThread* thread = OwnThread()) thread->Exit();
   return kEngineOk;
 }
 
@@ -297,7 +321,7 @@ void CDecoderStage::WriteBuffer(const CMediaBuffer* buffer) {
       // Full: sleep until the reader frees space. The flag is raised before the second look,
       // so a read committed in between either shows here or signals the event.
       m_waitingForSpace = true;
-      if (output->GetContiguousWritable() == 0 && !m_stopRequest) m_thread->Wait(0);
+      if (output->GetContiguousWritable() == 0 && !m_stopRequest) OwnThread()->Wait(0);
       m_waitingForSpace = false;
       continue;
     }

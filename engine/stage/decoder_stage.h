@@ -12,8 +12,18 @@
 // input. The decode thread runs the loop and every filter of the graph.
 //
 // Stopping: Stop sets the stop request, wakes the decode thread (also out of a wait for input)
-// and waits for it to end; the thread is never killed. After Terminate's bounded wait of
-// 1000 ms the thread object's destructor waits on, since the graph cannot be freed under it.
+// and waits up to kStopWaitMs for it to end; the thread is never killed. A thread that is still
+// busy after that keeps its graph: Stop returns, a later Start refuses with kErrDecoderSetup
+// until the thread has ended, and the next Stop or Close from another thread frees the graph
+// once it has (the destructor waits for it without a bound, since the graph cannot be freed
+// under it).
+//
+// Reports on the decode thread: the owner may call Stop, Pause and Close from inside a report
+// that arrives on the decode thread (OnElementStarted, OnElementRunState, OnElementError, and
+// whatever the output ring's consumer reports while it drains, such as OnMediaStopped of a
+// conversion chain). There they only ask the loop to end, which it does when the report
+// returns; the thread and its graph are released by the next Start, Stop or Close from another
+// thread, or by the destructor. The stage must not be destroyed from inside such a report.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -24,6 +34,7 @@
 #include "engine/transform_element.h"
 #include "foundation/worker_thread.h"
 #include "platform/critical_section.h"
+#include "platform/thread_annotations.h"
 
 namespace engine {
 
@@ -79,6 +90,10 @@ class CDecoderStage : public CTransformElement, private IInputWaiter {
   void SetContinuousStream(bool flag) { m_continuousStream = flag ? 1 : 0; }
 
   bool IsRunning() const { return m_running.load(); }
+  // True on the stage's decode thread (inside one of its reports): the stage must not be
+  // destroyed from there.
+  bool OnDecodeThread() const;
+  static constexpr int64_t kStopWaitMs = 1000;
   uint32_t GetBytesWritten() const { return m_bytesWritten.load(); }
 
  protected:
@@ -95,6 +110,11 @@ class CDecoderStage : public CTransformElement, private IInputWaiter {
   template <typename Chain, typename Params>
   bool BuildListenedChain(std::unique_ptr<Chain>& chain, const CConversionParams& block);
   void TearDown();
+  // Asks a decode thread to end, waits up to kStopWaitMs, and forgets it once it has ended;
+  // false while it still runs. On the owner's thread.
+  bool ReleaseEndedThread() EXCLUDES(m_lock);
+  // The thread object, for the decode thread itself.
+  foundation::CWorkerThread* OwnThread() NO_THREAD_SAFETY_ANALYSIS;
   // Writes one decoded buffer into the output ring; false when the loop must end.
   void WriteBuffer(const CMediaBuffer* buffer);
   void TellRunState();
@@ -134,6 +154,7 @@ class CDecoderStage : public CTransformElement, private IInputWaiter {
   std::atomic<bool> m_waitingForSpace{false};
   std::atomic<bool> m_waitingForInput{false};
   std::atomic<uint32_t> m_bytesWritten{0};
+  std::atomic<uint64_t> m_decodeThreadId{0};
 
   // Owned by the decode thread while it runs.
   bool m_firstBufferPending = true;
@@ -141,9 +162,10 @@ class CDecoderStage : public CTransformElement, private IInputWaiter {
   uint32_t m_endByte = UINT32_MAX;
 
   // Guards the decode-thread object: notifications signal it under the lock, Stop deletes it
-  // under the lock.
+  // under the lock. The decode thread itself uses it without the lock: it exists while the
+  // thread runs.
   platform::CriticalSection m_lock;
-  std::unique_ptr<foundation::CWorkerThread> m_thread;
+  std::unique_ptr<foundation::CWorkerThread> m_thread GUARDED_BY(m_lock);
 };
 
 }  // namespace engine

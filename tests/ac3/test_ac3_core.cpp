@@ -8,7 +8,6 @@
 #include <string>
 
 #include "engine/ac3/ac3_core.h"
-#include "engine/ac3/ac3_core_lease.h"
 #include "engine/ac3/ac3_error.h"
 #include "engine/ac3/ac3_frame_decoder.h"
 #include "engine/ac3/ac3_frame_splitter.h"
@@ -23,8 +22,6 @@ using ac3_test::FrameFields;
 class Ac3Core : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_lease = ac3::Ac3CoreLease::TryAcquire();
-    ASSERT_TRUE(m_lease);
     m_decoder.Start();
   }
 
@@ -52,7 +49,6 @@ class Ac3Core : public ::testing::Test {
     return "";
   }
 
-  std::unique_ptr<ac3::Ac3CoreLease> m_lease;
   ac3::Ac3FrameDecoder m_decoder;
 };
 
@@ -97,7 +93,7 @@ TEST_F(Ac3Core, SummaryBlockDescribesTheFrame) {
   ac3::Ac3ParamBlock params;
   params.count = 5;
   params.frame = words.data();
-  ac3::Ac3Result r = ac3::ac3_dispatch(ac3::kAc3ParseHeader, &params);
+  ac3::Ac3Result r = ac3::ac3_dispatch(m_decoder.State(), ac3::kAc3ParseHeader, &params);
   EXPECT_EQ(r.word & 0xFFFF, ac3::kAc3CoreId);
   ASSERT_NE(r.summary, nullptr);
   EXPECT_EQ(r.summary[0], 10);
@@ -106,7 +102,7 @@ TEST_F(Ac3Core, SummaryBlockDescribesTheFrame) {
   EXPECT_EQ(r.summary[3], 256 / 8 + 256 / 2 - 1);
   EXPECT_EQ(r.summary[4], 8 * 2048);      // bsid 8
   EXPECT_EQ(r.summary[5], 27);
-  EXPECT_EQ(ac3::ac3_dispatch(7, &params).word, ac3::kAc3BadFunction);
+  EXPECT_EQ(ac3::ac3_dispatch(m_decoder.State(), 7, &params).word, ac3::kAc3BadFunction);
 }
 
 TEST_F(Ac3Core, InconsistentBlocksAreFatal) {
@@ -143,12 +139,12 @@ TEST_F(Ac3Core, AdditionalBsiIsReportedAndSkipped) {
   FrameFields f;
   f.addbsiBytes = 10;
   EXPECT_EQ(Decode(f), "");
-  EXPECT_STREQ(ac3::ac3_last_report(), "bsi_d: additional bsi being skipped");
+  EXPECT_STREQ(ac3::ac3_last_report(m_decoder.State()), "bsi_d: additional bsi being skipped");
 }
 
 TEST_F(Ac3Core, DitherGeneratorRestartsAtInit) {
-  ac3::Ac3State& s = ac3::ac3_state();
-  ac3::ac3_dispatch(ac3::kAc3Init, nullptr);
+  ac3::Ac3State& s = m_decoder.State();
+  ac3::ac3_dispatch(s, ac3::kAc3Init, nullptr);
   // The generator restarts at the next block; its first two values after x = 1.
   s.restart = false, s.ditherX = 1, s.ditherScale = 0.5f;
   EXPECT_FLOAT_EQ(ac3::ac3_next_dither(s), 0.5f * -17547 / 32768.0f);
@@ -206,7 +202,7 @@ TEST_F(Ac3Core, DamageIndicationRepeatsOrMutes) {
   float* slots[6] = {left, nullptr, right, nullptr, nullptr, nullptr};
   const int16_t strides[6] = {1, 1, 1, 1, 1, 1};
   for (const Case& c : cases) {
-    ac3::ac3_dispatch(ac3::kAc3Init, nullptr);
+    ac3::ac3_dispatch(m_decoder.State(), ac3::kAc3Init, nullptr);
     ac3::Ac3ParamBlock p;
     p.frame = words.data();
     p.channelPointers = slots;
@@ -216,7 +212,7 @@ TEST_F(Ac3Core, DamageIndicationRepeatsOrMutes) {
     for (int block = 0; block < 6; ++block) {
       p.block = static_cast<int16_t>(block);
       int32_t code = ac3::kAc3DecodeBlock | (block == 2 ? c.damage : 0) * 65536;
-      EXPECT_EQ(ac3::ac3_dispatch(code, &p).Status(), c.states[block]) << "damage " << c.damage << " block " << block;
+      EXPECT_EQ(ac3::ac3_dispatch(m_decoder.State(), code, &p).Status(), c.states[block]) << "damage " << c.damage << " block " << block;
     }
   }
 }
@@ -259,11 +255,26 @@ TEST_F(Ac3Core, DualMonoProgrammesGoLeftAndRight) {
   }
 }
 
-TEST_F(Ac3Core, OneLeaseAtATime) {
-  EXPECT_FALSE(ac3::Ac3CoreLease::TryAcquire());
-  m_lease.reset();
-  auto again = ac3::Ac3CoreLease::TryAcquire();
-  EXPECT_TRUE(again);
+// A state holds everything the core remembers: a second decoder's frames do not reach the
+// first one's dither, delay lines or reports.
+TEST_F(Ac3Core, DecodersKeepTheirOwnState) {
+  auto decode = [this](const FrameFields& f, std::vector<float>* out) { return Decode(f, out); };
+  std::vector<float> alone = DitheredFrame(m_decoder, decode, 31);
+
+  ac3::Ac3FrameDecoder other;
+  other.Start();
+  FrameFields loud;
+  loud.dither = true, loud.addbsiBytes = 4;
+  std::vector<uint16_t> words = Words(BuildFrame(loud));
+  std::vector<float> pcm(ac3::kAc3SamplesPerFrame * 2);
+  auto interleaved = [&](const FrameFields& f, std::vector<float>* out) {
+    ac3::Ac3FrameHeader header = other.ParseHeader(words.data());
+    other.DecodeBlocks(words.data(), header.channels, pcm.data());
+    return Decode(f, out);
+  };
+  EXPECT_EQ(DitheredFrame(m_decoder, interleaved, 31), alone);
+  EXPECT_STREQ(ac3::ac3_last_report(other.State()), "bsi_d: additional bsi being skipped");
+  EXPECT_STRNE(ac3::ac3_last_report(m_decoder.State()), "bsi_d: additional bsi being skipped");
 }
 
 }  // namespace

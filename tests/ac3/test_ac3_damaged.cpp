@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "engine/ac3/ac3_core_lease.h"
 #include "tests/ac3/ac3_test_support.h"
 
 namespace {
@@ -22,8 +21,6 @@ double RmsDifference(const std::vector<float>& a, const std::vector<float>& b, s
 class Ac3Damaged : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_lease = ac3::Ac3CoreLease::TryAcquire();
-    ASSERT_TRUE(m_lease);
     m_stream = ac3_test::ReadBytes(ac3_test::DataPath(kStream));
     ASSERT_FALSE(m_stream.empty());
     m_frameBytes = ac3::Ac3FrameLength(m_stream.data(), m_stream.size());
@@ -35,7 +32,6 @@ class Ac3Damaged : public ::testing::Test {
   // The first block overlaps whatever the core decoded before; comparisons start behind it.
   size_t FirstBlock() const { return 256 * static_cast<size_t>(m_clean.channels); }
 
-  std::unique_ptr<ac3::Ac3CoreLease> m_lease;
   std::vector<uint8_t> m_stream;
   size_t m_frameBytes = 0;
   ac3_test::DecodedStream m_clean;

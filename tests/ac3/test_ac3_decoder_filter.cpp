@@ -135,11 +135,28 @@ TEST(Ac3DecoderFilter, RefusedHeaderShortInputAndRefusingListener) {
   EXPECT_EQ(refusing.Pull(&n), QVFILT_BAD_FORMAT);
 }
 
-TEST(Ac3DecoderFilter, OneAc3FilterAtATime) {
-  CAc3DecoderFilter first;
-  ASSERT_EQ(first.Configure(CAc3Params()), QVFILT_OK);
-  CAc3DecoderFilter second;
-  EXPECT_EQ(second.Configure(CAc3Params()), QVFILT_WRONG_STATE);
+// Each filter owns its core state: two filters pulled in turn give what each gives alone.
+TEST(Ac3DecoderFilter, TwoFiltersDecodeIndependently) {
+  const char* names[2] = {"stereo_48k_96k_coupled.ac3", "mono_32k_192k.ac3"};
+  std::vector<float> alone[2];
+  for (int i = 0; i < 2; ++i) {
+    FilterRig rig(Fixture(names[i]));
+    uint32_t n = 0;
+    while (rig.Pull(&n, &alone[i]) == QVFILT_OK) {
+    }
+    ASSERT_GT(alone[i].size(), 10000u) << names[i];
+  }
+  FilterRig first(Fixture(names[0]));
+  FilterRig second(Fixture(names[1]));
+  std::vector<float> together[2];
+  bool more[2] = {true, true};
+  uint32_t n = 0;
+  while (more[0] || more[1]) {
+    if (more[0]) more[0] = first.Pull(&n, &together[0]) == QVFILT_OK;
+    if (more[1]) more[1] = second.Pull(&n, &together[1]) == QVFILT_OK;
+  }
+  EXPECT_EQ(together[0], alone[0]);
+  EXPECT_EQ(together[1], alone[1]);
 }
 
 TEST(Ac3ChainFilter, DecodesTheStreamAsTheReference) {

@@ -3,6 +3,7 @@
 // waits for a decoder to report its format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct Pulled {
   std::vector<uint8_t> bytes;
   int buffers = 0;
   int endFlags = 0;
+  size_t largest = 0;  // bytes of the largest buffer
   bool endOnLast = false;
   QVfiltErr error = QVFILT_OK;
 };
@@ -41,6 +43,7 @@ Pulled PullAll(CConverterFilter& conv) {
       return r;
     }
     ++r.buffers;
+    r.largest = std::max<size_t>(r.largest, b->GetLength());
     r.bytes.insert(r.bytes.end(), b->GetData(), b->GetData() + b->GetLength());
     const bool end = b->IsEndOfStream();
     r.endFlags += end;
@@ -251,6 +254,34 @@ TEST(ConvertFilter, PartialFramesAreCarriedToTheNextBuffer) {
     ASSERT_EQ(rb.error, QVFILT_OK);
     EXPECT_EQ(ra.bytes, rb.bytes) << outRate;
   }
+}
+
+// A low rate raised to a high one multiplies the input: one large input is converted over
+// several pulls, none making more than the bound, to the same output as small inputs give.
+TEST(ConvertFilter, LargeInputsAreConvertedInBoundedPieces) {
+  std::vector<int16_t> in(300000);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<int16_t>((i * 37) % 20000 - 10000);
+  const std::vector<uint8_t> bytes = BytesOf(in);
+  ScriptedSource whole({bytes});
+  ScriptedSource small(CutInto(bytes, {1000, 998, 1001}));
+  CConverterFilter a, b;
+  // 8000 Hz mono 16-bit to 48000 Hz stereo float: 24 output bytes for each input byte.
+  ASSERT_EQ(a.SetOutputFormat(Block({8000, 1, 3}, {48000, 2, 6})), QVFILT_OK);
+  ASSERT_EQ(b.SetOutputFormat(Block({8000, 1, 3}, {48000, 2, 6})), QVFILT_OK);
+  a.Connect(0, &whole, 0);
+  b.Connect(0, &small, 0);
+  const Pulled ra = PullAll(a), rb = PullAll(b);
+  ASSERT_EQ(ra.error, QVFILT_OK);
+  ASSERT_EQ(rb.error, QVFILT_OK);
+  EXPECT_GT(ra.bytes.size(), 10u * CConverterFilter::kMaxOutputBytes);
+  EXPECT_LE(ra.largest, CConverterFilter::kMaxOutputBytes + 4096);
+  EXPECT_GE(ra.buffers, 11);
+  EXPECT_EQ(ra.endFlags, 1);
+  EXPECT_TRUE(ra.endOnLast);
+  ASSERT_EQ(ra.bytes.size(), rb.bytes.size());
+  size_t first = 0;
+  while (first < ra.bytes.size() && ra.bytes[first] == rb.bytes[first]) ++first;
+  EXPECT_EQ(first, ra.bytes.size());
 }
 
 TEST(ConvertFilter, BypassHandsInputOnUnchanged) {

@@ -126,6 +126,61 @@ TEST(ChainStore, FailedValidationKeepsTheAppendedCertificates) {
   EXPECT_EQ(store.Count(), 2u);
 }
 
+uint32_t GetU32(const Bytes& in, size_t at) {
+  return uint32_t{in[at]} << 24 | uint32_t{in[at + 1]} << 16 | uint32_t{in[at + 2]} << 8 | in[at + 3];
+}
+
+// The last key of the store, to compare contents before and after a call.
+Bytes LastKey(CCertChainStore& store) {
+  unsigned char* key = nullptr;
+  uint32_t length = 0;
+  if (store.GetCertKey(CCertChainStore::kLastItem, &key, &length) != 1) return {};
+  Bytes copy(key, key + length);
+  std::free(key);
+  return copy;
+}
+
+// A block whose first certificate reads and whose second does not leaves the store as it was:
+// a caller that reuses the store must not find (and validate) the front of a cut chain.
+TEST(ChainStore, BlockThatFailsHalfwayLeavesTheStoreAsItWas) {
+  REQUIRE_TEST_ROOT();
+  const Bytes three = ReadCertFile("chain_three_levels.bin");
+  const uint32_t first = GetU32(three, 4);
+  const size_t second = 8 + (first & 0xFFFFFF) + (first >> 24);
+  ASSERT_LT(second + 4, three.size());
+  struct Case {
+    const char* what;
+    Bytes block;
+  };
+  std::vector<Case> cases;
+  Bytes past = three;
+  past[second + 1] = 0x7F;  // the second certificate claims more than the block holds
+  cases.push_back({"second certificate past the block", past});
+  Bytes badPad = three;
+  badPad[second] = 0x08;
+  cases.push_back({"second certificate with pad 8", badPad});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int validate : {0, 1}) {
+      CCertChainStore store;
+      ASSERT_EQ(Parse(store, ReadCertFile("chain_good.bin")), static_cast<int>(ReadCertFile("chain_good.bin").size()));
+      const uint32_t count = store.Count();
+      const Bytes key = LastKey(store);
+      EXPECT_EQ(Parse(store, c.block, validate), -1);
+      EXPECT_EQ(store.Count(), count);
+      EXPECT_EQ(LastKey(store), key);
+      EXPECT_EQ(store.Validate(), 1);
+
+      CCertChainStore fresh;
+      EXPECT_EQ(Parse(fresh, c.block, validate), -1);
+      EXPECT_EQ(fresh.Count(), 1u);
+      // The whole block still parses into the store afterwards.
+      EXPECT_EQ(Parse(fresh, three, validate), static_cast<int>(three.size()));
+      EXPECT_EQ(fresh.Count(), 4u);  // the root and the block's three certificates
+    }
+  }
+}
+
 TEST(ChainStore, FailuresSayWhereTheyHappened) {
   REQUIRE_TEST_ROOT();
   struct Case {

@@ -1,6 +1,8 @@
 #pragma once
 // Test doubles for playback: a source of headerless PCM files, a player built from it and the
 // wave renderer the way the real players are, and an owner that records every report.
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -17,6 +19,17 @@
 
 namespace engine::testing {
 
+// 16-bit linear PCM of the given shape.
+inline CMediaFormat Pcm16(uint32_t channels, uint32_t rate) {
+  CMediaFormat f;
+  f.SetEffectiveRate(rate);
+  f.SetEncodedSampleRate(rate);
+  f.SetChannels(channels);
+  f.SetBytesPerSample(2);
+  f.SetCodecType(kCodecLinearPcm);
+  return f;
+}
+
 class RawPcmSource : public CFileSource {
  public:
   RawPcmSource(CMediaObject* owner, const CMediaFormat& format) : CFileSource(owner), m_format(format) {}
@@ -30,6 +43,13 @@ class RawPcmSource : public CFileSource {
     m_path = path;
     return Open(path, 0);
   }
+  // The device handed a played span back (the ring tells its producer).
+  void OnSpaceAvailable() override {
+    CFileSource::OnSpaceAvailable();
+    spaceFreed.Set();
+  }
+  platform::Event spaceFreed{false, false};
+
   int SeekTo(uint32_t ms) override {
     return SetStartPosition(MillisecondsToBytes(ms, m_format.GetBytesPerSample(), m_format.GetSampleRate(),
                                                 m_format.GetChannels()));
@@ -94,6 +114,7 @@ class RawPcmPlayer : public CMediaNode {
     return 0;
   }
   CWaveRenderer* Renderer() { return m_renderer.get(); }
+  RawPcmSource* Source() { return m_rawSource.get(); }
   CRingBuffer* Ring() { return m_ring.get(); }
 
  private:
@@ -125,15 +146,31 @@ class RecordingService : public CServiceBase {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_events;
   }
+  // Waits up to timeoutMs until `event` has been reported `count` times.
+  bool WaitForEvent(const std::string& event, size_t count, int64_t timeoutMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (static_cast<size_t>(std::count(m_events.begin(), m_events.end(), event)) >= count) return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || m_added.Wait(left.count()) != platform::WaitResult::Signaled) return false;
+    }
+  }
 
   CPlayerSettings* settings = nullptr;
   platform::Event stopped{true, false};
 
  private:
   void Add(const std::string& event) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_events.push_back(event);
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_events.push_back(event);
+    }
+    m_added.Set();
   }
+  platform::Event m_added{false, false};
   std::mutex m_lock;
   std::vector<std::string> m_events;
 };

@@ -1,5 +1,6 @@
 // Which notifications run inside the buffer's lock: only the producer's OnBufferFull after a
-// refused write reservation and the consumer's notification of end of data. A listener tells
+// refused write reservation (the consumer's notification of end of data runs after it, so that
+// a consumer that ends its chain from OnDrained holds no lock of the ring). A listener tells
 // by asking another thread to query the buffer: that query finishes while the listener runs
 // only when the lock is free.
 #include <gtest/gtest.h>
@@ -68,8 +69,8 @@ TEST(RingBufferLock, NotificationsInsideAndOutsideTheLock) {
          fill(b, 5);
          if (b.ReserveRead(5)) b.CommitRead(5);
        }},
-      {"drained", true, [&](CRingBuffer& b) { b.SetEndOfData(true); }},
-      {"data", true, [&](CRingBuffer& b) {
+      {"drained", false, [&](CRingBuffer& b) { b.SetEndOfData(true); }},
+      {"data", false, [&](CRingBuffer& b) {
          fill(b, 5);
          b.SetEndOfData(true);
        }},

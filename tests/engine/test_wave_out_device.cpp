@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/engine/recording_element.h"
+
 #include "tests/support/process_threads.h"
 
 #include <sys/resource.h>
@@ -182,7 +184,11 @@ TEST_F(WaveOutDeviceTest, PositionCountsPlayedTimeAndResetRestartsIt) {
 }
 
 TEST_F(WaveOutDeviceTest, BufferedDeviceReleasesReturnedSpansInItsRingBuffer) {
-  CRingBuffer ring(10000, nullptr, nullptr);
+  // The ring tells its producer when the device has released the span.
+  platform::Event released{true, false};
+  engine::testing::RecordingElement producer;
+  producer.onSpaceAvailable = [&released] { released.Set(); };
+  CRingBuffer ring(10000, &producer, nullptr);
   uint8_t* write = ring.ReserveWrite(8000);
   ASSERT_NE(write, nullptr);
   std::memset(write, 0, 8000);
@@ -194,9 +200,10 @@ TEST_F(WaveOutDeviceTest, BufferedDeviceReleasesReturnedSpansInItsRingBuffer) {
   ASSERT_NE(span, nullptr);
   size_t freeBefore = ring.GetFree();
   ASSERT_EQ(device.Write(span, 4000), 0);
-  for (int i = 0; i < 200 && ring.GetFree() == freeBefore; ++i) platform::SleepMs(5);
+  ASSERT_EQ(released.Wait(5000), platform::WaitResult::Signaled);
   EXPECT_EQ(ring.GetFree(), freeBefore + 4000);
   EXPECT_EQ(device.Close(), 0);
+  ring.DetachListeners();
 }
 
 TEST_F(WaveOutDeviceTest, DeviceThatFailsWhilePlayingReturnsItsBuffersAndRefusesMore) {

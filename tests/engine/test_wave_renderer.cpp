@@ -14,21 +14,12 @@
 #include "engine/engine_errors.h"
 #include "foundation/player_settings.h"
 #include "raw_pcm_player.h"
+#include "recording_element.h"
 
 using namespace engine;
 using namespace engine::testing;
 
 namespace {
-
-CMediaFormat Pcm16(uint32_t channels, uint32_t rate) {
-  CMediaFormat f;
-  f.SetEffectiveRate(rate);
-  f.SetEncodedSampleRate(rate);
-  f.SetChannels(channels);
-  f.SetBytesPerSample(2);
-  f.SetCodecType(kCodecLinearPcm);
-  return f;
-}
 
 std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -91,15 +82,22 @@ TEST_F(PlaybackTest, PauseHoldsThePositionAndPlayResumes) {
   RawPcmPlayer player(&service, Pcm16(1, 8000), 16000);
   ASSERT_EQ(player.Open(WritePcm(std::vector<int16_t>(4000, 100))), 0);  // 0.5 s
   ASSERT_EQ(player.Play(), 0);
-  platform::SleepMs(150);
+  // A first span has been played and handed back.
+  ASSERT_EQ(player.Source()->spaceFreed.Wait(5000), platform::WaitResult::Signaled);
   ASSERT_EQ(player.Pause(), 0);
   EXPECT_TRUE(player.IsPaused());
-  platform::SleepMs(60);  // let the device settle on its paused position
+  // The device settles on its paused position once a part it was playing is counted; meanwhile
+  // the track does not end.
   uint32_t paused = player.GetPosition();
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(service.stopped.Wait(60), platform::WaitResult::Timeout);
+    const uint32_t now = player.GetPosition();
+    if (now == paused) break;
+    paused = now;
+  }
   EXPECT_GT(paused, 0u);
-  platform::SleepMs(150);
+  EXPECT_EQ(service.stopped.Wait(150), platform::WaitResult::Timeout);
   EXPECT_EQ(player.GetPosition(), paused);
-  EXPECT_EQ(service.stopped.Wait(0), platform::WaitResult::Timeout);
   ASSERT_EQ(player.Play(), 0);
   ASSERT_EQ(service.stopped.Wait(5000), platform::WaitResult::Signaled);
   EXPECT_EQ(service.Events().back(), "stopped 1");
@@ -186,18 +184,29 @@ void FeedSilence(CRingBuffer& ring, size_t bytes) {
   ring.CommitWrite(bytes);
 }
 
-// Waits until the device has handed back every span lent to it.
-void WaitUntilNothingIsLent(CRingBuffer& ring) {
-  for (int i = 0; i < 400 && ring.GetFree() + ring.GetReadable() < ring.GetCapacity(); ++i) platform::SleepMs(5);
-}
-
-// A renderer and its input buffer; the renderer lets go of the buffer before either goes.
+// A renderer and its input buffer; the renderer lets go of the buffer before either goes. The
+// buffer's producer is a watcher that is told each time the device hands a span back.
 template <typename Renderer>
 struct RendererOnBuffer {
-  RendererOnBuffer(CMediaObject* owner, size_t capacity) : renderer(owner), ring(capacity, nullptr, &renderer) {
+  RendererOnBuffer(CMediaObject* owner, size_t capacity) : renderer(owner), ring(capacity, &producer, &renderer) {
+    producer.onSpaceAvailable = [this] { spaceFreed.Set(); };
     renderer.ConnectInput(&ring);
   }
-  ~RendererOnBuffer() { renderer.ClearInput(); }
+  ~RendererOnBuffer() {
+    renderer.ClearInput();
+    ring.DetachListeners();
+  }
+  // Waits until the device has handed back every span lent to it.
+  bool WaitUntilNothingIsLent() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ring.GetFree() + ring.GetReadable() < ring.GetCapacity()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || spaceFreed.Wait(left.count()) != platform::WaitResult::Signaled) return false;
+    }
+    return true;
+  }
+  RecordingElement producer;
+  platform::Event spaceFreed{false, false};
   Renderer renderer;
   CRingBuffer ring;
 };
@@ -222,16 +231,9 @@ TEST_F(PlaybackTest, StarvedBufferRebuffersAndASecondDryOutSoonAfterIsAnError) {
   ASSERT_EQ(renderer.Open(Pcm16(1, 8000), 17), 0);
   EXPECT_EQ(renderer.GetStartThreshold(), 8000u);  // 2000 ms cut to half the buffer
   auto feed = [&](size_t bytes) { FeedSilence(ring, bytes); };
-  auto waitFor = [&](const std::string& event, size_t count) {
-    for (int i = 0; i < 400; ++i) {
-      auto events = service.Events();
-      if (static_cast<size_t>(std::count(events.begin(), events.end(), event)) >= count) return true;
-      platform::SleepMs(5);
-    }
-    return false;
-  };
+  auto waitFor = [&](const std::string& event, size_t count) { return service.WaitForEvent(event, count); };
   // The renderer notices a dry device when the next data arrives.
-  auto playOut = [&] { WaitUntilNothingIsLent(ring); };
+  auto playOut = [&] { ASSERT_TRUE(wired.WaitUntilNothingIsLent()); };
   feed(4000);  // 250 ms
   ASSERT_EQ(renderer.Start(), 0);
   playOut();
@@ -266,19 +268,19 @@ TEST_F(PlaybackTest, DryOutFortySecondsAfterResumeIsNoError) {
     auto events = service.Events();
     return std::count(events.begin(), events.end(), event);
   };
-  auto playOut = [&] { WaitUntilNothingIsLent(ring); };
+  auto playOut = [&] { ASSERT_TRUE(wired.WaitUntilNothingIsLent()); };
   feed(4000);
   renderer.Start();
   playOut();
   feed(100);
-  for (int i = 0; i < 400 && count("state 6 0") < 1; ++i) platform::SleepMs(5);
+  ASSERT_TRUE(service.WaitForEvent("state 6 0", 1));
   renderer.now = 5000;
   feed(8000);
-  for (int i = 0; i < 400 && count("state 2 0") < 1; ++i) platform::SleepMs(5);
+  ASSERT_TRUE(service.WaitForEvent("state 2 0", 1));
   renderer.now = 5000 + 40000;
   playOut();
   feed(100);
-  for (int i = 0; i < 400 && count("state 6 0") < 2; ++i) platform::SleepMs(5);
+  ASSERT_TRUE(service.WaitForEvent("state 6 0", 2));
   EXPECT_EQ(count("state 6 0"), 2);
   EXPECT_EQ(count("error -54"), 0);
   renderer.Stop();
@@ -335,11 +337,13 @@ TEST_F(PlaybackTest, ShortTailPlaysOnceEndOfDataIsSet) {
   renderer.Start();
   uint8_t* w = ring.ReserveWrite(100);
   std::memset(w, 1, 100);
+  // The renderer pumps on the committing thread, here inside CommitWrite.
   ring.CommitWrite(100);
-  platform::SleepMs(50);
-  EXPECT_EQ(ReadAll(wav).size(), 44u) << "below the minimum chunk nothing is queued";
+  EXPECT_EQ(ring.GetReadable(), 100u) << "below the minimum chunk nothing is queued";
+  EXPECT_EQ(ReadAll(wav).size(), 44u);
   ring.SetEndOfData(true);
-  for (int i = 0; i < 200 && ReadAll(wav).size() < 144; ++i) platform::SleepMs(5);
+  EXPECT_EQ(ring.GetReadable(), 0u) << "the tail is queued once end of data is set";
+  ASSERT_TRUE(wired.WaitUntilNothingIsLent());
   EXPECT_EQ(ReadAll(wav).size(), 144u);
   renderer.Stop();
   renderer.Close();

@@ -4,35 +4,36 @@
 
 #include <atomic>
 
+#include "platform/event.h"
 #include "platform/thread.h"
 
 using foundation::CWorkerThread;
 
 namespace {
 
-// A worker that counts the signals it is woken by until it is asked to stop.
+// A worker that counts the signals it is woken by until it is asked to stop. It tells the test
+// through events when it is about to wait and when it has been woken.
 struct Counter {
   CWorkerThread worker;
   std::atomic<int> wakeups{0};
-  std::atomic<bool> waiting{false};
+  platform::Event waiting{false, false};
+  platform::Event woken{false, false};
   int64_t waitMs = 0;
 
   static void Run(void* self) {
     auto* counter = static_cast<Counter*>(self);
     while (true) {
-      counter->waiting = true;
+      counter->waiting.Set();
       counter->worker.Wait(counter->waitMs);
-      counter->waiting = false;
       if (counter->worker.IsStopRequested()) break;
       ++counter->wakeups;
+      counter->woken.Set();
     }
     counter->worker.Exit();
   }
 };
 
-void WaitFor(const std::atomic<bool>& flag) {
-  while (!flag) platform::SleepMs(1);
-}
+constexpr int64_t kBoundMs = 5000;
 
 TEST(WorkerThread, WithoutAThread) {
   CWorkerThread worker;
@@ -47,9 +48,10 @@ TEST(WorkerThread, EachSignalWakesOneWait) {
   ASSERT_EQ(counter.worker.Start(&Counter::Run, &counter), 0);
   EXPECT_EQ(counter.worker.IsRunning(), 1);
   for (int i = 1; i <= 3; ++i) {
-    WaitFor(counter.waiting);
+    ASSERT_EQ(counter.waiting.Wait(kBoundMs), platform::WaitResult::Signaled);
     EXPECT_EQ(counter.worker.Signal(), 0);
-    while (counter.wakeups < i) platform::SleepMs(1);
+    ASSERT_EQ(counter.woken.Wait(kBoundMs), platform::WaitResult::Signaled);
+    EXPECT_EQ(counter.wakeups, i);
   }
   EXPECT_EQ(counter.worker.Terminate(5000), 1);
   EXPECT_EQ(counter.worker.IsRunning(), 0);
@@ -69,9 +71,10 @@ TEST(WorkerThread, ZeroAndNegativeWaitsHaveNoLimit) {
     Counter counter;
     counter.waitMs = ms;
     ASSERT_EQ(counter.worker.Start(&Counter::Run, &counter), 0);
-    WaitFor(counter.waiting);
-    platform::SleepMs(50);
-    EXPECT_EQ(counter.wakeups, 0);  // still waiting: no timeout woke it
+    ASSERT_EQ(counter.waiting.Wait(kBoundMs), platform::WaitResult::Signaled);
+    // Still waiting: no timeout wakes it within the bound.
+    EXPECT_EQ(counter.woken.Wait(50), platform::WaitResult::Timeout);
+    EXPECT_EQ(counter.wakeups, 0);
     EXPECT_EQ(counter.worker.Terminate(5000), 1);
   }
 }
@@ -81,18 +84,20 @@ TEST(WorkerThread, ZeroAndNegativeWaitsHaveNoLimit) {
 TEST(WorkerThread, TerminateIsABoundedWaitNotAKill) {
   struct Busy {
     CWorkerThread worker;
-    std::atomic<bool> release{false};
+    platform::Event release{true, false};
     static void Run(void* self) {
-      auto* busy = static_cast<Busy*>(self);
-      while (!busy->release) platform::SleepMs(1);
+      // Ignores its stop flag until released.
+      static_cast<Busy*>(self)->release.Wait(kBoundMs);
     }
   } busy;
   ASSERT_EQ(busy.worker.Start(&Busy::Run, &busy), 0);
   EXPECT_EQ(busy.worker.Terminate(20), 0);
   EXPECT_EQ(busy.worker.IsRunning(), 1);
   EXPECT_TRUE(busy.worker.IsStopRequested());
-  busy.release = true;
-  EXPECT_EQ(busy.worker.Terminate(5000), 1);
+  busy.release.Set();
+  // Released, it ends by itself: Terminate waits for that (and answers 0 when it has ended
+  // before the call).
+  busy.worker.Terminate(kBoundMs);
   EXPECT_EQ(busy.worker.IsRunning(), 0);
 }
 
@@ -103,7 +108,9 @@ TEST(WorkerThread, AProcedureThatReturnedIsNotRunning) {
     static void Run(void* flag) { *static_cast<std::atomic<bool>*>(flag) = true; }
   };
   ASSERT_EQ(worker.Start(&Job::Run, &ran), 0);
-  while (worker.IsRunning()) platform::SleepMs(1);
+  // The bounded wait for the end; the job has nothing to stop.
+  worker.Terminate(kBoundMs);
+  EXPECT_EQ(worker.IsRunning(), 0);
   EXPECT_TRUE(ran);
   EXPECT_EQ(worker.Terminate(), 0);
   // A new start clears the stop flag of the last run.

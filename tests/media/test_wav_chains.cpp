@@ -90,7 +90,9 @@ TEST(WavCdImage, DamagedInputFailsOpenAndTellsTheOwner) {
   RecordingService service;
   media::CWavCdImageChain chain(&service);
   EXPECT_EQ(chain.Open(folder.File("bad.wav")), engine::kErrInvalidFile);
-  EXPECT_EQ(service.Events(), std::vector<std::string>{"error -7"});
+  // The reader says why, then the chain reports the error.
+  EXPECT_EQ(service.Events(),
+            (std::vector<std::string>{"text 0 channels: WAV files of 1 to 8 channels are played", "error -7"}));
   EXPECT_EQ(chain.OpenOutput(folder.File("cd.wav")), engine::kErrMissing);
   EXPECT_EQ(chain.Play(), engine::kErrMissing);
 }
@@ -140,7 +142,7 @@ TEST(WavPlayback, DamagedFileFailsOpen) {
   RecordingService service;
   media::CWavMedia media(&service);
   EXPECT_EQ(media.Open(folder.File("bad.wav")), engine::kErrInvalidFile);
-  EXPECT_EQ(service.Events(), std::vector<std::string>{"error -7"});
+  EXPECT_EQ(service.Events(), (std::vector<std::string>{"text no \"data\" chunk", "error -7"}));
   EXPECT_EQ(media.Play(), engine::kErrMissing);
 }
 

@@ -17,6 +17,7 @@ using namespace wav_test;
 struct Refused {
   const char* name;
   std::vector<uint8_t> file;
+  const char* problem = "";  // part of the reason the reader gives
 };
 
 std::vector<uint8_t> Cut(std::vector<uint8_t> file, size_t length) {
@@ -51,6 +52,19 @@ std::vector<Refused> RefusedFiles() {
       {"no fmt chunk", Riff({Data(Ramp(400))})},
       {"chunk size past the end", Riff({Fmt(2, 44100, 16), hugeList, Data(Ramp(400))})},
       {"fmt body cut by the end of the file", Riff({fmtCutShort})},
+      // Shapes that cannot be played as PCM, or whose frame size or byte rate overflow.
+      {"32768 channels of 16 bits", Riff({Fmt(32768, 44100, 16), Data(Ramp(400))}), "32768 channels"},
+      {"9 channels", Riff({Fmt(9, 44100, 16), Data(Ramp(360))}), "9 channels"},
+      {"65535 channels of 8 bits", Riff({Fmt(65535, 8000, 8), Data(Ramp(400))}), "65535 channels"},
+      {"u-law (tag 7)", Riff({Fmt(1, 8000, 8, 16, 7), Data(Ramp(400))}), "format tag 7"},
+      {"ADPCM (tag 2)", Riff({Fmt(2, 32000, 16, 16, 2), Data(Ramp(400))}), "format tag 2"},
+      {"IEEE float (tag 3)", Riff({Fmt(2, 44100, 16, 16, 3), Data(Ramp(400))}), "format tag 3"},
+      {"extensible float", Riff({ExtensibleFmt(2, 44100, 16, 3), Data(Ramp(400))}), "not PCM"},
+      {"extensible without its sub-format", Riff({Fmt(2, 44100, 16, 18, 0xFFFE), Data(Ramp(400))}), "not PCM"},
+      {"1 Hz", Riff({Fmt(2, 1, 16), Data(Ramp(400))}), "sample rate 1 Hz"},
+      {"999 Hz", Riff({Fmt(1, 999, 8), Data(Ramp(400))}), "sample rate 999 Hz"},
+      {"192001 Hz", Riff({Fmt(2, 192001, 16), Data(Ramp(400))}), "sample rate 192001 Hz"},
+      {"4294967295 Hz", Riff({Fmt(8, 0xFFFFFFFFu, 16), Data(Ramp(400))}), "sample rate 4294967295 Hz"},
   };
 }
 
@@ -62,6 +76,8 @@ TEST(WavReader, RefusesDamagedHeadersAsInvalidFiles) {
     media::CWavReader reader(nullptr);
     EXPECT_EQ(reader.Open(folder.File("bad.wav"), 0), engine::kErrInvalidFile);
     EXPECT_EQ(reader.GetSongFileCount(), 0);
+    EXPECT_NE(reader.GetHeaderProblem().find(c.problem), std::string::npos) << reader.GetHeaderProblem();
+    EXPECT_FALSE(reader.GetHeaderProblem().empty());
   }
 }
 
@@ -87,7 +103,9 @@ TEST(WavReader, FindsTheSamplesBehindOtherChunks) {
       {"odd LIST chunk with its pad byte", Riff({Fmt(2, 8000, 8), {"LIST", 5, Ramp(5)}, Data(Ramp(400))}), 58, 400, 2,
        8000, 8},
       {"JUNK before fmt", Riff({{"JUNK", 6, Ramp(6)}, Fmt(1, 11025, 8), Data(Ramp(301))}), 58, 301, 1, 11025, 8},
-      {"format tag 2 delivered as PCM", Riff({Fmt(2, 32000, 16, 16, 2), Data(Ramp(400))}), 44, 400, 2, 32000, 16},
+      {"extensible PCM", Riff({ExtensibleFmt(2, 32000, 16, 1), Data(Ramp(400))}), 68, 400, 2, 32000, 16},
+      {"8 channels at 192000 Hz", Riff({Fmt(8, 192000, 16), Data(Ramp(400))}), 44, 400 - 400 % 16, 8, 192000, 16},
+      {"1 channel at 1000 Hz", Riff({Fmt(1, 1000, 8), Data(Ramp(400))}), 44, 400, 1, 1000, 8},
       {"partial last frame cut off", Riff({Fmt(2, 48000, 16), Data(Ramp(403))}), 44, 400, 2, 48000, 16},
       {"empty data", Riff({Fmt(2, 44100, 16), Data({})}), 44, 0, 2, 44100, 16},
   };
@@ -104,7 +122,7 @@ TEST(WavReader, FindsTheSamplesBehindOtherChunks) {
     EXPECT_EQ(format.channels, c.channels);
     EXPECT_EQ(format.samplesPerSec, c.rate);
     EXPECT_EQ(format.bitsPerSample, c.bits);
-    EXPECT_EQ(format.extraSize, 0);
+    EXPECT_EQ(format.extraSize, format.formatTag == 0xFFFE ? 22 : 0);
     engine::CMediaFormat info;
     ASSERT_EQ(reader.GetSongFileInfo(0, &info), 0);
     EXPECT_EQ(info.GetCodecType(), engine::kCodecLinearPcm);

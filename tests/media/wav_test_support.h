@@ -48,6 +48,19 @@ inline Chunk Fmt(uint16_t channels, uint32_t rate, uint16_t bits, size_t length 
   return {"fmt ", static_cast<uint32_t>(body.size()), body};
 }
 
+// The extensible record (tag 0xFFFE): the 18 bytes with extra size 22, valid bits, channel
+// mask and the sub-format GUID, whose first two bytes are the tag of the samples.
+inline Chunk ExtensibleFmt(uint16_t channels, uint32_t rate, uint16_t bits, uint16_t subFormat) {
+  std::vector<uint8_t> body = FmtBody(0xFFFE, channels, rate, bits, 18);
+  body[16] = 22;
+  Put16(body, bits);
+  Put32(body, channels == 1 ? 0x4 : 0x3);
+  Put16(body, subFormat);
+  const uint8_t rest[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+  body.insert(body.end(), rest, rest + sizeof rest);
+  return {"fmt ", static_cast<uint32_t>(body.size()), body};
+}
+
 inline Chunk Data(const std::vector<uint8_t>& samples) {
   return {"data", static_cast<uint32_t>(samples.size()), samples};
 }

@@ -2,6 +2,7 @@
 // against reference float decodes, CD images of every kind, and errors as an engine code with
 // exit status 1.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -268,6 +269,91 @@ TEST(Mediaconv, ErrorsNameTheEngineCodeAndExitWithOne) {
   }
   EXPECT_FALSE(std::filesystem::exists(folder.File("o1.wav")));
   EXPECT_EQ(Mediaconv("only-one-argument").status, 2);
+}
+
+// A 44-byte-header WAV file: PCM fields as given, `dataBytes` bytes of a ramp as its samples.
+std::vector<uint8_t> WavFile(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, size_t dataBytes) {
+  std::vector<uint8_t> f;
+  auto put = [&f](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) f.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  f.insert(f.end(), {'R', 'I', 'F', 'F'});
+  put(static_cast<uint32_t>(36 + dataBytes), 4);
+  f.insert(f.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put(16, 4);
+  put(tag, 2);
+  put(channels, 2);
+  put(rate, 4);
+  put(static_cast<uint32_t>(uint64_t{rate} * channels * bits / 8), 4);
+  put(static_cast<uint16_t>(channels * bits / 8), 2);
+  put(bits, 2);
+  f.insert(f.end(), {'d', 'a', 't', 'a'});
+  put(static_cast<uint32_t>(dataBytes), 4);
+  for (size_t i = 0; i < dataBytes; ++i) f.push_back(static_cast<uint8_t>(i * 7));
+  return f;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+// WAV headers the player cannot play as PCM are refused with -7 and a reason, never by a
+// signal (32768 channels of 16 bits made the frame size wrap to 0 and the reader divide by it).
+TEST(Mediaconv, UnplayableWavFormatsAreRefusedWithTheirReason) {
+  Folder folder("wav_refused");
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"channels.wav", WavFile(1, 32768, 44100, 16, 65536), "32768 channels"},
+      {"mulaw.wav", WavFile(7, 1, 8000, 8, 65536), "format tag 7"},
+      {"adpcm.wav", WavFile(2, 2, 22050, 16, 4096), "format tag 2"},
+      {"onehertz.wav", WavFile(1, 2, 1, 16, 65536), "sample rate 1 Hz"},
+      {"fast.wav", WavFile(1, 2, 384000, 16, 65536), "sample rate 384000 Hz"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(folder.File(c.name), c.file);
+    for (const char* mode : {"", "--native "}) {
+      const ToolRun run = Mediaconv(mode + folder.File(c.name) + " " + folder.File("out.wav"));
+      EXPECT_EQ(run.status, 1) << c.name << " " << mode << run.output;
+      EXPECT_NE(run.output.find("error -7"), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+      EXPECT_FALSE(std::filesystem::exists(folder.File("out.wav")));
+    }
+  }
+}
+
+// The lowest rate played, raised to CD audio, multiplies the input by 176: converted in
+// bounded pieces, the process stays far below 64 MB beyond its input (a safety bound).
+TEST(Mediaconv, SlowWavBecomesACdImageWithoutGrowingBuffers) {
+  Folder folder("wav_slow");
+  const std::vector<uint8_t> file = WavFile(1, 1, 1000, 8, 400000);
+  WriteBytes(folder.File("slow.wav"), file);
+  const std::string output = folder.File("cd.wav");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl(MEDIACONV_PATH, MEDIACONV_PATH, folder.File("slow.wav").c_str(), output.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage = {};
+  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const long peakKb = usage.ru_maxrss;
+  std::printf("mediaconv peak resident size %ld KB for a %zu-byte input\n", peakKb, file.size());
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // Sanitizers keep shadow memory and freed blocks of their own; there the WAV fuzz target's
+  // malloc limit keeps the bound instead.
+  EXPECT_LT(peakKb * 1024, static_cast<long>(file.size()) + (64L << 20));
+#endif
+  // 400 s of 1000 Hz mono 8-bit is 400 s of CD audio.
+  const std::vector<uint8_t> cd = ReadAll(output);
+  EXPECT_NEAR(static_cast<double>(cd.size() - 46), 400.0 * 176400, 176400.0);
 }
 
 }  // namespace

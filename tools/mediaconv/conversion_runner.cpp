@@ -16,6 +16,16 @@ void CConversionWatcher::OnError(engine::CMediaObject*, int code) {
   firstError.compare_exchange_strong(none, code);
 }
 
+void CConversionWatcher::OnStatusText(engine::CMediaObject*, const std::string& text) {
+  std::lock_guard<std::mutex> lock(m_textLock);
+  if (m_firstText.empty()) m_firstText = text;
+}
+
+std::string CConversionWatcher::FirstText() {
+  std::lock_guard<std::mutex> lock(m_textLock);
+  return m_firstText;
+}
+
 int RunConversion(media::CConversionChain& chain, CConversionWatcher& watcher, const std::string& input,
                   const std::string& output) {
   int result = chain.Open(input);

@@ -3,6 +3,7 @@
 // chain's owner: it keeps the first error the chain reports and wakes the waiting thread when the
 // output has drained.
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "engine/service_base.h"
@@ -15,11 +16,18 @@ class CConversionWatcher : public engine::CServiceBase {
  public:
   void OnMediaStopped(engine::CMediaObject*, int completed) override;
   void OnError(engine::CMediaObject*, int code) override;
+  void OnStatusText(engine::CMediaObject*, const std::string& text) override;
+  // The first text the chain reported; empty when none.
+  std::string FirstText();
 
   // Reports arrive on the decode thread.
   platform::Event stopped{true, false};
   std::atomic<int> firstError{0};
   std::atomic<bool> completed{false};
+
+ private:
+  std::mutex m_textLock;
+  std::string m_firstText;  // guarded by m_textLock
 };
 
 // Opens the chain on input, opens the output, plays until the output has drained and closes.

@@ -118,38 +118,47 @@ int ConvertCodedStream(std::vector<uint8_t> bytes, const StreamShape& shape, uin
 
 int ConvertFile(const std::string& input, const std::string& output, bool native, std::string* message) {
   const std::string extension = LowerExtension(input);
-  if (extension == "wav") return ConvertWav(input, output, native);
+  if (extension == "wav") return ConvertWav(input, output, native, message);
   if (extension == "aac") return ConvertAdts(input, output, native, message);
   if (extension == "mp3") return ConvertMp3(input, output, native, message);
   if (extension == "ac3") return ConvertAc3(input, output, native, message);
   if (extension == "vqt" || extension == "qv1" || extension == "vqm" || extension == "qvd")
-    return ConvertTrack(input, output, native);
+    return ConvertTrack(input, output, native, message);
   *message = "inputs are .wav, .mp3, .aac (ADTS), .ac3 (A/52 sync frames) and track files (.vqt, .qv1, .vqm, .qvd)";
   return engine::kErrNotSupported;
 }
 
-int ConvertWav(const std::string& input, const std::string& output, bool native) {
+int ConvertWav(const std::string& input, const std::string& output, bool native, std::string* message) {
   CConversionWatcher watcher;
+  int result = engine::kEngineOk;
   if (native) {
     // The samples at their own rate and channels; 8-bit ones widened to 16 bits.
     CWavCopyChain chain(&watcher);
-    const int result = RunConversion(chain, watcher, input, output);
-    return result == engine::kEngineOk ? WidenWavTo16Bit(output) : result;
+    result = RunConversion(chain, watcher, input, output);
+    if (result == engine::kEngineOk) result = WidenWavTo16Bit(output);
+  } else {
+    media::CWavCdImageChain chain(&watcher);
+    result = RunConversion(chain, watcher, input, output);
   }
-  media::CWavCdImageChain chain(&watcher);
-  return RunConversion(chain, watcher, input, output);
+  // The reader says why it refused a header.
+  if (result != engine::kEngineOk) *message = watcher.FirstText();
+  return result;
 }
 
-int ConvertTrack(const std::string& input, const std::string& output, bool native) {
+int ConvertTrack(const std::string& input, const std::string& output, bool native, std::string* message) {
   CConversionWatcher watcher;
+  int result = engine::kEngineOk;
   if (native) {
     CTrackNativeChain chain(&watcher);
-    const int result = RunConversion(chain, watcher, input, output);
+    result = RunConversion(chain, watcher, input, output);
     // An 8-bit linear PCM song file is copied as it is; the output is always 16-bit.
-    return result == engine::kEngineOk ? WidenWavTo16Bit(output) : result;
+    if (result == engine::kEngineOk) result = WidenWavTo16Bit(output);
+  } else {
+    media::CTrackCdImageChain chain(&watcher);
+    result = RunConversion(chain, watcher, input, output);
   }
-  media::CTrackCdImageChain chain(&watcher);
-  return RunConversion(chain, watcher, input, output);
+  if (result != engine::kEngineOk) *message = watcher.FirstText();
+  return result;
 }
 
 int ConvertAdts(const std::string& input, const std::string& output, bool native, std::string* message) {

@@ -10,10 +10,10 @@ int ConvertFile(const std::string& input, const std::string& output, bool native
 
 // The input kinds by extension: WAV files, MP3 files fed whole to the MP3 chain, raw ADTS AAC
 // and raw A/52 sync frames.
-int ConvertWav(const std::string& input, const std::string& output, bool native);
+int ConvertWav(const std::string& input, const std::string& output, bool native, std::string* message);
 // Track files (.vqt, .qv1, .vqm, .qvd): the track CD-image chain, or with native the song file
 // the player would choose at its own rate.
-int ConvertTrack(const std::string& input, const std::string& output, bool native);
+int ConvertTrack(const std::string& input, const std::string& output, bool native, std::string* message);
 int ConvertAdts(const std::string& input, const std::string& output, bool native, std::string* message);
 int ConvertMp3(const std::string& input, const std::string& output, bool native, std::string* message);
 int ConvertAc3(const std::string& input, const std::string& output, bool native, std::string* message);

@@ -1,0 +1,27 @@
+#pragma once
+// Clang's thread-safety annotations, so that the clang build checks at compile time that
+// members marked as guarded are only touched with their lock held (-Wthread-safety). Other
+// compilers see nothing.
+#if defined(__clang__)
+#define TAVORO_THREAD_ANNOTATION(x) __attribute__((x))
+#else
+#define TAVORO_THREAD_ANNOTATION(x)
+#endif
+
+// A class that is a lock.
+#define CAPABILITY(name) TAVORO_THREAD_ANNOTATION(capability(name))
+// A class whose objects hold a lock for their lifetime.
+#define SCOPED_CAPABILITY TAVORO_THREAD_ANNOTATION(scoped_lockable)
+// A member read or written only with the lock held.
+#define GUARDED_BY(lock) TAVORO_THREAD_ANNOTATION(guarded_by(lock))
+// A pointer member whose target is read or written only with the lock held.
+#define PT_GUARDED_BY(lock) TAVORO_THREAD_ANNOTATION(pt_guarded_by(lock))
+// A function that must be called with the lock held.
+#define REQUIRES(...) TAVORO_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
+// A function that must be called without the lock (it takes it, or waits for its holders).
+#define EXCLUDES(...) TAVORO_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
+#define ACQUIRE(...) TAVORO_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
+#define RELEASE(...) TAVORO_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
+#define TRY_ACQUIRE(...) TAVORO_THREAD_ANNOTATION(try_acquire_capability(__VA_ARGS__))
+// For the few functions whose locking the analysis cannot follow; say why beside each use.
+#define NO_THREAD_SAFETY_ANALYSIS TAVORO_THREAD_ANNOTATION(no_thread_safety_analysis)
