@@ -1,7 +1,36 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-set(TAVORO_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+get_filename_component(TAVORO_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 set(TAVORO_TEST_DATA ${TAVORO_ROOT}/tests/data)
+
+# Optimisation of the test programs' own sources. They are glue around the product, whose
+# libraries keep the build's level; compiling them with less is faster overall.
+set(TAVORO_TEST_OPTIMIZE "-O0" CACHE STRING "Optimisation flag of the test sources")
+
+# Standard headers and GoogleTest, precompiled once per build tree for every test program; the
+# fixtures-folder helper rides along so that tests never carry an absolute path of the checkout.
+set(TAVORO_TEST_PCH_HEADERS
+  <gtest/gtest.h>
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <deque>
+  <filesystem> <fstream> <functional> <iterator> <map> <memory> <mutex> <random> <sstream>
+  <string> <thread> <vector>
+  <support/test_data_dir.h>)
+
+# The compiler cache, with the checkout as its base folder, and every path compiled into an
+# object relative to the checkout: a second clone on the same machine reuses the first one's
+# objects. Called from the top folder before any target.
+macro(tavoro_use_ccache)
+  add_compile_options(-ffile-prefix-map=${TAVORO_ROOT}=.)
+  find_program(CCACHE_PROGRAM ccache)
+  find_program(TAVORO_ENV_PROGRAM env)
+  if(CCACHE_PROGRAM AND TAVORO_ENV_PROGRAM)
+    # The precompiled test header needs the sloppiness ccache documents for it.
+    set(launcher ${TAVORO_ENV_PROGRAM} CCACHE_BASEDIR=${TAVORO_ROOT}
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  endif()
+endmacro()
 
 function(tavoro_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -28,6 +57,36 @@ function(tavoro_library)
   endif()
 endfunction()
 
+# What every test program and the precompiled header they share are compiled with; the two must
+# agree for the header to be usable. -fPIC, not the executables' -fPIE, because Qt requires it of
+# the programs that link it. TAVORO_TEST_DATA names the fixtures folder at run time.
+function(tavoro_test_compile_options target)
+  target_compile_options(${target} PRIVATE ${TAVORO_TEST_OPTIMIZE} -fPIC)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Test sources need no coverage for the fuzzer; ccache needs PCH files without a timestamp.
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link -Xclang -fno-pch-timestamp)
+  endif()
+  target_include_directories(${target} PRIVATE ${TAVORO_ROOT}/tests)
+  target_compile_definitions(${target} PRIVATE "TAVORO_TEST_DATA=tavoro_test_data_dir()")
+  tavoro_warnings(${target})
+endfunction()
+
+# The precompiled header of the test programs, built once per build tree by an object library of
+# its own and reused by every tavoro_test.
+function(tavoro_add_test_pch)
+  if(TARGET tavoro_test_pch)
+    return()
+  endif()
+  set(anchor ${CMAKE_BINARY_DIR}/tavoro_test_pch.cpp)
+  if(NOT EXISTS ${anchor})
+    file(WRITE ${anchor} "// Anchors the precompiled header of the test programs.\n")
+  endif()
+  add_library(tavoro_test_pch OBJECT ${anchor})
+  target_link_libraries(tavoro_test_pch PRIVATE GTest::gtest Threads::Threads)
+  tavoro_test_compile_options(tavoro_test_pch)
+  target_precompile_headers(tavoro_test_pch PRIVATE ${TAVORO_TEST_PCH_HEADERS})
+endfunction()
+
 # tavoro_test(NAME <exe> [SOURCES ...] [DEPS ...] [LABELS ...])
 # Without SOURCES the suite takes every test_*.cpp of the calling folder. One executable is
 # one ctest entry; it finds its fixtures through TAVORO_TEST_DATA.
@@ -43,8 +102,9 @@ function(tavoro_test)
   add_executable(${ARG_NAME} ${sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${ARG_NAME} PRIVATE ${TAVORO_ROOT})
-  target_compile_definitions(${ARG_NAME} PRIVATE TAVORO_TEST_DATA="${TAVORO_TEST_DATA}")
-  tavoro_warnings(${ARG_NAME})
+  tavoro_test_compile_options(${ARG_NAME})
+  tavoro_add_test_pch()
+  target_precompile_headers(${ARG_NAME} REUSE_FROM tavoro_test_pch)
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
   set(timeout 600)
   if(ARG_TIMEOUT)
@@ -63,28 +123,33 @@ function(tavoro_bench)
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
   target_include_directories(${ARG_NAME} PRIVATE ${TAVORO_ROOT})
-  target_compile_definitions(${ARG_NAME} PRIVATE TAVORO_TEST_DATA="${TAVORO_TEST_DATA}")
+  target_compile_definitions(${ARG_NAME} PRIVATE "TAVORO_TEST_DATA=tavoro_test_data_dir()")
+  target_compile_options(${ARG_NAME} PRIVATE -include ${TAVORO_ROOT}/tests/support/test_data_dir.h)
   tavoro_warnings(${ARG_NAME})
 endfunction()
 
-# tavoro_fuzzer(NAME <target> SOURCES ... [DEPS ...] CORPUS <dir>)
-# In the fuzz preset a libFuzzer binary; in every other build a replay program that runs the
-# seed corpus through the same entry point, registered as a test so that the sanitizer builds
-# check every seed.
+# tavoro_fuzzer(NAME <target> SOURCES ... [DEPS ...] CORPUS <dir> [OPTIONS -flag=value ...])
+# With TAVORO_FUZZ (the clang asan build) a libFuzzer binary, listed in fuzzers.txt for the fuzz
+# runner together with its OPTIONS (libFuzzer flags such as -malloc_limit_mb=512, given on every
+# run of the target); in the gcc builds a replay program. Either way the seed corpus runs as a
+# test, so every build that runs tests checks every seed.
 function(tavoro_fuzzer)
-  cmake_parse_arguments(ARG "" "NAME;CORPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;CORPUS" "SOURCES;DEPS;OPTIONS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS})
   target_include_directories(${ARG_NAME} PRIVATE ${TAVORO_ROOT})
   tavoro_warnings(${ARG_NAME})
   if(TAVORO_FUZZ)
     target_link_options(${ARG_NAME} PRIVATE -fsanitize=fuzzer)
-    set_property(GLOBAL APPEND PROPERTY TAVORO_FUZZERS "${ARG_NAME}|${ARG_CORPUS}")
+    string(REPLACE ";" " " options "${ARG_OPTIONS}")
+    set_property(GLOBAL APPEND PROPERTY TAVORO_FUZZERS "${ARG_NAME}|${ARG_CORPUS}|${options}")
+    set(replay ${ARG_NAME} ${ARG_OPTIONS} -runs=0 ${ARG_CORPUS})
   else()
     target_sources(${ARG_NAME} PRIVATE ${TAVORO_ROOT}/fuzz/replay_main.cpp)
-    if(TAVORO_BUILD_TESTS)
-      add_test(NAME ${ARG_NAME}_seeds COMMAND ${ARG_NAME} ${ARG_CORPUS})
-    endif()
+    set(replay ${ARG_NAME} ${ARG_CORPUS})
+  endif()
+  if(TAVORO_BUILD_TESTS)
+    add_test(NAME ${ARG_NAME}_seeds COMMAND ${replay})
   endif()
 endfunction()
 

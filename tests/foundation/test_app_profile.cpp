@@ -18,7 +18,7 @@ class AppProfileTest : public ::testing::Test {
 TEST_F(AppProfileTest, EveryValueTypeRoundTripsThroughAReload) {
   const int integers[] = {0, 1, -1, 18888, INT_MAX, INT_MIN};
   const char* texts[] = {"", "plain", "C:\\Tracks\\", "a=b;c [d] #e", "@at start", "line\nbreak\ttab",
-                         "gr\xc3\xbc\xc3\x9f" "e", " spaced "};
+                         ("gr\xc3\xbc\xc3\x9f" "e"), " spaced "};
   std::vector<uint8_t> allBytes;
   for (int i = 0; i < 256; ++i) allBytes.push_back(static_cast<uint8_t>(i));
 

@@ -102,8 +102,9 @@ TEST(WorkerThread, TerminateIsABoundedWaitNotAKill) {
 }
 
 TEST(WorkerThread, AProcedureThatReturnedIsNotRunning) {
-  CWorkerThread worker;
+  // Declared before the worker, whose destructor joins the second run, which writes it.
   std::atomic<bool> ran{false};
+  CWorkerThread worker;
   struct Job {
     static void Run(void* flag) { *static_cast<std::atomic<bool>*>(flag) = true; }
   };
