@@ -99,7 +99,7 @@ TEST(TrackConversion, RefusedTracksExitWithTheReadersCode) {
 namespace {
 
 TEST(TrackConversion, TheSampleTrackIsSignedAndConverts) {
-  const std::string sample = std::string(TAVORO_RESOURCES) + "/Welcome.qv1";
+  const std::string sample = std::string(TAVORO_TEST_DATA) + "/../../resources/Welcome.qv1";
   tracktest::Folder folder("sample");
   ASSERT_EQ(Mediaconv("'" + sample + "' '" + folder.File("w.wav") + "'"), 0);
   const std::vector<uint8_t> wav = tracktest::ReadAll(folder.File("w.wav"));
