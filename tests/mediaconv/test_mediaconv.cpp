@@ -333,10 +333,13 @@ TEST(Mediaconv, SlowWavBecomesACdImageWithoutGrowingBuffers) {
   const std::vector<uint8_t> file = WavFile(1, 1, 1000, 8, 400000);
   WriteBytes(folder.File("slow.wav"), file);
   const std::string output = folder.File("cd.wav");
+  const std::string input = folder.File("slow.wav");
+  // Made before the fork: the child only calls exec.
+  const std::string program = MEDIACONV_PATH;
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    execl(MEDIACONV_PATH, MEDIACONV_PATH, folder.File("slow.wav").c_str(), output.c_str(), static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), input.c_str(), output.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
