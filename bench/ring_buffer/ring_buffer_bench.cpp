@@ -205,7 +205,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     std::printf("\nring-buffer rate as a fraction of memcpy's\n%-12s  %26s  %26s  %14s\n", "reservation",
                 "two threads/through buffer", "one thread/through buffer", "two threads/memcpy");
-    for (const auto& [size, rates] : m_rates) {
+    for (const auto& entry : m_rates) {
+      // Not a structured binding: clang does not let a lambda capture one before C++20's fix.
+      const long size = entry.first;
+      const auto& rates = entry.second;
       auto ratio = [&](const char* ring, const char* copy) {
         auto r = rates.find(ring), c = rates.find(copy);
         return r == rates.end() || c == rates.end() || c->second.value <= 0 ? 0.0 : r->second.value / c->second.value;

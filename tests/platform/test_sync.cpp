@@ -6,6 +6,7 @@
 #include "platform/critical_section.h"
 #include "platform/event.h"
 #include "platform/thread.h"
+#include "platform/thread_annotations.h"
 
 using namespace platform;
 
@@ -49,14 +50,26 @@ TEST(Thread, RunsJoinsAndReportsRunning) {
   EXPECT_EQ(ran.load(), 1);
 }
 
+// Entering a section the thread holds is what these helpers test, so the analysis, which takes
+// every section for a plain mutex, is off for them.
+void EnterThreeTimes(CriticalSection& section) NO_THREAD_SAFETY_ANALYSIS {
+  ScopedLock outer(section);
+  ScopedLock inner(section);
+  EXPECT_TRUE(section.TryEnter());
+  section.Leave();
+}
+
+void IncrementHoldingTwice(CriticalSection& section, long& counter) NO_THREAD_SAFETY_ANALYSIS {
+  ScopedLock lock(section);
+  ScopedLock again(section);
+  ++counter;
+}
+
 TEST(CriticalSection, IsRecursive) {
   for (int spinCount : {0, 1000}) {
     SCOPED_TRACE(spinCount);
     CriticalSection section(spinCount);
-    ScopedLock outer(section);
-    ScopedLock inner(section);
-    EXPECT_TRUE(section.TryEnter());
-    section.Leave();
+    EnterThreeTimes(section);
   }
 }
 
@@ -69,11 +82,7 @@ TEST(CriticalSection, ExcludesOtherThreadsWithOrWithoutSpinning) {
     constexpr int kRounds = 20000;
     long counter = 0;
     auto work = [&] {
-      for (int round = 0; round < kRounds; ++round) {
-        ScopedLock lock(section);
-        ScopedLock again(section);
-        ++counter;
-      }
+      for (int round = 0; round < kRounds; ++round) IncrementHoldingTwice(section, counter);
     };
     Thread other;
     ASSERT_TRUE(other.Start(work));
