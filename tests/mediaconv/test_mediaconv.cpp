@@ -16,6 +16,16 @@
 #include <string>
 #include <vector>
 
+// Clang names its sanitizers through __has_feature rather than gcc's macros.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MEDIACONV_TEST_CLANG_SANITIZER 1
+#endif
+#endif
+#ifndef MEDIACONV_TEST_CLANG_SANITIZER
+#define MEDIACONV_TEST_CLANG_SANITIZER 0
+#endif
+
 namespace {
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
@@ -349,7 +359,7 @@ TEST(Mediaconv, SlowWavBecomesACdImageWithoutGrowingBuffers) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const long peakKb = usage.ru_maxrss;
   std::printf("mediaconv peak resident size %ld KB for a %zu-byte input\n", peakKb, file.size());
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !MEDIACONV_TEST_CLANG_SANITIZER
   // Sanitizers keep shadow memory and freed blocks of their own; there the WAV fuzz target's
   // malloc limit keeps the bound instead.
   EXPECT_LT(peakKb * 1024, static_cast<long>(file.size()) + (64L << 20));
