@@ -192,4 +192,18 @@ int CConversionChain::PrepareDecodingStages(size_t sourceRingBytes, const engine
   return result;
 }
 
+int CConversionChain::PrepareCopyStages(size_t ringBytes) {
+  if (!m_sourceBuffer) {
+    m_sourceBuffer.reset(new (std::nothrow) engine::CRingBuffer(ringBytes, m_source, m_output));
+    if (!m_sourceBuffer || m_sourceBuffer->GetCapacity() == 0) return engine::kErrDeviceCreateFailed;
+    m_source->ConnectOutput(m_sourceBuffer.get());
+    m_output->ConnectInput(m_sourceBuffer.get());
+  }
+  // The writer first: a short input drains into it inside the source's Prepare.
+  int result = m_output->Prepare();
+  if (result == engine::kEngineOk) result = m_source->Prepare();
+  if (result == engine::kEngineOk) m_prepared = true;
+  return result;
+}
+
 }  // namespace media

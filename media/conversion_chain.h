@@ -67,6 +67,9 @@ class CConversionChain : public engine::CMediaNode {
   // half of it) and prepares writer, decoder and source, the writer first, since a short input
   // can drain into it before Prepare returns.
   int PrepareDecodingStages(size_t sourceRingBytes, const engine::CMediaFormat& pcm);
+  // The common Prepare of the chains without a decoder: one ring of ringBytes from the source
+  // straight to the writer, which is prepared first.
+  int PrepareCopyStages(size_t ringBytes);
 
   CWavWriter* Writer() const { return static_cast<CWavWriter*>(m_output); }
 

@@ -177,7 +177,11 @@ bool CDecoderStage::BuildCodecChain(const CConversionParams& block) {
       params.ReadBlob(m_config.data(), m_config.size());
       params.m_continuousStream = m_continuousStream;
       if (m_aacChain->Open(params) != QVFILT_OK) return false;
-      return m_converter->SetOutputFormat(block) == QVFILT_OK;
+      // The AAC chain decodes to the channels its configuration names; the converter maps them
+      // to the output's (a mono stream becomes stereo CD audio).
+      CConversionParams aac = block;
+      if (params.m_channels != 0) aac.m_inputFormat.m_channels = params.m_channels;
+      return m_converter->SetOutputFormat(aac) == QVFILT_OK;
     }
     case kCodecAc3:
       return BuildListenedChain<CAc3ChainFilter, CAc3Params>(m_ac3Chain, block);

@@ -15,6 +15,7 @@
 #include "engine/media_format.h"
 #include "engine/ring_buffer.h"
 #include "engine/service_base.h"
+#include "fuzz/support/file_source_fuzz.h"
 #include "media/wav_cd_image_chain.h"
 #include "media/wav_reader.h"
 #include "platform/event.h"
@@ -31,25 +32,6 @@ const std::string& InputPath() {
 const std::string& OutputPath() {
   static const std::string path = "/tmp/tavoro_wav_fuzz_" + std::to_string(getpid()) + "_cd.wav";
   return path;
-}
-
-// Bytes the reader pushes from its start position until end of data.
-size_t Drain(media::CWavReader& reader) {
-  engine::CRingBuffer ring(1 << 16, &reader, nullptr);
-  reader.ConnectOutput(&ring);
-  size_t total = 0;
-  if (reader.Prepare() == 0) {
-    for (;;) {
-      const size_t n = ring.GetContiguousReadable();
-      if (n == 0) break;
-      if (ring.ReserveRead(n) == nullptr) break;
-      ring.CommitRead(n);  // the reader pumps again from inside the commit
-      total += n;
-    }
-  }
-  reader.Stop();
-  reader.ClearOutput();
-  return total;
 }
 
 class StopWatcher : public engine::CServiceBase {
@@ -102,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::CMediaFormat info;
   reader.GetSongFileInfo(0, &info);
   reader.GetDuration();
-  if (Drain(reader) != static_cast<size_t>(reader.GetDataLength())) std::abort();
+  if (fuzzsupport::Drain(reader) != static_cast<size_t>(reader.GetDataLength())) std::abort();
   reader.SeekTo(static_cast<uint32_t>(size) * 7);
-  Drain(reader);
+  fuzzsupport::Drain(reader);
   reader.Close();
   ConvertToCdImage();
   return 0;

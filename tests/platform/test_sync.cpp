@@ -50,12 +50,19 @@ TEST(Thread, RunsJoinsAndReportsRunning) {
   EXPECT_EQ(ran.load(), 1);
 }
 
-// Enters the section three times over; the analysis does not know the section is recursive.
+// Entering a section the thread holds is what these helpers test, so the analysis, which takes
+// every section for a plain mutex, is off for them.
 void EnterThreeTimes(CriticalSection& section) NO_THREAD_SAFETY_ANALYSIS {
   ScopedLock outer(section);
   ScopedLock inner(section);
   EXPECT_TRUE(section.TryEnter());
   section.Leave();
+}
+
+void IncrementHoldingTwice(CriticalSection& section, long& counter) NO_THREAD_SAFETY_ANALYSIS {
+  ScopedLock lock(section);
+  ScopedLock again(section);
+  ++counter;
 }
 
 TEST(CriticalSection, IsRecursive) {
@@ -74,13 +81,8 @@ TEST(CriticalSection, ExcludesOtherThreadsWithOrWithoutSpinning) {
     CriticalSection section(spinCount);
     constexpr int kRounds = 20000;
     long counter = 0;
-    // Entered twice a round: the analysis does not know the section is recursive.
-    auto work = [&]() NO_THREAD_SAFETY_ANALYSIS {
-      for (int round = 0; round < kRounds; ++round) {
-        ScopedLock lock(section);
-        ScopedLock again(section);
-        ++counter;
-      }
+    auto work = [&] {
+      for (int round = 0; round < kRounds; ++round) IncrementHoldingTwice(section, counter);
     };
     Thread other;
     ASSERT_TRUE(other.Start(work));

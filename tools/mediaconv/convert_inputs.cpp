@@ -12,11 +12,13 @@
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
 #include "engine/mp3/mp3_frame_header.h"
+#include "media/track_cd_image_chain.h"
 #include "media/wav_cd_image_chain.h"
 #include "tools/common/adts_reader.h"
 #include "tools/common/id3v2_tag.h"
 #include "tools/mediaconv/conversion_runner.h"
 #include "tools/mediaconv/decoded_conversion_chain.h"
+#include "tools/mediaconv/track_native_chain.h"
 #include "tools/mediaconv/wav_copy_chain.h"
 #include "tools/mediaconv/widen_wav.h"
 
@@ -139,7 +141,9 @@ int ConvertFile(const std::string& input, const std::string& output, bool native
   if (extension == "aac") return ConvertAdts(input, output, native, message);
   if (extension == "mp3") return ConvertMp3(input, output, native, message);
   if (extension == "ac3") return ConvertAc3(input, output, native, message);
-  *message = "inputs are .wav, .mp3, .aac (ADTS) and .ac3 (A/52 sync frames)";
+  if (extension == "vqt" || extension == "qv1" || extension == "vqm" || extension == "qvd")
+    return ConvertTrack(input, output, native, message);
+  *message = "inputs are .wav, .mp3, .aac (ADTS), .ac3 (A/52 sync frames) and track files (.vqt, .qv1, .vqm, .qvd)";
   return engine::kErrNotSupported;
 }
 
@@ -156,6 +160,22 @@ int ConvertWav(const std::string& input, const std::string& output, bool native,
     result = RunConversion(chain, watcher, input, output);
   }
   // The reader says why it refused a header.
+  if (result != engine::kEngineOk) *message = watcher.FirstText();
+  return result;
+}
+
+int ConvertTrack(const std::string& input, const std::string& output, bool native, std::string* message) {
+  CConversionWatcher watcher;
+  int result = engine::kEngineOk;
+  if (native) {
+    CTrackNativeChain chain(&watcher);
+    result = RunConversion(chain, watcher, input, output);
+    // An 8-bit linear PCM song file is copied as it is; the output is always 16-bit.
+    if (result == engine::kEngineOk) result = WidenWavTo16Bit(output);
+  } else {
+    media::CTrackCdImageChain chain(&watcher);
+    result = RunConversion(chain, watcher, input, output);
+  }
   if (result != engine::kEngineOk) *message = watcher.FirstText();
   return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The conversions mediaconv offers, one per input kind, chosen by the input's extension. Track
-// files join here when their chain lands.
+// The conversions mediaconv offers, one per input kind, chosen by the input's extension. Inputs
+// the product has a chain for (WAV and track files) go through that chain.
 #include <string>
 
 namespace mediaconv {
@@ -11,6 +11,9 @@ int ConvertFile(const std::string& input, const std::string& output, bool native
 // The input kinds by extension: WAV files, MP3 files fed whole to the MP3 chain, raw ADTS AAC
 // and raw A/52 sync frames.
 int ConvertWav(const std::string& input, const std::string& output, bool native, std::string* message);
+// Track files (.vqt, .qv1, .vqm, .qvd): the track CD-image chain, or with native the song file
+// the player would choose at its own rate.
+int ConvertTrack(const std::string& input, const std::string& output, bool native, std::string* message);
 int ConvertAdts(const std::string& input, const std::string& output, bool native, std::string* message);
 int ConvertMp3(const std::string& input, const std::string& output, bool native, std::string* message);
 int ConvertAc3(const std::string& input, const std::string& output, bool native, std::string* message);

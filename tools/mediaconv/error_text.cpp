@@ -1,6 +1,7 @@
 #include "tools/mediaconv/error_text.h"
 
 #include "engine/engine_errors.h"
+#include "media/track_file_source.h"
 
 namespace mediaconv {
 
@@ -17,6 +18,10 @@ const char* EngineErrorText(int code) {
     case engine::kErrDecoderSetup: return "the decoder could not be set up for this stream";
     case engine::kErrDecodeException: return "decoding failed unexpectedly";
     case engine::kErrDecoderFailed: return "the decoder gave up on the stream";
+    case media::kErrTrackNoAudio: return "the track file holds no audio";
+    case media::kErrTrackVersion: return "obsolete or unknown track file version";
+    case media::kErrTrackMaster: return "a master file, which cannot be played";
+    case media::kErrTrackPartial: return "the track file is a download in progress";
     default: return "unknown error";
   }
 }

@@ -2,8 +2,8 @@
 // Runs the player's own chains on INPUT and writes what they produce as a WAV file. Without
 // --native: the CD-image conversion chain of the input's kind (44100 Hz, 16-bit, stereo). With
 // --native: the decoded audio at the song file's own rate and channel count as 16-bit PCM.
-// Inputs: .wav, and raw ADTS .aac. On an error it prints the engine error code and its meaning
-// and exits with status 1.
+// Inputs: .wav, .mp3, raw ADTS .aac, raw A/52 .ac3 and track files (.vqt, .qv1, .vqm, .qvd).
+// On an error it prints the engine error code and its meaning and exits with status 1.
 #include <cstdio>
 #include <cstring>
 #include <string>

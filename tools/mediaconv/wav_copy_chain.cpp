@@ -27,17 +27,7 @@ int CWavCopyChain::Open(const std::string& path) {
 int CWavCopyChain::Prepare() {
   if (m_prepared) return engine::kEngineOk;
   if (!m_source || !m_output || !m_outputOpen) return engine::kErrMissing;
-  if (!m_sourceBuffer) {
-    m_sourceBuffer.reset(new (std::nothrow) engine::CRingBuffer(kRingBytes, m_source, m_output));
-    if (!m_sourceBuffer || m_sourceBuffer->GetCapacity() == 0) return engine::kErrDeviceCreateFailed;
-    m_source->ConnectOutput(m_sourceBuffer.get());
-    m_output->ConnectInput(m_sourceBuffer.get());
-  }
-  // The writer first: a short input drains into it inside the reader's Prepare.
-  int result = m_output->Prepare();
-  if (result == engine::kEngineOk) result = m_source->Prepare();
-  if (result == engine::kEngineOk) m_prepared = true;
-  return result;
+  return PrepareCopyStages(kRingBytes);
 }
 
 int CWavCopyChain::Stop() { return StopStages(); }

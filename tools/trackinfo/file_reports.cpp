@@ -11,6 +11,7 @@
 #include "media/text_field.h"
 #include "platform/file_system.h"
 #include "tools/trackinfo/json_writer.h"
+#include "tools/trackinfo/track_report.h"
 
 namespace tools {
 namespace {
@@ -168,6 +169,9 @@ std::string ReportFile(const std::string& path) {
   } else if (HasExtension(path, ".qvv") || HasExtension(path, ".qvvs")) {
     json.Text("tracklink");
     ReportTrackLink(json, path);
+  } else if (IsTrackFile(path)) {
+    json.Text("track");
+    ReportTrack(json, path);
   } else if (HasExtension(path, ".bmk")) {
     // Bookmark files are not read by this tool yet.
     json.Text("bookmarks");

@@ -1,0 +1,52 @@
+// Track texts in each encoding, converted to the ANSI code page (1252 for the test locale).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "media/track_text.h"
+
+namespace {
+
+struct TextCase {
+  int encoding;
+  std::vector<uint8_t> in;
+  std::vector<uint8_t> out;
+};
+
+TEST(TrackText, ConvertsEachEncodingInPlace) {
+  const TextCase cases[] = {
+      {2, {0x43, 0x61, 0x66, 0x8E}, {0x43, 0x61, 0x66, 0xE9}},  // Mac "é"
+      {2, {0x41}, {0x41}},
+      {2, {0xA5, 0xCA, 0xDB, 0xA2}, {0x95, 0x20, 0xA4, 0x7F}},  // bullet, space, currency, none
+      {3, {0xC3, 0xA9}, {0xE9}},
+      {3, {0x61, 0x62, 0xC3}, {0x61, 0x62}},              // a cut sequence at the end is dropped
+      {3, {0x61, 0x80, 0x62, 0x63, 0x64}, {}},           // a stray continuation byte: nothing
+      {3, {0xE2, 0x82, 0xAC}, {0x80}},                   // euro sign in 1252
+      {4, {0x41, 0x00, 0x42, 0x00}, {0x41, 0x42}},
+      {4, {0xE9, 0x00}, {0xE9}},
+      {1, {0x8E, 0x41}, {0x8E, 0x41}},
+      {7, {0xC3, 0xA9}, {0xC3, 0xA9}},
+  };
+  for (const TextCase& c : cases) {
+    std::string buffer(c.in.begin(), c.in.end());
+    buffer.push_back('\0');
+    media::ConvertMetadataText(c.encoding, buffer.data(), c.in.size());
+    const std::string result(buffer.c_str());
+    EXPECT_EQ(result, std::string(c.out.begin(), c.out.end())) << "encoding " << c.encoding;
+  }
+}
+
+TEST(TrackText, Utf8DecodingStopsAtZeroAndRefusesBadForms) {
+  const uint8_t withZero[] = {0x61, 0x00, 0x62};
+  EXPECT_EQ(media::Utf8ToWide(nullptr, withZero, 3), 1);
+  const uint8_t four[] = {0xF0, 0x9F, 0x98, 0x80};
+  EXPECT_EQ(media::Utf8DecodeOne(nullptr, four, 4), -1);
+  char16_t unit = 0;
+  const uint8_t three[] = {0xE2, 0x82, 0xAC};
+  EXPECT_EQ(media::Utf8DecodeOne(&unit, three, 3), 3);
+  EXPECT_EQ(unit, u'\u20AC');
+  EXPECT_EQ(media::Utf8DecodeOne(&unit, three, 2), -1);  // missing byte
+}
+
+}  // namespace
