@@ -136,6 +136,34 @@ TEST_F(Mp3PlayerTest, SeeksLandWithinOneFrame) {
   }
 }
 
+// A variable bit rate file is sought by its average rate: a seek lands within a seek point's
+// spacing (200 ms) of its time, even where the rate changes most (silence, then noise).
+TEST_F(Mp3PlayerTest, VariableBitRateSeeksLandWithinASeekStep) {
+  const auto lengths = mp3test::ReferenceLengths();
+  for (const char* name : {"vbr_m1_44k_xing", "vbr_m1_44k_noheader", "vbr_m2_24k_noheader", "vbr_m25_8k_xing"}) {
+    const mp3test::ReferenceLength reference = lengths.at(name);
+    for (uint32_t ms : {300u, 900u, 1500u}) {
+      SCOPED_TRACE(testing::Message() << name << " " << ms);
+      engine::testing::RecordingService service;
+      {
+        media::CMp3Player player(&service);
+        ASSERT_EQ(player.Open(Fixture(std::string(name) + ".mp3")), engine::kEngineOk);
+        player.Seek(ms);
+        ASSERT_EQ(player.Play(), engine::kEngineOk);
+        ASSERT_TRUE(service.WaitForEvent("stopped 1", 1, 30000));
+        player.Close();
+      }
+      const WavAudio audio = ReadWav(played);
+      ASSERT_GT(audio.channels, 0);
+      // The rest played, against the whole at the playback rate, tells where playback began.
+      const double rate = audio.rate;
+      const double whole = (static_cast<double>(reference.samples) - kDecoderDelay) * rate / reference.rate;
+      const double landedMs = (whole - static_cast<double>(audio.samples.size()) / audio.channels) * 1000 / rate;
+      EXPECT_NEAR(landedMs, ms, 200.0);
+    }
+  }
+}
+
 TEST_F(Mp3PlayerTest, StopCloseAndRefusals) {
   engine::testing::RecordingService service;
   media::CMp3Player player(&service);
@@ -166,6 +194,33 @@ TEST_F(Mp3PlayerTest, StopCloseAndRefusals) {
   EXPECT_NE(std::find(events.begin(), events.end(), "error -6"), events.end());
   // It opens again after a refusal.
   EXPECT_EQ(player.Open(Fixture("cbr_m2_22k_mono.mp3")), engine::kEngineOk);
+}
+
+TEST(Mp3CdImageChain, AFileCutInAFramePlaysWhatItHas) {
+  engine::testing::TempFolder folder("mp3cut");
+  std::vector<uint8_t> bytes = ReadFile(Fixture("cbr_m2_22k_mono.mp3"));
+  const std::vector<int16_t> reference = Reference();
+  // The last frames (of 104 or 105 bytes) lose their ends: from the middle of one on.
+  bytes.resize(bytes.size() - 250);
+  const std::string cut = folder.File("cut.mp3");
+  engine::testing::WriteFile(cut, bytes);
+  const std::string image = folder.File("image.wav");
+  engine::testing::RecordingService service;
+  {
+    media::CMp3CdImageChain chain(&service);
+    ASSERT_EQ(chain.Open(cut), engine::kEngineOk);
+    ASSERT_EQ(chain.OpenOutput(image), engine::kEngineOk);
+    ASSERT_EQ(chain.Play(), engine::kEngineOk);
+    ASSERT_EQ(service.stopped.Wait(30000), platform::WaitResult::Signaled);
+    EXPECT_TRUE(chain.IsCompleted());
+    chain.Close();
+  }
+  // Everything but the lost frames (two or three of 576 samples) is there, at twice the rate.
+  const WavAudio audio = ReadWav(image);
+  const double whole = 2.0 * (reference.size() - kDecoderDelay);
+  const double frames = static_cast<double>(audio.samples.size() / 2);
+  EXPECT_LE(frames, whole - 2 * 2 * kFrameSamples + 64);
+  EXPECT_GE(frames, whole - 2 * 4 * kFrameSamples);
 }
 
 TEST(Mp3CdImageChain, MonoAt22050HzBecomesCdAudio) {
