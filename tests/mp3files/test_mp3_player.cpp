@@ -71,6 +71,21 @@ int MaxDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b, 
   return worst;
 }
 
+// Converts the file with the MP3 CD-image chain into image; what the image holds.
+WavAudio ConvertToCdImage(const std::string& path, const std::string& image) {
+  engine::testing::RecordingService service;
+  {
+    media::CMp3CdImageChain chain(&service);
+    EXPECT_EQ(chain.Open(path), engine::kEngineOk);
+    EXPECT_EQ(chain.OpenOutput(image), engine::kEngineOk);
+    EXPECT_EQ(chain.Play(), engine::kEngineOk);
+    EXPECT_EQ(service.stopped.Wait(30000), platform::WaitResult::Signaled);
+    EXPECT_TRUE(chain.IsCompleted());
+    chain.Close();
+  }
+  return ReadWav(image);
+}
+
 class Mp3PlayerTest : public ::testing::Test {
  protected:
   void SetUp() override { setenv("TAVORO_AUDIO", ("wav:" + played).c_str(), 1); }
@@ -204,19 +219,8 @@ TEST(Mp3CdImageChain, AFileCutInAFramePlaysWhatItHas) {
   bytes.resize(bytes.size() - 250);
   const std::string cut = folder.File("cut.mp3");
   engine::testing::WriteFile(cut, bytes);
-  const std::string image = folder.File("image.wav");
-  engine::testing::RecordingService service;
-  {
-    media::CMp3CdImageChain chain(&service);
-    ASSERT_EQ(chain.Open(cut), engine::kEngineOk);
-    ASSERT_EQ(chain.OpenOutput(image), engine::kEngineOk);
-    ASSERT_EQ(chain.Play(), engine::kEngineOk);
-    ASSERT_EQ(service.stopped.Wait(30000), platform::WaitResult::Signaled);
-    EXPECT_TRUE(chain.IsCompleted());
-    chain.Close();
-  }
   // Everything but the lost frames (two or three of 576 samples) is there, at twice the rate.
-  const WavAudio audio = ReadWav(image);
+  const WavAudio audio = ConvertToCdImage(cut, folder.File("image.wav"));
   const double whole = 2.0 * (reference.size() - kDecoderDelay);
   const double frames = static_cast<double>(audio.samples.size() / 2);
   EXPECT_LE(frames, whole - 2 * 2 * kFrameSamples + 64);
@@ -225,18 +229,7 @@ TEST(Mp3CdImageChain, AFileCutInAFramePlaysWhatItHas) {
 
 TEST(Mp3CdImageChain, MonoAt22050HzBecomesCdAudio) {
   engine::testing::TempFolder folder("mp3cdimage");
-  const std::string image = folder.File("image.wav");
-  engine::testing::RecordingService service;
-  {
-    media::CMp3CdImageChain chain(&service);
-    ASSERT_EQ(chain.Open(Fixture("cbr_m2_22k_mono.mp3")), engine::kEngineOk);
-    ASSERT_EQ(chain.OpenOutput(image), engine::kEngineOk);
-    ASSERT_EQ(chain.Play(), engine::kEngineOk);
-    ASSERT_EQ(service.stopped.Wait(30000), platform::WaitResult::Signaled);
-    EXPECT_TRUE(chain.IsCompleted());
-    chain.Close();
-  }
-  const WavAudio audio = ReadWav(image);
+  const WavAudio audio = ConvertToCdImage(Fixture("cbr_m2_22k_mono.mp3"), folder.File("image.wav"));
   EXPECT_EQ(audio.rate, 44100u);
   EXPECT_EQ(audio.channels, 2);
   EXPECT_EQ(audio.bits, 16);
@@ -256,6 +249,7 @@ TEST(Mp3CdImageChain, MonoAt22050HzBecomesCdAudio) {
   EXPECT_GT(10 * std::log10(signal / noise), 20.0);
 
   // A file that is not MP3 is reported and leaves the chain empty.
+  engine::testing::RecordingService service;
   media::CMp3CdImageChain chain(&service);
   const std::string text = folder.File("text.mp3");
   engine::testing::WriteFile(text, std::vector<uint8_t>(100, 'x'));
