@@ -137,13 +137,15 @@ int CQVSocket::CreateSocket(int type, long events, int protocol, int family) {
       entry.handle = m_hSocket;
       entry.object = this;
       if (AsyncSelect(events)) return 1;
-      break;
+      int error = ws::WSAGetLastError();
+      Close();
+      ws::WSASetLastError(error);
+      return 0;
     }
   }
-  // The table is full, or the registration failed.
-  int error = ws::WSAGetLastError();
+  // The table is full.
   Close();
-  ws::WSASetLastError(error ? error : ws::WSAEMFILE);
+  ws::WSASetLastError(ws::WSAEMFILE);
   return 0;
 }
 
