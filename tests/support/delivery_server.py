@@ -168,11 +168,13 @@ class Session:
         self.sequence = 1
         self.next_frame_time = 0.0
         self.ended_stream = False
+        self.refused = False      # a status answered the session request: nothing more is sent
         self.pending_start = None
 
     def run(self):
         self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         deadline = self.state.deadline
+        self.take_frames()  # what came with the front end's request
         while not self.closed and time.monotonic() < deadline:
             self.fill()
             want_write = bool(self.outbox) and not self.stalled()
@@ -306,17 +308,19 @@ class Session:
                 return
             if options.refuse is not None:
                 self.queue(struct.pack(">BBHI", 0, 0x82, 0, options.refuse))
+                self.drain_and_close()
                 return
             if options.status is not None:
                 text = options.status_text.encode("latin-1")
                 self.queue(frame(QVS_ERROR, struct.pack(">I", options.status) + text))
+                self.refused = True
                 return
             if options.raw:
                 self.queue(open(options.raw, "rb").read())
                 self.drain_and_close()
                 return
             self.describe()
-        elif options.silence:
+        elif options.silence or self.refused:
             return
         elif message_type == QVC_START and len(payload) >= 4:
             position = struct.unpack(">I", payload)[0]
@@ -362,11 +366,10 @@ class Session:
     def describe(self):
         options = self.options
         self.queue(frame(QVS_WELCOME, struct.pack(">HH", 1, 0)))
-        if options.bad_marker:
-            self.queue(struct.pack(">BBHI", 7, 0, QVS_ITEM, 0))
-            return
-        if options.bad_length:
-            self.queue(struct.pack(">BBHI", 1, 0, QVS_ITEM, 65537))
+        if options.bad_marker or options.bad_length:
+            marker, length = (7, 0) if options.bad_marker else (1, 65537)
+            self.queue(struct.pack(">BBHI", marker, 0, QVS_ITEM, length))
+            self.drain_and_close()
             return
         for key, encoding, text, _ in self.track.texts:
             self.queue(frame(QVS_ITEM, struct.pack(">HHH", 1, key, encoding) + bytes(2) + text))
