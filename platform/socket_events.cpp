@@ -23,39 +23,50 @@ SocketEvents& SocketEvents::Instance() {
   return *events;
 }
 
-void SocketEvents::Add(int fd, bool stream) {
-  ScopedLock guard(m_lock);
+SocketEvents::Entry& SocketEvents::NewEntry(int fd, bool stream) {
   Entry entry;
   entry.serial = m_nextSerial++;
   if (m_nextSerial == 0) m_nextSerial = 1;
   entry.stream = stream;
+  return m_entries[fd] = entry;
+}
+
+SocketEvents::Entry* SocketEvents::Find(int fd) {
+  auto found = m_entries.find(fd);
+  return found == m_entries.end() ? nullptr : &found->second;
+}
+
+const SocketEvents::Entry* SocketEvents::Find(int fd) const {
+  auto found = m_entries.find(fd);
+  return found == m_entries.end() ? nullptr : &found->second;
+}
+
+void SocketEvents::Add(int fd, bool stream) {
+  ScopedLock guard(m_lock);
+  Entry& entry = NewEntry(fd, stream);
   // A datagram socket can send at once: its first FD_WRITE is owed from the start.
   entry.phase = stream ? Phase::Idle : Phase::Open;
   entry.writeWanted = !stream;
-  m_entries[fd] = entry;
 }
 
 void SocketEvents::AddAccepted(int fd, int listener) {
   ScopedLock guard(m_lock);
-  Entry entry;
-  entry.serial = m_nextSerial++;
-  if (m_nextSerial == 0) m_nextSerial = 1;
-  entry.stream = true;
+  const Entry* parent = Find(listener);
+  HWND hwnd = parent ? parent->hwnd : nullptr;
+  UINT message = parent ? parent->message : 0;
+  long events = parent ? parent->events : 0;
+  Entry& entry = NewEntry(fd, true);
   entry.phase = Phase::Open;
   entry.writeWanted = true;
-  auto found = m_entries.find(listener);
-  if (found != m_entries.end()) {
-    entry.hwnd = found->second.hwnd;
-    entry.message = found->second.message;
-    entry.events = found->second.events;
-  }
-  m_entries[fd] = entry;
+  entry.hwnd = hwnd;
+  entry.message = message;
+  entry.events = events;
   if (entry.events) Wake();
 }
 
 bool SocketEvents::Contains(int fd) const {
   ScopedLock guard(m_lock);
-  return m_entries.count(fd) != 0;
+  return Find(fd) != nullptr;
 }
 
 int SocketEvents::Close(int fd, int* closeErrno) {
@@ -77,10 +88,10 @@ int SocketEvents::Select(int fd, HWND hwnd, UINT message, long events) {
   bool anySelected;
   {
     ScopedLock guard(m_lock);
-    auto found = m_entries.find(fd);
-    if (found == m_entries.end()) return WSAENOTSOCK;
+    Entry* found = Find(fd);
+    if (!found) return WSAENOTSOCK;
     if (events != 0 && !hwnd) return WSAEINVAL;
-    Entry& entry = found->second;
+    Entry& entry = *found;
     entry.hwnd = events ? hwnd : nullptr;
     entry.message = message;
     entry.events = events & FD_ALL_EVENTS;
@@ -99,45 +110,43 @@ int SocketEvents::Select(int fd, HWND hwnd, UINT message, long events) {
 
 long SocketEvents::SelectedEvents(int fd) const {
   ScopedLock guard(m_lock);
-  auto found = m_entries.find(fd);
-  return found == m_entries.end() ? 0 : found->second.events;
+  const Entry* entry = Find(fd);
+  return entry ? entry->events : 0;
 }
 
 uint32_t SocketEvents::Serial(int fd) const {
   ScopedLock guard(m_lock);
-  auto found = m_entries.find(fd);
-  return found == m_entries.end() ? 0 : found->second.serial;
+  const Entry* entry = Find(fd);
+  return entry ? entry->serial : 0;
 }
 
 void SocketEvents::Received(int fd) {
   ScopedLock guard(m_lock);
-  auto found = m_entries.find(fd);
-  if (found == m_entries.end()) return;
-  Entry& entry = found->second;
-  if (entry.readArmed && !entry.parked) return;  // nothing changes: no wake on the hot path
-  entry.readArmed = true;
-  entry.parked = false;
-  if (entry.events) Wake();
+  Entry* entry = Find(fd);
+  if (!entry || (entry->readArmed && !entry->parked)) return;  // nothing changes: no wake on the hot path
+  entry->readArmed = true;
+  entry->parked = false;
+  if (entry->events) Wake();
 }
 
 void SocketEvents::SendWouldBlock(int fd) {
   ScopedLock guard(m_lock);
-  auto found = m_entries.find(fd);
-  if (found == m_entries.end()) return;
-  found->second.writeWanted = true;
-  found->second.parked = false;
-  if (found->second.events) Wake();
+  Entry* entry = Find(fd);
+  if (!entry) return;
+  entry->writeWanted = true;
+  entry->parked = false;
+  if (entry->events) Wake();
 }
 
 void SocketEvents::Accepted(int fd) { Received(fd); }
 
 void SocketEvents::ConnectStarted(int fd, bool connected) {
   ScopedLock guard(m_lock);
-  auto found = m_entries.find(fd);
-  if (found == m_entries.end()) return;
+  Entry* found = Find(fd);
+  if (!found) return;
   // A selected socket learns the outcome through FD_CONNECT even when the connection was made
   // at once; a blocking socket that connected is simply open.
-  Entry& entry = found->second;
+  Entry& entry = *found;
   entry.phase = (connected && !entry.events) ? Phase::Open : Phase::Connecting;
   if (entry.phase == Phase::Open) entry.writeWanted = true;
   entry.parked = false;
@@ -146,11 +155,11 @@ void SocketEvents::ConnectStarted(int fd, bool connected) {
 
 void SocketEvents::Listening(int fd) {
   ScopedLock guard(m_lock);
-  auto found = m_entries.find(fd);
-  if (found == m_entries.end()) return;
-  found->second.phase = Phase::Listening;
-  found->second.readArmed = true;
-  if (found->second.events) Wake();
+  Entry* entry = Find(fd);
+  if (!entry) return;
+  entry->phase = Phase::Listening;
+  entry->readArmed = true;
+  if (entry->events) Wake();
 }
 
 short SocketEvents::Interest(const Entry& entry) {
@@ -174,17 +183,19 @@ short SocketEvents::Interest(const Entry& entry) {
   return interest;
 }
 
-LPARAM SocketEvents::Reply(const Entry& entry, int event, int error) {
-  return static_cast<LPARAM>((static_cast<uint64_t>(entry.serial) << 32) |
-                             (static_cast<uint64_t>(error & 0xFFFF) << 16) | static_cast<uint64_t>(event & 0xFFFF));
+LPARAM SocketEvents::Reply(uint32_t serial, int event, int error) {
+  return static_cast<LPARAM>((static_cast<uint64_t>(serial) << 32) | (static_cast<uint64_t>(error & 0xFFFF) << 16) |
+                             static_cast<uint64_t>(event & 0xFFFF));
+}
+
+void SocketEvents::Queue(std::vector<Post>& posts, int fd, const Entry& entry, int event, int error) {
+  posts.push_back(Post{entry.hwnd, entry.message, fd, Reply(entry.serial, event, error)});
 }
 
 void SocketEvents::Handle(int fd, Entry& entry, short revents, std::vector<Post>& posts) {
   short interest = Interest(entry);
   if (!interest) return;  // changed since the poll began
-  auto post = [&](int event, int error) {
-    posts.push_back(Post{entry.hwnd, entry.message, fd, Reply(entry, event, error)});
-  };
+  auto post = [&](int event, int error) { Queue(posts, fd, entry, event, error); };
   if (revents & POLLNVAL) {
     entry.parked = true;
     return;
@@ -222,9 +233,7 @@ void SocketEvents::Handle(int fd, Entry& entry, short revents, std::vector<Post>
 }
 
 void SocketEvents::HandleReadable(int fd, Entry& entry, std::vector<Post>& posts) {
-  auto post = [&](int event, int error) {
-    posts.push_back(Post{entry.hwnd, entry.message, fd, Reply(entry, event, error)});
-  };
+  auto post = [&](int event, int error) { Queue(posts, fd, entry, event, error); };
   if (entry.phase == Phase::Listening) {
     post(FD_ACCEPT, 0);
     entry.readArmed = false;

@@ -43,6 +43,9 @@ class SocketEvents {
   void ConnectStarted(int fd, bool connected) EXCLUDES(m_lock);
   void Listening(int fd) EXCLUDES(m_lock);
 
+  // The lParam of a notification: the socket's serial above the error and the event.
+  static LPARAM Reply(uint32_t serial, int event, int error);
+
  private:
   enum class Phase { Idle, Connecting, Open, Listening, Failed };
   struct Entry {
@@ -65,8 +68,11 @@ class SocketEvents {
   };
 
   SocketEvents() = default;
+  Entry& NewEntry(int fd, bool stream) REQUIRES(m_lock);
+  Entry* Find(int fd) REQUIRES(m_lock);
+  const Entry* Find(int fd) const REQUIRES(m_lock);
   static short Interest(const Entry& entry);
-  static LPARAM Reply(const Entry& entry, int event, int error);
+  static void Queue(std::vector<Post>& posts, int fd, const Entry& entry, int event, int error);
   void Handle(int fd, Entry& entry, short revents, std::vector<Post>& posts) REQUIRES(m_lock);
   void HandleReadable(int fd, Entry& entry, std::vector<Post>& posts) REQUIRES(m_lock);
   void Run(int wakeFd);

@@ -338,9 +338,7 @@ bool WSAIsCurrentSelectReply(SOCKET s, LPARAM lParam) {
 
 LPARAM WSAMakeSelectReply(SOCKET s, int event, int error) {
   uint32_t serial = SocketEvents::Instance().Serial(s);
-  if (serial == 0) return 0;
-  return static_cast<LPARAM>((static_cast<uint64_t>(serial) << 32) | (static_cast<uint64_t>(error & 0xFFFF) << 16) |
-                             static_cast<uint64_t>(event & 0xFFFF));
+  return serial == 0 ? 0 : SocketEvents::Reply(serial, event, error);
 }
 
 }  // namespace platform::winsock
