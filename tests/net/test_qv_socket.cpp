@@ -225,20 +225,37 @@ TEST(QVSocket, AnEventAfterCloseReachesNobody) {
   ASSERT_TRUE(pair->Open(listener, FD_READ | FD_CONNECT));
   ASSERT_EQ(::send(pair->peer, "data", 4, 0), 4);
   // Wait until the FD_READ is queued, then close before it is dispatched.
-  platform::MSG message;
-  while (!platform::PeekMessage(message, nullptr, false)) ASSERT_TRUE(platform::WaitMessage(5000));
-  ASSERT_EQ(message.message, WM_QVSOCKET_NOTIFY);
+  platform::MSG queued;
+  while (!platform::PeekMessage(queued, nullptr, false)) ASSERT_TRUE(platform::WaitMessage(5000));
+  ASSERT_EQ(queued.message, WM_QVSOCKET_NOTIFY);
+  ASSERT_EQ(ws::WSAGETSELECTEVENT(queued.lParam), FD_READ);
   ws::SOCKET number = pair->socket.Handle();
   size_t before = pair->socket.events.size();
   pair->socket.Close();
+  platform::MSG message;
+  while (platform::PeekMessage(message, nullptr, true)) platform::DispatchMessage(message);
+  EXPECT_EQ(pair->socket.events.size(), before);
 
-  // The next socket is given the same number at once; the queued event is not its own.
+  // The next socket is given the same number at once; the same event arriving late is not its
+  // own either.
   RecordingSocket next;
   ASSERT_TRUE(next.Create(0, ws::WS_SOCK_DGRAM, FD_READ | FD_CLOSE));
   EXPECT_EQ(next.Handle(), number) << "the system reuses the lowest free number";
+  ASSERT_TRUE(platform::PostMessage(queued.hwnd, queued.message, queued.wParam, queued.lParam));
   while (platform::PeekMessage(message, nullptr, true)) platform::DispatchMessage(message);
   EXPECT_TRUE(next.events.empty());
   EXPECT_EQ(pair->socket.events.size(), before);
+}
+
+TEST(QVSocket, ErrorsKeepTheirWindowsSocketsNumbers) {
+  struct Case {
+    int errnoValue;
+    int error;
+  };
+  for (Case c : {Case{EINVAL, 10022}, Case{EAGAIN, 10035}, Case{EINPROGRESS, 10035}, Case{EADDRINUSE, 10048},
+                 Case{ENETDOWN, 10050}, Case{ENETUNREACH, 10051}, Case{EHOSTUNREACH, 10051}, Case{ETIMEDOUT, 10060},
+                 Case{ECONNREFUSED, 10061}, Case{ECONNRESET, 10054}, Case{EPIPE, 10054}, Case{0, 0}})
+    EXPECT_EQ(ws::ErrorFromErrno(c.errnoValue), c.error) << c.errnoValue;
 }
 
 TEST(QVSocket, NotificationsThatNameNoSingleEventCallNothing) {
@@ -294,14 +311,14 @@ TEST(QVSocket, DatagramsArriveWithTheirSender) {
   ASSERT_TRUE(sender.Create(0, ws::WS_SOCK_DGRAM, FD_WRITE, "127.0.0.1"));
   ws::InetAddress to{ws::inet_addr("127.0.0.1"), receiver.LocalPort()};
   ASSERT_EQ(ws::sendto(sender.Handle(), "rtp", 3, 0, to), 3);
-  ASSERT_TRUE(PumpUntil([&] { return receiver.Count(FD_READ) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return receiver.Count(FD_READ) == 1 && sender.Count(FD_WRITE) == 1; }))
+      << "a datagram socket may send at once: FD_WRITE comes without a send that would block";
   char buffer[16];
   std::string address;
   unsigned port = 0;
   EXPECT_EQ(receiver.ReceiveFrom(buffer, sizeof buffer, &address, &port), 3);
   EXPECT_EQ(address, "127.0.0.1");
   EXPECT_EQ(port, sender.LocalPort());
-  EXPECT_EQ(sender.Count(FD_WRITE), 1u) << "a datagram socket may send at once";
 }
 
 }  // namespace
