@@ -220,6 +220,8 @@ TEST(QVSocket, AcceptIsReportedAgainAfterEachAccept) {
 }
 
 TEST(QVSocket, AnEventAfterCloseReachesNobody) {
+  RecordingSocket keeper;  // keeps the hidden window, and the messages queued for it, alive
+  ASSERT_TRUE(keeper.Create(0, ws::WS_SOCK_DGRAM, FD_READ));
   Listener listener;
   auto pair = std::make_unique<ConnectedPair>();
   ASSERT_TRUE(pair->Open(listener, FD_READ | FD_CONNECT));
