@@ -43,6 +43,14 @@ bool CByteCursor::PutByte(uint8_t value) {
   return at != nullptr;
 }
 
+bool CByteCursor::PutShort(uint16_t value) {
+  uint8_t* at = TakeForWrite(2);
+  if (!at) return false;
+  at[0] = static_cast<uint8_t>(value >> 8);
+  at[1] = static_cast<uint8_t>(value);
+  return true;
+}
+
 bool CByteCursor::PutLong(uint32_t value) {
   uint8_t* at = TakeForWrite(4);
   if (!at) return false;

@@ -19,6 +19,7 @@ class CByteCursor {
   void Attach(const uint8_t* buffer, size_t size);
 
   bool PutByte(uint8_t value);
+  bool PutShort(uint16_t value);
   bool PutLong(uint32_t value);
   bool PutBytes(const void* source, size_t n);
 

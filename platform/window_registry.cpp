@@ -16,6 +16,7 @@ struct WindowEntry {
   const ThreadMessageQueue* queueIdentity = nullptr;
   bool topLevel = false;
   std::string title;
+  std::string className;
 };
 
 struct WindowTable {
@@ -41,7 +42,7 @@ HWND CreateMessageWindow(WindowProcedure* procedure, bool topLevel) {
     WindowTable& table = Table();
     std::lock_guard<std::mutex> guard(table.mutex);
     hwnd = reinterpret_cast<HWND>(table.nextHandle++);
-    table.windows[Key(hwnd)] = WindowEntry{procedure, queue, queue.get(), topLevel, {}};
+    table.windows[Key(hwnd)] = WindowEntry{procedure, queue, queue.get(), topLevel, {}, {}};
   }
   if (topLevel) StartBroadcastListener();
   return hwnd;
@@ -109,6 +110,29 @@ HWND FindWindowByTitle(const std::string& title) {
   std::lock_guard<std::mutex> guard(table.mutex);
   for (auto& [key, entry] : table.windows)
     if (entry.topLevel && entry.title == title) return reinterpret_cast<HWND>(key);
+  return nullptr;
+}
+
+void SetWindowClassName(HWND hwnd, const std::string& className) {
+  WindowTable& table = Table();
+  std::lock_guard<std::mutex> guard(table.mutex);
+  auto found = table.windows.find(Key(hwnd));
+  if (found != table.windows.end()) found->second.className = className;
+}
+
+std::string GetWindowClassName(HWND hwnd) {
+  WindowTable& table = Table();
+  std::lock_guard<std::mutex> guard(table.mutex);
+  auto found = table.windows.find(Key(hwnd));
+  return found == table.windows.end() ? std::string() : found->second.className;
+}
+
+HWND FindWindow(const std::string& className, const std::string& title) {
+  WindowTable& table = Table();
+  std::lock_guard<std::mutex> guard(table.mutex);
+  for (auto& [key, entry] : table.windows)
+    if ((className.empty() || entry.className == className) && (title.empty() || entry.title == title))
+      return reinterpret_cast<HWND>(key);
   return nullptr;
 }
 

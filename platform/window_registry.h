@@ -32,6 +32,12 @@ void SetWindowTitle(HWND hwnd, const std::string& title);
 std::string GetWindowTitle(HWND hwnd);
 HWND FindWindowByTitle(const std::string& title);
 
+// The window class a window was made as (its kind, as other programs see it), and the first
+// window of this process, top-level or not, with that class and title (an empty text: any).
+void SetWindowClassName(HWND hwnd, const std::string& className);
+std::string GetWindowClassName(HWND hwnd);
+HWND FindWindow(const std::string& className, const std::string& title);
+
 // Called when a thread's queue closes: its windows are gone.
 void ForgetWindowsOf(const ThreadMessageQueue* queue);
 

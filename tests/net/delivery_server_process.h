@@ -1,0 +1,84 @@
+#pragma once
+// The test delivery server (tests/support/delivery_server.py) as a process of a test: started
+// with its scripts, its three ports read from its first line, killed at the end; and programs run
+// to their end with their output lines and exit status.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/test_data_dir.h"
+
+namespace nettest {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// The system's interpreter when there is one: a version manager's wrapper costs a second a start.
+inline std::string Python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+inline std::string ServerScript() { return (fs::path(TAVORO_TEST_DATA) / ".." / "support" / "delivery_server.py").string(); }
+
+inline fs::path TempDir() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("qvwire_tests_" + std::to_string(getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+struct RunResult {
+  Lines lines;
+  int status = -1;
+};
+
+// Runs a program to its end (each line within timeoutMs) and returns its output and exit status.
+inline RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, int timeoutMs = 20000) {
+  testsupport::ChildProcess child(program, arguments);
+  RunResult run;
+  std::string line;
+  while (child.ReadLine(line, timeoutMs)) run.lines.push_back(line);
+  int status = child.Wait();
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// The delivery server with the given scripts; its three ports.
+class DeliveryServer {
+ public:
+  explicit DeliveryServer(std::vector<std::string> scripts) {
+    m_log = TempDir() / ("log_" + std::to_string(++s_count) + ".json");
+    scripts.insert(scripts.begin(), {ServerScript(), "--lifetime", "60", "--log", m_log.string()});
+    m_process = std::make_unique<testsupport::ChildProcess>(Python(), scripts);
+    std::string line;
+    if (m_process->ReadLine(line, 10000)) {
+      std::istringstream words(line);
+      std::string name;
+      words >> name >> delivery >> name >> http >> name >> relay;
+    }
+  }
+  std::string Delivery() const { return std::to_string(delivery); }
+  std::string Http() const { return std::to_string(http); }
+  std::string Relay() const { return std::to_string(relay); }
+  Lines Log() const {
+    Lines lines;
+    std::ifstream in(m_log);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  int delivery = 0, http = 0, relay = 0;
+
+ private:
+  static inline int s_count = 0;
+  fs::path m_log;
+  std::unique_ptr<testsupport::ChildProcess> m_process;
+};
+
+}  // namespace nettest

@@ -1,0 +1,518 @@
+#!/usr/bin/env python3
+"""A delivery server for the tests, on 127.0.0.1: the delivery port, an HTTP front end and a relay.
+
+Prints one line "delivery PORT http PORT relay PORT" when it listens, then serves until
+--lifetime seconds have passed or --connections sessions have ended.
+
+A session reads the client's QVC_CONNECT and describes the track: QVS_WELCOME, a QVS_ITEM per
+text and picture, QVS_READY (30 bytes), QVS_DOWNLOAD_INFO with one entry per song file. Then it
+answers the client's requests: QVC_START with QVS_REPOSITION; QVC_PLAY with a position starts the
+media frames (QVS_MEDIA_DATA, or RTP packets to the client's UDP port when it gave one), stop and
+resume pause and go on; QVC_DOWNLOAD_START sends the song file as QVS_DOWNLOAD_DATA pieces and its
+texts as QVS_DOWNLOAD_BLOCKs, QVC_DOWNLOAD_STOP ends that. The track comes from --track (a track
+file of either layout), else a small made-up one whose media bytes are a known pattern.
+
+The HTTP front end reads "GET PATH HTTP/1.0", its header lines, the blank line and the client's
+zero byte, answers with a status line ("HTTP/1.0 200 OK" unless told otherwise) and goes on as a
+session on the same connection. The relay forwards each connection to the delivery port.
+
+Scripts (each applies to every session):
+  --refuse CODE          answer QVC_CONNECT with a refusal frame
+  --status CODE          answer QVC_CONNECT with QVS_ERROR CODE (--status-text TEXT)
+  --raw FILE             answer QVC_CONNECT with the bytes of FILE, then close
+  --bad-marker           after QVS_WELCOME send a frame whose marker is 7
+  --bad-length           after QVS_WELCOME send a frame header with length 65537
+  --drop-after N         close the connection once N bytes were sent
+  --stall-after N        send N bytes, then nothing more (the connection stays open)
+  --delay MS             wait MS before each frame
+  --segment N            send at most N bytes per send call (1: one byte per send)
+  --silence              read what comes, send nothing
+  --http-status CODE     the front end's status code
+  --http-line TEXT       the front end's whole status line, sent as given (\\n and \\r escapes)
+  --http-silence         the front end reads the request and answers nothing
+  --frame-bytes N        audio bytes per media frame (default 4096)
+  --media-bytes N        media bytes of the made-up track (default 65536)
+  --close-at-end         close the connection after the last media frame
+  --log FILE             one JSON line per client frame and per HTTP request
+"""
+import argparse
+import json
+import os
+import select
+import socket
+import socketserver
+import struct
+import sys
+import threading
+import time
+
+QVC_CONNECT, QVC_PLAY, QVC_START, QVC_READY_ACK, QVC_DOWNLOAD_START, QVC_DOWNLOAD_STOP = 1, 2, 3, 5, 6, 7
+QVS_WELCOME, QVS_READY, QVS_ERROR, QVS_ITEM, QVS_REPOSITION = 0x1001, 0x1002, 0x1003, 0x1005, 0x1006
+QVS_DOWNLOAD_INFO, QVS_DOWNLOAD_DATA, QVS_DOWNLOAD_BLOCK, QVS_MEDIA_DATA = 0x1007, 0x1008, 0x1009, 0x100A
+PLAY_STOP, PLAY_RESUME = 0xFFFFFFFF, 0xFFFFFFFE
+DOWNLOAD_PIECE = 8192
+
+
+def pattern(size):
+    return bytes((i * 7 + 3) % 251 for i in range(size))
+
+
+def frame(message_type, payload=b""):
+    return struct.pack(">BBHI", 1, 0, message_type, len(payload)) + payload
+
+
+class SongFile:
+    def __init__(self, offset, chunk, codec, flags, channels, rate, audio):
+        self.offset, self.chunk, self.codec, self.flags = offset, chunk, codec, flags
+        self.channels, self.rate, self.audio = channels, rate, audio
+
+
+class Track:
+    """What a session tells about its track: texts, pictures, stream information, song files."""
+
+    def __init__(self):
+        self.texts = []      # (key, encoding, bytes, raw chunk)
+        self.pictures = []   # (number, value, bytes)
+        self.stream_info = bytes(24)
+        self.songs = []
+        self.duration = 0
+
+    @staticmethod
+    def made_up(media_bytes):
+        track = Track()
+        title = b"Test Track"
+        track.texts.append((5, 3, title, struct.pack(">HH", 3, len(title)) + title))
+        audio = pattern(media_bytes)
+        track.songs.append(SongFile(4096, bytes(88) + audio, 2, 0, 2, 44100, audio))
+        track.duration = max(1, media_bytes * 1000 // (44100 * 4))
+        return track
+
+    @staticmethod
+    def from_file(path):
+        data = open(path, "rb").read()
+        magic = data[:4]
+        entries = []
+        if magic == b"Vorq":
+            directory = struct.unpack_from(">I", data, 8)[0]
+            count = struct.unpack_from(">H", data, directory + 2)[0]
+            for i in range(count):
+                t, sub, length, offset = struct.unpack_from(">HHII", data, directory + 4 + 12 * i)
+                entries.append((t, sub, length, offset))
+        elif magic == b"TvQT":
+            count = struct.unpack_from(">I", data, 16)[0]
+            for i in range(count):
+                offset, t, sub, length = struct.unpack_from(">IHHI", data, 20 + 12 * i)
+                entries.append((t, sub, length, offset))
+        else:
+            raise ValueError("not a track file: " + path)
+        track = Track()
+        for t, sub, length, offset in entries:
+            chunk = data[offset:offset + length]
+            if len(chunk) != length or length == 0:
+                continue
+            if t == 1 and length >= 4:
+                encoding, size = struct.unpack_from(">HH", chunk)
+                track.texts.append((sub, encoding, chunk[4:4 + size], chunk))
+            elif t == 2 and length >= 24:
+                track.stream_info = chunk[:24]
+            elif t == 5 and sub in (1, 2) and length >= 4:
+                track.pictures.append((sub, struct.unpack_from(">H", chunk)[0], chunk[4:]))
+            elif t == 4 and length >= 88:
+                rate, channels = struct.unpack_from(">I", chunk, 72)[0], chunk[76]
+                flags = struct.unpack_from(">H", chunk, 78)[0]
+                seek_count, seek_at = struct.unpack_from(">II", chunk, 80)
+                start = struct.unpack_from(">I", chunk, seek_at)[0] if seek_count and seek_at + 8 <= length else 88
+                track.songs.append(SongFile(offset, chunk, sub, flags, channels, rate, chunk[start:]))
+                if seek_count and seek_at + 8 * seek_count <= length:
+                    last_time = struct.unpack_from(">I", chunk, seek_at + 8 * (seek_count - 1) + 4)[0]
+                    track.duration = max(track.duration, last_time)
+        if track.duration == 0:
+            track.duration = 1000
+        return track
+
+    def streamed_song(self):
+        entire = [s for s in self.songs if not s.flags & 1]
+        return (entire or self.songs or [None])[0]
+
+
+class Log:
+    def __init__(self, path):
+        self.path = path
+        self.lock = threading.Lock()
+
+    def write(self, record):
+        if not self.path:
+            return
+        with self.lock, open(self.path, "a") as out:
+            out.write(json.dumps(record) + "\n")
+            out.flush()
+
+
+class Session:
+    """One client connection: a loop over select that reads the client's frames and writes what
+    the scripts and the requests call for."""
+
+    def __init__(self, state, connection, number, pending=b""):
+        self.state, self.options = state, state.options
+        self.connection, self.number = connection, number
+        self.inbox = bytearray(pending)
+        self.outbox = bytearray()
+        self.sent = 0
+        self.closed = False
+        self.track = state.track
+        self.song = self.track.streamed_song()
+        self.stream_at = None     # offset of the next media byte while streaming
+        self.paused = False
+        self.download = None      # (song, next offset)
+        self.udp_port = 0
+        self.sequence = 1
+        self.next_frame_time = 0.0
+        self.ended_stream = False
+        self.refused = False      # a status answered the session request: nothing more is sent
+        self.pending_start = None
+
+    def run(self):
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        deadline = self.state.deadline
+        self.take_frames()  # what came with the front end's request
+        while not self.closed and time.monotonic() < deadline:
+            self.fill()
+            want_write = bool(self.outbox) and not self.stalled()
+            timeout = 0.05 if (self.streaming() or self.download) else 0.5
+            readable, writable, _ = select.select([self.connection], [self.connection] if want_write else [], [], timeout)
+            if readable:
+                try:
+                    data = self.connection.recv(65536)
+                except OSError:
+                    data = b""
+                if not data:
+                    self.finish_writing()
+                    return
+                self.inbox += data
+                self.take_frames()
+            if writable:
+                self.write_some()
+            if self.ended_stream and self.options.close_at_end and not self.outbox:
+                self.close()
+
+    def stalled(self):
+        limit = self.options.stall_after
+        return limit is not None and self.sent >= limit
+
+    def streaming(self):
+        return self.stream_at is not None and not self.paused
+
+    def finish_writing(self):
+        # The client closed: what is owed still goes out, as far as it can.
+        end = time.monotonic() + 2
+        while self.outbox and not self.closed and not self.stalled() and time.monotonic() < end:
+            self.write_some()
+
+    def write_some(self):
+        if self.options.delay and time.monotonic() < self.next_frame_time:
+            return
+        size = len(self.outbox)
+        if self.options.segment:
+            size = min(size, self.options.segment)
+        if self.options.stall_after is not None:
+            size = min(size, self.options.stall_after - self.sent)
+        if self.options.drop_after is not None:
+            size = min(size, self.options.drop_after - self.sent)
+        try:
+            written = self.connection.send(bytes(self.outbox[:size])) if size > 0 else 0
+        except OSError:
+            self.closed = True
+            return
+        del self.outbox[:written]
+        self.sent += written
+        if self.options.drop_after is not None and self.sent >= self.options.drop_after:
+            self.close()
+
+    def close(self):
+        if not self.closed:
+            self.closed = True
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def queue(self, data):
+        if self.options.delay:
+            self.next_frame_time = time.monotonic() + self.options.delay / 1000.0
+        self.outbox += data
+
+    def fill(self):
+        """Keeps a little media or download data waiting to be written."""
+        if len(self.outbox) >= 65536 or self.closed:
+            return
+        if self.streaming() and self.song:
+            audio = self.song.audio
+            piece = audio[self.stream_at:self.stream_at + self.options.frame_bytes]
+            codec = 98 + self.song.codec
+            last = self.stream_at + len(piece) >= len(audio)
+            if self.udp_port:
+                self.send_rtp(codec, piece, last)
+            else:
+                self.queue(frame(QVS_MEDIA_DATA, bytes([0, codec]) + bytes(6) + piece))
+            self.stream_at += len(piece)
+            if last:
+                self.stream_at = None
+                self.ended_stream = True
+        elif self.download:
+            song, at = self.download
+            piece = song.chunk[at:at + DOWNLOAD_PIECE]
+            self.queue(frame(QVS_DOWNLOAD_DATA, struct.pack(">I", at) + piece))
+            at += len(piece)
+            if at >= len(song.chunk):
+                for key, _, _, raw in self.track.texts:
+                    self.queue(frame(QVS_DOWNLOAD_BLOCK, struct.pack(">HHI", 1, key, len(raw)) + bytes(4) + raw))
+                self.download = None
+            else:
+                self.download = (song, at)
+
+    def send_rtp(self, codec, payload, last):
+        header = struct.pack(">BBHII", 0x80, (0x80 if last else 0) | codec, self.sequence & 0xFFFF,
+                             self.sequence * 1024, 0x51A7E)
+        self.sequence += 1
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+            udp.sendto(header + payload, ("127.0.0.1", self.udp_port))
+
+    def take_frames(self):
+        while True:
+            # The front end's request ends with a zero byte that may come on its own.
+            while self.inbox[:1] == b"\0":
+                del self.inbox[:1]
+            if len(self.inbox) < 8:
+                return
+            marker, second, message_type, length = struct.unpack_from(">BBHI", self.inbox)
+            if marker != 1 or length > 65536:
+                self.state.log.write({"connection": self.number, "bad": self.inbox[:8].hex()})
+                self.close()
+                return
+            if len(self.inbox) < 8 + length:
+                return
+            payload = bytes(self.inbox[8:8 + length])
+            del self.inbox[:8 + length]
+            self.state.log.write({"connection": self.number, "type": message_type, "second": second,
+                                   "payload": payload.hex()})
+            self.handle(message_type, payload)
+            if self.closed:
+                return
+
+    def handle(self, message_type, payload):
+        options = self.options
+        if message_type == QVC_CONNECT:
+            if len(payload) >= 8:
+                self.udp_port = struct.unpack_from(">H", payload, 8)[0]
+            if options.silence:
+                return
+            if options.refuse is not None:
+                self.queue(struct.pack(">BBHI", 0, 0x82, 0, options.refuse))
+                self.drain_and_close()
+                return
+            if options.status is not None:
+                text = options.status_text.encode("latin-1")
+                self.queue(frame(QVS_ERROR, struct.pack(">I", options.status) + text))
+                self.refused = True
+                return
+            if options.raw:
+                self.queue(open(options.raw, "rb").read())
+                self.drain_and_close()
+                return
+            self.describe()
+        elif options.silence or self.refused:
+            return
+        elif message_type == QVC_START and len(payload) >= 4:
+            position = struct.unpack(">I", payload)[0]
+            start = self.offset_of(position)
+            remaining = len(self.song.audio) - start if self.song else 0
+            self.stream_at = None
+            self.pending_start = start
+            self.queue(frame(QVS_REPOSITION, struct.pack(">II", position, remaining)))
+        elif message_type == QVC_PLAY and len(payload) >= 4:
+            value = struct.unpack(">I", payload)[0]
+            if value == PLAY_STOP:
+                self.paused = True
+            elif value == PLAY_RESUME:
+                self.paused = False
+            elif self.song:
+                start = self.pending_start
+                self.stream_at = start if start is not None else self.offset_of(value)
+                self.pending_start = None
+                self.paused = False
+        elif message_type == QVC_DOWNLOAD_START and len(payload) >= 4:
+            offset = struct.unpack_from(">I", payload)[0]
+            song = next((s for s in self.track.songs if s.offset == offset), None)
+            if song is None:
+                self.queue(frame(QVS_ERROR, struct.pack(">I", 4) + b"no such song file"))
+            else:
+                self.download = (song, 0)
+        elif message_type == QVC_DOWNLOAD_STOP:
+            self.download = None
+
+    def drain_and_close(self):
+        while self.outbox and not self.closed and not self.stalled():
+            select.select([], [self.connection], [], 1)
+            self.write_some()
+        if not self.stalled():
+            self.close()
+
+    def offset_of(self, position):
+        if not self.song or position <= 1:
+            return 0
+        offset = len(self.song.audio) * min(position, self.track.duration) // self.track.duration
+        return offset - offset % self.options.frame_bytes
+
+    def describe(self):
+        options = self.options
+        self.queue(frame(QVS_WELCOME, struct.pack(">HH", 1, 0)))
+        if options.bad_marker or options.bad_length:
+            marker, length = (7, 0) if options.bad_marker else (1, 65537)
+            self.queue(struct.pack(">BBHI", marker, 0, QVS_ITEM, length))
+            self.drain_and_close()
+            return
+        for key, encoding, text, _ in self.track.texts:
+            self.queue(frame(QVS_ITEM, struct.pack(">HHH", 1, key, encoding) + bytes(2) + text))
+        for number, value, picture in self.track.pictures:
+            self.queue(frame(QVS_ITEM, struct.pack(">HHH", 5, number, value) + bytes(2) + picture))
+        song = self.song
+        total = len(song.audio) if song else 0
+        rate = len(song.audio) * 8 // max(1, self.track.duration) if song else 0
+        self.queue(frame(QVS_READY, struct.pack(">IIIHHHHIIBB", 0, self.track.duration, total, 0, 0, 0, 0, rate,
+                                                 song.rate if song else 44100, song.channels if song else 2, 2)))
+        entries = b"".join(struct.pack(">IHBBIIHH", s.offset, s.flags, 0, s.channels, s.rate, len(s.chunk), 4, s.codec)
+                           for s in self.track.songs)
+        self.queue(frame(QVS_DOWNLOAD_INFO, self.track.stream_info + struct.pack(">I", len(self.track.songs)) + entries))
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, handler, state):
+        self.state = state
+        super().__init__(address, handler)
+
+
+class State:
+    def __init__(self, options):
+        self.options = options
+        self.track = Track.from_file(options.track) if options.track else Track.made_up(options.media_bytes)
+        self.log = Log(options.log)
+        self.deadline = time.monotonic() + options.lifetime
+        self.lock = threading.Lock()
+        self.sessions = 0
+        self.ended = 0
+        self.done = threading.Event()
+        self.delivery_port = 0
+
+    def next_number(self):
+        with self.lock:
+            self.sessions += 1
+            return self.sessions
+
+    def session_ended(self):
+        with self.lock:
+            self.ended += 1
+            if self.options.connections and self.ended >= self.options.connections:
+                self.done.set()
+
+
+def unescape(text):
+    return text.replace("\\r", "\r").replace("\\n", "\n")
+
+
+class DeliveryHandler(socketserver.BaseRequestHandler):
+    def handle(self):
+        state = self.server.state
+        try:
+            Session(state, self.request, state.next_number()).run()
+        finally:
+            state.session_ended()
+
+
+class FrontEndHandler(socketserver.BaseRequestHandler):
+    def handle(self):
+        state = self.server.state
+        options = state.options
+        number = state.next_number()
+        try:
+            request = bytearray()
+            while b"\r\n\r\n" not in request and time.monotonic() < state.deadline:
+                readable, _, _ = select.select([self.request], [], [], 0.5)
+                if readable:
+                    data = self.request.recv(4096)
+                    if not data:
+                        return
+                    request += data
+            head, _, rest = bytes(request).partition(b"\r\n\r\n")
+            state.log.write({"connection": number, "http": head.decode("latin-1")})
+            if options.http_silence:
+                while time.monotonic() < state.deadline and self.request.recv(4096):
+                    pass
+                return
+            line = unescape(options.http_line) if options.http_line else "HTTP/1.0 %d Status\r\n" % options.http_status
+            self.request.sendall(line.encode("latin-1"))
+            if not 200 <= options.http_status <= 299 and not options.http_line:
+                return
+            Session(state, self.request, number, rest).run()
+        finally:
+            state.session_ended()
+
+
+class RelayHandler(socketserver.BaseRequestHandler):
+    def handle(self):
+        state = self.server.state
+        try:
+            with socket.create_connection(("127.0.0.1", state.delivery_port)) as upstream:
+                ends = [self.request, upstream]
+                while time.monotonic() < state.deadline:
+                    readable, _, _ = select.select(ends, [], [], 0.5)
+                    for side in readable:
+                        data = side.recv(65536)
+                        if not data:
+                            return
+                        (upstream if side is self.request else self.request).sendall(data)
+        except OSError:
+            pass
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--track")
+    parser.add_argument("--lifetime", type=float, default=60)
+    parser.add_argument("--connections", type=int, default=0)
+    parser.add_argument("--refuse", type=int)
+    parser.add_argument("--status", type=int)
+    parser.add_argument("--status-text", default="server status")
+    parser.add_argument("--raw")
+    parser.add_argument("--bad-marker", action="store_true")
+    parser.add_argument("--bad-length", action="store_true")
+    parser.add_argument("--drop-after", type=int)
+    parser.add_argument("--stall-after", type=int)
+    parser.add_argument("--delay", type=int, default=0)
+    parser.add_argument("--segment", type=int, default=0)
+    parser.add_argument("--silence", action="store_true")
+    parser.add_argument("--http-status", type=int, default=200)
+    parser.add_argument("--http-line")
+    parser.add_argument("--http-silence", action="store_true")
+    parser.add_argument("--frame-bytes", type=int, default=4096)
+    parser.add_argument("--media-bytes", type=int, default=65536)
+    parser.add_argument("--close-at-end", action="store_true")
+    parser.add_argument("--log")
+    options = parser.parse_args()
+
+    state = State(options)
+    servers = [Server(("127.0.0.1", 0), handler, state) for handler in (DeliveryHandler, FrontEndHandler, RelayHandler)]
+    state.delivery_port = servers[0].server_address[1]
+    for server in servers:
+        threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True).start()
+    print("delivery %d http %d relay %d" % tuple(s.server_address[1] for s in servers), flush=True)
+    state.done.wait(max(0.0, state.deadline - time.monotonic()))
+    for server in servers:
+        server.shutdown()
+        server.server_close()
+
+
+if __name__ == "__main__":
+    main()
