@@ -1,5 +1,7 @@
 #include "tools/common/adts_reader.h"
 
+#include <algorithm>
+
 #include "tools/common/id3v2_tag.h"
 
 namespace tools {
@@ -33,6 +35,8 @@ bool ReadAdtsStream(std::span<const uint8_t> file, AdtsStream& stream, std::stri
     stream.cut = Where(frame, pos) + what + "; the file is cut short, the frames before it play";
     return true;
   };
+  // Each 7- or 9-byte header becomes a 4-byte prefix: the packets never outgrow the file.
+  stream.packets.reserve(file.size() - std::min(pos, file.size()));
   while (pos < file.size()) {
     const uint8_t* h = file.data() + pos;
     if (file.size() - pos < 7) {

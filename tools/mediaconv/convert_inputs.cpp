@@ -40,11 +40,20 @@ std::string LowerExtension(const std::string& path) {
   return extension;
 }
 
+// One read of the file's size, not a byte at a time into a growing vector.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  const std::streamoff size = in.tellg();
+  if (size < 0) {
+    // Not seekable (a pipe, say): read it as it comes.
+    in.clear();
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+  }
+  bytes.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
 }
 
 uint32_t BigEndian32(const std::vector<uint8_t>& bytes, size_t at) {
