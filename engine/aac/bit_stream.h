@@ -52,10 +52,18 @@ class CBitStream : public IAacBitReader {
     if (m_count - n < m_padBits) throw EEndOfFile();
     m_count -= n;
   }
+  // The bits the cache holds once topped up from the packet already read; the byte source is
+  // not asked, so a look-up may peek this far without reading ahead of the raw data block.
+  int BufferedBits() {
+    if (m_count <= 56 && m_packetRemaining > 0) TopUp();
+    return m_count;
+  }
 
  private:
   static uint64_t Mask(int n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
   void Fill(int n);
+  // Moves whole bytes of the current packet into the cache while they fit.
+  void TopUp();
   // The next input byte; false at the end of the input.
   bool ReadByte(uint8_t& byte);
   bool ReadRaw(uint8_t* dest, uint32_t size);
