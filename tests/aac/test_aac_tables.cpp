@@ -67,7 +67,9 @@ TEST(AacTables, HuffmanDecoderRoundTripsEverySymbol) {
       for (int i = 0; i < book.count; ++i) {
         ASSERT_EQ(decoder.Decode(bits), i) << (framed ? "framed" : "bytes");
       }
-      if (framed) EXPECT_EQ(source.Position(), writer.bytes.size() + 4) << "read into the next packet";
+      if (framed) {
+        EXPECT_EQ(source.Position(), writer.bytes.size() + 4) << "read into the next packet";
+      }
     }
   }
 }
