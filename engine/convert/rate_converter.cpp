@@ -220,14 +220,21 @@ void PolyphaseRateConverter<Sample, Coef>::FilterFloatStereoEights(const DueFram
       return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a)),
                           reinterpret_cast<const __m64*>(b));
     };
-    __m128 s01 = _mm_setzero_ps(), s23 = _mm_setzero_ps(), s45 = _mm_setzero_ps(), s67 = _mm_setzero_ps();
-    for (size_t j = 0; j < 2 * taps; j += 2) {
-      s01 = _mm_add_ps(s01, _mm_mul_ps(pair(w[0] + j, w[1] + j), pair(c[0] + j, c[1] + j)));
-      s23 = _mm_add_ps(s23, _mm_mul_ps(pair(w[2] + j, w[3] + j), pair(c[2] + j, c[3] + j)));
-      s45 = _mm_add_ps(s45, _mm_mul_ps(pair(w[4] + j, w[5] + j), pair(c[4] + j, c[5] + j)));
-      s67 = _mm_add_ps(s67, _mm_mul_ps(pair(w[6] + j, w[7] + j), pair(c[6] + j, c[7] + j)));
+    __m128 sums[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    // Two taps per load: the products of taps j and j + 1 of two frames, then added tap j first.
+    size_t j = 0;
+    for (; j + 4 <= 2 * taps; j += 4) {
+      for (size_t v = 0; v < 4; ++v) {
+        const __m128 a = _mm_mul_ps(_mm_loadu_ps(w[2 * v] + j), _mm_loadu_ps(c[2 * v] + j));
+        const __m128 b = _mm_mul_ps(_mm_loadu_ps(w[2 * v + 1] + j), _mm_loadu_ps(c[2 * v + 1] + j));
+        sums[v] = _mm_add_ps(sums[v], _mm_movelh_ps(a, b));
+        sums[v] = _mm_add_ps(sums[v], _mm_movehl_ps(b, a));
+      }
     }
-    const __m128 sums[4] = {s01, s23, s45, s67};
+    for (; j < 2 * taps; j += 2) {
+      for (size_t v = 0; v < 4; ++v)
+        sums[v] = _mm_add_ps(sums[v], _mm_mul_ps(pair(w[2 * v] + j, w[2 * v + 1] + j), pair(c[2 * v] + j, c[2 * v + 1] + j)));
+    }
     for (size_t v = 0; v < 4; ++v) {
       _mm_storel_pi(reinterpret_cast<__m64*>(frames[2 * v].out), sums[v]);
       _mm_storeh_pi(reinterpret_cast<__m64*>(frames[2 * v + 1].out), sums[v]);
