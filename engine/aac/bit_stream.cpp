@@ -17,13 +17,6 @@ void CBitStream::UngetBits(int n) {
   m_count += n;
 }
 
-uint32_t CBitStream::GetBits(int n) {
-  if (n == 0) return 0;
-  uint32_t value = PeekBits(n);
-  SkipBits(n);
-  return value;
-}
-
 void CBitStream::TopUp() {
   // At most 64 unread bits; only whole bytes enter, so ByteAlign stays right.
   while (m_count <= 56 && m_packetRemaining > 0) {

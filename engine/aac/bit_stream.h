@@ -19,7 +19,7 @@ class IAacBitReader {
   virtual uint32_t GetBits(int n) = 0;
 };
 
-class CBitStream : public IAacBitReader {
+class CBitStream final : public IAacBitReader {
  public:
   class EEndOfFile : public CAacException {
    public:
@@ -38,8 +38,14 @@ class CBitStream : public IAacBitReader {
   void ByteAlign() override;
   // Puts the last n bits back; raises AacSourceError 12 when they have left the cache.
   void UngetBits(int n) override;
-  // The next n bits (0..32); raises EEndOfFile when the input ends before them.
-  uint32_t GetBits(int n) override;
+  // The next n bits (0..32); raises EEndOfFile when the input ends before them. Inline: the
+  // syntax reads most fields through it, a few bits at a time.
+  uint32_t GetBits(int n) override {
+    if (n == 0) return 0;
+    const uint32_t value = PeekBits(n);
+    SkipBits(n);
+    return value;
+  }
 
   // The next n bits (0..32) without consuming them; past the end of the input they read as 0,
   // and only consuming them raises EEndOfFile.

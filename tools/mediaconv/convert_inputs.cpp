@@ -193,7 +193,7 @@ int ConvertAdts(const std::string& input, const std::string& output, bool native
   std::vector<uint8_t> file;
   if (!ReadWholeFile(input, file)) return engine::kErrFileOpenFailed;
   tools::AdtsStream stream;
-  if (!tools::ReadAdtsStream(file, stream, *message)) return engine::kErrInvalidFile;
+  if (!tools::ReadAdtsStream(std::move(file), stream, *message)) return engine::kErrInvalidFile;
   std::vector<uint8_t> config = tools::BuildAacConfigBlob(stream.channels, stream.sampleRate, true, 0);
   // The AAC chain decodes to the channels its configuration names, so a CD image of a mono
   // stream stays mono here.
