@@ -49,7 +49,9 @@ ProcessCost RunMeasured(const std::vector<std::string>& argv) {
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) return cost;
-  auto seconds = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6; };
+  auto seconds = [](const timeval& tv) {
+    return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6;
+  };
   cost.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   cost.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   cost.peakKiB = usage.ru_maxrss;

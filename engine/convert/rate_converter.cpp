@@ -232,8 +232,10 @@ void PolyphaseRateConverter<Sample, Coef>::FilterFloatStereoEights(const DueFram
       }
     }
     for (; j < 2 * taps; j += 2) {
-      for (size_t v = 0; v < 4; ++v)
-        sums[v] = _mm_add_ps(sums[v], _mm_mul_ps(pair(w[2 * v] + j, w[2 * v + 1] + j), pair(c[2 * v] + j, c[2 * v + 1] + j)));
+      for (size_t v = 0; v < 4; ++v) {
+        const __m128 samples = pair(w[2 * v] + j, w[2 * v + 1] + j);
+        sums[v] = _mm_add_ps(sums[v], _mm_mul_ps(samples, pair(c[2 * v] + j, c[2 * v + 1] + j)));
+      }
     }
     for (size_t v = 0; v < 4; ++v) {
       _mm_storel_pi(reinterpret_cast<__m64*>(frames[2 * v].out), sums[v]);
