@@ -17,15 +17,19 @@ void CBitStream::UngetBits(int n) {
   m_count += n;
 }
 
-uint32_t CBitStream::GetBits(int n) {
-  if (n == 0) return 0;
-  uint32_t value = PeekBits(n);
-  SkipBits(n);
-  return value;
+void CBitStream::TopUp() {
+  // At most 64 unread bits; only whole bytes enter, so ByteAlign stays right.
+  while (m_count <= 56 && m_packetRemaining > 0) {
+    m_cache = (m_cache << 8) | m_packet[m_packetPos++];
+    --m_packetRemaining;
+    m_count += 8;
+    m_loaded = m_loaded + 8 > 64 ? 64 : m_loaded + 8;
+  }
 }
 
 void CBitStream::Fill(int n) {
-  // Called with m_count < n <= 32, so the cache never holds more than 39 bits.
+  // Called with m_count < n <= 32, so Fill itself never makes the cache hold more than 39
+  // bits (TopUp may have left up to 64 that Fill does not add to).
   while (m_count < n) {
     uint8_t byte = 0;
     if (m_padBits > 0 || !ReadByte(byte)) {

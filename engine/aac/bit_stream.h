@@ -19,7 +19,7 @@ class IAacBitReader {
   virtual uint32_t GetBits(int n) = 0;
 };
 
-class CBitStream : public IAacBitReader {
+class CBitStream final : public IAacBitReader {
  public:
   class EEndOfFile : public CAacException {
    public:
@@ -38,8 +38,14 @@ class CBitStream : public IAacBitReader {
   void ByteAlign() override;
   // Puts the last n bits back; raises AacSourceError 12 when they have left the cache.
   void UngetBits(int n) override;
-  // The next n bits (0..32); raises EEndOfFile when the input ends before them.
-  uint32_t GetBits(int n) override;
+  // The next n bits (0..32); raises EEndOfFile when the input ends before them. Inline: the
+  // syntax reads most fields through it, a few bits at a time.
+  uint32_t GetBits(int n) override {
+    if (n == 0) return 0;
+    const uint32_t value = PeekBits(n);
+    SkipBits(n);
+    return value;
+  }
 
   // The next n bits (0..32) without consuming them; past the end of the input they read as 0,
   // and only consuming them raises EEndOfFile.
@@ -52,10 +58,18 @@ class CBitStream : public IAacBitReader {
     if (m_count - n < m_padBits) throw EEndOfFile();
     m_count -= n;
   }
+  // The bits the cache holds once topped up from the packet already read; the byte source is
+  // not asked, so a look-up may peek this far without reading ahead of the raw data block.
+  int BufferedBits() {
+    if (m_count <= 56 && m_packetRemaining > 0) TopUp();
+    return m_count;
+  }
 
  private:
   static uint64_t Mask(int n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
   void Fill(int n);
+  // Moves whole bytes of the current packet into the cache while they fit.
+  void TopUp();
   // The next input byte; false at the end of the input.
   bool ReadByte(uint8_t& byte);
   bool ReadRaw(uint8_t* dest, uint32_t size);

@@ -145,10 +145,17 @@ void CBlock::ReadSpectralData(CBitStream& bits) {
           int32_t* out = q + k;
           for (int i = 0; i < dim; ++i) out[i] = v[static_cast<size_t>(i)];
           if (book.isSigned) continue;
-          // Unsigned books: the sign bits of the non-zero values follow the code word, and
-          // only then come the escape sequences of codebook 11.
-          for (int i = 0; i < dim; ++i)
-            if (out[i] != 0 && bits.GetBits(1) != 0) out[i] = -out[i];
+          // Unsigned books: the sign bits of the non-zero values follow the code word (read
+          // together, first value's sign first), and only then come the escape sequences of
+          // codebook 11.
+          int nonzero = 0;
+          for (int i = 0; i < dim; ++i) nonzero += out[i] != 0;
+          if (nonzero != 0) {
+            const uint32_t signs = bits.GetBits(nonzero);
+            int next = nonzero;
+            for (int i = 0; i < dim; ++i)
+              if (out[i] != 0 && ((signs >> --next) & 1) != 0) out[i] = -out[i];
+          }
           if (codebook == 11) {
             for (int i = 0; i < dim; ++i)
               if (out[i] == 16 || out[i] == -16) out[i] = out[i] < 0 ? -ReadEscape(bits) : ReadEscape(bits);
@@ -188,12 +195,14 @@ void CBlock::Dequantise() {
       const int codebook = m_codebook[g][b];
       if (codebook == 0 || codebook == kIntensityOutOfPhase || codebook == kIntensityInPhase) continue;
       const float gain = tables.Gain(m_scaleFactor[g][b]);
+      // The sign goes on the gain, a select rather than a branch per line: -(a * g) and
+      // a * (-g) are the same number.
+      const float gains[2] = {gain, -gain};
       for (int w = 0; w < info.m_groupLength[g]; ++w) {
         const int base = (windowBase + w) * info.WindowLength();
         for (int k = base + swb[b]; k < base + swb[b + 1]; ++k) {
           const int32_t q = m_quantised[k];
-          const float magnitude = tables.Pow43(q < 0 ? -q : q) * gain;
-          m_spectrum[k] = q < 0 ? -magnitude : magnitude;
+          m_spectrum[k] = tables.Pow43(q < 0 ? -q : q) * gains[q < 0];
         }
       }
     }

@@ -27,6 +27,16 @@ HuffmanDecoder::HuffmanDecoder(const HuffmanCodeList& list) {
     uint32_t leaf = (static_cast<uint32_t>(length) << 16) | static_cast<uint32_t>(symbol);
     for (uint32_t fill = 0; fill < (1u << spare); ++fill) m_nodes[node * 16 + ((code & 15) | fill)] = leaf;
   }
+
+  // Every code word of up to kDirectBits bits, left-aligned, with each completion of it.
+  m_direct.assign(size_t{1} << kDirectBits, 0);
+  for (int symbol = 0; symbol < list.count; ++symbol) {
+    const int length = list.lengths[symbol];
+    if (length < 1 || length > kDirectBits || symbol > kSymbolMask) continue;
+    const uint32_t first = list.codes[symbol] << (kDirectBits - length);
+    const uint16_t entry = static_cast<uint16_t>((length << kSymbolBits) | symbol);
+    for (uint32_t fill = 0; fill < (1u << (kDirectBits - length)); ++fill) m_direct[first | fill] = entry;
+  }
 }
 
 }  // namespace engine::aac

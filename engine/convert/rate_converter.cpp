@@ -6,6 +6,10 @@
 #include <numeric>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -131,7 +135,14 @@ int PolyphaseRateConverter<Sample, Coef>::Init(uint32_t halfLength, bool /*noCoe
     }
     // The real-valued table is needed only to build this one.
     std::vector<double>().swap(m_plan.coefficients);
-    m_history.assign(size_t{m_plan.channels} * m_plan.taps, Sample{});
+    m_pairCoefficients.clear();
+    if (std::is_floating_point_v<Coef> && m_plan.channels == 2) {
+      m_pairCoefficients.resize(2 * m_coefficients.size());
+      for (size_t i = 0; i < m_coefficients.size(); ++i)
+        m_pairCoefficients[2 * i] = m_pairCoefficients[2 * i + 1] = m_coefficients[i];
+    }
+    m_line.assign(size_t{m_plan.channels} * (m_plan.taps + kLineFrames), Sample{});
+    m_due.reserve(kMaxDue);
     m_flush.assign(size_t{m_plan.channels} * m_plan.halfLength, Sample{});
     m_accumulators.assign(m_plan.channels, 0.0);
     m_wideAccumulators.assign(m_plan.channels, 0);
@@ -156,36 +167,34 @@ int PolyphaseRateConverter<Sample, Coef>::Init(uint32_t halfLength, bool /*noCoe
 template <typename Sample, typename Coef>
 void PolyphaseRateConverter<Sample, Coef>::Reset() {
   m_phase = 0;
-  std::fill(m_history.begin(), m_history.end(), Sample{});
+  // The first window: 2N + 1 zero frames.
+  std::fill(m_line.begin(), m_line.end(), Sample{});
+  m_lineEnd = size_t{m_plan.channels} * m_plan.taps;
+  m_due.clear();
   std::fill(m_flush.begin(), m_flush.end(), Sample{});
-  m_write = 0;
   m_flushRead = 0;
   m_pending = (m_plan.halfLength + 1) * m_plan.channels;
 }
 
 template <typename Sample, typename Coef>
 template <typename Acc>
-void PolyphaseRateConverter<Sample, Coef>::FilterFixed(const Coef* coef, Sample* out) {
+void PolyphaseRateConverter<Sample, Coef>::FilterFixed(const Sample* window, const Coef* coef, Sample* out) {
   const uint32_t k = m_plan.channels;
-  const size_t size = m_history.size();
+  const size_t taps = m_plan.taps;
   Acc sums[2] = {0, 0};
   std::vector<int64_t>& wide = m_wideAccumulators;
-  if (k > 2) std::fill(wide.begin(), wide.end(), 0);
-  auto run = [&](size_t from, size_t to) {
-    if (k == 1) {
-      for (size_t i = from; i < to; ++i) sums[0] += Acc{m_history[i]} * *coef++;
-    } else if (k == 2) {
-      for (size_t i = from; i < to; i += 2, ++coef) {
-        sums[0] += Acc{m_history[i]} * *coef;
-        sums[1] += Acc{m_history[i + 1]} * *coef;
-      }
-    } else {
-      for (size_t i = from; i < to; i += k, ++coef)
-        for (uint32_t ch = 0; ch < k; ++ch) wide[ch] += int32_t{m_history[i + ch]} * *coef;
+  if (k == 1) {
+    for (size_t j = 0; j < taps; ++j) sums[0] += Acc{window[j]} * coef[j];
+  } else if (k == 2) {
+    for (size_t j = 0; j < taps; ++j) {
+      sums[0] += Acc{window[2 * j]} * coef[j];
+      sums[1] += Acc{window[2 * j + 1]} * coef[j];
     }
-  };
-  run(m_write, size);
-  run(0, m_write);
+  } else {
+    std::fill(wide.begin(), wide.end(), 0);
+    for (size_t j = 0; j < taps; ++j)
+      for (uint32_t ch = 0; ch < k; ++ch) wide[ch] += int32_t{window[j * k + ch]} * coef[j];
+  }
   for (uint32_t ch = 0; ch < k; ++ch) {
     const int64_t sum = k > 2 ? wide[ch] : int64_t{sums[ch]};
     if (sum >= 536854528) out[ch] = 32767;
@@ -194,46 +203,148 @@ void PolyphaseRateConverter<Sample, Coef>::FilterFixed(const Coef* coef, Sample*
   }
 }
 
+// Eight stereo frames, two to a vector: each lane adds its products in the order a frame on its
+// own does, with the same single-precision operations, so the sums are the same to the bit.
 template <typename Sample, typename Coef>
-void PolyphaseRateConverter<Sample, Coef>::ProduceFrame(Sample* out) {
+void PolyphaseRateConverter<Sample, Coef>::FilterFloatStereoEights(const DueFrame* frames) {
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<Sample, float> && std::is_same_v<Coef, float>) {
+    const size_t taps = m_plan.taps;
+    const float* w[8];
+    const float* c[8];
+    for (size_t f = 0; f < 8; ++f) {
+      w[f] = m_line.data() + frames[f].end - 2 * taps;
+      c[f] = &m_pairCoefficients[size_t{frames[f].phase} * taps * 2];
+    }
+    auto pair = [](const float* a, const float* b) {
+      return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a)),
+                          reinterpret_cast<const __m64*>(b));
+    };
+    __m128 sums[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    // Two taps per load: the products of taps j and j + 1 of two frames, then added tap j first.
+    size_t j = 0;
+    for (; j + 4 <= 2 * taps; j += 4) {
+      for (size_t v = 0; v < 4; ++v) {
+        const __m128 a = _mm_mul_ps(_mm_loadu_ps(w[2 * v] + j), _mm_loadu_ps(c[2 * v] + j));
+        const __m128 b = _mm_mul_ps(_mm_loadu_ps(w[2 * v + 1] + j), _mm_loadu_ps(c[2 * v + 1] + j));
+        sums[v] = _mm_add_ps(sums[v], _mm_movelh_ps(a, b));
+        sums[v] = _mm_add_ps(sums[v], _mm_movehl_ps(b, a));
+      }
+    }
+    for (; j < 2 * taps; j += 2) {
+      for (size_t v = 0; v < 4; ++v) {
+        const __m128 samples = pair(w[2 * v] + j, w[2 * v + 1] + j);
+        sums[v] = _mm_add_ps(sums[v], _mm_mul_ps(samples, pair(c[2 * v] + j, c[2 * v + 1] + j)));
+      }
+    }
+    for (size_t v = 0; v < 4; ++v) {
+      _mm_storel_pi(reinterpret_cast<__m64*>(frames[2 * v].out), sums[v]);
+      _mm_storeh_pi(reinterpret_cast<__m64*>(frames[2 * v + 1].out), sums[v]);
+    }
+    return;
+  }
+#endif
+  FilterFloatFrames<2>(frames, 4);
+  FilterFloatFrames<2>(frames + 4, 4);
+}
+
+template <typename Sample, typename Coef>
+void PolyphaseRateConverter<Sample, Coef>::ProduceFrame(const DueFrame& frame) {
   const uint32_t k = m_plan.channels;
-  const size_t size = m_history.size();
-  const Coef* coef = &m_coefficients[size_t{m_phase} * m_plan.taps];
-  if (m_plan.passCentre && m_phase == 0) {
-    size_t centre = m_write + size_t{m_plan.halfLength} * k;
-    if (centre >= size) centre -= size;
-    for (uint32_t ch = 0; ch < k; ++ch) out[ch] = m_history[centre + ch];
-  } else {
-    // Oldest frame first: from the write position to the end, then from the start.
-    if constexpr (std::is_floating_point_v<Sample>) {
-      float sum0 = 0.0f, sum1 = 0.0f;
-      auto run = [&](size_t from, size_t to) {
-        if (k == 1) {
-          for (size_t i = from; i < to; ++i) sum0 += m_history[i] * *coef++;
-        } else if (k == 2) {
-          for (size_t i = from; i < to; i += 2, ++coef) {
-            sum0 += m_history[i] * *coef;
-            sum1 += m_history[i + 1] * *coef;
-          }
-        } else {
-          for (size_t i = from; i < to; i += k, ++coef)
-            for (uint32_t ch = 0; ch < k; ++ch) m_accumulators[ch] += m_history[i + ch] * *coef;
-        }
-      };
-      if (k > 2) std::fill(m_accumulators.begin(), m_accumulators.end(), 0.0);
-      run(m_write, size);
-      run(0, m_write);
-      if (k == 1) out[0] = sum0;
-      else if (k == 2) { out[0] = sum0; out[1] = sum1; }
-      else for (uint32_t ch = 0; ch < k; ++ch) out[ch] = static_cast<Sample>(m_accumulators[ch]);
+  const Sample* window = m_line.data() + frame.end - size_t{k} * m_plan.taps;
+  const Coef* coef = &m_coefficients[size_t{frame.phase} * m_plan.taps];
+  Sample* out = frame.out;
+  if (m_plan.passCentre && frame.phase == 0) {
+    for (uint32_t ch = 0; ch < k; ++ch) out[ch] = window[size_t{m_plan.halfLength} * k + ch];
+  } else if constexpr (std::is_floating_point_v<Sample>) {
+    if (k == 1) {
+      FilterFloatFrames<1>(&frame, 1);
+    } else if (k == 2) {
+      FilterFloatFrames<2>(&frame, 1);
     } else {
-      // 32-bit sums as the stored form has them when no phase can wrap them; 64-bit otherwise.
-      if (m_narrowSums) FilterFixed<int32_t>(coef, out);
-      else FilterFixed<int64_t>(coef, out);
+      std::fill(m_accumulators.begin(), m_accumulators.end(), 0.0);
+      for (size_t j = 0; j < m_plan.taps; ++j)
+        for (uint32_t ch = 0; ch < k; ++ch) m_accumulators[ch] += window[j * k + ch] * coef[j];
+      for (uint32_t ch = 0; ch < k; ++ch) out[ch] = static_cast<Sample>(m_accumulators[ch]);
+    }
+  } else {
+    // 32-bit sums as the stored form has them when no phase can wrap them; 64-bit otherwise.
+    if (m_narrowSums) FilterFixed<int32_t>(window, coef, out);
+    else FilterFixed<int64_t>(window, coef, out);
+  }
+}
+
+// Up to four frames of one or two channels at once: every sum adds its products oldest frame
+// first, exactly as a frame on its own does, but the sums of different frames do not wait for
+// each other.
+template <typename Sample, typename Coef>
+template <size_t kChannels>
+void PolyphaseRateConverter<Sample, Coef>::FilterFloatFrames(const DueFrame* frames, size_t count) {
+  constexpr size_t kBatch = 4;
+  const size_t taps = m_plan.taps;
+  const size_t windowSamples = kChannels * taps;
+  const Sample* window[kBatch];
+  const Coef* coef[kBatch];
+  for (size_t f = 0; f < kBatch; ++f) {
+    const DueFrame& frame = frames[f < count ? f : 0];
+    window[f] = m_line.data() + frame.end - windowSamples;
+    coef[f] = &m_coefficients[size_t{frame.phase} * taps];
+  }
+  Sample sums[kBatch][kChannels] = {};
+  if (count == kBatch) {
+    for (size_t j = 0; j < taps; ++j) {
+      for (size_t f = 0; f < kBatch; ++f)
+        for (size_t ch = 0; ch < kChannels; ++ch) sums[f][ch] += window[f][j * kChannels + ch] * coef[f][j];
+    }
+  } else {
+    for (size_t f = 0; f < count; ++f)
+      for (size_t j = 0; j < taps; ++j)
+        for (size_t ch = 0; ch < kChannels; ++ch) sums[f][ch] += window[f][j * kChannels + ch] * coef[f][j];
+  }
+  for (size_t f = 0; f < count; ++f)
+    for (size_t ch = 0; ch < kChannels; ++ch) frames[f].out[ch] = sums[f][ch];
+}
+
+template <typename Sample, typename Coef>
+void PolyphaseRateConverter<Sample, Coef>::ProduceDue() {
+  const uint32_t k = m_plan.channels;
+  if constexpr (std::is_floating_point_v<Sample>) {
+    if (k <= 2) {
+      // Frames that filter go in eights (stereo) or fours (mono); a phase that copies its
+      // centre frame goes at once.
+      const size_t batchSize = k == 2 ? 8 : 4;
+      DueFrame batch[8];
+      size_t held = 0;
+      for (const DueFrame& frame : m_due) {
+        if (m_plan.passCentre && frame.phase == 0) {
+          ProduceFrame(frame);
+          continue;
+        }
+        batch[held++] = frame;
+        if (held == batchSize) {
+          if (k == 1) FilterFloatFrames<1>(batch, 4);
+          else FilterFloatStereoEights(batch);
+          held = 0;
+        }
+      }
+      for (size_t i = 0; i < held; ++i) ProduceFrame(batch[i]);
+      m_due.clear();
+      CompactLine();
+      return;
     }
   }
-  m_pending = m_plan.steps[m_phase];
-  if (++m_phase == m_plan.outputRate) m_phase = 0;
+  for (const DueFrame& frame : m_due) ProduceFrame(frame);
+  m_due.clear();
+  CompactLine();
+}
+
+template <typename Sample, typename Coef>
+void PolyphaseRateConverter<Sample, Coef>::CompactLine() {
+  const size_t window = size_t{m_plan.channels} * m_plan.taps;
+  if (m_lineEnd == window) return;
+  std::copy(m_line.begin() + static_cast<std::ptrdiff_t>(m_lineEnd - window),
+            m_line.begin() + static_cast<std::ptrdiff_t>(m_lineEnd), m_line.begin());
+  m_lineEnd = window;
 }
 
 template <typename Sample, typename Coef>
@@ -243,9 +354,10 @@ void PolyphaseRateConverter<Sample, Coef>::Process(const Sample* input, uint32_t
   *produced = 0;
   if (!m_ready) return;
   const uint32_t k = m_plan.channels;
-  const size_t size = m_history.size();
   uint32_t in = 0;
   uint32_t out = 0;
+  // Reads input and notes each frame as it falls due; the frames are filtered together when
+  // the line is full, when many are due, and before returning.
   for (;;) {
     const bool space = outputSamples - out >= k;
     const uint32_t left = inputSamples - in;
@@ -255,18 +367,22 @@ void PolyphaseRateConverter<Sample, Coef>::Process(const Sample* input, uint32_t
     uint32_t take = std::min(m_pending, left);
     m_pending -= take;
     while (take > 0) {
-      const size_t run = std::min<size_t>(take, size - m_write);
-      std::copy(input + in, input + in + run, m_history.begin() + static_cast<std::ptrdiff_t>(m_write));
+      if (m_lineEnd == m_line.size()) ProduceDue();
+      const size_t run = std::min<size_t>(take, m_line.size() - m_lineEnd);
+      std::copy(input + in, input + in + run, m_line.begin() + static_cast<std::ptrdiff_t>(m_lineEnd));
       in += static_cast<uint32_t>(run);
       take -= static_cast<uint32_t>(run);
-      m_write += run;
-      if (m_write == size) m_write = 0;
+      m_lineEnd += run;
     }
     if (space && m_pending == 0) {
-      ProduceFrame(output + out);
+      m_due.push_back(DueFrame{m_lineEnd, m_phase, output + out});
+      m_pending = m_plan.steps[m_phase];
+      if (++m_phase == m_plan.outputRate) m_phase = 0;
       out += k;
+      if (m_due.size() == kMaxDue) ProduceDue();
     }
   }
+  ProduceDue();
   *consumed = in;
   *produced = out;
 }

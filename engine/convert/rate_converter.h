@@ -2,9 +2,14 @@
 // Polyphase FIR sample-rate converters over interleaved frames: CFloatRateConverter on float
 // samples (16-bit scale) and CFixedRateConverter on 16-bit samples with Q14 coefficients. Both
 // share one structure: the rates are reduced to P:Q, each of the Q output phases has its own set
-// of 2N + 1 windowed-sinc coefficients (computed at Init), and a circular history of 2N + 1 frames
-// is read oldest first. The first output frame is centred on input frame 0; the last ones come out
-// only when Flush feeds N zero frames.
+// of 2N + 1 windowed-sinc coefficients (computed at Init), and each output frame filters the last
+// 2N + 1 input frames, oldest first. The first output frame is centred on input frame 0; the last
+// ones come out only when Flush feeds N zero frames.
+//
+// The input is kept in a straight line (the window of the latest frames, then the frames read
+// since), so that each frame's window is contiguous and the frames of one call are filtered
+// together, several at a time: their sums are independent, so the processor overlaps them, and
+// each sum still adds its products in the same order as one frame at a time would.
 //
 // Threads: owned by one converter engine on the decode thread.
 #include <cstddef>
@@ -81,18 +86,36 @@ class PolyphaseRateConverter {
   uint32_t UnreadFlushFrames() const {
     return static_cast<uint32_t>((m_flush.size() - m_flushRead) / m_plan.channels);
   }
-  void ProduceFrame(Sample* out);
+  // Frames of input the line holds beyond the window, and frames noted before they are filtered.
+  static constexpr size_t kLineFrames = 2048;
+  static constexpr size_t kMaxDue = 1024;
+  // A frame due: its window ends at line sample `end`, it uses phase `phase`, it goes to `out`.
+  struct DueFrame {
+    size_t end;
+    uint32_t phase;
+    Sample* out;
+  };
+  // Filters every due frame, then keeps only the last window of the line.
+  void ProduceDue();
+  void ProduceFrame(const DueFrame& frame);
+  template <size_t kChannels>
+  void FilterFloatFrames(const DueFrame* frames, size_t count);
+  void FilterFloatStereoEights(const DueFrame* frames);
   template <typename Acc>
-  void FilterFixed(const Coef* coef, Sample* out);
+  void FilterFixed(const Sample* window, const Coef* coef, Sample* out);
+  void CompactLine();
 
   RateConverterPlan m_plan;
   uint32_t m_pending = 0;
-  std::vector<Sample> m_history;
-  size_t m_write = 0;
+  std::vector<Sample> m_line;  // the window of the latest frames, then the frames read since
+  size_t m_lineEnd = 0;        // samples in use
+  std::vector<DueFrame> m_due;
   std::vector<Sample> m_flush;
   size_t m_flushRead = 0;
   uint32_t m_phase = 0;  // current step and coefficient set
   std::vector<Coef> m_coefficients;
+  // Float, two channels: each coefficient twice in a row, as the samples of a frame lie.
+  std::vector<Coef> m_pairCoefficients;
   std::vector<double> m_accumulators;      // float sums of more than two channels
   std::vector<int64_t> m_wideAccumulators; // 16-bit sums of more than two channels
   bool m_ready = false;

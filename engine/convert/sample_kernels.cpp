@@ -8,13 +8,6 @@
 
 namespace engine {
 
-int16_t FloatToShort(float x) {
-  if (std::isnan(x)) return 0;
-  if (x > 32767.0f) return 32767;
-  if (x < -32768.0f) return -32768;
-  return static_cast<int16_t>(x > 0.0f ? static_cast<int32_t>(x + 0.5f) : static_cast<int32_t>(x - 0.5f));
-}
-
 int16_t AverageShorts(int32_t a, int32_t b) {
   const int32_t s = a + b;
   const int32_t half = s >> 1;
@@ -31,12 +24,13 @@ int32_t IntegerValue(In x, const KernelFlags& f) {
   return (v - (f.isUnsigned ? 128 : 0)) * 256;
 }
 
-// A float source truncated to the 16-bit range, for the one case with neither float flag.
+// A float source truncated to the 16-bit range, for the one case with neither float flag;
+// branch-free like FloatToShort.
 int16_t TruncateToShort(float x) {
-  if (std::isnan(x)) return 0;
-  if (x >= 32767.0f) return 32767;
-  if (x <= -32768.0f) return -32768;
-  return static_cast<int16_t>(static_cast<int32_t>(x));
+  float c = x > 32767.0f ? 32767.0f : x;
+  c = c < -32768.0f ? -32768.0f : c;
+  c = x == x ? c : 0.0f;
+  return static_cast<int16_t>(static_cast<int32_t>(c));
 }
 
 template <typename In>
@@ -50,10 +44,15 @@ void Convert(const In* in, void* out, uint32_t n, const KernelFlags& f) {
     return;
   }
   auto* o = static_cast<int16_t*>(out);
-  for (uint32_t i = 0; i < n; ++i) {
-    if constexpr (std::is_same_v<In, float>) {
-      o[i] = f.fromFloat ? FloatToShort(in[i]) : TruncateToShort(in[i]);
+  if constexpr (std::is_same_v<In, float>) {
+    // The decoders' output path: one flag test per block, not per sample.
+    if (f.fromFloat) {
+      for (uint32_t i = 0; i < n; ++i) o[i] = FloatToShort(in[i]);
     } else {
+      for (uint32_t i = 0; i < n; ++i) o[i] = TruncateToShort(in[i]);
+    }
+  } else {
+    for (uint32_t i = 0; i < n; ++i) {
       const int32_t v = IntegerValue(in[i], f);
       o[i] = f.fromFloat ? FloatToShort(static_cast<float>(v)) : static_cast<int16_t>(v);
     }

@@ -20,7 +20,16 @@ struct KernelFlags {
 };
 
 // Nearest 16-bit value (halves away from zero), clipped to the 16-bit range; NaN gives 0.
-int16_t FloatToShort(float x);
+// Written without branches, inline, so that loops over blocks of samples vectorise: clipping
+// before the rounding gives the same values as clipping after it, and a NaN fails every
+// comparison, so it is caught once, before the conversion to an integer.
+inline int16_t FloatToShort(float x) {
+  float c = x > 32767.0f ? 32767.0f : x;
+  c = c < -32768.0f ? -32768.0f : c;
+  c = c > 0.0f ? c + 0.5f : c - 0.5f;
+  c = x == x ? c : 0.0f;
+  return static_cast<int16_t>(static_cast<int32_t>(c));
+}
 // (a + b) / 2 by arithmetic shift, plus one when bits 0 and 4 of the sum are both set.
 int16_t AverageShorts(int32_t a, int32_t b);
 

@@ -1,10 +1,12 @@
 // The input is a whole .aac file. The reader either refuses it or hands out packets whose
-// length prefixes add up to exactly the packet bytes, one per frame it counted.
+// length prefixes add up to exactly the packet bytes, one per frame it counted; reading in the
+// file's own memory ends the same way.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tools/common/adts_reader.h"
 #include "tools/common/id3v2_tag.h"
@@ -14,7 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (tools::Id3v2TagEnd(file) > size) std::abort();
   tools::AdtsStream stream;
   std::string error;
-  if (!tools::ReadAdtsStream(file, stream, error)) {
+  const bool read = tools::ReadAdtsStream(file, stream, error);
+  // Building the packets in the file's own memory gives the same outcome.
+  tools::AdtsStream inPlace;
+  std::string inPlaceError;
+  if (tools::ReadAdtsStream(std::vector<uint8_t>(data, data + size), inPlace, inPlaceError) != read ||
+      inPlaceError != error)
+    std::abort();
+  if (read && (inPlace.packets != stream.packets || inPlace.frames != stream.frames || inPlace.cut != stream.cut))
+    std::abort();
+  if (!read) {
     if (error.empty()) std::abort();
     return 0;
   }

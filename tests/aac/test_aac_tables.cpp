@@ -43,17 +43,34 @@ TEST(AacTables, EveryCodebookIsACompletePrefixCode) {
   }
 }
 
-// Every symbol of every book, written back to back, decodes to itself.
+// Every symbol of every book, written back to back, decodes to itself: read byte by byte (the
+// code tree) and from a packet (mostly the direct look-up, which peeks further ahead).
 TEST(AacTables, HuffmanDecoderRoundTripsEverySymbol) {
-  for (const HuffmanCodeList& book : AllCodebooks()) {
-    BitWriter writer;
-    for (int i = 0; i < book.count; ++i) writer.Put(book.codes[i], book.lengths[i]);
-    writer.Put(0, 3);  // the decoder looks ahead; the input may end right after a code word
-    MemoryByteSource source(writer.bytes);
-    CBitStream bits(false, 0);
-    bits.SetSource(&source);
-    HuffmanDecoder decoder(book);
-    for (int i = 0; i < book.count; ++i) ASSERT_EQ(decoder.Decode(bits), i);
+  for (bool framed : {false, true}) {
+    for (const HuffmanCodeList& book : AllCodebooks()) {
+      BitWriter writer;
+      for (int i = 0; i < book.count; ++i) writer.Put(book.codes[i], book.lengths[i]);
+      writer.Put(0, 3);  // the decoder looks ahead; the input may end right after a code word
+      std::vector<uint8_t> input = writer.bytes;
+      if (framed) {
+        // A 4-byte length prefix, then a second packet that no look-ahead may reach.
+        const uint32_t length = static_cast<uint32_t>(writer.bytes.size());
+        input = {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
+                 static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+        input.insert(input.end(), writer.bytes.begin(), writer.bytes.end());
+        input.insert(input.end(), {0x00, 0x00, 0x00, 0x01, 0xFF});
+      }
+      MemoryByteSource source(input);
+      CBitStream bits(framed, 0);
+      bits.SetSource(&source);
+      HuffmanDecoder decoder(book);
+      for (int i = 0; i < book.count; ++i) {
+        ASSERT_EQ(decoder.Decode(bits), i) << (framed ? "framed" : "bytes");
+      }
+      if (framed) {
+        EXPECT_EQ(source.Position(), writer.bytes.size() + 4) << "read into the next packet";
+      }
+    }
   }
 }
 

@@ -118,4 +118,22 @@ TEST(AdtsReader, ReadsTheFixtures) {
   }
 }
 
+// Building the packets in the file's own memory (what mediaconv does) gives the same stream as
+// building them in a new buffer, for every fixture, including one with a tag and a cut end.
+TEST(AdtsReader, ReadingInPlaceGivesTheSameStream) {
+  for (const char* name : {"sweep_stereo_44100.aac", "id3_cut_mono_16000.aac", "sine_mono_8000.aac",
+                           "ipair_no_common_window_44100.aac", "pns_stereo_44100.aac"}) {
+    const std::vector<uint8_t> file = aac_test::ReadBytes(aac_test::DataPath(name));
+    tools::AdtsStream copied, inPlace;
+    std::string copiedError, inPlaceError;
+    const bool read = tools::ReadAdtsStream(std::span<const uint8_t>(file), copied, copiedError);
+    ASSERT_EQ(tools::ReadAdtsStream(std::vector<uint8_t>(file), inPlace, inPlaceError), read) << name;
+    EXPECT_EQ(inPlaceError, copiedError) << name;
+    EXPECT_EQ(inPlace.packets, copied.packets) << name;
+    EXPECT_EQ(inPlace.frames, copied.frames) << name;
+    EXPECT_EQ(inPlace.cut, copied.cut) << name;
+    EXPECT_EQ(inPlace.sampleRate, copied.sampleRate) << name;
+  }
+}
+
 }  // namespace

@@ -22,6 +22,57 @@ TEST(ConvertKernels, FloatToShortRoundsHalvesAwayFromZeroAndClips) {
   for (const Case& c : cases) EXPECT_EQ(FloatToShort(c.in), c.out) << "x = " << c.in;
 }
 
+// The rounding rule one sample at a time with branches, in float arithmetic as the kernels
+// compute it (0.49999997f + 0.5f is 1.0f in float, so it rounds to 1).
+int16_t RoundOneByOne(float x) {
+  if (std::isnan(x)) return 0;
+  if (x > 32767.0f) return 32767;
+  if (x < -32768.0f) return -32768;
+  return static_cast<int16_t>(x > 0.0f ? static_cast<int32_t>(x + 0.5f) : static_cast<int32_t>(x - 0.5f));
+}
+
+int16_t TruncateOneByOne(float x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 32767.0f) return 32767;
+  if (x <= -32768.0f) return -32768;
+  return static_cast<int16_t>(static_cast<int32_t>(x));
+}
+
+// The block kernels run several samples at a time: every awkward value at every position of a
+// block whose length is no multiple of a vector width, and a sweep of float bit patterns over
+// the whole range, must come out as the one-sample rule gives them.
+TEST(ConvertKernels, FloatBlocksRoundAndTruncateLikeSingleSamples) {
+  const float awkward[] = {0.49999997f, -0.49999997f, 0.5f, -0.5f, 2.5f, -2.5f, 32766.5f, 32767.0f, 32767.5f,
+                           -32768.5f, -32769.0f, 1e30f, -1e30f, INFINITY, -INFINITY, NAN, -NAN, 1e-40f, -0.0f};
+  constexpr uint32_t kBlock = 67;
+  for (bool fromFloat : {true, false}) {
+    KernelFlags flags;
+    flags.fromFloat = fromFloat;
+    auto rule = fromFloat ? RoundOneByOne : TruncateOneByOne;
+    for (float value : awkward) {
+      for (uint32_t at = 0; at < kBlock; ++at) {
+        std::vector<float> in(kBlock);
+        for (uint32_t i = 0; i < kBlock; ++i) in[i] = static_cast<float>(i) * 517.25f - 17000.0f;
+        in[at] = value;
+        std::vector<int16_t> out(kBlock);
+        ASSERT_TRUE(ConvertSamples(SAMPLE_FLOAT, in.data(), out.data(), kBlock, flags));
+        for (uint32_t i = 0; i < kBlock; ++i)
+          ASSERT_EQ(out[i], rule(in[i])) << "x = " << in[i] << " at " << i << (fromFloat ? " rounding" : " truncating");
+      }
+    }
+    std::vector<float> sweep;
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4099) {
+      float x;
+      const uint32_t b = static_cast<uint32_t>(bits);
+      std::memcpy(&x, &b, sizeof x);
+      sweep.push_back(x);
+    }
+    std::vector<int16_t> out(sweep.size());
+    ASSERT_TRUE(ConvertSamples(SAMPLE_FLOAT, sweep.data(), out.data(), static_cast<uint32_t>(sweep.size()), flags));
+    for (size_t i = 0; i < sweep.size(); ++i) ASSERT_EQ(out[i], rule(sweep[i])) << "x = " << sweep[i];
+  }
+}
+
 TEST(ConvertKernels, AverageShortsRoundsUpOnlyWithBitsZeroAndFourSet) {
   struct Case { int32_t a, b; int16_t out; };
   const Case cases[] = {

@@ -188,6 +188,57 @@ INSTANTIATE_TEST_SUITE_P(IntoPlaybackRates, ConvertRatePairs, ::testing::ValuesI
                            return std::to_string(info.param.first) + "_to_" + std::to_string(info.param.second);
                          });
 
+// Every output frame from the definition: phase l = n mod Q is centred on input frame
+// (n / Q) * P + phaseToInput[l], and its sum runs over the 2N + 1 frames around it, oldest first,
+// in the same single-precision operations, so the converter's frames must match to the bit
+// however it groups them (a long input in one call, and output room of a few frames at a time).
+TEST(ConvertRate, FloatFramesMatchTheirDefinitionToTheBit) {
+  for (auto [fi, fo] : std::vector<std::pair<uint32_t, uint32_t>>{{48000, 44100}, {22050, 44100}, {32000, 44100}}) {
+    for (uint32_t channels : {1u, 2u}) {
+      for (uint32_t room : {0u, 3u}) {  // 0: room for everything
+        constexpr uint32_t kFrames = 9000;
+        std::vector<float> input(size_t{kFrames} * channels);
+        for (size_t i = 0; i < input.size(); ++i)
+          input[i] = static_cast<float>(9000.0 * std::sin(0.013 * static_cast<double>(i)) + static_cast<double>(i % 7));
+        CFloatRateConverter conv(fi, fo, channels, false, 0, false, 0);
+        ASSERT_EQ(conv.Init(40), 0);
+        std::vector<float> out(size_t{2 * kFrames} * channels * fo / fi + 64);
+        uint32_t at = 0, made = 0;
+        while (at < input.size()) {
+          const uint32_t space = room ? std::min<uint32_t>(room * channels, static_cast<uint32_t>(out.size()) - made)
+                                      : static_cast<uint32_t>(out.size()) - made;
+          uint32_t consumed = 0, produced = 0;
+          conv.Process(input.data() + at, static_cast<uint32_t>(input.size()) - at, &consumed, out.data() + made, space,
+                       &produced);
+          at += consumed;
+          made += produced;
+        }
+        const RateConverterPlan& plan = conv.Plan();
+        const std::vector<float>& coefficients = conv.Coefficients();
+        const int64_t n = plan.halfLength;
+        for (uint32_t frame = 0; frame < made / channels; ++frame) {
+          const uint32_t l = frame % plan.outputRate;
+          const int64_t centre = int64_t{frame / plan.outputRate} * plan.inputRate + plan.phaseToInput[l];
+          for (uint32_t ch = 0; ch < channels; ++ch) {
+            auto sample = [&](int64_t i) {
+              return i < 0 || i >= kFrames ? 0.0f : input[static_cast<size_t>(i) * channels + ch];
+            };
+            float expected = 0.0f;
+            if (plan.passCentre && l == 0) {
+              expected = sample(centre);
+            } else {
+              for (int64_t j = -n; j <= n; ++j)
+                expected += sample(centre + j) * coefficients[size_t{l} * plan.taps + static_cast<size_t>(j + n)];
+            }
+            ASSERT_EQ(out[size_t{frame} * channels + ch], expected)
+                << fi << " -> " << fo << ", " << channels << " channels, room " << room << ", frame " << frame;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(ConvertRate, SixChannelsUseOneCoefficientPerFrame) {
   // Each channel of a six-channel signal comes out as that channel converted alone.
   constexpr uint32_t kFrames = 2000;

@@ -1,5 +1,7 @@
 #include "tools/common/adts_reader.h"
 
+#include <cstring>
+
 #include "tools/common/id3v2_tag.h"
 
 namespace tools {
@@ -18,10 +20,13 @@ std::string Where(size_t frame, size_t offset) {
   return "ADTS frame " + std::to_string(frame) + " at byte " + std::to_string(offset) + ": ";
 }
 
-}  // namespace
-
-bool ReadAdtsStream(std::span<const uint8_t> file, AdtsStream& stream, std::string& error) {
+// Parses the frames of `file` and writes their packets to `out`, which may be the file's own
+// bytes: each 7- or 9-byte header becomes a 4-byte prefix, and a frame's header is read before
+// its packet is written, so what is written never overtakes what is still to be read.
+bool ParseFrames(std::span<const uint8_t> file, uint8_t* out, size_t& written, AdtsStream& stream,
+                 std::string& error) {
   stream = AdtsStream{};
+  written = 0;
   size_t pos = Id3v2TagEnd(file);
   size_t frame = 0;
   // The file ends inside a frame: after complete frames that is a cut to report, not a refusal.
@@ -84,8 +89,9 @@ bool ReadAdtsStream(std::span<const uint8_t> file, AdtsStream& stream, std::stri
       return false;
     }
     const size_t payload = frameLength - headerLength;
-    PutBig32(stream.packets, static_cast<uint32_t>(payload));
-    stream.packets.insert(stream.packets.end(), h + headerLength, h + frameLength);
+    for (int shift = 24; shift >= 0; shift -= 8) out[written++] = static_cast<uint8_t>(payload >> shift);
+    std::memmove(out + written, h + headerLength, payload);
+    written += payload;
     pos += frameLength;
     ++frame;
   }
@@ -94,6 +100,26 @@ bool ReadAdtsStream(std::span<const uint8_t> file, AdtsStream& stream, std::stri
     return false;
   }
   stream.frames = frame;
+  return true;
+}
+
+}  // namespace
+
+bool ReadAdtsStream(std::span<const uint8_t> file, AdtsStream& stream, std::string& error) {
+  // The packets never outgrow the file.
+  std::vector<uint8_t> packets(file.size());
+  size_t written = 0;
+  if (!ParseFrames(file, packets.data(), written, stream, error)) return false;
+  packets.resize(written);
+  stream.packets = std::move(packets);
+  return true;
+}
+
+bool ReadAdtsStream(std::vector<uint8_t>&& file, AdtsStream& stream, std::string& error) {
+  size_t written = 0;
+  if (!ParseFrames(file, file.data(), written, stream, error)) return false;
+  file.resize(written);
+  stream.packets = std::move(file);
   return true;
 }
 

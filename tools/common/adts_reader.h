@@ -26,6 +26,9 @@ struct AdtsStream {
 // named in stream.cut, so that a cut file plays what it has. Returns false with a message
 // naming the frame and byte offset otherwise, and when there is no complete frame.
 bool ReadAdtsStream(std::span<const uint8_t> file, AdtsStream& stream, std::string& error);
+// The same, building the packets in the file's own memory (no second copy of a large file);
+// the file is consumed either way.
+bool ReadAdtsStream(std::vector<uint8_t>&& file, AdtsStream& stream, std::string& error);
 
 // The 17-byte version-2 AAC block of a codec configuration blob, big-endian: version 2,
 // channels, sample rate, packet-framing flag, base packet length.

@@ -40,11 +40,20 @@ std::string LowerExtension(const std::string& path) {
   return extension;
 }
 
+// One read of the file's size, not a byte at a time into a growing vector.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  const std::streamoff size = in.tellg();
+  if (size < 0) {
+    // Not seekable (a pipe, say): read it as it comes.
+    in.clear();
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+  }
+  bytes.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
 }
 
 // What a file without a decodable A/52 frame holds instead, if it is E-AC-3 or byte-swapped
@@ -158,7 +167,7 @@ int ConvertAdts(const std::string& input, const std::string& output, bool native
   std::vector<uint8_t> file;
   if (!ReadWholeFile(input, file)) return engine::kErrFileOpenFailed;
   tools::AdtsStream stream;
-  if (!tools::ReadAdtsStream(file, stream, *message)) return engine::kErrInvalidFile;
+  if (!tools::ReadAdtsStream(std::move(file), stream, *message)) return engine::kErrInvalidFile;
   std::vector<uint8_t> config = tools::BuildAacConfigBlob(stream.channels, stream.sampleRate, true, 0);
   // The AAC chain decodes to the channels its configuration names, so a CD image of a mono
   // stream stays mono here.
