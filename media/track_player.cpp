@@ -36,21 +36,14 @@ void CTrackPlayer::Destroy() {
   m_compressed.reset();
 }
 
-int CTrackPlayer::Fail(int code) {
-  Destroy();
-  if (m_owner && code != kErrTrackPartial) m_owner->OnError(this, code);
-  return code;
-}
-
 int CTrackPlayer::Open(const std::string& path) {
   Close();
   if (!m_reader) m_reader.reset(new (std::nothrow) CTrackFileSource(this));
-  if (!m_renderer) m_renderer.reset(new (std::nothrow) engine::CWaveRenderer(this));
-  if (!m_reader || !m_renderer) return Fail(engine::kErrDeviceCreateFailed);
+  if (!m_reader || !MakeRenderer()) return Fail(engine::kErrDeviceCreateFailed);
   m_source = m_reader.get();
   m_output = m_renderer.get();
   const int result = m_reader->Open(path, 1);
-  if (result != engine::kEngineOk) return Fail(result);
+  if (result != engine::kEngineOk) return Fail(result, result != kErrTrackPartial);
   engine::CFadeTimes fades;
   m_reader->GetFadeTimes(&fades);
   m_renderer->SetFadeTimes(fades);
@@ -68,8 +61,9 @@ void CTrackPlayer::DropDecoder() {
     if (m_reader) m_reader->ClearOutput();
   }
   if (m_decoder) m_decoder->Close();
-  m_decoder.reset();
-  m_compressed.reset();
+  // Closed from inside the end report, the reporting thread may still be inside these.
+  Retire(std::move(m_decoder));
+  Retire(std::move(m_compressed));
 }
 
 int CTrackPlayer::Close() {
@@ -78,6 +72,7 @@ int CTrackPlayer::Close() {
   if (m_reader) m_reader->Close();
   if (m_renderer) m_renderer->Close();
   DropDecoder();
+  FreeRetired();
   m_positionOffset = 0;
   return engine::kEngineOk;
 }
@@ -118,7 +113,7 @@ void CTrackPlayer::CloseOutputStage() {
     m_pcm->DetachListeners();
     if (m_decoder) m_decoder->ClearOutput();
     if (m_renderer) m_renderer->ClearInput();
-    m_pcm.reset();
+    Retire(std::move(m_pcm));
   }
 }
 
@@ -226,16 +221,6 @@ int CTrackPlayer::Unprepare() {
   CloseOutputStage();
   m_prepared = false;
   return result;
-}
-
-void CTrackPlayer::OnElementDrained(engine::CMediaElement* element) {
-  if (element != m_output || !m_output) {
-    CMediaNode::OnElementDrained(element);
-    return;
-  }
-  const int wasPlaying = m_playing ? 1 : 0;
-  if (wasPlaying) StopChain(false);
-  if (m_owner) m_owner->OnMediaStopped(this, wasPlaying);
 }
 
 int CTrackPlayer::SelectSongFile(int index, int mode) {

@@ -11,17 +11,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/media_node.h"
-#include "engine/ring_buffer.h"
-#include "engine/stage/decoder_stage.h"
-#include "engine/wave_renderer.h"
+#include "media/local_player.h"
 #include "media/track_file_source.h"
 
 namespace media {
 
-class CTrackPlayer : public engine::CMediaNode {
+class CTrackPlayer : public CLocalPlayer {
  public:
-  explicit CTrackPlayer(engine::CServiceBase* owner) : CMediaNode(owner) {}
+  explicit CTrackPlayer(engine::CServiceBase* owner) : CLocalPlayer(owner) {}
   ~CTrackPlayer() override;
 
   // The reader's codes; told to the owner except kErrTrackPartial.
@@ -32,11 +29,6 @@ class CTrackPlayer : public engine::CMediaNode {
   int Play() override;
   int Stop() override;
   void OnElementRunState(engine::CMediaElement* element) override;
-  void OnElementStarted(engine::CMediaElement*) override {}
-  void OnElementFinished(engine::CMediaElement*) override {}
-  // The renderer's drain ends playback (the device stays open until the next Prepare, Stop or
-  // Close, since this runs on its callback thread) and tells the owner OnMediaStopped.
-  void OnElementDrained(engine::CMediaElement* element) override;
   int SelectSongFile(int index, int mode) override;
   int SelectBestSongFile(int kind) override;
 
@@ -46,15 +38,13 @@ class CTrackPlayer : public engine::CMediaNode {
   engine::CRingBuffer* PcmRing() const { return m_pcm.get(); }
 
  private:
-  int Fail(int code);
-  void Destroy();
+  void Destroy() override;
   int OpenOutputStage();
   void CloseOutputStage();
-  int StopChain(bool closeDevice);
+  int StopChain(bool closeDevice) override;
   void DropDecoder();
 
   std::unique_ptr<CTrackFileSource> m_reader;
-  std::unique_ptr<engine::CWaveRenderer> m_renderer;
   std::unique_ptr<engine::CDecoderStage> m_decoder;
   std::unique_ptr<engine::CRingBuffer> m_compressed;
   std::unique_ptr<engine::CRingBuffer> m_pcm;
