@@ -197,6 +197,19 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
   return entries;
 }
 
+std::optional<FileIdentity> GetFileIdentity(const std::string& path) {
+  struct stat info;
+  if (!StatPath(path, info)) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+bool IsFileSystemRoot(const std::string& folder) {
+  struct stat self, parent;
+  if (!StatPath(folder, self) || !S_ISDIR(self.st_mode)) return false;
+  if (!StatPath(WithTrailingSeparator(folder) + "..", parent)) return false;
+  return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+}
+
 std::string GetCurrentFolder() {
   char buffer[PATH_MAX];
   if (!getcwd(buffer, sizeof buffer)) return {};

@@ -4,6 +4,7 @@
 // space and the folder of the program file. Folder paths that these functions return end with
 // a separator, as the Windows paths the player builds on did, so that a file name can be
 // appended directly.
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,6 +53,16 @@ struct FolderEntry {
 // on the player's original file systems), without "." and "..", sorted by name. Empty when the
 // folder cannot be read.
 std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string& pattern = "*");
+
+// What a path names, links followed: the same identity means the same file or folder.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> GetFileIdentity(const std::string& path);
+// True when the folder is the root of its file system (a mount point, or "/").
+bool IsFileSystemRoot(const std::string& folder);
 
 std::string GetCurrentFolder();  // with a trailing separator; empty when it cannot be read
 bool SetCurrentFolder(const std::string& path);
