@@ -107,6 +107,12 @@ bool CBookmarkStore::FindRecord(std::string_view store, size_t& offset, const st
   return false;
 }
 
+std::optional<int32_t> CBookmarkStore::PositionIn(std::string_view store, const std::string& name) {
+  size_t offset = 0;
+  if (!FindRecord(store, offset, name)) return std::nullopt;
+  return ReadI32(store, offset);
+}
+
 int CBookmarkStore::SavePosition(const std::string& name, int32_t position) {
   const std::optional<std::string> store = ReadStore(m_path);
   bool written = false;
@@ -135,10 +141,9 @@ bool CBookmarkStore::LoadPosition(const std::string& name, int32_t* position) co
   if (!platform::FileExists(m_path)) return false;
   const std::optional<std::string> store = ReadStore(m_path);
   if (!store) return false;
-  size_t offset = 0;
-  const bool found = FindRecord(*store, offset, name);
-  if (position) *position = found ? ReadI32(*store, offset) : 0;
-  return found;
+  const std::optional<int32_t> found = PositionIn(*store, name);
+  if (position) *position = found.value_or(0);
+  return found.has_value();
 }
 
 int CBookmarkStore::RemovePosition(const std::string& name) {

@@ -12,6 +12,7 @@
 // Threads: none of its own and no lock; the player uses it from the user-interface thread.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,8 @@ class CBookmarkStore {
   // From offset on, the first record whose name equals name (ignoring case): true with offset
   // at its head; false when the records end first.
   static bool FindRecord(std::string_view store, size_t& offset, const std::string& name);
+  // The position of the first record of that name in a store's bytes, as LoadPosition finds it.
+  static std::optional<int32_t> PositionIn(std::string_view store, const std::string& name);
 
   const std::string& GetPath() const { return m_path; }
   const std::string& GetTempPath() const { return m_tempPath; }
