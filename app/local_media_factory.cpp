@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "app/server_track_player.h"
+#include "media/mp3_player.h"
 #include "media/track_player.h"
 #include "media/wav_media.h"
 
@@ -12,10 +12,6 @@ engine::CMediaObject* CreateTrackPlayer(engine::CServiceBase* owner) { return ne
 
 engine::CMediaObject* CreateWavPlayer(engine::CServiceBase* owner) { return new (std::nothrow) media::CWavMedia(owner); }
 
-engine::CMediaObject* CreateMp3Player(engine::CServiceBase* owner) {
-  // The MP3 player joins with the MP3 file source; until then an MP3 file is refused as a type
-  // this build cannot play.
-  return new (std::nothrow) CUnplayableMedia(owner);
-}
+engine::CMediaObject* CreateMp3Player(engine::CServiceBase* owner) { return new (std::nothrow) media::CMp3Player(owner); }
 
 }  // namespace app

@@ -7,7 +7,9 @@
 #include "app/player_messages.h"
 #include "app/test_trace.h"
 #include "engine/media_object.h"
+#include "foundation/home_page.h"
 #include "foundation/player_settings.h"
+#include "foundation/program_folders.h"
 #include "framework/cmd_ui.h"
 #include "framework/view.h"
 #include "platform/file_system.h"
@@ -19,7 +21,8 @@ namespace app {
 
 namespace {
 
-constexpr const char* kMakerSite = "http://www.tavoro.example";
+// The maker's pages live beside its home page.
+constexpr const char* kMakerSite = "https://www.tavoroaudio.example";
 
 CPlayerListener* Listener() {
   CPlayerEngine* engine = PlayerEngine();
@@ -48,7 +51,9 @@ const framework::MessageMap* CMainFrame::GetMessageMap() const {
       framework::MapCommand<F>(ID_BUY_DOWNLOAD, &F::OnBuyDownload),
       framework::MapUpdateCommandUI<F>(ID_BUY_DOWNLOAD, &F::OnUpdateBuyDownload),
       framework::MapCommandRange<F>(ID_ONLINE_SUPPORT, ID_ONLINE_SUPPORT, &F::OnMakerPage),
-      framework::MapCommandRange<F>(ID_FAQ, ID_TAVORO_TRACKS, &F::OnMakerPage),
+      framework::MapCommandRange<F>(ID_FAQ, ID_FAQ, &F::OnMakerPage),
+      framework::MapCommand<F>(ID_HOME_PAGE, &F::OnHomePage),
+      framework::MapCommandRange<F>(ID_TAVORO_TRACKS, ID_TAVORO_TRACKS, &F::OnMakerPage),
       framework::MapCommand<F>(ID_SAMPLE, &F::OnSample),
       framework::MapCommand<F>(ID_SHUFFLE_PLAY, &F::OnShufflePlay),
       framework::MapUpdateCommandUI<F>(ID_SHUFFLE_PLAY, &F::OnUpdateShufflePlay),
@@ -198,7 +203,9 @@ void CMainFrame::OnUpdateBuyDownload(framework::CCmdUI* ui) {
 }
 
 void CMainFrame::OnSample() {
-  if (CPlayerEngine* engine = PlayerEngine()) engine->OpenItem(platform::GetProgramFolder() + "Welcome.qv1");
+  std::string folder;
+  CPlayerEngine* engine = PlayerEngine();
+  if (engine && foundation::GetProgramDir(folder)) engine->OpenItem(folder + "Welcome.qv1");
 }
 
 void CMainFrame::OnShufflePlay() {
@@ -222,12 +229,13 @@ void CMainFrame::OnUpdateProperties(framework::CCmdUI* ui) {
   ui->Enable(false);
 }
 
+void CMainFrame::OnHomePage() { foundation::OpenHomePage(); }
+
 void CMainFrame::OnMakerPage(platform::UINT id) {
   const char* page = nullptr;
   switch (id) {
     case ID_FAQ: page = "/products/musicplayer/MPCDfaqindex.html"; break;
     case ID_ONLINE_SUPPORT: page = "/gethelp"; break;
-    case ID_HOME_PAGE: page = "/"; break;
     case ID_TAVORO_TRACKS: page = "/vqtracks"; break;
     default: return;
   }

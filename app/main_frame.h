@@ -41,6 +41,7 @@ class CMainFrame : public framework::CFrameWnd {
   void OnUpdateContinuousPlay(framework::CCmdUI* ui);
   void OnUpdateProperties(framework::CCmdUI* ui);
   void OnMakerPage(platform::UINT id);
+  void OnHomePage();
 
  protected:
   void OnClose() override;

@@ -24,6 +24,7 @@
 #include "framework/resource/resource_module.h"
 #include "framework/win_app.h"
 #include "framework/wnd.h"
+#include "media/bookmark_store.h"
 #include "media/song_list.h"
 #include "media/track_file_source.h"
 #include "platform/clock.h"
@@ -190,7 +191,7 @@ int CPlayerEngine::OpenItem(const std::string& path) {
   if (result != 0) CloseMedia();
   Invalidate();
   if (result == 0 && m_media && m_media->GetSongFileCount() >= 1 && !IsDownloadContent(m_media, true)) {
-    // Resume positions (bookmarks) join with their store; every open starts at the beginning.
+    SeekToBookmark(path);
     Play();
   }
   TraceForTests("open " + std::to_string(result) + " " + path);
@@ -226,6 +227,7 @@ int CPlayerEngine::OpenFile(const std::string& path, int skipChoice) {
       document->SetCurrentPath(path);
       document->framework::CDocument::SetPathName(" ", false);
     }
+    SeekToBookmark(path);
     // A track that names its faceplates switches to one of them once faceplates are drawn.
   }
   if (result == media::kErrTrackPartial) {
@@ -320,6 +322,23 @@ void CPlayerEngine::RestoreProtocol() {
   if (m_savedUseProxy == 3) return;
   if (CPlayerSettings* settings = Settings()) settings->SetUseProxy(m_savedUseProxy);
   m_savedUseProxy = 3;
+}
+
+void CPlayerEngine::SeekToBookmark(const std::string& path) {
+  int32_t position = 0;
+  if (m_media && media::GetBookmarkStore().LoadPosition(path, &position) && position > 0)
+    SeekTo(static_cast<uint32_t>(position));
+}
+
+void CPlayerEngine::ForgetBookmark() {
+  CTavoroMusicPlayerDoc* document = Document();
+  if (document && !document->GetCurrentPath().empty()) media::GetBookmarkStore().RemovePosition(document->GetCurrentPath());
+}
+
+void CPlayerEngine::SaveBookmark() {
+  CTavoroMusicPlayerDoc* document = Document();
+  if (m_media && document && !document->GetCurrentPath().empty())
+    media::GetBookmarkStore().SavePosition(document->GetCurrentPath(), static_cast<int32_t>(m_media->GetPosition()));
 }
 
 int CPlayerEngine::OfferPendingDownload() {

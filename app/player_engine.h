@@ -141,6 +141,11 @@ class CPlayerEngine {
   // *download tells whether it is a download entry.
   int OpenListEntry(int index, bool* download);
   void KeepRowVisible(int index);
+  // The resume position (bookmark) of the document's current path: seek there when one is
+  // kept, forget it, keep the position now.
+  void SeekToBookmark(const std::string& path);
+  void ForgetBookmark();
+  void SaveBookmark();
 
   framework::CWnd* m_window = nullptr;
   CPlayerListener* m_listener = nullptr;

@@ -39,13 +39,18 @@ int CPlayerEngine::Play() {
     return kErrNoMedia;
   }
   int result = 0;
-  if (m_media->IsPaused()) result = m_media->Play();
-  else if (!m_media->IsPlaying()) result = m_media->Play();
+  if (m_media->IsPaused()) {
+    result = m_media->Play();
+    ForgetBookmark();
+  } else if (!m_media->IsPlaying()) {
+    result = m_media->Play();
+  }
   if (result != 0) {
     SetStatusText(m_readyText);
     return result;
   }
   if (m_media->GetSourceKind() != kSourceStream) SetStatusText(m_playingText);
+  ForgetBookmark();
   return result;
 }
 
@@ -53,11 +58,12 @@ void CPlayerEngine::Pause() {
   if (!m_media) return;
   if (m_media->IsPaused()) {
     SetStatusText(m_playingText);
+    ForgetBookmark();
     m_media->Play();
   } else if (m_media->IsPlaying()) {
     m_media->Pause();
-    // The position is kept for the next open once the bookmark store joins.
     SetStatusText("Paused");
+    SaveBookmark();
   }
   Invalidate();
 }
@@ -66,6 +72,7 @@ void CPlayerEngine::Stop() {
   if (m_media) {
     m_media->Stop();
     m_media->Seek(0);
+    ForgetBookmark();
     UpdatePosition();
   }
   SetStatusText(m_readyText);

@@ -37,7 +37,7 @@ std::string UpperExtension(const std::string& path) {
   return extension;
 }
 
-constexpr const char* kUpgradeAddress = "http://www.tavoro.example/cgi-bin/upgrade?id=%s";
+constexpr const char* kUpgradeAddress = "https://www.tavoroaudio.example/cgi-bin/upgrade?id=%s";
 
 }  // namespace
 

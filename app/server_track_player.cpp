@@ -13,9 +13,4 @@ int CServerTrackPlayer::Open(const std::string& path) {
   return code;
 }
 
-int CUnplayableMedia::Open(const std::string&) {
-  if (m_owner) m_owner->OnError(this, engine::kErrInvalidFile);
-  return engine::kErrInvalidFile;
-}
-
 }  // namespace app

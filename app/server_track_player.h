@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins for the media objects that arrive with later parts of the player: the server-track
-// player (network delivery) and, until it joins, the MP3 player. Each refuses to open with the
-// engine error it would give for what it cannot play, told to its owner like any open failure.
+// Stand-in for the server-track player, which arrives with network delivery: it refuses to open
+// with the engine error it would give for what it cannot play, told to its owner like any open
+// failure.
 #include <string>
 
 #include "engine/media_node.h"
@@ -13,14 +13,6 @@ namespace app {
 class CServerTrackPlayer : public engine::CMediaNode {
  public:
   explicit CServerTrackPlayer(engine::CServiceBase* owner) : CMediaNode(owner) {}
-  int Open(const std::string& path) override;
-  int GetSourceKind() override { return 4; }
-};
-
-// Any file: not a type this build can play (-7).
-class CUnplayableMedia : public engine::CMediaNode {
- public:
-  explicit CUnplayableMedia(engine::CServiceBase* owner) : CMediaNode(owner) {}
   int Open(const std::string& path) override;
   int GetSourceKind() override { return 4; }
 };

@@ -29,7 +29,7 @@ class PlayerSandbox {
   std::vector<std::string> Environment(const std::string& played) const {
     return {"XDG_RUNTIME_DIR=" + Runtime(), "TAVORO_REGISTRY_DIR=" + File(""), "QT_QPA_PLATFORM=offscreen",
             "TAVORO_AUDIO=" + (played.empty() ? std::string("null") : "wav:" + played),
-            "TAVORO_TEST_ANSWERS=" + File("answers")};
+            "TAVORO_TEST_ANSWERS=" + File("answers"), "TAVORO_PROGRAM_DIR=" + File("")};
   }
   // Starts the player with the arguments, its standard error joined to its output.
   std::unique_ptr<testsupport::ChildProcess> Start(const std::vector<std::string>& arguments,

@@ -128,4 +128,27 @@ TEST(PlayerProcess, ASongListPlaysEntryByEntryAndSkipsAMissingOne) {
   EXPECT_EQ(WavData(played), WavData(c));
 }
 
+TEST(PlayerProcess, AnMp3FilePlaysTheSamplesOfAnIndependentDecode) {
+  PlayerSandbox sandbox;
+  const std::string mp3 = Data("mp3file/cbr_m2_22k_mono.mp3");
+  const std::string played = sandbox.File("played.wav");
+  auto player = sandbox.Start({mp3}, played);
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitForLine(*player, "open 0 " + mp3, &seen));
+  ASSERT_TRUE(WaitForLine(*player, "finished", &seen));
+  ExitPlayer(sandbox, *player);
+  // mpg123's decode, which has the decoder's start-up delay in front of ours.
+  constexpr size_t kDecoderDelay = 1633;
+  const std::vector<uint8_t> raw = ReadAll(Data("mp3file/cbr_m2_22k_mono.s16"));
+  const std::vector<uint8_t> ours = WavData(played);
+  ASSERT_EQ(ours.size(), raw.size() - 2 * kDecoderDelay);
+  int worst = 0;
+  for (size_t i = 0; i + 1 < ours.size(); i += 2) {
+    const int a = static_cast<int16_t>(ours[i] | ours[i + 1] << 8);
+    const int b = static_cast<int16_t>(raw[i + 2 * kDecoderDelay] | raw[i + 2 * kDecoderDelay + 1] << 8);
+    worst = std::max(worst, std::abs(a - b));
+  }
+  EXPECT_LE(worst, 2);
+}
+
 }  // namespace
