@@ -2,6 +2,7 @@
 // message loop and shuts it down.
 #include <QApplication>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,13 @@
 #include "tools/common/program_texts.h"
 
 int main(int argc, char** argv) {
-  QApplication qt(argc, argv);
   if (!tools::InstallProgramTexts()) return 1;
   tools::ShowUserMessagesInMessageBoxes();
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  // Made only when a window or a message box is needed; it outlives the application object.
+  std::optional<QApplication> qt;
   app::CTavoroMusicPlayerApp player(arguments);
+  player.SetGuiStarter([&] { qt.emplace(argc, argv); });
   const int code = player.Run();
   // A later start that handed its file over ends successfully.
   return player.IsFirstInstance() ? code : 0;

@@ -96,7 +96,7 @@ bool CTavoroMusicPlayerApp::InitInstance() {
   m_vendor = ReadVendorNumber();
   WM_PLAYER_COMMAND_LINE = platform::RegisterWindowMessage(kInstanceName);
   if (WM_PLAYER_COMMAND_LINE == 0) {
-    framework::AfxMessageBox(IDS_REGISTER_MESSAGE_FAILED);
+    ShowMessage(IDS_REGISTER_MESSAGE_FAILED);
     return false;
   }
   CPlayerCommandLineInfo commandLine;
@@ -123,15 +123,15 @@ bool CTavoroMusicPlayerApp::HandOverOrRun(const std::string& file) {
     std::fprintf(stderr, "TavoroPlayer: the single-instance lock cannot be made; running without it\n");
   } else if (m_mutex->AlreadyExisted()) {
     m_mutex.reset();
-    if (!platform::WriteHandOver(kInstanceName, file)) framework::AfxMessageBox(IDS_COMMAND_LINE_FILE_FAILED);
-    if (!platform::PostMessage(platform::HWND_BROADCAST, WM_PLAYER_COMMAND_LINE, 0, 0))
-      framework::AfxMessageBox(IDS_BROADCAST_FAILED);
+    if (!platform::WriteHandOver(kInstanceName, file)) ShowMessage(IDS_COMMAND_LINE_FILE_FAILED);
+    if (!platform::PostMessage(platform::HWND_BROADCAST, WM_PLAYER_COMMAND_LINE, 0, 0)) ShowMessage(IDS_BROADCAST_FAILED);
     TraceForTests("instance handed-over");
     return false;
   }
   // The first instance opens its own file itself and writes no hand-over file: a later start
   // that raced it may have written one already, which must not be overwritten.
   m_firstInstance = true;
+  StartGui();
   OnFileNew();
   if (!m_pMainWnd) return false;
   TraceForTests("instance first");
@@ -141,6 +141,16 @@ bool CTavoroMusicPlayerApp::HandOverOrRun(const std::string& file) {
   if (m_mutex && !platform::PostMessage(platform::HWND_BROADCAST, WM_PLAYER_COMMAND_LINE, 0, 0))
     framework::AfxMessageBox(IDS_BROADCAST_FAILED);
   return true;
+}
+
+void CTavoroMusicPlayerApp::StartGui() {
+  if (m_startGui) m_startGui();
+  m_startGui = nullptr;
+}
+
+void CTavoroMusicPlayerApp::ShowMessage(unsigned id) {
+  StartGui();
+  framework::AfxMessageBox(id);
 }
 
 int CTavoroMusicPlayerApp::ExitInstance() {

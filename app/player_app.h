@@ -3,6 +3,7 @@
 // order, makes sure only one player runs (a later start hands its command line to the running
 // player and ends), owns the player settings, filters the recent-file list and shuts down in
 // order.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   // first window (the framework's new-document command).
   void RegisterDocTemplate();
 
+  // Makes the GUI application object (Qt's) on first need: a later start that only hands its
+  // file over never pays for it.
+  void SetGuiStarter(std::function<void()> starter) { m_startGui = std::move(starter); }
+
   void OnFileOpen();
   void OnAppAbout();
   void OnPreferences();
@@ -45,6 +50,9 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
  private:
   // The single-instance step: false when this start handed its file over and ends.
   bool HandOverOrRun(const std::string& file);
+  void StartGui();
+  // A message box of string id, with the GUI started first.
+  void ShowMessage(unsigned id);
 
   std::vector<std::string> m_arguments;
   CPlayerSettings m_settings;
@@ -52,6 +60,7 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   bool m_commandLineFile = false;
   bool m_firstInstance = false;
   std::unique_ptr<platform::NamedMutex> m_mutex;
+  std::function<void()> m_startGui;
 };
 
 CTavoroMusicPlayerApp* PlayerApp();

@@ -13,7 +13,6 @@ namespace app {
 
 namespace {
 
-constexpr platform::UINT kSpaceKey = 32;
 
 }  // namespace
 

@@ -23,13 +23,28 @@
 
 namespace apptest {
 
-class InProcessPlayer : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
+// One Qt application object for the whole test program, deleted at its end.
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
     static int argc = 1;
     static char name[] = "app_tests";
     static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    m_application = new QApplication(argc, argv);
+  }
+  void TearDown() override {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete m_application;
+    m_application = nullptr;
+  }
+
+ private:
+  QApplication* m_application = nullptr;
+};
+
+class InProcessPlayer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
     tools::InstallProgramTexts();
     tools::ShowUserMessagesInMessageBoxes();
     // One program folder for the whole suite: the bookmark store settles on it at first use.

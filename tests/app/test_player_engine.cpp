@@ -21,6 +21,7 @@
 
 namespace {
 
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new apptest::QtEnvironment());
 using apptest::InProcessPlayer;
 
 // A 16-bit stereo WAV file at 44100 Hz: seconds of a ramp that tells every frame apart.
