@@ -128,6 +128,20 @@ TEST(PlayerProcess, ASongListPlaysEntryByEntryAndSkipsAMissingOne) {
   EXPECT_EQ(WavData(played), WavData(c));
 }
 
+TEST(PlayerProcess, ATrackLinkDocumentOpensItsTracksAsAList) {
+  PlayerSandbox sandbox;
+  const std::string link = sandbox.File("shop.qvv");
+  std::ofstream(link) << "qvv://127.0.0.1:9/7/First\n<qvvl version=\"1.0\">\n<title>Shop</title>\n<tracklist>\n"
+                         "<track>\n<url>qvv://127.0.0.1:9/7/First</url>\n<title>First</title>\n<action>stream</action>\n</track>\n"
+                         "<track>\n<url>qvv://127.0.0.1:9/8/Second</url>\n<title>Second</title>\n</track>\n</tracklist>\n";
+  auto player = sandbox.Start({link});
+  std::vector<std::string> seen;
+  // Its first track is a server track: without network delivery the service cannot be reached,
+  // and no other protocol is offered, so the user sees the server error.
+  ASSERT_TRUE(WaitForLine(*player, "answer box:1329", &seen, true));
+  ExitPlayer(sandbox, *player);
+}
+
 TEST(PlayerProcess, AnMp3FilePlaysTheSamplesOfAnIndependentDecode) {
   PlayerSandbox sandbox;
   const std::string mp3 = Data("mp3file/cbr_m2_22k_mono.mp3");
