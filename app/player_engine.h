@@ -141,6 +141,11 @@ class CPlayerEngine {
   // *download tells whether it is a download entry.
   int OpenListEntry(int index, bool* download);
   void KeepRowVisible(int index);
+  // Stepping through the play list: true when entry index names something that exists, else
+  // its missing-file message is shown; then the current entry opened and, unless it is a
+  // download, played (1, or 0 when it did not open or is a download).
+  bool EntryFoundAt(int index);
+  int OpenAndPlayCurrent();
   // The resume position (bookmark) of the document's current path: seek there when one is
   // kept, forget it, keep the position now.
   void SeekToBookmark(const std::string& path);

@@ -164,6 +164,22 @@ int CPlayerEngine::OpenListEntry(int index, bool* download) {
   return result;
 }
 
+bool CPlayerEngine::EntryFoundAt(int index) {
+  KeepRowVisible(index);
+  media::songlist_entry entry {};
+  m_playList->GetEntry(index, entry);
+  if (foundation::FileOrUrlExists(entry.path)) return true;
+  ReportMissing(entry.path);
+  return false;
+}
+
+int CPlayerEngine::OpenAndPlayCurrent() {
+  bool download = false;
+  if (OpenListEntry(m_currentIndex, &download) != 0 || download) return 0;
+  Play();
+  return 1;
+}
+
 int CPlayerEngine::NextTrack() {
   CPlayerSettings* settings = Settings();
   const bool continuous = settings && settings->GetContinuousPlay();
@@ -186,17 +202,9 @@ int CPlayerEngine::NextTrack() {
       }
       m_currentIndex = 0;
     }
-    KeepRowVisible(m_currentIndex);
-    media::songlist_entry entry {};
-    m_playList->GetEntry(m_currentIndex, entry);
-    if (foundation::FileOrUrlExists(entry.path)) break;
-    ReportMissing(entry.path);
-    if (m_currentIndex == start) break;
+    if (EntryFoundAt(m_currentIndex) || m_currentIndex == start) break;
   }
-  bool download = false;
-  if (OpenListEntry(m_currentIndex, &download) != 0 || download) return 0;
-  Play();
-  return 1;
+  return OpenAndPlayCurrent();
 }
 
 int CPlayerEngine::PreviousTrack() {
@@ -207,17 +215,9 @@ int CPlayerEngine::PreviousTrack() {
   const int start = m_currentIndex;
   for (;;) {
     if (--m_currentIndex < 0) m_currentIndex = count - 1;
-    KeepRowVisible(m_currentIndex);
-    media::songlist_entry entry {};
-    m_playList->GetEntry(m_currentIndex, entry);
-    if (foundation::FileOrUrlExists(entry.path)) break;
-    ReportMissing(entry.path);
-    if (m_currentIndex == start) break;
+    if (EntryFoundAt(m_currentIndex) || m_currentIndex == start) break;
   }
-  bool download = false;
-  if (OpenListEntry(m_currentIndex, &download) != 0 || download) return 0;
-  Play();
-  return 1;
+  return OpenAndPlayCurrent();
 }
 
 int CPlayerEngine::PlayEntry(int index) {
