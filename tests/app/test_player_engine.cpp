@@ -241,6 +241,13 @@ TEST_F(PlayerEngineTest, ShuffleReordersWithoutRepeatsAndKeepsTheTotal) {
   EXPECT_EQ(Engine().ShuffleTrackList(nullptr), 0);
 }
 
+TEST_F(PlayerEngineTest, OnlyTracksSoundFilesAndTrackListsEnterTheRecentFiles) {
+  m_app->LoadStdProfileSettings(4);
+  for (const char* path : {"/m/a.QV1", "/m/b.vqt", "/m/c.Wav", "/m/d.qsl", "/m/e.mp3", "/m/f.M3U", "/m/g.txt", "/m/noext"})
+    m_app->AddToRecentFileList(path);
+  EXPECT_EQ(m_app->RecentFiles(), (std::vector<std::string>{"/m/e.mp3", "/m/d.qsl", "/m/c.Wav", "/m/b.vqt"}));
+}
+
 TEST_F(PlayerEngineTest, OpeningAMissingFileShowsItsMessageAndLeavesNoMedia) {
   WriteAnswers("box:3051 1\n");
   auto* document = dynamic_cast<app::CTavoroMusicPlayerDoc*>(m_app->GetDocTemplate()->GetDocument());
