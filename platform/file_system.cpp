@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -40,6 +41,13 @@ bool WriteAll(int fd, const char* data, size_t length) {
 }
 
 }  // namespace
+
+void ReplaceCharactersNotAllowedInFileNames(std::string& name) {
+  static constexpr char kNotAllowed[] = "?\\\"/<>*|:";
+  for (char& c : name) {
+    if (c != '\0' && std::strchr(kNotAllowed, c) != nullptr) c = '_';
+  }
+}
 
 std::string WithTrailingSeparator(std::string path) {
   if (!path.empty() && path.back() != kPathSeparator) path += kPathSeparator;

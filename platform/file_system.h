@@ -80,6 +80,10 @@ std::optional<DiskBlocks> GetFreeDiskBlocks(const std::string& path);
 // The folder of the running program file, with a trailing separator.
 std::string GetProgramFolder();
 
+// Replaces each character that file names on the player's original file systems cannot hold
+// (? \ " / < > * | :) by an underscore, in place.
+void ReplaceCharactersNotAllowedInFileNames(std::string& name);
+
 // path with a trailing separator added when it lacks one (empty stays empty).
 std::string WithTrailingSeparator(std::string path);
 
