@@ -8,6 +8,7 @@
 #include "engine/engine_errors.h"
 #include "engine/file_source.h"
 #include "foundation/user_texts.h"
+#include "media/mp3_file_source.h"
 #include "media/song_list_entry.h"
 #include "media/track_file_source.h"
 #include "media/wav_reader.h"
@@ -34,7 +35,7 @@ bool EndsWith(const std::string& path, const char* extension) {
 // "SONG.MP3".
 std::unique_ptr<engine::CFileSource> ReaderFor(const std::string& path) {
   if (EndsWith(path, ".wav")) return std::make_unique<CWavReader>(nullptr);
-  if (EndsWith(path, ".mp3")) return nullptr;
+  if (EndsWith(path, ".mp3")) return std::make_unique<CMp3FileSource>(nullptr);
   return std::make_unique<CTrackFileSource>(nullptr);
 }
 
