@@ -12,6 +12,7 @@
 #include "media/song_list_entry.h"
 #include "media/track_file_source.h"
 #include "media/wav_reader.h"
+#include "platform/file_system.h"
 
 namespace media {
 namespace {
@@ -67,7 +68,10 @@ bool ReadLocalFileTexts(const std::string& path, int listVersion, LocalFileTexts
   texts.album = TextItem(*reader, kItemAlbum, UserTextOr(foundation::kIdsAlbumUnknown, "Album Unknown"));
   texts.durationMs = reader->GetDuration();
   texts.genre = TextItem(*reader, kItemGenre, UserTextOr(foundation::kIdsGenreUnknown, "Genre Unknown"));
-  if (listVersion == 4) texts.volumeName = std::string(kVolumeNameUnknown);
+  if (listVersion == 4) {
+    const std::string label = platform::GetVolumeLabel(path);
+    texts.volumeName = label.empty() ? std::string(kVolumeNameUnknown) : label;
+  }
   if (listVersion == 5) texts.extra = TextItem(*reader, kItemExtra, kEmptyExtra);
   reader->Close();
   return true;

@@ -61,6 +61,9 @@ struct FileIdentity {
   auto operator<=>(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> GetFileIdentity(const std::string& path);
+// The label of the file system that holds path, as udev lists labels under /dev/disk/by-label
+// (its \xHH escapes undone); empty when that file system has none or path does not exist.
+std::string GetVolumeLabel(const std::string& path);
 // True when the folder is the root of its file system (a mount point, or "/").
 bool IsFileSystemRoot(const std::string& folder);
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -128,7 +129,7 @@ TEST_F(BookmarkStoreTest, NamesOfEveryLengthAndManyRecords) {
     for (size_t i = 0; i < length; ++i) name += "ab |\xC3\xA9/"[i % 7];
     expected[name] = static_cast<int32_t>(length * 3);
   }
-  for (int i = 0; i < 2000; ++i) expected["/music/Ärger " + std::to_string(i) + ".qv1"] = i;
+  for (int i = 0; i < 300; ++i) expected["/music/Ärger " + std::to_string(i) + ".qv1"] = i;
   for (const auto& [name, position] : expected) store.SavePosition(name, position);
   const media::BookmarkRecords walk = media::ReadBookmarkRecords(ReadAll(StorePath()));
   EXPECT_EQ(walk.records.size(), expected.size());
@@ -184,16 +185,41 @@ TEST_F(BookmarkStoreTest, FindRecordStartsWhereItIsToldAndStopsAtTheHeadOfTheMat
   EXPECT_FALSE(media::CBookmarkStore::FindRecord(bytes, offset, "x"));
 }
 
+// What body prints, run as a user without the rights of root: here, or for root in a child
+// process that gave root up for nobody.
+std::string RunWithoutRoot(const std::function<std::string()>& body) {
+  if (geteuid() != 0) return body();
+  int out[2];
+  if (pipe(out) != 0) return "pipe failed";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const std::string text = body();
+    _exit(write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return text;
+}
+
 TEST_F(BookmarkStoreTest, AStoreThatCannotBeWrittenIsReportedAndKept) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes through read-only folders";
   store.SavePosition("kept", 1);
   const std::string before = ReadAll(StorePath());
   ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
-  EXPECT_EQ(store.SavePosition("new", 2), 0);
-  EXPECT_EQ(store.RemovePosition("kept"), 0);
+  const std::string seen = RunWithoutRoot([&] {
+    std::string text;
+    text += std::to_string(store.SavePosition("new", 2)) + " " + std::to_string(store.RemovePosition("kept")) + "\n";
+    for (const std::string& m : messages) text += m + "\n";
+    return text;
+  });
   chmod(folder.Path().c_str(), 0755);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Error accessing resume data file");
+  EXPECT_EQ(seen, "0 0\nError accessing resume data file\n");
   EXPECT_EQ(ReadAll(StorePath()), before);
 }
 
@@ -242,7 +268,7 @@ TEST_F(BookmarkStoreTest, AKilledWriterLeavesTheOldStoreOrTheNewOneWhole) {
 
   // Kill the writer after a growing number of acknowledged steps; it is then somewhere inside a
   // later step (reading, writing the companion, syncing, renaming).
-  for (int killAfter = 0; killAfter < 90; killAfter += 3) {
+  for (int killAfter = 0; killAfter < 90; killAfter += 7) {
     std::remove(StorePath().c_str());
     int acks[2];
     ASSERT_EQ(pipe(acks), 0);

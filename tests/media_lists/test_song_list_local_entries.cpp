@@ -129,6 +129,28 @@ TEST_F(LocalEntryTest, AListMadeFromAFolderWalkHoldsEveryTrackWithItsDuration) {
     ASSERT_EQ(expected.count(e.path), 1u) << e.path;
     EXPECT_NEAR(e.duration, expected[e.path], 1) << e.path;
   }
+
+  // Every kind of entry survives a save and a load: texts byte for byte, records found again.
+  media::songlist_entry remote{};
+  remote.kind = media::kEntryRemote;
+  std::strcpy(remote.path, "qvvs://server:5555/7/Song");
+  std::strcpy(remote.title, "Remote");
+  remote.blob_count = 1;
+  std::strcpy(remote.blob, "dhttp://px/gate</proxy>server:5555|7|Song");
+  ASSERT_EQ(list.InsertEntry(list.GetCount(), &remote), 0);
+  ASSERT_EQ(list.InsertPath(list.GetCount(), MakePartial("pending.vqt", "qvvs://s:1/2/p")), 0);
+  ASSERT_EQ(list.InsertPath(list.GetCount(), PathOf("gone.qv1")), 0);
+  const std::string saved = PathOf("library.qsl");
+  ASSERT_EQ(list.Save(&saved), 0);
+  media::CSongList reloaded;
+  ASSERT_EQ(reloaded.Load(saved), 0);
+  ASSERT_EQ(reloaded.GetCount(), list.GetCount());
+  for (int i = 0; i < list.GetCount(); ++i) {
+    EXPECT_EQ(reloaded.GetEntryText(i), list.GetEntryText(i)) << i;
+    media::songlist_entry record;
+    list.GetEntry(i, record);
+    EXPECT_EQ(reloaded.FindEntry(record), i);
+  }
 }
 
 TEST_F(LocalEntryTest, VersionFourEntriesCarryAVolumeNameAndNoExtra) {
@@ -138,7 +160,14 @@ TEST_F(LocalEntryTest, VersionFourEntriesCarryAVolumeNameAndNoExtra) {
   media::songlist_entry e;
   ASSERT_EQ(list.GetEntry(0, e), 1);
   EXPECT_STREQ(e.title, "Le Titre");
-  EXPECT_STRNE(e.volume_name, "");
+  // The label util-linux reports for the file system that holds the folder.
+  std::string label;
+  FILE* pipe = popen(("findmnt -n -o LABEL --target '" + folder.Path() + "' 2>/dev/null").c_str(), "r");
+  char line[256] = {};
+  if (pipe && std::fgets(line, sizeof line, pipe)) label = line;
+  if (pipe) pclose(pipe);
+  while (!label.empty() && (label.back() == '\n' || label.back() == ' ')) label.pop_back();
+  EXPECT_EQ(std::string(e.volume_name), label.empty() ? "Volume Name Unknown" : label);
   EXPECT_STREQ(e.extra, "");
 }
 
@@ -320,6 +349,10 @@ TEST_F(LocalEntryTest, OrganizerFindersRemovalsAndTotals) {
   EXPECT_EQ(list.FindByName(""), -1);
   EXPECT_EQ(list.FindByPath(""), -1);
   EXPECT_EQ(list.FindByRecord(quick), 4);
+  EXPECT_EQ(list.RemoveByPath(quick), 1);
+  EXPECT_EQ(list.FindByRecord(quick), -1);
+  WriteBytes(PathOf("bare path.qv1"), "no track");
+  ASSERT_EQ(list.InsertPath(list.GetCount(), PathOf("bare path.qv1")), 0);
 
   EXPECT_EQ(list.RemoveAllMatching(a), 1);
   EXPECT_EQ(list.GetCount(), 2);
