@@ -16,6 +16,7 @@
 #include "media/bookmark_store.h"
 #include "song_list_bytes.h"
 #include "support/registry_sandbox.h"
+#include "support/run_without_root.h"
 
 namespace {
 
@@ -185,34 +186,11 @@ TEST_F(BookmarkStoreTest, FindRecordStartsWhereItIsToldAndStopsAtTheHeadOfTheMat
   EXPECT_FALSE(media::CBookmarkStore::FindRecord(bytes, offset, "x"));
 }
 
-// What body prints, run as a user without the rights of root: here, or for root in a child
-// process that gave root up for nobody.
-std::string RunWithoutRoot(const std::function<std::string()>& body) {
-  if (geteuid() != 0) return body();
-  int out[2];
-  if (pipe(out) != 0) return "pipe failed";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    const std::string text = body();
-    _exit(write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return text;
-}
-
 TEST_F(BookmarkStoreTest, AStoreThatCannotBeWrittenIsReportedAndKept) {
   store.SavePosition("kept", 1);
   const std::string before = ReadAll(StorePath());
   ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
-  const std::string seen = RunWithoutRoot([&] {
+  const std::string seen = testsupport::RunWithoutRoot([&] {
     std::string text;
     text += std::to_string(store.SavePosition("new", 2)) + " " + std::to_string(store.RemovePosition("kept")) + "\n";
     for (const std::string& m : messages) text += m + "\n";
