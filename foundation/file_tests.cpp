@@ -1,14 +1,11 @@
 #include "foundation/file_tests.h"
 
-#include <cstring>
-
 #include "platform/file_system.h"
 
 namespace foundation {
 namespace {
 
 constexpr uint64_t kBlocksKeptBack = 2;
-constexpr char kNotInFileNames[] = "?\\\"/<>*|:";
 
 // The path itself when it exists, else its nearest existing parent folder.
 std::string ExistingPlace(const std::string& path) {
@@ -39,10 +36,6 @@ int HasEnoughDiskSpace(const std::string& path, uint64_t count) {
   return usable >= needed ? 1 : 0;
 }
 
-void MakeValidFileName(std::string& name) {
-  for (char& c : name) {
-    if (c != '\0' && std::strchr(kNotInFileNames, c) != nullptr) c = '_';
-  }
-}
+void MakeValidFileName(std::string& name) { platform::ReplaceCharactersNotAllowedInFileNames(name); }
 
 }  // namespace foundation

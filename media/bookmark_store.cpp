@@ -129,7 +129,7 @@ int CBookmarkStore::SavePosition(const std::string& name, int32_t position) {
       }
     }
     if (!replaced) AppendRecord(bytes, name, position);
-    written = platform::ReplaceFileContentsThrough(m_path, m_tempPath, bytes, 0644);
+    written = platform::ReplaceFileContentsThrough(m_path, m_tempPath, bytes);
   }
   if (!written) {
     foundation::ShowUserMessage(foundation::PlainUserMessage(kBookmarkAccessError));

@@ -8,9 +8,11 @@
 #include "engine/engine_errors.h"
 #include "engine/file_source.h"
 #include "foundation/user_texts.h"
+#include "media/mp3_file_source.h"
 #include "media/song_list_entry.h"
 #include "media/track_file_source.h"
 #include "media/wav_reader.h"
+#include "platform/file_system.h"
 
 namespace media {
 namespace {
@@ -34,7 +36,7 @@ bool EndsWith(const std::string& path, const char* extension) {
 // "SONG.MP3".
 std::unique_ptr<engine::CFileSource> ReaderFor(const std::string& path) {
   if (EndsWith(path, ".wav")) return std::make_unique<CWavReader>(nullptr);
-  if (EndsWith(path, ".mp3")) return nullptr;
+  if (EndsWith(path, ".mp3")) return std::make_unique<CMp3FileSource>(nullptr);
   return std::make_unique<CTrackFileSource>(nullptr);
 }
 
@@ -66,7 +68,10 @@ bool ReadLocalFileTexts(const std::string& path, int listVersion, LocalFileTexts
   texts.album = TextItem(*reader, kItemAlbum, UserTextOr(foundation::kIdsAlbumUnknown, "Album Unknown"));
   texts.durationMs = reader->GetDuration();
   texts.genre = TextItem(*reader, kItemGenre, UserTextOr(foundation::kIdsGenreUnknown, "Genre Unknown"));
-  if (listVersion == 4) texts.volumeName = std::string(kVolumeNameUnknown);
+  if (listVersion == 4) {
+    const std::string label = platform::GetVolumeLabel(path);
+    texts.volumeName = label.empty() ? std::string(kVolumeNameUnknown) : label;
+  }
   if (listVersion == 5) texts.extra = TextItem(*reader, kItemExtra, kEmptyExtra);
   reader->Close();
   return true;

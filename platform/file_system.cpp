@@ -10,9 +10,11 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -40,6 +42,13 @@ bool WriteAll(int fd, const char* data, size_t length) {
 }
 
 }  // namespace
+
+void ReplaceCharactersNotAllowedInFileNames(std::string& name) {
+  static constexpr char kNotAllowed[] = "?\\\"/<>*|:";
+  for (char& c : name) {
+    if (c != '\0' && std::strchr(kNotAllowed, c) != nullptr) c = '_';
+  }
+}
 
 std::string WithTrailingSeparator(std::string path) {
   if (!path.empty() && path.back() != kPathSeparator) path += kPathSeparator;
@@ -201,6 +210,38 @@ std::optional<FileIdentity> GetFileIdentity(const std::string& path) {
   struct stat info;
   if (!StatPath(path, info)) return std::nullopt;
   return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+namespace {
+
+// udev writes characters that are unsafe in file names as \xHH.
+std::string UnescapeLabel(const std::string& name) {
+  std::string label;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
+        std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
+      label += static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      label += name[i];
+    }
+  }
+  return label;
+}
+
+}  // namespace
+
+std::string GetVolumeLabel(const std::string& path) {
+  struct stat file;
+  if (!StatPath(path, file)) return {};
+  static constexpr const char* kLabels = "/dev/disk/by-label/";
+  for (const FolderEntry& entry : ListFolder(kLabels)) {
+    struct stat device;
+    if (StatPath(kLabels + entry.name, device) && S_ISBLK(device.st_mode) && device.st_rdev == file.st_dev) {
+      return UnescapeLabel(entry.name);
+    }
+  }
+  return {};
 }
 
 bool IsFileSystemRoot(const std::string& folder) {

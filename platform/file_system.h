@@ -61,6 +61,9 @@ struct FileIdentity {
   auto operator<=>(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> GetFileIdentity(const std::string& path);
+// The label of the file system that holds path, as udev lists labels under /dev/disk/by-label
+// (its \xHH escapes undone); empty when that file system has none or path does not exist.
+std::string GetVolumeLabel(const std::string& path);
 // True when the folder is the root of its file system (a mount point, or "/").
 bool IsFileSystemRoot(const std::string& folder);
 
@@ -79,6 +82,10 @@ struct DiskBlocks {
 std::optional<DiskBlocks> GetFreeDiskBlocks(const std::string& path);
 // The folder of the running program file, with a trailing separator.
 std::string GetProgramFolder();
+
+// Replaces each character that file names on the player's original file systems cannot hold
+// (? \ " / < > * | :) by an underscore, in place.
+void ReplaceCharactersNotAllowedInFileNames(std::string& name);
 
 // path with a trailing separator added when it lacks one (empty stays empty).
 std::string WithTrailingSeparator(std::string path);

@@ -17,13 +17,25 @@
 
 namespace {
 
+// The folder of this process's store, removed at exit; kept in a plain buffer so that the exit
+// handler never meets a destroyed string.
+char g_folder[128];
+
+void RemoveFolder() {
+  std::remove((std::string(g_folder) + media::kBookmarkFileName).c_str());
+  std::remove((std::string(g_folder) + media::kBookmarkTempFileName).c_str());
+  rmdir(g_folder);
+}
+
 std::string Folder() {
-  static const std::string folder = [] {
-    std::string path = "/tmp/tavoro_bookmark_fuzz_" + std::to_string(getpid()) + "/";
-    mkdir(path.c_str(), 0700);
-    return path;
-  }();
-  return folder;
+  if (g_folder[0] == '\0') {
+    // In memory where the system has it: every change of the store syncs the file and its folder.
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/";
+    std::snprintf(g_folder, sizeof g_folder, "%stavoro_bookmark_fuzz_%d/", base, static_cast<int>(getpid()));
+    mkdir(g_folder, 0700);
+    std::atexit(RemoveFolder);
+  }
+  return g_folder;
 }
 
 std::string ReadAll(const std::string& path) {

@@ -11,6 +11,7 @@
 #include "platform/window_messages.h"
 #include "platform/window_registry.h"
 #include "support/registry_sandbox.h"
+#include "support/run_without_root.h"
 
 namespace {
 
@@ -155,33 +156,13 @@ TEST_F(FileWalkTest, AMessageDeliveredDuringTheWalkCancelsIt) {
   EXPECT_EQ(seen.size(), 2u);
 }
 
-// The walk's paths as seen by a user who cannot read "Rock Band": run here, or, for root (who
-// reads every folder), in a child process that gave up root for nobody.
+// The walk's full paths, one a line, as a user who cannot read "Rock Band" sees them.
 std::set<std::string> WalkWithoutRights(const std::string& root) {
-  auto walk = [&root] {
-    std::set<std::string> walked;
-    foundation::SearchFilesRecursive(root + "*.qv1", [&](const std::string& p) { walked.insert(p); return 1; }, true, true, false);
-    return walked;
-  };
-  if (geteuid() != 0) return walk();
-  int out[2];
-  if (pipe(out) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    std::string text;
-    for (const std::string& p : walk()) text += p + "\n";
-    const bool written = write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    _exit(written ? 0 : 1);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  const std::string text = testsupport::RunWithoutRoot([&root] {
+    std::string lines;
+    foundation::SearchFilesRecursive(root + "*.qv1", [&](const std::string& p) { lines += p + "\n"; return 1; }, true, true, false);
+    return lines;
+  });
   std::set<std::string> walked;
   for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) walked.insert(text.substr(start, end - start));
   return walked;

@@ -49,4 +49,16 @@ inline int64_t WavDurationMs(const std::string& path) {
   return -1;
 }
 
+// Whole seconds of an MP3 fixture's decoded length, in ms, from the reference decoder's sample
+// count in mp3file/lengths.txt ("name samples rate channels").
+inline int64_t Mp3DurationMs(const std::string& name) {
+  std::ifstream in(Data("mp3file/lengths.txt"));
+  std::string fixture;
+  int64_t samples = 0, rate = 0, channels = 0;
+  while (in >> fixture >> samples >> rate >> channels) {
+    if (fixture == name && rate > 0) return samples / rate * 1000;
+  }
+  return -1;
+}
+
 }  // namespace entrytest

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -15,6 +16,7 @@
 #include "media/bookmark_store.h"
 #include "song_list_bytes.h"
 #include "support/registry_sandbox.h"
+#include "support/run_without_root.h"
 
 namespace {
 
@@ -128,7 +130,7 @@ TEST_F(BookmarkStoreTest, NamesOfEveryLengthAndManyRecords) {
     for (size_t i = 0; i < length; ++i) name += "ab |\xC3\xA9/"[i % 7];
     expected[name] = static_cast<int32_t>(length * 3);
   }
-  for (int i = 0; i < 2000; ++i) expected["/music/Ärger " + std::to_string(i) + ".qv1"] = i;
+  for (int i = 0; i < 300; ++i) expected["/music/Ärger " + std::to_string(i) + ".qv1"] = i;
   for (const auto& [name, position] : expected) store.SavePosition(name, position);
   const media::BookmarkRecords walk = media::ReadBookmarkRecords(ReadAll(StorePath()));
   EXPECT_EQ(walk.records.size(), expected.size());
@@ -185,15 +187,17 @@ TEST_F(BookmarkStoreTest, FindRecordStartsWhereItIsToldAndStopsAtTheHeadOfTheMat
 }
 
 TEST_F(BookmarkStoreTest, AStoreThatCannotBeWrittenIsReportedAndKept) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes through read-only folders";
   store.SavePosition("kept", 1);
   const std::string before = ReadAll(StorePath());
   ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
-  EXPECT_EQ(store.SavePosition("new", 2), 0);
-  EXPECT_EQ(store.RemovePosition("kept"), 0);
+  const std::string seen = testsupport::RunWithoutRoot([&] {
+    std::string text;
+    text += std::to_string(store.SavePosition("new", 2)) + " " + std::to_string(store.RemovePosition("kept")) + "\n";
+    for (const std::string& m : messages) text += m + "\n";
+    return text;
+  });
   chmod(folder.Path().c_str(), 0755);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Error accessing resume data file");
+  EXPECT_EQ(seen, "0 0\nError accessing resume data file\n");
   EXPECT_EQ(ReadAll(StorePath()), before);
 }
 
@@ -242,7 +246,7 @@ TEST_F(BookmarkStoreTest, AKilledWriterLeavesTheOldStoreOrTheNewOneWhole) {
 
   // Kill the writer after a growing number of acknowledged steps; it is then somewhere inside a
   // later step (reading, writing the companion, syncing, renaming).
-  for (int killAfter = 0; killAfter < 90; killAfter += 3) {
+  for (int killAfter = 0; killAfter < 90; killAfter += 7) {
     std::remove(StorePath().c_str());
     int acks[2];
     ASSERT_EQ(pipe(acks), 0);

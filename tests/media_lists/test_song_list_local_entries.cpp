@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
+#include "foundation/file_walk.h"
 #include "local_entry_fixtures.h"
 #include "media/file_probes.h"
 #include "media/organizer_song_list.h"
@@ -36,18 +38,24 @@ class LocalEntryTest : public ::testing::Test {
     EXPECT_TRUE(Trackgen("--text 5=Pending --partial '" + locator + "' --song " + Data("aac/sine_mono_8000.aac"), path));
     return path;
   }
-  std::string CopyWav(const std::string& name) {
+  std::string CopyWav(const std::string& name) { return CopyFixture("wav/sine_s16_mono_11025.wav", name); }
+  std::string CopyMp3(const std::string& name, const std::string& fixture = "cbr_m1_44k_128") {
+    return CopyFixture("mp3file/" + fixture + ".mp3", name);
+  }
+  std::string CopyFixture(const std::string& fixture, const std::string& name) {
     const std::string path = PathOf(name);
-    WriteBytes(path, ReadBytes(Data("wav/sine_s16_mono_11025.wav")));
+    WriteBytes(path, ReadBytes(Data(fixture)));
     return path;
   }
 
   testsupport::TempFolder folder;
 };
 
-TEST_F(LocalEntryTest, TracksAndWavFilesOfEveryExtensionCaseBecomeEntries) {
+TEST_F(LocalEntryTest, TracksMp3AndWavFilesOfEveryExtensionCaseBecomeEntries) {
   const int64_t trackMs = entrytest::WavDurationMs(Data("wav/sine_s16_stereo_44100.wav"));
   const int64_t wavMs = entrytest::WavDurationMs(Data("wav/sine_s16_mono_11025.wav"));
+  const int64_t mp3Ms = entrytest::Mp3DurationMs("cbr_m1_44k_128");
+  const int64_t vbrMs = entrytest::Mp3DurationMs("vbr_m1_44k_xing");
   ASSERT_GT(trackMs, 0);
   ASSERT_GT(wavMs, 0);
   struct Case {
@@ -62,6 +70,11 @@ TEST_F(LocalEntryTest, TracksAndWavFilesOfEveryExtensionCaseBecomeEntries) {
       {CopyWav("c.wav"), "Title Unknown", "Artist Unknown", "Album Unknown", "Genre Unknown", "0", wavMs},
       {CopyWav("d.WAV"), "Title Unknown", "Artist Unknown", "Album Unknown", "Genre Unknown", "0", wavMs},
       {CopyWav("e.Wav"), "Title Unknown", "Artist Unknown", "Album Unknown", "Genre Unknown", "0", wavMs},
+      {CopyMp3("f.mp3"), "Title", "Artist", "Album", "Genre Unknown", "0", mp3Ms},
+      {CopyMp3("g.MP3"), "Title", "Artist", "Album", "Genre Unknown", "0", mp3Ms},
+      {CopyMp3("h i.Mp3"), "Title", "Artist", "Album", "Genre Unknown", "0", mp3Ms},
+      {CopyMp3("vbr.mp3", "vbr_m1_44k_xing"), "Title Unknown", "Artist Unknown", "Album Unknown", "Genre Unknown", "0",
+       vbrMs},
   };
   media::CSongList list;
   for (const Case& c : cases) ASSERT_EQ(list.InsertPath(list.GetCount(), c.path), 0) << c.path;
@@ -78,9 +91,65 @@ TEST_F(LocalEntryTest, TracksAndWavFilesOfEveryExtensionCaseBecomeEntries) {
     EXPECT_STREQ(e.genre, c.genre) << c.path;
     EXPECT_STREQ(e.action, "stream");
     EXPECT_STREQ(e.extra, c.extra) << c.path;
-    // The track's song file is the WAV's samples; whole milliseconds either way.
+    // The track's song file is the WAV's samples; whole milliseconds either way. MP3 files give
+    // whole seconds of their decoded length.
     EXPECT_NEAR(e.duration, c.durationMs, 1) << c.path;
     EXPECT_EQ(list.GetEntryText(i).substr(list.GetEntryText(i).size() - 2), "0|") << "a file's entry ends in 0|";
+  }
+}
+
+TEST_F(LocalEntryTest, AListMadeFromAFolderWalkHoldsEveryTrackWithItsDuration) {
+  // The folder as a user's library might hold it: nested folders, names with spaces and
+  // non-ASCII characters, files that are no tracks.
+  ASSERT_TRUE(platform::CreateFolder(PathOf("Album Eins")));
+  ASSERT_TRUE(platform::CreateFolder(PathOf("Album Eins/Zugabe Ö")));
+  std::map<std::string, int64_t> expected = {
+      {MakeTrack("Album Eins/01 Anfang.qv1"), entrytest::WavDurationMs(Data("wav/sine_s16_stereo_44100.wav"))},
+      {CopyWav("Album Eins/Zugabe Ö/Stille.WAV"), entrytest::WavDurationMs(Data("wav/sine_s16_mono_11025.wav"))},
+  };
+  for (const char* mp3 : {"cbr_m25_11k", "vbr_m1_44k_noheader", "vbr_m25_8k_xing", "lyrics3_v2"}) {
+    expected[CopyMp3(std::string("Album Eins/Zugabe Ö/") + mp3 + ".mp3", mp3)] = entrytest::Mp3DurationMs(mp3);
+  }
+  WriteBytes(PathOf("Album Eins/cover notes.txt"), "no track here");
+
+  media::CSongList list;
+  std::vector<std::string> refused;
+  foundation::SearchFilesRecursive(
+      folder.Path() + "*",
+      [&](const std::string& path) {
+        if (platform::FileExists(path) && list.InsertPath(list.GetCount(), path) != 0) refused.push_back(path);
+        return 1;
+      },
+      true, true, false);
+  EXPECT_EQ(refused, std::vector<std::string>{PathOf("Album Eins/cover notes.txt")});
+  ASSERT_EQ(list.GetCount(), static_cast<int>(expected.size()));
+  for (int i = 0; i < list.GetCount(); ++i) {
+    media::songlist_entry e;
+    ASSERT_EQ(list.GetEntry(i, e), 1);
+    ASSERT_EQ(expected.count(e.path), 1u) << e.path;
+    EXPECT_NEAR(e.duration, expected[e.path], 1) << e.path;
+  }
+
+  // Every kind of entry survives a save and a load: texts byte for byte, records found again.
+  media::songlist_entry remote{};
+  remote.kind = media::kEntryRemote;
+  std::strcpy(remote.path, "qvvs://server:5555/7/Song");
+  std::strcpy(remote.title, "Remote");
+  remote.blob_count = 1;
+  std::strcpy(remote.blob, "dhttp://px/gate</proxy>server:5555|7|Song");
+  ASSERT_EQ(list.InsertEntry(list.GetCount(), &remote), 0);
+  ASSERT_EQ(list.InsertPath(list.GetCount(), MakePartial("pending.vqt", "qvvs://s:1/2/p")), 0);
+  ASSERT_EQ(list.InsertPath(list.GetCount(), PathOf("gone.qv1")), 0);
+  const std::string saved = PathOf("library.qsl");
+  ASSERT_EQ(list.Save(&saved), 0);
+  media::CSongList reloaded;
+  ASSERT_EQ(reloaded.Load(saved), 0);
+  ASSERT_EQ(reloaded.GetCount(), list.GetCount());
+  for (int i = 0; i < list.GetCount(); ++i) {
+    EXPECT_EQ(reloaded.GetEntryText(i), list.GetEntryText(i)) << i;
+    media::songlist_entry record;
+    list.GetEntry(i, record);
+    EXPECT_EQ(reloaded.FindEntry(record), i);
   }
 }
 
@@ -91,7 +160,14 @@ TEST_F(LocalEntryTest, VersionFourEntriesCarryAVolumeNameAndNoExtra) {
   media::songlist_entry e;
   ASSERT_EQ(list.GetEntry(0, e), 1);
   EXPECT_STREQ(e.title, "Le Titre");
-  EXPECT_STRNE(e.volume_name, "");
+  // The label util-linux reports for the file system that holds the folder.
+  std::string label;
+  FILE* pipe = popen(("findmnt -n -o LABEL --target '" + folder.Path() + "' 2>/dev/null").c_str(), "r");
+  char line[256] = {};
+  if (pipe && std::fgets(line, sizeof line, pipe)) label = line;
+  if (pipe) pclose(pipe);
+  while (!label.empty() && (label.back() == '\n' || label.back() == ' ')) label.pop_back();
+  EXPECT_EQ(std::string(e.volume_name), label.empty() ? "Volume Name Unknown" : label);
   EXPECT_STREQ(e.extra, "");
 }
 
@@ -273,6 +349,10 @@ TEST_F(LocalEntryTest, OrganizerFindersRemovalsAndTotals) {
   EXPECT_EQ(list.FindByName(""), -1);
   EXPECT_EQ(list.FindByPath(""), -1);
   EXPECT_EQ(list.FindByRecord(quick), 4);
+  EXPECT_EQ(list.RemoveByPath(quick), 1);
+  EXPECT_EQ(list.FindByRecord(quick), -1);
+  WriteBytes(PathOf("bare path.qv1"), "no track");
+  ASSERT_EQ(list.InsertPath(list.GetCount(), PathOf("bare path.qv1")), 0);
 
   EXPECT_EQ(list.RemoveAllMatching(a), 1);
   EXPECT_EQ(list.GetCount(), 2);
