@@ -12,6 +12,7 @@
 #include "foundation/program_folders.h"
 #include "framework/cmd_ui.h"
 #include "framework/view.h"
+#include "framework/window_placement_text.h"
 #include "platform/file_system.h"
 #include "platform/instance_handover.h"
 #include "platform/shell_open.h"
@@ -23,6 +24,8 @@ namespace {
 
 // The maker's pages live beside its home page.
 constexpr const char* kMakerSite = "https://www.tavoroaudio.example";
+
+constexpr const char* kPlacementValue = "Player Window";
 
 CPlayerListener* Listener() {
   CPlayerEngine* engine = PlayerEngine();
@@ -80,6 +83,7 @@ bool CMainFrame::LoadFrame(platform::UINT resourceId, uint32_t style, framework:
     menu->DeleteMenu(ID_FILE_SAVE_AS_TRACK, framework::MF_BYCOMMAND);
     DrawMenuBar();
   }
+  framework::RestoreWindowPlacement(this, kPlacementValue);
   // The listener's reports from media objects' threads arrive here.
   if (CPlayerListener* listener = Listener()) listener->SetNotifyWindow(m_hWnd);
   m_appTitle = CTavoroMusicPlayerApp::LoadAppTitle();
@@ -168,15 +172,7 @@ platform::LRESULT CMainFrame::OnCommandLineMessage(platform::WPARAM, platform::L
 
 void CMainFrame::OnClose() {
   // The organizer, once it exists, closes first; the frame's place is kept for the next start.
-  framework::WINDOWPLACEMENT placement;
-  if (GetWindowPlacement(placement)) {
-    if (CTavoroMusicPlayerApp* app = PlayerApp()) {
-      const framework::CRect& r = placement.rcNormalPosition;
-      app->WriteProfileString("Settings", "Player Window",
-                              std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-                                  std::to_string(r.bottom));
-    }
-  }
+  framework::SaveWindowPlacement(this, kPlacementValue);
   framework::CFrameWnd::OnClose();
 }
 
