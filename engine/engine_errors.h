@@ -7,6 +7,7 @@ namespace engine {
 inline constexpr int kEngineOk = 0;
 inline constexpr int kErrNoBuffer = -1;              // SetInput or SetOutput with no buffer
 inline constexpr int kErrDeviceCreateFailed = -4;    // the renderer could not create its wave device
+inline constexpr int kErrOutOfMemory = -4;           // an allocation failed (the same code)
 inline constexpr int kErrNoDevice = -5;              // a renderer operation needs the device it lacks
 inline constexpr int kErrFileOpenFailed = -6;        // a source's file did not open, a sink's was not created
 inline constexpr int kErrInvalidFile = -7;           // a file source's header is not of its kind

@@ -84,7 +84,8 @@ class CMediaNode : public CMediaObject {
   std::atomic<bool> m_playing{false};
   std::atomic<bool> m_paused{false};
   std::atomic<bool> m_prepared{false};
-  uint32_t m_positionOffset = 0;  // ms
+  // ms; written by Stop on whichever thread ends playback, read by the position display.
+  std::atomic<uint32_t> m_positionOffset{0};
 };
 
 }  // namespace engine

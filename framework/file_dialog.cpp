@@ -49,8 +49,9 @@ int CFileDialog::DoModal() {
   QString filter = QString::fromStdString(QtFilter(m_filter));
   QFileDialog::Options options;
   if (!(m_flags & OFN_OVERWRITEPROMPT)) options |= QFileDialog::DontConfirmOverwrite;
-  QString chosen = m_open ? QFileDialog::getOpenFileName(parent, QString(), start, filter, nullptr, options)
-                          : QFileDialog::getSaveFileName(parent, QString(), start, filter, nullptr, options);
+  const QString caption = QString::fromStdString(m_title);
+  QString chosen = m_open ? QFileDialog::getOpenFileName(parent, caption, start, filter, nullptr, options)
+                          : QFileDialog::getSaveFileName(parent, caption, start, filter, nullptr, options);
   if (chosen.isEmpty()) return IDCANCEL;
   m_path = chosen.toStdString();
   if (!m_open && !m_defaultExtension.empty() && GetFileExt().empty()) m_path += "." + m_defaultExtension;

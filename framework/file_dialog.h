@@ -21,6 +21,8 @@ class CFileDialog {
               unsigned flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const std::string& filter = {}, CWnd* parent = nullptr);
 
   void SetInitialFolder(const std::string& folder) { m_initialFolder = folder; }
+  // The dialog's caption (empty: the toolkit's own).
+  void SetTitle(const std::string& title) { m_title = title; }
   // IDOK (1) with a path, or IDCANCEL (2).
   int DoModal();
   const std::string& GetPathName() const { return m_path; }
@@ -35,6 +37,7 @@ class CFileDialog {
   unsigned m_flags;
   std::string m_filter;
   std::string m_initialFolder;
+  std::string m_title;
   std::string m_path;
   CWnd* m_parent;
 };

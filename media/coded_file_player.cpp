@@ -36,21 +36,14 @@ void CCodedFilePlayer::Destroy() {
   m_compressed.reset();
 }
 
-int CCodedFilePlayer::Fail(int code) {
-  Destroy();
-  if (m_owner && ReportsOpenError(code)) m_owner->OnError(this, code);
-  return code;
-}
-
 int CCodedFilePlayer::Open(const std::string& path) {
   Close();
   if (!m_reader) m_reader.reset(CreateSource());
-  if (!m_renderer) m_renderer.reset(new (std::nothrow) engine::CWaveRenderer(this));
-  if (!m_reader || !m_renderer) return Fail(engine::kErrDeviceCreateFailed);
+  if (!m_reader || !MakeRenderer()) return Fail(engine::kErrDeviceCreateFailed);
   m_source = m_reader.get();
   m_output = m_renderer.get();
   const int result = m_reader->Open(path, SourceOpenFlag());
-  if (result != engine::kEngineOk) return Fail(result);
+  if (result != engine::kEngineOk) return Fail(result, ReportsOpenError(result));
   engine::CFadeTimes fades;
   if (m_reader->GetFadeTimes(&fades) == engine::kEngineOk) m_renderer->SetFadeTimes(fades);
   m_decoderStarted = false;
@@ -67,8 +60,9 @@ void CCodedFilePlayer::DropDecoder() {
     if (m_reader) m_reader->ClearOutput();
   }
   if (m_decoder) m_decoder->Close();
-  m_decoder.reset();
-  m_compressed.reset();
+  // Closed from inside the end report, the reporting thread may still be inside these.
+  Retire(std::move(m_decoder));
+  Retire(std::move(m_compressed));
 }
 
 int CCodedFilePlayer::Close() {
@@ -77,6 +71,7 @@ int CCodedFilePlayer::Close() {
   if (m_reader) m_reader->Close();
   if (m_renderer) m_renderer->Close();
   DropDecoder();
+  FreeRetired();
   m_positionOffset = 0;
   return engine::kEngineOk;
 }
@@ -117,7 +112,7 @@ void CCodedFilePlayer::CloseOutputStage() {
     m_pcm->DetachListeners();
     if (m_decoder) m_decoder->ClearOutput();
     if (m_renderer) m_renderer->ClearInput();
-    m_pcm.reset();
+    Retire(std::move(m_pcm));
   }
 }
 
@@ -225,16 +220,6 @@ int CCodedFilePlayer::Unprepare() {
   return result;
 }
 
-void CCodedFilePlayer::OnElementDrained(engine::CMediaElement* element) {
-  if (element != m_output || !m_output) {
-    CMediaNode::OnElementDrained(element);
-    return;
-  }
-  const int wasPlaying = m_playing ? 1 : 0;
-  if (wasPlaying) StopChain(false);
-  if (m_owner) m_owner->OnMediaStopped(this, wasPlaying);
-}
-
 int CCodedFilePlayer::SelectSongFile(int index, int mode) {
   if (!m_reader) return engine::kErrMissing;
   if (m_playing || m_prepared) StopChain(true);
@@ -246,6 +231,5 @@ int CCodedFilePlayer::SelectSongFile(int index, int mode) {
 }
 
 int CCodedFilePlayer::NoSongFileError() { return kErrTrackNoAudio; }
-
 
 }  // namespace media

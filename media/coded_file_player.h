@@ -4,7 +4,8 @@
 // wave renderer. A linear PCM song file goes from the source through one ring straight to the
 // renderer. The renderer starts once the decoder has written one second of PCM, so playback
 // starts without underrun. The track player and the MP3 player are this node with their own
-// source.
+// source. Its lifecycle and the guard for being closed from inside its own end report are the
+// local player's (see local_player.h).
 //
 // Threads: the operations on the player's (user-interface) thread; the decoder's run state
 // arrives on the decode thread and may start the renderer there; the renderer's drain arrives on
@@ -14,16 +15,15 @@
 #include <string>
 
 #include "engine/file_source.h"
-#include "engine/media_node.h"
 #include "engine/ring_buffer.h"
 #include "engine/stage/decoder_stage.h"
-#include "engine/wave_renderer.h"
+#include "media/local_player.h"
 
 namespace media {
 
-class CCodedFilePlayer : public engine::CMediaNode {
+class CCodedFilePlayer : public CLocalPlayer {
  public:
-  explicit CCodedFilePlayer(engine::CServiceBase* owner) : CMediaNode(owner) {}
+  explicit CCodedFilePlayer(engine::CServiceBase* owner) : CLocalPlayer(owner) {}
   ~CCodedFilePlayer() override;
 
   // The source's codes, or kErrDeviceCreateFailed; told to the owner (see ReportsOpenError),
@@ -37,14 +37,8 @@ class CCodedFilePlayer : public engine::CMediaNode {
   int Play() override;
   int Stop() override;
   void OnElementRunState(engine::CMediaElement* element) override;
-  void OnElementStarted(engine::CMediaElement*) override {}
-  void OnElementFinished(engine::CMediaElement*) override {}
-  // The renderer's drain ends playback (the device stays open until the next Prepare, Stop or
-  // Close, since this runs on its callback thread) and tells the owner OnMediaStopped.
-  void OnElementDrained(engine::CMediaElement* element) override;
   int SelectSongFile(int index, int mode) override;
 
-  engine::CWaveRenderer* Renderer() const { return m_renderer.get(); }
   engine::CDecoderStage* Decoder() const { return m_decoder.get(); }
   engine::CRingBuffer* CompressedRing() const { return m_compressed.get(); }
   engine::CRingBuffer* PcmRing() const { return m_pcm.get(); }
@@ -64,14 +58,12 @@ class CCodedFilePlayer : public engine::CMediaNode {
   std::unique_ptr<engine::CFileSource> m_reader;
 
  private:
-  int Fail(int code);
-  void Destroy();
+  int StopChain(bool closeDevice) override;
+  void Destroy() override;
   int OpenOutputStage();
   void CloseOutputStage();
-  int StopChain(bool closeDevice);
   void DropDecoder();
 
-  std::unique_ptr<engine::CWaveRenderer> m_renderer;
   std::unique_ptr<engine::CDecoderStage> m_decoder;
   std::unique_ptr<engine::CRingBuffer> m_compressed;
   std::unique_ptr<engine::CRingBuffer> m_pcm;

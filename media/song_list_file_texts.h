@@ -2,7 +2,8 @@
 // What a local song-list entry takes from its file: the texts and duration that the file's
 // reader gives (by the path's last four characters: ".MP3" the MP3 source, ".WAV" the WAV
 // reader, anything else the track file reader), with the "unknown" texts in place of missing
-// ones, and for version-4 lists the label of the disk that holds it.
+// ones, and for version-4 lists the label of the disk that holds it ("Volume Name Unknown" when
+// it has none).
 #include <cstdint>
 #include <string>
 

@@ -23,17 +23,10 @@ void CWavMedia::Destroy() {
   m_ring.reset();
 }
 
-int CWavMedia::Fail(int code) {
-  Destroy();
-  if (m_owner) m_owner->OnError(this, code);
-  return code;
-}
-
 int CWavMedia::Open(const std::string& path) {
   Close();
   if (!m_reader) m_reader.reset(new (std::nothrow) CWavReader(this));
-  if (!m_renderer) m_renderer.reset(new (std::nothrow) engine::CWaveRenderer(this));
-  if (!m_reader || !m_renderer) return Fail(engine::kErrDeviceCreateFailed);
+  if (!m_reader || !MakeRenderer()) return Fail(engine::kErrDeviceCreateFailed);
   m_source = m_reader.get();
   m_output = m_renderer.get();
   const int result = m_reader->Open(path, 0);
@@ -88,18 +81,6 @@ int CWavMedia::Play() {
 
 int CWavMedia::Stop() { return StopChain(true); }
 
-void CWavMedia::OnElementDrained(engine::CMediaElement* element) {
-  if (element != m_output || !m_output) {
-    CMediaNode::OnElementDrained(element);
-    return;
-  }
-  // On the wave callback thread, which closing the device would wait for: the device stays
-  // open until the next Prepare, Stop or Close.
-  const int wasPlaying = m_playing ? 1 : 0;
-  if (wasPlaying) StopChain(false);
-  if (m_owner) m_owner->OnMediaStopped(this, wasPlaying);
-}
-
 int CWavMedia::StopChain(bool closeDevice) {
   if (!m_reader) return engine::kErrMissing;
   m_reader->Stop();
@@ -125,9 +106,9 @@ int CWavMedia::Close() {
     m_ring->DetachListeners();
     if (m_reader) m_reader->ClearOutput();
     if (m_renderer) m_renderer->ClearInput();
-    m_retired.Retire(std::move(m_ring));
+    Retire(std::move(m_ring));
   }
-  m_retired.FreeIdle();
+  FreeRetired();
   m_positionOffset = 0;
   return engine::kEngineOk;
 }

@@ -3,21 +3,18 @@
 // file's own rate.
 //
 // Threads: the operations on the player's thread; the renderer's drain arrives on the wave
-// callback thread.
+// callback thread (CLocalPlayer).
 #include <memory>
 #include <string>
 
-#include "engine/media_node.h"
-#include "engine/ring_buffer.h"
-#include "engine/wave_renderer.h"
-#include "media/retired_parts.h"
+#include "media/local_player.h"
 #include "media/wav_reader.h"
 
 namespace media {
 
-class CWavMedia : public engine::CMediaNode {
+class CWavMedia : public CLocalPlayer {
  public:
-  explicit CWavMedia(engine::CServiceBase* owner) : CMediaNode(owner) {}
+  explicit CWavMedia(engine::CServiceBase* owner) : CLocalPlayer(owner) {}
   ~CWavMedia() override;
 
   // kErrInvalidFile or kErrFileOpenFailed (also told to the owner).
@@ -28,25 +25,16 @@ class CWavMedia : public engine::CMediaNode {
   int Play() override;
   int Stop() override;
   void OnElementRunState(engine::CMediaElement*) override {}
-  void OnElementStarted(engine::CMediaElement*) override {}
-  void OnElementFinished(engine::CMediaElement*) override {}
-  // The renderer's drain ends playback and tells the owner OnMediaStopped.
-  void OnElementDrained(engine::CMediaElement* element) override;
 
   CWavReader* Reader() const { return m_reader.get(); }
-  engine::CWaveRenderer* Renderer() const { return m_renderer.get(); }
   engine::CRingBuffer* Ring() const { return m_ring.get(); }
 
  private:
-  int Fail(int code);
-  int StopChain(bool closeDevice);
-  void Destroy();
+  int StopChain(bool closeDevice) override;
+  void Destroy() override;
 
   std::unique_ptr<CWavReader> m_reader;
-  std::unique_ptr<engine::CWaveRenderer> m_renderer;
   std::unique_ptr<engine::CRingBuffer> m_ring;
-  // A ring that Close, called from inside the report of its drain, cannot free yet.
-  CRetiredParts m_retired;
 };
 
 }  // namespace media

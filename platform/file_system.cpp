@@ -10,9 +10,11 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -40,6 +42,13 @@ bool WriteAll(int fd, const char* data, size_t length) {
 }
 
 }  // namespace
+
+void ReplaceCharactersNotAllowedInFileNames(std::string& name) {
+  static constexpr char kNotAllowed[] = "?\\\"/<>*|:";
+  for (char& c : name) {
+    if (c != '\0' && std::strchr(kNotAllowed, c) != nullptr) c = '_';
+  }
+}
 
 std::string WithTrailingSeparator(std::string path) {
   if (!path.empty() && path.back() != kPathSeparator) path += kPathSeparator;
@@ -114,25 +123,15 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
   return ok;
 }
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<unsigned> mode) {
-  if (path.empty()) return false;
-  unsigned permissions = 0644;
+namespace {
+
+unsigned PermissionsFor(const std::string& path, std::optional<unsigned> mode) {
+  if (mode) return *mode;
   struct stat existing;
-  if (mode) {
-    permissions = *mode;
-  } else if (stat(path.c_str(), &existing) == 0) {
-    permissions = existing.st_mode & 07777;
-  }
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, permissions) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    unlink(temporary.c_str());
-    return false;
-  }
+  return stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644;
+}
+
+void SyncFolderOf(const std::string& path) {
   const size_t slash = path.rfind(kPathSeparator);
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -140,7 +139,41 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::o
     fsync(folderFd);
     close(folderFd);
   }
+}
+
+// Fills the open temporary file, syncs it and renames it over path; the temporary file is
+// removed when any step fails.
+bool CommitTemporary(int fd, const std::string& temporary, const std::string& path, unsigned permissions,
+                     std::string_view bytes) {
+  bool ok = fchmod(fd, permissions) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  if (close(fd) != 0) ok = false;
+  if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  SyncFolderOf(path);
   return true;
+}
+
+}  // namespace
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<unsigned> mode) {
+  if (path.empty()) return false;
+  const unsigned permissions = PermissionsFor(path, mode);
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  return CommitTemporary(fd, temporary, path, permissions, bytes);
+}
+
+bool ReplaceFileContentsThrough(const std::string& path, const std::string& temporary, std::string_view bytes,
+                                std::optional<unsigned> mode) {
+  if (path.empty() || temporary.empty()) return false;
+  const unsigned permissions = PermissionsFor(path, mode);
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  return CommitTemporary(fd, temporary, path, permissions, bytes);
 }
 
 std::optional<uint64_t> FileSize(const std::string& path) {
@@ -173,6 +206,51 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
   return entries;
 }
 
+std::optional<FileIdentity> GetFileIdentity(const std::string& path) {
+  struct stat info;
+  if (!StatPath(path, info)) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+namespace {
+
+// udev writes characters that are unsafe in file names as \xHH.
+std::string UnescapeLabel(const std::string& name) {
+  std::string label;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
+        std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
+      label += static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      label += name[i];
+    }
+  }
+  return label;
+}
+
+}  // namespace
+
+std::string GetVolumeLabel(const std::string& path) {
+  struct stat file;
+  if (!StatPath(path, file)) return {};
+  static constexpr const char* kLabels = "/dev/disk/by-label/";
+  for (const FolderEntry& entry : ListFolder(kLabels)) {
+    struct stat device;
+    if (StatPath(kLabels + entry.name, device) && S_ISBLK(device.st_mode) && device.st_rdev == file.st_dev) {
+      return UnescapeLabel(entry.name);
+    }
+  }
+  return {};
+}
+
+bool IsFileSystemRoot(const std::string& folder) {
+  struct stat self, parent;
+  if (!StatPath(folder, self) || !S_ISDIR(self.st_mode)) return false;
+  if (!StatPath(WithTrailingSeparator(folder) + "..", parent)) return false;
+  return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+}
+
 std::string GetCurrentFolder() {
   char buffer[PATH_MAX];
   if (!getcwd(buffer, sizeof buffer)) return {};
@@ -191,6 +269,12 @@ std::optional<uint64_t> GetFreeDiskSpace(const std::string& path) {
   struct statvfs info;
   if (path.empty() || statvfs(path.c_str(), &info) != 0) return std::nullopt;
   return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
+}
+
+std::optional<DiskBlocks> GetFreeDiskBlocks(const std::string& path) {
+  struct statvfs info;
+  if (path.empty() || statvfs(path.c_str(), &info) != 0) return std::nullopt;
+  return DiskBlocks{static_cast<uint64_t>(info.f_bavail), static_cast<uint64_t>(info.f_frsize)};
 }
 
 std::string GetProgramFolder() {

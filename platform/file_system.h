@@ -4,6 +4,7 @@
 // space and the folder of the program file. Folder paths that these functions return end with
 // a separator, as the Windows paths the player builds on did, so that a file name can be
 // appended directly.
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +38,10 @@ std::optional<uint64_t> FileSize(const std::string& path);
 // never a part. mode gives the file's permissions; without it an existing file keeps its own
 // and a new one gets 0644. On failure the temporary file is removed and path is untouched.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<unsigned> mode = std::nullopt);
+// The same through a temporary file of a fixed name (not followed when it is a link), for
+// stores whose companion file has a known name.
+bool ReplaceFileContentsThrough(const std::string& path, const std::string& temporary, std::string_view bytes,
+                                std::optional<unsigned> mode = std::nullopt);
 
 struct FolderEntry {
   std::string name;  // without the folder
@@ -49,6 +54,19 @@ struct FolderEntry {
 // folder cannot be read.
 std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string& pattern = "*");
 
+// What a path names, links followed: the same identity means the same file or folder.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> GetFileIdentity(const std::string& path);
+// The label of the file system that holds path, as udev lists labels under /dev/disk/by-label
+// (its \xHH escapes undone); empty when that file system has none or path does not exist.
+std::string GetVolumeLabel(const std::string& path);
+// True when the folder is the root of its file system (a mount point, or "/").
+bool IsFileSystemRoot(const std::string& folder);
+
 std::string GetCurrentFolder();  // with a trailing separator; empty when it cannot be read
 bool SetCurrentFolder(const std::string& path);
 
@@ -56,8 +74,18 @@ bool SetCurrentFolder(const std::string& path);
 std::string GetTempFolder();
 // Bytes available to this user on the file system that holds path.
 std::optional<uint64_t> GetFreeDiskSpace(const std::string& path);
+// The same counted in the file system's allocation blocks.
+struct DiskBlocks {
+  uint64_t freeBlocks = 0;  // available to this user
+  uint64_t blockSize = 0;   // bytes
+};
+std::optional<DiskBlocks> GetFreeDiskBlocks(const std::string& path);
 // The folder of the running program file, with a trailing separator.
 std::string GetProgramFolder();
+
+// Replaces each character that file names on the player's original file systems cannot hold
+// (? \ " / < > * | :) by an underscore, in place.
+void ReplaceCharactersNotAllowedInFileNames(std::string& name);
 
 // path with a trailing separator added when it lacks one (empty stays empty).
 std::string WithTrailingSeparator(std::string path);

@@ -168,6 +168,33 @@ class TrackInfo(unittest.TestCase):
             self.assertEqual(self.info(self.write("bad.qvv", doc)), {"path": os.path.join(self.folder.name, "bad.qvv"),
                                                                      "kind": "tracklink", "result": 1})
 
+    def test_bookmark_store_records_lookups_and_damaged_tails(self):
+        def record(position, name):
+            return struct.pack("<ii", position, len(name)) + name
+        good = (record(1500, b"/music/A.qv1") + record(-3, b"") + record(2 ** 31 - 1, b"caf\xe9 | \x80.mp3")
+                + record(42, b"/MUSIC/a.QV1"))
+        out = self.info(self.write("QVBookmarks.BMK", good))
+        self.assertEqual((out["kind"], out["result"], out["trailing_bytes"]), ("bookmarks", 0, 0))
+        self.assertEqual(out["records"], [
+            {"name": "/music/A.qv1", "position": 1500, "lookup": 1500},
+            {"name": "", "position": -3, "lookup": -3},
+            {"name": "café | €.mp3", "position": 2 ** 31 - 1, "lookup": 2 ** 31 - 1},
+            # Names compare without regard to case: the first record of the name answers.
+            {"name": "/MUSIC/a.QV1", "position": 42, "lookup": 1500}])
+        tails = {"cut head": b"\x01\x02\x03", "negative length": struct.pack("<ii", 7, -1) + b"hidden",
+                 "length past the end": struct.pack("<ii", 7, 100) + b"short"}
+        for what, tail in tails.items():
+            path = self.write("damaged.bmk", good + tail)
+            out = self.info(path)
+            self.assertEqual((out["result"], len(out["records"]), out["trailing_bytes"]), (0, 4, len(tail)), what)
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), good + tail, "trackinfo changes no store")
+        empty = self.info(self.write("empty.bmk", b""))
+        self.assertEqual((empty["result"], empty["records"], empty["trailing_bytes"]), (0, [], 0))
+        missing = os.path.join(self.folder.name, "missing.bmk")
+        self.assertEqual(self.info(missing), {"path": missing, "kind": "bookmarks", "result": 1})
+        self.assertFalse(os.path.exists(missing))
+
 
 if __name__ == "__main__":
     TRACKINFO = sys.argv.pop(1)

@@ -10,6 +10,7 @@
 #include "media/stream_locator.h"
 #include "media/text_field.h"
 #include "platform/file_system.h"
+#include "tools/trackinfo/bookmark_report.h"
 #include "tools/trackinfo/json_writer.h"
 #include "tools/trackinfo/media_file_report.h"
 #include "tools/trackinfo/track_report.h"
@@ -178,9 +179,8 @@ std::string ReportFile(const std::string& path) {
     json.Text("track");
     ReportTrack(json, path);
   } else if (HasExtension(path, ".bmk")) {
-    // Bookmark files are not read by this tool yet.
     json.Text("bookmarks");
-    json.NumberMember("result", 1);
+    ReportBookmarks(json, path);
   } else {
     json.Null();
     json.NumberMember("result", 1);

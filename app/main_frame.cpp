@@ -1,0 +1,241 @@
+#include "app/main_frame.h"
+
+#include "app/player_app.h"
+#include "app/player_doc.h"
+#include "app/player_engine.h"
+#include "app/player_listener.h"
+#include "app/player_messages.h"
+#include "app/test_trace.h"
+#include "engine/media_object.h"
+#include "foundation/home_page.h"
+#include "foundation/player_settings.h"
+#include "foundation/program_folders.h"
+#include "framework/cmd_ui.h"
+#include "framework/view.h"
+#include "framework/window_placement_text.h"
+#include "platform/file_system.h"
+#include "platform/instance_handover.h"
+#include "platform/shell_open.h"
+#include "resources/resource.h"
+
+namespace app {
+
+namespace {
+
+// The maker's pages live beside its home page.
+constexpr const char* kMakerSite = "https://www.tavoroaudio.example";
+
+constexpr const char* kPlacementValue = "Player Window";
+
+CPlayerListener* Listener() {
+  CPlayerEngine* engine = PlayerEngine();
+  return engine ? engine->GetListener() : nullptr;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame() = default;
+CMainFrame::~CMainFrame() = default;
+
+const framework::MessageMap* CMainFrame::GetMessageMap() const {
+  using F = CMainFrame;
+  static const framework::MessageMap map(framework::CFrameWnd::StaticMap(), {
+      framework::MapMessage<F>(WM_MEDIA_ERROR, &F::OnMediaError),
+      framework::MapMessage<F>(WM_MEDIA_FINISHED, &F::OnMediaFinished),
+      framework::MapMessage<F>(WM_MEDIA_STARTED, &F::OnMediaStarted),
+      framework::MapMessage<F>(WM_MEDIA_PLAYING, &F::OnMediaPlaying),
+      framework::MapMessage<F>(WM_MEDIA_STATUS, &F::OnMediaStatus),
+      framework::MapRegisteredMessage<F>(&WM_PLAYER_COMMAND_LINE, &F::OnCommandLineMessage),
+      framework::MapMessage<F>(platform::WM_GETMINMAXINFO, &F::OnGetMinMaxInfo),
+      framework::MapCommand<F>(ID_FREE_DOWNLOAD, &F::OnFreeDownload),
+      framework::MapUpdateCommandUI<F>(ID_FREE_DOWNLOAD, &F::OnUpdateFreeDownload),
+      framework::MapCommand<F>(ID_BUY_CD, &F::OnBuyCd),
+      framework::MapUpdateCommandUI<F>(ID_BUY_CD, &F::OnUpdateBuyCd),
+      framework::MapCommand<F>(ID_BUY_DOWNLOAD, &F::OnBuyDownload),
+      framework::MapUpdateCommandUI<F>(ID_BUY_DOWNLOAD, &F::OnUpdateBuyDownload),
+      framework::MapCommandRange<F>(ID_ONLINE_SUPPORT, ID_ONLINE_SUPPORT, &F::OnMakerPage),
+      framework::MapCommandRange<F>(ID_FAQ, ID_FAQ, &F::OnMakerPage),
+      framework::MapCommand<F>(ID_HOME_PAGE, &F::OnHomePage),
+      framework::MapCommandRange<F>(ID_TAVORO_TRACKS, ID_TAVORO_TRACKS, &F::OnMakerPage),
+      framework::MapCommand<F>(ID_SAMPLE, &F::OnSample),
+      framework::MapCommand<F>(ID_SHUFFLE_PLAY, &F::OnShufflePlay),
+      framework::MapUpdateCommandUI<F>(ID_SHUFFLE_PLAY, &F::OnUpdateShufflePlay),
+      framework::MapCommand<F>(ID_CONTINUOUS_PLAY, &F::OnContinuousPlay),
+      framework::MapUpdateCommandUI<F>(ID_CONTINUOUS_PLAY, &F::OnUpdateContinuousPlay),
+      framework::MapUpdateCommandUI<F>(ID_SONG_PROPERTIES, &F::OnUpdateProperties),
+  });
+  return &map;
+}
+
+bool CMainFrame::PreCreateWindow(framework::CREATESTRUCT& cs) {
+  cs.x = 200;
+  cs.y = 100;
+  cs.style = framework::WS_CAPTION | framework::WS_SYSMENU | framework::WS_MINIMIZEBOX | framework::WS_MAXIMIZEBOX |
+             framework::FWS_ADDTOTITLE;
+  cs.exStyle = 0;
+  return true;
+}
+
+bool CMainFrame::LoadFrame(platform::UINT resourceId, uint32_t style, framework::CWnd* parent) {
+  if (!framework::CFrameWnd::LoadFrame(resourceId, style, parent)) return false;
+  DragAcceptFiles(true);
+  if (framework::CMenu* menu = GetMenu()) {
+    menu->DeleteMenu(ID_FILE_SAVE_AS_TRACK, framework::MF_BYCOMMAND);
+    DrawMenuBar();
+  }
+  framework::RestoreWindowPlacement(this, kPlacementValue);
+  // The listener's reports from media objects' threads arrive here.
+  if (CPlayerListener* listener = Listener()) listener->SetNotifyWindow(m_hWnd);
+  m_appTitle = CTavoroMusicPlayerApp::LoadAppTitle();
+  SetTitle(m_appTitle);
+  OnUpdateFrameTitle(true);
+  // The Music Organizer and the splash window arrive with their own parts.
+  return true;
+}
+
+void CMainFrame::RecalcLayout(bool notify) {
+  framework::CFrameWnd::RecalcLayout(notify);
+  if (!m_hWnd) return;
+  framework::CRect window, client;
+  GetWindowRect(window);
+  if (framework::CView* view = GetActiveView()) view->GetClientRect(client);
+  else GetClientRect(client);
+  m_extraHeight = window.Height() - client.Height();
+  m_extraWidth = window.Width() - client.Width();
+  int width = 100, height = 100;
+  if (CPlayerEngine* engine = PlayerEngine()) engine->GetFaceSize(&width, &height);
+  if (window.Width() != width + m_extraWidth || window.Height() != height + m_extraHeight)
+    MoveWindow(window.left, window.top, width + m_extraWidth, height + m_extraHeight, true);
+}
+
+platform::LRESULT CMainFrame::OnGetMinMaxInfo(platform::WPARAM, platform::LPARAM info) {
+  auto* limits = reinterpret_cast<framework::MINMAXINFO*>(info);
+  int width = 100, height = 100;
+  if (CPlayerEngine* engine = PlayerEngine()) engine->GetFaceSize(&width, &height);
+  const framework::CPoint size{width + m_extraWidth, height + m_extraHeight};
+  framework::CRect window;
+  GetWindowRect(window);
+  limits->ptMaxSize = size;
+  limits->ptMinTrackSize = size;
+  limits->ptMaxTrackSize = size;
+  limits->ptMaxPosition = window.TopLeft();
+  return 0;
+}
+
+platform::LRESULT CMainFrame::OnMediaError(platform::WPARAM code, platform::LPARAM serial) {
+  CPlayerEngine* engine = PlayerEngine();
+  CPlayerListener* listener = Listener();
+  if (!engine || !listener) return 0;
+  // The object may be gone: only its serial travelled, and a stale one finds nothing.
+  engine->OnMediaError(listener->FindBySerial(static_cast<uintptr_t>(serial)), static_cast<int>(static_cast<intptr_t>(code)));
+  return 0;
+}
+
+platform::LRESULT CMainFrame::OnMediaFinished(platform::WPARAM, platform::LPARAM serial) {
+  if (CPlayerListener* listener = Listener()) listener->HandleFinished(listener->FindBySerial(static_cast<uintptr_t>(serial)));
+  return 0;
+}
+
+platform::LRESULT CMainFrame::OnMediaStarted(platform::WPARAM, platform::LPARAM serial) {
+  if (CPlayerListener* listener = Listener()) listener->HandleStarted(listener->FindBySerial(static_cast<uintptr_t>(serial)));
+  return 0;
+}
+
+platform::LRESULT CMainFrame::OnMediaPlaying(platform::WPARAM, platform::LPARAM serial) {
+  if (CPlayerListener* listener = Listener()) listener->HandlePlaying(listener->FindBySerial(static_cast<uintptr_t>(serial)));
+  return 0;
+}
+
+platform::LRESULT CMainFrame::OnMediaStatus(platform::WPARAM state, platform::LPARAM) {
+  if (CPlayerListener* listener = Listener()) listener->HandleStatus(state);
+  return 0;
+}
+
+platform::LRESULT CMainFrame::OnCommandLineMessage(platform::WPARAM, platform::LPARAM) {
+  SetForegroundWindow();
+  const std::optional<std::string> text = platform::TakeHandOver(kInstanceName);
+  if (!text) return 0;
+  TraceForTests("hand-over " + *text);
+  if (*text == kExitPlayerCommand) {
+    SendMessage(platform::WM_CLOSE);
+    return 1;
+  }
+  framework::CWinApp* app = framework::AfxGetApp();
+  if (app) app->OpenDocumentFile(*text);
+  ShowWindow(framework::SW_SHOWNORMAL);
+  CPlayerEngine* engine = PlayerEngine();
+  CTavoroMusicPlayerApp* player = PlayerApp();
+  if ((engine && engine->GetMode() == 1) || (!engine && player && player->GetSettings()->GetViewMode() == 2))
+    ShowWindow(framework::SW_SHOWMAXIMIZED);
+  return 1;
+}
+
+void CMainFrame::OnClose() {
+  // The organizer, once it exists, closes first; the frame's place is kept for the next start.
+  framework::SaveWindowPlacement(this, kPlacementValue);
+  framework::CFrameWnd::OnClose();
+}
+
+void CMainFrame::OnFreeDownload() {
+  if (CPlayerEngine* engine = PlayerEngine()) engine->OnFreeDownload();
+}
+void CMainFrame::OnBuyCd() {
+  if (CPlayerEngine* engine = PlayerEngine()) engine->OpenBuyLink();
+}
+void CMainFrame::OnBuyDownload() {
+  if (CPlayerEngine* engine = PlayerEngine()) engine->OpenBuyDownloadLink();
+}
+void CMainFrame::OnUpdateFreeDownload(framework::CCmdUI* ui) {
+  CPlayerEngine* engine = PlayerEngine();
+  ui->Enable(engine && engine->HasFreeDownload());
+}
+void CMainFrame::OnUpdateBuyCd(framework::CCmdUI* ui) {
+  CPlayerEngine* engine = PlayerEngine();
+  ui->Enable(engine && engine->HasBuyLink());
+}
+void CMainFrame::OnUpdateBuyDownload(framework::CCmdUI* ui) {
+  CPlayerEngine* engine = PlayerEngine();
+  ui->Enable(engine && engine->HasBuyDownloadLink());
+}
+
+void CMainFrame::OnSample() {
+  std::string folder;
+  CPlayerEngine* engine = PlayerEngine();
+  if (engine && foundation::GetProgramDir(folder)) engine->OpenItem(folder + "Welcome.qv1");
+}
+
+void CMainFrame::OnShufflePlay() {
+  if (CTavoroMusicPlayerApp* app = PlayerApp()) app->GetSettings()->SetShufflePlay(!app->GetSettings()->GetShufflePlay());
+}
+void CMainFrame::OnContinuousPlay() {
+  if (CTavoroMusicPlayerApp* app = PlayerApp()) app->GetSettings()->SetContinuousPlay(!app->GetSettings()->GetContinuousPlay());
+}
+void CMainFrame::OnUpdateShufflePlay(framework::CCmdUI* ui) {
+  CTavoroMusicPlayerApp* app = PlayerApp();
+  ui->SetCheck(app && app->GetSettings()->GetShufflePlay() ? 1 : 0);
+}
+void CMainFrame::OnUpdateContinuousPlay(framework::CCmdUI* ui) {
+  CTavoroMusicPlayerApp* app = PlayerApp();
+  ui->SetCheck(app && app->GetSettings()->GetContinuousPlay() ? 1 : 0);
+}
+void CMainFrame::OnUpdateProperties(framework::CCmdUI* ui) {
+  auto* document = dynamic_cast<CTavoroMusicPlayerDoc*>(GetActiveDocument());
+  // Song Properties arrives with its own part.
+  (void)document;
+  ui->Enable(false);
+}
+
+void CMainFrame::OnHomePage() { foundation::OpenHomePage(); }
+
+void CMainFrame::OnMakerPage(platform::UINT id) {
+  const char* page = nullptr;
+  switch (id) {
+    case ID_FAQ: page = "/products/musicplayer/MPCDfaqindex.html"; break;
+    case ID_ONLINE_SUPPORT: page = "/gethelp"; break;
+    case ID_TAVORO_TRACKS: page = "/vqtracks"; break;
+    default: return;
+  }
+  platform::ShellOpen(std::string(kMakerSite) + page);
+}
+
+}  // namespace app

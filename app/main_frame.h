@@ -1,0 +1,55 @@
+#pragma once
+// The player's main frame: sized to the face, it receives the single-instance hand-over, carries
+// the menus (shuffle and continuous play, links, sample) and relays the reports that the player
+// listener posts to the engine on the user-interface thread.
+#include <string>
+
+#include "framework/frame_wnd.h"
+
+namespace app {
+
+class CPlayerEngine;
+
+class CMainFrame : public framework::CFrameWnd {
+ public:
+  CMainFrame();
+  ~CMainFrame() override;
+  const framework::MessageMap* GetMessageMap() const override;
+
+  bool PreCreateWindow(framework::CREATESTRUCT& cs) override;
+  bool LoadFrame(platform::UINT resourceId, uint32_t style, framework::CWnd* parent) override;
+  void RecalcLayout(bool notify = true) override;
+
+  platform::LRESULT OnMediaError(platform::WPARAM code, platform::LPARAM serial);
+  platform::LRESULT OnMediaFinished(platform::WPARAM, platform::LPARAM serial);
+  platform::LRESULT OnMediaStarted(platform::WPARAM, platform::LPARAM serial);
+  platform::LRESULT OnMediaPlaying(platform::WPARAM, platform::LPARAM serial);
+  platform::LRESULT OnMediaStatus(platform::WPARAM state, platform::LPARAM);
+  platform::LRESULT OnCommandLineMessage(platform::WPARAM, platform::LPARAM);
+  platform::LRESULT OnGetMinMaxInfo(platform::WPARAM, platform::LPARAM info);
+
+  void OnFreeDownload();
+  void OnBuyCd();
+  void OnBuyDownload();
+  void OnSample();
+  void OnShufflePlay();
+  void OnContinuousPlay();
+  void OnUpdateFreeDownload(framework::CCmdUI* ui);
+  void OnUpdateBuyCd(framework::CCmdUI* ui);
+  void OnUpdateBuyDownload(framework::CCmdUI* ui);
+  void OnUpdateShufflePlay(framework::CCmdUI* ui);
+  void OnUpdateContinuousPlay(framework::CCmdUI* ui);
+  void OnUpdateProperties(framework::CCmdUI* ui);
+  void OnMakerPage(platform::UINT id);
+  void OnHomePage();
+
+ protected:
+  void OnClose() override;
+
+ private:
+  std::string m_appTitle;
+  int m_extraHeight = 64;
+  int m_extraWidth = 16;
+};
+
+}  // namespace app

@@ -1,0 +1,198 @@
+#include "app/player_app.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "app/main_frame.h"
+#include "app/player_doc.h"
+#include "app/player_messages.h"
+#include "app/player_view.h"
+#include "app/test_trace.h"
+#include "foundation/file_io.h"
+#include "framework/doc_template.h"
+#include "framework/file_dialog.h"
+#include "framework/message_box.h"
+#include "framework/resource/resource_module.h"
+#include "platform/file_system.h"
+#include "platform/instance_handover.h"
+#include "platform/named_mutex.h"
+#include "platform/registered_messages.h"
+#include "platform/shell_open.h"
+#include "platform/window_messages.h"
+#include "resources/resource.h"
+
+namespace app {
+
+platform::UINT WM_PLAYER_COMMAND_LINE = 0;
+
+namespace {
+
+CTavoroMusicPlayerApp* g_playerApp = nullptr;
+
+constexpr size_t kVendorBytes = 15;
+
+int ReadVendorNumber() {
+  FILE* file = std::fopen((platform::GetProgramFolder() + "VENDORID").c_str(), "rb");
+  if (!file) return 0;
+  char buffer[kVendorBytes + 1] = {};
+  const size_t got = std::fread(buffer, 1, kVendorBytes, file);
+  std::fclose(file);
+  return ParseVendorNumber(std::string(buffer, got));
+}
+
+bool EndsWithNoCase(const std::string& text, const char* suffix) {
+  const std::string tail(suffix);
+  if (text.size() < tail.size()) return false;
+  return std::equal(tail.begin(), tail.end(), text.end() - static_cast<ptrdiff_t>(tail.size()), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
+}  // namespace
+
+CTavoroMusicPlayerApp* PlayerApp() { return g_playerApp; }
+
+CTavoroMusicPlayerApp::CTavoroMusicPlayerApp(std::vector<std::string> arguments) : m_arguments(std::move(arguments)) {
+  g_playerApp = this;
+}
+
+CTavoroMusicPlayerApp::~CTavoroMusicPlayerApp() {
+  // The windows, the document and with them the engine go before the settings they use.
+  m_pMainWnd = nullptr;
+  m_template.reset();
+  if (g_playerApp == this) g_playerApp = nullptr;
+}
+
+const framework::MessageMap* CTavoroMusicPlayerApp::GetMessageMap() const {
+  static const framework::MessageMap map(framework::CWinApp::StaticMap(), {
+      framework::MapCommand<CTavoroMusicPlayerApp>(ID_APP_ABOUT, &CTavoroMusicPlayerApp::OnAppAbout),
+      framework::MapCommand<CTavoroMusicPlayerApp>(ID_PREFERENCES, &CTavoroMusicPlayerApp::OnPreferences),
+      framework::MapCommand<CTavoroMusicPlayerApp>(ID_FILE_OPEN, &CTavoroMusicPlayerApp::OnFileOpen),
+  });
+  return &map;
+}
+
+std::string CTavoroMusicPlayerApp::LoadAppTitle() {
+  // A faceplate may replace the title once the faceplate manager loads strings.
+  std::string title;
+  framework::LoadString(IDS_PLAYER_TITLE, title);
+  return title.substr(0, 259);
+}
+
+void CTavoroMusicPlayerApp::RegisterDocTemplate() {
+  AddDocTemplate(new framework::CSingleDocTemplate(
+      IDR_MAINFRAME, [] { return new CTavoroMusicPlayerDoc(); }, [] { return new CMainFrame(); },
+      [] { return new CTavoroMusicPlayerView(); }));
+}
+
+bool CTavoroMusicPlayerApp::InitInstance() {
+  CPlayerCommandLineInfo standard;
+  standard.ParseCommandLine(m_arguments);
+  // The splash window arrives with its own part; standard.m_bShowSplash is its switch.
+  SetRegistryKey("Tavoro Audio");
+  // The faceplate manager ("V5 Default Faceplate") arrives with faceplates.
+  m_vendor = ReadVendorNumber();
+  WM_PLAYER_COMMAND_LINE = platform::RegisterWindowMessage(kInstanceName);
+  if (WM_PLAYER_COMMAND_LINE == 0) {
+    ShowMessage(IDS_REGISTER_MESSAGE_FAILED);
+    return false;
+  }
+  CPlayerCommandLineInfo commandLine;
+  commandLine.ParseCommandLine(m_arguments);
+  if (commandLine.m_switch == "LaunchURL" &&
+      (commandLine.m_url.rfind("http://", 0) == 0 || commandLine.m_url.rfind("https://", 0) == 0))
+    platform::ShellOpen(commandLine.m_url);
+  m_commandLineFile = !commandLine.m_strFileName.empty();
+  // Sockets need no start-up here.
+  LoadStdProfileSettings(4);
+  m_settings.Load();
+  // The resumable-download list of the older form moves with downloads.
+  RegisterDocTemplate();
+  m_nCmdShow = framework::SW_SHOWMAXIMIZED;
+  const bool run = HandOverOrRun(commandLine.m_strFileName);
+  // Whether a CD recorder is present decides a Preferences page, which arrives with recording.
+  return run;
+}
+
+bool CTavoroMusicPlayerApp::HandOverOrRun(const std::string& file) {
+  m_mutex = platform::NamedMutex::Create(kInstanceName);
+  if (!m_mutex) {
+    // No lock can be made (the runtime folder cannot be used): run as the first instance.
+    std::fprintf(stderr, "TavoroPlayer: the single-instance lock cannot be made; running without it\n");
+  } else if (m_mutex->AlreadyExisted()) {
+    m_mutex.reset();
+    if (!platform::WriteHandOver(kInstanceName, file)) ShowMessage(IDS_COMMAND_LINE_FILE_FAILED);
+    if (!platform::PostMessage(platform::HWND_BROADCAST, WM_PLAYER_COMMAND_LINE, 0, 0)) ShowMessage(IDS_BROADCAST_FAILED);
+    TraceForTests("instance handed-over");
+    return false;
+  }
+  // The first instance opens its own file itself and writes no hand-over file: a later start
+  // that raced it may have written one already, which must not be overwritten.
+  m_firstInstance = true;
+  StartGui();
+  OnFileNew();
+  if (!m_pMainWnd) return false;
+  TraceForTests("instance first");
+  if (!file.empty()) OpenDocumentFile(file);
+  // Its own broadcast reaches this instance too: a hand-over that a later start wrote before
+  // this instance's window could hear it is taken now.
+  if (m_mutex && !platform::PostMessage(platform::HWND_BROADCAST, WM_PLAYER_COMMAND_LINE, 0, 0))
+    framework::AfxMessageBox(IDS_BROADCAST_FAILED);
+  return true;
+}
+
+void CTavoroMusicPlayerApp::StartGui() {
+  if (m_startGui) m_startGui();
+  m_startGui = nullptr;
+}
+
+void CTavoroMusicPlayerApp::ShowMessage(unsigned id) {
+  StartGui();
+  framework::AfxMessageBox(id);
+}
+
+int CTavoroMusicPlayerApp::ExitInstance() {
+  if (m_mutex) m_mutex->Release();
+  m_mutex.reset();
+  if (m_firstInstance) m_settings.Save();
+  return framework::CWinApp::ExitInstance();
+}
+
+framework::CDocument* CTavoroMusicPlayerApp::OpenDocumentFile(const std::string& path) {
+  framework::CDocument* document = framework::CWinApp::OpenDocumentFile(path);
+  // Never file-backed: the framework would otherwise open the same path again next time.
+  if (document) document->SetPathName(" ", false);
+  return document;
+}
+
+void CTavoroMusicPlayerApp::AddToRecentFileList(const std::string& path) {
+  for (const char* extension : {".qv1", ".vqt", ".wav", ".qsl", ".mp3"})
+    if (EndsWithNoCase(path, extension)) {
+      framework::CWinApp::AddToRecentFileList(path);
+      return;
+    }
+}
+
+void CTavoroMusicPlayerApp::OnFileOpen() {
+  std::string filter;
+  framework::LoadString(IDS_OPEN_FILTER, filter);
+  framework::CFileDialog dialog(true, {}, {}, framework::OFN_HIDEREADONLY | framework::OFN_FILEMUSTEXIST, filter, m_pMainWnd);
+  dialog.SetInitialFolder(GetProfileString("Settings", "lastFileOpenPath"));
+  if (dialog.DoModal() != framework::IDOK) return;
+  const std::string path = dialog.GetPathName();
+  OpenDocumentFile(path);
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos) WriteProfileString("Settings", "lastFileOpenPath", path.substr(0, slash));
+}
+
+void CTavoroMusicPlayerApp::OnAppAbout() {
+  // The About box arrives with its own part.
+}
+
+void CTavoroMusicPlayerApp::OnPreferences() {
+  // The Preferences sheet arrives with its own part; it answers as cancelled.
+}
+
+}  // namespace app

@@ -1,0 +1,68 @@
+#pragma once
+// CTavoroMusicPlayerApp: the player's application object. It brings the program up in a fixed
+// order, makes sure only one player runs (a later start hands its command line to the running
+// player and ends), owns the player settings, filters the recent-file list and shuts down in
+// order.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/player_settings.h"
+#include "framework/win_app.h"
+
+namespace platform {
+class NamedMutex;
+}
+
+namespace app {
+
+class CTavoroMusicPlayerApp : public framework::CWinApp {
+ public:
+  explicit CTavoroMusicPlayerApp(std::vector<std::string> arguments = {});
+  ~CTavoroMusicPlayerApp() override;
+  const framework::MessageMap* GetMessageMap() const override;
+
+  bool InitInstance() override;
+  int ExitInstance() override;
+  framework::CDocument* OpenDocumentFile(const std::string& path) override;
+  // Only tracks, WAV and MP3 files and track lists enter the recent-file list.
+  void AddToRecentFileList(const std::string& path) override;
+
+  CPlayerSettings* GetSettings() { return &m_settings; }
+  int GetVendorNumber() const { return m_vendor; }
+  bool HasCommandLineFile() const { return m_commandLineFile; }
+  bool IsFirstInstance() const { return m_firstInstance; }
+  static std::string LoadAppTitle();
+
+  // Steps of InitInstance that a test may run on their own: the document template, and the
+  // first window (the framework's new-document command).
+  void RegisterDocTemplate();
+
+  // Makes the GUI application object (Qt's) on first need: a later start that only hands its
+  // file over never pays for it.
+  void SetGuiStarter(std::function<void()> starter) { m_startGui = std::move(starter); }
+
+  void OnFileOpen();
+  void OnAppAbout();
+  void OnPreferences();
+
+ private:
+  // The single-instance step: false when this start handed its file over and ends.
+  bool HandOverOrRun(const std::string& file);
+  void StartGui();
+  // A message box of string id, with the GUI started first.
+  void ShowMessage(unsigned id);
+
+  std::vector<std::string> m_arguments;
+  CPlayerSettings m_settings;
+  int m_vendor = 0;
+  bool m_commandLineFile = false;
+  bool m_firstInstance = false;
+  std::unique_ptr<platform::NamedMutex> m_mutex;
+  std::function<void()> m_startGui;
+};
+
+CTavoroMusicPlayerApp* PlayerApp();
+
+}  // namespace app

@@ -1,0 +1,105 @@
+#include "app/player_doc.h"
+
+#include "app/player_app.h"
+#include "app/player_engine.h"
+#include "app/player_errors.h"
+#include "app/player_listener.h"
+#include "framework/cmd_target.h"
+#include "framework/win_app.h"
+#include "framework/wnd.h"
+#include "media/launch_file.h"
+#include "media/song_list.h"
+#include "resources/resource.h"
+
+namespace app {
+
+CTavoroMusicPlayerDoc::CTavoroMusicPlayerDoc() {
+  CPlayerEngine* engine = PlayerEngine();
+  if (!engine) {
+    engine = new CPlayerEngine();
+    SetPlayerEngine(engine);
+  }
+  CTavoroMusicPlayerApp* app = PlayerApp();
+  CPlayerSettings* settings = app ? app->GetSettings() : nullptr;
+  engine->SetMode(settings && settings->GetViewMode() == 2 ? 1 : 0);
+  m_listener = std::make_unique<CPlayerListener>();
+  m_listener->SetSettings(settings);
+  if (app) m_listener->SetVendorNumber(app->GetVendorNumber());
+  m_listener->SetEngine(engine);
+  engine->SetListener(m_listener.get());
+}
+
+CTavoroMusicPlayerDoc::~CTavoroMusicPlayerDoc() {
+  if (CPlayerEngine* engine = PlayerEngine(); engine && engine->GetListener() == m_listener.get()) {
+    // The media objects the listener owns go with it; the engine forgets them first.
+    engine->CloseMedia();
+    engine->SetListener(nullptr);
+  }
+  m_listener->SetEngine(nullptr);
+}
+
+const framework::MessageMap* CTavoroMusicPlayerDoc::GetMessageMap() const {
+  static const framework::MessageMap map(framework::CDocument::StaticMap(), {
+      framework::MapCommand<CTavoroMusicPlayerDoc>(ID_FILE_SAVE_AS_TRACK, &CTavoroMusicPlayerDoc::OnSaveAs),
+      framework::MapCommand<CTavoroMusicPlayerDoc>(ID_UPGRADE_PLAYER, &CTavoroMusicPlayerDoc::OnUpgradePlayer),
+  });
+  return &map;
+}
+
+bool CTavoroMusicPlayerDoc::OnNewDocument() {
+  if (!framework::CDocument::OnNewDocument()) return false;
+  if (CPlayerEngine* engine = PlayerEngine()) engine->CloseMedia();
+  return true;
+}
+
+bool CTavoroMusicPlayerDoc::OnOpenDocument(const std::string& path) {
+  if (m_busy || path.empty()) return false;
+  m_busy = true;
+  int result = 0;
+  if (CPlayerEngine* engine = PlayerEngine()) {
+    media::CLaunchFile link;
+    if (!link.Read(path)) {
+      m_currentPath = path;
+      result = engine->OpenItem(path);
+    } else {
+      auto list = std::make_unique<media::CSongList>();
+      list->LoadFromLinkFile(link);
+      result = engine->PlayTrackList(std::move(list));
+    }
+  }
+  m_lastOpenResult = result;
+  const bool opened = result == 0;
+  // A failed open leaves no title of the previous item behind, except while a download or a
+  // recording holds the player.
+  if (!opened && result != kErrDownloadRunning && result != kErrRecording) OnNewDocument();
+  if (framework::CWnd* main = framework::AfxGetMainWnd()) main->SetForegroundWindow();
+  m_busy = false;
+  return opened;
+}
+
+void CTavoroMusicPlayerDoc::SetTitle(const std::string& title) {
+  if (m_trackTitle != "0") {
+    framework::CDocument::SetTitle(m_trackTitle);
+    return;
+  }
+  std::string shown = title;
+  for (const char* suffix : {".vqt", ".qv1"}) {
+    const size_t n = std::char_traits<char>::length(suffix);
+    if (shown.size() >= n && shown.compare(shown.size() - n, n, suffix) == 0) {
+      shown.erase(shown.size() - n);
+      break;
+    }
+  }
+  framework::CDocument::SetTitle(shown);
+}
+
+void CTavoroMusicPlayerDoc::SetPathAndTitle(const std::string& title) {
+  m_trackTitle = title;
+  SetTitle(title);
+}
+
+void CTavoroMusicPlayerDoc::OnUpgradePlayer() {
+  if (m_listener) m_listener->OpenUpgradePage();
+}
+
+}  // namespace app

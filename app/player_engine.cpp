@@ -1,0 +1,351 @@
+// The player engine: lifetime, opening media, what follows a change of media object, and the
+// protocol rollover.
+#include "app/player_engine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cctype>
+#include <chrono>
+#include <memory>
+
+#include "app/player_app.h"
+#include "app/player_doc.h"
+#include "app/player_errors.h"
+#include "app/player_listener.h"
+#include "app/test_trace.h"
+#include "engine/engine_errors.h"
+#include "engine/media_node.h"
+#include "foundation/file_or_url.h"
+#include "foundation/player_settings.h"
+#include "foundation/url_scheme.h"
+#include "framework/doc_template.h"
+#include "framework/key_state.h"
+#include "framework/message_box.h"
+#include "framework/resource/resource_module.h"
+#include "framework/win_app.h"
+#include "framework/wnd.h"
+#include "media/bookmark_store.h"
+#include "media/song_list.h"
+#include "media/track_file_source.h"
+#include "platform/clock.h"
+#include "resources/resource.h"
+
+namespace app {
+
+namespace {
+
+CPlayerEngine* g_engine = nullptr;
+
+constexpr size_t kFixedStringSize = 64;
+constexpr size_t kTitleBufferSize = 260;
+constexpr int kContentDownload = 7;
+constexpr int kSourceStream = 2;
+constexpr int kSourceUnusable = 4;
+
+std::string FixedString(unsigned id) {
+  std::string text;
+  framework::LoadString(id, text);
+  return text.substr(0, kFixedStringSize - 1);
+}
+
+std::string UpperExtension(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+// Content type 7 is a download; with alsoEight, type 8 counts too (neither resumes nor plays
+// when opened).
+bool IsDownloadContent(engine::CMediaNode* media, bool alsoEight) {
+  int content = 0;
+  media->GetContentType(&content);
+  return content == kContentDownload || (alsoEight && content == 8);
+}
+
+}  // namespace
+
+CPlayerEngine* PlayerEngine() { return g_engine; }
+void SetPlayerEngine(CPlayerEngine* engine) { g_engine = engine; }
+
+CPlayerEngine::CPlayerEngine()
+    : m_missingText(FixedString(IDS_MISSING_FILE)),
+      m_playingText(FixedString(IDS_PLAYING)),
+      m_readyText(FixedString(AFX_IDS_IDLEMESSAGE)),
+      m_downloadingText(FixedString(IDS_DOWNLOADING)),
+      m_random(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())) {}
+
+CPlayerEngine::~CPlayerEngine() {
+  CloseMedia();
+  if (m_listener && m_listener->GetEngine() == this) m_listener->SetEngine(nullptr);
+  ResetTrackList();
+  ClearTrackList();
+  if (m_parkedDownload) DropMedia(m_parkedDownload);
+  m_parkedDownload = nullptr;
+  if (g_engine == this) g_engine = nullptr;
+}
+
+void CPlayerEngine::Attach(framework::CWnd* window) {
+  m_window = window;
+  Invalidate();
+}
+
+void CPlayerEngine::SetMode(int mode) {
+  m_mode = mode;
+  Invalidate();
+}
+
+void CPlayerEngine::AddToRecentFiles(const std::string& path) {
+  if (framework::CWinApp* app = framework::AfxGetApp()) app->AddToRecentFileList(path);
+}
+
+CTavoroMusicPlayerDoc* CPlayerEngine::Document() const {
+  framework::CWinApp* app = framework::AfxGetApp();
+  framework::CDocTemplate* docTemplate = app ? app->GetDocTemplate() : nullptr;
+  return docTemplate ? dynamic_cast<CTavoroMusicPlayerDoc*>(docTemplate->GetDocument()) : nullptr;
+}
+
+CPlayerSettings* CPlayerEngine::Settings() const { return m_listener ? m_listener->GetSettings() : nullptr; }
+
+void CPlayerEngine::Invalidate() {
+  if (m_window && m_window->m_hWnd) m_window->Invalidate(false);
+}
+
+void CPlayerEngine::DropMedia(engine::CMediaNode* media) {
+  if (!media) return;
+  media->Close();
+  if (m_listener) m_listener->RemoveChild(media);
+  else delete media;
+}
+
+void CPlayerEngine::ReportMissing(const std::string& path) {
+  framework::MessageBoxFormatted(IDS_FILE_NOT_FOUND, framework::MB_OK, path);
+}
+
+int CPlayerEngine::HasTextItem(int key) const {
+  return m_media && m_media->GetTextItem(key, nullptr, 0) > 0 ? 1 : 0;
+}
+
+std::string CPlayerEngine::TextItem(int key) const {
+  if (!m_media) return {};
+  const int length = m_media->GetTextItem(key, nullptr, 0);
+  if (length <= 0) return {};
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  const int got = m_media->GetTextItem(key, text.data(), text.size());
+  if (got <= 0) return {};
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+std::string CPlayerEngine::TrackTitle() const {
+  std::string title;
+  if (m_media) {
+    char buffer[kTitleBufferSize] = {};
+    if (m_media->GetTextItem(kItemTitle, buffer, sizeof buffer) > 0) title.assign(buffer, strnlen(buffer, sizeof buffer));
+  }
+  if (title.empty()) framework::LoadString(IDS_TITLE_UNKNOWN, title);
+  return title;
+}
+
+void CPlayerEngine::SetDocumentTitle(const std::string& title) {
+  m_title = title;
+  TraceForTests("title " + title);
+  if (CTavoroMusicPlayerDoc* document = Document()) document->SetPathAndTitle(title);
+  Invalidate();
+}
+
+int CPlayerEngine::OpenItem(const std::string& path) {
+  if ((m_listener && m_listener->IsDownloading()) || IsDownloading()) {
+    if (m_listener) m_listener->OnError(m_media, kErrDownloadRunning);
+    return 0;
+  }
+  const std::string extension = UpperExtension(path);
+  if (extension == "QSL") {
+    // The Music Organizer, which also lists the track list, arrives with its own part.
+    OpenTrackListFile(path);
+    return 0;
+  }
+  if (extension == "M3U") {
+    const std::string question = "Track list '" + path +
+                                 "' must be imported to be used in the Tavoro Player.\nDo you want to import this track list?";
+    if (framework::AfxMessageBox(question, framework::MB_YESNO | framework::MB_ICONQUESTION) == framework::IDYES) {
+      // The Import Track List dialog arrives with the organizer: it answers as cancelled and
+      // saves no list, so nothing opens.
+      OpenTrackListFile(std::string());
+    }
+    return 0;
+  }
+  m_rolloverAllowed = true;
+  RestoreProtocol();
+  if (m_playList) ResetTrackList();
+  else m_playList = std::make_unique<media::CSongList>();
+  m_currentIndex = m_previousIndex = 0;
+  int result = OpenFile(path, framework::IsControlKeyDown() ? 0 : 1);
+  if (m_playList && m_media) {
+    const int kind = m_media->GetSourceKind();
+    if (kind != kSourceStream && kind != kSourceUnusable) {
+      m_playList->InsertPath(0, path);
+      PrepareTrackList();
+    }
+  }
+  if (result != 0) CloseMedia();
+  Invalidate();
+  if (result == 0 && m_media && m_media->GetSongFileCount() >= 1 && !IsDownloadContent(m_media, true)) {
+    SeekToBookmark(path);
+    Play();
+  }
+  TraceForTests("open " + std::to_string(result) + " " + path);
+  return result;
+}
+
+int CPlayerEngine::OpenFile(const std::string& path, int skipChoice) {
+  if (!foundation::FileOrUrlExists(path)) {
+    ReportMissing(path);
+    return engine::kErrFileOpenFailed;
+  }
+  engine::CMediaNode* previous = m_media;
+  m_media = nullptr;
+  DropMedia(previous);
+  engine::CMediaObject* created = nullptr;
+  if (m_listener) m_listener->AddChild(&created, path);
+  m_media = dynamic_cast<engine::CMediaNode*>(created);
+  if (!m_media) {
+    if (created && m_listener) m_listener->RemoveChild(created);
+    framework::AfxMessageBox("Error Creating Media Object. Possible bad file type.");
+    UpdateForMedia();
+    return engine::kErrFileOpenFailed;
+  }
+  int result = m_media->Open(path);
+  if (result == 0 && m_media->GetSongFileCount() >= 1) {
+    if (m_media->GetSongFileCount() > 1 && skipChoice == 0) {
+      // The Select An Audio Image dialog arrives with its own part; it answers as cancelled.
+      result = kErrCancelled;
+    }
+    SetDocumentTitle(TrackTitle());
+    if (CTavoroMusicPlayerDoc* document = Document()) {
+      document->framework::CDocument::SetPathName(path, false);
+      document->SetCurrentPath(path);
+      document->framework::CDocument::SetPathName(" ", false);
+    }
+    SeekToBookmark(path);
+    // A track that names its faceplates switches to one of them once faceplates are drawn.
+  }
+  if (result == media::kErrTrackPartial) {
+    // An incomplete download: the resume question arrives with downloads and answers "Resume
+    // Later", which leaves the file as it is.
+    DropMedia(m_media);
+    m_media = nullptr;
+    m_partialQuestionAsked = true;
+    result = kErrCancelled;
+  }
+  if (m_media && result != 0 && IsDownloadContent(m_media, false)) {
+    if (m_parkedDownload) DropMedia(m_parkedDownload);
+    m_parkedDownload = m_media;
+    m_media = nullptr;
+  } else if (m_parkedDownload) {
+    DropMedia(m_parkedDownload);
+    m_parkedDownload = nullptr;
+  }
+  UpdateForMedia();
+  return result;
+}
+
+void CPlayerEngine::CloseMedia() {
+  engine::CMediaNode* media = m_media;
+  m_media = nullptr;
+  DropMedia(media);
+  if (m_playList) {
+    ResetTrackList();
+    m_playList.reset();
+  }
+  m_currentIndex = m_previousIndex = 0;
+  RestoreProtocol();
+  UpdateForMedia();
+  std::string untitled;
+  framework::LoadString(IDS_UNTITLED, untitled);
+  SetDocumentTitle(untitled);
+}
+
+int CPlayerEngine::ApplySettings() {
+  m_savedUseProxy = 3;
+  const int result = m_media ? m_media->Reconnect() : engine::kErrNotSupported;
+  if (result != 0 && result != engine::kErrNotSupported) {
+    CloseMedia();
+    Invalidate();
+  } else if (result == engine::kErrNotSupported) {
+    CTavoroMusicPlayerDoc* document = Document();
+    const std::string path = document ? document->GetCurrentPath() : std::string();
+    if (!path.empty()) {
+      const bool wasRunning = m_media && (m_media->IsPlaying() || m_media->IsPaused());
+      OpenFile(path, 1);
+      if (wasRunning) Play();
+    }
+  }
+  return result;
+}
+
+void CPlayerEngine::UpdateForMedia() {
+  if (m_media) {
+    const int duration = m_media->GetDuration();
+    m_durationTenths = duration / 100 >= 1 ? duration / 100 : 300;
+  } else {
+    m_durationTenths = 300;
+  }
+  if (!m_media || m_media->GetSourceKind() != kSourceStream) SetStatusText(m_readyText);
+  Invalidate();
+}
+
+void CPlayerEngine::OnPlaybackStarted() {
+  if (!m_media) return;
+  const int duration = m_media->GetDuration();
+  m_durationTenths = duration / 100 >= 1 ? duration / 100 : 300;
+  if (HasTextItem(kItemPromo)) {
+    m_savedPanel = m_panel;
+    m_panel = 1;
+    m_panelRestoreDeadline = platform::TickCountMs() + 5000;
+  }
+  SetDocumentTitle(TrackTitle());
+  Invalidate();
+}
+
+int CPlayerEngine::TryAlternateProtocol() {
+  if (!m_playList || m_playList->GetCount() == 0 || !m_rolloverAllowed) return kErrServiceUnavailable;
+  if (m_media) m_media->Stop();
+  media::songlist_entry entry {};
+  if (!m_playList->GetEntry(m_currentIndex, entry)) return -1;
+  // The alternate (HTTP) locator of an entry arrives with the song-list entries of downloads;
+  // until then no entry offers one.
+  return -1;
+}
+
+void CPlayerEngine::RestoreProtocol() {
+  if (m_savedUseProxy == 3) return;
+  if (CPlayerSettings* settings = Settings()) settings->SetUseProxy(m_savedUseProxy);
+  m_savedUseProxy = 3;
+}
+
+void CPlayerEngine::SeekToBookmark(const std::string& path) {
+  int32_t position = 0;
+  if (m_media && media::GetBookmarkStore().LoadPosition(path, &position) && position > 0)
+    SeekTo(static_cast<uint32_t>(position));
+}
+
+void CPlayerEngine::ForgetBookmark() {
+  CTavoroMusicPlayerDoc* document = Document();
+  if (document && !document->GetCurrentPath().empty()) media::GetBookmarkStore().RemovePosition(document->GetCurrentPath());
+}
+
+void CPlayerEngine::SaveBookmark() {
+  CTavoroMusicPlayerDoc* document = Document();
+  if (m_media && document && !document->GetCurrentPath().empty())
+    media::GetBookmarkStore().SavePosition(document->GetCurrentPath(), static_cast<int32_t>(m_media->GetPosition()));
+}
+
+int CPlayerEngine::OfferPendingDownload() {
+  if (!m_listener || m_partialQuestionAsked) return 0;
+  if (CTavoroMusicPlayerApp* app = PlayerApp(); app && app->HasCommandLineFile()) return 0;
+  // The listener keeps no resume list before downloads arrive, so no file is pending.
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,196 @@
+#pragma once
+// CPlayerEngine: the heart of the player window. It holds the current media object and the
+// current track list, opens files, track lists and track-link files, drives play, pause, stop
+// and seek under its 100 ms clock, steps through track lists (continuous and shuffle play) and
+// keeps the status text. The face (faceplate images, buttons, sliders, meter) is drawn by the
+// display half, which the player window builds; until then the view shows the track's title, the
+// status and the time as plain text from the getters at the end.
+//
+// Threads: every operation runs on the user-interface thread (timer, window messages, menu
+// commands); media objects' reports reach it only through messages the listener posts.
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace engine {
+class CMediaNode;
+class CMediaObject;
+}  // namespace engine
+namespace framework {
+class CWnd;
+}
+namespace media {
+class CSongList;
+}
+class CPlayerSettings;
+
+namespace app {
+
+class CPlayerListener;
+class CTavoroMusicPlayerDoc;
+
+class CPlayerEngine {
+ public:
+  static constexpr uint32_t kClockMs = 100;
+  static constexpr int kTracksPanel = 5;
+
+  CPlayerEngine();
+  ~CPlayerEngine();
+  CPlayerEngine(const CPlayerEngine&) = delete;
+  CPlayerEngine& operator=(const CPlayerEngine&) = delete;
+
+  // Lifetime and links.
+  void Attach(framework::CWnd* window);
+  framework::CWnd* GetWindow() const { return m_window; }
+  void SetListener(CPlayerListener* listener) { m_listener = listener; }
+  CPlayerListener* GetListener() const { return m_listener; }
+  void SetMode(int mode);
+  int GetMode() const { return m_mode; }
+  engine::CMediaNode* GetMedia() const { return m_media; }
+  // The size of the face: the plain text view's until faceplates are drawn.
+  void GetFaceSize(int* width, int* height) const {
+    *width = 360;
+    *height = 96;
+  }
+  void AddToRecentFiles(const std::string& path);
+
+  // Opening (0 or an engine error code).
+  int OpenItem(const std::string& path);
+  int OpenFile(const std::string& path, int skipChoice);
+  void CloseMedia();
+  int ApplySettings();
+  void UpdateForMedia();
+  void OnPlaybackStarted();
+  int TryAlternateProtocol();
+  void RestoreProtocol();
+  int OfferPendingDownload();
+
+  // Transport and status.
+  int Play();
+  void Pause();
+  void Stop();
+  int OnSpaceKey(unsigned key);
+  void SetPlaybackEnabled(int enabled);
+  int IsDownloading() const { return 0; }
+  void SetStatusText(const std::string& text);
+  void OnTimer();
+  // Seeks the media to ms and shows the new position.
+  void SeekTo(uint32_t ms);
+  // The media object's reports, on the user-interface thread.
+  void ShowPlaying();
+  void ShowStopped();
+  void UpdatePosition();
+  void OnMediaError(engine::CMediaObject* media, int code);
+  void OnMediaFinished(engine::CMediaObject* media);
+
+  // Links of the current track.
+  int HasBuyLink() const { return HasTextItem(kItemBuyLink); }
+  int HasBuyDownloadLink() const { return HasTextItem(kItemBuyDownloadLink); }
+  int HasFreeDownload() const;
+  void OpenBuyLink() { OpenTextItem(kItemBuyLink); }
+  void OpenBuyDownloadLink() { OpenTextItem(kItemBuyDownloadLink); }
+  void OpenPromo();
+  void OnFreeDownload();
+
+  // Track lists.
+  int OpenTrackListFile(const std::string& path);
+  // Takes the list over; it is deleted when the engine does not keep it.
+  int PlayTrackList(std::unique_ptr<media::CSongList> list);
+  int PlayListEntry(media::CSongList* list, int index);
+  int NextTrack();
+  int PreviousTrack();
+  int PlayEntry(int index);
+  int RemoveEntryAndPlayNext();
+  void ClearTrackList();
+  void ResetTrackList();
+  void PrepareTrackList();
+  int ShuffleTrackList(media::CSongList* list);
+  void ScrollTrackList(int value);
+  media::CSongList* GetPlayList() const { return m_playList.get(); }
+  int GetCurrentIndex() const { return m_currentIndex; }
+  int GetTotalDuration() const { return m_totalDuration; }
+  // Seeds the shuffle (from the clock by default).
+  void SeedShuffle(uint32_t seed) { m_random.seed(seed); }
+
+  // What the plain view shows until the face is drawn.
+  const std::string& GetTitle() const { return m_title; }
+  const std::string& GetStatusText() const { return m_statusText; }
+  int GetShownSecond() const { return m_lastSecond; }
+  bool IsPlaying() const;
+  bool IsPaused() const;
+
+ private:
+  static constexpr int kItemTitle = 5;
+  static constexpr int kItemFaceplates = 48;
+  static constexpr int kItemBuyLink = 53;
+  static constexpr int kItemPromo = 55;
+  static constexpr int kItemBuyDownloadLink = 57;
+
+  CTavoroMusicPlayerDoc* Document() const;
+  CPlayerSettings* Settings() const;
+  void DropMedia(engine::CMediaNode* media);
+  void SetDocumentTitle(const std::string& title);
+  std::string TrackTitle() const;
+  int HasTextItem(int key) const;
+  std::string TextItem(int key) const;
+  void OpenTextItem(int key);
+  void Invalidate();
+  void ReportMissing(const std::string& path);
+  // Opens entry index of the play list as the stepping operations do: 0 or the open's code;
+  // *download tells whether it is a download entry.
+  int OpenListEntry(int index, bool* download);
+  void KeepRowVisible(int index);
+  // Stepping through the play list: true when entry index names something that exists, else
+  // its missing-file message is shown; then the current entry opened and, unless it is a
+  // download, played (1, or 0 when it did not open or is a download).
+  bool EntryFoundAt(int index);
+  int OpenAndPlayCurrent();
+  // The resume position (bookmark) of the document's current path: seek there when one is
+  // kept, forget it, keep the position now.
+  void SeekToBookmark(const std::string& path);
+  void ForgetBookmark();
+  void SaveBookmark();
+
+  framework::CWnd* m_window = nullptr;
+  CPlayerListener* m_listener = nullptr;
+  engine::CMediaNode* m_media = nullptr;
+  engine::CMediaNode* m_parkedDownload = nullptr;
+  std::unique_ptr<media::CSongList> m_playList;
+  std::unique_ptr<media::CSongList> m_downloadList;
+  int m_currentIndex = 0;
+  int m_previousIndex = 0;
+  int m_downloadEntryCount = 0;
+  bool m_listDownload = false;
+  int m_totalDuration = 0;
+  int m_firstVisibleRow = 0;
+  int m_visibleRows = 8;
+  int m_savedUseProxy = 3;
+  bool m_rolloverAllowed = true;
+  bool m_partialQuestionAsked = false;
+  bool m_resumeAnswered = false;
+  bool m_firstTickPending = true;
+  bool m_playbackEnabled = true;
+  int m_mode = 1;
+  uint32_t m_serverWaitDeadline = 0;
+  uint32_t m_panelRestoreDeadline = 0;
+  int m_savedPanel = 0;
+  int m_panel = 0;
+  int m_durationTenths = 300;
+  int m_lastSecond = -1;
+  bool m_blink = false;
+  int m_blinkCounter = 0;
+  std::string m_statusText;
+  std::string m_title;
+  std::string m_missingText;
+  std::string m_playingText;
+  std::string m_readyText;
+  std::string m_downloadingText;
+  std::mt19937 m_random;
+};
+
+// The program's one engine, or null.
+CPlayerEngine* PlayerEngine();
+void SetPlayerEngine(CPlayerEngine* engine);
+
+}  // namespace app

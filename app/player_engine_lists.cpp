@@ -1,0 +1,312 @@
+// The player engine: track lists. A list is taken over, played entry by entry, stepped through
+// (next, previous, a chosen row, the end of a track) with continuous and shuffle play, and a
+// missing entry is skipped with its message.
+#include <algorithm>
+#include <cctype>
+#include <numeric>
+#include <vector>
+
+#include "app/player_engine.h"
+#include "app/player_doc.h"
+#include "app/player_errors.h"
+#include "app/player_listener.h"
+#include "engine/engine_errors.h"
+#include "engine/media_node.h"
+#include "foundation/file_or_url.h"
+#include "foundation/player_settings.h"
+#include "foundation/url_scheme.h"
+#include "framework/doc_template.h"
+#include "framework/win_app.h"
+#include "media/song_list.h"
+#include "platform/file_system.h"
+#include "platform/shell_open.h"
+
+namespace app {
+
+namespace {
+
+bool IsDownloadEntry(const media::songlist_entry& entry) {
+  const char* action = entry.action;
+  const char* word = "download";
+  size_t i = 0;
+  for (; action[i] && word[i]; ++i)
+    if (std::tolower(static_cast<unsigned char>(action[i])) != word[i]) return false;
+  return action[i] == '\0' && word[i] == '\0';
+}
+
+// Entries that download rather than play: remote entries with a download locator.
+int CountDownloadEntries(const media::CSongList& list) {
+  int count = 0;
+  media::songlist_entry entry {};
+  for (int i = 0; i < list.GetCount(); ++i) {
+    entry = {};
+    if (list.GetEntry(i, entry) && entry.kind == media::kEntryRemote && foundation::IsDownloadScheme(foundation::GetUrlScheme(entry.path)))
+      ++count;
+  }
+  return count;
+}
+
+int FirstDownloadEntry(const media::CSongList& list) {
+  media::songlist_entry entry {};
+  for (int i = 0; i < list.GetCount(); ++i) {
+    entry = {};
+    if (list.GetEntry(i, entry) && entry.kind == media::kEntryRemote && foundation::IsDownloadScheme(foundation::GetUrlScheme(entry.path)))
+      return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CPlayerEngine::OpenTrackListFile(const std::string& path) {
+  // A missing list is refused here: loading would make it.
+  if (path.empty() || !platform::FileExists(path)) return engine::kErrFileOpenFailed;
+  auto list = std::make_unique<media::CSongList>();
+  if (list->Load(path) != 0) return engine::kErrFileOpenFailed;
+  return PlayTrackList(std::move(list));
+}
+
+int CPlayerEngine::PlayTrackList(std::unique_ptr<media::CSongList> list) {
+  if ((m_listener && m_listener->IsDownloading()) || IsDownloading()) {
+    if (m_listener) m_listener->OnError(m_media, kErrDownloadRunning);
+    return kErrDownloadRunning;
+  }
+  CloseMedia();
+  ClearTrackList();
+  if (!list || list->GetCount() == 0) {
+    UpdateForMedia();
+    Invalidate();
+    return 0;
+  }
+  m_currentIndex = m_previousIndex = 0;
+  m_downloadEntryCount = CountDownloadEntries(*list);
+  int start = 0;
+  if (m_downloadEntryCount == 0) {
+    m_playList = std::move(list);
+  } else if (m_downloadEntryCount > 1 || m_listDownload) {
+    m_listDownload = true;
+    start = FirstDownloadEntry(*list);
+    m_downloadList = std::move(list);
+    if (m_listener) m_listener->BeginListDownload(m_downloadList.get());
+  } else {
+    media::songlist_entry entry {};
+    list->GetEntry(0, entry);
+    m_downloadEntryCount = 0;
+    OpenItem(entry.path);
+    return 0;
+  }
+  PrepareTrackList();
+  m_currentIndex = start;
+  int result = PlayListEntry(m_downloadEntryCount != 0 ? m_downloadList.get() : m_playList.get(), start);
+  if (result != 0) {
+    if (m_playList) ResetTrackList();
+    m_playList.reset();
+  }
+  return result;
+}
+
+int CPlayerEngine::PlayListEntry(media::CSongList* list, int index) {
+  RestoreProtocol();
+  int result = engine::kErrFileOpenFailed;
+  if (!list) return result;
+  media::songlist_entry entry {};
+  list->GetEntry(index, entry);
+  const int scheme = foundation::GetUrlScheme(entry.path);
+  bool download = false;
+  if (entry.kind == media::kEntryRemote) {
+    if (scheme == foundation::kSchemeProxyStream) {
+      platform::ShellOpen(entry.path);
+      return engine::kErrFileOpenFailed;
+    }
+    download = IsDownloadEntry(entry);
+    CPlayerSettings* settings = Settings();
+    if (!settings) return engine::kErrFileOpenFailed;
+    if (settings->GetUseProxy() == 1) {
+      m_rolloverAllowed = false;
+      result = OpenFile(entry.path, 1);
+    } else {
+      m_rolloverAllowed = true;
+      result = OpenFile(entry.path, 1);
+      if (result == kErrServiceUnavailable) result = TryAlternateProtocol();
+    }
+  } else {
+    int i = index;
+    for (; i < list->GetCount(); ++i) {
+      entry = {};
+      list->GetEntry(i, entry);
+      result = OpenFile(entry.path, 1);
+      if (result == 0) {
+        m_currentIndex = m_previousIndex = i;
+        if (CTavoroMusicPlayerDoc* document = Document()) document->framework::CDocument::SetPathName(" ", false);
+        break;
+      }
+    }
+    if (i >= list->GetCount()) m_currentIndex = i;
+  }
+  Invalidate();
+  if (result == 0 && !download) Play();
+  return result;
+}
+
+void CPlayerEngine::KeepRowVisible(int index) {
+  if (index >= m_firstVisibleRow + m_visibleRows) m_firstVisibleRow = index - m_visibleRows + 1;
+  else if (index < m_firstVisibleRow) m_firstVisibleRow = index;
+}
+
+int CPlayerEngine::OpenListEntry(int index, bool* download) {
+  media::songlist_entry entry {};
+  m_playList->GetEntry(index, entry);
+  *download = IsDownloadEntry(entry);
+  CPlayerSettings* settings = Settings();
+  m_rolloverAllowed = !(settings && settings->GetUseProxy() == 1);
+  const int result = OpenFile(entry.path, 1);
+  Invalidate();
+  return result;
+}
+
+bool CPlayerEngine::EntryFoundAt(int index) {
+  KeepRowVisible(index);
+  media::songlist_entry entry {};
+  m_playList->GetEntry(index, entry);
+  if (foundation::FileOrUrlExists(entry.path)) return true;
+  ReportMissing(entry.path);
+  return false;
+}
+
+int CPlayerEngine::OpenAndPlayCurrent() {
+  bool download = false;
+  if (OpenListEntry(m_currentIndex, &download) != 0 || download) return 0;
+  Play();
+  return 1;
+}
+
+int CPlayerEngine::NextTrack() {
+  CPlayerSettings* settings = Settings();
+  const bool continuous = settings && settings->GetContinuousPlay();
+  if (!m_playList || m_playList->GetCount() <= 1) {
+    if (continuous) Play();
+    else Stop();
+    return 1;
+  }
+  m_previousIndex = m_currentIndex;
+  if (m_media) m_media->Stop();
+  const int count = m_playList->GetCount();
+  const int start = m_currentIndex;
+  for (;;) {
+    ++m_currentIndex;
+    if (m_currentIndex >= count) {
+      if (!continuous) {
+        m_currentIndex = count - 1;
+        Stop();
+        return 1;
+      }
+      m_currentIndex = 0;
+    }
+    if (EntryFoundAt(m_currentIndex) || m_currentIndex == start) break;
+  }
+  return OpenAndPlayCurrent();
+}
+
+int CPlayerEngine::PreviousTrack() {
+  if (!m_playList || m_playList->GetCount() <= 1) return 0;
+  m_previousIndex = m_currentIndex;
+  if (m_media) m_media->Stop();
+  const int count = m_playList->GetCount();
+  const int start = m_currentIndex;
+  for (;;) {
+    if (--m_currentIndex < 0) m_currentIndex = count - 1;
+    if (EntryFoundAt(m_currentIndex) || m_currentIndex == start) break;
+  }
+  return OpenAndPlayCurrent();
+}
+
+int CPlayerEngine::PlayEntry(int index) {
+  if (!m_playList || index < 0 || index >= m_playList->GetCount()) return 0;
+  if (m_media) m_media->Stop();
+  const int savedPrevious = m_previousIndex, savedCurrent = m_currentIndex;
+  m_previousIndex = m_currentIndex;
+  m_currentIndex = index;
+  bool download = false;
+  const int result = OpenListEntry(index, &download);
+  if (result != 0) {
+    m_previousIndex = savedPrevious;
+    m_currentIndex = savedCurrent;
+    return result;
+  }
+  if (!download) Play();
+  return 1;
+}
+
+int CPlayerEngine::RemoveEntryAndPlayNext() {
+  if (!m_downloadList || m_downloadEntryCount == 0) return 0;
+  --m_downloadEntryCount;
+  m_downloadList->RemoveEntry(m_currentIndex);
+  if (m_downloadEntryCount == 0) {
+    m_listDownload = false;
+    return 0;
+  }
+  m_currentIndex = FirstDownloadEntry(*m_downloadList);
+  media::songlist_entry entry {};
+  m_downloadList->GetEntry(m_currentIndex, entry);
+  const int result = OpenFile(entry.path, 1);
+  Invalidate();
+  if (result != 0) return 0;
+  Play();
+  return 1;
+}
+
+void CPlayerEngine::ClearTrackList() {
+  m_downloadEntryCount = 0;
+  m_listDownload = false;
+  if (m_downloadList) m_downloadList->RemoveAll();
+  m_downloadList.reset();
+}
+
+void CPlayerEngine::ResetTrackList() {
+  if (m_playList) {
+    m_playList->RemoveAll();
+    m_playList->SetName(std::string());
+  }
+  m_totalDuration = 0;
+}
+
+void CPlayerEngine::PrepareTrackList() {
+  if (!m_playList) return;
+  CPlayerSettings* settings = Settings();
+  if (settings && settings->GetShufflePlay()) ShuffleTrackList(m_playList.get());
+  int total = 0;
+  media::songlist_entry entry {};
+  for (int i = 0; i < m_playList->GetCount(); ++i) {
+    entry = {};
+    if (m_playList->GetEntry(i, entry)) total += entry.duration;
+  }
+  m_totalDuration = total;
+}
+
+int CPlayerEngine::ShuffleTrackList(media::CSongList* list) {
+  if (!list) return 0;
+  const media::CSongList copy(*list);
+  std::vector<int> order(static_cast<size_t>(copy.GetCount()));
+  std::iota(order.begin(), order.end(), 0);
+  // Each position swapped with a uniformly chosen earlier or equal one.
+  for (size_t i = order.size(); i > 1; --i) {
+    std::uniform_int_distribution<size_t> pick(0, i - 1);
+    std::swap(order[i - 1], order[pick(m_random)]);
+  }
+  list->RemoveAll();
+  media::songlist_entry entry {};
+  for (size_t i = 0; i < order.size(); ++i) {
+    entry = {};
+    copy.GetEntry(order[i], entry);
+    list->InsertEntry(static_cast<int>(i), &entry);
+  }
+  return 1;
+}
+
+void CPlayerEngine::ScrollTrackList(int value) {
+  if (m_firstVisibleRow == value) return;
+  m_firstVisibleRow = value;
+  Invalidate();
+}
+
+}  // namespace app

@@ -1,0 +1,197 @@
+// The player engine: play, pause, stop and seek, the status text, the 100 ms clock and the link
+// actions of the current track.
+#include <cstring>
+
+#include "app/player_engine.h"
+#include "app/player_errors.h"
+#include "app/player_listener.h"
+#include "app/test_trace.h"
+#include "engine/media_node.h"
+#include "foundation/player_settings.h"
+#include "framework/message_box.h"
+#include "framework/resource/resource_module.h"
+#include "framework/wnd.h"
+#include "platform/clock.h"
+#include "platform/shell_open.h"
+#include "resources/resource.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kSourceStream = 2;
+constexpr uint32_t kServerWaitMs = 30000;
+constexpr int kBlinkTicks = 5;
+
+// A deadline of the tick clock has passed (readings compared by unsigned subtraction).
+bool Passed(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) > 0; }
+
+}  // namespace
+
+bool CPlayerEngine::IsPlaying() const { return m_media && m_media->IsPlaying() && !m_media->IsPaused(); }
+bool CPlayerEngine::IsPaused() const { return m_media && m_media->IsPaused(); }
+
+int CPlayerEngine::Play() {
+  Invalidate();
+  if (!m_playbackEnabled) return 0;
+  if (!m_media) {
+    SetStatusText(m_readyText);
+    return kErrNoMedia;
+  }
+  int result = 0;
+  if (m_media->IsPaused()) {
+    result = m_media->Play();
+    ForgetBookmark();
+  } else if (!m_media->IsPlaying()) {
+    result = m_media->Play();
+  }
+  if (result != 0) {
+    SetStatusText(m_readyText);
+    return result;
+  }
+  if (m_media->GetSourceKind() != kSourceStream) SetStatusText(m_playingText);
+  ForgetBookmark();
+  return result;
+}
+
+void CPlayerEngine::Pause() {
+  if (!m_media) return;
+  if (m_media->IsPaused()) {
+    SetStatusText(m_playingText);
+    ForgetBookmark();
+    m_media->Play();
+  } else if (m_media->IsPlaying()) {
+    m_media->Pause();
+    SetStatusText("Paused");
+    SaveBookmark();
+  }
+  Invalidate();
+}
+
+void CPlayerEngine::Stop() {
+  if (m_media) {
+    m_media->Stop();
+    m_media->Seek(0);
+    ForgetBookmark();
+    UpdatePosition();
+  }
+  SetStatusText(m_readyText);
+}
+
+void CPlayerEngine::SeekTo(uint32_t ms) {
+  if (!m_media) return;
+  m_media->Seek(ms);
+  UpdatePosition();
+}
+
+int CPlayerEngine::OnSpaceKey(unsigned key) {
+  if (key != 32 || !m_media) return 0;
+  if (IsPlaying()) Stop();
+  else Play();
+  return 1;
+}
+
+void CPlayerEngine::SetPlaybackEnabled(int enabled) {
+  m_playbackEnabled = enabled != 0;
+  if (!m_playbackEnabled) Stop();
+}
+
+void CPlayerEngine::SetStatusText(const std::string& text) {
+  m_statusText = text;
+  m_blink = !(text.compare(0, 5, "Ready") == 0 || text.compare(0, 7, "Playing") == 0);
+  TraceForTests("status " + text);
+  Invalidate();
+}
+
+void CPlayerEngine::ShowPlaying() { Invalidate(); }
+
+void CPlayerEngine::ShowStopped() { Invalidate(); }
+
+void CPlayerEngine::UpdatePosition() {
+  m_lastSecond = m_media ? static_cast<int>(m_media->GetPosition() / 1000) : 0;
+  Invalidate();
+}
+
+void CPlayerEngine::OnMediaError(engine::CMediaObject* media, int code) {
+  if (m_listener) m_listener->HandleError(media, code);
+}
+
+void CPlayerEngine::OnMediaFinished(engine::CMediaObject* media) {
+  // A report of an object that an open has replaced meanwhile moves nothing.
+  if (!media || media != static_cast<engine::CMediaObject*>(m_media)) return;
+  TraceForTests("finished");
+  NextTrack();
+}
+
+void CPlayerEngine::OnTimer() {
+  if (m_firstTickPending) {
+    m_firstTickPending = false;
+    OfferPendingDownload();
+  }
+  if (!m_media || !m_window) {
+    m_blinkCounter = 0;
+    return;
+  }
+  const uint32_t now = platform::TickCountMs();
+  if (!m_media->IsAwaitingReply()) {
+    m_serverWaitDeadline = 0;
+  } else if (m_serverWaitDeadline == 0) {
+    m_serverWaitDeadline = now + kServerWaitMs;
+  } else if (Passed(now, m_serverWaitDeadline)) {
+    Stop();
+    m_serverWaitDeadline = 0;
+    if (m_media) m_media->SetAwaitingReply(0);
+    if (TryAlternateProtocol() != 0) framework::AfxMessageBox(IDS_SERVER_TIMEOUT);
+  }
+  if (m_panelRestoreDeadline != 0 && Passed(now, m_panelRestoreDeadline)) {
+    m_panelRestoreDeadline = 0;
+    m_panel = m_savedPanel;
+    Invalidate();
+  }
+  if (!m_media) return;
+  const int second = static_cast<int>(m_media->GetPosition() / 1000);
+  if (second != m_lastSecond) {
+    m_lastSecond = second;
+    Invalidate();
+  }
+  if (m_blink) {
+    if (++m_blinkCounter >= kBlinkTicks) m_blinkCounter = 0;
+  } else {
+    m_blinkCounter = 0;
+  }
+}
+
+int CPlayerEngine::HasFreeDownload() const { return m_media && m_media->GetDownloadEntryCount() > 0 ? 1 : 0; }
+
+void CPlayerEngine::OpenTextItem(int key) {
+  const std::string address = TextItem(key);
+  if (!address.empty()) platform::ShellOpen(address);
+}
+
+void CPlayerEngine::OpenPromo() {
+  CPlayerSettings* settings = Settings();
+  if (settings && settings->GetDemoMode()) {
+    // The demonstration promotion page is a profile value the demo setup writes.
+    return;
+  }
+  if (m_media) {
+    OpenTextItem(kItemPromo);
+    return;
+  }
+  std::string address;
+  framework::LoadString(IDS_PROMO_ADDRESS, address);
+  platform::ShellOpen(address);
+}
+
+void CPlayerEngine::OnFreeDownload() {
+  CPlayerSettings* settings = Settings();
+  if (settings && settings->GetDemoMode()) {
+    // The demonstration progress dialog arrives with CD recording; it answers as closed at once.
+    Stop();
+    Play();
+    return;
+  }
+  // Downloads arrive with network delivery: a track offering none has nothing to start.
+}
+
+}  // namespace app

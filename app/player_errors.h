@@ -1,0 +1,13 @@
+#pragma once
+// Engine error codes that the player application produces or tells apart, beyond the engine's
+// own (engine/engine_errors.h) and the track reader's (media/track_file_source.h).
+namespace app {
+
+inline constexpr int kErrDownloadRunning = -31;     // a download is running: the open is refused
+inline constexpr int kErrCancelled = -32;           // the user cancelled an open; never shown
+inline constexpr int kErrServiceUnavailable = -38;  // the delivery service cannot be reached
+inline constexpr int kErrNoMedia = -52;             // Play without a media object
+inline constexpr int kErrCongestion = -53;          // packet loss above 10 %
+inline constexpr int kErrRecording = -70;           // a CD is being recorded
+
+}  // namespace app

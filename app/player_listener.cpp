@@ -1,0 +1,218 @@
+#include "app/player_listener.h"
+
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app/error_texts.h"
+#include "app/player_engine.h"
+#include "app/player_errors.h"
+#include "app/player_messages.h"
+#include "app/program_version.h"
+#include "app/server_track_player.h"
+#include "app/local_media_factory.h"
+#include "engine/engine_errors.h"
+#include "engine/media_node.h"
+#include "framework/message_box.h"
+#include "framework/resource/resource_module.h"
+#include "platform/shell_open.h"
+#include "platform/window_messages.h"
+#include "resources/player_string_ids.h"
+#include "resources/resource.h"
+
+namespace app {
+
+namespace {
+
+// The extension after the last ".", in upper case; empty without one.
+std::string UpperExtension(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return {};
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+constexpr const char* kUpgradeAddress = "https://www.tavoroaudio.example/cgi-bin/upgrade?id=%s";
+
+}  // namespace
+
+CPlayerListener::~CPlayerListener() {
+  {
+    platform::ScopedLock hold(m_lock);
+    m_serials.clear();
+  }
+  // The media objects still owned are closed and destroyed by the base.
+}
+
+int CPlayerListener::CreateMediaObject(engine::CMediaObject** media, const std::string& path) {
+  const std::string extension = UpperExtension(path);
+  engine::CMediaObject* created = nullptr;
+  if (extension == "QV1" || extension == "VQT" || extension == "VQM") created = CreateTrackPlayer(this);
+  else if (extension == "WAV") created = CreateWavPlayer(this);
+  else if (extension == "MP3") created = CreateMp3Player(this);
+  else created = new (std::nothrow) CServerTrackPlayer(this);
+  if (media) *media = created;
+  if (!created) return engine::kErrOutOfMemory;
+  platform::ScopedLock hold(m_lock);
+  m_serials.emplace_back(created, m_nextSerial++);
+  return engine::kEngineOk;
+}
+
+int CPlayerListener::RemoveChild(engine::CMediaObject* media) {
+  {
+    platform::ScopedLock hold(m_lock);
+    std::erase_if(m_serials, [media](const auto& entry) { return entry.first == media; });
+  }
+  return CServiceBase::RemoveChild(media);
+}
+
+uintptr_t CPlayerListener::SerialOf(engine::CMediaObject* media) {
+  platform::ScopedLock hold(m_lock);
+  for (const auto& [object, serial] : m_serials)
+    if (object == media) return serial;
+  return 0;
+}
+
+engine::CMediaObject* CPlayerListener::FindBySerial(uintptr_t serial) {
+  if (serial == 0) return nullptr;
+  platform::ScopedLock hold(m_lock);
+  for (const auto& [object, known] : m_serials)
+    if (known == serial) return object;
+  return nullptr;
+}
+
+void CPlayerListener::Post(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
+  if (platform::HWND window = m_notify.load()) platform::PostMessage(window, message, wParam, lParam);
+}
+
+int CPlayerListener::GetErrorText(int code, char* buffer, size_t length) {
+  if (!buffer || length == 0) return 0;
+  std::string text;
+  if (const unsigned id = ErrorTextId(code); id != 0 && framework::LoadString(id, text)) {
+    const size_t n = std::min(text.size(), length - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return 0;
+  }
+  FormatError(code, buffer, length);
+  return 0;
+}
+
+int CPlayerListener::GetClientVersionString(const char** text) {
+  const char* cached = nullptr;
+  // The base keeps the first string it is given; later calls return it unchanged.
+  std::string tag;
+  framework::LoadString(IDS_CLIENT_TAG, tag);
+  tag = tag.substr(0, 63);
+  utsname system {};
+  unsigned major = 0, minor = 0, build = 0;
+  if (uname(&system) == 0) std::sscanf(system.release, "%u.%u.%u", &major, &minor, &build);
+  const std::string version = ProgramVersionShort().substr(0, 99);
+  char buffer[kClientVersionBufferSize] = {};
+  std::snprintf(buffer, sizeof buffer, "2/%s-%s/%s-%u.%u-%u/%d/%d/%d/%d/%d", tag.c_str(), version.c_str(), "Win", major,
+                minor, build & 0xFFFF, 586, m_vendorNumber, 0, 0, 0);
+  const int result = CacheClientVersionString(buffer, &cached);
+  if (text) *text = cached;
+  return result;
+}
+
+int CPlayerListener::OpenUpgradePage() {
+  const char* client = nullptr;
+  const int result = GetClientVersionString(&client);
+  if (result != 0 || !client) return result;
+  char address[512];
+  std::snprintf(address, sizeof address, kUpgradeAddress, client);
+  platform::ShellOpen(address);
+  return result;
+}
+
+void CPlayerListener::OnMediaStarted(engine::CMediaObject* media) { Post(WM_MEDIA_STARTED, 0, SerialOf(media)); }
+
+void CPlayerListener::OnMediaPlaying(engine::CMediaObject* media) { Post(WM_MEDIA_PLAYING, 0, SerialOf(media)); }
+
+void CPlayerListener::OnMediaStopped(engine::CMediaObject* media, int wasPlaying) {
+  // The seek back to the start and the stopped look happen on the user-interface thread.
+  if (wasPlaying) Post(WM_MEDIA_FINISHED, 0, SerialOf(media));
+}
+
+void CPlayerListener::OnError(engine::CMediaObject* media, int code) {
+  // The code narrowed to 16 bits and sign-extended, as the message carries it.
+  const auto narrowed = static_cast<platform::WPARAM>(static_cast<intptr_t>(static_cast<int16_t>(code)));
+  Post(WM_MEDIA_ERROR, narrowed, SerialOf(media));
+}
+
+void CPlayerListener::OnStateChange(engine::CMediaObject*, int state, int) {
+  if (state == 2 || state == 4 || state == 6 || state == 7) Post(WM_MEDIA_STATUS, static_cast<platform::WPARAM>(state), 0);
+}
+
+void CPlayerListener::OnStatusText(engine::CMediaObject*, const std::string& text) {
+  {
+    platform::ScopedLock hold(m_lock);
+    m_statusText = text;
+  }
+  Post(WM_MEDIA_STATUS, kStatusTextKept, 0);
+}
+
+void CPlayerListener::HandleStatus(platform::WPARAM state) {
+  if (!m_engine) return;
+  if (state == kStatusTextKept) {
+    std::string text;
+    {
+      platform::ScopedLock hold(m_lock);
+      text = m_statusText;
+    }
+    m_engine->SetStatusText(text);
+    return;
+  }
+  unsigned id = 0;
+  switch (state) {
+    case 2: id = IDS_PLAYING; break;
+    case 4: id = AFX_IDS_IDLEMESSAGE; break;
+    case 6: id = IDS_REBUFFERING; break;
+    case 7: id = IDS_CONTACTING_SERVER; break;
+    default: return;
+  }
+  std::string text;
+  framework::LoadString(id, text);
+  m_engine->SetStatusText(text.substr(0, 79));
+}
+
+void CPlayerListener::HandleStarted(engine::CMediaObject* media) {
+  if (m_engine && media && media == static_cast<engine::CMediaObject*>(m_engine->GetMedia())) m_engine->OnPlaybackStarted();
+}
+
+void CPlayerListener::HandlePlaying(engine::CMediaObject* media) {
+  if (m_engine && media) m_engine->ShowPlaying();
+}
+
+void CPlayerListener::HandleFinished(engine::CMediaObject* media) {
+  if (!media) return;
+  if (auto* node = dynamic_cast<engine::CMediaNode*>(media)) node->Seek(0);
+  if (!m_engine) return;
+  m_engine->ShowStopped();
+  m_engine->UpdatePosition();
+  m_engine->OnMediaFinished(media);
+}
+
+void CPlayerListener::HandleError(engine::CMediaObject*, int code) {
+  if (code == kErrServiceUnavailable && m_engine && m_engine->TryAlternateProtocol() == 0) return;
+  if (code == kErrCancelled) return;
+  if (code == kErrCongestion || code == engine::kErrRepeatedUnderrun) {
+    // The Network Congestion dialog arrives with network delivery; until then nothing is shown,
+    // as while one is open.
+    return;
+  }
+  char buffer[512];
+  std::string unknown;
+  framework::LoadString(IDS_UNKNOWN_ERROR, unknown);
+  std::snprintf(buffer, sizeof buffer, "%s", unknown.c_str());
+  GetErrorText(code, buffer, sizeof buffer);
+  framework::AfxMessageBox(buffer, framework::MB_OK, ErrorTextId(code));
+}
+
+}  // namespace app

@@ -1,0 +1,95 @@
+#pragma once
+// CPlayerListener: the owner of every media object of the player and the sink of their reports.
+// It creates the media object for a path by its extension, turns engine error codes into
+// message texts, and hands every report over to the user-interface thread by posting a window
+// message to the main frame; the frame calls back into the engine there.
+//
+// Threads: media objects report on their own threads (decoder, wave callback) or on the
+// user-interface thread; those reports only post. A report names its media object by a serial
+// number, never by its address: the object may be gone when the message arrives, and the
+// user-interface thread looks the number up among the objects it still owns. Everything else
+// runs on the user-interface thread.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/service_base.h"
+#include "platform/critical_section.h"
+#include "platform/window_types.h"
+
+class CPlayerSettings;
+
+namespace media {
+class CSongList;
+}
+
+namespace app {
+
+class CPlayerEngine;
+
+class CPlayerListener : public engine::CServiceBase {
+ public:
+  CPlayerListener() = default;
+  ~CPlayerListener() override;
+
+  int RemoveChild(engine::CMediaObject* media) override;
+  // The message of a code that has one; else "Error # " and the number. 0.
+  int GetErrorText(int code, char* buffer, size_t length) override;
+  void SetSettings(CPlayerSettings* settings) override { m_settings = settings; }
+  CPlayerSettings* GetSettings() override { return m_settings; }
+  // "2/<client tag>-<version>/<system>-<major>.<minor>-<build>/<cpu>/<vendor>/0/0/0", once.
+  int GetClientVersionString(const char** text) override;
+
+  // On any thread: each posts to the notify window.
+  void OnMediaStarted(engine::CMediaObject* media) override;
+  void OnMediaPlaying(engine::CMediaObject* media) override;
+  void OnMediaStopped(engine::CMediaObject* media, int wasPlaying) override;
+  void OnError(engine::CMediaObject* media, int code) override;
+  void OnStateChange(engine::CMediaObject* media, int state, int value) override;
+  void OnStatusText(engine::CMediaObject* media, const std::string& text) override;
+
+  // The media factory: track player for "QV1", "VQT", "VQM", WAV player, MP3 player, and the
+  // server-track player for any other extension. 0, or -4.
+  int CreateMediaObject(engine::CMediaObject** media, const std::string& path) override;
+
+  // On the user-interface thread, from the main frame's handlers of the posted reports.
+  void HandleError(engine::CMediaObject* media, int code);
+  void HandleStarted(engine::CMediaObject* media);
+  void HandlePlaying(engine::CMediaObject* media);
+  void HandleFinished(engine::CMediaObject* media);
+  void HandleStatus(platform::WPARAM state);
+  // The media object that still carries serial, or null when it is gone.
+  engine::CMediaObject* FindBySerial(uintptr_t serial);
+
+  // The window the reports are posted to (the main frame).
+  void SetNotifyWindow(platform::HWND window) { m_notify = window; }
+  void SetEngine(CPlayerEngine* engine) { m_engine = engine; }
+  CPlayerEngine* GetEngine() const { return m_engine; }
+  // Downloads arrive with network delivery; none runs before.
+  int IsDownloading() const { return 0; }
+  // The resume list of a track-list download arrives with network delivery: 1, none active.
+  int BeginListDownload(media::CSongList* /*list*/) { return 1; }
+  // The vendor number the client string reports (the application's).
+  void SetVendorNumber(int vendor) { m_vendorNumber = vendor; }
+  // The page of the maker's site that offers a newer player, with the client string.
+  int OpenUpgradePage();
+
+ private:
+  uintptr_t SerialOf(engine::CMediaObject* media);
+  void Post(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
+
+  CPlayerEngine* m_engine = nullptr;
+  CPlayerSettings* m_settings = nullptr;
+  int m_vendorNumber = 0;
+  std::atomic<platform::HWND> m_notify{nullptr};
+
+  platform::CriticalSection m_lock;
+  // The serial of every owned media object, taken out before the object is destroyed.
+  std::vector<std::pair<engine::CMediaObject*, uintptr_t>> m_serials GUARDED_BY(m_lock);
+  uintptr_t m_nextSerial GUARDED_BY(m_lock) = 1;
+  std::string m_statusText GUARDED_BY(m_lock);
+};
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+// Window messages of the player: what the player listener posts to the main frame from any
+// thread, what the Music Organizer sends to it, and the name that identifies the single player
+// instance (its registered hand-over message, its run-once mutex and its hand-over file).
+#include "platform/window_types.h"
+
+namespace app {
+
+inline constexpr platform::UINT WM_MEDIA_ERROR = 0x404;     // wParam the code, lParam the media's serial
+inline constexpr platform::UINT WM_MEDIA_FINISHED = 0x405;  // a media object played to its end
+inline constexpr platform::UINT WM_PLAY_TRACK_RECORD = 0x800F;
+inline constexpr platform::UINT WM_PLAY_TRACK_LIST = 0x8010;
+inline constexpr platform::UINT WM_ORGANIZER_ADD_TRACK = 0x8013;
+inline constexpr platform::UINT WM_SHOW_SONG_PROPERTIES = 0x8020;
+
+inline constexpr const char* kInstanceName = "Tavoro MusicPlayer2";
+// The hand-over text that closes the running player.
+inline constexpr const char* kExitPlayerCommand = "exitPlayer";
+
+// The registered number of the hand-over message (0 until the application registered it).
+extern platform::UINT WM_PLAYER_COMMAND_LINE;
+
+}  // namespace app
+
+namespace app {
+
+// Reports of media objects that the listener hands from their threads to the main frame.
+inline constexpr platform::UINT WM_MEDIA_STARTED = 0x8040;  // lParam the media's serial
+inline constexpr platform::UINT WM_MEDIA_PLAYING = 0x8041;  // lParam the media's serial
+inline constexpr platform::UINT WM_MEDIA_STATUS = 0x8042;   // wParam the state, or kStatusTextKept
+
+// WM_MEDIA_STATUS: the text the listener kept from OnStatusText.
+inline constexpr platform::WPARAM kStatusTextKept = 0xFFFF;
+
+}  // namespace app

@@ -1,0 +1,31 @@
+#pragma once
+// The player's view: the window the engine draws on, receiving the mouse, the keyboard and the
+// engine's 100 ms clock (timer 1). Until the face is drawn it shows the track's title, the
+// status text and the elapsed time as plain text.
+#include "framework/view.h"
+
+namespace app {
+
+class CTavoroMusicPlayerView : public framework::CView {
+ public:
+  static constexpr uintptr_t kClockTimer = 1;
+
+  CTavoroMusicPlayerView() = default;
+  ~CTavoroMusicPlayerView() override;
+  const framework::MessageMap* GetMessageMap() const override;
+
+  bool Create(const std::string& title, uint32_t style, const framework::CRect& rect, framework::CWnd* parent,
+              platform::UINT id) override;
+  void OnDraw(framework::CDC* dc) override;
+
+  platform::LRESULT OnKeyDown(platform::WPARAM key, platform::LPARAM);
+  platform::LRESULT OnTimer(platform::WPARAM id, platform::LPARAM);
+  platform::LRESULT OnDestroy(platform::WPARAM, platform::LPARAM);
+  void OnSelectPanel(platform::UINT id);
+  void OnToggleMode();
+
+ private:
+  bool m_timerSet = false;
+};
+
+}  // namespace app

@@ -1,0 +1,111 @@
+#include "foundation/file_walk.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <set>
+
+#include "platform/file_system.h"
+#include "platform/qt_message_pump.h"
+
+namespace foundation {
+namespace {
+
+struct Pattern {
+  std::string folder;  // with a trailing separator
+  std::string mask;
+};
+
+Pattern SplitPattern(const std::string& pattern) {
+  const size_t slash = pattern.rfind(platform::kPathSeparator);
+  if (slash == std::string::npos) return {platform::GetCurrentFolder(), pattern.empty() ? "*" : pattern};
+  const std::string mask = pattern.substr(slash + 1);
+  return {pattern.substr(0, slash + 1), mask.empty() ? "*" : mask};
+}
+
+bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
+}
+
+bool IsRecycleName(const std::string& name) {
+  return StartsWithIgnoringCase(name, "recycle") || StartsWithIgnoringCase(name, ".trash");
+}
+
+// True when folder is, or lies below, a recycle folder at the root of a file system.
+bool IsInRecycleFolder(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1) {
+    while (path.size() > 1 && path.back() == platform::kPathSeparator) path.pop_back();
+    const size_t slash = path.rfind(platform::kPathSeparator);
+    if (slash == std::string::npos) return false;
+    const std::string parent = path.substr(0, slash + 1);
+    if (IsRecycleName(path.substr(slash + 1)) && platform::IsFileSystemRoot(parent)) return true;
+    path = parent;
+  }
+  return false;
+}
+
+class FileWalk {
+ public:
+  FileWalk(const FileWalkCallback& callback, const std::atomic<bool>* cancel, bool cancelable, bool fullPath,
+           bool skipRecycle)
+      : m_callback(callback), m_cancel(cancel), m_cancelable(cancelable), m_fullPath(fullPath), m_skipRecycle(skipRecycle) {}
+
+  // False once the walk must end (stopped by the callback or cancelled).
+  bool Search(const std::string& folder, const std::string& mask, bool recurse) {
+    if (m_skipRecycle && IsInRecycleFolder(folder)) return true;
+    if (const auto identity = platform::GetFileIdentity(folder)) {
+      if (!m_entered.insert(*identity).second) return true;  // met before through a link
+    }
+    if (Walk(folder, mask) == 0) return false;
+    if (m_cancelable) {
+      if (m_cancel == nullptr || m_cancel->load()) return false;
+      platform::PumpWaitingMessages();
+      if (m_cancel->load()) return false;
+    }
+    if (!recurse) return true;
+    for (const platform::FolderEntry& entry : platform::ListFolder(folder, "*")) {
+      if (!entry.isFolder) continue;
+      if (!Search(folder + entry.name + platform::kPathSeparator, mask, true)) return false;
+    }
+    return true;
+  }
+
+  int Walk(const std::string& folder, const std::string& mask) {
+    for (const platform::FolderEntry& entry : platform::ListFolder(folder, mask)) {
+      platform::PumpWaitingMessages();
+      if (m_callback(m_fullPath ? folder + entry.name : entry.name) == 0) return 0;
+    }
+    return 1;
+  }
+
+ private:
+  const FileWalkCallback& m_callback;
+  const std::atomic<bool>* m_cancel;
+  bool m_cancelable;
+  bool m_fullPath;
+  bool m_skipRecycle;
+  std::set<platform::FileIdentity> m_entered;
+};
+
+}  // namespace
+
+int ForEachFile(const std::string& pattern, const FileWalkCallback& callback, bool fullPath) {
+  const Pattern p = SplitPattern(pattern);
+  return FileWalk(callback, nullptr, false, fullPath, false).Walk(p.folder, p.mask);
+}
+
+void SearchFilesRecursive(const std::string& pattern, const FileWalkCallback& callback, bool recurse, bool fullPath,
+                          bool skipRecycle) {
+  const Pattern p = SplitPattern(pattern);
+  FileWalk(callback, nullptr, false, fullPath, skipRecycle).Search(p.folder, p.mask, recurse);
+}
+
+void SearchFilesCancelable(const std::string& pattern, const FileWalkCallback& callback, const std::atomic<bool>* cancel,
+                           bool recurse, bool fullPath, bool skipRecycle) {
+  const Pattern p = SplitPattern(pattern);
+  FileWalk(callback, cancel, true, fullPath, skipRecycle).Search(p.folder, p.mask, recurse);
+}
+
+}  // namespace foundation

@@ -1,0 +1,35 @@
+#pragma once
+// Walks over the files of a folder and its sub-folders, calling back for each name that matches
+// a pattern. They run on the calling thread and dispatch that thread's waiting window messages
+// as they go, so a window stays alive during a long scan; a message handler may set the cancel
+// flag meanwhile.
+//
+// A pattern is "MASK" (in the current folder) or "FOLDER/MASK"; the mask's '*' and '?' match
+// without regard to case. Names come in folder order, sorted. The walks never change the
+// process's current folder (other threads use it), follow links to folders but enter each folder
+// once, and skip what cannot be read. Skipping recycle folders leaves out the folders at the root
+// of a file system whose names begin with "recycle" or ".Trash" (any case), and all below them.
+#include <atomic>
+#include <functional>
+#include <string>
+
+namespace foundation {
+
+// Gets a file's name, or its full path when asked; returns 0 to stop the walk.
+using FileWalkCallback = std::function<int(const std::string& nameOrPath)>;
+
+// Calls back for every match in the pattern's folder, folders included. 1, or 0 when the
+// callback stopped the walk.
+int ForEachFile(const std::string& pattern, const FileWalkCallback& callback, bool fullPath);
+
+// The pattern's folder and, with recurse, every folder below it, each with the pattern's mask.
+// Stops when the callback stops.
+void SearchFilesRecursive(const std::string& pattern, const FileWalkCallback& callback, bool recurse, bool fullPath,
+                          bool skipRecycle);
+
+// As SearchFilesRecursive, and stops once the cancel flag is set. Without a cancel flag only
+// the pattern's own folder is walked.
+void SearchFilesCancelable(const std::string& pattern, const FileWalkCallback& callback, const std::atomic<bool>* cancel,
+                           bool recurse, bool fullPath, bool skipRecycle);
+
+}  // namespace foundation

@@ -1,0 +1,11 @@
+#include "framework/key_state.h"
+
+#include <QGuiApplication>
+
+namespace framework {
+
+bool IsControlKeyDown() {
+  return QGuiApplication::instance() && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+}
+
+}  // namespace framework

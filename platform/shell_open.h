@@ -1,0 +1,17 @@
+#pragma once
+// Opening a document or a web address the way the desktop does: through xdg-open, which hands
+// it to the user's default program (a browser for addresses).
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// How long ShellOpen waits for xdg-open to answer before taking the start as a success.
+inline constexpr int64_t kShellOpenWaitMs = 10000;
+
+// Runs "xdg-open target" and waits, at most kShellOpenWaitMs, for its answer: true when it
+// succeeded or is still busy starting the program; false when it could not be started or
+// reported a failure. A helper still running after the wait is reaped in the background.
+bool ShellOpen(const std::string& target);
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// String ids of the player engine and its listener (player_strings.rc).
+#pragma once
+
+#define IDS_ERR_DOWNLOAD_WHILE_RECORDING 1098
+#define IDS_ERR_HTTP_PROXY               1342
+#define IDS_ERR_UNKNOWN_FORMAT           4150
+#define IDS_ERR_MASTER_FILE              3039
+#define IDS_ERR_AUDIO_DEVICE             3033
+#define IDS_ERR_OBSOLETE_PLAYER          1324
+#define IDS_ERR_SERVER_19                1339
+#define IDS_ERR_SERVER_18                1338
+#define IDS_ERR_SERVER_15                1337
+#define IDS_ERR_SERVER_13                1336
+#define IDS_ERR_SERVER_12                1335
+#define IDS_ERR_SERVER_11                1334
+#define IDS_ERR_SERVER_10                1333
+#define IDS_ERR_SERVER_9                 1332
+#define IDS_ERR_SERVER_8                 1318
+#define IDS_ERR_SERVER_7                 1331
+#define IDS_ERR_SERVER_6                 1330
+#define IDS_ERR_SERVER_5                 1329
+#define IDS_ERR_SERVER_4                 1328
+#define IDS_ERR_SERVER_3                 1327
+#define IDS_ERR_SERVER_2                 1316
+#define IDS_ERR_DOWNLOAD_CANCELED        1377
+#define IDS_ERR_BANDWIDTH                1317
+#define IDS_ERR_DOWNLOAD_RUNNING         1362
+#define IDS_ERR_FILE_VERSION             1376
+#define IDS_ERR_NO_AUDIO                 3036
+#define IDS_ERR_SOCKET                   3037
+#define IDS_ERR_INVALID_FILE_TYPE        1382
+#define IDS_ERR_FILE_OPEN                1384
+#define IDS_ERR_OUT_OF_MEMORY            1383
+#define IDS_UNKNOWN_ERROR                1413
+#define IDS_REBUFFERING                  1410
+#define IDS_CONTACTING_SERVER            1412
+#define IDS_ABOUT                        1408
+#define IDS_CLIENT_TAG                   10041
+#define IDS_SAVE_DOWNLOAD_LIST_FAILED    1367

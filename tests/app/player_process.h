@@ -1,0 +1,60 @@
+#pragma once
+// The player program as a test runs it: a sandbox of its own (settings store, runtime folder for
+// the single-instance lock and hand-over, scripted answers), headless, playing to a WAV file.
+// The lines it traces for tests and its message-box answers arrive on one pipe.
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/registry_sandbox.h"
+
+namespace apptest {
+
+class PlayerSandbox {
+ public:
+  PlayerSandbox() {
+    mkdir(Runtime().c_str(), 0700);
+    WriteAnswers("");
+  }
+  std::string Runtime() const { return m_folder.Path() + "runtime"; }
+  std::string File(const std::string& name) const { return m_folder.Path() + name; }
+  void WriteAnswers(const std::string& text) const {
+    FILE* file = std::fopen(File("answers").c_str(), "w");
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+  }
+  std::vector<std::string> Environment(const std::string& played) const {
+    return {"XDG_RUNTIME_DIR=" + Runtime(), "TAVORO_REGISTRY_DIR=" + File(""), "QT_QPA_PLATFORM=offscreen",
+            "TAVORO_AUDIO=" + (played.empty() ? std::string("null") : "wav:" + played),
+            "TAVORO_TEST_ANSWERS=" + File("answers"), "TAVORO_PROGRAM_DIR=" + File("")};
+  }
+  // Starts the player with the arguments, its standard error joined to its output.
+  std::unique_ptr<testsupport::ChildProcess> Start(const std::vector<std::string>& arguments,
+                                                   const std::string& played = {}) const {
+    std::vector<std::string> words{"-c", "exec \"$0\" \"$@\" 2>&1", PLAYER_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return std::make_unique<testsupport::ChildProcess>("/bin/sh", words, Environment(played));
+  }
+
+ private:
+  testsupport::TempFolder m_folder;
+};
+
+// Reads lines until one equals (or, with prefix, starts with) the expected text; the lines read
+// are kept in seen. False when the output ended or the bound passed first.
+inline bool WaitForLine(testsupport::ChildProcess& process, const std::string& expected, std::vector<std::string>* seen,
+                        bool prefix = false, int boundMs = 30000) {
+  std::string line;
+  while (process.ReadLine(line, boundMs)) {
+    if (seen) seen->push_back(line);
+    if (prefix ? line.rfind(expected, 0) == 0 : line == expected) return true;
+  }
+  return false;
+}
+
+inline int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+}  // namespace apptest

@@ -1,0 +1,55 @@
+// Shell opening: a stand-in xdg-open first on PATH records what it was handed and answers with
+// the exit status the test chose.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "foundation/home_page.h"
+#include "platform/shell_open.h"
+#include "support/registry_sandbox.h"
+
+namespace {
+
+class ShellOpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* path = std::getenv("PATH");
+    m_oldPath = path ? path : "";
+    setenv("PATH", (folder.Path() + ":" + m_oldPath).c_str(), 1);
+  }
+  void TearDown() override { setenv("PATH", m_oldPath.c_str(), 1); }
+
+  void InstallOpener(int exitStatus) {
+    const std::string script = folder.Path() + "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << Record() << "'\nexit " << exitStatus << "\n";
+    chmod(script.c_str(), 0755);
+  }
+  std::string Record() const { return folder.Path() + "opened.txt"; }
+  std::string Recorded() const {
+    std::ifstream in(Record());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  testsupport::TempFolder folder;
+  std::string m_oldPath;
+};
+
+TEST_F(ShellOpenTest, HandsTheTargetOverAsOneArgument) {
+  InstallOpener(0);
+  const std::string targets[] = {"https://example.test/a?b=1&c=$HOME", folder.Path() + "My Songs/Ärger; rm -rf x.qsl"};
+  for (const std::string& target : targets) {
+    EXPECT_TRUE(platform::ShellOpen(target)) << target;
+    EXPECT_EQ(Recorded(), "1\n" + target + "\n");
+  }
+  EXPECT_TRUE(foundation::OpenHomePage());
+  EXPECT_EQ(Recorded(), std::string("1\n") + foundation::kHomePageAddress + "\n");
+}
+
+TEST_F(ShellOpenTest, FailuresOfTheOpenerAreFailures) {
+  InstallOpener(3);
+  EXPECT_FALSE(platform::ShellOpen("https://example.test/"));
+  EXPECT_FALSE(platform::ShellOpen(""));
+  setenv("PATH", (folder.Path() + "nothing-here").c_str(), 1);
+  EXPECT_FALSE(platform::ShellOpen("https://example.test/"));
+}
+
+}  // namespace
