@@ -1,66 +1,34 @@
 #pragma once
-// CTrackPlayer: plays a local track file: track file reader, a ring of two seconds of coded data,
-// the decoder stage, a ring of two seconds of PCM, the wave renderer. A linear PCM song file
-// goes from the reader through one ring straight to the renderer. The renderer starts once the
-// decoder has written one second of PCM, so playback starts without underrun.
+// CTrackPlayer: plays a local track file: the track file reader through the coded-file player's
+// chain (see coded_file_player.h). The reader opens with the preferred Sealtone entries; a
+// download in progress is refused without an error report, since the player asks the user
+// about it instead.
 //
-// Threads: the operations on the player's (user-interface) thread; the decoder's run state
-// arrives on the decode thread and may start the renderer there; the renderer's drain arrives on
-// the wave callback thread.
-#include <atomic>
-#include <memory>
+// Threads: as the coded-file player.
 #include <string>
 
-#include "engine/media_node.h"
-#include "engine/ring_buffer.h"
-#include "engine/stage/decoder_stage.h"
-#include "engine/wave_renderer.h"
+#include "media/coded_file_player.h"
 #include "media/track_file_source.h"
 
 namespace media {
 
-class CTrackPlayer : public engine::CMediaNode {
+class CTrackPlayer : public CCodedFilePlayer {
  public:
-  explicit CTrackPlayer(engine::CServiceBase* owner) : CMediaNode(owner) {}
-  ~CTrackPlayer() override;
+  explicit CTrackPlayer(engine::CServiceBase* owner) : CCodedFilePlayer(owner) {}
 
-  // The reader's codes; told to the owner except kErrTrackPartial.
-  int Open(const std::string& path) override;
-  int Close() override;
-  int Prepare() override;
-  int Unprepare() override;
-  int Play() override;
-  int Stop() override;
-  void OnElementRunState(engine::CMediaElement* element) override;
-  void OnElementStarted(engine::CMediaElement*) override {}
-  void OnElementFinished(engine::CMediaElement*) override {}
-  // The renderer's drain ends playback (the device stays open until the next Prepare, Stop or
-  // Close, since this runs on its callback thread) and tells the owner OnMediaStopped.
-  void OnElementDrained(engine::CMediaElement* element) override;
-  int SelectSongFile(int index, int mode) override;
   int SelectBestSongFile(int kind) override;
 
-  CTrackFileSource* Reader() const { return m_reader.get(); }
-  engine::CDecoderStage* Decoder() const { return m_decoder.get(); }
-  engine::CRingBuffer* CompressedRing() const { return m_compressed.get(); }
-  engine::CRingBuffer* PcmRing() const { return m_pcm.get(); }
+  CTrackFileSource* Reader() const { return static_cast<CTrackFileSource*>(m_reader.get()); }
 
- private:
-  int Fail(int code);
-  void Destroy();
-  int OpenOutputStage();
-  void CloseOutputStage();
-  int StopChain(bool closeDevice);
-  void DropDecoder();
-
-  std::unique_ptr<CTrackFileSource> m_reader;
-  std::unique_ptr<engine::CWaveRenderer> m_renderer;
-  std::unique_ptr<engine::CDecoderStage> m_decoder;
-  std::unique_ptr<engine::CRingBuffer> m_compressed;
-  std::unique_ptr<engine::CRingBuffer> m_pcm;
-  bool m_outputOpen = false;
-  std::atomic<bool> m_decoderStarted{false};
-  std::atomic<bool> m_outputStartPending{false};
+ protected:
+  engine::CFileSource* CreateSource() override;
+  int SourceOpenFlag() const override { return 1; }
+  // The reader's codes are told to the owner, except kErrTrackPartial.
+  bool ReportsOpenError(int code) const override { return code != kErrTrackPartial; }
+  // kErrTrackMaster for a master file, else kErrTrackNoAudio.
+  int NoSongFileError() override;
+  // The song file's duration after the start time.
+  uint32_t DecoderEndTime() override;
 };
 
 }  // namespace media

@@ -71,6 +71,21 @@ int MaxDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b, 
   return worst;
 }
 
+// Converts the file with the MP3 CD-image chain into image; what the image holds.
+WavAudio ConvertToCdImage(const std::string& path, const std::string& image) {
+  engine::testing::RecordingService service;
+  {
+    media::CMp3CdImageChain chain(&service);
+    EXPECT_EQ(chain.Open(path), engine::kEngineOk);
+    EXPECT_EQ(chain.OpenOutput(image), engine::kEngineOk);
+    EXPECT_EQ(chain.Play(), engine::kEngineOk);
+    EXPECT_EQ(service.stopped.Wait(30000), platform::WaitResult::Signaled);
+    EXPECT_TRUE(chain.IsCompleted());
+    chain.Close();
+  }
+  return ReadWav(image);
+}
+
 class Mp3PlayerTest : public ::testing::Test {
  protected:
   void SetUp() override { setenv("TAVORO_AUDIO", ("wav:" + played).c_str(), 1); }
@@ -136,6 +151,34 @@ TEST_F(Mp3PlayerTest, SeeksLandWithinOneFrame) {
   }
 }
 
+// A variable bit rate file is sought by its average rate: a seek lands within a seek point's
+// spacing (200 ms) of its time, even where the rate changes most (silence, then noise).
+TEST_F(Mp3PlayerTest, VariableBitRateSeeksLandWithinASeekStep) {
+  const auto lengths = mp3test::ReferenceLengths();
+  for (const char* name : {"vbr_m1_44k_xing", "vbr_m1_44k_noheader", "vbr_m2_24k_noheader", "vbr_m25_8k_xing"}) {
+    const mp3test::ReferenceLength reference = lengths.at(name);
+    for (uint32_t ms : {300u, 900u, 1500u}) {
+      SCOPED_TRACE(testing::Message() << name << " " << ms);
+      engine::testing::RecordingService service;
+      {
+        media::CMp3Player player(&service);
+        ASSERT_EQ(player.Open(Fixture(std::string(name) + ".mp3")), engine::kEngineOk);
+        player.Seek(ms);
+        ASSERT_EQ(player.Play(), engine::kEngineOk);
+        ASSERT_TRUE(service.WaitForEvent("stopped 1", 1, 30000));
+        player.Close();
+      }
+      const WavAudio audio = ReadWav(played);
+      ASSERT_GT(audio.channels, 0);
+      // The rest played, against the whole at the playback rate, tells where playback began.
+      const double rate = audio.rate;
+      const double whole = (static_cast<double>(reference.samples) - kDecoderDelay) * rate / reference.rate;
+      const double landedMs = (whole - static_cast<double>(audio.samples.size()) / audio.channels) * 1000 / rate;
+      EXPECT_NEAR(landedMs, ms, 200.0);
+    }
+  }
+}
+
 TEST_F(Mp3PlayerTest, StopCloseAndRefusals) {
   engine::testing::RecordingService service;
   media::CMp3Player player(&service);
@@ -168,20 +211,25 @@ TEST_F(Mp3PlayerTest, StopCloseAndRefusals) {
   EXPECT_EQ(player.Open(Fixture("cbr_m2_22k_mono.mp3")), engine::kEngineOk);
 }
 
+TEST(Mp3CdImageChain, AFileCutInAFramePlaysWhatItHas) {
+  engine::testing::TempFolder folder("mp3cut");
+  std::vector<uint8_t> bytes = ReadFile(Fixture("cbr_m2_22k_mono.mp3"));
+  const std::vector<int16_t> reference = Reference();
+  // The last frames (of 104 or 105 bytes) lose their ends: from the middle of one on.
+  bytes.resize(bytes.size() - 250);
+  const std::string cut = folder.File("cut.mp3");
+  engine::testing::WriteFile(cut, bytes);
+  // Everything but the lost frames (two or three of 576 samples) is there, at twice the rate.
+  const WavAudio audio = ConvertToCdImage(cut, folder.File("image.wav"));
+  const double whole = 2.0 * (reference.size() - kDecoderDelay);
+  const double frames = static_cast<double>(audio.samples.size() / 2);
+  EXPECT_LE(frames, whole - 2 * 2 * kFrameSamples + 64);
+  EXPECT_GE(frames, whole - 2 * 4 * kFrameSamples);
+}
+
 TEST(Mp3CdImageChain, MonoAt22050HzBecomesCdAudio) {
   engine::testing::TempFolder folder("mp3cdimage");
-  const std::string image = folder.File("image.wav");
-  engine::testing::RecordingService service;
-  {
-    media::CMp3CdImageChain chain(&service);
-    ASSERT_EQ(chain.Open(Fixture("cbr_m2_22k_mono.mp3")), engine::kEngineOk);
-    ASSERT_EQ(chain.OpenOutput(image), engine::kEngineOk);
-    ASSERT_EQ(chain.Play(), engine::kEngineOk);
-    ASSERT_EQ(service.stopped.Wait(30000), platform::WaitResult::Signaled);
-    EXPECT_TRUE(chain.IsCompleted());
-    chain.Close();
-  }
-  const WavAudio audio = ReadWav(image);
+  const WavAudio audio = ConvertToCdImage(Fixture("cbr_m2_22k_mono.mp3"), folder.File("image.wav"));
   EXPECT_EQ(audio.rate, 44100u);
   EXPECT_EQ(audio.channels, 2);
   EXPECT_EQ(audio.bits, 16);
@@ -201,6 +249,7 @@ TEST(Mp3CdImageChain, MonoAt22050HzBecomesCdAudio) {
   EXPECT_GT(10 * std::log10(signal / noise), 20.0);
 
   // A file that is not MP3 is reported and leaves the chain empty.
+  engine::testing::RecordingService service;
   media::CMp3CdImageChain chain(&service);
   const std::string text = folder.File("text.mp3");
   engine::testing::WriteFile(text, std::vector<uint8_t>(100, 'x'));
