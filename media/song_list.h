@@ -80,6 +80,9 @@ class CSongList {
   // A locator leaves the list unchanged with result 0.
   int SetPath(int index, const std::string& path);
   int RemoveEntry(int index);
+  // Removes the entries at the given indices (ascending, each inside the list) in one pass;
+  // the number removed.
+  int RemoveEntries(const std::vector<int>& ascending);
   // 1 when entry index unpacked completely, else 0.
   int GetEntry(int index, songlist_entry& record) const;
   // Rebuilds the list from a read link document: one remote entry per track.
@@ -91,13 +94,14 @@ class CSongList {
  protected:
   // The body of an "slst" file: records {u32 length, path}; converts and saves the list.
   int ConvertOldList(SongListArchiveReader& archive, uint32_t count, const std::string& path);
+  // Inserts or replaces an entry's text as it stands (index equal to the count appends).
+  void InsertText(int index, std::string text);
+  void ReplaceText(int index, std::string text);
 
  private:
   int LoadBody(SongListArchiveReader& archive, uint32_t headerCount);
   void RefreshEntries();
   bool IsValidIndex(int index) const { return index >= 0 && index < m_count; }
-  void InsertText(int index, std::string text);
-  void ReplaceText(int index, std::string text);
   void AppendMissingFileFields(const std::string& path, std::string& text) const;
   // "local|" and the fields of the file; nothing when the file cannot be read.
   std::optional<std::string> LocalEntryText(const std::string& path) const;

@@ -1,0 +1,71 @@
+#include "organizer/catalogue_list.h"
+
+#include <cstdio>
+
+#include "media/text_field.h"
+#include "platform/file_system.h"
+#include "platform/registry_file.h"
+
+namespace organizer {
+
+void CatalogueList::LoadFile(const std::string& path) {
+  m_filePath = path;
+  m_writable = true;
+  m_failureReported = false;
+  const bool existed = platform::FileExists(path);
+  if (Load(path) != 0 && existed) {
+    m_writable = !platform::SetAsideUnreadableFile(path, "song-list file", "keeping the entries read intact").empty();
+  }
+  RefreshTotalTime();
+}
+
+bool CatalogueList::SaveFile() {
+  if (!m_writable) return false;
+  if (Save(&m_filePath, nullptr) == 0) {
+    m_failureReported = false;
+    return true;
+  }
+  if (!m_failureReported) std::fprintf(stderr, "tavoro: cannot write song-list file %s\n", m_filePath.c_str());
+  m_failureReported = true;
+  return false;
+}
+
+void CatalogueList::RefreshTotalTime() {
+  m_totalMs = 0;
+  for (int i = 0; i < GetCount(); ++i) m_totalMs += EntryDuration(i);
+}
+
+std::string CatalogueList::EntryPath(int index) const {
+  media::songlist_entry record{};
+  GetEntry(index, record);
+  if (record.path[0] != '\0') return std::string(media::FieldText(record.path));
+  // A bare "local|PATH" entry: the path is the rest of the text.
+  const std::string& text = GetEntryText(index);
+  const size_t bar = text.find('|');
+  return bar == std::string::npos ? std::string() : text.substr(bar + 1);
+}
+
+int32_t CatalogueList::EntryDuration(int index) const {
+  media::songlist_entry record{};
+  GetEntry(index, record);
+  return record.duration;
+}
+
+int CatalogueList::RemoveEntriesAt(const std::vector<int>& ascending) {
+  for (int index : ascending) m_totalMs -= EntryDuration(index);
+  return RemoveEntries(ascending);
+}
+
+void CatalogueList::AppendBarePath(const std::string& path) { InsertText(GetCount(), "local|" + path); }
+
+void CatalogueList::SetBarePath(int index, const std::string& path) { ReplaceText(index, "local|" + path); }
+
+void CatalogueList::TakeContents(const CatalogueList& other) {
+  Copy(other);
+  m_filePath = other.m_filePath;
+  m_writable = other.m_writable;
+  m_failureReported = other.m_failureReported;
+  m_totalMs = other.m_totalMs;
+}
+
+}  // namespace organizer
