@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/program_folders.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -50,7 +51,17 @@ bool TakeIfChanged(const std::optional<std::string>& value, std::optional<std::s
 
 }  // namespace
 
-CPlayerSettings::CPlayerSettings() : CPlayerSettings(CAppProfile::Program(), platform::GetProgramFolder()) {}
+namespace {
+
+std::string ProgramFolder() {
+  std::string folder;
+  foundation::GetProgramDir(folder);
+  return folder;
+}
+
+}  // namespace
+
+CPlayerSettings::CPlayerSettings() : CPlayerSettings(CAppProfile::Program(), ProgramFolder()) {}
 
 CPlayerSettings::CPlayerSettings(CAppProfile& profile, std::string programFolder)
     : m_profile(profile), m_programFolder(platform::WithTrailingSeparator(std::move(programFolder))) {}

@@ -21,7 +21,7 @@ UserMessageSink& MessageSink() {
 std::string LoadUserText(unsigned id) { return TextSource() ? TextSource()(id) : std::string(); }
 
 std::string FormatUserMessage(const UserMessage& message) {
-  const std::string pattern = LoadUserText(message.stringId);
+  const std::string pattern = message.stringId != 0 ? LoadUserText(message.stringId) : std::string("%1");
   std::string text;
   for (size_t i = 0; i < pattern.size(); ++i) {
     const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';

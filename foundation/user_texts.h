@@ -25,11 +25,15 @@ enum UserTextId : unsigned {
   kIdsApplicationTitle = 57344,       // "Tavoro MusicPlayer"
 };
 
-// A message for the user: the string-table text of stringId with %1 and %2 replaced.
+// A message for the user: the string-table text of stringId with %1 and %2 replaced. A message
+// whose text is not in the string table has stringId 0 and the text as its one argument
+// (PlainUserMessage).
 struct UserMessage {
   unsigned stringId = 0;
   std::vector<std::string> arguments;
 };
+
+inline UserMessage PlainUserMessage(std::string text) { return UserMessage{0, {std::move(text)}}; }
 
 using UserTextSource = std::function<std::string(unsigned id)>;
 using UserMessageSink = std::function<void(const UserMessage&)>;

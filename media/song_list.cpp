@@ -106,6 +106,18 @@ void CSongList::ReplaceText(int index, std::string text) {
   m_Entry[at] = std::move(text);
 }
 
+int CSongList::InsertEntryText(int index, std::string text) {
+  if (index < 0 || index > m_count) return 1;
+  InsertText(index, std::move(text));
+  return 0;
+}
+
+int CSongList::SetEntryText(int index, std::string text) {
+  if (index < 0 || index > m_count) return 1;
+  ReplaceText(index, std::move(text));
+  return 0;
+}
+
 int CSongList::InsertEntry(int index, const songlist_entry* record) {
   if (record == nullptr || index < 0 || index > m_count) return 1;
   InsertText(index, PackSongListEntry(*record, m_version));

@@ -85,6 +85,10 @@ class CSongList {
   int RemoveEntries(const std::vector<int>& ascending);
   // 1 when entry index unpacked completely, else 0.
   int GetEntry(int index, songlist_entry& record) const;
+  // A remote entry whose locator downloads (qvvs://, dhttp://), or a local entry whose file is a
+  // track download in progress; false outside the list.
+  bool IsResumableEntry(int index) const;
+  int CountResumableEntries() const;
   // Rebuilds the list from a read link document: one remote entry per track.
   void LoadFromLinkFile(const CLaunchFile& document);
   // Appends the fields of a local entry read from the file: 1 when fields were appended, 0
@@ -92,6 +96,12 @@ class CSongList {
   int BuildEntryFromFile(const std::string& path, std::string& text) const;
 
  protected:
+  // A packed text as it stands, inserted at index or put in place of entry index (index equal
+  // to the count appends); 0, or 1 for an index outside 0..count.
+  int InsertEntryText(int index, std::string text);
+  int SetEntryText(int index, std::string text);
+  // True while Load runs (its refresh and conversion insert entries through InsertPath).
+  bool IsLoading() const { return m_loading; }
   // The body of an "slst" file: records {u32 length, path}; converts and saves the list.
   int ConvertOldList(SongListArchiveReader& archive, uint32_t count, const std::string& path);
   // Inserts or replaces an entry's text as it stands (index equal to the count appends).
@@ -99,13 +109,15 @@ class CSongList {
   void ReplaceText(int index, std::string text);
 
  private:
+  int LoadFile(const std::string& path);
   int LoadBody(SongListArchiveReader& archive, uint32_t headerCount);
-  void RefreshEntries();
+  void RefreshLoadedEntries();
   bool IsValidIndex(int index) const { return index >= 0 && index < m_count; }
   void AppendMissingFileFields(const std::string& path, std::string& text) const;
   // "local|" and the fields of the file; nothing when the file cannot be read.
   std::optional<std::string> LocalEntryText(const std::string& path) const;
 
+  bool m_loading = false;
   std::string m_path;
   std::string m_name;
   int m_count = 0;

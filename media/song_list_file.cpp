@@ -45,6 +45,13 @@ std::optional<std::vector<uint8_t>> ReadOrCreate(const std::string& path) {
 }  // namespace
 
 int CSongList::Load(const std::string& path) {
+  m_loading = true;
+  const int result = LoadFile(path);
+  m_loading = false;
+  return result;
+}
+
+int CSongList::LoadFile(const std::string& path) {
   const std::optional<std::vector<uint8_t>> file = ReadOrCreate(path);
   if (!file) return 1;
   m_path = path;
@@ -81,7 +88,7 @@ int CSongList::Load(const std::string& path) {
   }
   if (headerCount == 0) return 0;
   if (LoadBody(archive, headerCount) != 0) return 1;
-  RefreshEntries();
+  RefreshLoadedEntries();
   return 0;
 }
 
@@ -100,7 +107,7 @@ int CSongList::LoadBody(SongListArchiveReader& archive, uint32_t headerCount) {
   return complete ? 0 : 1;
 }
 
-void CSongList::RefreshEntries() {
+void CSongList::RefreshLoadedEntries() {
   const bool convert = m_version <= 3;
   const std::string missingTitle = foundation::LoadUserText(foundation::kIdsMissingFile);
   for (int i = 0; i < m_count; ++i) {
@@ -109,15 +116,19 @@ void CSongList::RefreshEntries() {
     const int loadedVersion = m_version;
     if (convert) m_version = kCurrentVersion;
     const std::string path(FieldText(record.path));
+    bool rebuilt = false;
     if (!missingTitle.empty() && missingTitle == record.title && foundation::FileOrUrlExists(path)) {
       // The rebuilt entry goes in front of the old one, which is removed only once the
-      // rebuild succeeded: a file that is back but unreadable keeps its entry.
-      if (InsertPath(i, path) == 0) RemoveEntry(i + 1);
-    } else if (convert) {
+      // rebuild succeeded: a file that is back but unreadable keeps its entry, and the entry
+      // after it is still refreshed.
+      rebuilt = InsertPath(i, path) == 0 && RemoveEntry(i + 1) == 0;
+    }
+    if (!rebuilt && convert) {
       const std::string before = GetEntryText(i);
       SetPath(i, path);
-      // An entry that could not be rebuilt from its file (a locator, an unreadable file) is
-      // carried over in the new version's grammar, so that it still reads after the upgrade.
+      // An entry that could not be rebuilt from its file (a locator, a file that is no track)
+      // is carried over whole in the new version's grammar, so that it still reads after the
+      // upgrade and the next save writes it intact.
       if (complete == 1 && GetEntryText(i) == before) SetEntry(i, &record);
     }
     m_version = loadedVersion;

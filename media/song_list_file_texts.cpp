@@ -1,9 +1,75 @@
 #include "media/song_list_file_texts.h"
 
-namespace media {
+#include <strings.h>
 
-// The readers of track files and MP3 files are not part of the media library yet, so no local
-// file can be read into an entry; callers treat the file as unreadable and keep what they had.
-bool ReadLocalFileTexts(const std::string&, int, LocalFileTexts&) { return false; }
+#include <cstring>
+#include <memory>
+
+#include "engine/engine_errors.h"
+#include "engine/file_source.h"
+#include "foundation/user_texts.h"
+#include "media/song_list_entry.h"
+#include "media/track_file_source.h"
+#include "media/wav_reader.h"
+
+namespace media {
+namespace {
+
+// Text items of a track's texts that an entry shows.
+constexpr int kItemTitle = 5;
+constexpr int kItemAlbum = 6;
+constexpr int kItemArtist = 7;
+constexpr int kItemGenre = 19;
+constexpr int kItemExtra = 82;
+constexpr size_t kItemBufferSize = 64;
+// Entire song, else clip.
+constexpr int kBestSongFileMode = 3;
+
+bool EndsWith(const std::string& path, const char* extension) {
+  const size_t n = std::strlen(extension);
+  return path.size() >= n && strcasecmp(path.c_str() + path.size() - n, extension) == 0;
+}
+
+// The reader of a file, by its extension in any case: on Linux "song.mp3" is as common as
+// "SONG.MP3".
+std::unique_ptr<engine::CFileSource> ReaderFor(const std::string& path) {
+  if (EndsWith(path, ".wav")) return std::make_unique<CWavReader>(nullptr);
+  if (EndsWith(path, ".mp3")) return nullptr;
+  return std::make_unique<CTrackFileSource>(nullptr);
+}
+
+std::string TextItem(engine::CFileSource& reader, int key, std::string_view fallback) {
+  char buffer[kItemBufferSize] = {};
+  reader.GetTextItem(key, buffer, sizeof buffer);
+  buffer[sizeof buffer - 1] = '\0';
+  return buffer[0] != '\0' ? std::string(buffer) : std::string(fallback);
+}
+
+std::string UserTextOr(unsigned id, const char* fallback) {
+  std::string text = foundation::LoadUserText(id);
+  return text.empty() ? std::string(fallback) : text;
+}
+
+}  // namespace
+
+bool ReadLocalFileTexts(const std::string& path, int listVersion, LocalFileTexts& texts) {
+  std::unique_ptr<engine::CFileSource> reader = ReaderFor(path);
+  if (!reader) return false;
+  const int opened = reader->Open(path, 0);
+  if (opened != engine::kEngineOk && opened != kErrTrackPartial) {
+    reader->Close();
+    return false;
+  }
+  reader->SelectBestSongFile(kBestSongFileMode);
+  texts.title = TextItem(*reader, kItemTitle, UserTextOr(foundation::kIdsTitleUnknown, "Title Unknown"));
+  texts.artist = TextItem(*reader, kItemArtist, UserTextOr(foundation::kIdsArtistUnknown, "Artist Unknown"));
+  texts.album = TextItem(*reader, kItemAlbum, UserTextOr(foundation::kIdsAlbumUnknown, "Album Unknown"));
+  texts.durationMs = reader->GetDuration();
+  texts.genre = TextItem(*reader, kItemGenre, UserTextOr(foundation::kIdsGenreUnknown, "Genre Unknown"));
+  if (listVersion == 4) texts.volumeName = std::string(kVolumeNameUnknown);
+  if (listVersion == 5) texts.extra = TextItem(*reader, kItemExtra, kEmptyExtra);
+  reader->Close();
+  return true;
+}
 
 }  // namespace media

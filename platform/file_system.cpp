@@ -120,25 +120,15 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
   return ok;
 }
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<unsigned> mode) {
-  if (path.empty()) return false;
-  unsigned permissions = 0644;
+namespace {
+
+unsigned PermissionsFor(const std::string& path, std::optional<unsigned> mode) {
+  if (mode) return *mode;
   struct stat existing;
-  if (mode) {
-    permissions = *mode;
-  } else if (stat(path.c_str(), &existing) == 0) {
-    permissions = existing.st_mode & 07777;
-  }
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, permissions) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    unlink(temporary.c_str());
-    return false;
-  }
+  return stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644;
+}
+
+void SyncFolderOf(const std::string& path) {
   const size_t slash = path.rfind(kPathSeparator);
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -146,7 +136,41 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::o
     fsync(folderFd);
     close(folderFd);
   }
+}
+
+// Fills the open temporary file, syncs it and renames it over path; the temporary file is
+// removed when any step fails.
+bool CommitTemporary(int fd, const std::string& temporary, const std::string& path, unsigned permissions,
+                     std::string_view bytes) {
+  bool ok = fchmod(fd, permissions) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  if (close(fd) != 0) ok = false;
+  if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  SyncFolderOf(path);
   return true;
+}
+
+}  // namespace
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<unsigned> mode) {
+  if (path.empty()) return false;
+  const unsigned permissions = PermissionsFor(path, mode);
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  return CommitTemporary(fd, temporary, path, permissions, bytes);
+}
+
+bool ReplaceFileContentsThrough(const std::string& path, const std::string& temporary, std::string_view bytes,
+                                std::optional<unsigned> mode) {
+  if (path.empty() || temporary.empty()) return false;
+  const unsigned permissions = PermissionsFor(path, mode);
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  return CommitTemporary(fd, temporary, path, permissions, bytes);
 }
 
 std::optional<uint64_t> FileSize(const std::string& path) {
@@ -197,6 +221,12 @@ std::optional<uint64_t> GetFreeDiskSpace(const std::string& path) {
   struct statvfs info;
   if (path.empty() || statvfs(path.c_str(), &info) != 0) return std::nullopt;
   return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
+}
+
+std::optional<DiskBlocks> GetFreeDiskBlocks(const std::string& path) {
+  struct statvfs info;
+  if (path.empty() || statvfs(path.c_str(), &info) != 0) return std::nullopt;
+  return DiskBlocks{static_cast<uint64_t>(info.f_bavail), static_cast<uint64_t>(info.f_frsize)};
 }
 
 std::string GetProgramFolder() {

@@ -40,6 +40,10 @@ std::optional<uint64_t> FileSize(const std::string& path);
 // never a part. mode gives the file's permissions; without it an existing file keeps its own
 // and a new one gets 0644. On failure the temporary file is removed and path is untouched.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<unsigned> mode = std::nullopt);
+// The same through a temporary file of a fixed name (not followed when it is a link), for
+// stores whose companion file has a known name.
+bool ReplaceFileContentsThrough(const std::string& path, const std::string& temporary, std::string_view bytes,
+                                std::optional<unsigned> mode = std::nullopt);
 
 struct FolderEntry {
   std::string name;  // without the folder
@@ -59,6 +63,12 @@ bool SetCurrentFolder(const std::string& path);
 std::string GetTempFolder();
 // Bytes available to this user on the file system that holds path.
 std::optional<uint64_t> GetFreeDiskSpace(const std::string& path);
+// The same counted in the file system's allocation blocks.
+struct DiskBlocks {
+  uint64_t freeBlocks = 0;  // available to this user
+  uint64_t blockSize = 0;   // bytes
+};
+std::optional<DiskBlocks> GetFreeDiskBlocks(const std::string& path);
 // The folder of the running program file, with a trailing separator.
 std::string GetProgramFolder();
 

@@ -1,0 +1,166 @@
+#include "media/bookmark_store.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <optional>
+
+#include "foundation/program_folders.h"
+#include "foundation/user_texts.h"
+#include "platform/file_system.h"
+
+namespace media {
+namespace {
+
+int32_t ReadI32(std::string_view bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+  return static_cast<int32_t>(value);
+}
+
+void AppendI32(std::string& bytes, int32_t value) {
+  const auto v = static_cast<uint32_t>(value);
+  for (size_t i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void AppendRecord(std::string& bytes, const std::string& name, int32_t position) {
+  AppendI32(bytes, position);
+  AppendI32(bytes, static_cast<int32_t>(name.size()));
+  bytes += name;
+}
+
+// The record whose head is at offset, when it lies whole inside the store.
+std::optional<BookmarkRecord> RecordAt(std::string_view store, size_t offset) {
+  if (offset > store.size() || store.size() - offset < kBookmarkHeadSize) return std::nullopt;
+  const int32_t length = ReadI32(store, offset + 4);
+  if (length < 0 || static_cast<size_t>(length) > store.size() - offset - kBookmarkHeadSize) return std::nullopt;
+  BookmarkRecord record;
+  record.position = ReadI32(store, offset);
+  record.name.assign(store.substr(offset + kBookmarkHeadSize, static_cast<size_t>(length)));
+  record.offset = offset;
+  return record;
+}
+
+// Names compare as the player's file systems compare them: ASCII letters without regard to case.
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The store's bytes; nothing when it exists but cannot be read. A missing store reads empty.
+std::optional<std::string> ReadStore(const std::string& path, bool* exists = nullptr) {
+  const bool present = platform::FileExists(path);
+  if (exists) *exists = present;
+  if (!present) {
+    if (platform::FolderExists(path)) return std::nullopt;
+    return std::string();
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+std::string FolderOrCurrent(const std::string& folder) {
+  return folder.empty() ? platform::GetCurrentFolder() : platform::WithTrailingSeparator(folder);
+}
+
+std::string SongListFolderOrCurrent() {
+  std::string folder;
+  foundation::GetSongListDir(folder);
+  return folder;
+}
+
+}  // namespace
+
+BookmarkRecords ReadBookmarkRecords(std::string_view store) {
+  BookmarkRecords result;
+  size_t offset = 0;
+  while (std::optional<BookmarkRecord> record = RecordAt(store, offset)) {
+    offset += kBookmarkHeadSize + record->name.size();
+    result.records.push_back(std::move(*record));
+  }
+  result.end = offset;
+  return result;
+}
+
+CBookmarkStore::CBookmarkStore() : CBookmarkStore(SongListFolderOrCurrent()) {}
+
+CBookmarkStore::CBookmarkStore(const std::string& folder) {
+  const std::string base = FolderOrCurrent(folder);
+  m_path = base + kBookmarkFileName;
+  m_tempPath = base + kBookmarkTempFileName;
+}
+
+bool CBookmarkStore::FindRecord(std::string_view store, size_t& offset, const std::string& name) {
+  size_t at = offset;
+  while (std::optional<BookmarkRecord> record = RecordAt(store, at)) {
+    if (SameName(record->name, name)) {
+      offset = at;
+      return true;
+    }
+    at += kBookmarkHeadSize + record->name.size();
+  }
+  return false;
+}
+
+int CBookmarkStore::SavePosition(const std::string& name, int32_t position) {
+  const std::optional<std::string> store = ReadStore(m_path);
+  bool written = false;
+  if (store && name.size() <= INT32_MAX) {
+    // The records as they stand, the name's own one replaced (or the new one last).
+    std::string bytes;
+    bool replaced = false;
+    for (const BookmarkRecord& record : ReadBookmarkRecords(*store).records) {
+      if (!replaced && SameName(record.name, name)) {
+        AppendRecord(bytes, name, position);
+        replaced = true;
+      } else {
+        AppendRecord(bytes, record.name, record.position);
+      }
+    }
+    if (!replaced) AppendRecord(bytes, name, position);
+    written = platform::ReplaceFileContentsThrough(m_path, m_tempPath, bytes, 0644);
+  }
+  if (!written) {
+    foundation::ShowUserMessage(foundation::PlainUserMessage(kBookmarkAccessError));
+  }
+  return 0;
+}
+
+bool CBookmarkStore::LoadPosition(const std::string& name, int32_t* position) const {
+  if (!platform::FileExists(m_path)) return false;
+  const std::optional<std::string> store = ReadStore(m_path);
+  if (!store) return false;
+  size_t offset = 0;
+  const bool found = FindRecord(*store, offset, name);
+  if (position) *position = found ? ReadI32(*store, offset) : 0;
+  return found;
+}
+
+int CBookmarkStore::RemovePosition(const std::string& name) {
+  if (!platform::FileExists(m_path)) return 0;
+  const std::optional<std::string> store = ReadStore(m_path);
+  if (!store) return 0;
+  std::string bytes;
+  int removed = 0;
+  for (const BookmarkRecord& record : ReadBookmarkRecords(*store).records) {
+    if (SameName(record.name, name)) {
+      removed = 1;
+    } else {
+      AppendRecord(bytes, record.name, record.position);
+    }
+  }
+  if (!platform::ReplaceFileContentsThrough(m_path, m_tempPath, bytes)) return 0;
+  return removed;
+}
+
+CBookmarkStore& GetBookmarkStore() {
+  static CBookmarkStore store;
+  return store;
+}
+
+}  // namespace media

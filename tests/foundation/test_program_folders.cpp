@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "foundation/app_profile.h"
+#include "foundation/cd_recorder_factory.h"
+#include "foundation/file_tests.h"
+#include "foundation/player_settings.h"
+#include "foundation/program_folders.h"
+#include "support/registry_sandbox.h"
+
+namespace {
+
+// Sets TAVORO_PROGRAM_DIR for the lifetime of the object.
+class ProgramDirOverride {
+ public:
+  explicit ProgramDirOverride(const std::string& folder) { setenv(foundation::kProgramDirVariable, folder.c_str(), 1); }
+  ~ProgramDirOverride() { unsetenv(foundation::kProgramDirVariable); }
+};
+
+TEST(ProgramFolders, AreTheProgramFilesFolderAndItsSubfolders) {
+  std::string program;
+  ASSERT_EQ(foundation::GetProgramDir(program), 1);
+  // The test program's own folder, as /proc tells it to any other reader.
+  EXPECT_EQ(program, tavoro_program_dir().string() + "/");
+
+  struct Case {
+    int (*get)(std::string&);
+    const char* sub;
+  };
+  for (const Case& c : {Case{foundation::GetSongListDir, "SongList/"}, Case{foundation::GetTracksDir, "Tracks/"}}) {
+    std::string folder;
+    EXPECT_EQ(c.get(folder), 1);
+    EXPECT_EQ(folder, program + c.sub);
+  }
+}
+
+TEST(ProgramFolders, FollowTheOverrideWithOrWithoutItsSeparator) {
+  for (const char* chosen : {"/tmp/player-home", "/tmp/player-home/"}) {
+    ProgramDirOverride override(chosen);
+    std::string program, songs, tracks;
+    EXPECT_EQ(foundation::GetProgramDir(program), 1);
+    EXPECT_EQ(foundation::GetSongListDir(songs), 1);
+    EXPECT_EQ(foundation::GetTracksDir(tracks), 1);
+    EXPECT_EQ(program, "/tmp/player-home/");
+    EXPECT_EQ(songs, "/tmp/player-home/SongList/");
+    EXPECT_EQ(tracks, "/tmp/player-home/Tracks/");
+  }
+}
+
+TEST(ProgramFolders, AProgramPathWithoutASeparatorGivesNoFolder) {
+  ProgramDirOverride override("nowhere");
+  std::string folder = "untouched";
+  EXPECT_EQ(foundation::GetProgramDir(folder), 0);
+  EXPECT_EQ(foundation::GetSongListDir(folder), 0);
+  EXPECT_EQ(foundation::GetTracksDir(folder), 0);
+  EXPECT_TRUE(folder.empty());
+}
+
+TEST(ProgramFolders, FaceplateFolderIsStoredOnFirstUseAndKeptAfterwards) {
+  testsupport::RegistrySandbox sandbox;
+  ProgramDirOverride override("/opt/player/");
+  CAppProfile profile("Tavoro Audio", "Tavoro MusicPlayer");
+
+  std::string folder;
+  EXPECT_EQ(foundation::GetFaceplateDir(profile, folder), 1);
+  EXPECT_EQ(folder, "/opt/player/FacePlates/");
+  sandbox.Reload();
+  EXPECT_EQ(profile.GetProfileString(kSettingsSection, "Default Faceplates path"), "/opt/player/FacePlates/");
+
+  profile.WriteProfileString(kSettingsSection, "Default Faceplates path", "/home/user/skins/");
+  EXPECT_EQ(foundation::GetFaceplateDir(profile, folder), 1);
+  EXPECT_EQ(folder, "/home/user/skins/");
+}
+
+TEST(ProgramFolders, FaceplateFolderFailsOnlyWhenNothingIsStoredAndTheProgramFolderIsUnknown) {
+  testsupport::RegistrySandbox sandbox;
+  ProgramDirOverride override("nowhere");
+  CAppProfile profile("Tavoro Audio", "Tavoro MusicPlayer");
+  std::string folder;
+  EXPECT_EQ(foundation::GetFaceplateDir(profile, folder), 0);
+  EXPECT_EQ(profile.GetProfileString(kSettingsSection, "Default Faceplates path", "<unset>"), "<unset>");
+  profile.WriteProfileString(kSettingsSection, "Default Faceplates path", "/srv/faceplates/");
+  EXPECT_EQ(foundation::GetFaceplateDir(profile, folder), 1);
+  EXPECT_EQ(folder, "/srv/faceplates/");
+}
+
+TEST(FileTests, MakeValidFileNameReplacesEachForbiddenCharacter) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"Live: at the Hall?", "Live_ at the Hall_"},
+      {"a\\b\"c/d<e>f*g|h:i?", "a_b_c_d_e_f_g_h_i_"},
+      {"plain name.qsl", "plain name.qsl"},
+      {"Ünïcödé — ok", "Ünïcödé — ok"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string name = c.in;
+    foundation::MakeValidFileName(name);
+    EXPECT_EQ(name, c.out) << c.in;
+  }
+}
+
+TEST(FileTests, FileExistsForFilesAndFoldersOnly) {
+  testsupport::TempFolder temp;
+  const std::string file = temp.Path() + "song.wav";
+  std::fclose(std::fopen(file.c_str(), "wb"));
+  EXPECT_EQ(foundation::FileExists(file), 1);
+  EXPECT_EQ(foundation::FileExists(temp.Path()), 1);
+  EXPECT_EQ(foundation::FileExists(temp.Path() + "missing.wav"), 0);
+  EXPECT_EQ(foundation::FileExists(""), 0);
+}
+
+// The space free to this user and the block size, as coreutils' stat reports them.
+bool FreeSpaceByStat(const std::string& path, uint64_t& freeBlocks, uint64_t& blockSize) {
+  const std::string command = "stat -f -c '%a %S' '" + path + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  unsigned long long a = 0, s = 0;
+  const bool read = std::fscanf(pipe, "%llu %llu", &a, &s) == 2;
+  pclose(pipe);
+  freeBlocks = a;
+  blockSize = s;
+  return read;
+}
+
+TEST(FileTests, HasEnoughDiskSpaceKeepsTwoBlocksBackAndRefusesShortPaths) {
+  testsupport::TempFolder temp;
+  uint64_t freeBlocks = 0, blockSize = 0;
+  ASSERT_TRUE(FreeSpaceByStat(temp.Path(), freeBlocks, blockSize));
+  ASSERT_GT(freeBlocks, 1000u);
+  // Other programs write beside the test: stay a margin away from the edge.
+  const uint64_t usable = (freeBlocks - 2) * blockSize;
+  const uint64_t margin = usable / 100;
+  EXPECT_EQ(foundation::HasEnoughDiskSpace(temp.Path(), usable - margin), 1);
+  EXPECT_EQ(foundation::HasEnoughDiskSpace(temp.Path(), usable + margin + 2 * blockSize), 0);
+  EXPECT_EQ(foundation::HasEnoughDiskSpace(temp.Path(), 0), 1);
+  EXPECT_EQ(foundation::HasEnoughDiskSpace(temp.Path(), UINT64_MAX), 0);
+  // A file not written yet is measured where it will be.
+  EXPECT_EQ(foundation::HasEnoughDiskSpace(temp.Path() + "new/deeper/image.wav", 1), 1);
+  for (const char* shortPath : {"", "C", "C:", "/a"}) EXPECT_EQ(foundation::HasEnoughDiskSpace(shortPath, 1), 0) << shortPath;
+}
+
+// A recorder that counts how it was made, loaded and destroyed.
+struct RecorderLog {
+  int made = 0, loads = 0, destroyed = 0;
+  bool lastQuiet = false;
+  platform::HWND lastOwner = nullptr;
+};
+
+class CountingRecorder : public foundation::CCdRecorderBase {
+ public:
+  CountingRecorder(RecorderLog& log, bool loads) : m_log(log), m_loads(loads) { ++m_log.made; }
+  ~CountingRecorder() override { ++m_log.destroyed; }
+  bool LoadDevice(bool quiet) override {
+    ++m_log.loads;
+    m_log.lastQuiet = quiet;
+    return m_loads;
+  }
+
+ private:
+  RecorderLog& m_log;
+  bool m_loads;
+};
+
+class CdRecorderFactoryTest : public ::testing::Test {
+ protected:
+  void TearDown() override { foundation::SetCdRecorderMaker(nullptr); }
+  void Install(bool loads) {
+    foundation::SetCdRecorderMaker([this, loads](platform::HWND owner) {
+      log.lastOwner = owner;
+      return std::make_unique<CountingRecorder>(log, loads);
+    });
+  }
+  RecorderLog log;
+};
+
+TEST_F(CdRecorderFactoryTest, WithoutRecordingThereIsNoRecorder) {
+  EXPECT_EQ(foundation::CreateCdRecorder(nullptr, true), nullptr);
+  EXPECT_EQ(foundation::CreateCdRecorder(nullptr, false), nullptr);
+  EXPECT_FALSE(foundation::IsCdRecorderAvailable());
+}
+
+TEST_F(CdRecorderFactoryTest, ARecorderWhoseLibraryLoadsIsHandedOut) {
+  Install(true);
+  const auto owner = reinterpret_cast<platform::HWND>(0x1234);
+  std::unique_ptr<foundation::CCdRecorderBase> recorder = foundation::CreateCdRecorder(owner, false);
+  ASSERT_NE(recorder, nullptr);
+  EXPECT_EQ(log.lastOwner, owner);
+  EXPECT_FALSE(log.lastQuiet);
+  EXPECT_EQ(log.destroyed, 0);
+  recorder.reset();
+  EXPECT_TRUE(foundation::IsCdRecorderAvailable());
+  EXPECT_TRUE(log.lastQuiet);
+  EXPECT_EQ(log.lastOwner, nullptr);
+  EXPECT_EQ(log.made, 2);
+  EXPECT_EQ(log.destroyed, 2);
+}
+
+TEST_F(CdRecorderFactoryTest, ARecorderWhoseLibraryFailsIsDestroyed) {
+  Install(false);
+  EXPECT_EQ(foundation::CreateCdRecorder(nullptr, true), nullptr);
+  EXPECT_FALSE(foundation::IsCdRecorderAvailable());
+  EXPECT_EQ(log.made, 2);
+  EXPECT_EQ(log.loads, 2);
+  EXPECT_EQ(log.destroyed, 2);
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// The bookmark store: records written byte by byte by the test, the store's operations, damaged
+// stores, and saves interrupted by SIGKILL at every stage.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "foundation/program_folders.h"
+#include "foundation/user_texts.h"
+#include "media/bookmark_store.h"
+#include "song_list_bytes.h"
+#include "support/registry_sandbox.h"
+
+namespace {
+
+using testsupport::PutU32;
+
+struct Mark {
+  int32_t position;
+  std::string name;
+};
+
+std::string StoreBytes(const std::vector<Mark>& marks) {
+  std::string bytes;
+  for (const Mark& m : marks) {
+    PutU32(bytes, static_cast<uint32_t>(m.position));
+    PutU32(bytes, static_cast<uint32_t>(m.name.size()));
+    bytes += m.name;
+  }
+  return bytes;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+class BookmarkStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    foundation::SetUserMessageSink([this](const foundation::UserMessage& m) { messages.push_back(foundation::FormatUserMessage(m)); });
+  }
+  void TearDown() override { foundation::SetUserMessageSink(nullptr); }
+  std::string StorePath() const { return folder.Path() + "QVBookmarks.bmk"; }
+
+  testsupport::TempFolder folder;
+  media::CBookmarkStore store{folder.Path()};
+  std::vector<std::string> messages;
+};
+
+TEST_F(BookmarkStoreTest, LivesInTheSongListFolderWithItsCompanion) {
+  setenv(foundation::kProgramDirVariable, "/opt/player", 1);
+  media::CBookmarkStore programs;
+  unsetenv(foundation::kProgramDirVariable);
+  EXPECT_EQ(programs.GetPath(), "/opt/player/SongList/QVBookmarks.bmk");
+  EXPECT_EQ(programs.GetTempPath(), "/opt/player/SongList/tempbook.bmk");
+
+  setenv(foundation::kProgramDirVariable, "nowhere", 1);
+  media::CBookmarkStore current;
+  unsetenv(foundation::kProgramDirVariable);
+  EXPECT_EQ(current.GetPath(), platform::GetCurrentFolder() + "QVBookmarks.bmk");
+}
+
+TEST_F(BookmarkStoreTest, SaveWritesTheRecordLayoutAndTheFirstSaveMakesAnOrdinaryFile) {
+  EXPECT_EQ(store.SavePosition("/music/a.qv1", 1500), 0);
+  EXPECT_EQ(store.SavePosition("/music/b.mp3", -7), 0);
+  EXPECT_EQ(ReadAll(StorePath()), StoreBytes({{1500, "/music/a.qv1"}, {-7, "/music/b.mp3"}}));
+  struct stat info;
+  ASSERT_EQ(stat(StorePath().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  EXPECT_FALSE(platform::FileExists(folder.Path() + "tempbook.bmk"));
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(BookmarkStoreTest, SavingANameAgainInAnyCaseUpdatesItsOneRecordInPlace) {
+  store.SavePosition("first", 1);
+  store.SavePosition("Track.QV1", 10);
+  store.SavePosition("last", 3);
+  store.SavePosition("track.qv1", 20);
+  store.SavePosition("TRACK.qv1", 30);
+  EXPECT_EQ(ReadAll(StorePath()), StoreBytes({{1, "first"}, {30, "TRACK.qv1"}, {3, "last"}}));
+  int32_t position = -1;
+  EXPECT_TRUE(store.LoadPosition("tRaCk.QV1", &position));
+  EXPECT_EQ(position, 30);
+}
+
+TEST_F(BookmarkStoreTest, LoadTellsAMissingNameFromAMissingStore) {
+  int32_t position = 77;
+  EXPECT_FALSE(store.LoadPosition("anything", &position));
+  EXPECT_EQ(position, 77);  // no store: untouched
+  store.SavePosition("known", 5);
+  EXPECT_FALSE(store.LoadPosition("unknown", &position));
+  EXPECT_EQ(position, 0);
+  EXPECT_FALSE(store.LoadPosition("know", &position));  // a prefix is another name
+  EXPECT_TRUE(store.LoadPosition("known", &position));
+  EXPECT_EQ(position, 5);
+}
+
+TEST_F(BookmarkStoreTest, RemoveKeepsEveryOtherRecordInOrder) {
+  EXPECT_EQ(store.RemovePosition("none yet"), 0);
+  EXPECT_FALSE(platform::FileExists(StorePath()));
+  for (int i = 0; i < 5; ++i) store.SavePosition("n" + std::to_string(i), i * 100);
+  EXPECT_EQ(store.RemovePosition("N2"), 1);
+  EXPECT_EQ(store.RemovePosition("n2"), 0);
+  EXPECT_EQ(ReadAll(StorePath()), StoreBytes({{0, "n0"}, {100, "n1"}, {300, "n3"}, {400, "n4"}}));
+  for (const char* name : {"n0", "n1", "n3", "n4"}) EXPECT_EQ(store.RemovePosition(name), 1);
+  EXPECT_TRUE(platform::FileExists(StorePath()));
+  EXPECT_EQ(ReadAll(StorePath()), "");
+}
+
+TEST_F(BookmarkStoreTest, NamesOfEveryLengthAndManyRecords) {
+  std::map<std::string, int32_t> expected;
+  // Lengths from the empty name to a path buffer's 260 characters and far past it, with
+  // spaces, bars and bytes outside ASCII.
+  for (size_t length : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{255}, size_t{259}, size_t{260}, size_t{4096}}) {
+    std::string name;
+    for (size_t i = 0; i < length; ++i) name += "ab |\xC3\xA9/"[i % 7];
+    expected[name] = static_cast<int32_t>(length * 3);
+  }
+  for (int i = 0; i < 2000; ++i) expected["/music/Ärger " + std::to_string(i) + ".qv1"] = i;
+  for (const auto& [name, position] : expected) store.SavePosition(name, position);
+  const media::BookmarkRecords walk = media::ReadBookmarkRecords(ReadAll(StorePath()));
+  EXPECT_EQ(walk.records.size(), expected.size());
+  for (const auto& [name, position] : expected) {
+    int32_t found = -1;
+    ASSERT_TRUE(store.LoadPosition(name, &found)) << name.size();
+    EXPECT_EQ(found, position);
+  }
+}
+
+TEST_F(BookmarkStoreTest, DamagedHeadsEndTheRecordsWithoutReadingPastTheStore) {
+  struct Case {
+    const char* what;
+    std::string tail;
+  };
+  std::string negative, pastEnd, cutHead;
+  PutU32(negative, 9);
+  PutU32(negative, 0xFFFFFFF0u);
+  negative += "hidden-after-a-negative-length";
+  PutU32(pastEnd, 9);
+  PutU32(pastEnd, 100);
+  pastEnd += "short";
+  cutHead = "\x01\x02\x03\x04\x05";
+  const Case cases[] = {{"negative length", negative}, {"length past the end", pastEnd}, {"cut head", cutHead}};
+  for (const Case& c : cases) {
+    const std::string good = StoreBytes({{1, "one"}, {2, "two"}});
+    WriteAll(StorePath(), good + c.tail);
+    const media::BookmarkRecords walk = media::ReadBookmarkRecords(ReadAll(StorePath()));
+    ASSERT_EQ(walk.records.size(), 2u) << c.what;
+    EXPECT_EQ(walk.end, good.size()) << c.what;
+    int32_t position = -1;
+    EXPECT_TRUE(store.LoadPosition("two", &position)) << c.what;
+    EXPECT_FALSE(store.LoadPosition("hidden-after-a-negative-length", &position)) << c.what;
+
+    // A new record goes where the walk finds it; the damaged tail is dropped.
+    store.SavePosition("three", 3);
+    EXPECT_EQ(ReadAll(StorePath()), StoreBytes({{1, "one"}, {2, "two"}, {3, "three"}})) << c.what;
+    EXPECT_TRUE(store.LoadPosition("three", &position)) << c.what;
+  }
+}
+
+TEST_F(BookmarkStoreTest, FindRecordStartsWhereItIsToldAndStopsAtTheHeadOfTheMatch) {
+  const std::string bytes = StoreBytes({{1, "x"}, {2, "y"}, {3, "X"}});
+  size_t offset = 0;
+  ASSERT_TRUE(media::CBookmarkStore::FindRecord(bytes, offset, "X"));
+  EXPECT_EQ(offset, 0u);
+  offset = 9;
+  ASSERT_TRUE(media::CBookmarkStore::FindRecord(bytes, offset, "x"));
+  EXPECT_EQ(offset, 18u);
+  offset = 19;  // inside a record: the walk reads garbage and ends
+  EXPECT_FALSE(media::CBookmarkStore::FindRecord(bytes, offset, "x"));
+  offset = bytes.size() + 100;
+  EXPECT_FALSE(media::CBookmarkStore::FindRecord(bytes, offset, "x"));
+}
+
+TEST_F(BookmarkStoreTest, AStoreThatCannotBeWrittenIsReportedAndKept) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes through read-only folders";
+  store.SavePosition("kept", 1);
+  const std::string before = ReadAll(StorePath());
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
+  EXPECT_EQ(store.SavePosition("new", 2), 0);
+  EXPECT_EQ(store.RemovePosition("kept"), 0);
+  chmod(folder.Path().c_str(), 0755);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Error accessing resume data file");
+  EXPECT_EQ(ReadAll(StorePath()), before);
+}
+
+TEST_F(BookmarkStoreTest, AStoreThatIsAFolderIsReported) {
+  ASSERT_TRUE(platform::CreateFolder(StorePath()));
+  EXPECT_EQ(store.SavePosition("name", 1), 0);
+  ASSERT_EQ(messages.size(), 1u);
+  int32_t position = 5;
+  EXPECT_FALSE(store.LoadPosition("name", &position));
+  EXPECT_EQ(position, 5);
+}
+
+std::string SongName(int step) { return "/tracks/song " + std::string(static_cast<size_t>(1 + step % 9), 'x') + ".qv1"; }
+
+// Each step saves a name; every fifth step also removes the oldest record.
+bool StepRemoves(int step) { return step % 5 == 4; }
+
+// The store after every operation of the first steps, computed by the test alone; stateOfStep[n]
+// indexes the state after n whole steps.
+struct StoreHistory {
+  std::vector<std::string> states{std::string()};
+  std::vector<size_t> stateOfStep{0};
+};
+
+StoreHistory HistoryOf(int steps) {
+  StoreHistory history;
+  std::vector<Mark> marks;
+  for (int i = 0; i < steps; ++i) {
+    const std::string name = SongName(i);
+    auto found = std::find_if(marks.begin(), marks.end(), [&](const Mark& m) { return m.name == name; });
+    if (found != marks.end()) found->position = i;
+    else marks.push_back({i, name});
+    history.states.push_back(StoreBytes(marks));
+    if (StepRemoves(i)) {
+      marks.erase(marks.begin());
+      history.states.push_back(StoreBytes(marks));
+    }
+    history.stateOfStep.push_back(history.states.size() - 1);
+  }
+  return history;
+}
+
+TEST_F(BookmarkStoreTest, AKilledWriterLeavesTheOldStoreOrTheNewOneWhole) {
+  constexpr int kSteps = 400;
+  const StoreHistory history = HistoryOf(kSteps);
+
+  // Kill the writer after a growing number of acknowledged steps; it is then somewhere inside a
+  // later step (reading, writing the companion, syncing, renaming).
+  for (int killAfter = 0; killAfter < 90; killAfter += 3) {
+    std::remove(StorePath().c_str());
+    int acks[2];
+    ASSERT_EQ(pipe(acks), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(acks[0]);
+      media::CBookmarkStore writer(folder.Path());
+      for (int i = 0; i < kSteps; ++i) {
+        writer.SavePosition(SongName(i), i);
+        if (StepRemoves(i)) writer.RemovePosition(media::ReadBookmarkRecords(ReadAll(writer.GetPath())).records.front().name);
+        const char ack = 1;
+        if (write(acks[1], &ack, 1) != 1) _exit(1);
+      }
+      _exit(0);
+    }
+    close(acks[1]);
+    int acknowledged = 0;
+    char ack;
+    while (acknowledged < killAfter && read(acks[0], &ack, 1) == 1) ++acknowledged;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    while (read(acks[0], &ack, 1) == 1) ++acknowledged;
+    close(acks[0]);
+
+    // Every acknowledged step is in the store, and of the step after it only whole operations.
+    const std::string left = ReadAll(StorePath());
+    const size_t first = history.stateOfStep[static_cast<size_t>(acknowledged)];
+    const size_t last = acknowledged < kSteps ? history.stateOfStep[static_cast<size_t>(acknowledged) + 1] : first;
+    bool known = false;
+    for (size_t s = first; s <= last; ++s) known |= left == history.states[s];
+    EXPECT_TRUE(known) << "killed after " << acknowledged << " steps";
+    const media::BookmarkRecords walk = media::ReadBookmarkRecords(left);
+    EXPECT_EQ(walk.end, left.size()) << "killed after " << acknowledged << " steps";
+  }
+}
+
+}  // namespace
