@@ -104,15 +104,13 @@ class CSongList {
   bool IsLoading() const { return m_loading; }
   // The body of an "slst" file: records {u32 length, path}; converts and saves the list.
   int ConvertOldList(SongListArchiveReader& archive, uint32_t count, const std::string& path);
-  // Inserts or replaces an entry's text as it stands (index equal to the count appends).
-  void InsertText(int index, std::string text);
-  void ReplaceText(int index, std::string text);
-
  private:
   int LoadFile(const std::string& path);
   int LoadBody(SongListArchiveReader& archive, uint32_t headerCount);
   void RefreshLoadedEntries();
   bool IsValidIndex(int index) const { return index >= 0 && index < m_count; }
+  void InsertText(int index, std::string text);
+  void ReplaceText(int index, std::string text);
   void AppendMissingFileFields(const std::string& path, std::string& text) const;
   // "local|" and the fields of the file; nothing when the file cannot be read.
   std::optional<std::string> LocalEntryText(const std::string& path) const;

@@ -16,7 +16,7 @@ void CatalogueList::LoadFile(const std::string& path) {
   if (Load(path) != 0 && existed) {
     m_writable = !platform::SetAsideUnreadableFile(path, "song-list file", "keeping the entries read intact").empty();
   }
-  RefreshTotalTime();
+  RecomputeTotalTime();
 }
 
 bool CatalogueList::SaveFile() {
@@ -30,19 +30,11 @@ bool CatalogueList::SaveFile() {
   return false;
 }
 
-void CatalogueList::RefreshTotalTime() {
-  m_totalMs = 0;
-  for (int i = 0; i < GetCount(); ++i) m_totalMs += EntryDuration(i);
-}
-
 std::string CatalogueList::EntryPath(int index) const {
   media::songlist_entry record{};
   GetEntry(index, record);
-  if (record.path[0] != '\0') return std::string(media::FieldText(record.path));
-  // A bare "local|PATH" entry: the path is the rest of the text.
-  const std::string& text = GetEntryText(index);
-  const size_t bar = text.find('|');
-  return bar == std::string::npos ? std::string() : text.substr(bar + 1);
+  if (record.path[0] == '\0') GetEntryKind(index, record);  // a bare "local|PATH" entry
+  return std::string(media::FieldText(record.path));
 }
 
 int32_t CatalogueList::EntryDuration(int index) const {
@@ -52,20 +44,21 @@ int32_t CatalogueList::EntryDuration(int index) const {
 }
 
 int CatalogueList::RemoveEntriesAt(const std::vector<int>& ascending) {
-  for (int index : ascending) m_totalMs -= EntryDuration(index);
+  for (int index : ascending) SubtractFromTotalTime(EntryDuration(index));
   return RemoveEntries(ascending);
 }
 
-void CatalogueList::AppendBarePath(const std::string& path) { InsertText(GetCount(), "local|" + path); }
+void CatalogueList::AppendBarePath(const std::string& path) { InsertEntryText(GetCount(), "local|" + path); }
 
-void CatalogueList::SetBarePath(int index, const std::string& path) { ReplaceText(index, "local|" + path); }
+void CatalogueList::SetBarePath(int index, const std::string& path) { SetEntryText(index, "local|" + path); }
 
 void CatalogueList::TakeContents(const CatalogueList& other) {
   Copy(other);
   m_filePath = other.m_filePath;
   m_writable = other.m_writable;
   m_failureReported = other.m_failureReported;
-  m_totalMs = other.m_totalMs;
+  ResetTotalTime();
+  AddToTotalTime(other.GetTotalTime());
 }
 
 }  // namespace organizer

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "media/song_list.h"
+#include "media/organizer_song_list.h"
 
 namespace organizer {
 
-class CatalogueList : public media::CSongList {
+class CatalogueList : public media::COrganizerSongList {
  public:
   CatalogueList() = default;
 
@@ -28,11 +28,6 @@ class CatalogueList : public media::CSongList {
   const std::string& FilePath() const { return m_filePath; }
   void SetFilePath(const std::string& path) { m_filePath = path; }
   bool IsWritable() const { return m_writable; }
-
-  // Total playing time in milliseconds, 64-bit: ten thousand tracks pass 2^31 ms.
-  int64_t GetTotalTime() const { return m_totalMs; }
-  void RefreshTotalTime();
-  void AddToTotalTime(int64_t ms) { m_totalMs += ms; }
 
   // The path of entry index as GetEntry reads it, or the bare path of a "local|PATH" entry.
   std::string EntryPath(int index) const;
@@ -55,7 +50,6 @@ class CatalogueList : public media::CSongList {
   std::string m_filePath;
   bool m_writable = true;
   bool m_failureReported = false;
-  int64_t m_totalMs = 0;
   uint64_t m_serial = 0;
 };
 

@@ -1,5 +1,6 @@
 // COrganizerCatalogue: the track lists: their load, additions, new lists, renames and deletions,
 // and the list of track lists (MASTERTRACKS.QSI) that names their files.
+#include "foundation/file_tests.h"
 #include "organizer/organizer_catalogue.h"
 #include "organizer/track_paths.h"
 #include "platform/file_system.h"
@@ -12,18 +13,6 @@ constexpr size_t kMaxFolderAndName = 255;
 // A relative path in the list of track lists names a file in the SongList folder.
 std::string ResolveInFolder(const std::string& folder, const std::string& path) {
   return path.empty() || path.front() == '/' ? path : folder + path;
-}
-
-void MakeValidName(std::string& name) {
-  for (char& c : name) {
-    switch (c) {
-      case '?': case '\\': case '"': case '/': case '<': case '>': case '*': case '|': case ':':
-        c = '_';
-        break;
-      default:
-        break;
-    }
-  }
 }
 
 }  // namespace
@@ -234,7 +223,7 @@ bool COrganizerCatalogue::MakeTrackListPath(const TrackListPtr& list, std::strin
 
 bool COrganizerCatalogue::AppendTrackListFileName(std::string& name, std::string* path) const {
   if (m_folder.empty() || !platform::CreateFolderTree(m_folder)) return false;
-  MakeValidName(name);
+  foundation::MakeValidFileName(name);
   if (m_folder.size() + name.size() > kMaxFolderAndName) {
     name.resize(m_folder.size() < kMaxFolderAndName - 1 ? kMaxFolderAndName - 1 - m_folder.size() : 0);
   }

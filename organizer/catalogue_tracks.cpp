@@ -226,7 +226,7 @@ void COrganizerCatalogue::ClearPool() {
   m_records.clear();
   m_index->Clear();
   m_pool->RemoveAll();
-  m_pool->RefreshTotalTime();
+  m_pool->RecomputeTotalTime();
 }
 
 void COrganizerCatalogue::BeginAddBatch() {

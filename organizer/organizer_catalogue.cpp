@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "foundation/app_profile.h"
+#include "foundation/program_folders.h"
 #include "media/text_field.h"
 #include "organizer/catalogue_path_index.h"
 #include "organizer/organizer_messages.h"
@@ -20,8 +21,8 @@ constexpr const char* kSettingsSection = "Settings";
 constexpr const char* kFilterValue = "Track Pool Filter";
 
 std::string DefaultSongListFolder() {
-  const std::string program = platform::GetProgramFolder();
-  return program.empty() ? std::string() : program + "SongList/";
+  std::string folder;
+  return foundation::GetSongListDir(folder) == 1 ? folder : std::string();
 }
 
 }  // namespace
@@ -127,7 +128,7 @@ std::unique_ptr<CatalogueList> COrganizerCatalogue::CopyTrackList(const TrackLis
   copy->Copy(*list);
   copy->SetFilePath(list->FilePath());
   copy->SetSerial(list->GetSerial());
-  copy->RefreshTotalTime();
+  copy->RecomputeTotalTime();
   return copy;
 }
 
