@@ -11,7 +11,6 @@ namespace organizer {
 void CatalogueList::LoadFile(const std::string& path) {
   m_filePath = path;
   m_writable = true;
-  m_failureReported = false;
   const bool existed = platform::FileExists(path);
   if (Load(path) != 0 && existed) {
     m_writable = !platform::SetAsideUnreadableFile(path, "song-list file", "keeping the entries read intact").empty();
@@ -21,12 +20,8 @@ void CatalogueList::LoadFile(const std::string& path) {
 
 bool CatalogueList::SaveFile() {
   if (!m_writable) return false;
-  if (Save(&m_filePath, nullptr) == 0) {
-    m_failureReported = false;
-    return true;
-  }
-  if (!m_failureReported) std::fprintf(stderr, "tavoro: cannot write song-list file %s\n", m_filePath.c_str());
-  m_failureReported = true;
+  if (Save(&m_filePath, nullptr) == 0) return true;
+  std::fprintf(stderr, "tavoro: cannot write song-list file %s\n", m_filePath.c_str());
   return false;
 }
 
@@ -56,7 +51,6 @@ void CatalogueList::TakeContents(const CatalogueList& other) {
   Copy(other);
   m_filePath = other.m_filePath;
   m_writable = other.m_writable;
-  m_failureReported = other.m_failureReported;
   ResetTotalTime();
   AddToTotalTime(other.GetTotalTime());
 }

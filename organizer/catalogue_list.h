@@ -22,7 +22,7 @@ class CatalogueList : public media::COrganizerSongList {
   // Reads the file (a missing file gives an empty list and is created). The list's file is
   // path from now on, read or not.
   void LoadFile(const std::string& path);
-  // Writes the list to its file through a temporary file and a rename. False (and said once on
+  // Writes the list to its file through a temporary file and a rename. False (and said on
   // standard error) when it could not be written, or when the file may not be written.
   bool SaveFile();
   const std::string& FilePath() const { return m_filePath; }
@@ -49,7 +49,6 @@ class CatalogueList : public media::COrganizerSongList {
  private:
   std::string m_filePath;
   bool m_writable = true;
-  bool m_failureReported = false;
   uint64_t m_serial = 0;
 };
 

@@ -255,7 +255,14 @@ void COrganizerCatalogue::SavePool() {
 }
 
 bool COrganizerCatalogue::SaveList(CatalogueList& list) {
-  if (list.SaveFile()) return true;
+  // Saving recomputes the list's length array, so the file is written from a copy: readers of
+  // the list go on while the file is written.
+  CatalogueList copy;
+  {
+    platform::SharedLock lock(m_modelLock);
+    copy.TakeContents(list);
+  }
+  if (copy.SaveFile()) return true;
   m_writeFailed.store(true);
   return false;
 }
