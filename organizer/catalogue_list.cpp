@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "media/text_field.h"
+#include "organizer/track_paths.h"
 #include "platform/file_system.h"
 #include "platform/registry_file.h"
 
@@ -12,7 +13,10 @@ void CatalogueList::LoadFile(const std::string& path) {
   m_filePath = path;
   m_writable = true;
   const bool existed = platform::FileExists(path);
-  if (Load(path) != 0 && existed) {
+  // Only song-list files are moved aside: a damaged list of lists may name any file.
+  const std::string extension = UpperExtension(path);
+  const bool songListFile = extension == ".QSL" || extension == ".QSI";
+  if (Load(path) != 0 && existed && songListFile) {
     m_writable = !platform::SetAsideUnreadableFile(path, "song-list file", "keeping the entries read intact").empty();
   }
   RecomputeTotalTime();

@@ -50,7 +50,8 @@ bool COrganizerCatalogue::LoadTrackLists() {
   for (int i = 0; i < loaded.GetCount(); ++i) {
     const std::string path = ResolveInFolder(m_folder, loaded.EntryPath(i));
     if (platform::FileExists(path)) {
-      present.push_back(path);
+      // An entry that names no track list stays as it is and is not loaded.
+      if (IsTrackListFileName(path)) present.push_back(path);
     } else if (IsFileGoneForGood(path)) {
       gone.push_back(i);
     }

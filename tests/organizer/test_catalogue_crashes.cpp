@@ -9,21 +9,21 @@
 
 namespace {
 
-using catalogue_test::TestCatalogue;
-
 struct CatalogueState {
   std::vector<std::string> pool;               // paths in pool order
   std::map<std::string, std::string> lists;    // file -> list name
   bool operator==(const CatalogueState&) const = default;
 };
 
+// The state the files hold, read without a catalogue (whose load would write them).
 CatalogueState Read(const std::string& songLists) {
-  TestCatalogue catalogue(songLists);
-  catalogue.LoadTrackPool();
-  catalogue.LoadTrackLists();
   CatalogueState state;
-  for (const auto& record : catalogue.SnapshotPool()) state.pool.emplace_back(media::FieldText(record->entry.path));
-  for (const auto& list : catalogue.SnapshotTrackLists()) state.lists[list->FilePath()] = list->GetName();
+  state.pool = catalogue_test::ListPaths(songLists + "MASTER.QSI");
+  for (const std::string& path : catalogue_test::ListPaths(songLists + "MASTERTRACKS.QSI")) {
+    organizer::CatalogueList list;
+    list.LoadFile(path);
+    state.lists[path] = list.GetName();
+  }
   return state;
 }
 
