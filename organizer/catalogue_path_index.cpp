@@ -26,7 +26,10 @@ PoolRecordPtr PoolPathIndex::FindBySerial(uint64_t serial) const {
 
 void PoolPathIndex::Insert(const PoolRecordPtr& record) {
   const std::string path = PathOf(*record);
-  if (auto it = m_exact.find(path); it != m_exact.end()) Erase(it->second);
+  if (auto it = m_exact.find(path); it != m_exact.end()) {
+    const PoolRecordPtr previous = it->second;  // Erase frees the map's own copy
+    Erase(previous);
+  }
   m_exact[path] = record;
   m_folded.emplace(CaseFoldKey(path), record);
   m_bySerial[record->serial] = record;
