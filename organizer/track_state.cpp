@@ -5,9 +5,7 @@
 
 #include "engine/file_source.h"
 #include "foundation/url_scheme.h"
-#include "media/track_file_source.h"
-#include "media/wav_reader.h"
-#include "organizer/track_paths.h"
+#include "media/local_file_reader.h"
 
 namespace organizer {
 namespace {
@@ -23,27 +21,6 @@ constexpr std::array<IconPair, kTrackStateCount> kStateIcons = {{
     {558, 557}, {567, 568}, {570, 569}, {607, 617}, {619, 618}, {622, 621}, {605, 606},
 }};
 
-enum class ReaderKind { kTrack, kMp3, kWav };
-
-ReaderKind ReaderKindOf(const std::string& path) {
-  const std::string extension = UpperExtension(path);
-  if (extension == ".MP3") return ReaderKind::kMp3;
-  if (extension == ".WAV") return ReaderKind::kWav;
-  return ReaderKind::kTrack;
-}
-
-std::unique_ptr<engine::CFileSource> MakeReader(ReaderKind kind) {
-  switch (kind) {
-    case ReaderKind::kWav:
-      return std::make_unique<media::CWavReader>(nullptr);
-    case ReaderKind::kTrack:
-      return std::make_unique<media::CTrackFileSource>(nullptr);
-    case ReaderKind::kMp3:
-      break;
-  }
-  return nullptr;  // no MP3 file source in this build: such files do not open
-}
-
 }  // namespace
 
 bool GetTrackStateIcons(int state, int* imageId, int* maskId) {
@@ -55,17 +32,17 @@ bool GetTrackStateIcons(int state, int* imageId, int* maskId) {
 
 int GetTrackState(const std::string& path) {
   if (foundation::GetUrlScheme(path) != foundation::kSchemeNone) return kStateStream;
-  const ReaderKind kind = ReaderKindOf(path);
-  std::unique_ptr<engine::CFileSource> reader = MakeReader(kind);
-  if (!reader) return kStateUnreadable;
-  if (reader->Open(path, 0) != 0) return kStateUnreadable;
+  const media::LocalFileKind kind = media::LocalFileKindOf(path);
+  std::unique_ptr<engine::CFileSource> reader = media::MakeLocalFileReader(kind);
+  const bool opened = reader->Open(path, 0) == 0;
   reader->Close();
+  if (!opened) return kStateUnreadable;
   switch (kind) {
-    case ReaderKind::kMp3:
+    case media::LocalFileKind::kMp3:
       return kStateMp3File;
-    case ReaderKind::kWav:
+    case media::LocalFileKind::kWav:
       return kStateWavFile;
-    case ReaderKind::kTrack:
+    case media::LocalFileKind::kTrack:
       break;
   }
   return kStateTrackFile;

@@ -18,6 +18,8 @@ TEST(TrackState, ProbesEveryExtensionCase) {
   const std::string dir = folder.Path();
   catalogue_test::WriteBytes(dir + "garbage.wav", std::string(200, 'x'));
   catalogue_test::WriteBytes(dir + "garbage.qv1", std::string(200, 'x'));
+  catalogue_test::WriteBytes(dir + "garbage.mp3", std::string(5000, 'x'));
+  const std::string mp3 = std::string(TAVORO_TEST_DATA) + "/mp3/l3_m1_44k_switched_blocks.mp3";
   struct Case {
     std::string path;
     int state;
@@ -25,6 +27,11 @@ TEST(TrackState, ProbesEveryExtensionCase) {
       {Copy(catalogue_test::FixtureWav(), dir + "SONG.WAV"), organizer::kStateWavFile},
       {Copy(catalogue_test::FixtureWav(), dir + "song.wav"), organizer::kStateWavFile},
       {Copy(catalogue_test::FixtureWav(), dir + "Song.Wav"), organizer::kStateWavFile},
+      {Copy(mp3, dir + "SONG.MP3"), organizer::kStateMp3File},
+      {Copy(mp3, dir + "song.mp3"), organizer::kStateMp3File},
+      {Copy(mp3, dir + "Song.Mp3"), organizer::kStateMp3File},
+      {Copy(mp3, dir + "mp3-as.qv1"), organizer::kStateUnreadable},
+      {dir + "garbage.mp3", organizer::kStateUnreadable},
       {Copy(catalogue_test::FixtureTrack(), dir + "track.qv1"), organizer::kStateTrackFile},
       {Copy(catalogue_test::FixtureTrack(), dir + "TRACK.VQT"), organizer::kStateTrackFile},
       {Copy(catalogue_test::FixtureTrack(), dir + "track-as.wav"), organizer::kStateUnreadable},  // the WAV reader refuses it
