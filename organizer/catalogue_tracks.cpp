@@ -43,12 +43,13 @@ std::vector<int> EntriesNaming(const CatalogueList& list, const std::string& pat
 }
 
 // The entry the file gives, read outside every lock; nothing when the file is not a track
-// the pool can take.
+// the pool can take. One list, never changed, serves every thread as the builder of entries.
 std::optional<media::songlist_entry> ReadTrackEntry(const std::string& path) {
-  media::CSongList reader;
-  if (reader.InsertPath(0, path) != 0) return std::nullopt;
+  static const media::CSongList builder;
+  std::string text = "local|";
+  if (builder.BuildEntryFromFile(path, text) != 1) return std::nullopt;
   media::songlist_entry record{};
-  reader.GetEntry(0, record);
+  media::UnpackSongListEntry(text, builder.GetVersion(), record);
   return record;
 }
 
@@ -255,14 +256,17 @@ void COrganizerCatalogue::SavePool() {
 }
 
 bool COrganizerCatalogue::SaveList(CatalogueList& list) {
-  // Saving recomputes the list's length array, so the file is written from a copy: readers of
-  // the list go on while the file is written.
-  CatalogueList copy;
-  {
+  // A save leaves the list's entries as they are, so readers may go on beside it; only a list
+  // whose recorded path is still to be set (its file could not be read) is saved exclusively.
+  bool saved = false;
+  if (list.GetPath() == list.FilePath()) {
     platform::SharedLock lock(m_modelLock);
-    copy.TakeContents(list);
+    saved = list.SaveFile();
+  } else {
+    platform::ExclusiveLock lock(m_modelLock);
+    saved = list.SaveFile();
   }
-  if (copy.SaveFile()) return true;
+  if (saved) return true;
   m_writeFailed.store(true);
   return false;
 }
