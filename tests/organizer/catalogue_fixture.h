@@ -79,7 +79,7 @@ struct Received {
 };
 
 // A page window on the test thread.
-class RecordingPage : public platform::WindowProcedure {
+class RecordingPage final : public platform::WindowProcedure {
  public:
   explicit RecordingPage(const organizer::COrganizerCatalogue& catalogue)
       : m_catalogue(catalogue), m_hwnd(platform::CreateMessageWindow(this, false)) {}

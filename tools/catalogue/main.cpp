@@ -36,7 +36,7 @@ const char* MessageName(platform::UINT message) {
 
 // A page window that prints what it is told: the message, its wParam, and the path of the
 // record or list it names (looked up by serial number; "-" once gone).
-class StandInPage : public platform::WindowProcedure {
+class StandInPage final : public platform::WindowProcedure {
  public:
   explicit StandInPage(organizer::COrganizerCatalogue& catalogue)
       : m_catalogue(catalogue), m_hwnd(platform::CreateMessageWindow(this, false)) {}
