@@ -172,6 +172,27 @@ int CSongList::RemoveEntry(int index) {
   return 0;
 }
 
+int CSongList::RemoveEntries(const std::vector<int>& ascending) {
+  size_t next = 0;  // the next index of `ascending` to drop
+  size_t kept = 0;
+  const size_t count = static_cast<size_t>(m_count);
+  if (m_EntryLen.size() < count) m_EntryLen.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    while (next < ascending.size() && ascending[next] < static_cast<int>(i)) ++next;
+    if (next < ascending.size() && ascending[next] == static_cast<int>(i)) continue;
+    if (kept != i) {
+      m_Entry[kept] = std::move(m_Entry[i]);
+      m_EntryLen[kept] = m_EntryLen[i];
+    }
+    ++kept;
+  }
+  const size_t removed = count - kept;
+  m_Entry.erase(m_Entry.begin() + static_cast<ptrdiff_t>(kept), m_Entry.begin() + static_cast<ptrdiff_t>(count));
+  m_EntryLen.erase(m_EntryLen.begin() + static_cast<ptrdiff_t>(kept), m_EntryLen.begin() + static_cast<ptrdiff_t>(count));
+  m_count = static_cast<int>(kept);
+  return static_cast<int>(removed);
+}
+
 int CSongList::GetEntry(int index, songlist_entry& record) const {
   if (!IsValidIndex(index)) return 0;
   return UnpackSongListEntry(m_Entry[static_cast<size_t>(index)], m_version, record);

@@ -80,6 +80,9 @@ class CSongList {
   // A locator leaves the list unchanged with result 0.
   int SetPath(int index, const std::string& path);
   int RemoveEntry(int index);
+  // Removes the entries at the given indices (ascending, each inside the list) in one pass;
+  // the number removed.
+  int RemoveEntries(const std::vector<int>& ascending);
   // 1 when entry index unpacked completely, else 0.
   int GetEntry(int index, songlist_entry& record) const;
   // A remote entry whose locator downloads (qvvs://, dhttp://), or a local entry whose file is a
@@ -101,7 +104,6 @@ class CSongList {
   bool IsLoading() const { return m_loading; }
   // The body of an "slst" file: records {u32 length, path}; converts and saves the list.
   int ConvertOldList(SongListArchiveReader& archive, uint32_t count, const std::string& path);
-
  private:
   int LoadFile(const std::string& path);
   int LoadBody(SongListArchiveReader& archive, uint32_t headerCount);

@@ -35,6 +35,12 @@ class SongListArchiveReader {
 
 class SongListArchiveWriter {
  public:
+  SongListArchiveWriter() = default;
+  // Writes into buffer's storage (emptied first), so that a caller saving again and again
+  // reuses one allocation; TakeBytes gives it back.
+  explicit SongListArchiveWriter(std::string buffer) : m_bytes(std::move(buffer)) { m_bytes.clear(); }
+  void Reserve(size_t n) { m_bytes.reserve(n); }
+  std::string TakeBytes() { return std::move(m_bytes); }
   void WriteBytes(const void* data, size_t n);
   void WriteU16(uint16_t value);
   void WriteU32(uint32_t value);

@@ -166,7 +166,13 @@ int CSongList::Save(const std::string* path, const std::string* name) {
   if (name) SetName(*name);
   const char* magic = m_version == 3 ? kMagicV3 : m_version == 4 ? kMagicV4 : kMagicV5;
 
-  SongListArchiveWriter archive;
+  // One allocation for the whole file, kept for the thread's next save: a pool of thousands of
+  // entries is megabytes, and fresh pages cost more than the copy.
+  thread_local std::string buffer;
+  SongListArchiveWriter archive(std::move(buffer));
+  size_t estimate = 256 + 2 * m_EntryLen.size();
+  for (const std::string& text : m_Entry) estimate += text.size() + 7;
+  archive.Reserve(estimate);
   char nameField[kNameFieldSize] = {};
   std::memcpy(nameField, m_name.data(), std::min(m_name.size(), sizeof(nameField) - 1));
   archive.WriteBytes(nameField, sizeof(nameField));
@@ -178,16 +184,21 @@ int CSongList::Save(const std::string* path, const std::string* name) {
     archive.WriteU32(m_extensionValue);
     archive.WriteBytes(text, sizeof(text));
   }
+  // The lengths are written from a copy: a save leaves the list as it was, so that other
+  // threads may read the list while it is written.
   const size_t count = static_cast<size_t>(m_count);
-  if (m_EntryLen.size() < count) m_EntryLen.resize(count);
+  std::vector<uint16_t> lengths = m_EntryLen;
+  if (lengths.size() < count) lengths.resize(count);
   for (size_t i = 0; i < count; ++i) {
-    m_EntryLen[i] = static_cast<uint16_t>(std::min<size_t>(m_Entry[i].size(), UINT16_MAX));
+    lengths[i] = static_cast<uint16_t>(std::min<size_t>(m_Entry[i].size(), UINT16_MAX));
   }
-  archive.WriteU16Array(m_EntryLen);
+  archive.WriteU16Array(lengths);
   archive.WriteTextArray(m_Entry);
 
-  if (!platform::ReplaceFileContents(target, archive.Bytes())) return 1;
-  if (path) m_path = *path;
+  const bool written = platform::ReplaceFileContents(target, archive.Bytes());
+  buffer = archive.TakeBytes();
+  if (!written) return 1;
+  if (path && m_path != *path) m_path = *path;
   return 0;
 }
 

@@ -1,14 +1,12 @@
 #include "media/song_list_file_texts.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <memory>
 
 #include "engine/engine_errors.h"
 #include "engine/file_source.h"
 #include "foundation/user_texts.h"
-#include "media/mp3_file_source.h"
+#include "media/local_file_reader.h"
 #include "media/song_list_entry.h"
 #include "media/track_file_source.h"
 #include "media/wav_reader.h"
@@ -27,19 +25,6 @@ constexpr size_t kItemBufferSize = 64;
 // Entire song, else clip.
 constexpr int kBestSongFileMode = 3;
 
-bool EndsWith(const std::string& path, const char* extension) {
-  const size_t n = std::strlen(extension);
-  return path.size() >= n && strcasecmp(path.c_str() + path.size() - n, extension) == 0;
-}
-
-// The reader of a file, by its extension in any case: on Linux "song.mp3" is as common as
-// "SONG.MP3".
-std::unique_ptr<engine::CFileSource> ReaderFor(const std::string& path) {
-  if (EndsWith(path, ".wav")) return std::make_unique<CWavReader>(nullptr);
-  if (EndsWith(path, ".mp3")) return std::make_unique<CMp3FileSource>(nullptr);
-  return std::make_unique<CTrackFileSource>(nullptr);
-}
-
 std::string TextItem(engine::CFileSource& reader, int key, std::string_view fallback) {
   char buffer[kItemBufferSize] = {};
   reader.GetTextItem(key, buffer, sizeof buffer);
@@ -55,8 +40,7 @@ std::string UserTextOr(unsigned id, const char* fallback) {
 }  // namespace
 
 bool ReadLocalFileTexts(const std::string& path, int listVersion, LocalFileTexts& texts) {
-  std::unique_ptr<engine::CFileSource> reader = ReaderFor(path);
-  if (!reader) return false;
+  std::unique_ptr<engine::CFileSource> reader = MakeLocalFileReader(LocalFileKindOf(path));
   const int opened = reader->Open(path, 0);
   if (opened != engine::kEngineOk && opened != kErrTrackPartial) {
     reader->Close();

@@ -65,6 +65,12 @@ bool FolderExists(const std::string& path) {
   return StatPath(path, info) && S_ISDIR(info.st_mode);
 }
 
+bool IsSameExistingFile(const std::string& a, const std::string& b) {
+  struct stat first;
+  struct stat second;
+  return StatPath(a, first) && StatPath(b, second) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool CreateFolder(const std::string& path) {
   if (path.empty()) return false;
   if (mkdir(path.c_str(), 0755) == 0) return true;

@@ -17,6 +17,9 @@ inline constexpr char kPathSeparator = '/';
 
 bool FileExists(const std::string& path);    // a regular file (or a link to one)
 bool FolderExists(const std::string& path);  // a folder (or a link to one)
+// True when both paths name one existing file or folder (same device and inode): names that
+// differ in letter case on a file system that ignores case (FAT, SMB), or links.
+bool IsSameExistingFile(const std::string& a, const std::string& b);
 
 // Creates one folder; true when it exists as a folder afterwards (an existing one is no error).
 bool CreateFolder(const std::string& path);

@@ -162,7 +162,7 @@ std::string TimeStamp() {
 
 }  // namespace
 
-std::string SetAsideUnreadableFile(const std::string& path) {
+std::string SetAsideUnreadableFile(const std::string& path, const std::string& kind, const std::string& outcome) {
   const std::string base = path + ".unreadable-" + TimeStamp();
   std::string target = base;
   for (int attempt = 2; attempt < 100 && !MoveFile(path, target, false); ++attempt) {
@@ -170,12 +170,12 @@ std::string SetAsideUnreadableFile(const std::string& path) {
     target = base + "-" + std::to_string(attempt);
   }
   if (FileExists(path) || FolderExists(path)) {
-    std::fprintf(stderr, "tavoro: settings file %s cannot be read and could not be moved aside; using defaults\n",
-                 path.c_str());
+    std::fprintf(stderr, "tavoro: %s %s cannot be read and could not be moved aside; %s\n", kind.c_str(), path.c_str(),
+                 outcome.c_str());
     return {};
   }
-  std::fprintf(stderr, "tavoro: settings file %s cannot be read; kept as %s, using defaults\n", path.c_str(),
-               target.c_str());
+  std::fprintf(stderr, "tavoro: %s %s cannot be read; kept as %s, %s\n", kind.c_str(), path.c_str(), target.c_str(),
+               outcome.c_str());
   return target;
 }
 

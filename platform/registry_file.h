@@ -40,8 +40,10 @@ class RegistryFile {
   std::unique_ptr<Impl> m_impl;
 };
 
-// Moves an unreadable store file aside under a new name beside it and says so once on standard
-// error. Returns the new name, empty when it could not be moved.
-std::string SetAsideUnreadableFile(const std::string& path);
+// Moves an unreadable file aside under a new name beside it ("<path>.unreadable-<date>-<time>")
+// and says so once on standard error, naming what kind of file it is and what happens instead.
+// Returns the new name, empty when it could not be moved.
+std::string SetAsideUnreadableFile(const std::string& path, const std::string& kind = "settings file",
+                                   const std::string& outcome = "using defaults");
 
 }  // namespace platform

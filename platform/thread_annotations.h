@@ -25,3 +25,7 @@
 #define TRY_ACQUIRE(...) TAVORO_THREAD_ANNOTATION(try_acquire_capability(__VA_ARGS__))
 // For the few functions whose locking the analysis cannot follow; say why beside each use.
 #define NO_THREAD_SAFETY_ANALYSIS TAVORO_THREAD_ANNOTATION(no_thread_safety_analysis)
+#define REQUIRES_SHARED(...) TAVORO_THREAD_ANNOTATION(requires_shared_capability(__VA_ARGS__))
+#define ACQUIRE_SHARED(...) TAVORO_THREAD_ANNOTATION(acquire_shared_capability(__VA_ARGS__))
+#define RELEASE_SHARED(...) TAVORO_THREAD_ANNOTATION(release_shared_capability(__VA_ARGS__))
+#define RELEASE_GENERIC(...) TAVORO_THREAD_ANNOTATION(release_generic_capability(__VA_ARGS__))

@@ -1,0 +1,62 @@
+#include "organizer/catalogue_list.h"
+
+#include <cstdio>
+
+#include "media/text_field.h"
+#include "organizer/track_paths.h"
+#include "platform/file_system.h"
+#include "platform/registry_file.h"
+
+namespace organizer {
+
+void CatalogueList::LoadFile(const std::string& path) {
+  m_filePath = path;
+  m_writable = true;
+  const bool existed = platform::FileExists(path);
+  // Only song-list files are moved aside: a damaged list of lists may name any file.
+  const std::string extension = UpperExtension(path);
+  const bool songListFile = extension == ".QSL" || extension == ".QSI";
+  if (Load(path) != 0 && existed && songListFile) {
+    m_writable = !platform::SetAsideUnreadableFile(path, "song-list file", "keeping the entries read intact").empty();
+  }
+  RecomputeTotalTime();
+}
+
+bool CatalogueList::SaveFile() {
+  if (!m_writable) return false;
+  if (Save(&m_filePath, nullptr) == 0) return true;
+  std::fprintf(stderr, "tavoro: cannot write song-list file %s\n", m_filePath.c_str());
+  return false;
+}
+
+std::string CatalogueList::EntryPath(int index) const {
+  media::songlist_entry record{};
+  GetEntry(index, record);
+  if (record.path[0] == '\0') GetEntryKind(index, record);  // a bare "local|PATH" entry
+  return std::string(media::FieldText(record.path));
+}
+
+int32_t CatalogueList::EntryDuration(int index) const {
+  media::songlist_entry record{};
+  GetEntry(index, record);
+  return record.duration;
+}
+
+int CatalogueList::RemoveEntriesAt(const std::vector<int>& ascending) {
+  for (int index : ascending) SubtractFromTotalTime(EntryDuration(index));
+  return RemoveEntries(ascending);
+}
+
+void CatalogueList::AppendBarePath(const std::string& path) { InsertEntryText(GetCount(), "local|" + path); }
+
+void CatalogueList::SetBarePath(int index, const std::string& path) { SetEntryText(index, "local|" + path); }
+
+void CatalogueList::TakeContents(const CatalogueList& other) {
+  Copy(other);
+  m_filePath = other.m_filePath;
+  m_writable = other.m_writable;
+  ResetTotalTime();
+  AddToTotalTime(other.GetTotalTime());
+}
+
+}  // namespace organizer

@@ -1,0 +1,55 @@
+#pragma once
+// CatalogueList: a song list as the organizer keeps it (the track pool, the list of track
+// lists, each track list), with its file, its total playing time and whether its file may be
+// written.
+//
+// A file that cannot be read is never written over: the load moves it aside as
+// "<file>.unreadable-<date>-<time>", says so once, and keeps the entries that were read
+// intact, which the next save writes to the file's own name. When the file can be neither read
+// nor moved aside, the list is not written while this process runs.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "media/organizer_song_list.h"
+
+namespace organizer {
+
+class CatalogueList : public media::COrganizerSongList {
+ public:
+  CatalogueList() = default;
+
+  // Reads the file (a missing file gives an empty list and is created). The list's file is
+  // path from now on, read or not.
+  void LoadFile(const std::string& path);
+  // Writes the list to its file through a temporary file and a rename. False (and said on
+  // standard error) when it could not be written, or when the file may not be written.
+  bool SaveFile();
+  const std::string& FilePath() const { return m_filePath; }
+  void SetFilePath(const std::string& path) { m_filePath = path; }
+  bool IsWritable() const { return m_writable; }
+
+  // The path of entry index as GetEntry reads it, or the bare path of a "local|PATH" entry.
+  std::string EntryPath(int index) const;
+  int32_t EntryDuration(int index) const;
+  // Removes the entries whose indices are listed (ascending) in one pass; subtracts their
+  // durations. The number removed.
+  int RemoveEntriesAt(const std::vector<int>& ascending);
+
+  // Appends, or sets entry index to, the bare entry "local|" followed by the path: how the list
+  // of track lists holds its paths.
+  void AppendBarePath(const std::string& path);
+  void SetBarePath(int index, const std::string& path);
+  // Takes over the other list's entries, name, file and state.
+  void TakeContents(const CatalogueList& other);
+
+  uint64_t GetSerial() const { return m_serial; }
+  void SetSerial(uint64_t serial) { m_serial = serial; }
+
+ private:
+  std::string m_filePath;
+  bool m_writable = true;
+  uint64_t m_serial = 0;
+};
+
+}  // namespace organizer

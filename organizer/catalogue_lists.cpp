@@ -1,0 +1,235 @@
+// COrganizerCatalogue: the track lists: their load, additions, new lists, renames and deletions,
+// and the list of track lists (MASTERTRACKS.QSI) that names their files.
+#include "foundation/file_tests.h"
+#include "organizer/organizer_catalogue.h"
+#include "organizer/track_paths.h"
+#include "platform/file_system.h"
+
+namespace organizer {
+namespace {
+
+constexpr size_t kMaxFolderAndName = 255;
+
+// A relative path in the list of track lists names a file in the SongList folder.
+std::string ResolveInFolder(const std::string& folder, const std::string& path) {
+  return path.empty() || path.front() == '/' ? path : folder + path;
+}
+
+}  // namespace
+
+void COrganizerCatalogue::InsertListLocked(const TrackListPtr& list) {
+  // Two list objects of one name and file are one member.
+  if (m_lists.insert(list).second) m_listsBySerial[list->GetSerial()] = list;
+}
+
+void COrganizerCatalogue::EraseListLocked(const TrackListPtr& list) {
+  m_lists.erase(list);
+  m_listsBySerial.erase(list->GetSerial());
+}
+
+int COrganizerCatalogue::IndexOfListsEntry(const std::string& path) const {
+  for (int i = 0; i < m_listOfLists->GetCount(); ++i) {
+    if (IsSamePath(ResolveInFolder(m_folder, m_listOfLists->EntryPath(i)), path)) return i;
+  }
+  return -1;
+}
+
+bool COrganizerCatalogue::LoadTrackLists() {
+  platform::ScopedLock scan(m_listScanLock);
+  if (!IsListScanPending()) return false;
+  platform::ScopedLock change(m_changeLock);
+  {
+    platform::ExclusiveLock lock(m_modelLock);
+    m_lists.clear();
+    m_listsBySerial.clear();
+  }
+  CatalogueList loaded;
+  loaded.LoadFile(m_listsPath);
+  std::vector<int> gone;
+  std::vector<std::string> present;
+  for (int i = 0; i < loaded.GetCount(); ++i) {
+    const std::string path = ResolveInFolder(m_folder, loaded.EntryPath(i));
+    if (platform::FileExists(path)) {
+      // An entry that names no track list stays as it is and is not loaded.
+      if (IsTrackListFileName(path)) present.push_back(path);
+    } else if (IsFileGoneForGood(path)) {
+      gone.push_back(i);
+    }
+  }
+  loaded.RemoveEntriesAt(gone);
+  {
+    platform::ExclusiveLock lock(m_modelLock);
+    m_listOfLists->TakeContents(loaded);
+  }
+  for (const std::string& path : present) ImportTrackListFile(path, nullptr);
+  DrainPendingLists();
+  SaveList(*m_listOfLists);
+  LoadFilter();
+  return true;
+}
+
+void COrganizerCatalogue::DrainPendingLists() {
+  for (;;) {
+    std::vector<std::string> queued;
+    {
+      platform::ScopedLock queue(m_listQueueLock);
+      if (m_pendingLists.empty()) {
+        m_listScanPending = false;
+        break;
+      }
+      queued.swap(m_pendingLists);
+    }
+    for (const std::string& path : queued) AddTrackListFile(path, true);
+  }
+}
+
+int COrganizerCatalogue::AddTrackListFile(const std::string& path, bool fromScan) {
+  if (IsCancelled()) return kAddCancelled;
+  if (!IsTrackListFileName(path) || path.size() > kMaxEntryPathLength || !platform::FileExists(path)) return kAddNotTaken;
+  if (!fromScan && IsListScanPending()) {
+    platform::ScopedLock queue(m_listQueueLock);
+    if (m_listScanPending) {
+      m_pendingLists.push_back(path);
+      return kAddKnown;
+    }
+  }
+  platform::ScopedLock change(m_changeLock);
+  if (FindTrackList(path, nullptr)) return kAddKnown;
+  {
+    platform::ExclusiveLock lock(m_modelLock);
+    m_listOfLists->AppendBarePath(path);
+  }
+  if (!SaveList(*m_listOfLists)) {
+    platform::ExclusiveLock lock(m_modelLock);
+    m_listOfLists->RemoveEntry(m_listOfLists->GetCount() - 1);
+    return kAddNotTaken;
+  }
+  TrackListPtr list;
+  ImportTrackListFile(path, &list);
+  NotifyListAdded(list);
+  return kAddAdded;
+}
+
+int COrganizerCatalogue::ImportTrackListFile(const std::string& path, TrackListPtr* list) {
+  auto imported = std::make_shared<CatalogueList>();
+  imported->LoadFile(path);
+  imported->SetSerial(NextSerial());
+  {
+    platform::ExclusiveLock lock(m_modelLock);
+    InsertListLocked(imported);
+  }
+  if (list) *list = std::move(imported);
+  return 1;
+}
+
+int COrganizerCatalogue::LoadTrackListFile(const std::string& name, TrackListPtr* list) {
+  std::string base = name.substr(0, name.rfind('.'));
+  if (base.size() > kMaxListNameLength) base.resize(kMaxListNameLength);
+  std::string fileName = base;
+  std::string path;
+  if (!AppendTrackListFileName(fileName, &path)) return 0;
+  platform::ScopedLock change(m_changeLock);
+  // Another list's file is never written over.
+  if (platform::FileExists(path) || FindTrackList(path, nullptr)) return 0;
+  auto created = std::make_shared<CatalogueList>();
+  created->SetName(base);
+  created->SetFilePath(path);
+  created->SetSerial(NextSerial());
+  if (!SaveList(*created)) return 0;
+  {
+    platform::ExclusiveLock lock(m_modelLock);
+    InsertListLocked(created);
+    m_listOfLists->AppendBarePath(path);
+  }
+  SaveList(*m_listOfLists);
+  if (list) *list = std::move(created);
+  return 1;
+}
+
+void COrganizerCatalogue::DeleteTrackList(const TrackListPtr& list) {
+  if (!list) return;
+  platform::ScopedLock change(m_changeLock);
+  if (!FindTrackListObject(list.get())) return;
+  const int entry = IndexOfListsEntry(list->FilePath());
+  bool wasCurrent = false;
+  {
+    platform::ExclusiveLock lock(m_modelLock);
+    if (entry >= 0) m_listOfLists->RemoveEntry(entry);
+    EraseListLocked(list);
+    wasCurrent = m_currentList == list;
+  }
+  if (entry >= 0) SaveList(*m_listOfLists);
+  if (wasCurrent) SelectPoolAsCurrent();
+}
+
+int COrganizerCatalogue::UpdateTrackListEntry(const TrackListPtr& list, const std::string& oldPath) {
+  if (!list) return 0;
+  platform::ScopedLock change(m_changeLock);
+  const int entry = IndexOfListsEntry(oldPath);
+  {
+    platform::ExclusiveLock lock(m_modelLock);
+    if (entry >= 0) {
+      m_listOfLists->SetBarePath(entry, list->FilePath());
+    } else {
+      m_listOfLists->AppendBarePath(list->FilePath());
+    }
+  }
+  return SaveList(*m_listOfLists) ? 1 : 0;
+}
+
+bool COrganizerCatalogue::RenameTrackList(const TrackListPtr& list, const std::string& newName) {
+  if (!list) return false;
+  platform::ScopedLock change(m_changeLock);
+  if (!FindTrackListObject(list.get())) return false;
+  std::string name = newName.substr(0, kMaxListNameLength);
+  std::string fileName = name;
+  std::string newPath;
+  if (!AppendTrackListFileName(fileName, &newPath)) return false;
+  const std::string oldPath = list->FilePath();
+  const std::string oldName = list->GetName();
+  const bool moves = newPath != oldPath;
+  if (moves && (platform::FileExists(newPath) || FindTrackList(newPath, nullptr))) return false;
+
+  auto setIdentity = [&](const std::string& listName, const std::string& path) {
+    platform::ExclusiveLock lock(m_modelLock);
+    EraseListLocked(list);
+    list->SetName(listName);
+    list->SetFilePath(path);
+    InsertListLocked(list);
+  };
+  setIdentity(name, newPath);
+  if (!SaveList(*list)) {
+    setIdentity(oldName, oldPath);
+    return false;
+  }
+  if (moves) {
+    // The old file goes only once the list of lists names the new one: a crash in between
+    // leaves both files, never neither.
+    if (UpdateTrackListEntry(list, oldPath) != 1) {
+      platform::DeleteFile(newPath);
+      setIdentity(oldName, oldPath);
+      return false;
+    }
+    platform::DeleteFile(oldPath);
+  }
+  NotifyListChanged(list);
+  return true;
+}
+
+bool COrganizerCatalogue::MakeTrackListPath(const TrackListPtr& list, std::string* path) const {
+  if (!list) return false;
+  std::string name = list->GetName();
+  return AppendTrackListFileName(name, path);
+}
+
+bool COrganizerCatalogue::AppendTrackListFileName(std::string& name, std::string* path) const {
+  if (m_folder.empty() || !platform::CreateFolderTree(m_folder)) return false;
+  foundation::MakeValidFileName(name);
+  if (m_folder.size() + name.size() > kMaxFolderAndName) {
+    name.resize(m_folder.size() < kMaxFolderAndName - 1 ? kMaxFolderAndName - 1 - m_folder.size() : 0);
+  }
+  if (path) *path = m_folder + name + ".qsl";
+  return true;
+}
+
+}  // namespace organizer

@@ -1,0 +1,57 @@
+#include "organizer/catalogue_path_index.h"
+
+#include "media/text_field.h"
+#include "organizer/track_paths.h"
+
+namespace organizer {
+namespace {
+
+std::string PathOf(const PoolRecord& record) { return std::string(media::FieldText(record.entry.path)); }
+
+}  // namespace
+
+PoolRecordPtr PoolPathIndex::Find(const std::string& path) const {
+  if (auto it = m_exact.find(path); it != m_exact.end()) return it->second;
+  auto [first, last] = m_folded.equal_range(CaseFoldKey(path));
+  for (auto it = first; it != last; ++it) {
+    if (IsSamePath(PathOf(*it->second), path)) return it->second;
+  }
+  return nullptr;
+}
+
+PoolRecordPtr PoolPathIndex::FindBySerial(uint64_t serial) const {
+  auto it = m_bySerial.find(serial);
+  return it == m_bySerial.end() ? nullptr : it->second;
+}
+
+void PoolPathIndex::Insert(const PoolRecordPtr& record) {
+  const std::string path = PathOf(*record);
+  if (auto it = m_exact.find(path); it != m_exact.end()) {
+    const PoolRecordPtr previous = it->second;  // Erase frees the map's own copy
+    Erase(previous);
+  }
+  m_exact[path] = record;
+  m_folded.emplace(CaseFoldKey(path), record);
+  m_bySerial[record->serial] = record;
+}
+
+void PoolPathIndex::Erase(const PoolRecordPtr& record) {
+  const std::string path = PathOf(*record);
+  if (auto it = m_exact.find(path); it != m_exact.end() && it->second == record) m_exact.erase(it);
+  auto [first, last] = m_folded.equal_range(CaseFoldKey(path));
+  for (auto it = first; it != last; ++it) {
+    if (it->second == record) {
+      m_folded.erase(it);
+      break;
+    }
+  }
+  m_bySerial.erase(record->serial);
+}
+
+void PoolPathIndex::Clear() {
+  m_exact.clear();
+  m_folded.clear();
+  m_bySerial.clear();
+}
+
+}  // namespace organizer

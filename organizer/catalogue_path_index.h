@@ -1,0 +1,30 @@
+#pragma once
+// The path map of the track pool: a track's path to its pool record, looked up by the exact
+// path in constant time, and, for a path of another letter case, among the records of the same
+// case-folded path, which count only when both paths name the same existing file. Also the
+// records by serial number.
+#include <string>
+#include <unordered_map>
+
+#include "organizer/pool_record.h"
+
+namespace organizer {
+
+class PoolPathIndex {
+ public:
+  PoolRecordPtr Find(const std::string& path) const;
+  PoolRecordPtr FindBySerial(uint64_t serial) const;
+  // Enters the record under its path; a record already under that exact path is replaced.
+  void Insert(const PoolRecordPtr& record);
+  // Removes this record (not another of the same path).
+  void Erase(const PoolRecordPtr& record);
+  void Clear();
+  size_t Size() const { return m_exact.size(); }
+
+ private:
+  std::unordered_map<std::string, PoolRecordPtr> m_exact;
+  std::unordered_multimap<std::string, PoolRecordPtr> m_folded;
+  std::unordered_map<uint64_t, PoolRecordPtr> m_bySerial;
+};
+
+}  // namespace organizer

@@ -1,0 +1,274 @@
+// COrganizerCatalogue: the track pool's load, additions and removals.
+#include <chrono>
+
+#include "media/text_field.h"
+#include "organizer/catalogue_path_index.h"
+#include "organizer/organizer_catalogue.h"
+#include "organizer/track_paths.h"
+#include "organizer/track_state.h"
+#include "platform/file_system.h"
+
+namespace organizer {
+namespace {
+
+constexpr int64_t kBatchSaveIntervalMs = 1000;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Removes the elements at the ascending indices in one pass.
+template <typename T>
+void EraseIndices(std::vector<T>& items, const std::vector<int>& ascending) {
+  size_t next = 0;
+  size_t kept = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (next < ascending.size() && static_cast<size_t>(ascending[next]) == i) {
+      ++next;
+      continue;
+    }
+    if (kept != i) items[kept] = std::move(items[i]);
+    ++kept;
+  }
+  items.resize(kept);
+}
+
+// Indices of the list's entries that name the path.
+std::vector<int> EntriesNaming(const CatalogueList& list, const std::string& path) {
+  std::vector<int> found;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    if (IsSamePath(list.EntryPath(i), path)) found.push_back(i);
+  }
+  return found;
+}
+
+// The entry the file gives, read outside every lock; nothing when the file is not a track
+// the pool can take. One list, never changed, serves every thread as the builder of entries.
+std::optional<media::songlist_entry> ReadTrackEntry(const std::string& path) {
+  static const media::CSongList builder;
+  std::string text = "local|";
+  if (builder.BuildEntryFromFile(path, text) != 1) return std::nullopt;
+  media::songlist_entry record{};
+  media::UnpackSongListEntry(text, builder.GetVersion(), record);
+  return record;
+}
+
+}  // namespace
+
+PoolRecordPtr COrganizerCatalogue::MakeRecordLocked(int index) {
+  auto record = std::make_shared<PoolRecord>();
+  m_pool->GetEntry(index, record->entry);
+  if (record->entry.path[0] == '\0') media::SetFieldText(record->entry.path, m_pool->EntryPath(index));
+  record->serial = NextSerial();
+  m_index->Insert(record);
+  return record;
+}
+
+bool COrganizerCatalogue::LoadTrackPool() {
+  platform::ScopedLock scan(m_trackScanLock);
+  if (!IsTrackScanPending()) return false;
+  platform::ScopedLock change(m_changeLock);
+  ClearPool();
+
+  CatalogueList loaded;
+  loaded.LoadFile(m_poolPath);
+  // Entries whose files are gone for good are dropped; those on a drive that is not there now
+  // stay, shown as unreadable.
+  std::vector<int> gone;
+  std::vector<bool> absent(static_cast<size_t>(loaded.GetCount()), false);
+  for (int i = 0; i < loaded.GetCount(); ++i) {
+    const std::string path = loaded.EntryPath(i);
+    if (platform::FileExists(path)) continue;
+    if (IsFileGoneForGood(path)) {
+      gone.push_back(i);
+    } else {
+      absent[static_cast<size_t>(i)] = true;
+    }
+  }
+  EraseIndices(absent, gone);
+  loaded.RemoveEntriesAt(gone);
+  {
+    platform::ExclusiveLock lock(m_modelLock);
+    m_pool->TakeContents(loaded);
+    m_records.reserve(static_cast<size_t>(m_pool->GetCount()));
+    for (int i = 0; i < m_pool->GetCount(); ++i) {
+      PoolRecordPtr record = MakeRecordLocked(i);
+      if (absent[static_cast<size_t>(i)]) record->state.store(kStateUnreadable);
+      m_records.push_back(std::move(record));
+    }
+  }
+  DrainPendingTracks();
+  SavePool();
+  return true;
+}
+
+void COrganizerCatalogue::DrainPendingTracks() {
+  BeginAddBatch();
+  for (;;) {
+    std::vector<std::string> queued;
+    {
+      platform::ScopedLock queue(m_trackQueueLock);
+      if (m_pendingTracks.empty()) {
+        // Additions from now on go straight into the pool.
+        m_trackScanPending = false;
+        break;
+      }
+      queued.swap(m_pendingTracks);
+    }
+    for (const std::string& path : queued) {
+      PoolRecordPtr record;
+      if (AddPoolTrack(path, &record) == kAddAdded) {
+        NotifyTrackAdded(record);
+      } else {
+        NotifyTrackUpdated(record);
+      }
+    }
+  }
+  EndAddBatch();
+}
+
+bool COrganizerCatalogue::AddTrackFile(const std::string& path, PoolRecordPtr* record) {
+  if (IsCancelled()) return false;
+  if (!IsTrackFileName(path, m_driveScanRunning.load())) return false;
+  if (IsTrackScanPending()) {
+    // Read before queueing, outside the lock: a file that cannot be read is not queued.
+    const bool readable = path.size() <= kMaxEntryPathLength && platform::FileExists(path) && ReadTrackEntry(path);
+    platform::ScopedLock queue(m_trackQueueLock);
+    if (m_trackScanPending) {
+      if (readable) m_pendingTracks.push_back(path);
+      return false;
+    }
+  }
+  platform::ScopedLock change(m_changeLock);
+  PoolRecordPtr found;
+  const int result = AddPoolTrack(path, &found);
+  if (result == kAddAdded) {
+    NotifyTrackAdded(found);
+  } else {
+    NotifyTrackUpdated(found);
+  }
+  if (found && record) *record = found;
+  return result == kAddAdded;
+}
+
+int COrganizerCatalogue::AddPoolTrack(const std::string& path, PoolRecordPtr* record) {
+  if (IsCancelled()) return kAddCancelled;
+  if (!IsTrackFileName(path, m_driveScanRunning.load())) return kAddNotTaken;
+  // An absent file or a path the entry cannot hold is refused, never stored cut or as a
+  // missing file.
+  if (path.size() > kMaxEntryPathLength || !platform::FileExists(path)) return kAddNotTaken;
+  platform::ScopedLock change(m_changeLock);
+  if (PoolRecordPtr known = FindPoolTrack(path)) {
+    if (record) *record = std::move(known);
+    return kAddKnown;
+  }
+  const std::optional<media::songlist_entry> entry = ReadTrackEntry(path);
+  if (!entry) return kAddNotTaken;
+  PoolRecordPtr added;
+  {
+    platform::ExclusiveLock lock(m_modelLock);
+    const int index = m_pool->GetCount();
+    m_pool->InsertEntry(index, &*entry);
+    m_pool->AddToTotalTime(entry->duration);
+    added = MakeRecordLocked(index);
+    m_records.push_back(added);
+  }
+  m_poolChanged.store(true);
+  SavePoolNowOrLater();
+  if (record) *record = std::move(added);
+  return kAddAdded;
+}
+
+int COrganizerCatalogue::RemovePoolTrack(const PoolRecordPtr& record) {
+  if (!record) return 0;
+  platform::ScopedLock change(m_changeLock);
+  const std::string path(media::FieldText(record->entry.path));
+  const PoolRecordPtr mapped = FindPoolTrack(path);
+  if (!mapped) return 0;
+  const std::vector<int> inPool = EntriesNaming(*m_pool, path);
+  const TrackListPtr current = GetCurrentList();
+  const bool listCurrent = current && current != m_pool;
+  const std::vector<int> inList = listCurrent ? EntriesNaming(*current, path) : std::vector<int>();
+  {
+    platform::ExclusiveLock lock(m_modelLock);
+    for (int index : inPool) m_index->Erase(m_records[static_cast<size_t>(index)]);
+    m_index->Erase(mapped);
+    m_pool->RemoveEntriesAt(inPool);
+    EraseIndices(m_records, inPool);
+    if (!inList.empty()) current->RemoveEntriesAt(inList);
+  }
+  SavePool();
+  if (!inList.empty()) SaveList(*current);
+  SendTrackRemoved(mapped);
+  return 1;
+}
+
+bool COrganizerCatalogue::RemoveMissingPoolTracks() {
+  platform::ScopedLock change(m_changeLock);
+  std::vector<int> gone;
+  for (int i = 0; i < m_pool->GetCount(); ++i) {
+    if (IsFileGoneForGood(m_pool->EntryPath(i))) gone.push_back(i);
+  }
+  if (gone.empty()) return false;
+  {
+    // The records stay alive for as long as a page still holds them.
+    platform::ExclusiveLock lock(m_modelLock);
+    for (int index : gone) m_index->Erase(m_records[static_cast<size_t>(index)]);
+    m_pool->RemoveEntriesAt(gone);
+    EraseIndices(m_records, gone);
+  }
+  SavePool();
+  return true;
+}
+
+void COrganizerCatalogue::ClearPool() {
+  platform::ScopedLock change(m_changeLock);
+  platform::ExclusiveLock lock(m_modelLock);
+  m_records.clear();
+  m_index->Clear();
+  m_pool->RemoveAll();
+  m_pool->RecomputeTotalTime();
+}
+
+void COrganizerCatalogue::BeginAddBatch() {
+  platform::ScopedLock change(m_changeLock);
+  if (m_batchDepth++ == 0) m_lastPoolSaveMs = NowMs();
+}
+
+bool COrganizerCatalogue::EndAddBatch() {
+  platform::ScopedLock change(m_changeLock);
+  if (m_batchDepth > 0 && --m_batchDepth == 0 && m_poolDirty) SavePool();
+  return !m_poolDirty;
+}
+
+void COrganizerCatalogue::SavePoolNowOrLater() {
+  if (m_batchDepth == 0) {
+    SavePool();
+    return;
+  }
+  m_poolDirty = true;
+  if (NowMs() - m_lastPoolSaveMs >= kBatchSaveIntervalMs) SavePool();
+}
+
+void COrganizerCatalogue::SavePool() {
+  m_lastPoolSaveMs = NowMs();
+  m_poolDirty = !SaveList(*m_pool);
+}
+
+bool COrganizerCatalogue::SaveList(CatalogueList& list) {
+  // A save leaves the list's entries as they are, so readers may go on beside it; only a list
+  // whose recorded path is still to be set (its file could not be read) is saved exclusively.
+  bool saved = false;
+  if (list.GetPath() == list.FilePath()) {
+    platform::SharedLock lock(m_modelLock);
+    saved = list.SaveFile();
+  } else {
+    platform::ExclusiveLock lock(m_modelLock);
+    saved = list.SaveFile();
+  }
+  if (saved) return true;
+  m_writeFailed.store(true);
+  return false;
+}
+
+}  // namespace organizer

@@ -1,0 +1,221 @@
+#pragma once
+// COrganizerCatalogue: the Music Organizer's catalogue, the model half of the organizer window
+// (which derives from it). It keeps the track pool (MASTER.QSI), the list of track lists
+// (MASTERTRACKS.QSI), the track lists themselves (.qsl files), the path map from a track's path
+// to its pool record, the current list the Track Pool page shows, the queues of additions that
+// arrive before the first load, and tells the pages of every change by window messages.
+//
+// Threads. Changes run on one thread at a time (the change lock: the user-interface thread,
+// the first-run scan thread during its loads, a page thread resolving a missing track); each
+// holds the model lock exclusively only while it changes memory, never while it reads or writes
+// files. Page threads read through the lookups and snapshots, which take the model lock shared
+// and hand out shared records and lists that stay valid after the model changed.
+// Additions that arrive while a load is pending are queued without waiting for the load.
+//
+// Files are written through a temporary file and a rename. Every change that returned has been
+// written, except where an operation says a batch defers the pool's save.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "organizer/catalogue_list.h"
+#include "organizer/pool_record.h"
+#include "platform/critical_section.h"
+#include "platform/reader_writer_lock.h"
+#include "platform/window_types.h"
+
+namespace organizer {
+
+class PoolPathIndex;
+using TrackListPtr = std::shared_ptr<CatalogueList>;
+
+// Results of the add operations.
+enum AddResult : int { kAddCancelled = 0, kAddNotTaken = 1, kAddKnown = 2, kAddAdded = 3 };
+
+// Order of the set of track lists: by list name, then by file path (byte comparison).
+struct TrackListLess {
+  bool operator()(const TrackListPtr& a, const TrackListPtr& b) const;
+};
+
+class COrganizerCatalogue {
+ public:
+  static constexpr const char* kPoolFileName = "MASTER.QSI";
+  static constexpr const char* kListsFileName = "MASTERTRACKS.QSI";
+  // The longest list name a song-list file holds.
+  static constexpr size_t kMaxListNameLength = 39;
+
+  // songListFolder: where the catalogue files live (created when missing); empty for the
+  // program's own SongList folder. Nothing is read yet.
+  explicit COrganizerCatalogue(std::string songListFolder = {});
+  virtual ~COrganizerCatalogue();
+  COrganizerCatalogue(const COrganizerCatalogue&) = delete;
+  COrganizerCatalogue& operator=(const COrganizerCatalogue&) = delete;
+
+  const std::string& GetSongListFolder() const { return m_folder; }
+  const std::string& GetPoolFilePath() const { return m_poolPath; }
+  const std::string& GetListsFilePath() const { return m_listsPath; }
+
+  // The page windows the change messages go to, in the order Track Pool, Track Lists, Record
+  // Tracks; a null handle is a page without a window.
+  void SetPageWindows(platform::HWND trackPool, platform::HWND trackLists, platform::HWND recordTracks);
+
+  // ---- Loads (the first-run scan thread; they hold the scan locks) ----
+  // Loads the pool from MASTER.QSI while the track scan is pending, drains the queued tracks,
+  // saves, and clears the pending flag. False when the pool was loaded already.
+  bool LoadTrackPool();
+  // Loads MASTERTRACKS.QSI and every track list it names while the list scan is pending,
+  // drains the queued lists, saves, clears the pending flag and loads the filter.
+  bool LoadTrackLists();
+  bool IsTrackScanPending() const;
+  bool IsListScanPending() const;
+
+  // ---- Lookups (any thread) ----
+  PoolRecordPtr FindPoolTrack(const std::string& path) const;
+  PoolRecordPtr FindPoolTrackBySerial(uint64_t serial) const;
+  bool FindTrackList(const std::string& path, TrackListPtr* list) const;
+  TrackListPtr FindTrackListObject(const CatalogueList* list) const;
+  TrackListPtr FindTrackListBySerial(uint64_t serial) const;
+  // The pool's records in pool order, the track lists in set order.
+  std::vector<PoolRecordPtr> SnapshotPool() const;
+  std::vector<TrackListPtr> SnapshotTrackLists() const;
+  TrackListPtr GetPool() const { return m_pool; }
+  // A copy of a track list's entries as they stand, for a page thread to read at leisure.
+  std::unique_ptr<CatalogueList> CopyTrackList(const TrackListPtr& list) const;
+  int64_t GetPoolTotalTime() const;
+
+  // ---- Current list (the Track Pool filter) ----
+  TrackListPtr GetCurrentList() const;
+  bool IsTrackListCurrent() const;
+  void SelectPoolAsCurrent();
+  void SelectListAsCurrent(const TrackListPtr& list);
+  std::string GetCurrentListName() const;
+  // Chooses the current list once, from the saved filter name; the pool when none matches.
+  void LoadFilter();
+  void SaveFilter();
+  // The filter's stored name; the window keeps it in the profile.
+  virtual std::string ReadFilterName();
+  virtual void WriteFilterName(const std::string& name);
+
+  // ---- Tracks ----
+  bool AddTrackFile(const std::string& path, PoolRecordPtr* record = nullptr);
+  int AddPoolTrack(const std::string& path, PoolRecordPtr* record = nullptr);
+  // Removes every pool entry of the record's path (and, when a track list is current, every
+  // entry of that list), in one pass and one save each; sends WM_ORGANIZER_TRACK_REMOVED.
+  int RemovePoolTrack(const PoolRecordPtr& record);
+  // Removes the entries whose files are gone for good (IsFileGoneForGood), in one save.
+  bool RemoveMissingPoolTracks();
+  void ClearPool();
+
+  // A batch of additions (a walk, a command adding many files): within it MASTER.QSI is
+  // written at most once a second and when the batch ends. Batches nest.
+  void BeginAddBatch();
+  // False when the last write of the pool failed.
+  bool EndAddBatch();
+
+  // ---- Track lists ----
+  int AddTrackListFile(const std::string& path, bool fromScan);
+  int ImportTrackListFile(const std::string& path, TrackListPtr* list);
+  // Creates a new, empty track list named name (the part before its last '.'), saved in the
+  // SongList folder and registered. kAddNotTaken (nothing registered) when its file could not
+  // be written.
+  int LoadTrackListFile(const std::string& name, TrackListPtr* list);
+  void DeleteTrackList(const TrackListPtr& list);
+  int UpdateTrackListEntry(const TrackListPtr& list, const std::string& oldPath);
+  // Gives a track list a new name: saves it under its new path, updates and saves
+  // MASTERTRACKS.QSI, and only then deletes the old file. An unchanged path is saved in place.
+  // False, and nothing changed on disk, when the new file could not be written or its path is
+  // another list's.
+  bool RenameTrackList(const TrackListPtr& list, const std::string& newName);
+  bool MakeTrackListPath(const TrackListPtr& list, std::string* path) const;
+  bool AppendTrackListFileName(std::string& name, std::string* path) const;
+
+  // ---- Flags ----
+  void SetCancel(bool cancel) { m_cancel.store(cancel); }
+  bool IsCancelled() const { return m_cancel.load(); }
+  void SetDriveScanRunning(bool running) { m_driveScanRunning.store(running); }
+  // True when a write of a catalogue or list file failed since the catalogue was made.
+  bool HadWriteFailure() const { return m_writeFailed.load(); }
+
+ // Change messages to the pages (also posted by the pages' own commands).
+  platform::LRESULT PostToPages(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
+  void NotifyTrackAdded(const PoolRecordPtr& record);
+  void NotifyListAdded(const TrackListPtr& list);
+  void NotifyTrackUpdated(const PoolRecordPtr& record);
+  void NotifyListChanged(const TrackListPtr& list);
+  void NotifyShowList(int flag, const TrackListPtr& list);
+  void NotifyCurrentListChanged();
+  void NotifyShowPool();
+  void SendTrackRemoved(const PoolRecordPtr& record);
+  void NotifyListRemoved(const TrackListPtr& list);
+
+ protected:
+  // Index of the active page for WM_ORGANIZER_LIST_CHANGED; the window overrides it.
+  virtual int ActivePageIndex() const { return 0; }
+
+ private:
+  // Applies the queued tracks or lists; the loads call them, and so do the walks.
+  void DrainPendingTracks();
+  void DrainPendingLists();
+  // Enters a record for pool entry index (model lock held).
+  PoolRecordPtr MakeRecordLocked(int index) REQUIRES(m_modelLock);
+  PoolRecordPtr FindPoolTrackLocked(const std::string& path) const REQUIRES_SHARED(m_modelLock);
+  TrackListPtr FindTrackListLocked(const std::string& path) const REQUIRES_SHARED(m_modelLock);
+  void SavePool();
+  void SavePoolNowOrLater();
+  bool SaveList(CatalogueList& list);
+  void InsertListLocked(const TrackListPtr& list) REQUIRES(m_modelLock);
+  void EraseListLocked(const TrackListPtr& list) REQUIRES(m_modelLock);
+  int IndexOfListsEntry(const std::string& path) const;
+  uint64_t NextSerial() { return ++m_lastSerial; }
+
+  // Set at construction.
+  std::string m_folder;
+  std::string m_poolPath;
+  std::string m_listsPath;
+
+  // Locks, in the order they are taken: a scan lock, then the change lock, then a queue lock,
+  // then the model lock.
+  platform::CriticalSection m_trackScanLock;
+  platform::CriticalSection m_listScanLock;
+  platform::CriticalSection m_changeLock;
+  platform::CriticalSection m_trackQueueLock;
+  platform::CriticalSection m_listQueueLock;
+  platform::CriticalSection m_filterLock;
+  mutable platform::ReaderWriterLock m_modelLock;
+
+  // Guarded by the queue locks.
+  bool m_trackScanPending GUARDED_BY(m_trackQueueLock) = true;
+  bool m_listScanPending GUARDED_BY(m_listQueueLock) = true;
+  std::vector<std::string> m_pendingTracks GUARDED_BY(m_trackQueueLock);
+  std::vector<std::string> m_pendingLists GUARDED_BY(m_listQueueLock);
+
+  // The model: changed under the change lock, with the model lock exclusive while memory
+  // changes; read under the model lock shared (or under the change lock by the changer).
+  TrackListPtr m_pool;
+  TrackListPtr m_listOfLists;
+  std::vector<PoolRecordPtr> m_records GUARDED_BY(m_modelLock);  // one per pool entry, in order
+  std::unique_ptr<PoolPathIndex> m_index PT_GUARDED_BY(m_modelLock);
+  std::set<TrackListPtr, TrackListLess> m_lists GUARDED_BY(m_modelLock);
+  std::unordered_map<uint64_t, TrackListPtr> m_listsBySerial GUARDED_BY(m_modelLock);
+  TrackListPtr m_currentList GUARDED_BY(m_modelLock);
+
+  // Owned by the changing thread (the change lock).
+  int m_batchDepth = 0;
+  bool m_poolDirty = false;
+  int64_t m_lastPoolSaveMs = 0;
+
+  std::atomic<uint64_t> m_lastSerial{0};
+  std::atomic<bool> m_cancel{false};
+  std::atomic<bool> m_driveScanRunning{false};
+  std::atomic<bool> m_writeFailed{false};
+  std::atomic<bool> m_poolChanged{false};
+
+  // The page windows, set by the window on the user-interface thread.
+  std::atomic<platform::HWND> m_pages[3] = {nullptr, nullptr, nullptr};
+};
+
+}  // namespace organizer

@@ -1,0 +1,35 @@
+#pragma once
+// How the catalogue tells paths apart and which files it takes.
+//
+// A path is stored and looked up exactly as given: "A.mp3" and "a.mp3" are two tracks on a file
+// system that tells them apart. Two paths that differ only in letter case are one track only
+// when they name the same existing file (a file system that ignores case, such as FAT or SMB).
+#include <string>
+#include <string_view>
+
+namespace organizer {
+
+// The longest path an entry's path field holds (512 bytes with its terminator).
+inline constexpr size_t kMaxEntryPathLength = 511;
+
+// The extension from the last '.', upper-cased ASCII; empty when the name has no '.'.
+std::string UpperExtension(std::string_view path);
+// ".QV1", ".VQT", ".MP3" or ".WAV" in any case; ".WAV" not while a drive scan walks the disks.
+bool IsTrackFileName(std::string_view path, bool driveScanRunning);
+bool IsTrackListFileName(std::string_view path);
+
+// ASCII upper-casing of the whole path: the key under which paths of one spelling but another
+// letter case are found, to be confirmed with IsSamePath.
+std::string CaseFoldKey(std::string_view path);
+// Equal paths, or paths equal apart from letter case that name the same existing file.
+bool IsSamePath(const std::string& a, const std::string& b);
+
+// True when the file is gone for good: it does not exist, while its folder exists, can be
+// listed and is not empty. A folder that is missing, unreadable or empty (an unmounted drive,
+// a share not connected) keeps its entries.
+bool IsFileGoneForGood(const std::string& path);
+
+// The folder part of a path (up to and with its last '/'), empty when it has none.
+std::string FolderOf(const std::string& path);
+
+}  // namespace organizer

@@ -1,0 +1,33 @@
+#pragma once
+// Track states: what kind of track a path names, found by probing the file once, and the icon
+// pair (image and mask bitmap ids) each state is shown with. The state is also the index of
+// its icon in the organizer's image list.
+#include <string>
+
+namespace organizer {
+
+enum TrackState : int {
+  kStateNotProbed = -1,
+  kStateTrackFile = 0,    // a track file of the player's own format that opens
+  kStateUnreadable = 3,   // a file that cannot be opened, or is missing
+  kStateStream = 5,       // a stream address
+  kStateMp3File = 11,
+  kStateTrackList = 12,   // top-level items of the track-list trees
+  kStateRecorder = 13,    // a CD recorder in the disc tree
+  kStateWavFile = 14,
+};
+
+inline constexpr int kTrackStateCount = 15;
+
+// TRUE with the bitmap ids of a state 0 to 14; FALSE (outputs untouched) for any other value.
+bool GetTrackStateIcons(int state, int* imageId, int* maskId);
+
+// Probes a path: a stream address gives 5 without touching the disk; otherwise the reader that
+// the extension (any letter case) names opens it: MP3 11, WAV 14, anything else a track file 0;
+// a file that does not open gives 3.
+int GetTrackState(const std::string& path);
+
+// Probes like GetTrackState and gives the state's icon pair; the result is -1.
+int GetTrackStateAndIcons(const std::string& path, int* imageId, int* maskId);
+
+}  // namespace organizer

@@ -1,0 +1,191 @@
+// The track pool: its load, lookups, removals, totals and the files it keeps.
+#include "organizer/track_state.h"
+#include "catalogue_fixture.h"
+
+namespace {
+
+using catalogue_test::Entry;
+using catalogue_test::ListPaths;
+using catalogue_test::RecordingPage;
+using catalogue_test::TestCatalogue;
+using catalogue_test::WriteBytes;
+using catalogue_test::WriteList;
+
+class CataloguePool : public ::testing::Test {
+ protected:
+  std::string Music(const std::string& name) const { return m_folder.Path() + "Music/" + name; }
+  std::string SongLists() const { return m_folder.Path() + "SongList/"; }
+  std::string PoolFile() const { return SongLists() + "MASTER.QSI"; }
+  std::string Present(const std::string& name) { return catalogue_test::Copy(catalogue_test::FixtureWav(), Music(name)); }
+  std::vector<std::string> AsideFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(SongLists())) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".unreadable-") != std::string::npos) names.push_back(name);
+    }
+    return names;
+  }
+
+  testsupport::TempFolder m_folder;
+  testsupport::RegistrySandbox m_registry;
+};
+
+TEST_F(CataloguePool, LoadDropsOnlyFilesGoneForGoodAndKeepsAMovedAwayFolder) {
+  const std::string kept = Present("kept.wav");
+  const std::string gone = Music("gone.wav");
+  const std::string away = m_folder.Path() + "Unplugged/away.wav";  // its whole folder is missing
+  std::filesystem::create_directories(SongLists());
+  WriteList(PoolFile(), {Entry(kept), Entry(gone), Entry(away)});
+
+  TestCatalogue catalogue(SongLists());
+  ASSERT_TRUE(catalogue.LoadTrackPool());
+  EXPECT_FALSE(catalogue.IsTrackScanPending());
+  EXPECT_FALSE(catalogue.LoadTrackPool());  // once only
+  const auto records = catalogue.SnapshotPool();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(media::FieldText(records[0]->entry.path), kept);
+  EXPECT_EQ(records[0]->state.load(), organizer::kStateNotProbed);
+  EXPECT_EQ(media::FieldText(records[1]->entry.path), away);
+  EXPECT_EQ(records[1]->state.load(), organizer::kStateUnreadable);
+  EXPECT_EQ(ListPaths(PoolFile()), (std::vector<std::string>{kept, away}));
+}
+
+TEST_F(CataloguePool, LookupsAreExactUnlessTheFileIsTheSame) {
+  const std::string upper = Present("A.wav");
+  const std::string lower = Present("a.wav");
+  const std::string song = Present("Song.wav");
+  ASSERT_EQ(link(song.c_str(), Music("SONG.WAV").c_str()), 0);
+  std::filesystem::create_directories(SongLists());
+  WriteList(PoolFile(), {Entry(upper, "Upper"), Entry(lower, "Lower"), Entry(song, "Song")});
+  TestCatalogue catalogue(SongLists());
+  catalogue.LoadTrackPool();
+
+  ASSERT_EQ(catalogue.SnapshotPool().size(), 3u);
+  EXPECT_STREQ(catalogue.FindPoolTrack(upper)->entry.title, "Upper");
+  EXPECT_STREQ(catalogue.FindPoolTrack(lower)->entry.title, "Lower");
+  EXPECT_STREQ(catalogue.FindPoolTrack(Music("SONG.WAV"))->entry.title, "Song");
+  EXPECT_EQ(catalogue.FindPoolTrack(Music("sONG.wav")), nullptr);
+  const auto record = catalogue.FindPoolTrack(song);
+  EXPECT_EQ(catalogue.FindPoolTrackBySerial(record->serial), record);
+}
+
+TEST_F(CataloguePool, RemovingATrackRemovesEveryEntryFromPoolAndCurrentListInOnePass) {
+  const std::string twice = Present("twice.wav");
+  const std::string other = Present("other.wav");
+  std::filesystem::create_directories(SongLists());
+  WriteList(PoolFile(), {Entry(twice), Entry(other), Entry(twice)});
+  const std::string listFile = SongLists() + "Mix.qsl";
+  WriteList(listFile, {Entry(twice), Entry(other), Entry(twice)}, "Mix");
+  WriteList(SongLists() + "MASTERTRACKS.QSI", {Entry(listFile)});
+
+  TestCatalogue catalogue(SongLists());
+  catalogue.filter = "MIX";
+  RecordingPage page(catalogue);
+  catalogue.SetPageWindows(page.Handle(), nullptr, nullptr);
+  catalogue.LoadTrackPool();
+  catalogue.LoadTrackLists();
+  ASSERT_TRUE(catalogue.IsTrackListCurrent());
+  EXPECT_EQ(catalogue.GetCurrentListName(), "Mix");
+
+  const organizer::PoolRecordPtr record = catalogue.FindPoolTrack(twice);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(catalogue.RemovePoolTrack(record), 1);
+  // The removal was sent, so it arrived before RemovePoolTrack returned.
+  ASSERT_EQ(page.received.size(), 1u);
+  EXPECT_EQ(page.received[0].message, organizer::WM_ORGANIZER_TRACK_REMOVED);
+  EXPECT_EQ(page.received[0].subject, twice);
+  EXPECT_FALSE(page.stillInPool);
+
+  EXPECT_EQ(ListPaths(PoolFile()), std::vector<std::string>{other});
+  EXPECT_EQ(ListPaths(listFile), std::vector<std::string>{other});
+  EXPECT_EQ(catalogue.FindPoolTrack(twice), nullptr);
+  EXPECT_EQ(catalogue.FindPoolTrackBySerial(record->serial), nullptr);
+  EXPECT_EQ(catalogue.GetPoolTotalTime(), 1000);
+  EXPECT_EQ(catalogue.RemovePoolTrack(record), 0);  // no longer in the pool
+  EXPECT_EQ(catalogue.RemovePoolTrack(nullptr), 0);
+}
+
+TEST_F(CataloguePool, PruneRemovesWhatIsGoneAndKeepsUnmountedDrives) {
+  const std::string kept = Present("kept.wav");
+  const std::string goes = Present("goes.wav");
+  const std::string away = m_folder.Path() + "Drive/away.wav";
+  catalogue_test::Copy(catalogue_test::FixtureWav(), away);
+  std::filesystem::create_directories(SongLists());
+  WriteList(PoolFile(), {Entry(kept), Entry(goes), Entry(away)});
+  TestCatalogue catalogue(SongLists());
+  catalogue.LoadTrackPool();
+  const organizer::PoolRecordPtr held = catalogue.FindPoolTrack(goes);
+
+  std::filesystem::remove(goes);
+  std::filesystem::remove_all(m_folder.Path() + "Drive");  // unplugged
+  EXPECT_TRUE(catalogue.RemoveMissingPoolTracks());
+  EXPECT_FALSE(catalogue.RemoveMissingPoolTracks());
+  EXPECT_EQ(ListPaths(PoolFile()), (std::vector<std::string>{kept, away}));
+  // A page that still shows the record can read it.
+  EXPECT_EQ(media::FieldText(held->entry.path), goes);
+}
+
+TEST_F(CataloguePool, TotalsPassThirtyTwoBits) {
+  std::vector<media::songlist_entry> entries;
+  for (int i = 0; i < 3000; ++i) entries.push_back(Entry(m_folder.Path() + "Offline/" + std::to_string(i) + ".wav", "T", 1000000));
+  std::filesystem::create_directories(SongLists());
+  WriteList(PoolFile(), entries);
+  TestCatalogue catalogue(SongLists());
+  catalogue.LoadTrackPool();
+  EXPECT_EQ(catalogue.GetPoolTotalTime(), int64_t{3000} * 1000000);
+}
+
+TEST_F(CataloguePool, UnreadableAndCutPoolFilesAreKeptAside) {
+  std::filesystem::create_directories(SongLists());
+  const std::string a = Present("a.wav");
+  const std::string b = Present("b.wav");
+  const std::string c = Present("c.wav");
+  WriteList(PoolFile(), {Entry(a), Entry(b), Entry(c)});
+  std::string bytes = catalogue_test::ReadBytes(PoolFile());
+  bytes.resize(bytes.rfind("c.wav"));  // cut inside the last entry
+  WriteBytes(PoolFile(), bytes);
+  {
+    TestCatalogue catalogue(SongLists());
+    catalogue.LoadTrackPool();
+    EXPECT_EQ(catalogue.SnapshotPool().size(), 2u);  // the entries read whole
+  }
+  ASSERT_EQ(AsideFiles().size(), 1u);
+  EXPECT_EQ(catalogue_test::ReadBytes(SongLists() + AsideFiles()[0]), bytes);
+  EXPECT_EQ(ListPaths(PoolFile()), (std::vector<std::string>{a, b}));
+}
+
+TEST_F(CataloguePool, APoolFileThatCannotBeReadIsNeverWrittenOver) {
+  std::filesystem::create_directories(SongLists());
+  const std::string garbage = std::string(40, 'n') + "XXXX" + std::string(100, '\x01');
+  WriteBytes(PoolFile(), garbage);
+  {
+    TestCatalogue catalogue(SongLists());
+    catalogue.LoadTrackPool();
+    EXPECT_TRUE(catalogue.SnapshotPool().empty());
+  }
+  ASSERT_EQ(AsideFiles().size(), 1u);
+  EXPECT_EQ(catalogue_test::ReadBytes(SongLists() + AsideFiles()[0]), garbage);
+  EXPECT_TRUE(ListPaths(PoolFile()).empty());
+}
+
+TEST_F(CataloguePool, RefusesAbsentFilesLongPathsAndWavesDuringADriveScan) {
+  std::filesystem::create_directories(SongLists());
+  TestCatalogue catalogue(SongLists());
+  catalogue.LoadTrackPool();
+  std::string deep = m_folder.Path();
+  while (deep.size() < 520) deep += std::string(100, 'd') + "/";
+  const std::string longPath = catalogue_test::Copy(catalogue_test::FixtureWav(), deep + "long.wav");
+  EXPECT_EQ(catalogue.AddPoolTrack(longPath), organizer::kAddNotTaken);
+  EXPECT_EQ(catalogue.AddPoolTrack(Music("absent.wav")), organizer::kAddNotTaken);
+  EXPECT_EQ(catalogue.AddPoolTrack(Music("notes.txt")), organizer::kAddNotTaken);
+  const std::string wave = Present("SONG.wav");
+  catalogue.SetDriveScanRunning(true);
+  EXPECT_EQ(catalogue.AddPoolTrack(wave), organizer::kAddNotTaken);
+  catalogue.SetCancel(true);
+  EXPECT_EQ(catalogue.AddPoolTrack(wave), organizer::kAddCancelled);
+  EXPECT_FALSE(catalogue.AddTrackFile(wave));
+  EXPECT_TRUE(catalogue.SnapshotPool().empty());
+  EXPECT_TRUE(ListPaths(PoolFile()).empty());
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The catalogue tool as a user runs it: one process per command over a SongList folder.
+#include <sys/wait.h>
+
+#include "support/child_process.h"
+#include "catalogue_fixture.h"
+
+namespace {
+
+struct Result {
+  std::vector<std::string> lines;
+  int status = -1;
+};
+
+class CatalogueTool : public ::testing::Test {
+ protected:
+  Result Run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), SongLists());
+    testsupport::ChildProcess child("catalogue", arguments, {"TAVORO_REGISTRY_DIR=" + m_folder.Path() + "registry"});
+    Result result;
+    std::string line;
+    while (child.ReadLine(line, 30000)) result.lines.push_back(line);
+    const int status = child.Wait();
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+  }
+  std::string SongLists() const { return m_folder.Path() + "SongList"; }
+  std::string Music(const std::string& name) const { return m_folder.Path() + "Music/" + name; }
+
+  testsupport::TempFolder m_folder;
+};
+
+TEST_F(CatalogueTool, AddsListsSortsAndRemovesTracksOfEveryKind) {
+  const std::string mp3 = catalogue_test::Copy(std::string(TAVORO_TEST_DATA) + "/mp3/l3_m1_44k_switched_blocks.mp3", Music("Drive/Beta.MP3"));
+  const std::string wav = catalogue_test::Copy(catalogue_test::FixtureWav(), Music("alpha\ttab.wav"));
+  const std::string track = catalogue_test::Copy(catalogue_test::FixtureTrack(), Music("intro.qv1"));
+  const std::string bad = Music("broken.mp3");
+  catalogue_test::WriteBytes(bad, "no frames here");
+
+  Result added = Run({"add", mp3, wav, track, bad, Music("absent.wav"), mp3});
+  ASSERT_EQ(added.status, 0);
+  EXPECT_EQ(added.lines, (std::vector<std::string>{"added\t" + mp3, "added\t" + Music("alpha\\ttab.wav"), "added\t" + track,
+                                                   "refused\t" + bad, "refused\t" + Music("absent.wav"), "known\t" + mp3}));
+
+  Result listed = Run({"list", "--sort", "title"});
+  ASSERT_EQ(listed.status, 0);
+  ASSERT_EQ(listed.lines.size(), 3u);
+  // N STATE KIND MS TITLE PATH; N is the pool index, the rows in title order.
+  auto fields = [](const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) out.push_back(field);
+    return out;
+  };
+  const auto first = fields(listed.lines[0]);
+  const auto second = fields(listed.lines[1]);
+  const auto third = fields(listed.lines[2]);
+  ASSERT_EQ(first.size(), 6u);
+  EXPECT_EQ(first[0], "1");
+  EXPECT_EQ(first[1], "14");
+  EXPECT_EQ(first[2], "wav");
+  EXPECT_EQ(first[4], "alpha\\ttab");
+  EXPECT_EQ(second[0], "0");
+  EXPECT_EQ(second[1], "11");
+  EXPECT_EQ(second[2], "mp3");
+  EXPECT_EQ(second[4], "Beta");
+  EXPECT_EQ(third[1], "0");
+  EXPECT_EQ(third[2], "track");
+  EXPECT_EQ(third[4], "Welcome");
+
+  // A drive that is not there keeps its tracks, shown as missing; once the folder is back and
+  // holds other files, the track is gone for good and the next load drops it.
+  std::filesystem::rename(Music("Drive"), Music("Unplugged"));
+  Result missing = Run({"list"});
+  ASSERT_EQ(missing.lines.size(), 3u);
+  EXPECT_EQ(fields(missing.lines[0])[1], "3");
+  EXPECT_EQ(fields(missing.lines[0])[2], "missing");
+  EXPECT_TRUE(Run({"prune"}).lines.empty());
+  catalogue_test::WriteBytes(Music("Drive/other.txt"), "x");
+  EXPECT_EQ(Run({"list"}).lines.size(), 2u);
+
+  Result removed = Run({"--events", "remove", "0", Music("nothing.wav")});  // alpha is first now
+  EXPECT_EQ(removed.lines, (std::vector<std::string>{"event\tTRACK_REMOVED\t0\t" + Music("alpha\\ttab.wav"),
+                                                     "removed\t" + Music("alpha\\ttab.wav"), "absent\t" + Music("nothing.wav")}));
+  EXPECT_EQ(Run({"list"}).lines.size(), 1u);
+}
+
+TEST_F(CatalogueTool, TrackListCommandsAndTheirEvents) {
+  Result created = Run({"--events", "new-list", "Road Trip"});
+  ASSERT_EQ(created.status, 0);
+  const std::string file = SongLists() + "/Road Trip.qsl";
+  EXPECT_EQ(created.lines, (std::vector<std::string>{"created\tRoad Trip\t" + file, "event\tLIST_ADDED\t1\t" + file}));
+  EXPECT_EQ(Run({"lists"}).lines, std::vector<std::string>{"0\t0\t0\tRoad Trip\t" + file});
+  Result renamed = Run({"rename-list", "0", "Tour"});
+  EXPECT_EQ(renamed.lines, std::vector<std::string>{"renamed\t" + file + "\t" + SongLists() + "/Tour.qsl"});
+  EXPECT_EQ(Run({"add-list", SongLists() + "/Tour.qsl"}).lines, std::vector<std::string>{"known\t" + SongLists() + "/Tour.qsl"});
+  EXPECT_EQ(Run({"delete-list", "0"}).lines, std::vector<std::string>{"deleted\t" + SongLists() + "/Tour.qsl"});
+  EXPECT_TRUE(Run({"lists"}).lines.empty());
+  EXPECT_EQ(Run({"add-list", SongLists() + "/Tour.qsl"}).lines, std::vector<std::string>{"added\t" + SongLists() + "/Tour.qsl"});
+}
+
+TEST_F(CatalogueTool, MistakesEndWithStatusOne) {
+  const std::vector<std::vector<std::string>> mistakes = {
+      {"list", "--sort", "colour"}, {"frobnicate"}, {"rename-list", "7", "X"}, {"delete-list", "x"}, {"new-list"}, {"prune", "extra"},
+  };
+  for (const auto& arguments : mistakes) {
+    const Result result = Run(arguments);
+    EXPECT_EQ(result.status, 1) << arguments[0];
+    EXPECT_TRUE(result.lines.empty()) << arguments[0];
+  }
+}
+
+}  // namespace
