@@ -1,0 +1,74 @@
+#pragma once
+// CMp3FileScanner: finds where the audio of an MP3 file lies. GetInfo reports the first valid
+// frame header and its offset, the end of the audio once the trailers behind it (ID3v1 tag,
+// Lyrics3 block, data frames) are cut off, and the ID3v1 texts. The search for the first frame
+// starts behind a leading ID3v2 tag, whose bytes (a UTF-16 byte-order mark, say) can look like
+// a frame header. The scanner only reads; the file stays open and belongs to the caller.
+//
+// Threads: one thread at a time, on the thread that owns the file.
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/file_io.h"
+#include "media/id3v1_tag.h"
+#include "media/mpeg_audio_header.h"
+
+namespace media {
+
+struct CMp3FileInfo {
+  bool found = false;  // a valid frame header exists
+  uint32_t firstFrameOffset = 0;
+  uint32_t audioEnd = 0;  // exclusive
+  bool hasDataFrames = false;
+  uint32_t dataFrameBytes = 0;  // bytes the data frames take in front of the trailers
+  CMpegHeader firstHeader;
+  bool hasId3v1 = false;
+  CId3v1Tag id3v1;
+  // What else stands around the audio.
+  uint32_t id3v2Bytes = 0;    // leading ID3v2 tags, 0 without one
+  uint32_t lyrics3Bytes = 0;  // the Lyrics3 block in front of the ID3v1 tag, 0 without one
+};
+
+class CMp3FileScanner {
+ public:
+  // The size of the sync search's window, and of each window of the Lyrics3 search.
+  static constexpr size_t kWindowSize = 1024;
+
+  explicit CMp3FileScanner(foundation::CFileIO* file) : m_file(file) {}
+  ~CMp3FileScanner();
+  CMp3FileScanner(const CMp3FileScanner&) = delete;
+  CMp3FileScanner& operator=(const CMp3FileScanner&) = delete;
+
+  // False for an empty or unreadable file, or one whose end cannot be sought (or past 4 GiB);
+  // true otherwise, with out.found telling whether any frame header was found.
+  bool GetInfo(CMp3FileInfo& out);
+
+ private:
+  bool ReadAt(uint64_t offset, void* buffer, size_t n);
+  // The offset behind the ID3v2 tags at the start of the file; 0 without one.
+  uint32_t SkipId3v2Tags();
+  // From the file position: the next valid frame header, which becomes the last sync found.
+  bool FindSync();
+  bool FindFirstFrame(uint32_t from);
+  bool ReadId3v1();
+  uint32_t GetLyrics3Size();
+  // Lowers the audio end to the first of the data frames that end the audio; false when there
+  // are none.
+  bool FindDataFrames();
+  // Appends file bytes to the sync window until it holds kWindowSize or the file ends.
+  void FillWindow();
+
+  foundation::CFileIO* const m_file;
+  CMp3FileInfo m_info;
+  uint64_t m_fileLength = 0;
+  // The sync search: the window holds m_held bytes from m_window + m_start; m_readOffset is the
+  // file offset just behind them.
+  uint8_t m_window[2 * kWindowSize] = {};
+  size_t m_start = 0;
+  size_t m_held = 0;
+  uint64_t m_readOffset = 0;
+  uint32_t m_lastSyncOffset = 0;
+  CMpegHeader m_lastSyncHeader;
+};
+
+}  // namespace media

@@ -1,0 +1,203 @@
+#include "media/mp3_file_source.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "engine/engine_errors.h"
+#include "engine/media_format.h"
+#include "platform/code_page.h"
+
+namespace media {
+
+namespace {
+
+void PutBe32(uint8_t* at, uint32_t value) {
+  at[0] = static_cast<uint8_t>(value >> 24);
+  at[1] = static_cast<uint8_t>(value >> 16);
+  at[2] = static_cast<uint8_t>(value >> 8);
+  at[3] = static_cast<uint8_t>(value);
+}
+
+// How many bytes of text fit in limit without cutting a character: a UTF-8 text is cut in
+// front of a sequence; other texts are taken as single-byte.
+size_t WholeCharacters(const std::string& text, size_t limit) {
+  if (limit >= text.size()) return text.size();
+  if (!platform::IsValidUtf8(text)) return limit;
+  size_t n = limit;
+  while (n > 0 && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+}  // namespace
+
+std::vector<Mp3SeekPoint> BuildMp3SeekTable(uint32_t first, uint32_t dataLength, uint32_t seconds, uint32_t bitRate) {
+  std::vector<Mp3SeekPoint> table;
+  const uint64_t n = seconds == 0 ? 1 : uint64_t{seconds} * 5;
+  // Each point lies as many bytes on as its time takes at the bit rate: spread over the whole
+  // data, the points of a stream that lasts a fraction of a second past its whole seconds would
+  // run ahead of their times.
+  const uint64_t step = dataLength / n;
+  const uint64_t dt = uint64_t{seconds} * 1000 / n;
+  try {
+    table.reserve(static_cast<size_t>(n + 2));
+  } catch (const std::bad_alloc&) {
+    return table;  // no seek table: seeks start from the beginning
+  }
+  for (uint64_t i = 0; i <= n; ++i) {
+    const uint64_t at = seconds == 0 || bitRate == 0 ? i * step : std::min<uint64_t>(i * dt * bitRate / 8000, dataLength);
+    table.push_back({static_cast<uint32_t>(first + at), static_cast<uint32_t>(i * dt)});
+  }
+  table.push_back({first + dataLength, static_cast<uint32_t>(std::min<uint64_t>(uint64_t{seconds} * 1000, UINT32_MAX))});
+  return table;
+}
+
+CMp3FileSource::~CMp3FileSource() { Close(); }
+
+int CMp3FileSource::Open(const std::string& path, int flag) {
+  const int result = CFileSource::Open(path, flag);
+  // A file that did not open or is not MP3 stays closed.
+  if (result != engine::kEngineOk) m_file.reset();
+  return result;
+}
+
+int CMp3FileSource::Close() {
+  CFileSource::Close();
+  m_info = CMp3FileInfo();
+  m_measure = Mp3StreamMeasure();
+  m_record.reset();
+  m_seekTable.clear();
+  m_tags.clear();
+  m_hasMarks = false;
+  m_sealtoneRecord.reset();
+  m_songFileCount = 0;
+  m_dataOffset = 0;
+  m_dataLength = 0;
+  m_startPosition = 0;
+  m_endPosition = 0;
+  m_skipTime = 0;
+  m_startTime = 0;
+  return engine::kEngineOk;
+}
+
+uint32_t CMp3FileSource::DurationSeconds() const {
+  if (!m_record) return 0;
+  // A variable bit rate stream lasts as long as its frames play.
+  if (m_measure.vbr && m_measure.counted && m_info.firstHeader.sampleRate > 0)
+    return static_cast<uint32_t>(m_measure.samples / static_cast<uint64_t>(m_info.firstHeader.sampleRate));
+  if (m_measure.bitRate == 0) return 0;
+  return static_cast<uint32_t>(uint64_t{m_record->dataLength} * 8 / m_measure.bitRate);
+}
+
+uint32_t CMp3FileSource::AverageFrameLength() const {
+  const CMpegHeader& h = m_info.firstHeader;
+  if (h.sampleRate <= 0) return 0;
+  if (h.layer == 1) return static_cast<uint32_t>(uint64_t{12} * m_measure.bitRate / static_cast<uint32_t>(h.sampleRate) * 4);
+  return static_cast<uint32_t>(uint64_t(h.SamplesPerFrame() / 8) * m_measure.bitRate / static_cast<uint32_t>(h.sampleRate));
+}
+
+int CMp3FileSource::ReadHeader() {
+  CMp3FileScanner scanner(m_file.get());
+  if (!scanner.GetInfo(m_info) || !m_info.found) return kErrNotMp3;
+  MeasureMp3Stream(*m_file, m_info, &m_measure);
+
+  const uint32_t first = m_info.firstFrameOffset;
+  const uint32_t span = m_info.audioEnd > first ? m_info.audioEnd - first : 0;
+  m_dataOffset = first;
+  // The whole audio range is played; the stream's data length, from which its duration and
+  // seek points follow, is one byte less.
+  m_dataLength = span;
+  m_record.reset(new (std::nothrow) SongFileRecord());
+  if (!m_record) return engine::kErrDeviceCreateFailed;
+  SongFileRecord& r = *m_record;
+  r.codecType = static_cast<uint16_t>(engine::kCodecMp3);
+  r.bitRate = std::max<uint32_t>(m_measure.bitRate / 1000, 1);
+  r.dataLength = span > 0 ? span - 1 : 0;
+  r.sampleRate = static_cast<uint32_t>(m_info.firstHeader.sampleRate);
+  r.channels = m_info.firstHeader.channels;
+  r.bytesPerSample = 2;
+  m_seekTable = BuildMp3SeekTable(first, r.dataLength, DurationSeconds(), m_measure.bitRate);
+  r.seekCount = static_cast<uint32_t>(m_seekTable.size());
+  PutBe32(r.raw + kSongFileBitRateAt, r.bitRate);
+  PutBe32(r.raw + kSongFileDataLengthAt, r.dataLength);
+  PutBe32(r.raw + kSongFileSampleRateAt, r.sampleRate);
+  r.raw[kSongFileChannelsAt] = r.channels;
+  r.raw[kSongFileBytesPerSampleAt] = r.bytesPerSample;
+  PutBe32(r.raw + kSongFileSeekCountAt, r.seekCount);
+
+  if (m_info.hasId3v1) LoadTagTexts();
+  // The marks themselves are read from the data frames by the mark check.
+  m_hasMarks = m_info.hasDataFrames;
+  m_songFileCount = 1;
+  m_currentSongFile = 0;
+  return engine::kEngineOk;
+}
+
+void CMp3FileSource::LoadTagTexts() {
+  const CId3v1Tag& tag = m_info.id3v1;
+  m_tags = {{kTextTitle, tag.title},
+            {kTextArtist, tag.artist},
+            {kTextAlbum, tag.album},
+            {kTextYear, tag.year},
+            {kTextComment, tag.comment}};
+}
+
+int CMp3FileSource::GetSongFileInfo(int, engine::CMediaFormat* format) {
+  if (!m_record) return engine::kErrMissing;
+  if (format == nullptr) return engine::kEngineOk;
+  format->SetBitrate(m_record->bitRate);
+  format->SetSongFileValue(m_record->dataLength);
+  format->SetSampleRate(m_record->sampleRate);
+  format->SetChannels(m_record->channels);
+  format->SetBytesPerSample(2);
+  format->SetSongKind(engine::kSongKindEntire);
+  format->SetExportFlag(1);
+  format->SetEntryFlag(2);
+  format->SetCodecType(engine::kCodecMp3);
+  return engine::kEngineOk;
+}
+
+int CMp3FileSource::GetTextItem(int key, char* buffer, size_t size) {
+  for (const TagText& tag : m_tags) {
+    if (tag.key != key) continue;
+    if (buffer == nullptr) return static_cast<int>(tag.text.size());
+    if (size == 0) return 0;
+    const size_t n = WholeCharacters(tag.text, size - 1);
+    std::memcpy(buffer, tag.text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+  }
+  return kErrMp3NoText;
+}
+
+int CMp3FileSource::GetDuration() {
+  return static_cast<int>(std::min<uint64_t>(uint64_t{DurationSeconds()} * 1000, INT32_MAX));
+}
+
+int CMp3FileSource::SeekTo(uint32_t ms) {
+  if (!m_record) return 0;
+  const int result = static_cast<int>(std::min<uint32_t>(ms, INT32_MAX));
+  m_startTime = ms;
+  if (ms == 0 || m_seekTable.empty()) {
+    m_skipTime = 0;
+    SetStartPosition(0);
+    return result;
+  }
+  size_t chosen = m_seekTable.size() - 1;
+  for (size_t i = 0; i < m_seekTable.size(); ++i) {
+    if (ms < m_seekTable[i].timeMs) {
+      chosen = i > 0 ? i - 1 : 0;
+      break;
+    }
+  }
+  m_skipTime = ms - m_seekTable[chosen].timeMs;
+  uint32_t position = m_seekTable[chosen].offset - m_seekTable[0].offset;
+  // The decoder syncs to the first frame behind the position and cannot play that one, whose
+  // main data begins in the frames before it: one frame earlier, the frame it plays first is
+  // the one at the point.
+  if (position > 0) position -= std::min(position, AverageFrameLength());
+  SetStartPosition(position);
+  return result;
+}
+
+}  // namespace media

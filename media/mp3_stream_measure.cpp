@@ -1,0 +1,174 @@
+#include "media/mp3_stream_measure.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace media {
+
+namespace {
+
+// The walk reads the audio range in blocks of this size.
+constexpr size_t kBlockSize = 64 * 1024;
+// The VBRI tag stands behind 32 bytes of side information, whatever the stream's shape.
+constexpr size_t kVbriAt = 4 + 32;
+constexpr size_t kVbriFramesAt = 14;
+constexpr uint32_t kXingFramesFlag = 1;
+
+uint32_t Be32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// Bytes of layer III side information, which a Xing tag follows.
+size_t SideInfoSize(const CMpegHeader& h) {
+  if (h.version == kMpegVersion1) return h.channels == 1 ? 17 : 32;
+  return h.channels == 1 ? 9 : 17;
+}
+
+// The average bit rate of bytes of audio that play samples at rate, in bits per second.
+uint32_t AverageBitRate(uint64_t bytes, uint64_t samples, int rate) {
+  if (samples == 0) return 0;
+  const uint64_t bits = bytes * 8 * static_cast<uint64_t>(rate) / samples;
+  return static_cast<uint32_t>(std::min<uint64_t>(bits, UINT32_MAX));
+}
+
+// True when a header's frame count fits the bytes it describes: the average bit rate it
+// implies lies within what MPEG audio frames can carry.
+bool PlausibleFrameCount(uint64_t frames, uint64_t bytes, const CMpegHeader& h) {
+  constexpr uint32_t kLowest = 8000, kHighest = 448000;
+  if (frames == 0 || frames > UINT32_MAX / 1152) return false;
+  const uint32_t average = AverageBitRate(bytes, frames * static_cast<uint64_t>(h.SamplesPerFrame()), h.sampleRate);
+  return average >= kLowest && average <= kHighest;
+}
+
+// Walks the frames from the first header to the end of the audio: whole frames of the first
+// frame's version, layer and rate are counted; anything else is passed over up to the next
+// frame header.
+class CFrameWalk {
+ public:
+  CFrameWalk(foundation::CFileIO& file, const CMp3FileInfo& info) : m_file(file), m_info(info) {}
+
+  bool Run(Mp3StreamMeasure* out, bool skipFirst) {
+    const CMpegHeader& first = m_info.firstHeader;
+    uint64_t at = m_info.firstFrameOffset;
+    const uint64_t end = m_info.audioEnd;
+    uint32_t frames = 0;
+    int firstRate = 0;
+    bool ratesDiffer = false;
+    bool isFirst = true;
+    while (at + 4 <= end) {
+      const uint8_t* p = Bytes(at, 4);
+      if (p == nullptr) return false;
+      CMpegHeader h;
+      if (IsMpegSync(p) && h.Parse(p) && h.version == first.version && h.layer == first.layer &&
+          h.sampleRate == first.sampleRate && h.FrameLength() > 0) {
+        const uint64_t length = static_cast<uint64_t>(h.FrameLength());
+        if (at + length > end) break;  // a frame cut at the end does not play
+        // A header frame may have a bit rate of its own: the audio frames are compared.
+        if (!(isFirst && skipFirst)) {
+          if (frames++ == 0) firstRate = h.bitRate;
+          ratesDiffer = ratesDiffer || h.bitRate != firstRate;
+        }
+        isFirst = false;
+        at += length;
+        continue;
+      }
+      at = NextSync(at + 1, end);
+    }
+    out->frames = frames;
+    out->counted = true;
+    out->vbr = out->vbr || ratesDiffer;
+    return true;
+  }
+
+ private:
+  // n bytes at offset at, from the block in memory; null when the file cannot be read there.
+  const uint8_t* Bytes(uint64_t at, size_t n) {
+    if (at < m_blockStart || at + n > m_blockStart + m_block.size()) {
+      const uint64_t want = std::min<uint64_t>(kBlockSize, m_info.audioEnd - at);
+      m_block.resize(static_cast<size_t>(want));
+      m_blockStart = at;
+      size_t got = 0;
+      if (m_file.Seek(static_cast<int64_t>(at), SEEK_SET) != foundation::CFileIO::kOk) return nullptr;
+      m_file.Read(m_block.data(), m_block.size(), &got);
+      m_block.resize(got);
+      if (got < n) return nullptr;
+    }
+    return m_block.data() + (at - m_blockStart);
+  }
+
+  // The offset of the next 0xFF byte from at, or end.
+  uint64_t NextSync(uint64_t at, uint64_t end) {
+    while (at < end) {
+      const uint8_t* p = Bytes(at, 1);
+      if (p == nullptr) return end;
+      const size_t available = static_cast<size_t>(std::min<uint64_t>(m_blockStart + m_block.size(), end) - at);
+      const void* hit = std::memchr(p, 0xFF, available);
+      if (hit) return at + static_cast<size_t>(static_cast<const uint8_t*>(hit) - p);
+      at += available;
+    }
+    return end;
+  }
+
+  foundation::CFileIO& m_file;
+  const CMp3FileInfo& m_info;
+  std::vector<uint8_t> m_block;
+  uint64_t m_blockStart = 0;
+};
+
+}  // namespace
+
+Mp3HeaderFrame ReadMp3HeaderFrame(const uint8_t* frame, size_t size, const CMpegHeader& header, uint32_t* frames) {
+  *frames = 0;
+  if (header.layer != 3) return Mp3HeaderFrame::kNone;
+  // Behind the side information; a frame with a CRC has it in front of them.
+  for (size_t at : {4 + SideInfoSize(header), 6 + SideInfoSize(header)}) {
+    if (at + 8 > size) continue;
+    const bool xing = std::memcmp(frame + at, "Xing", 4) == 0;
+    if (!xing && std::memcmp(frame + at, "Info", 4) != 0) continue;
+    const uint32_t flags = Be32(frame + at + 4);
+    if ((flags & kXingFramesFlag) && at + 12 <= size) *frames = Be32(frame + at + 8);
+    return xing ? Mp3HeaderFrame::kXing : Mp3HeaderFrame::kInfo;
+  }
+  if (kVbriAt + kVbriFramesAt + 4 <= size && std::memcmp(frame + kVbriAt, "VBRI", 4) == 0) {
+    *frames = Be32(frame + kVbriAt + kVbriFramesAt);
+    return Mp3HeaderFrame::kVbri;
+  }
+  return Mp3HeaderFrame::kNone;
+}
+
+bool MeasureMp3Stream(foundation::CFileIO& file, const CMp3FileInfo& info, Mp3StreamMeasure* out) {
+  *out = Mp3StreamMeasure();
+  const CMpegHeader& first = info.firstHeader;
+  out->bitRate = static_cast<uint32_t>(first.bitRate);
+  // Free format: the frames' length is not in their headers, so they are not walked.
+  if (!info.found || first.FrameLength() == 0 || info.audioEnd <= info.firstFrameOffset) return true;
+  const uint64_t bytes = info.audioEnd - info.firstFrameOffset;
+
+  uint8_t head[kVbriAt + kVbriFramesAt + 4] = {};
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof head, bytes));
+  size_t got = 0;
+  if (file.Seek(info.firstFrameOffset, SEEK_SET) != foundation::CFileIO::kOk) return false;
+  file.Read(head, want, &got);
+  uint32_t headerFrames = 0;
+  const Mp3HeaderFrame kind =
+      ReadMp3HeaderFrame(head, std::min<size_t>(got, static_cast<size_t>(first.FrameLength())), first, &headerFrames);
+  out->hasVbrHeader = kind == Mp3HeaderFrame::kXing || kind == Mp3HeaderFrame::kVbri;
+  out->vbr = out->hasVbrHeader;
+  if (out->hasVbrHeader && PlausibleFrameCount(headerFrames, bytes, first)) {
+    out->frames = headerFrames;
+    out->counted = true;
+  } else {
+    CFrameWalk walk(file, info);
+    if (!walk.Run(out, kind != Mp3HeaderFrame::kNone)) return false;
+  }
+  out->samples = uint64_t{out->frames} * static_cast<uint64_t>(first.SamplesPerFrame());
+  if (out->vbr) {
+    const uint32_t average = AverageBitRate(bytes, out->samples, first.sampleRate);
+    if (average > 0) out->bitRate = average;
+  }
+  return true;
+}
+
+}  // namespace media

@@ -1,0 +1,35 @@
+#pragma once
+// The length of an MP3 file's audio. A constant bit rate stream's length follows from its
+// first frame's bit rate. A variable bit rate one (its frames' bit rates differ, or it starts
+// with a VBR header frame, "Xing" or "VBRI") gets its true average bit rate: from the header's
+// frame count when it has a usable one, else from counting the frames of the audio range.
+//
+// Threads: on the thread that owns the file.
+#include <cstdint>
+
+#include "foundation/file_io.h"
+#include "media/mp3_file_scanner.h"
+
+namespace media {
+
+struct Mp3StreamMeasure {
+  bool vbr = false;
+  bool hasVbrHeader = false;  // the first frame is a "Xing" or "VBRI" header frame
+  bool counted = false;       // frames is known (not for free format)
+  uint32_t frames = 0;        // audio frames; a VBR or "Info" header frame is not one
+  uint64_t samples = 0;       // samples per channel of those frames
+  uint32_t bitRate = 0;       // bits per second: the first frame's, or the average for VBR
+};
+
+// Measures the audio range of info (found by the scanner on the same file). False when the file
+// cannot be read there; out then holds the first frame's bit rate.
+bool MeasureMp3Stream(foundation::CFileIO& file, const CMp3FileInfo& info, Mp3StreamMeasure* out);
+
+// The kinds of header frame that can open a stream, told by the tag at its usual place.
+enum class Mp3HeaderFrame { kNone, kXing, kInfo, kVbri };
+
+// The header frame kind of a frame that starts at frame[0] (size bytes available) and, for Xing,
+// Info and VBRI tags that carry one, its frame count (0 when absent).
+Mp3HeaderFrame ReadMp3HeaderFrame(const uint8_t* frame, size_t size, const CMpegHeader& header, uint32_t* frames);
+
+}  // namespace media

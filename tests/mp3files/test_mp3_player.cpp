@@ -1,0 +1,211 @@
+// The MP3 player to the WAV-file audio backend and the MP3 CD-image chain, against mpg123's
+// decode of the same file: a whole file plays to its samples, pause and resume change nothing,
+// seeks land within one frame of their time, stop and close; a file that is not MP3 is refused
+// and reported; 22050 Hz mono becomes a 44100 Hz stereo CD image.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/engine_errors.h"
+#include "media/mp3_cd_image_chain.h"
+#include "media/mp3_player.h"
+#include "tests/engine/raw_pcm_player.h"
+#include "tests/mp3files/mp3_file_fixtures.h"
+
+namespace {
+
+using engine::testing::ReadFile;
+using mp3test::Fixture;
+
+constexpr uint32_t kRate = 22050;
+constexpr size_t kFrameSamples = 576;
+// mpg123's decode has these samples in front of ours: the decoder withholds its start-up delay.
+constexpr size_t kDecoderDelay = 1633;
+
+struct WavAudio {
+  uint32_t rate = 0;
+  uint16_t channels = 0;
+  uint16_t bits = 0;
+  std::vector<int16_t> samples;
+};
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
+}
+
+WavAudio ReadWav(const std::string& path) {
+  const std::vector<uint8_t> wav = ReadFile(path);
+  WavAudio audio;
+  for (size_t at = 12; at + 8 <= wav.size();) {
+    const uint32_t size = Le32(wav, at + 4);
+    if (std::memcmp(&wav[at], "fmt ", 4) == 0 && at + 24 <= wav.size()) {
+      audio.channels = static_cast<uint16_t>(wav[at + 10] | wav[at + 11] << 8);
+      audio.rate = Le32(wav, at + 12);
+      audio.bits = static_cast<uint16_t>(wav[at + 22] | wav[at + 23] << 8);
+    }
+    if (std::memcmp(&wav[at], "data", 4) == 0) {
+      const size_t n = std::min<size_t>(size, wav.size() - at - 8) / 2;
+      audio.samples.resize(n);
+      std::memcpy(audio.samples.data(), &wav[at + 8], n * 2);
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return audio;
+}
+
+std::vector<int16_t> Reference() {
+  const std::vector<uint8_t> raw = ReadFile(Fixture("cbr_m2_22k_mono.s16"));
+  std::vector<int16_t> samples(raw.size() / 2);
+  std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+  return samples;
+}
+
+// The largest difference between a and b from a's sample `from` on, b shifted by `offset`.
+int MaxDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b, size_t offset, size_t from) {
+  int worst = 0;
+  for (size_t i = from; i < a.size() && i + offset < b.size(); ++i)
+    worst = std::max(worst, std::abs(int{a[i]} - int{b[i + offset]}));
+  return worst;
+}
+
+class Mp3PlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("TAVORO_AUDIO", ("wav:" + played).c_str(), 1); }
+  void TearDown() override { setenv("TAVORO_AUDIO", "null", 1); }
+
+  // Plays the file to its end from ms; the audio the device received.
+  // prepareFirst: the chain is prepared (its rings made) before the seek.
+  WavAudio PlayFrom(uint32_t ms, bool pauseFirst = false, bool prepareFirst = false) {
+    engine::testing::RecordingService service;
+    {
+      media::CMp3Player player(&service);
+      EXPECT_EQ(player.Open(Fixture("cbr_m2_22k_mono.mp3")), engine::kEngineOk);
+      if (prepareFirst) {
+        EXPECT_EQ(player.Prepare(), engine::kEngineOk);
+        EXPECT_NE(player.CompressedRing(), nullptr);
+      }
+      if (ms != 0) player.Seek(ms);
+      EXPECT_EQ(player.Play(), engine::kEngineOk);
+      if (pauseFirst) {
+        EXPECT_EQ(player.Pause(), engine::kEngineOk);
+        EXPECT_TRUE(player.IsPaused());
+        EXPECT_EQ(player.Play(), engine::kEngineOk);
+        EXPECT_FALSE(player.IsPaused());
+      }
+      // The end of playback; a chain only prepared may drain and say so before it plays.
+      EXPECT_TRUE(service.WaitForEvent("stopped 1", 1, 30000));
+      EXPECT_EQ(player.Close(), engine::kEngineOk);
+    }
+    return ReadWav(played);
+  }
+
+  engine::testing::TempFolder folder{"mp3player"};
+  std::string played = folder.File("played.wav");
+};
+
+TEST_F(Mp3PlayerTest, PlaysTheSamplesOfAnIndependentDecode) {
+  const std::vector<int16_t> reference = Reference();
+  for (bool pause : {false, true}) {
+    SCOPED_TRACE(pause ? "paused and resumed" : "straight");
+    const WavAudio audio = PlayFrom(0, pause);
+    // 22050 Hz plays at its own rate; mono stays mono.
+    EXPECT_EQ(audio.rate, kRate);
+    EXPECT_EQ(audio.channels, 1);
+    EXPECT_EQ(audio.samples.size(), reference.size() - kDecoderDelay);
+    EXPECT_LE(MaxDifference(audio.samples, reference, kDecoderDelay, 0), 2);
+  }
+}
+
+TEST_F(Mp3PlayerTest, SeeksLandWithinOneFrame) {
+  const std::vector<int16_t> reference = Reference();
+  // Prepared first, the seek finds the rings made: the decoder still skips the new rest.
+  for (auto [ms, prepared] : {std::pair{150u, false}, {700u, false}, {1250u, false}, {1990u, false}, {1250u, true}, {330u, true}}) {
+    SCOPED_TRACE(testing::Message() << ms << (prepared ? " prepared" : ""));
+    const WavAudio audio = PlayFrom(ms, false, prepared);
+    ASSERT_GT(audio.samples.size(), 0u);
+    ASSERT_LE(audio.samples.size(), reference.size() - kDecoderDelay);
+    // Where the played audio starts, from what is left to play.
+    const size_t landed = reference.size() - kDecoderDelay - audio.samples.size();
+    const double target = ms * double{kRate} / 1000;
+    EXPECT_NEAR(static_cast<double>(landed), target, kFrameSamples);
+    // And what plays there is the reference's audio, once the decoder has its bit reservoir.
+    EXPECT_LE(MaxDifference(audio.samples, reference, landed + kDecoderDelay, 2 * kFrameSamples), 2);
+  }
+}
+
+TEST_F(Mp3PlayerTest, StopCloseAndRefusals) {
+  engine::testing::RecordingService service;
+  media::CMp3Player player(&service);
+  EXPECT_EQ(player.Play(), engine::kErrMissing);
+  ASSERT_EQ(player.Open(Fixture("cbr_m1_44k_128.mp3")), engine::kEngineOk);
+  EXPECT_EQ(player.GetDuration(), 3000);
+  EXPECT_EQ(player.Stop(), engine::kErrMissing);
+  ASSERT_EQ(player.Play(), engine::kEngineOk);
+  EXPECT_TRUE(player.IsPlaying());
+  EXPECT_EQ(player.Stop(), engine::kEngineOk);
+  EXPECT_FALSE(player.IsPlaying());
+  EXPECT_EQ(player.Stop(), engine::kErrMissing);
+  // 128 kbit/s: two seconds are less than the least compressed ring.
+  ASSERT_EQ(player.Prepare(), engine::kEngineOk);
+  ASSERT_NE(player.CompressedRing(), nullptr);
+  EXPECT_EQ(player.CompressedRing()->GetCapacity(), 32768u);
+  EXPECT_EQ(player.Close(), engine::kEngineOk);
+
+  // Not MP3: reported to the owner, and the player is left empty.
+  const std::string text = folder.File("text.mp3");
+  engine::testing::WriteFile(text, std::vector<uint8_t>(4000, 'x'));
+  EXPECT_EQ(player.Open(text), media::kErrNotMp3);
+  EXPECT_EQ(player.GetSource(), nullptr);
+  EXPECT_EQ(player.GetOutput(), nullptr);
+  EXPECT_EQ(player.Open(folder.File("missing.mp3")), engine::kErrFileOpenFailed);
+  const auto events = service.Events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "error -21"), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "error -6"), events.end());
+  // It opens again after a refusal.
+  EXPECT_EQ(player.Open(Fixture("cbr_m2_22k_mono.mp3")), engine::kEngineOk);
+}
+
+TEST(Mp3CdImageChain, MonoAt22050HzBecomesCdAudio) {
+  engine::testing::TempFolder folder("mp3cdimage");
+  const std::string image = folder.File("image.wav");
+  engine::testing::RecordingService service;
+  {
+    media::CMp3CdImageChain chain(&service);
+    ASSERT_EQ(chain.Open(Fixture("cbr_m2_22k_mono.mp3")), engine::kEngineOk);
+    ASSERT_EQ(chain.OpenOutput(image), engine::kEngineOk);
+    ASSERT_EQ(chain.Play(), engine::kEngineOk);
+    ASSERT_EQ(service.stopped.Wait(30000), platform::WaitResult::Signaled);
+    EXPECT_TRUE(chain.IsCompleted());
+    chain.Close();
+  }
+  const WavAudio audio = ReadWav(image);
+  EXPECT_EQ(audio.rate, 44100u);
+  EXPECT_EQ(audio.channels, 2);
+  EXPECT_EQ(audio.bits, 16);
+  const std::vector<int16_t> reference = Reference();
+  const size_t frames = audio.samples.size() / 2;
+  EXPECT_NEAR(static_cast<double>(frames), 2.0 * (reference.size() - kDecoderDelay), 64.0);
+  // Both channels carry the mono signal, at twice the rate: compared with the reference
+  // interpolated linearly.
+  double signal = 0, noise = 0;
+  for (size_t i = 200; i + 200 < std::min(frames, 2 * (reference.size() - kDecoderDelay)); ++i) {
+    EXPECT_EQ(audio.samples[2 * i], audio.samples[2 * i + 1]);
+    const size_t j = i / 2 + kDecoderDelay;
+    const double expected = i % 2 == 0 ? reference[j] : (reference[j] + static_cast<double>(reference[j + 1])) / 2;
+    signal += expected * expected;
+    noise += (audio.samples[2 * i] - expected) * (audio.samples[2 * i] - expected);
+  }
+  EXPECT_GT(10 * std::log10(signal / noise), 20.0);
+
+  // A file that is not MP3 is reported and leaves the chain empty.
+  media::CMp3CdImageChain chain(&service);
+  const std::string text = folder.File("text.mp3");
+  engine::testing::WriteFile(text, std::vector<uint8_t>(100, 'x'));
+  EXPECT_EQ(chain.Open(text), media::kErrNotMp3);
+  EXPECT_EQ(chain.GetSource(), nullptr);
+}
+
+}  // namespace
