@@ -25,6 +25,9 @@
 //                              title, 2 album, 3 copyright, 4 artist, 5 record label, 6 artist
 //                              site); ansi=CODE=VALUE the same with the bytes as given;
 //                              trailer=N bytes after the signature
+//   --mp3 PATH                 write an MP3 file in place of a track: PATH's stream with the marks
+//                              of --mark in data frames at the end of its audio (audio=0 names
+//                              the stream: its audio from the first frame header to the end)
 //   --mark-keys ROOT,KEY1,KEY2...
 //                              DSA keys (PEM) that sign the marks: the root signs the first
 //                              certificate, each key the next, the last one the mark; default the
@@ -39,6 +42,7 @@
 
 #include "media/track_file_format.h"
 #include "tools/trackgen/big_endian_writer.h"
+#include "tools/trackgen/mp3_data_frame_writer.h"
 #include "tools/trackgen/sealtone_writer.h"
 #include "tools/trackgen/song_file_builder.h"
 #include "tools/trackgen/track_writer.h"
@@ -133,7 +137,7 @@ int main(int argc, char** argv) {
   std::vector<trackgen::SealtoneMarkSpec> markSpecs;
   trackgen::SealtoneSigner markSigner = trackgen::TestSealtoneSigner(TRACKGEN_KEYS_DIR);
   uint32_t cut = 0;
-  std::string output;
+  std::string output, mp3Input;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&](std::string& value) {
@@ -216,6 +220,8 @@ int main(int argc, char** argv) {
       if (!next(value)) return Fail("--mark needs its items");
       if (!trackgen::ParseSealtoneMarkSpec(value, spec, error)) return Fail(error);
       markSpecs.push_back(std::move(spec));
+    } else if (arg == "--mp3") {
+      if (!next(mp3Input)) return Fail("--mp3 needs a file");
     } else if (arg == "--mark-keys") {
       const std::vector<std::string> keys = next(value) ? Split(value, ',') : std::vector<std::string>{};
       if (keys.size() < 2) return Fail("--mark-keys takes a root key and at least one more");
@@ -235,6 +241,14 @@ int main(int argc, char** argv) {
                                    : certificates;
   if (layout.partial && layout.layout != 2) return Fail("--partial needs layout 2");
 
+  if (!mp3Input.empty()) {
+    std::vector<uint8_t> file;
+    std::string error;
+    if (!trackgen::WriteMarkedMp3(mp3Input, markSpecs, markSigner, file, error)) return Fail(error);
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    return out.flush() ? 0 : Fail("cannot write " + output);
+  }
   std::vector<trackgen::SealtoneAudio> songAudio;
   for (const trackgen::Chunk& song : songs) songAudio.push_back(SongAudio(song));
   for (const trackgen::SealtoneMarkSpec& spec : markSpecs) {
