@@ -314,3 +314,45 @@ TEST(Mp3DataFrames, TemplatesOfEachVersionAndNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files whose data frames and marks another writer made (tools/fixtures/make_sealtone_mp3_fixtures.py),
+// with the audio range that writer found; each carries a mark for the stream and one for another
+// bit rate.
+TEST(SealtoneMp3Fixtures, MarksOfAnotherWriterVerify) {
+  std::ifstream manifest(std::string(TAVORO_TEST_DATA) + "/sealtone/manifest.txt");
+  std::string line;
+  int files = 0;
+  while (std::getline(manifest, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name;
+    uint32_t start = 0, end = 0, frames = 0;
+    fields >> name >> start >> end >> frames;
+    const std::string path = std::string(TAVORO_TEST_DATA) + "/sealtone/" + name;
+    foundation::CFileIO file;
+    ASSERT_EQ(file.Open(path, foundation::CFileIO::kModeRead), foundation::CFileIO::kOk) << name;
+    media::CMp3FileScanner scanner(&file);
+    media::CMp3FileInfo info;
+    ASSERT_TRUE(scanner.GetInfo(info)) << name;
+    EXPECT_TRUE(info.hasDataFrames) << name;
+    EXPECT_EQ(info.firstFrameOffset, start) << name;
+    EXPECT_EQ(info.audioEnd, end) << name;
+    EXPECT_EQ(info.dataFrameBytes, frames) << name;
+
+    media::CMp3FileSource source(nullptr);
+    ASSERT_EQ(source.Open(path, 0), 0) << name;
+    const media::CSealtoneRecord* record = source.GetSealtoneRecord();
+    ASSERT_NE(record, nullptr) << name;
+    ASSERT_EQ(record->GetCertCount(), 1) << name;
+    EXPECT_TRUE(record->GetCert(0)->IsValidated(media::kSealtoneAudioData)) << name;
+    EXPECT_STREQ(record->GetText(media::kSealtoneTitle), "Python MP3") << name;
+    EXPECT_STREQ(record->GetText(media::kSealtoneArtistSite), name.c_str());
+    EXPECT_STREQ(record->GetCert(0)->GetChain().GetCertName(1), "Python TEST Label");
+    ++files;
+  }
+  EXPECT_EQ(files, 4);
+}
+
+}  // namespace
