@@ -43,35 +43,19 @@
 #include "media/track_file_format.h"
 #include "tools/trackgen/big_endian_writer.h"
 #include "tools/trackgen/mp3_data_frame_writer.h"
+#include "tools/trackgen/option_text.h"
 #include "tools/trackgen/sealtone_writer.h"
 #include "tools/trackgen/song_file_builder.h"
 #include "tools/trackgen/track_writer.h"
 
 namespace {
 
+using trackgen::ParseNumber;
+using trackgen::Split;
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "trackgen: %s\n", message.c_str());
   return 1;
-}
-
-bool ParseNumber(const std::string& text, uint32_t& value) {
-  char* end = nullptr;
-  const unsigned long v = std::strtoul(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || v > 0xFFFFFFFFul) return false;
-  value = static_cast<uint32_t>(v);
-  return true;
-}
-
-std::vector<std::string> Split(const std::string& text, char at) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == at) {
-      parts.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
 }
 
 // UTF-8 to little-endian UCS-2 (code points past U+FFFF are refused).
