@@ -187,7 +187,10 @@ TEST(Mediaconv, CompressedInputWithoutNativeBecomesACdImage) {
   struct Case {
     const char* file;
     uint8_t channels;  // ADTS keeps the stream's channels; MP3 and AC-3 are mixed to stereo
-  } cases[] = {{"mp3/m25_8k_mono_square.mp3", 2}, {"ac3/multi_51_32k.ac3", 2}, {"ac3/mono_48k_64k.ac3", 2}};
+  } cases[] = {{"mp3/m25_8k_mono_square.mp3", 2},
+               {"mp3file/cbr_m1_48k_info_id3v2.mp3", 2},
+               {"ac3/multi_51_32k.ac3", 2},
+               {"ac3/mono_48k_64k.ac3", 2}};
   for (const Case& c : cases) {
     Folder folder("cd_image");
     const std::string out = folder.File("out.wav");
@@ -269,7 +272,8 @@ TEST(Mediaconv, ErrorsNameTheEngineCodeAndExitWithOne) {
       {folder.File("missing.wav") + " " + folder.File("o2.wav"), "error -6"},
       {folder.File("bad.aac") + " " + folder.File("o3.wav"), "error -7"},
       {folder.File("song.ogg") + " " + folder.File("o4.wav"), "error -17"},
-      {folder.File("bad.mp3") + " " + folder.File("o5.wav"), "error -7"},
+      {folder.File("bad.mp3") + " " + folder.File("o5.wav"), "error -21"},
+      {folder.File("bad.mp3") + " " + folder.File("o5.wav"), "no MPEG audio frame header found"},
       {folder.File("bad.ac3") + " " + folder.File("o6.wav"), "error -7"},
   };
   for (const Case& c : cases) {

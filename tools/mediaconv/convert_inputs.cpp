@@ -11,13 +11,13 @@
 #include "engine/ac3/ac3_frame_splitter.h"
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
-#include "engine/mp3/mp3_frame_header.h"
+#include "media/mp3_cd_image_chain.h"
 #include "media/track_cd_image_chain.h"
 #include "media/wav_cd_image_chain.h"
 #include "tools/common/adts_reader.h"
-#include "tools/common/id3v2_tag.h"
 #include "tools/mediaconv/conversion_runner.h"
 #include "tools/mediaconv/decoded_conversion_chain.h"
+#include "tools/mediaconv/mp3_native_chain.h"
 #include "tools/mediaconv/track_native_chain.h"
 #include "tools/mediaconv/wav_copy_chain.h"
 #include "tools/mediaconv/widen_wav.h"
@@ -45,32 +45,6 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
-}
-
-uint32_t BigEndian32(const std::vector<uint8_t>& bytes, size_t at) {
-  return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
-}
-
-// Rate and channels from the first frame whose successor starts a frame of the same rate, so
-// that a stray sync pattern in a tag is not taken for the stream.
-bool FindMp3Shape(const std::vector<uint8_t>& file, StreamShape& shape, std::string* message) {
-  bool freeFormat = false;
-  for (size_t pos = tools::Id3v2TagEnd(file); pos + 4 <= file.size(); ++pos) {
-    engine::mp3::CMp3FrameHeader header;
-    if (!header.Parse(BigEndian32(file, pos))) {
-      freeFormat = freeFormat || header.IsFreeFormat();
-      continue;
-    }
-    const size_t next = pos + header.frameLengthBits / 8;
-    if (next + 4 <= file.size()) {
-      engine::mp3::CMp3FrameHeader following;
-      if (!following.Parse(BigEndian32(file, next)) || following.sampleRate != header.sampleRate) continue;
-    }
-    shape = StreamShape{header.sampleRate, header.channels};
-    return true;
-  }
-  *message = freeFormat ? engine::mp3::kFreeFormatRefusal : "no MPEG audio layer III frame found";
-  return false;
 }
 
 // What a file without a decodable A/52 frame holds instead, if it is E-AC-3 or byte-swapped
@@ -197,12 +171,25 @@ int ConvertAdts(const std::string& input, const std::string& output, bool native
 }
 
 int ConvertMp3(const std::string& input, const std::string& output, bool native, std::string* message) {
-  std::vector<uint8_t> file;
-  if (!ReadWholeFile(input, file)) return engine::kErrFileOpenFailed;
-  StreamShape shape;
-  if (!FindMp3Shape(file, shape, message)) return engine::kErrInvalidFile;
-  // The decoder finds its frames itself: the whole file is its input.
-  return ConvertCodedStream(std::move(file), shape, engine::kCodecMp3, {}, input, output, native, message);
+  CConversionWatcher watcher;
+  int result = engine::kEngineOk;
+  if (native) {
+    CMp3NativeChain chain(&watcher);
+    result = RunConversion(chain, watcher, input, output);
+  } else {
+    media::CMp3CdImageChain chain(&watcher);
+    result = RunConversion(chain, watcher, input, output);
+  }
+  // A decoder's refusal is the message of a failed conversion, and a warning beside a finished
+  // one (the stream ended early, say).
+  const std::string text = watcher.FirstText();
+  if (result == media::kErrNotMp3)
+    *message = "no MPEG audio frame header found";
+  else if (result != engine::kEngineOk)
+    *message = text;
+  else if (!text.empty())
+    std::fprintf(stderr, "mediaconv: %s: warning: %s\n", input.c_str(), text.c_str());
+  return result;
 }
 
 int ConvertAc3(const std::string& input, const std::string& output, bool native, std::string* message) {

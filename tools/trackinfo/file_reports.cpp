@@ -11,6 +11,7 @@
 #include "media/text_field.h"
 #include "platform/file_system.h"
 #include "tools/trackinfo/json_writer.h"
+#include "tools/trackinfo/media_file_report.h"
 #include "tools/trackinfo/track_report.h"
 
 namespace tools {
@@ -162,6 +163,10 @@ std::string ReportFile(const std::string& path) {
   JsonWriter json;
   json.BeginObject();
   json.TextMember("path", path);
+  if (ReportMediaFile(json, path)) {
+    json.EndObject();
+    return json.Result();
+  }
   json.Key("kind");
   if (HasExtension(path, ".qsl") || HasExtension(path, ".qsi")) {
     json.Text("songlist");
