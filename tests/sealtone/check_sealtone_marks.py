@@ -2,7 +2,8 @@
 """Writes first-layout track files carrying Sealtone marks made by an independent writer (DSA in
 plain Python with the project's Sealtone test keys), runs trackinfo on them and checks its
 "sealtone" report: chains, blocks, entries, patterns and texts, with the faults each check must
-catch. Usage: check_sealtone_marks.py TRACKINFO KEYS-FOLDER"""
+catch; and its report of MP3 files whose marks another writer put in data frames.
+Usage: check_sealtone_marks.py TRACKINFO KEYS-FOLDER DATA-FOLDER"""
 import json
 import os
 import subprocess
@@ -14,7 +15,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from check_track_files import layout1, pcm_song  # noqa: E402
 import sealtone_writer as st  # noqa: E402
 
-TRACKINFO = KEYS = None
+TRACKINFO = KEYS = DATA = None
 FIELDS = ("title", "artist", "album", "copyright", "record_label", "artist_site")
 
 # The PCM song file of pcm_song(): 8000 Hz mono, 128 kbit/s, codec 1, audio at offset 116.
@@ -167,7 +168,22 @@ class SealtoneMarkChecks(unittest.TestCase):
         self.assertFalse(s["valid"])
 
 
+    def test_mp3_files(self):
+        def report(path):
+            return json.loads(subprocess.run([TRACKINFO, path], check=True, capture_output=True, timeout=60).stdout)
+        for name in ("m1_stereo.mp3", "m2_mono.mp3", "id3v2_info.mp3", "m25_lyrics3.mp3"):
+            out = report(os.path.join(DATA, "sealtone", name))
+            s = out["sealtone"]
+            self.assertEqual((out["kind"], out["result"], s["has_marks"], s["valid"], s["audio_validated"]),
+                             ("mp3", 0, True, True, True), name)
+            self.assertEqual((s["texts"]["title"]["value"], s["texts"]["artist_site"]["value"]), ("Python MP3", name))
+            self.assertEqual(s["items"], [{"certificates": ["Python TEST Authority", "Python TEST Label"],
+                                           "validated": ["title", "artist_site", "audio"]}])
+        s = report(os.path.join(DATA, "mp3", "m1_44k_dual_sine.mp3"))["sealtone"]
+        self.assertEqual((s["has_marks"], s["valid"], s["audio_validated"], s["items"]), (False, False, False, []))
+
+
 if __name__ == "__main__":
-    TRACKINFO, KEYS = sys.argv[1:3]
-    del sys.argv[1:3]
+    TRACKINFO, KEYS, DATA = sys.argv[1:4]
+    del sys.argv[1:4]
     unittest.main()

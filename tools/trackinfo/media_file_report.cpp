@@ -1,4 +1,3 @@
-#include "tools/trackinfo/sealtone_report.h"
 #include "tools/trackinfo/media_file_report.h"
 
 #include <strings.h>
@@ -9,6 +8,7 @@
 #include "media/mp3_file_source.h"
 #include "media/track_file_format.h"
 #include "media/wav_reader.h"
+#include "tools/trackinfo/sealtone_report.h"
 
 namespace tools {
 namespace {
