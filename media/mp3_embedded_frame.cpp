@@ -37,7 +37,7 @@ void CBitCursor::WriteBits(uint32_t value, unsigned n) {
   for (unsigned i = n; i-- > 0; ++m_position) {
     if (m_position >= m_sizeBits) continue;
     const uint8_t mask = static_cast<uint8_t>(0x80 >> (m_position & 7));
-    if ((value >> i) & 1) m_data[m_position >> 3] |= mask;
+    if (i < 32 && ((value >> i) & 1)) m_data[m_position >> 3] |= mask;
     else m_data[m_position >> 3] &= static_cast<uint8_t>(~mask);
   }
 }
@@ -50,8 +50,12 @@ uint32_t CBitCursor::ReadBits(unsigned n) {
 }
 
 void CBitCursor::Skip(int64_t n) {
-  if (n < 0 && static_cast<uint64_t>(-n) > m_position) m_position = 0;
-  else m_position = static_cast<size_t>(static_cast<int64_t>(m_position) + n);
+  if (n >= 0) {
+    m_position += static_cast<size_t>(n);
+    return;
+  }
+  const uint64_t back = uint64_t{0} - static_cast<uint64_t>(n);
+  m_position = back > m_position ? 0 : m_position - static_cast<size_t>(back);
 }
 
 bool HasRunOfOnes(uint32_t value, unsigned n, unsigned width) {
@@ -67,14 +71,15 @@ size_t WriteSilentSideInfo(bool mpeg1, bool mono, uint8_t* out) {
   std::memset(out, 0, bytes);
   CBitCursor cursor(out, bytes);
   const int channels = mono ? 1 : 2;
-  cursor.WriteBits(0, mpeg1 ? 9 : 8);                          // main_data_begin
-  cursor.WriteBits(0, mpeg1 ? (mono ? 5 : 3) : (mono ? 1 : 2));  // private bits
-  if (mpeg1) cursor.WriteBits(0, 4 * static_cast<unsigned>(channels));  // scfsi
+  // The buffer is zeroed: main_data_begin, the private bits and scfsi stay 0.
+  cursor.Skip(mpeg1 ? 9 : 8);
+  cursor.Skip(mpeg1 ? (mono ? 5 : 3) : (mono ? 1 : 2));
+  if (mpeg1) cursor.Skip(4 * channels);
   for (int granule = 0; granule < (mpeg1 ? 2 : 1); ++granule) {
     for (int channel = 0; channel < channels; ++channel) {
-      cursor.WriteBits(0, 21);   // part2_3_length, big_values
+      cursor.Skip(21);           // part2_3_length, big_values: 0
       cursor.WriteBits(150, 8);  // global_gain
-      cursor.WriteBits(0, mpeg1 ? 30 : 34);
+      cursor.Skip(mpeg1 ? 30 : 34);
     }
   }
   return bytes;

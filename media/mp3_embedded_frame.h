@@ -22,8 +22,9 @@ class CBitCursor {
  public:
   CBitCursor(uint8_t* data, size_t sizeBytes, size_t bitPosition = 0)
       : m_data(data), m_sizeBits(data ? sizeBytes * 8 : 0), m_position(bitPosition) {}
-  // Stores the low n bits of value (n <= 32), most significant first.
+  // Stores the low n bits of value, most significant first (bits above the 32 of value as 0).
   void WriteBits(uint32_t value, unsigned n);
+  // n <= 32 bits; more keep only the last 32 read.
   uint32_t ReadBits(unsigned n);
   void Skip(int64_t n);
   size_t GetPosition() const { return m_position; }
