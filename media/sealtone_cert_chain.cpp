@@ -7,14 +7,12 @@
 #include <openssl/dsa.h>
 #include <openssl/sha.h>
 
+#include "media/sealtone_bytes.h"
 #include "media/sealtone_root_key.h"
 
 namespace media {
 
 namespace {
-
-uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t Be32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
 
 // Head offsets of the five field lengths, in the order the fields follow the head.
 constexpr size_t kFieldLengthAt[5] = {26, 38, 40, 42, 46};
@@ -55,7 +53,7 @@ bool CSealtoneCertChain::ParseCertificate(size_t& at, Cert& cert) const {
   cert.head = at;
   size_t position = at + kSealtoneCertHeadSize;
   for (int f = 0; f < 5; ++f) {
-    const size_t length = Be16(head + kFieldLengthAt[f]);
+    const size_t length = SealtoneBe16(head + kFieldLengthAt[f]);
     if (end - position < length) return false;
     cert.fieldAt[f] = position;
     cert.fieldLength[f] = length;
@@ -63,8 +61,8 @@ bool CSealtoneCertChain::ParseCertificate(size_t& at, Cert& cert) const {
   }
   cert.signedLength = position - at;
   if (cert.signedLength > kSignedRangeLimit || end - position < 4) return false;
-  cert.signatureLength = Be16(&m_data[position]);
-  cert.trailerLength = Be16(&m_data[position + 2]);
+  cert.signatureLength = SealtoneBe16(&m_data[position]);
+  cert.trailerLength = SealtoneBe16(&m_data[position + 2]);
   position += 4;
   if (end - position < cert.signatureLength) return false;
   cert.signatureAt = position;
@@ -99,7 +97,7 @@ const char* CSealtoneCertChain::GetCertName(int i) const {
 
 uint32_t CSealtoneCertChain::GetCertValue(int i) const {
   const Cert* cert = At(i);
-  return cert ? Be32(&m_data[cert->head + 28]) : 0;
+  return cert ? SealtoneBe32(&m_data[cert->head + 28]) : 0;
 }
 
 const uint8_t* CSealtoneCertChain::GetCertKey(int i) const {

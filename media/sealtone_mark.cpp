@@ -6,13 +6,11 @@
 #include <cstring>
 
 #include "foundation/file_io.h"
+#include "media/sealtone_bytes.h"
 
 namespace media {
 
 namespace {
-
-uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t Be32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
 
 constexpr size_t kPreferredAt = 24;
 constexpr size_t kInfoAt = 28;
@@ -25,9 +23,9 @@ bool CSealtoneMark::Parse(const uint8_t* block, size_t length) {
   m_entries.clear();
   m_chainLength = 0;
   if (!block || length < kSealtoneBlockHeadSize) return false;
-  if (std::memcmp(block, "STM!", 4) != 0 || Be16(block + 4) != 0) return false;
-  const uint32_t count = Be32(block + 12);
-  const size_t chainLength = Be16(block + 20);
+  if (std::memcmp(block, "STM!", 4) != 0 || SealtoneBe16(block + 4) != 0) return false;
+  const uint32_t count = SealtoneBe32(block + 12);
+  const size_t chainLength = SealtoneBe16(block + 20);
   if (count == 0 || chainLength == 0) return false;
 
   size_t at = kSealtoneBlockHeadSize;
@@ -35,10 +33,10 @@ bool CSealtoneMark::Parse(const uint8_t* block, size_t length) {
   for (uint32_t i = 0; i < count; ++i) {
     if (length - at < kSealtoneEntryHeadSize) return false;
     const uint8_t* entry = block + at;
-    const uint64_t bodyLength = Be32(entry + 12);
+    const uint64_t bodyLength = SealtoneBe32(entry + 12);
     const uint64_t size = kSealtoneEntryHeadSize + bodyLength + entry[16];
     if (size > length - at) return false;
-    if ((Be32(entry) & 1) && bodyLength < kSealtoneAudioBodySize) return false;
+    if ((SealtoneBe32(entry) & 1) && bodyLength < kSealtoneAudioBodySize) return false;
     entries.push_back(entry);
     at += static_cast<size_t>(size);
   }
@@ -50,8 +48,8 @@ bool CSealtoneMark::Parse(const uint8_t* block, size_t length) {
   at += chainLength;
 
   if (length - at < 4) return false;
-  const size_t signatureLength = Be16(block + at);
-  const size_t trailerLength = Be16(block + at + 2);
+  const size_t signatureLength = SealtoneBe16(block + at);
+  const size_t trailerLength = SealtoneBe16(block + at + 2);
   if (length - at - 4 < signatureLength + trailerLength) return false;
   const uint8_t* signature = block + at + 4;
   uint8_t digest[SHA_DIGEST_LENGTH];
@@ -68,27 +66,27 @@ const uint8_t* CSealtoneMark::Entry(int i) const {
 
 bool CSealtoneMark::IsEntryActive(int i) const {
   const uint8_t* entry = Entry(i);
-  return entry && (Be32(entry) & 1);
+  return entry && (SealtoneBe32(entry) & 1);
 }
 
 bool CSealtoneMark::IsEntryPreferred(int i) const {
-  return IsEntryActive(i) && (Be32(Entry(i) + kPreferredAt) & 1);
+  return IsEntryActive(i) && (SealtoneBe32(Entry(i) + kPreferredAt) & 1);
 }
 
 bool CSealtoneMark::GetEntryCodes(int i, uint16_t* first, uint16_t* second, uint16_t* third, uint16_t* fourth) const {
   const uint8_t* entry = Entry(i);
   if (!entry) return false;
-  if (first) *first = Be16(entry + 4);
-  if (second) *second = Be16(entry + 6);
-  if (third) *third = Be16(entry + 8);
-  if (fourth) *fourth = Be16(entry + 10);
+  if (first) *first = SealtoneBe16(entry + 4);
+  if (second) *second = SealtoneBe16(entry + 6);
+  if (third) *third = SealtoneBe16(entry + 8);
+  if (fourth) *fourth = SealtoneBe16(entry + 10);
   return true;
 }
 
 const uint8_t* CSealtoneMark::GetEntryData(int i, size_t* length) const {
   const uint8_t* entry = Entry(i);
   if (!entry) return nullptr;
-  if (length) *length = Be32(entry + 12);
+  if (length) *length = SealtoneBe32(entry + 12);
   return entry + kSealtoneEntryHeadSize;
 }
 
@@ -101,7 +99,7 @@ const uint8_t* CSealtoneMark::GetEntryInfo(int i, size_t* length) const {
 bool CSealtoneMark::GetEntryPattern(int i, SealtonePattern* pattern) const {
   if (!IsEntryActive(i)) return false;
   const uint8_t* p = Entry(i) + kPatternAt;
-  *pattern = {Be32(p), Be32(p + 4), Be32(p + 8), Be32(p + 12), Be32(p + 16)};
+  *pattern = {SealtoneBe32(p), SealtoneBe32(p + 4), SealtoneBe32(p + 8), SealtoneBe32(p + 12), SealtoneBe32(p + 16)};
   return true;
 }
 

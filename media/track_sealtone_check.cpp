@@ -4,17 +4,12 @@
 // into the reader's Sealtone record.
 #include <cstdio>
 
+#include "media/sealtone_bytes.h"
 #include "media/sealtone_mark.h"
 #include "media/sealtone_record.h"
 #include "media/track_file_source.h"
 
 namespace media {
-
-namespace {
-
-uint32_t Be32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
-
-}  // namespace
 
 void CTrackFileSource::CheckSongFileMarks(int markMode) {
   if (CheckMarks(0, markMode)) CheckMarks(1, markMode);
@@ -53,7 +48,7 @@ bool CTrackFileSource::CheckMarks(uint16_t key, int markMode) {
       size_t infoLength = 0;
       mark.GetEntryCodes(j, nullptr, &second, nullptr, nullptr);
       const uint8_t* info = mark.GetEntryInfo(j, &infoLength);
-      const int songFile = FindMarkedSongFile(Be32(info + 4), SealtoneCodeToStreamCode(second));
+      const int songFile = FindMarkedSongFile(SealtoneBe32(info + 4), SealtoneCodeToStreamCode(second));
       if (songFile < 0) continue;
       const bool preferred = mark.IsEntryPreferred(j);
       if ((markMode == 1 && preferred) || (markMode == 2 && !preferred)) {
