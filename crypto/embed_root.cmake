@@ -1,5 +1,16 @@
-# Writes the masked built-in root certificate as a C++ source. Run at build time with
-# -DINPUT=<DER file> -DOUTPUT=<source file>. The mask is the one of builtin_root.h.
+# Writes a built-in root (a certificate or a key) masked into a C++ source. Run at build time with
+# -DINPUT=<file> -DOUTPUT=<source file>; optional -DHEADER=<header to include>, -DNAMESPACE=<name>
+# and -DSYMBOL=<array name> (the count is <SYMBOL>Len); the defaults make the chain store's root
+# certificate. The mask is the one of crypto/builtin_root.h.
+if(NOT HEADER)
+  set(HEADER "crypto/builtin_root.h")
+endif()
+if(NOT NAMESPACE)
+  set(NAMESPACE "crypto")
+endif()
+if(NOT SYMBOL)
+  set(SYMBOL "kBuiltinRootMasked")
+endif()
 file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" hexLen)
 math(EXPR count "${hexLen} / 2")
@@ -17,5 +28,5 @@ while(i LESS count)
     string(APPEND body "\n")
   endif()
 endwhile()
-file(WRITE "${OUTPUT}.tmp" "// Written by the build from ${INPUT}.\n#include \"crypto/builtin_root.h\"\n\nnamespace crypto {\n\nconst unsigned char kBuiltinRootMasked[] = {\n${body}\n};\nconst uint32_t kBuiltinRootMaskedLen = ${count};\n\n}  // namespace crypto\n")
+file(WRITE "${OUTPUT}.tmp" "// Written by the build from ${INPUT}.\n#include \"${HEADER}\"\n\nnamespace ${NAMESPACE} {\n\nconst unsigned char ${SYMBOL}[] = {\n${body}\n};\nconst uint32_t ${SYMBOL}Len = ${count};\n\n}  // namespace ${NAMESPACE}\n")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

@@ -15,7 +15,9 @@
 #include "engine/source_element.h"
 #include "foundation/file_io.h"
 
-class CSealtoneRecord;
+namespace media {
+class CSealtoneRecord;  // the verified Sealtone marks of a file, defined with the readers
+}
 
 namespace engine {
 
@@ -37,7 +39,7 @@ class CFileSource : public CSourceElement {
   virtual int Open(const std::string& path, int flag);
   // Reads the file's header; derived readers implement it.
   virtual int ReadHeader();
-  virtual CSealtoneRecord* GetSealtoneRecord() { return m_sealtoneRecord.get(); }
+  virtual media::CSealtoneRecord* GetSealtoneRecord() { return m_sealtoneRecord.get(); }
   virtual int HasSealtoneMarks() { return m_hasMarks ? 1 : 0; }
   // Moves file data into the output buffer: one round, run through the serial pump. Writes
   // only while more than a quarter of the buffer (at most 8192 bytes) is writable or the rest
@@ -56,7 +58,7 @@ class CFileSource : public CSourceElement {
   // Owned by the pump.
   uint32_t m_remaining = 0;
   bool m_endOfDataSent = false;
-  std::shared_ptr<CSealtoneRecord> m_sealtoneRecord;
+  std::shared_ptr<media::CSealtoneRecord> m_sealtoneRecord;
   bool m_hasMarks = false;
 
  private:

@@ -2,7 +2,13 @@
 
 namespace media {
 
-// No run of data frames is recognised yet: the audio runs up to the trailers.
-bool CMp3FileScanner::FindDataFrames() { return false; }
+// The search for data frames stays behind a leading ID3v2 tag, as the audio range does: a
+// byte-order mark inside the tag can look like a frame header.
+bool CMp3FileScanner::FindDataFrames() {
+  uint32_t firstDataFrame = 0;
+  if (!m_file || !m_dataFrames.Find(*m_file, m_info.id3v2Bytes, m_info.audioEnd, &firstDataFrame)) return false;
+  m_info.audioEnd = firstDataFrame;
+  return true;
+}
 
 }  // namespace media

@@ -11,6 +11,7 @@
 
 #include "foundation/file_io.h"
 #include "media/id3v1_tag.h"
+#include "media/mp3_data_frame_run.h"
 #include "media/mpeg_audio_header.h"
 
 namespace media {
@@ -43,6 +44,13 @@ class CMp3FileScanner {
   // true otherwise, with out.found telling whether any frame header was found.
   bool GetInfo(CMp3FileInfo& out);
 
+  // The data-frame payload of the run GetInfo found (see CMp3DataFrameRun).
+  bool ComputePayloadBits() { return m_file && m_dataFrames.ComputePayloadBits(*m_file); }
+  bool ReadPayload(uint32_t start, uint32_t size, uint8_t* buffer) {
+    return m_file && m_dataFrames.ReadPayload(*m_file, start, size, buffer);
+  }
+  uint64_t GetPayloadBits() { return m_file ? m_dataFrames.GetPayloadBits(*m_file) : 0; }
+
  private:
   bool ReadAt(uint64_t offset, void* buffer, size_t n);
   // The offset behind the ID3v2 tags at the start of the file; 0 without one.
@@ -69,6 +77,7 @@ class CMp3FileScanner {
   uint64_t m_readOffset = 0;
   uint32_t m_lastSyncOffset = 0;
   CMpegHeader m_lastSyncHeader;
+  CMp3DataFrameRun m_dataFrames;
 };
 
 }  // namespace media

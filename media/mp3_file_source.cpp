@@ -126,8 +126,8 @@ int CMp3FileSource::ReadHeader() {
   PutBe32(r.raw + kSongFileSeekCountAt, r.seekCount);
 
   if (m_info.hasId3v1) LoadTagTexts();
-  // The marks themselves are read from the data frames by the mark check.
   m_hasMarks = m_info.hasDataFrames;
+  if (m_hasMarks) CheckSealtoneMarks(scanner);
   m_songFileCount = 1;
   m_currentSongFile = 0;
   return engine::kEngineOk;

@@ -78,6 +78,9 @@ class CMp3FileSource : public engine::CFileSource {
   // The length of a frame at the stream's (average) bit rate, without padding.
   uint32_t AverageFrameLength() const;
   void LoadTagTexts();
+  // Reads the Sealtone mark table from the data frames the scanner found and loads every mark
+  // that verifies for this stream into the Sealtone record.
+  void CheckSealtoneMarks(CMp3FileScanner& scanner);
 
   CMp3FileInfo m_info;
   Mp3StreamMeasure m_measure;

@@ -39,7 +39,6 @@ int CTrackFileSource::SetStartPosition(uint32_t position) {
 }
 
 int CTrackFileSource::Open(const std::string& path, int markMode) {
-  (void)markMode;  // the Sealtone marks are kept; their check joins with the mark reader
   Close();
   m_headerDigest = TrackSignature::kNone;
   m_signature = TrackSignature::kNone;
@@ -50,6 +49,7 @@ int CTrackFileSource::Open(const std::string& path, int markMode) {
     return engine::kErrFileOpenFailed;
   }
   const int result = ReadHeader();
+  if (result == engine::kEngineOk && m_hasMarks && markMode != 0) CheckSongFileMarks(markMode);
   if ((result == engine::kEngineOk || result == kErrTrackPartial) && !m_pictures[0].present) LoadPictureSideFile(path);
   return result;
 }

@@ -20,6 +20,8 @@
 
 namespace media {
 
+class CSealtoneMark;
+
 // Reader results besides those of engine_errors.h.
 inline constexpr int kErrTrackNoText = -16;       // no text with that key, no such picture block
 inline constexpr int kErrTrackNoAudio = -24;      // the file holds no song file
@@ -147,6 +149,13 @@ class CTrackFileSource : public engine::CFileSource {
   int ReadChunkBytes(const track_chunk_entry& entry, std::vector<uint8_t>& bytes);
   void ComputePartialState();
   void LoadPictureSideFile(const std::string& path);
+  // The Sealtone checks run by Open: marks of key 0, then, when the last mark chunk verified,
+  // marks of key 1. CheckMarks reports whether the last mark chunk has the key and verified.
+  void CheckSongFileMarks(int markMode);
+  bool CheckMarks(uint16_t key, int markMode);
+  // The first song file of that bit rate (kbit/s) and codec type; -1 when none.
+  int FindMarkedSongFile(uint32_t bitRate, int codecType) const;
+  bool VerifySongFileDigest(const CSealtoneMark& mark, int entry, int songFile);
   // Walks a song file's extra records in chain order: visit(head offset relative to the chunk,
   // type, payload length) for each, until it answers false. False when a record does not lie
   // inside the chunk or the chain does not move forward (which would never end).

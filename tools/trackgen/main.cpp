@@ -17,6 +17,21 @@
 //   --algorithm 7|8            MD5 or SHA-1 with RSA (default 8)
 //   --partial LOCATOR          a download in progress of LOCATOR (layout 2)
 //   --cut N                    drop the last N bytes of the file (an unfinished download)
+//   --mark ITEM[;ITEM...]      a Sealtone mark chunk; repeat for more. Items: key=N (the chunk's
+//                              mark key, default 0); audio=N[,other][,rate=K][,codec=C]
+//                              [,pattern=START/INCLUDE/SKIP/REPEAT/GAP] an entry for song file N
+//                              (preferred unless "other"; bit rate and codec those of the song
+//                              file unless given); text=CODE=VALUE a UTF-8 text entry (CODE 1
+//                              title, 2 album, 3 copyright, 4 artist, 5 record label, 6 artist
+//                              site); ansi=CODE=VALUE the same with the bytes as given;
+//                              trailer=N bytes after the signature
+//   --mp3 PATH                 write an MP3 file in place of a track: PATH's stream with the marks
+//                              of --mark in data frames at the end of its audio (audio=0 names
+//                              the stream: its audio from the first frame header to the end)
+//   --mark-keys ROOT,KEY1,KEY2...
+//                              DSA keys (PEM) that sign the marks: the root signs the first
+//                              certificate, each key the next, the last one the mark; default the
+//                              project's Sealtone test keys
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,34 +42,20 @@
 
 #include "media/track_file_format.h"
 #include "tools/trackgen/big_endian_writer.h"
+#include "tools/trackgen/mp3_data_frame_writer.h"
+#include "tools/trackgen/option_text.h"
+#include "tools/trackgen/sealtone_writer.h"
 #include "tools/trackgen/song_file_builder.h"
 #include "tools/trackgen/track_writer.h"
 
 namespace {
 
+using trackgen::ParseNumber;
+using trackgen::Split;
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "trackgen: %s\n", message.c_str());
   return 1;
-}
-
-bool ParseNumber(const std::string& text, uint32_t& value) {
-  char* end = nullptr;
-  const unsigned long v = std::strtoul(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || v > 0xFFFFFFFFul) return false;
-  value = static_cast<uint32_t>(v);
-  return true;
-}
-
-std::vector<std::string> Split(const std::string& text, char at) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == at) {
-      parts.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
 }
 
 // UTF-8 to little-endian UCS-2 (code points past U+FFFF are refused).
@@ -99,15 +100,28 @@ bool TextChunk(const std::string& spec, trackgen::Chunk& chunk) {
   return true;
 }
 
+// The audio data of a song-file chunk as a mark describes it.
+trackgen::SealtoneAudio SongAudio(const trackgen::Chunk& song) {
+  const std::vector<uint8_t>& c = song.payload;
+  const auto be32 = [&](size_t at) {
+    return (uint32_t{c[at]} << 24) | (uint32_t{c[at + 1]} << 16) | (uint32_t{c[at + 2]} << 8) | c[at + 3];
+  };
+  const uint32_t seekAt = be32(media::kSongFileSeekTableAt);
+  const uint32_t audioAt = be32(seekAt);
+  return {c.data() + audioAt, be32(media::kSongFileDataLengthAt), song.subId, be32(media::kSongFileBitRateAt)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   trackgen::TrackLayout layout;
   layout.signer.keyPem = TRACKGEN_KEYS_DIR "/test_signing_key.pem";
   std::vector<std::string> certificates;
-  std::vector<trackgen::Chunk> texts, pictures, songs, extras;
+  std::vector<trackgen::Chunk> texts, pictures, songs, extras, marks;
+  std::vector<trackgen::SealtoneMarkSpec> markSpecs;
+  trackgen::SealtoneSigner markSigner = trackgen::TestSealtoneSigner(TRACKGEN_KEYS_DIR);
   uint32_t cut = 0;
-  std::string output;
+  std::string output, mp3Input;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&](std::string& value) {
@@ -184,6 +198,20 @@ int main(int argc, char** argv) {
       layout.partial = true;
     } else if (arg == "--cut") {
       if (!next(value) || !ParseNumber(value, cut)) return Fail("--cut takes a byte count");
+    } else if (arg == "--mark") {
+      trackgen::SealtoneMarkSpec spec;
+      std::string error;
+      if (!next(value)) return Fail("--mark needs its items");
+      if (!trackgen::ParseSealtoneMarkSpec(value, spec, error)) return Fail(error);
+      markSpecs.push_back(std::move(spec));
+    } else if (arg == "--mp3") {
+      if (!next(mp3Input)) return Fail("--mp3 needs a file");
+    } else if (arg == "--mark-keys") {
+      const std::vector<std::string> keys = next(value) ? Split(value, ',') : std::vector<std::string>{};
+      if (keys.size() < 2) return Fail("--mark-keys takes a root key and at least one more");
+      markSigner = {keys[0], {}};
+      for (size_t k = 1; k < keys.size(); ++k)
+        markSigner.chain.push_back({"Sealtone Authority " + std::to_string(k), keys[k], static_cast<uint32_t>(k)});
     } else if (!arg.empty() && arg[0] != '-' && output.empty()) {
       output = arg;
     } else {
@@ -197,9 +225,26 @@ int main(int argc, char** argv) {
                                    : certificates;
   if (layout.partial && layout.layout != 2) return Fail("--partial needs layout 2");
 
-  // Texts first, then stream information and markers, pictures, and the song files last.
+  if (!mp3Input.empty()) {
+    std::vector<uint8_t> file;
+    std::string error;
+    if (!trackgen::WriteMarkedMp3(mp3Input, markSpecs, markSigner, file, error)) return Fail(error);
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    return out.flush() ? 0 : Fail("cannot write " + output);
+  }
+  std::vector<trackgen::SealtoneAudio> songAudio;
+  for (const trackgen::Chunk& song : songs) songAudio.push_back(SongAudio(song));
+  for (const trackgen::SealtoneMarkSpec& spec : markSpecs) {
+    trackgen::Chunk chunk{media::kChunkSealtoneMark, spec.key, {}};
+    std::string error;
+    if (!trackgen::BuildSealtoneMark(spec, songAudio, markSigner, chunk.payload, error)) return Fail(error);
+    marks.push_back(std::move(chunk));
+  }
+
+  // Texts first, then stream information and markers, pictures, marks, and the song files last.
   std::vector<trackgen::Chunk> chunks = std::move(texts);
-  for (auto* group : {&extras, &pictures, &songs})
+  for (auto* group : {&extras, &pictures, &marks, &songs})
     for (auto& chunk : *group) chunks.push_back(std::move(chunk));
   std::vector<uint8_t> file;
   std::string error;

@@ -8,6 +8,7 @@
 #include "media/mp3_file_source.h"
 #include "media/track_file_format.h"
 #include "media/wav_reader.h"
+#include "tools/trackinfo/sealtone_report.h"
 
 namespace tools {
 namespace {
@@ -75,6 +76,7 @@ void ReportMp3(JsonWriter& json, const std::string& path) {
   json.BoolMember("lyrics3", info.lyrics3Bytes > 0);
   json.EndObject();
   WriteMp3Texts(json, source);
+  WriteSealtone(json, source);
 }
 
 void ReportWav(JsonWriter& json, const std::string& path) {

@@ -8,6 +8,7 @@
 
 #include "engine/media_format.h"
 #include "media/track_file_source.h"
+#include "tools/trackinfo/sealtone_report.h"
 
 namespace tools {
 namespace {
@@ -64,7 +65,8 @@ bool IsTrackFile(const std::string& path) {
 
 void ReportTrack(JsonWriter& json, const std::string& path) {
   media::CTrackFileSource reader(nullptr);
-  const int result = reader.Open(path, 0);
+  // Mark mode 1, as the player opens tracks: the preferred entries' digests are compared.
+  const int result = reader.Open(path, 1);
   json.NumberMember("result", result);
   json.Key("track");
   json.BeginObject();
@@ -119,6 +121,7 @@ void ReportTrack(JsonWriter& json, const std::string& path) {
   } else {
     json.Null();
   }
+  WriteSealtone(json, reader);
   json.EndObject();
 }
 
