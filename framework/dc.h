@@ -126,6 +126,11 @@ class CDC {
   // whose source lies outside the source image stay as they are.
   bool StretchBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, int sourceWidth,
                   int sourceHeight, uint32_t rop);
+  // In one pass what BitBlt's SRCINVERT of source, SRCAND of mask and SRCINVERT of source again
+  // give: the source where the mask is black, the target where it is white (bitwise in
+  // between). Source and mask convert to this context's kind as BitBlt converts them; only
+  // pixels with both a source and a mask pixel change.
+  bool MaskedBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, CDC* mask, int maskX, int maskY);
   int SetStretchBltMode(int mode);
   int GetStretchBltMode() const { return m_stretchMode; }
   CPoint SetBrushOrg(int x, int y) { return std::exchange(m_brushOrigin, CPoint{x, y}); }

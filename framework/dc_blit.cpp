@@ -2,6 +2,7 @@
 // by the contexts' colours, clipping to the target's clip and to both images.
 #include <QImage>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "framework/dc.h"
@@ -51,10 +52,32 @@ inline QRgb Combine(QRgb d, QRgb s) {
   else return (~s & kColorBits) | kOpaque;
 }
 
-// Combines one row of converted source values into the target row.
+// Four pixels at a time (GCC and Clang vector types), so that a faceplate blit runs near the
+// speed of a copy; the rest one by one.
+using Pixels4 = uint32_t __attribute__((vector_size(16)));
+
 template <Rop rop>
-void CombineRow(QRgb* target, const QRgb* source, int count) {
-  for (int i = 0; i < count; ++i) target[i] = Combine<rop>(target[i], source[i]);
+inline Pixels4 Combine4(Pixels4 d, Pixels4 s) {
+  const Pixels4 colorBits = Pixels4{} + kColorBits, opaque = Pixels4{} + kOpaque;
+  if constexpr (rop == Rop::Copy) return s | opaque;
+  else if constexpr (rop == Rop::And) return (d & s) | opaque;
+  else if constexpr (rop == Rop::Invert) return (d ^ s) | opaque;
+  else if constexpr (rop == Rop::Paint) return (d | s) | opaque;
+  else return (~s & colorBits) | opaque;
+}
+
+// Combines one row of converted source values into the target row (the two do not overlap).
+template <Rop rop>
+void CombineRow(QRgb* __restrict target, const QRgb* __restrict source, int count) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Pixels4 d, s;
+    std::memcpy(&d, target + i, sizeof d);
+    std::memcpy(&s, source + i, sizeof s);
+    d = Combine4<rop>(d, s);
+    std::memcpy(target + i, &d, sizeof d);
+  }
+  for (; i < count; ++i) target[i] = Combine<rop>(target[i], source[i]);
 }
 
 void CombineRow(Rop rop, QRgb* target, const QRgb* source, int count) {
@@ -103,19 +126,75 @@ bool CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, 
   if (area.IsRectEmpty()) return true;
   Conversion convert = ConversionFor(*this, *source);
   int dx = sourceX - x, dy = sourceY - y, count = area.Width();
-  // A row buffer keeps a blit of an image onto itself (overlapping rows) correct.
-  std::vector<QRgb> row(static_cast<size_t>(count));
-  bool backwards = source->m_target == m_target && dy < 0;
+  // A blit of an image onto itself goes through a row buffer, and bottom-up when the source
+  // lies above, so that no row is read after it was written.
+  bool sameImage = source->m_target == m_target;
+  std::vector<QRgb> row(sameImage || convert.kind != Conversion::None ? static_cast<size_t>(count) : 0);
+  bool backwards = sameImage && dy < 0;
   for (int i = 0; i < area.Height(); ++i) {
     int ty = backwards ? area.bottom - 1 - i : area.top + i;
     const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(ty + dy)) + area.left + dx;
-    if (convert.kind == Conversion::None) {
-      std::copy(in, in + count, row.begin());
-    } else {
+    const QRgb* values = in;
+    if (convert.kind != Conversion::None) {
       for (int k = 0; k < count; ++k) row[static_cast<size_t>(k)] = convert(in[k]);
+      values = row.data();
+    } else if (sameImage) {
+      std::copy(in, in + count, row.begin());
+      values = row.data();
     }
     auto* out = reinterpret_cast<QRgb*>(m_target->scanLine(ty)) + area.left;
-    CombineRow(rop, out, row.data(), count);
+    CombineRow(rop, out, values, count);
+  }
+  Drew();
+  return true;
+}
+
+namespace {
+
+// target = ((target ^ source) & mask) ^ source, four pixels at a time.
+void MaskRow(QRgb* __restrict target, const QRgb* __restrict source, const QRgb* __restrict mask, int count) {
+  int i = 0;
+  const Pixels4 opaque = Pixels4{} + kOpaque;
+  for (; i + 4 <= count; i += 4) {
+    Pixels4 d, s, m;
+    std::memcpy(&d, target + i, sizeof d);
+    std::memcpy(&s, source + i, sizeof s);
+    std::memcpy(&m, mask + i, sizeof m);
+    d = (((d ^ s) & m) ^ s) | opaque;
+    std::memcpy(target + i, &d, sizeof d);
+  }
+  for (; i < count; ++i) target[i] = (((target[i] ^ source[i]) & mask[i]) ^ source[i]) | kOpaque;
+}
+
+}  // namespace
+
+bool CDC::MaskedBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, CDC* mask, int maskX,
+                    int maskY) {
+  if (!source || !source->m_target || !mask || !mask->m_target || !m_target) return false;
+  if (width <= 0 || height <= 0) return true;
+  const QImage &from = *source->m_target, &masks = *mask->m_target;
+  CRect area = Intersect(CRect{x, y, x + width, y + height}, DrawableRect());
+  area = Intersect(area, CRect{x - sourceX, y - sourceY, x - sourceX + from.width(), y - sourceY + from.height()});
+  area = Intersect(area, CRect{x - maskX, y - maskY, x - maskX + masks.width(), y - maskY + masks.height()});
+  if (area.IsRectEmpty()) return true;
+  Conversion convertSource = ConversionFor(*this, *source), convertMask = ConversionFor(*this, *mask);
+  int count = area.Width();
+  // Converted or self-overlapping rows go through buffers; the usual colour case reads in place.
+  bool sourceCopy = convertSource.kind != Conversion::None || source->m_target == m_target;
+  bool maskCopy = convertMask.kind != Conversion::None || mask->m_target == m_target;
+  std::vector<QRgb> sourceRow(sourceCopy ? static_cast<size_t>(count) : 0), maskRow(maskCopy ? static_cast<size_t>(count) : 0);
+  for (int ty = area.top; ty < area.bottom; ++ty) {
+    const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(ty + sourceY - y)) + area.left + sourceX - x;
+    const auto* m = reinterpret_cast<const QRgb*>(masks.constScanLine(ty + maskY - y)) + area.left + maskX - x;
+    if (sourceCopy) {
+      for (int k = 0; k < count; ++k) sourceRow[static_cast<size_t>(k)] = convertSource(in[k]);
+      in = sourceRow.data();
+    }
+    if (maskCopy) {
+      for (int k = 0; k < count; ++k) maskRow[static_cast<size_t>(k)] = convertMask(m[k]);
+      m = maskRow.data();
+    }
+    MaskRow(reinterpret_cast<QRgb*>(m_target->scanLine(ty)) + area.left, in, m, count);
   }
   Drew();
   return true;

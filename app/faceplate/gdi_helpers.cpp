@@ -163,17 +163,11 @@ CSize DrawBitmap(CDC* dc, CBitmap* bitmap, CPalette* palette, int x, int y, int 
   if (!mask) {
     dc->BitBlt(x, y, width, height, image.get(), sourceX, sourceY, framework::SRCCOPY);
   } else {
-    // target ^ image, & mask, ^ image: the image where the mask is black, the target where white.
+    // target ^ image, & mask, ^ image: the image where the mask is black, the target where
+    // white; one pass instead of an off-screen copy and four blits, with the same result.
     BitmapContext masks(dc, mask, nullptr);
-    CBitmap work;
-    work.CreateCompatibleBitmap(dc, width, height);
-    BitmapContext off(dc, &work, palette);
-    MonoColors targetColors(dc), imageColors(image.get()), maskColors(masks.get()), offColors(off.get());
-    off->BitBlt(0, 0, width, height, dc, x, y, framework::SRCCOPY);
-    off->BitBlt(0, 0, width, height, image.get(), sourceX, sourceY, framework::SRCINVERT);
-    off->BitBlt(0, 0, width, height, masks.get(), sourceX, sourceY, framework::SRCAND);
-    off->BitBlt(0, 0, width, height, image.get(), sourceX, sourceY, framework::SRCINVERT);
-    dc->BitBlt(x, y, width, height, off.get(), 0, 0, framework::SRCCOPY);
+    MonoColors targetColors(dc), imageColors(image.get()), maskColors(masks.get());
+    dc->MaskedBlt(x, y, width, height, image.get(), sourceX, sourceY, masks.get(), sourceX, sourceY);
   }
   if (palette) dc->SelectPalette(previousPalette, false);
   return CSize{width, height};
