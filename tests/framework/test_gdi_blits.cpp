@@ -218,3 +218,34 @@ TEST(GdiBlits, PalettesAreMadeSelectedAndRealisedAndChangeNothing) {
   EXPECT_EQ(canvas.dc.GetPixel(1, 0), RGB(4, 5, 6));
   EXPECT_EQ(canvas.dc.SelectPalette(nullptr, false), &palette);
 }
+
+TEST(GdiBlits, MaskedBltEqualsItsThreeRasterOperations) {
+  // Colour and monochrome masks, offsets and a clip: one pass gives what XOR, AND, XOR give.
+  Canvas source(9, 7);
+  Canvas colourMask(9, 7);
+  Canvas monoMask(9, 7, true);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x) {
+      source.dc.SetPixel(x, y, RGB(x * 29, y * 37, (x * y * 13) & 0xFF));
+      colourMask.dc.SetPixel(x, y, (x + y) % 3 ? RGB(255, 255, 255) : RGB(x * 40, 0x0F, 0xF0));
+      monoMask.dc.SetPixel(x, y, (x * y) % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    }
+  for (Canvas* mask : {&colourMask, &monoMask})
+    for (bool clip : {false, true}) {
+      Canvas fused(12, 10), stepwise(12, 10);
+      for (Canvas* c : {&fused, &stepwise}) {
+        for (int y = 0; y < 10; ++y)
+          for (int x = 0; x < 12; ++x) c->dc.SetPixel(x, y, RGB(200 - x * 9, y * 20, 77));
+        c->dc.SetTextColor(RGB(0, 0, 0));
+        c->dc.SetBkColor(RGB(255, 255, 255));
+        if (clip) c->dc.IntersectClipRect(3, 2, 9, 8);
+      }
+      ASSERT_TRUE(fused.dc.MaskedBlt(2, 1, 9, 7, &source.dc, 1, 0, &mask->dc, 1, 0));
+      stepwise.dc.BitBlt(2, 1, 9, 7, &source.dc, 1, 0, SRCINVERT);
+      stepwise.dc.BitBlt(2, 1, 9, 7, &mask->dc, 1, 0, SRCAND);
+      stepwise.dc.BitBlt(2, 1, 9, 7, &source.dc, 1, 0, SRCINVERT);
+      for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x)
+          ASSERT_EQ(fused.dc.GetPixel(x, y), stepwise.dc.GetPixel(x, y)) << (mask == &monoMask) << clip << " " << x << "," << y;
+    }
+}
