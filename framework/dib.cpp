@@ -36,20 +36,6 @@ bool LayoutOf(const BITMAPINFOHEADER& h, DibLayout& layout) {
   return true;
 }
 
-// Reads one header from possibly unaligned bytes.
-BITMAPINFOHEADER HeaderAt(const uint8_t* p) {
-  BITMAPINFOHEADER h;
-  h.biSize = Read32(p);
-  h.biWidth = static_cast<int32_t>(Read32(p + 4));
-  h.biHeight = static_cast<int32_t>(Read32(p + 8));
-  h.biPlanes = static_cast<uint16_t>(p[12] | (p[13] << 8));
-  h.biBitCount = static_cast<uint16_t>(p[14] | (p[15] << 8));
-  h.biCompression = Read32(p + 16);
-  h.biSizeImage = Read32(p + 20);
-  h.biClrUsed = Read32(p + 32);
-  return h;
-}
-
 // Writes the DIB's rows [first, first + count) (bottom-up numbering for bottom-up DIBs, as
 // SetDIBits counts) into image; table holds layout.colors entries in blue-green-red order.
 void ConvertRows(const DibLayout& layout, const uint8_t* table, const uint8_t* bits, int first, int count, QImage& image) {
@@ -85,6 +71,22 @@ void ConvertRows(const DibLayout& layout, const uint8_t* table, const uint8_t* b
 }
 
 }  // namespace
+
+bool ReadDibHeader(const uint8_t* p, size_t size, BITMAPINFOHEADER& h) {
+  if (!p || size < 40) return false;
+  h.biSize = Read32(p);
+  h.biWidth = static_cast<int32_t>(Read32(p + 4));
+  h.biHeight = static_cast<int32_t>(Read32(p + 8));
+  h.biPlanes = static_cast<uint16_t>(p[12] | (p[13] << 8));
+  h.biBitCount = static_cast<uint16_t>(p[14] | (p[15] << 8));
+  h.biCompression = Read32(p + 16);
+  h.biSizeImage = Read32(p + 20);
+  h.biXPelsPerMeter = static_cast<int32_t>(Read32(p + 24));
+  h.biYPelsPerMeter = static_cast<int32_t>(Read32(p + 28));
+  h.biClrUsed = Read32(p + 32);
+  h.biClrImportant = Read32(p + 36);
+  return h.biSize >= 40 && h.biSize <= size;
+}
 
 uint32_t DibColorCount(const BITMAPINFOHEADER& header) {
   if (header.biClrUsed) return header.biClrUsed;
@@ -129,10 +131,9 @@ CBitmap* CreateDIBitmap(CDC* dc, const BITMAPINFOHEADER* header, uint32_t init, 
 }
 
 bool LoadPackedDib(CBitmap& bitmap, const uint8_t* dib, size_t size) {
-  if (!dib || size < 40) return false;
-  BITMAPINFOHEADER header = HeaderAt(dib);
+  BITMAPINFOHEADER header;
   DibLayout layout;
-  if (header.biSize > size || !LayoutOf(header, layout)) return false;
+  if (!ReadDibHeader(dib, size, header) || !LayoutOf(header, layout)) return false;
   uint64_t tableEnd = header.biSize + static_cast<uint64_t>(layout.colors) * 4;
   if (tableEnd > size || layout.stride * static_cast<uint64_t>(layout.rows) > size - tableEnd) return false;
   CBitmap loaded;

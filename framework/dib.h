@@ -66,6 +66,10 @@ int SetDIBits(CDC* dc, CBitmap* bitmap, UINT startScan, UINT scanCount, const vo
 CBitmap* CreateDIBitmap(CDC* dc, const BITMAPINFOHEADER* header, uint32_t init, const void* bits,
                         const BITMAPINFO* info, UINT usage, size_t bitsSize = SIZE_MAX);
 
+// The header at the start of a packed DIB (size bytes), read byte by byte; false when it is cut
+// or its size field lies outside the data.
+bool ReadDibHeader(const uint8_t* dib, size_t size, BITMAPINFOHEADER& header);
+
 // Reads a packed DIB (header, colour table, pixels) of size bytes into bitmap.
 bool LoadPackedDib(CBitmap& bitmap, const uint8_t* dib, size_t size);
 

@@ -15,26 +15,11 @@ using framework::RGB;
 
 namespace {
 
-uint32_t Read32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-
 // The packed DIB of bitmap resource id: the faceplate's first, then the program's.
 const std::vector<uint8_t>* FindBitmapResource(uint32_t id) {
   if (FaceplateBitmaps* faceplate = TheFaceplateBitmaps()) return faceplate->FindBitmapResource(id);
   auto module = framework::AppResourceModule();
   return module ? module->FindBitmap(id) : nullptr;
-}
-
-// The header at the start of a packed DIB, read byte by byte; false when cut.
-bool ReadHeader(const uint8_t* dib, size_t size, BITMAPINFOHEADER& header) {
-  if (!dib || size < 40) return false;
-  header.biSize = Read32(dib);
-  header.biWidth = static_cast<int32_t>(Read32(dib + 4));
-  header.biHeight = static_cast<int32_t>(Read32(dib + 8));
-  header.biPlanes = static_cast<uint16_t>(dib[12] | (dib[13] << 8));
-  header.biBitCount = static_cast<uint16_t>(dib[14] | (dib[15] << 8));
-  header.biCompression = Read32(dib + 16);
-  header.biClrUsed = Read32(dib + 32);
-  return header.biSize >= 40 && header.biSize <= size;
 }
 
 // A memory context holding bitmap, with palette selected and realised; restores on scope end.
@@ -71,7 +56,7 @@ class MonoColors {
 
 std::unique_ptr<CPalette> CreateDIBPalette(const uint8_t* dib, size_t size) {
   BITMAPINFOHEADER header;
-  if (!ReadHeader(dib, size, header)) return nullptr;
+  if (!framework::ReadDibHeader(dib, size, header)) return nullptr;
   uint64_t count = header.biClrUsed;
   if (count == 0 && header.biBitCount <= 8) count = 1u << header.biBitCount;
   auto palette = std::make_unique<CPalette>();
@@ -113,7 +98,7 @@ std::unique_ptr<CBitmap> DIBToDDB(CDC* dc, uint32_t id, CPalette* palette, bool 
   auto module = framework::AppResourceModule();
   const std::vector<uint8_t>* dib = module ? module->FindBitmap(id) : nullptr;
   BITMAPINFOHEADER header;
-  if (!dib || !ReadHeader(dib->data(), dib->size(), header)) return nullptr;
+  if (!dib || !framework::ReadDibHeader(dib->data(), dib->size(), header)) return nullptr;
   uint64_t colors = framework::DibColorCount(header);
   uint64_t bitsAt = header.biSize + colors * 4;
   if (colors > 256 || bitsAt > dib->size()) return nullptr;
