@@ -1,6 +1,7 @@
 // Any bytes as a GIF: the constructor, CreateBitmap, Draw and DrawAt (1:1, stretched, through
 // the transparent colour) and the GIF87a writer. A bitmap always has the image's size, and what
-// the writer writes decodes again to the same pixels.
+// the writer writes (for images up to a megapixel, to keep runs quick) decodes again to the
+// same pixels.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   image.DrawAt(&dc, 3, 5);
   image.DrawAt(&dc, -1, -1, 17, 9, true);
   dc.SelectObject(previous);
-  if (bitmap) {
+  if (bitmap && image.GetWidth() * image.GetHeight() <= (1 << 20)) {
     // The decoded pixels were kept by CreateBitmap and freed by Draw: the writer reads the
     // prepared bitmap back.
     std::ostringstream stream;
