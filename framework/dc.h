@@ -5,6 +5,7 @@
 #include <QImage>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "framework/gdi_objects.h"
 #include "framework/gdi_types.h"
@@ -13,7 +14,26 @@ namespace framework {
 
 class CWnd;
 
+// Raster operations of BitBlt and StretchBlt: bitwise on the 24 colour bits.
 inline constexpr uint32_t SRCCOPY = 0x00CC0020;
+inline constexpr uint32_t SRCPAINT = 0x00EE0086;   // target | source
+inline constexpr uint32_t SRCAND = 0x008800C6;     // target & source
+inline constexpr uint32_t SRCINVERT = 0x00660046;  // target ^ source
+inline constexpr uint32_t NOTSRCCOPY = 0x00330008; // ~source
+
+// Stretch modes: COLORONCOLOR takes the nearest source pixel, HALFTONE the average of the
+// source pixels a target pixel covers. The two older modes behave as COLORONCOLOR.
+inline constexpr int BLACKONWHITE = 1;
+inline constexpr int WHITEONBLACK = 2;
+inline constexpr int COLORONCOLOR = 3;
+inline constexpr int HALFTONE = 4;
+
+// Results of the clip calls.
+inline constexpr int RGN_ERROR = 0;
+inline constexpr int NULLREGION = 1;
+inline constexpr int SIMPLEREGION = 2;
+
+inline constexpr int MM_TEXT = 1;
 
 inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;
@@ -27,11 +47,25 @@ inline constexpr unsigned DT_WORDBREAK = 0x10;
 inline constexpr unsigned DT_SINGLELINE = 0x20;
 inline constexpr unsigned DT_CALCRECT = 0x400;
 inline constexpr unsigned DT_NOPREFIX = 0x800;
+inline constexpr unsigned DT_EDITCONTROL = 0x2000;
 inline constexpr unsigned DT_PATH_ELLIPSIS = 0x4000;
 inline constexpr unsigned DT_END_ELLIPSIS = 0x8000;
 
+// GetDeviceCaps indices and the raster capabilities; RC_PALETTE is never reported.
+inline constexpr int HORZRES = 8;
+inline constexpr int VERTRES = 10;
+inline constexpr int BITSPIXEL = 12;
+inline constexpr int PLANES = 14;
+inline constexpr int NUMCOLORS = 24;
+inline constexpr int RASTERCAPS = 38;
 inline constexpr int LOGPIXELSX = 88;
 inline constexpr int LOGPIXELSY = 90;
+inline constexpr int SIZEPALETTE = 104;
+inline constexpr int RC_BITBLT = 0x1;
+inline constexpr int RC_PALETTE = 0x100;
+inline constexpr int RC_DI_BITMAP = 0x80;
+inline constexpr int RC_DIBTODEV = 0x200;
+inline constexpr int RC_STRETCHBLT = 0x800;
 
 struct TEXTMETRIC {
   int tmHeight = 0;
@@ -50,13 +84,21 @@ class CDC {
   CDC(const CDC&) = delete;
   CDC& operator=(const CDC&) = delete;
 
-  // A memory context that draws into the bitmap selected into it (a 1x1 one at first).
+  // A memory context that draws into the bitmap selected into it (a 1x1 monochrome one at
+  // first, as GDI gives).
   bool CreateCompatibleDC(CDC* other);
+  // The bitmap selected into a memory context; null for other contexts.
+  CBitmap* GetCurrentBitmap() const { return m_bitmap; }
+  // True when a caller selected a bitmap of its own into this memory context.
+  bool HoldsSelectedBitmap() const { return m_bitmap && m_bitmap != &m_defaultBitmap; }
 
   CPen* SelectObject(CPen* pen);
   CBrush* SelectObject(CBrush* brush);
   CFont* SelectObject(CFont* font);
   CBitmap* SelectObject(CBitmap* bitmap);
+  // Palettes are inert (see CPalette): selecting keeps the palette, realising maps nothing.
+  CPalette* SelectPalette(CPalette* palette, bool forceBackground);
+  UINT RealizePalette() { return 0; }
 
   COLORREF SetTextColor(COLORREF color);
   COLORREF GetTextColor() const { return m_textColor; }
@@ -74,12 +116,46 @@ class CDC {
   COLORREF SetPixel(int x, int y, COLORREF color);
   // CLR_INVALID outside the image.
   COLORREF GetPixel(int x, int y) const;
+  // Combines the source rectangle with the target rectangle by rop. Only pixels inside the
+  // target image, the clip rectangle and (translated) the source image change. Between colour
+  // and monochrome bitmaps: a colour pixel equal to the source's background colour becomes 1
+  // (white), every other 0; a monochrome 0 becomes this context's text colour, 1 its background
+  // colour. False for an unknown rop or a context without an image.
   bool BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, uint32_t rop);
+  // As BitBlt, the source rectangle scaled to the target's by the stretch mode. Target pixels
+  // whose source lies outside the source image stay as they are.
+  bool StretchBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, int sourceWidth,
+                  int sourceHeight, uint32_t rop);
+  // In one pass what BitBlt's SRCINVERT of source, SRCAND of mask and SRCINVERT of source again
+  // give: the source where the mask is black, the target where it is white (bitwise in
+  // between). Source and mask convert to this context's kind as BitBlt converts them; only
+  // pixels with both a source and a mask pixel change.
+  bool MaskedBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, CDC* mask, int maskX, int maskY);
+  int SetStretchBltMode(int mode);
+  int GetStretchBltMode() const { return m_stretchMode; }
+  CPoint SetBrushOrg(int x, int y) { return std::exchange(m_brushOrigin, CPoint{x, y}); }
+
+  // Clipping: one rectangle (regions are rectangular); none means the whole image.
+  int IntersectClipRect(int left, int top, int right, int bottom);
+  int IntersectClipRect(const CRect& rect) { return IntersectClipRect(rect.left, rect.top, rect.right, rect.bottom); }
+  // The region's rectangle becomes the clip; null removes the clip.
+  int SelectClipRgn(const CRgn* region);
+  int GetClipBox(CRect* rect) const;
+  bool RectVisible(const CRect& rect) const;
+  bool PtVisible(int x, int y) const;
+
+  // Only MM_TEXT: logical units are pixels.
+  int SetMapMode(int mode) { return std::exchange(m_mapMode, mode); }
+  int GetMapMode() const { return m_mapMode; }
+  void DPtoLP(CSize*) const {}
+  void DPtoLP(CPoint*, int = 1) const {}
 
   // Text with its cell's top-left corner at (x, y).
   bool TextOut(int x, int y, const std::string& text);
   // Text in rect as format says; the height of the text. With DT_CALCRECT it only measures:
-  // rect's right and bottom become the text's extent.
+  // rect's right and bottom become the extent of what drawing covers (the widest line, every
+  // line). DT_WORDBREAK breaks lines between words, and inside a word
+  // that is wider than the rectangle; "\n" always breaks unless DT_SINGLELINE.
   int DrawText(const std::string& text, CRect& rect, unsigned format);
   // Width of the text and the cell height of the font.
   CSize GetTextExtent(const std::string& text) const;
@@ -88,6 +164,9 @@ class CDC {
 
   // The image this context draws into (null for a context that has none).
   QImage* Target() const { return m_target; }
+  bool TargetIsMonochrome() const { return m_bitmap && m_bitmap->IsMonochrome(); }
+  // The part of the image that drawing may change: the image's bounds within the clip.
+  CRect DrawableRect() const;
 
  protected:
   // Called after each drawing operation; window contexts schedule the window's repaint.
@@ -97,12 +176,23 @@ class CDC {
  private:
   const CFont& CurrentFont() const;
   void DrawTextLine(class QPainter& painter, int x, int y, const std::string& text) const;
+  // A colour as the target holds it: black or white on a monochrome bitmap.
+  COLORREF TargetColor(COLORREF color) const;
+  void ClipPainter(class QPainter& painter) const;
 
   QImage* m_target = nullptr;
   CPen m_defaultPen;
   CBrush m_defaultBrush;
-  CFont m_defaultFont;
+  // Made on first use: many contexts (memory contexts of blits) never draw text.
+  mutable CFont m_defaultFont;
+  mutable bool m_defaultFontMade = false;
   CBitmap m_defaultBitmap;
+  CPalette* m_palette = nullptr;
+  bool m_clipped = false;
+  CRect m_clip;
+  int m_stretchMode = BLACKONWHITE;
+  int m_mapMode = MM_TEXT;
+  CPoint m_brushOrigin;
   CPen* m_pen = &m_defaultPen;
   CBrush* m_brush = &m_defaultBrush;
   CFont* m_font = &m_defaultFont;
@@ -130,6 +220,13 @@ class CClientDC : public CDC {
 class CPaintDC : public CDC {
  public:
   explicit CPaintDC(CWnd* window);
+};
+
+// The screen's context: it draws nowhere of its own and serves as the model for compatible
+// memory contexts and bitmaps.
+class CScreenDC : public CDC {
+ public:
+  CScreenDC() = default;
 };
 
 }  // namespace framework

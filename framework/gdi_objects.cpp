@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/dc.h"
+#include "framework/dib.h"
 #include "framework/resource/resource_module.h"
 
 namespace framework {
@@ -14,7 +16,8 @@ constexpr int kPixelsPerInch = 96;
 constexpr int kDefaultCellHeight = 16;
 constexpr int kLargestFontPixels = 2048;
 
-uint32_t Read32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+// Larger bitmaps are refused before any allocation.
+constexpr int kLargestBitmapSide = 16384;
 
 }  // namespace
 
@@ -95,15 +98,68 @@ bool CFont::CreatePointFont(int pointSizeTenths, const std::string& faceName) {
   return CreateFontIndirect(logFont);
 }
 
-bool CBitmap::CreateBitmap(int width, int height) {
-  if (width <= 0 || height <= 0) return false;
-  m_image = QImage(width, height, QImage::Format_RGB32);
-  if (m_image.isNull()) return false;
-  m_image.fill(Qt::black);
+bool CBitmap::CreateBitmap(int width, int height) { return CreateBitmap(width, height, 1, 32, nullptr); }
+
+bool CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits) {
+  if (width <= 0 || height <= 0 || width > kLargestBitmapSide || height > kLargestBitmapSide) return false;
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return false;
+  image.fill(Qt::black);
+  bool monochrome = planes == 1 && bitCount == 1;
+  if (monochrome && bits) {
+    // Rows of bits, most significant first, each padded to 16 bits.
+    const auto* rows = static_cast<const uint8_t*>(bits);
+    size_t stride = ((static_cast<size_t>(width) + 15) / 16) * 2;
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* row = rows + stride * static_cast<size_t>(y);
+      auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < width; ++x) out[x] = (row[x / 8] >> (7 - x % 8)) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+  }
+  m_image = std::move(image);
+  m_monochrome = monochrome;
   return true;
 }
 
-bool CBitmap::CreateCompatibleBitmap(CDC*, int width, int height) { return CreateBitmap(width, height); }
+bool CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
+  // Our contexts are all compatible with the (colour) screen, except a memory context that
+  // holds a monochrome bitmap its caller selected.
+  bool monochrome = dc && dc->HoldsSelectedBitmap() && dc->GetCurrentBitmap()->IsMonochrome();
+  return CreateBitmap(width, height, 1, monochrome ? 1 : 32, nullptr);
+}
+
+int CBitmap::GetBitmap(BITMAP* info) const {
+  if (!info || m_image.isNull()) return 0;
+  info->bmType = 0;
+  info->bmWidth = m_image.width();
+  info->bmHeight = m_image.height();
+  info->bmPlanes = 1;
+  info->bmBitsPixel = m_monochrome ? 1 : 32;
+  info->bmWidthBytes = m_monochrome ? ((m_image.width() + 15) / 16) * 2 : m_image.width() * 4;
+  return static_cast<int>(sizeof(BITMAP));
+}
+
+uint32_t CBitmap::GetBitmapBits(uint32_t count, void* bits) const {
+  BITMAP info;
+  if (!bits || !GetBitmap(&info)) return 0;
+  std::vector<uint8_t> all(static_cast<size_t>(info.bmWidthBytes) * static_cast<size_t>(info.bmHeight), 0);
+  for (int y = 0; y < info.bmHeight; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(m_image.constScanLine(y));
+    uint8_t* out = all.data() + static_cast<size_t>(info.bmWidthBytes) * static_cast<size_t>(y);
+    for (int x = 0; x < info.bmWidth; ++x) {
+      if (m_monochrome) {
+        if (row[x] & 0xFFFFFF) out[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      } else {
+        out[x * 4] = static_cast<uint8_t>(qBlue(row[x]));
+        out[x * 4 + 1] = static_cast<uint8_t>(qGreen(row[x]));
+        out[x * 4 + 2] = static_cast<uint8_t>(qRed(row[x]));
+      }
+    }
+  }
+  uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(all.size()));
+  std::memcpy(bits, all.data(), n);
+  return n;
+}
 
 bool CBitmap::LoadBitmap(uint32_t resourceId) {
   auto module = AppResourceModule();
@@ -111,43 +167,45 @@ bool CBitmap::LoadBitmap(uint32_t resourceId) {
   return dib && FromDib(dib->data(), dib->size());
 }
 
-bool CBitmap::FromDib(const uint8_t* dib, size_t size) {
-  if (size < 40) return false;
-  uint32_t headerSize = Read32(dib);
-  int32_t width = static_cast<int32_t>(Read32(dib + 4));
-  int32_t height = static_cast<int32_t>(Read32(dib + 8));
-  uint32_t bitCount = dib[14] | (dib[15] << 8);
-  uint32_t compression = Read32(dib + 16);
-  uint32_t colorsUsed = Read32(dib + 32);
-  if (headerSize < 40 || headerSize > size || width <= 0 || height == 0 || height == INT32_MIN || compression != 0) return false;
-  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32) return false;
-  uint64_t colors = bitCount <= 8 ? (colorsUsed ? colorsUsed : (1u << bitCount)) : 0;
-  uint64_t rows = height < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(height)) : static_cast<uint64_t>(height);
-  uint64_t stride = ((static_cast<uint64_t>(width) * bitCount + 31) / 32) * 4;
-  uint64_t pixels = headerSize + colors * 4;
-  if (colors > 256 || pixels > size || stride * rows > size - pixels) return false;
-  const uint8_t* table = dib + headerSize;
-  const uint8_t* bits = dib + pixels;
-  QImage image(width, static_cast<int>(rows), QImage::Format_RGB32);
-  for (uint64_t row = 0; row < rows; ++row) {
-    // Bottom-up unless the height is negative.
-    const uint8_t* line = bits + stride * (height > 0 ? rows - 1 - row : row);
-    auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(row)));
-    for (int x = 0; x < width; ++x) {
-      if (bitCount <= 8) {
-        uint32_t bitPos = static_cast<uint32_t>(x) * bitCount;
-        uint32_t index = (line[bitPos / 8] >> (8 - bitCount - bitPos % 8)) & ((1u << bitCount) - 1);
-        if (index >= colors) index = 0;
-        const uint8_t* c = table + index * 4;
-        out[x] = qRgb(c[2], c[1], c[0]);
-      } else {
-        const uint8_t* c = line + static_cast<size_t>(x) * (bitCount / 8);
-        out[x] = qRgb(c[2], c[1], c[0]);
-      }
-    }
-  }
-  m_image = std::move(image);
+bool CBitmap::FromDib(const uint8_t* dib, size_t size) { return LoadPackedDib(*this, dib, size); }
+
+bool CPalette::CreatePalette(const LOGPALETTE* logPalette) {
+  if (!logPalette || logPalette->palNumEntries == 0) return false;
+  const PALETTEENTRY* entries = logPalette->palPalEntry;
+  m_entries.assign(entries, entries + logPalette->palNumEntries);
   return true;
+}
+
+CPalette* CPalette::DefaultPalette() {
+  // The 20 static colours of the system palette.
+  static CPalette palette = [] {
+    static const uint8_t colours[20][3] = {
+        {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+        {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
+        {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
+        {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+    CPalette p;
+    for (const auto& c : colours) p.m_entries.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
+    return p;
+  }();
+  return &palette;
+}
+
+UINT CPalette::GetPaletteEntries(UINT start, UINT count, PALETTEENTRY* entries) const {
+  if (start >= m_entries.size()) return 0;
+  UINT n = std::min<UINT>(count, static_cast<UINT>(m_entries.size()) - start);
+  if (entries) std::copy_n(m_entries.begin() + start, n, entries);
+  return n;
+}
+
+bool CRgn::CreateRectRgn(int left, int top, int right, int bottom) {
+  m_box = CRect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+  return true;
+}
+
+int CRgn::GetRgnBox(CRect* rect) const {
+  if (rect) *rect = m_box;
+  return m_box.IsRectEmpty() ? 1 : 2;
 }
 
 }  // namespace framework

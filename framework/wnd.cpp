@@ -156,9 +156,12 @@ class WndWidget : public QWidget {
  private:
   void Mouse(QMouseEvent* e, UINT message) {
     if (!m_owner) return;
-    CRect client = m_owner->ClientAreaInWidget();
-    int x = static_cast<int>(e->position().x()) - client.left, y = static_cast<int>(e->position().y()) - client.top;
-    m_owner->SendMessage(message, MouseKeys(e), MAKELPARAM(x, y));
+    // A window holding the capture takes the message, in its own client coordinates.
+    CWnd* receiver = CWnd::GetCapture() ? CWnd::GetCapture() : m_owner;
+    QPoint at = e->position().toPoint();
+    if (receiver != m_owner && receiver->m_widget) at = receiver->m_widget->mapFromGlobal(mapToGlobal(at));
+    CRect client = receiver->ClientAreaInWidget();
+    receiver->SendMessage(message, MouseKeys(e), MAKELPARAM(at.x() - client.left, at.y() - client.top));
   }
 
   CWnd* m_owner;
@@ -208,8 +211,32 @@ bool CWnd::Create(const std::string& title, uint32_t style, const CRect& rect, C
   return true;
 }
 
+namespace {
+CWnd* g_capture = nullptr;  // user-interface thread only
+}  // namespace
+
+CWnd* CWnd::SetCapture() {
+  CWnd* previous = g_capture;
+  if (previous == this) return previous;
+  g_capture = this;
+  if (m_widget && m_widget->isVisible()) m_widget->grabMouse();
+  if (previous) previous->SendMessage(platform::WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(m_hWnd));
+  return previous;
+}
+
+CWnd* CWnd::GetCapture() { return g_capture; }
+
+bool ReleaseCapture() {
+  CWnd* holder = std::exchange(g_capture, nullptr);
+  if (!holder) return true;
+  if (holder->Widget() && holder->Widget()->isVisible()) holder->Widget()->releaseMouse();
+  holder->SendMessage(platform::WM_CAPTURECHANGED, 0, 0);
+  return true;
+}
+
 bool CWnd::DestroyWindow() {
   if (!m_hWnd) return false;
+  if (g_capture == this) ReleaseCapture();
   for (CWnd* child : std::vector<CWnd*>(m_children)) child->DestroyWindow();
   HWND hwnd = m_hWnd;
   platform::DestroyWindow(hwnd);  // sends WM_DESTROY

@@ -85,6 +85,10 @@ UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
 void DragFinish(HDROP drop);
 
 class CFrameWnd;
+class CWnd;
+
+// Ends the mouse capture, whoever holds it.
+bool ReleaseCapture();
 
 class CWnd : public CCmdTarget, public platform::WindowProcedure {
  public:
@@ -137,6 +141,12 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   void DragAcceptFiles(bool accept = true);
   void SetForegroundWindow();
   void BringWindowToTop() { SetForegroundWindow(); }
+
+  // Mouse capture: until ReleaseCapture, every mouse message goes to this window, in its
+  // client coordinates, wherever the pointer is. The window that loses the capture gets
+  // WM_CAPTURECHANGED (lParam: the new holder's handle, or null). The previous holder.
+  CWnd* SetCapture();
+  static CWnd* GetCapture();
 
   // Marks the client area for repainting (erase: the background is erased first).
   void Invalidate(bool erase = true);

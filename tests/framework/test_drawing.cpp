@@ -98,7 +98,7 @@ TEST(Drawing, BitBltCopiesFromAMemoryContextPixelForPixel) {
   canvas.CreateBitmap(20, 20);
   target.SelectObject(&canvas);
   ASSERT_TRUE(target.BitBlt(5, 4, 6, 4, &memory, 1, 2, SRCCOPY));
-  EXPECT_FALSE(target.BitBlt(0, 0, 2, 2, &memory, 0, 0, 0x008800C6));  // other operations are not here yet
+  EXPECT_FALSE(target.BitBlt(0, 0, 2, 2, &memory, 0, 0, 0x00BB0226));  // an operation the framework does not know
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
       bool inside = x >= 5 && x < 11 && y >= 4 && y < 8;
