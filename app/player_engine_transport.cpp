@@ -119,6 +119,9 @@ void CPlayerEngine::OnMediaError(engine::CMediaObject* media, int code) {
 void CPlayerEngine::OnMediaFinished(engine::CMediaObject* media) {
   // A report of an object that an open has replaced meanwhile moves nothing.
   if (!media || media != static_cast<engine::CMediaObject*>(m_media)) return;
+  // The end was posted from the output thread; a Play since then (a seek and play, a space key)
+  // has started the object again, and this report must not stop or step the new playback.
+  if (m_media->IsPlaying()) return;
   TraceForTests("finished");
   NextTrack();
 }

@@ -97,9 +97,13 @@ class InProcessPlayer : public ::testing::Test {
     }
     return true;
   }
-  // Plays to the end: the engine reports the end and stops on the last entry.
-  bool PumpUntilStopped() {
-    return PumpUntil([this] { return Engine().GetMedia() && !Engine().GetMedia()->IsPlaying(); });
+  // Plays to the end: the engine reports the end and stops on the last entry. The object stops
+  // on its output thread before the engine hears of it through a posted message, so the wait
+  // lasts until the engine has handled that report too (its status is back to "Ready"); a test
+  // that went on earlier would have the late report act on its next step.
+  bool PumpUntilStopped() { return PumpUntil([this] { return EndHandled(); }); }
+  bool EndHandled() {
+    return Engine().GetMedia() && !Engine().GetMedia()->IsPlaying() && Engine().GetStatusText().rfind("Ready", 0) == 0;
   }
 
   static inline testsupport::TempFolder* s_programFolder = nullptr;

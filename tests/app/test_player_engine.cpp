@@ -175,7 +175,9 @@ TEST_F(PlayerEngineTest, APausedPositionIsResumedWhenThePathOpensAgain) {
   const uint32_t kept = Engine().GetMedia()->GetPosition();
   Engine().CloseMedia();
   ASSERT_EQ(Engine().OpenItem(wav), 0);
-  EXPECT_GE(Engine().GetMedia()->GetPosition(), kept);
+  // The clock reports whole output chunks (20 ms), so the resumed position may read one chunk
+  // before the kept one.
+  EXPECT_GE(Engine().GetMedia()->GetPosition() + 20, kept);
   EXPECT_TRUE(Engine().IsPlaying());
   // Playing forgot it: a third open starts at the beginning.
   Engine().CloseMedia();
@@ -210,7 +212,7 @@ TEST_F(PlayerEngineTest, AListPlaysToItsEndAndStopsOnTheLastEntry) {
   auto list = std::make_unique<media::CSongList>();
   apptest::FillLocalList(*list, paths);
   ASSERT_EQ(Engine().PlayTrackList(std::move(list)), 0);
-  ASSERT_TRUE(PumpUntil([this] { return Engine().GetCurrentIndex() == 3 && !Engine().GetMedia()->IsPlaying(); }));
+  ASSERT_TRUE(PumpUntil([this] { return Engine().GetCurrentIndex() == 3 && EndHandled(); }));
   EXPECT_EQ(Engine().GetStatusText(), "Ready");
   EXPECT_EQ(WavData(played), data[2]);
   EXPECT_EQ(Engine().GetTotalDuration(), 1000 + 2000 + 3000 + 4000);
