@@ -9,6 +9,7 @@
 namespace framework {
 
 class CCmdTarget;
+class CMenu;
 
 class CCmdUI {
  public:
@@ -27,6 +28,10 @@ class CCmdUI {
   std::optional<bool> m_enabled;
   std::optional<int> m_checked;
   std::optional<std::string> m_text;
+  // For a menu item: its menu and position. A handler that inserts items after its own moves
+  // m_nIndex to the last of them, so the update pass goes on after the inserted items.
+  CMenu* m_pMenu = nullptr;
+  int m_nIndex = 0;
 };
 
 }  // namespace framework

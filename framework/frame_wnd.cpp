@@ -21,23 +21,22 @@ namespace {
 // The update-UI answers for one menu item, written into the menu model.
 class MenuItemCmdUI : public CCmdUI {
  public:
-  MenuItemCmdUI(CMenu* menu, int position) : CCmdUI(menu->GetMenuItemID(position)), m_menu(menu), m_position(position) {}
+  MenuItemCmdUI(CMenu* menu, int position) : CCmdUI(menu->GetMenuItemID(position)) {
+    m_pMenu = menu;
+    m_nIndex = position;
+  }
   void Enable(bool on) override {
     CCmdUI::Enable(on);
-    m_menu->EnableMenuItem(m_position, MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
+    m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
   }
   void SetCheck(int check) override {
     CCmdUI::SetCheck(check);
-    m_menu->CheckMenuItem(m_position, MF_BYPOSITION | (check ? MF_CHECKED : MF_UNCHECKED));
+    m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (check ? MF_CHECKED : MF_UNCHECKED));
   }
   void SetText(const std::string& text) override {
     CCmdUI::SetText(text);
-    if (CMenu::Item* item = m_menu->FindItem(m_position, MF_BYPOSITION)) item->text = text;
+    if (CMenu::Item* item = m_pMenu->FindItem(m_nIndex, MF_BYPOSITION)) item->text = text;
   }
-
- private:
-  CMenu* m_menu;
-  int m_position;
 };
 
 }  // namespace
@@ -116,6 +115,7 @@ void CFrameWnd::UpdateMenuItems(CMenu* menu) {
     MenuItemCmdUI ui(menu, i);
     // A command no handler answers for is disabled, as nothing would run it.
     if (!ui.DoUpdate(this)) menu->EnableMenuItem(i, MF_BYPOSITION | MF_GRAYED);
+    i = std::max(i, ui.m_nIndex);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "framework/doc_template.h"
 #include "framework/document.h"
 #include "framework/file_dialog.h"
+#include "framework/menu.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
 #include "framework/wnd.h"
@@ -168,10 +169,50 @@ void CWinApp::OnOpenRecentFile(UINT id) {
   if (!OpenDocumentFile(path)) std::erase(m_recentFiles, path);
 }
 
+namespace {
+
+// "&2 /music/a&b.mp3" shows as "2 /music/a&b.mp3" with 2 as the mnemonic.
+std::string RecentItemText(size_t index, const std::string& path) {
+  std::string number = std::to_string(index + 1);
+  std::string text = index < 9 ? "&" + number : number;
+  text += ' ';
+  for (char c : path) {
+    if (c == '&') text += '&';
+    text += c;
+  }
+  return text;
+}
+
+}  // namespace
+
 void CWinApp::OnUpdateRecentFileMenu(CCmdUI* ui) {
-  // The first entry's item stands for the whole list; an empty list leaves it grayed.
-  ui->Enable(!m_recentFiles.empty());
-  if (!m_recentFiles.empty()) ui->SetText("&1 " + m_recentFiles.front());
+  CMenu* menu = ui->m_pMenu;
+  if (!menu) {
+    // Asked outside a menu: the first entry's item stands for the list.
+    ui->Enable(!m_recentFiles.empty());
+    if (!m_recentFiles.empty()) ui->SetText(RecentItemText(0, m_recentFiles.front()));
+    return;
+  }
+  // The list's items follow the first one; those of the last showing go before the list is laid out again.
+  const auto first = static_cast<uint32_t>(ui->m_nIndex);
+  while (true) {
+    uint32_t id = menu->GetMenuItemID(static_cast<int>(first + 1));
+    if (id <= ID_FILE_MRU_FILE1 || id > ID_FILE_MRU_FILE16 || !menu->DeleteMenu(first + 1, MF_BYPOSITION)) break;
+  }
+  std::string current = menu->GetMenuString(first, MF_BYPOSITION);
+  if (m_recentPlaceholder.empty() && !current.starts_with("&1 ")) m_recentPlaceholder = current;
+  if (m_recentFiles.empty()) {
+    if (!m_recentPlaceholder.empty()) ui->SetText(m_recentPlaceholder);
+    ui->Enable(false);
+    return;
+  }
+  ui->SetText(RecentItemText(0, m_recentFiles.front()));
+  ui->Enable(true);
+  for (size_t i = 1; i < m_recentFiles.size(); ++i) {
+    auto id = static_cast<uint32_t>(ID_FILE_MRU_FILE1 + i);
+    menu->InsertMenu(static_cast<uint32_t>(first + i), MF_BYPOSITION | MF_STRING, id, RecentItemText(i, m_recentFiles[i]));
+  }
+  ui->m_nIndex = static_cast<int>(first + m_recentFiles.size() - 1);
 }
 
 }  // namespace framework

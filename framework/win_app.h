@@ -66,6 +66,7 @@ class CWinApp : public CCmdTarget {
   std::unique_ptr<CDocTemplate> m_template;
   std::vector<std::string> m_recentFiles;
   int m_recentCount = 0;
+  std::string m_recentPlaceholder;  // the recent-file item's own text, shown while the list is empty
 };
 
 // The program's application object.

@@ -105,7 +105,7 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   virtual bool Create(const std::string& title, uint32_t style, const CRect& rect, CWnd* parent, UINT id);
   virtual bool DestroyWindow();
 
-  HWND GetSafeHwnd() const { return this ? m_hWnd : nullptr; }
+  HWND GetSafeHwnd() const { return m_hWnd; }
   HWND m_hWnd = nullptr;
   QWidget* Widget() const { return m_widget; }
   CWnd* GetParent() const { return m_parent; }

@@ -211,6 +211,30 @@ TEST_F(FrameTest, UpdateHandlersSetEnableCheckAndText) {
   EXPECT_TRUE(file.at("&1 /music/a.qv1")->isEnabled());
 }
 
+TEST_F(FrameTest, RecentFileListShowsEveryEntryInOrderAndOpensEach) {
+  auto recentTexts = [&] {
+    QMenu* menu = m_frame->MenuBarWidget()->actions().at(0)->menu();
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    std::vector<std::string> texts;
+    bool afterSeparator = false;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) afterSeparator = true;
+      else if (afterSeparator) texts.push_back(action->text().toStdString() + (action->isEnabled() ? "" : " (grayed)"));
+    }
+    return texts;
+  };
+  for (const char* path : {"/music/a.qv1", "/music/b&c.mp3", "/music/d.wav"}) m_app->AddToRecentFileList(path);
+  const std::vector<std::string> three{"&1 /music/d.wav", "&2 /music/b&&c.mp3", "&3 /music/a.qv1"};
+  EXPECT_EQ(recentTexts(), three);
+  // Showing the menu again lays the list out afresh, without doubling it.
+  EXPECT_EQ(recentTexts(), three);
+
+  QMenu* menu = m_frame->MenuBarWidget()->actions().at(0)->menu();
+  menu->actions().back()->trigger();
+  EXPECT_EQ(m_calls.opened, (std::vector<std::string>{"/music/a.qv1"}));
+  EXPECT_EQ(recentTexts(), (std::vector<std::string>{"&1 /music/a.qv1", "&2 /music/d.wav", "&3 /music/b&&c.mp3"}));
+}
+
 TEST_F(FrameTest, AcceleratorsSendTheirCommandsUnlessDisabled) {
   QWidget* view = m_frame->GetActiveView()->Widget();
   auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
