@@ -9,22 +9,13 @@
 #include <string>
 
 #include "app/faceplate/faceplate_file.h"
+#include "fpt_fixtures.h"
 #include "framework/test_answers.h"
 
 namespace {
 
+using fptfixtures::WriteFpt;
 namespace fs = std::filesystem;
-
-fs::path WriteFpt(const std::string& name, const std::string& spec) {
-  const fs::path dir = fs::path(testing::TempDir()) / "faceplate_file_tests";
-  fs::create_directories(dir);
-  const fs::path specPath = dir / (name + ".json"), out = dir / (name + ".fpt");
-  std::ofstream(specPath) << spec;
-  const fs::path script = fs::path(tavoro_test_data_dir()).parent_path() / "faceplate_file" / "fpt_writer.py";
-  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + specPath.string() + "' '" + out.string() + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return out;
-}
 
 // A 2 x 1 image whose left pixel has the colour given and whose right pixel is black.
 std::string Image(int id, int r, int g, int b, const std::string& more = "") {
