@@ -88,7 +88,8 @@ const FaceplateLayoutRow* FaceplateLayout::Find(int id, int typeA, int typeB) co
 }
 
 void FaceplateLayout::Parse(const char* data, size_t length) {
-  const std::string_view text(data, strnlen(data, length));
+  // An empty entry arrives as a null pointer.
+  const std::string_view text = length ? std::string_view(data, strnlen(data, length)) : std::string_view();
   Section section = Section::None;
   bool button = false;
   size_t start = 0;  // the first tag starts at the beginning of the text

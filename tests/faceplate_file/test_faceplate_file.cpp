@@ -75,6 +75,7 @@ const std::vector<FileCase>& FileCases() {
       {"layout_offset_past_end", "{\"entries\": [" + Layout("<name>Blue</name>", ", \"offset\": 100000") + ", " +
                                      Image(5, 4, 5, 6) + "]}",
        false, true, nullptr, Rgb(4, 5, 6)},
+      {"layout_empty", "{\"entries\": [" + Layout("") + ", " + Image(5, 4, 5, 6) + "]}", true, true, nullptr, Rgb(4, 5, 6)},
       {"layout_short", "{\"entries\": [" + Layout("<name>Blue</name>", ", \"size\": 4096") + "]}", false, true, nullptr,
        std::nullopt},
       {"layout_wrapping_32_bits", "{\"entries\": [" + Layout("<name>Blue</name>", ", \"offset\": 4294967295, \"size\": 17") +
