@@ -2,6 +2,7 @@
 """Writes faceplate files for the reader's tests, independently of the program.
 
 Usage: fpt_writer.py SPEC.json OUT.fpt
+       fpt_writer.py --gif IMAGE.json OUT.gif   (one image alone, IMAGE as "gif" below)
 
 SPEC: {"version": 2, "second": 0, "reserved": 0, "count": N (optional, else the number of
 entries), "reverse_data": bool (data laid out in reverse table order), "entries": [...]}.
@@ -70,6 +71,10 @@ def entry_data(entry):
 
 
 def main():
+    if sys.argv[1] == "--gif":
+        with open(sys.argv[2]) as f, open(sys.argv[3], "wb") as out:
+            out.write(gif(json.load(f)))
+        return
     with open(sys.argv[1]) as f:
         spec = json.load(f)
     entries = spec.get("entries", [])
