@@ -125,6 +125,18 @@ TEST_F(FaceplateManagerTest, BitmapsOnlyFromASelectedFaceplate) {
   EXPECT_FALSE(manager.LoadFaceplateBitmap(&screen, 385, nullptr, nullptr, nullptr));
 }
 
+// Run under LeakSanitizer in the asan build: each switch closes one file and opens the other.
+TEST_F(FaceplateManagerTest, SwitchesBetweenTwoFaceplatesAThousandTimes) {
+  app::CFaceplateManager manager = Manager();
+  framework::CScreenDC screen;
+  const std::string other = "Blue:" + m_other.string() + "/";
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_TRUE(manager.SelectFaceplate(i % 2 ? other : "Blue")) << i;
+    ASSERT_EQ(Name(manager), i % 2 ? "Other Blue" : "Blue Steel") << i;
+    ASSERT_EQ(manager.LoadFaceplateBitmap(&screen, 385, nullptr, nullptr, nullptr) != nullptr, i % 2 == 0) << i;
+  }
+}
+
 TEST(FaceplateColour, ParsesLikeTheStringTable) {
   struct Case {
     const char* text;
