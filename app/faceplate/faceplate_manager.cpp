@@ -116,6 +116,10 @@ int CFaceplateManager::GetClientTag(char* buffer, size_t size) const {
   return CopyCut(text, buffer, size);
 }
 
+bool IsPlainFaceplateName(const std::string& name) {
+  return !name.empty() && name.front() != '.' && name.find_first_of("/\\:") == std::string::npos;
+}
+
 long ParseFaceplateColour(const std::string& text) {
   long parts[3];
   int count = 0;

@@ -52,6 +52,11 @@ class CFaceplateManager : public FaceplateBitmaps {
   std::optional<std::string> m_selectedName;
 };
 
+// True when a faceplate name that came with a track (text item 48) may be selected: a plain base
+// name, not empty, without '/', '\' or ':' and not starting with '.'. Other names are treated as
+// not installed and never offered for download; the menu and the profile keep the ':' form.
+bool IsPlainFaceplateName(const std::string& name);
+
 // The program-wide manager (also registered with SetFaceplateBitmaps); null until one is made.
 CFaceplateManager* TheFaceplateManager();
 void SetFaceplateManager(CFaceplateManager* manager);

@@ -149,4 +149,15 @@ TEST(FaceplateColour, ParsesLikeTheStringTable) {
   }
 }
 
+TEST(FaceplateNames, FromTracksOnlyPlainBaseNames) {
+  struct Case {
+    const char* name;
+    bool plain;
+  };
+  for (const Case& c : {Case{"Blue", true}, Case{"Blue Steel 2.fpt", true}, Case{"../x", false}, Case{"a/b", false},
+                        Case{"c:d", false}, Case{".x", false}, Case{"", false}, Case{"a\\b", false}, Case{"/abs", false}}) {
+    EXPECT_EQ(app::IsPlainFaceplateName(c.name), c.plain) << c.name;
+  }
+}
+
 }  // namespace
