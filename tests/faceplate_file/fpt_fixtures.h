@@ -9,22 +9,22 @@
 
 namespace fptfixtures {
 
-inline std::filesystem::path RunWriter(const std::string& name, const std::string& extension, const std::string& spec,
+inline std::filesystem::path RunWriter(const std::string& name, const std::string& extension, const std::string& description,
                                        const std::string& mode) {
   const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "faceplate_file_tests";
   std::filesystem::create_directories(dir);
-  const std::filesystem::path specPath = dir / (name + ".json"), out = dir / (name + extension);
-  std::ofstream(specPath) << spec;
+  const std::filesystem::path descriptionPath = dir / (name + ".json"), out = dir / (name + extension);
+  std::ofstream(descriptionPath) << description;
   const std::filesystem::path script = std::filesystem::path(tavoro_test_data_dir()).parent_path() / "faceplate_file" / "fpt_writer.py";
   const std::string command =
-      "/usr/bin/python3 '" + script.string() + "' " + mode + " '" + specPath.string() + "' '" + out.string() + "'";
+      "/usr/bin/python3 '" + script.string() + "' " + mode + " '" + descriptionPath.string() + "' '" + out.string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return out;
 }
 
 // A faceplate file as the JSON description says.
-inline std::filesystem::path WriteFpt(const std::string& name, const std::string& spec) {
-  return RunWriter(name, ".fpt", spec, "");
+inline std::filesystem::path WriteFpt(const std::string& name, const std::string& description) {
+  return RunWriter(name, ".fpt", description, "");
 }
 
 // One GIF image alone, for the tools that take image files.

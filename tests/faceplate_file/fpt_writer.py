@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes faceplate files for the reader's tests, independently of the program.
 
-Usage: fpt_writer.py SPEC.json OUT.fpt
+Usage: fpt_writer.py DESCRIPTION.json OUT.fpt
        fpt_writer.py --gif IMAGE.json OUT.gif   (one image alone, IMAGE as "gif" below)
 
-SPEC: {"version": 2, "second": 0, "reserved": 0, "count": N (optional, else the number of
+DESCRIPTION: {"version": 2, "second": 0, "reserved": 0, "count": N (optional, else the number of
 entries), "reverse_data": bool (data laid out in reverse table order), "entries": [...]}.
 An entry: {"id": 0, "type": 0} with one of "text" (Latin-1), "hex", "gif" ({"width", "height",
 "colors": [[r, g, b], ...] (a power of two, at least 2), "pixels": [...], "transparent": index})
@@ -36,16 +36,16 @@ def lzw_codes(pixels, min_size):
     return bytes(out)
 
 
-def gif(spec):
-    w, h, colors, pixels = spec["width"], spec["height"], spec["colors"], spec["pixels"]
+def gif(image):
+    w, h, colors, pixels = image["width"], image["height"], image["colors"], image["pixels"]
     assert len(pixels) == w * h and len(colors) >= 2 and len(colors) & (len(colors) - 1) == 0
     bits = len(colors).bit_length() - 1
     out = bytearray(b"GIF89a")
     out += struct.pack("<HHBBB", w, h, 0x80 | (bits - 1), 0, 0)
     for r, g, b in colors:
         out += bytes([r, g, b])
-    if "transparent" in spec:
-        out += bytes([0x21, 0xF9, 4, 1, 0, 0, spec["transparent"], 0])
+    if "transparent" in image:
+        out += bytes([0x21, 0xF9, 4, 1, 0, 0, image["transparent"], 0])
     out += b"\x2c" + struct.pack("<HHHHB", 0, 0, w, h, 0)
     min_size = max(2, bits)
     data = lzw_codes(pixels, min_size)
@@ -76,20 +76,20 @@ def main():
             out.write(gif(json.load(f)))
         return
     with open(sys.argv[1]) as f:
-        spec = json.load(f)
-    entries = spec.get("entries", [])
+        description = json.load(f)
+    entries = description.get("entries", [])
     datas = [entry_data(e) for e in entries]
     table_end = 12 + 12 * len(entries)
     offsets = [0] * len(entries)
     position = table_end
     order = list(range(len(entries)))
-    if spec.get("reverse_data"):
+    if description.get("reverse_data"):
         order.reverse()
     for i in order:
         offsets[i] = position
         position += len(datas[i])
-    out = bytearray(struct.pack(">HHII", spec.get("version", 2), spec.get("second", 0),
-                                spec.get("reserved", 0), spec.get("count", len(entries))))
+    out = bytearray(struct.pack(">HHII", description.get("version", 2), description.get("second", 0),
+                                description.get("reserved", 0), description.get("count", len(entries))))
     for e, data, offset in zip(entries, datas, offsets):
         out += struct.pack(">HHII", e["id"], e.get("type", 0), e.get("size", len(data)),
                            e.get("offset", offset))

@@ -44,7 +44,7 @@ std::optional<framework::COLORREF> LeftPixel(app::CFaceplateFile& file, uint32_t
 
 struct FileCase {
   const char* name;
-  std::string spec;
+  std::string description;
   bool opened;
   bool staysOpen;
   const char* displayName;                      // null: GetName answers nothing
@@ -96,7 +96,7 @@ class FaceplateFiles : public testing::TestWithParam<FileCase> {};
 
 TEST_P(FaceplateFiles, OpenWithinTheirBounds) {
   const FileCase& c = GetParam();
-  const fs::path path = WriteFpt(c.name, c.spec);
+  const fs::path path = WriteFpt(c.name, c.description);
   app::CFaceplateFile file;
   EXPECT_EQ(file.Open(path.string(), false), c.opened);
   EXPECT_EQ(file.IsOpen(), c.staysOpen);

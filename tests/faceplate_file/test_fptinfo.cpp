@@ -34,12 +34,12 @@ ToolRun Fptinfo(const std::string& arguments) {
 }
 
 // A layout with a tab, a backslash and a control byte in its name, and one transparent image.
-const char* kSpec = R"({"second": 3, "reserved": 5, "entries": [
+const char* kDescription = R"({"second": 3, "reserved": 5, "entries": [
   {"id": 0, "text": "<name>A\tB\\C\u0001</name><transport><gap \"9,9\">"},
   {"id": 5, "type": 7, "gif": {"width": 2, "height": 1, "colors": [[250,128,3],[0,0,0]], "pixels": [0, 1], "transparent": 1}}]})";
 
 TEST(Fptinfo, ListsWhatTheReaderHolds) {
-  const fs::path path = WriteFpt("fptinfo_listing", kSpec);
+  const fs::path path = WriteFpt("fptinfo_listing", kDescription);
   const size_t layoutSize = 41, imageSize = fs::file_size(path) - 36 - layoutSize;
   const ToolRun run = Fptinfo("'" + path.string() + "'");
   EXPECT_EQ(run.status, 0);
@@ -54,7 +54,7 @@ TEST(Fptinfo, ListsWhatTheReaderHolds) {
 }
 
 TEST(Fptinfo, WritesOneImageAsPpm) {
-  const fs::path path = WriteFpt("fptinfo_ppm", kSpec);
+  const fs::path path = WriteFpt("fptinfo_ppm", kDescription);
   const fs::path ppm = path.string() + ".ppm";
   EXPECT_EQ(Fptinfo("'" + path.string() + "' 385 '" + ppm.string() + "'").status, 0);
   std::ifstream in(ppm, std::ios::binary);
@@ -67,14 +67,14 @@ TEST(Fptinfo, WritesOneImageAsPpm) {
 TEST(Fptinfo, StatusTellsWhatOpened) {
   struct Case {
     const char* name;
-    const char* spec;
+    const char* description;
     int status;
   };
   for (const Case& c : {Case{"no_layout", R"({"entries": [{"id": 3, "hex": "00"}]})", 2},
                         Case{"layout_past_end", R"({"entries": [{"id": 0, "text": "<name>x", "size": 99}]})", 2},
                         Case{"version_1", R"({"version": 1, "entries": []})", 1},
                         Case{"table_past_end", R"({"count": 1, "entries": []})", 1}}) {
-    const fs::path path = WriteFpt(std::string("fptinfo_") + c.name, c.spec);
+    const fs::path path = WriteFpt(std::string("fptinfo_") + c.name, c.description);
     EXPECT_EQ(Fptinfo("'" + path.string() + "'").status, c.status) << c.name;
   }
   EXPECT_EQ(Fptinfo("").status, 1);
