@@ -109,4 +109,40 @@ TEST_F(ShippedFaceTest, ColoursAndSizeAreTheSameFromTheProgramAndTheFaceplate) {
   EXPECT_EQ(app::GetFaceplateSize(), builtInSize);
 }
 
+// The sizes the face's geometry implies: the four face bitmaps fill the 317-pixel width, the
+// transport buttons fit between the seams at x 92, 123, 154 and 185, the link buttons are 32
+// pixels apart, six tabs fit the panel's height, badges fit the top image's corner.
+TEST_F(ShippedFaceTest, TheProgramsBitmapsHaveTheSizesTheFaceImplies) {
+  struct Case {
+    uint32_t id;
+    int width, height;
+    int bits;  // 8 for art, 1 for masks
+  };
+  const Case cases[] = {
+      {IDB_FACE_TOP, 317, 40, 8},      {IDB_FACE_STRIP, 317, 20, 8},   {IDB_FACE_TRANSPORT, 317, 101, 8},
+      {IDB_FACE_PANEL, 317, 207, 8},   {IDB_PREVIOUS, 30, 22, 8},      {IDB_STOP_PRESSED, 30, 22, 8},
+      {IDB_PAUSE, 30, 22, 8},          {IDB_PLAY_PRESSED, 30, 22, 8},  {IDB_NEXT, 30, 22, 8},
+      {IDB_LINK, 56, 30, 8},           {IDB_LINK_DISABLED, 56, 30, 8}, {IDB_TAB, 56, 26, 8},
+      {IDB_TAB_MASK, 56, 26, 1},       {IDB_TAB_HIGHLIGHT_MASK, 56, 26, 1},
+      {IDB_SEEK_THUMB_MASK, 12, 12, 1}, {IDB_LOGO_MASK, 60, 36, 1},   {IDB_STATUS_IDLE, 16, 16, 8},
+  };
+  auto module = framework::AppResourceModule();
+  for (const Case& c : cases) {
+    const std::vector<uint8_t>* dib = module->FindBitmap(c.id);
+    ASSERT_NE(dib, nullptr) << c.id;
+    ASSERT_GE(dib->size(), 40u);
+    auto at = [&](size_t offset) { return int32_t((*dib)[offset] | ((*dib)[offset + 1] << 8) | ((*dib)[offset + 2] << 16) | ((*dib)[offset + 3] << 24)); };
+    EXPECT_EQ(at(4), c.width) << c.id;
+    EXPECT_EQ(at(8), c.height) << c.id;
+    EXPECT_EQ((*dib)[14], c.bits) << c.id;
+    EXPECT_LE(at(32), 256) << c.id;  // colours used
+  }
+  for (uint32_t id : {IDB_BADGE_VERIFIED, IDB_BADGE_UNVERIFIED}) {
+    auto badge = m_manager->LoadBitmap(id);
+    ASSERT_TRUE(badge);
+    EXPECT_LE(badge->GetSize().cx, 30);
+    EXPECT_LE(badge->GetSize().cy, 30);
+  }
+}
+
 }  // namespace
