@@ -125,6 +125,38 @@ std::vector<uint8_t> MonochromeCursor(const QImage& shape, int hotX, int hotY) {
   return out;
 }
 
+std::vector<uint8_t> IconFile(const std::vector<QImage>& images) {
+  std::vector<std::vector<uint8_t>> bodies;
+  for (const QImage& picture : images) {
+    const int side = picture.width(), maskStride = Stride(side, 1);
+    std::vector<uint8_t> colorRows, maskRows(size_t(maskStride) * side, 0);
+    for (int row = side - 1; row >= 0; --row) {
+      for (int x = 0; x < side; ++x) {
+        QRgb pixel = picture.pixel(x, row);
+        colorRows.insert(colorRows.end(), {uint8_t(qBlue(pixel)), uint8_t(qGreen(pixel)), uint8_t(qRed(pixel)), uint8_t(qAlpha(pixel))});
+        if (qAlpha(pixel) < 128) maskRows[size_t(side - 1 - row) * maskStride + x / 8] |= uint8_t(0x80 >> (x % 8));
+      }
+    }
+    std::vector<uint8_t> body;
+    PutInfoHeader(body, side, 2 * side, 32, 0, uint32_t(colorRows.size() + maskRows.size()));
+    body.insert(body.end(), colorRows.begin(), colorRows.end());
+    body.insert(body.end(), maskRows.begin(), maskRows.end());
+    bodies.push_back(std::move(body));
+  }
+  std::vector<uint8_t> out;
+  Put16(out, 0), Put16(out, 1), Put16(out, uint32_t(images.size()));
+  uint32_t offset = uint32_t(6 + 16 * images.size());
+  for (size_t i = 0; i < images.size(); ++i) {
+    out.push_back(uint8_t(images[i].width())), out.push_back(uint8_t(images[i].height()));
+    out.push_back(0), out.push_back(0);
+    Put16(out, 1), Put16(out, 32);
+    Put32(out, uint32_t(bodies[i].size())), Put32(out, offset);
+    offset += uint32_t(bodies[i].size());
+  }
+  for (const auto& body : bodies) out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -21,6 +21,10 @@ std::vector<uint8_t> MaskGif(const QImage& mask);
 // transparent is set in shape (alpha below half).
 std::vector<uint8_t> MonochromeCursor(const QImage& shape, int hotX, int hotY);
 
+// An icon file of the images (square ARGB pictures, largest first): 32-bit colour with alpha
+// and an AND mask transparent where alpha is below half.
+std::vector<uint8_t> IconFile(const std::vector<QImage>& images);
+
 // Writes bytes to path; false when that fails.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

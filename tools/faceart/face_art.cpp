@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 
 #include "resources/face_bitmap_ids.h"
@@ -478,6 +479,27 @@ std::vector<FaceImage> DrawFace() {
       Mask(IDB_MARK_INVALID_MASK, "mark_invalid_mask.bmp", invalid),
   };
   return face;
+}
+
+QImage DrawIcon(int side) {
+  QImage image = Canvas(side, side);
+  QPainter p(&image);
+  Smooth(p);
+  const double s = side / 32.0;
+  QLinearGradient fill(0, 0, 0, side);
+  fill.setColorAt(0, kGraphiteLight), fill.setColorAt(1, kGraphiteBottom);
+  p.setPen(QPen(kGraphiteDark, 1));
+  p.setBrush(fill);
+  p.drawRoundedRect(QRectF(0.5, 0.5, side - 1, side - 1), 6 * s, 6 * s);
+  // The mark of the top image: a dot and two arcs.
+  const QPointF c(11 * s, 16 * s);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kAccentLight);
+  p.drawEllipse(c, 3.2 * s, 3.2 * s);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(kAccentLight, std::max(1.5, 2.6 * s), Qt::SolidLine, Qt::RoundCap));
+  for (double r : {8.5 * s, 14.5 * s}) p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), -50 * 16, 100 * 16);
+  return image;
 }
 
 QImage DrawHandCursor(int& hotX, int& hotY) {

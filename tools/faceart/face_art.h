@@ -18,6 +18,9 @@ struct FaceImage {
 
 std::vector<FaceImage> DrawFace();
 
+// The program's icon at a side of 32 or 16 pixels (ARGB).
+QImage DrawIcon(int side);
+
 // The hand cursor (ARGB, 32 x 32) and its hot spot.
 QImage DrawHandCursor(int& hotX, int& hotY);
 

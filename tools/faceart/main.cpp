@@ -1,6 +1,6 @@
 // faceart BITMAP-DIR GIF-DIR
 // Draws the player's own face: every face bitmap as a BMP file (8-bit art sharing one palette,
-// 1-bit masks) and the hand cursor into BITMAP-DIR, and, for each bitmap a faceplate can
+// 1-bit masks), the hand cursor and the program's icon into BITMAP-DIR, and, for each bitmap a faceplate can
 // replace, the same picture as "IMAGE-ID.gif" into GIF-DIR, from which fptpack makes the default
 // faceplate. The same fonts give the same bytes at every run.
 #include <QGuiApplication>
@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
   QImage hand = faceart::DrawHandCursor(hotX, hotY);
   if (!faceart::WriteFileBytes(bitmapDir + "/hand.cur", faceart::MonochromeCursor(hand, hotX, hotY)))
     return Fail("cannot write hand.cur");
+  if (!faceart::WriteFileBytes(bitmapDir + "/tavoro_player.ico", faceart::IconFile({faceart::DrawIcon(32), faceart::DrawIcon(16)})))
+    return Fail("cannot write tavoro_player.ico");
   std::printf("faceart: %zu images, %d colours\n", face.size(), palette.Count());
   return 0;
 }
