@@ -98,4 +98,16 @@ TEST_F(PlayerFaceplateTest, ATrackOffersOnlyPlainNamesOfTheFaceplateFolder) {
   }
 }
 
+// The build puts the default faceplate in the program's faceplate folder, where start-up looks
+// for the stored name's default.
+TEST(DefaultFaceplate, LiesBesideTheProgramAndSelectsByItsDefaultName) {
+  const fs::path folder = fs::path(PLAYER_PATH).parent_path() / "FacePlates";
+  ASSERT_TRUE(fs::exists(folder / "TavoroMusicPlayer.fpt"));
+  app::CFaceplateManager manager([&] { return folder.string() + "/"; });
+  ASSERT_TRUE(manager.SelectFaceplate("TavoroMusicPlayer"));
+  std::string name;
+  ASSERT_TRUE(manager.File().GetName(name));
+  EXPECT_EQ(name, "Tavoro Music Player");
+}
+
 }  // namespace
