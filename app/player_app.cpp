@@ -92,7 +92,10 @@ bool CTavoroMusicPlayerApp::InitInstance() {
   standard.ParseCommandLine(m_arguments);
   // The splash window arrives with its own part; standard.m_bShowSplash is its switch.
   SetRegistryKey("Tavoro Audio");
-  // The faceplate manager ("V5 Default Faceplate") arrives with faceplates.
+  m_faceplates = std::make_unique<CFaceplateManager>();
+  SetFaceplateManager(m_faceplates.get());
+  SetFaceplateBitmaps(m_faceplates.get());
+  m_faceplates->SelectFaceplate(GetProfileString("Settings", "V5 Default Faceplate", "TavoroMusicPlayer"));
   m_vendor = ReadVendorNumber();
   WM_PLAYER_COMMAND_LINE = platform::RegisterWindowMessage(kInstanceName);
   if (WM_PLAYER_COMMAND_LINE == 0) {
@@ -157,6 +160,7 @@ int CTavoroMusicPlayerApp::ExitInstance() {
   if (m_mutex) m_mutex->Release();
   m_mutex.reset();
   if (m_firstInstance) m_settings.Save();
+  m_faceplates.reset();
   return framework::CWinApp::ExitInstance();
 }
 

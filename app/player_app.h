@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/faceplate/faceplate_manager.h"
 #include "foundation/player_settings.h"
 #include "framework/win_app.h"
 
@@ -60,6 +61,8 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   bool m_commandLineFile = false;
   bool m_firstInstance = false;
   std::unique_ptr<platform::NamedMutex> m_mutex;
+  // Made at start-up, before any window; the program-wide faceplate manager until exit.
+  std::unique_ptr<CFaceplateManager> m_faceplates;
   std::function<void()> m_startGui;
 };
 

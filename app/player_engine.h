@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace engine {
 class CMediaNode;
@@ -54,6 +55,14 @@ class CPlayerEngine {
     *height = 96;
   }
   void AddToRecentFiles(const std::string& path);
+
+  // Faceplates. SelectFaceplate tries the names of a comma-separated list in order and keeps the
+  // first that can be selected (1), rebuilding the face when it differs from the one before;
+  // SelectTrackFaceplate does the same with the current track's list (text item 48), of which
+  // only plain names are tried. 0 when no name could be selected.
+  int SelectFaceplate(const std::string& list, bool offerDownload);
+  int SelectTrackFaceplate(bool offerDownload);
+  void ResetFace();
 
   // Opening (0 or an engine error code).
   int OpenItem(const std::string& path);
@@ -127,6 +136,7 @@ class CPlayerEngine {
   static constexpr int kItemPromo = 55;
   static constexpr int kItemBuyDownloadLink = 57;
 
+  int SelectFaceplateNames(const std::vector<std::string>& names, bool offerDownload);
   CTavoroMusicPlayerDoc* Document() const;
   CPlayerSettings* Settings() const;
   void DropMedia(engine::CMediaNode* media);

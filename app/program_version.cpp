@@ -1,12 +1,16 @@
 #include "app/program_version.h"
 
+#include "app/faceplate/faceplate_manager.h"
 #include "framework/resource/resource_module.h"
 #include "resources/resource.h"
 
 namespace app {
 
 std::string ProgramVersionShort() {
-  const auto module = framework::AppResourceModule();
+  // The module the faceplate manager loads resources from, else the program's.
+  CFaceplateManager* manager = TheFaceplateManager();
+  auto module = manager ? manager->GetResourceHandle() : nullptr;
+  if (!module) module = framework::AppResourceModule();
   const framework::VersionResource* version = module ? module->FindVersion(VS_VERSION_INFO) : nullptr;
   if (!version) return {};
   const uint16_t* v = version->fileVersion;

@@ -96,7 +96,7 @@ bool CPlayerSettings::Load() {
   m_saved.promptFaceplateDownload = m_promptFaceplateDownload = ReadInt(kPromptFaceplateDownload, 1);
 
   platform::CreateFolder(TracksFolder());
-  platform::CreateFolder(m_programFolder + "Faceplates");
+  platform::CreateFolder(m_programFolder + "FacePlates");
 
   // Downloads go to the stored folder while it can be entered; the current folder follows it.
   m_downloadPath = ReadText(kDownloadPath, TracksFolder());

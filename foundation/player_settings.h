@@ -12,7 +12,7 @@ inline constexpr const char* kSettingsSection = "Settings";
 
 class CPlayerSettings : public CPlayerPrefs {
  public:
-  // Works on the program's profile and looks for "Tracks" and "Faceplates" in the program's
+  // Works on the program's profile and looks for "Tracks" and "FacePlates" in the program's
   // folder.
   CPlayerSettings();
   // Works on the given profile, with programFolder (ending in a separator) as the program's
@@ -20,7 +20,7 @@ class CPlayerSettings : public CPlayerPrefs {
   CPlayerSettings(CAppProfile& profile, std::string programFolder);
 
   // Reads every value, missing ones with their load defaults, and takes them as the saved copy.
-  // Creates the "Tracks" and "Faceplates" folders and makes the download folder the current
+  // Creates the "Tracks" and "FacePlates" folders and makes the download folder the current
   // folder (the program's "Tracks" folder when the stored one cannot be entered).
   bool Load();
   // Writes every value; the folder paths are flushed to disk at once. The saved copy stays.

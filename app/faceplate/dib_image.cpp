@@ -47,24 +47,23 @@ void CDibImage::BuildPalette(CDC* dc, int paletteFlags, CPalette* palette) {
 
 std::unique_ptr<CBitmap> CDibImage::MakeDeviceBitmap(CDC* dc) const {
   if (m_pixels.empty() || !m_hasColors) return nullptr;
-  // Header, 256 colours in blue-green-red order, then the rows bottom-up.
+  // Header and 256 colours in blue-green-red order; the pixels are the rows as decoded, top row
+  // first (a negative height), so they need no copy.
   std::vector<uint8_t> info(sizeof(framework::BITMAPINFOHEADER) + 256 * sizeof(framework::RGBQUAD));
   framework::BITMAPINFOHEADER header;
   header.biWidth = m_width;
-  header.biHeight = m_height;
+  header.biHeight = -static_cast<int32_t>(m_height);
   header.biBitCount = 8;
   header.biXPelsPerMeter = header.biYPelsPerMeter = 2800;
   header.biClrUsed = static_cast<uint32_t>(m_colorCount);
   std::memcpy(info.data(), &header, sizeof(header));
   auto* table = reinterpret_cast<framework::RGBQUAD*>(info.data() + sizeof(header));
   for (int i = 0; i < m_colorCount; ++i) table[i] = {m_colors[i * 3 + 2], m_colors[i * 3 + 1], m_colors[i * 3], 0};
-  std::vector<uint8_t> rows(m_pixels.size());
-  for (size_t y = 0; y < m_height; ++y)
-    std::memcpy(rows.data() + (m_height - 1 - y) * m_bytesPerRow, m_pixels.data() + y * m_bytesPerRow, m_bytesPerRow);
   auto bitmap = std::make_unique<CBitmap>();
   if (!bitmap->CreateCompatibleBitmap(dc, m_width, m_height)) return nullptr;
   auto* bitmapInfo = reinterpret_cast<const BITMAPINFO*>(info.data());
-  if (framework::SetDIBits(dc, bitmap.get(), 0, m_height, rows.data(), bitmapInfo, framework::DIB_RGB_COLORS, rows.size()) !=
+  if (framework::SetDIBits(dc, bitmap.get(), 0, m_height, m_pixels.data(), bitmapInfo, framework::DIB_RGB_COLORS,
+                           m_pixels.size()) !=
       m_height)
     return nullptr;
   return bitmap;

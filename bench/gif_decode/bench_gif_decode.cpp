@@ -4,12 +4,13 @@
 // DGifSlurp (indices only) and BM_GiflibToRgb with its indices turned into the same 32-bit
 // pixels. The goal: BM_GifImage at most 1.25 times BM_GiflibSlurp.
 #include <benchmark/benchmark.h>
-#include <gif_lib.h>
 
-#include <cstring>
+#include <algorithm>
+#include <map>
 
 #include "app/faceplate/gif_image.h"
 #include "faceplate/gif_test_writer.h"
+#include "faceplate/giflib_memory.h"
 
 namespace {
 
@@ -62,22 +63,8 @@ void Giflib(benchmark::State& state, bool toRgb) {
   const std::vector<uint8_t>& data = Image(state.range(0), state.range(1));
   std::vector<uint32_t> pixels;
   for (auto _ : state) {
-    Memory memory{&data};
-    int error = 0;
-    GifFileType* gif = DGifOpen(&memory, ReadMemory, &error);
-    if (!gif || DGifSlurp(gif) != GIF_OK) return state.SkipWithError("giflib failed");
-    if (toRgb) {
-      const SavedImage& image = gif->SavedImages[0];
-      const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-      uint32_t table[256] = {};
-      for (int i = 0; i < map->ColorCount; ++i)
-        table[i] = 0xFF000000u | (map->Colors[i].Red << 16) | (map->Colors[i].Green << 8) | map->Colors[i].Blue;
-      size_t count = static_cast<size_t>(image.ImageDesc.Width) * static_cast<size_t>(image.ImageDesc.Height);
-      pixels.resize(count);
-      for (size_t i = 0; i < count; ++i) pixels[i] = table[image.RasterBits[i]];
-      benchmark::DoNotOptimize(pixels.data());
-    }
-    DGifCloseFile(gif, &error);
+    if (!giftest::GiflibDecode(data, toRgb, pixels)) return state.SkipWithError("giflib failed");
+    benchmark::DoNotOptimize(pixels.data());
   }
 }
 

@@ -64,7 +64,7 @@ TEST_F(PlayerSettingsTest, AFirstStartLoadsTheLoadDefaults) {
   EXPECT_EQ(Text(&CPlayerPrefs::GetProxyName, settings), "");
   EXPECT_EQ(Text(&CPlayerPrefs::GetCdImagePath, settings), "");
   EXPECT_TRUE(platform::FolderExists(program.Path() + "Tracks"));
-  EXPECT_TRUE(platform::FolderExists(program.Path() + "Faceplates"));
+  EXPECT_TRUE(platform::FolderExists(program.Path() + "FacePlates"));
   EXPECT_EQ(platform::GetCurrentFolder(), program.Path() + "Tracks/");
   EXPECT_FALSE(settings.IsChanged());
 }

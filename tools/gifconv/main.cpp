@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/faceplate/gif_image.h"
+#include "tools/common/bitmap_ppm.h"
 
 namespace {
 
@@ -28,19 +29,6 @@ bool ParseColor(const std::string& text, COLORREF& color) {
   if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255) return false;
   color = framework::RGB(r, g, b);
   return true;
-}
-
-bool WritePpm(const std::string& path, CBitmap& bitmap) {
-  framework::CSize size = bitmap.GetSize();
-  std::vector<uint8_t> bgrx(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
-  if (bitmap.GetBitmapBits(static_cast<uint32_t>(bgrx.size()), bgrx.data()) != bgrx.size()) return false;
-  std::ofstream out(path, std::ios::binary);
-  out << "P6\n" << size.cx << ' ' << size.cy << "\n255\n";
-  for (size_t i = 0; i < bgrx.size(); i += 4) {
-    const char rgb[3] = {static_cast<char>(bgrx[i + 2]), static_cast<char>(bgrx[i + 1]), static_cast<char>(bgrx[i])};
-    out.write(rgb, 3);
-  }
-  return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -77,7 +65,7 @@ int main(int argc, char** argv) {
     image.DrawAt(&canvas, 0, 0);
     canvas.SelectObject(previous);
   }
-  if (!WritePpm(args[1], *bitmap)) return Fail(args[1] + ": cannot write");
+  if (!tools::WriteBitmapPpm(args[1], *bitmap)) return Fail(args[1] + ": cannot write");
   if (transparent)
     std::printf("%dx%d transparent %d,%d,%d\n", image.GetWidth(), image.GetHeight(), framework::GetRValue(key),
                 framework::GetGValue(key), framework::GetBValue(key));

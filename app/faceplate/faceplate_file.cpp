@@ -1,0 +1,183 @@
+#include "app/faceplate/faceplate_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/faceplate/gif_image.h"
+#include "framework/message_box.h"
+
+namespace app {
+
+namespace {
+
+// Program string ids and the layout ids that answer them.
+constexpr std::pair<uint32_t, int> kStringIds[] = {
+    {4134, 401}, {4135, 402}, {4137, 311}, {4138, 404}, {4139, 310}, {4141, 405}, {4142, 307}, {4143, 308},
+    {4144, 409}, {4145, 408}, {4146, 301}, {4147, 302}, {4148, 403}, {4149, 303}, {14100, 201}, {14131, 202},
+};
+
+// Program bitmap ids, indexed by the image id that replaces them less one.
+constexpr uint32_t kBitmapForImage[] = {
+    476, 380, 158, 546, 385, 388, 372, 371, 412, 411, 136, 137, 386, 387, 134, 135,
+    414, 413, 157, 545, 384, 390, 468, 467, 469, 391, 392, 381, 374, 547, 375, 549,
+    539, 540, 542, 541, 400, 439, 437, 436, 479, 485, 493, 495, 520, 529,
+};
+
+uint16_t Big16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint32_t Big32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::string LastComponent(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.size() > 259) name.resize(259);
+  return name;
+}
+
+}  // namespace
+
+int FaceplateLayoutIdForString(uint32_t stringId) {
+  for (auto [id, layoutId] : kStringIds)
+    if (id == stringId) return layoutId;
+  return 0;
+}
+
+int FaceplateImageIdForBitmap(uint32_t bitmapId) {
+  for (size_t i = 0; i < std::size(kBitmapForImage); ++i)
+    if (kBitmapForImage[i] == bitmapId) return static_cast<int>(i + 1);
+  return 0;
+}
+
+const std::vector<uint32_t>& FaceplateStringIds() {
+  static const std::vector<uint32_t> ids = [] {
+    std::vector<uint32_t> list;
+    for (auto [id, layoutId] : kStringIds) list.push_back(id);
+    std::sort(list.begin(), list.end());
+    return list;
+  }();
+  return ids;
+}
+
+const std::vector<uint32_t>& FaceplateBitmapIds() {
+  static const std::vector<uint32_t> ids = [] {
+    std::vector<uint32_t> list(std::begin(kBitmapForImage), std::end(kBitmapForImage));
+    std::sort(list.begin(), list.end());
+    return list;
+  }();
+  return ids;
+}
+
+bool IsValidFaceplateFile(const std::string& path, bool showMessage) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return false;
+  uint8_t header[kFaceplateHeaderSize];
+  bool valid = std::fread(header, 1, sizeof header, file.get()) == sizeof header && Big16(header) == kFaceplateVersion;
+  file.reset();
+  if (!valid && showMessage) framework::AfxMessageBox(kFaceplateVersionStringId);
+  return valid;
+}
+
+bool CFaceplateFile::ReadAt(uint64_t offset, void* data, size_t size) {
+  if (offset > m_fileSize || size > m_fileSize - offset) return false;
+  if (fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+  return std::fread(data, 1, size, m_file) == size;
+}
+
+bool CFaceplateFile::Open(const std::string& path, bool showMessage) {
+  if (!IsValidFaceplateFile(path, showMessage)) return false;
+  Close();
+  m_file = std::fopen(path.c_str(), "rb");
+  if (!m_file) return false;
+  if (fseeko(m_file, 0, SEEK_END) != 0) return Close(), false;
+  off_t end = ftello(m_file);
+  if (end < 0) return Close(), false;
+  m_fileSize = static_cast<uint64_t>(end);
+
+  uint8_t header[kFaceplateHeaderSize];
+  if (!ReadAt(0, header, sizeof header)) return Close(), false;
+  const uint32_t count = Big32(header + 8);
+  // The whole table must lie in the file before any of it is believed.
+  if (kFaceplateHeaderSize + uint64_t{kFaceplateEntrySize} * count > m_fileSize) return Close(), false;
+  std::vector<uint8_t> table(size_t{kFaceplateEntrySize} * count);
+  if (!ReadAt(kFaceplateHeaderSize, table.data(), table.size())) return Close(), false;
+
+  m_fileName = LastComponent(path);
+  m_version = Big16(header);
+  m_secondVersion = Big16(header + 2);
+  m_reserved = Big32(header + 4);
+  m_entries.resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* record = table.data() + size_t{kFaceplateEntrySize} * i;
+    m_entries[i] = {Big16(record), Big16(record + 2), Big32(record + 4), Big32(record + 8)};
+  }
+
+  std::vector<uint8_t> layout;
+  if (!ReadEntryData(0, layout)) return false;
+  m_layout.Parse(reinterpret_cast<const char*>(layout.data()), layout.size());
+  return true;
+}
+
+void CFaceplateFile::Close() {
+  if (m_file) std::fclose(m_file);
+  m_file = nullptr;
+  m_fileSize = 0;
+  m_fileName.clear();
+  m_entries.clear();
+  m_layout.Clear();
+}
+
+bool CFaceplateFile::ReadEntryData(uint16_t id, std::vector<uint8_t>& data) {
+  data.clear();
+  if (!m_file) return false;
+  auto entry = std::find_if(m_entries.begin(), m_entries.end(), [id](const FaceplateEntry& e) { return e.id == id; });
+  if (entry == m_entries.end() || entry->size > kMaxFaceplateEntryData) return false;
+  if (uint64_t{entry->offset} + entry->size > m_fileSize) return false;
+  data.resize(entry->size);
+  if (!ReadAt(entry->offset, data.data(), data.size())) return data.clear(), false;
+  return true;
+}
+
+bool CFaceplateFile::GetName(std::string& name) const {
+  const FaceplateLayoutRow* row = m_layout.Find(101, kLayoutText);
+  if (!row) return false;
+  name = row->text;
+  return true;
+}
+
+bool CFaceplateFile::GetString(std::string& text, uint32_t stringId) const {
+  const int layoutId = FaceplateLayoutIdForString(stringId);
+  if (layoutId == 0) return false;
+  const FaceplateLayoutRow* row = m_layout.Find(layoutId, kLayoutText, kLayoutAttribute);
+  if (!row) return false;
+  text = row->text;
+  return true;
+}
+
+int CFaceplateFile::LoadString(uint32_t stringId, char* buffer, size_t size) const {
+  std::string text;
+  if (!GetString(text, stringId)) return 0;
+  if (!buffer) return static_cast<int>(text.size() + 1);
+  if (size == 0) return 0;
+  const size_t copied = std::min(text.size(), size - 1);
+  std::memcpy(buffer, text.data(), copied);
+  buffer[copied] = '\0';
+  return static_cast<int>(copied);
+}
+
+std::unique_ptr<framework::CBitmap> CFaceplateFile::LoadBitmap(uint32_t bitmapId, framework::CDC* dc,
+                                                               framework::CPalette* palette, bool* transparent,
+                                                               framework::COLORREF* transparentColor) {
+  const int imageId = FaceplateImageIdForBitmap(bitmapId);
+  std::vector<uint8_t> data;
+  if (imageId == 0 || !ReadEntryData(static_cast<uint16_t>(imageId), data)) return nullptr;
+  CGifImage image(data.data(), data.size());
+  constexpr int kFaceplatePaletteFlags = 2;
+  return image.CreateBitmap(dc, kFaceplatePaletteFlags, palette, transparent, transparentColor);
+}
+
+}  // namespace app

@@ -1,0 +1,95 @@
+#pragma once
+// A faceplate file (".fpt"): a header, a table of entries, the layout text (entry id 0) and GIF
+// images (ids 1 to 46) that replace the program's bitmaps. The file stays open after Open,
+// because images are read and decoded on each request.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/faceplate/faceplate_layout.h"
+#include "framework/dc.h"
+#include "framework/gdi_objects.h"
+
+namespace app {
+
+// One record of the entry table, converted from its big-endian form.
+struct FaceplateEntry {
+  uint16_t id = 0;    // 0 the layout text, 1 to 46 an image
+  uint16_t type = 0;  // kept, not interpreted
+  uint32_t size = 0;
+  uint32_t offset = 0;
+};
+
+inline constexpr uint16_t kFaceplateVersion = 2;
+inline constexpr size_t kFaceplateHeaderSize = 12;
+inline constexpr size_t kFaceplateEntrySize = 12;
+// No entry's data is read when it is larger than this.
+inline constexpr uint32_t kMaxFaceplateEntryData = 16u << 20;
+// String shown for a file of another version.
+inline constexpr uint32_t kFaceplateVersionStringId = 1391;
+
+// True when path opens and its header says version 2. Otherwise, with showMessage, a file that
+// opened but has another version is reported in a message box (string 1391).
+bool IsValidFaceplateFile(const std::string& path, bool showMessage);
+
+// The layout id a program string id is answered by, or 0; the image id a program bitmap id is
+// replaced by, or 0.
+int FaceplateLayoutIdForString(uint32_t stringId);
+int FaceplateImageIdForBitmap(uint32_t bitmapId);
+// Every program string id and every program bitmap id that a faceplate can answer, ascending.
+const std::vector<uint32_t>& FaceplateStringIds();
+const std::vector<uint32_t>& FaceplateBitmapIds();
+
+class CFaceplateFile {
+ public:
+  CFaceplateFile() = default;
+  ~CFaceplateFile() { Close(); }
+  CFaceplateFile(const CFaceplateFile&) = delete;
+  CFaceplateFile& operator=(const CFaceplateFile&) = delete;
+
+  // Opens path, reads its header and entry table and parses the first layout text. False when
+  // the file is invalid, cannot be opened, or its entry table does not fit in it (then nothing
+  // stays open); also false when the layout text is missing, out of the file or short: the file
+  // then stays open without rows, its images still reachable. The caller closes a previous file.
+  bool Open(const std::string& path, bool showMessage);
+  void Close();
+  bool IsOpen() const { return m_file != nullptr; }
+
+  // The faceplate's display name (the first name row).
+  bool GetName(std::string& name) const;
+  // The faceplate's text for a program string id.
+  bool GetString(std::string& text, uint32_t stringId) const;
+  // As GetString; with a buffer copies at most size - 1 bytes and a terminator and returns the
+  // bytes copied, without one returns the text's length + 1; 0 when there is no text.
+  int LoadString(uint32_t stringId, char* buffer, size_t size) const;
+  // The image replacing a program bitmap as a device bitmap for dc, read and decoded anew.
+  std::unique_ptr<framework::CBitmap> LoadBitmap(uint32_t bitmapId, framework::CDC* dc, framework::CPalette* palette,
+                                                 bool* transparent, framework::COLORREF* transparentColor);
+  // The data of the first entry with that id; false when there is none, or its data lies outside
+  // the file, is too large or cannot be read in full.
+  bool ReadEntryData(uint16_t id, std::vector<uint8_t>& data);
+
+  const std::string& FileName() const { return m_fileName; }
+  uint16_t Version() const { return m_version; }
+  uint16_t SecondVersion() const { return m_secondVersion; }
+  uint32_t Reserved() const { return m_reserved; }
+  const std::vector<FaceplateEntry>& Entries() const { return m_entries; }
+  const std::vector<FaceplateLayoutRow>& Rows() const { return m_layout.Rows(); }
+
+ private:
+  bool ReadAt(uint64_t offset, void* data, size_t size);
+
+  std::FILE* m_file = nullptr;
+  uint64_t m_fileSize = 0;
+  std::string m_fileName;
+  uint16_t m_version = 0;
+  uint16_t m_secondVersion = 0;
+  uint32_t m_reserved = 0;
+  std::vector<FaceplateEntry> m_entries;
+  FaceplateLayout m_layout;
+};
+
+}  // namespace app

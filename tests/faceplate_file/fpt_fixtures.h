@@ -1,0 +1,35 @@
+#pragma once
+// Faceplate files and GIF images for the tests, written by fpt_writer.py from JSON descriptions.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fptfixtures {
+
+inline std::filesystem::path RunWriter(const std::string& name, const std::string& extension, const std::string& description,
+                                       const std::string& mode) {
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "faceplate_file_tests";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path descriptionPath = dir / (name + ".json"), out = dir / (name + extension);
+  std::ofstream(descriptionPath) << description;
+  const std::filesystem::path script = std::filesystem::path(tavoro_test_data_dir()).parent_path() / "faceplate_file" / "fpt_writer.py";
+  const std::string command =
+      "/usr/bin/python3 '" + script.string() + "' " + mode + " '" + descriptionPath.string() + "' '" + out.string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return out;
+}
+
+// A faceplate file as the JSON description says.
+inline std::filesystem::path WriteFpt(const std::string& name, const std::string& description) {
+  return RunWriter(name, ".fpt", description, "");
+}
+
+// One GIF image alone, for the tools that take image files.
+inline std::filesystem::path WriteGif(const std::string& name, const std::string& image) {
+  return RunWriter(name, ".gif", image, "--gif");
+}
+
+}  // namespace fptfixtures
