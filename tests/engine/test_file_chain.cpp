@@ -268,5 +268,27 @@ TEST(FileSink, AFullDiskIsReportedOnceAndTheDataStillFlows) {
   EXPECT_EQ(producer.spaceAvailable, 5);
 }
 
+// Spans smaller than the sink's write buffer reach the file only when it closes: a full disk
+// then is reported by the close, once, as it is when a drain's write fails.
+TEST(FileSink, AFullDiskIsReportedWhenTheLastBufferedSpansFail) {
+  for (size_t bytes : {9000u, 20000u}) {
+    SCOPED_TRACE(bytes);
+    RecordingOwner owner;
+    testing::RecordingElement producer;
+    PlainFileSink sink(&owner);
+    CRingBuffer ring(40000, &producer, &sink);
+    testing::Disconnect disconnect{&sink};
+    sink.ConnectInput(&ring);
+    ASSERT_EQ(sink.Open("/dev/full"), kEngineOk);
+    ASSERT_EQ(sink.Prepare(), kEngineOk);
+    ASSERT_NE(ring.ReserveWrite(bytes), nullptr);
+    ring.CommitWrite(bytes);
+    ring.SetEndOfData(true);
+    EXPECT_EQ(ring.GetReadable(), 0u);
+    sink.Close();
+    EXPECT_EQ(owner.Count("error -6"), 1);
+  }
+}
+
 }  // namespace
 }  // namespace engine
