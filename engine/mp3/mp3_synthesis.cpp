@@ -23,18 +23,6 @@ const SynthesisTables& Tables() {
   return tables;
 }
 
-// Rows r0..r3 become the columns.
-inline void Transpose4(Float4& r0, Float4& r1, Float4& r2, Float4& r3) {
-  const Float4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
-  const Float4 t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
-  const Float4 t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
-  const Float4 t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
-  r0 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
-  r1 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
-  r2 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
-  r3 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
-}
-
 // {a[0], b[3], b[2], b[1]}: four values of a run read backwards across two vectors.
 inline Float4 BackwardsAcross(Float4 a, Float4 b) { return __builtin_shufflevector(a, b, 0, 7, 6, 5); }
 
