@@ -147,19 +147,34 @@ void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsi
     return;
   }
   const unsigned linbits = kHuffmanLinbits[table];
-  // One look at 32 bits serves pairs while a longest code and its two signs still fit.
+  // One look at 64 bits serves pairs while a longest code and its two signs still fit.
   const unsigned pairBits = codes.longest + 2;
   const uint16_t* fast = m_fastEntries.data() + codes.fast;
   BitReader reader = bits;  // a local copy keeps the position in a register
-  uint32_t window = reader.Peek(32);
+  uint64_t window = reader.Peek64();
   unsigned used = 0;
+  auto refill = [&] {
+    reader.Skip(used);
+    window = reader.Peek64();
+    used = 0;
+  };
+  // The next n bits, 0 < n <= 32, which the window holds.
+  auto take = [&](unsigned n) {
+    const uint64_t v = (window << used) >> (64 - n);
+    used += n;
+    return static_cast<int>(v);
+  };
+  // The sign bit that follows a nonzero value (none follows a zero), without a branch.
+  auto sign = [&](int v) {
+    const int nonzero = v != 0;
+    const int negative = static_cast<int>((window << used) >> 63) & nonzero;
+    used += static_cast<unsigned>(nonzero);
+    return (v ^ -negative) + negative;
+  };
   for (unsigned pair = 0; pair < count; ++pair, values += 2) {
-    if (used + pairBits > 32) {
-      reader.Skip(used);
-      window = reader.Peek(32);
-      used = 0;
-    }
-    const unsigned entry = fast[(window << used) >> (32 - kFastBits)];
+    if (used + pairBits > 64) refill();
+    const uint64_t next = window << used;
+    const unsigned entry = fast[next >> (64 - kFastBits)];
     if (entry != 0) {
       used += entry >> 10;
       values[0] = static_cast<int>(entry << 27) >> 27;
@@ -167,29 +182,20 @@ void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsi
       continue;
     }
     unsigned length = 0;
-    const uint32_t value = Lookup(window << used, codes, &length);
+    const uint32_t value = Lookup(static_cast<uint32_t>(next >> 32), codes, &length);
     used += length;
     int vx = static_cast<int>(value >> 4);
     int vy = static_cast<int>(value & 15);
     if (linbits && (vx == 15 || vy == 15)) {
       // Linbits and signs follow the code: at most 2 * (13 + 1) bits.
-      if (used + 2 * (linbits + 1) > 32) {
-        reader.Skip(used);
-        window = reader.Peek(32);
-        used = 0;
-      }
-      auto take = [&](unsigned n) {
-        uint32_t v = (window << used) >> (32 - n);
-        used += n;
-        return static_cast<int>(v);
-      };
+      if (used + 2 * (linbits + 1) > 64) refill();
       if (vx == 15) vx += take(linbits);
-      vx = Signed(vx, window, used);
+      vx = sign(vx);
       if (vy == 15) vy += take(linbits);
-      vy = Signed(vy, window, used);
+      vy = sign(vy);
     } else {
-      vx = Signed(vx, window, used);
-      vy = Signed(vy, window, used);
+      vx = sign(vx);
+      vy = sign(vy);
     }
     values[0] = vx;
     values[1] = vy;
@@ -213,16 +219,16 @@ void CMp3Huffman::DecodeQuad(BitReader& bits, unsigned table, int* out) const {
 unsigned CMp3Huffman::DecodeQuads(BitReader& bits, unsigned table, size_t end, int* values, unsigned first) const {
   const uint16_t* entries = m_quadEntries[table & 1];
   BitReader reader = bits;
-  uint32_t window = reader.Peek(32);
+  uint64_t window = reader.Peek64();
   unsigned used = 0;
   unsigned i = first;
   while (reader.Position() + used < end && i <= 572) {
-    if (used + kQuadBits > 32) {
+    if (used + kQuadBits > 64) {
       reader.Skip(used);
-      window = reader.Peek(32);
+      window = reader.Peek64();
       used = 0;
     }
-    const unsigned entry = entries[(window << used) >> (32 - kQuadBits)];
+    const unsigned entry = entries[(window << used) >> (64 - kQuadBits)];
     used += entry >> 8;
     // Each two-bit field is 0, 1 or 3 (-1): sign-extended from the top of an int.
     for (int k = 0; k < 4; ++k) values[i + k] = static_cast<int>(entry << (30 - 2 * k)) >> 30;
