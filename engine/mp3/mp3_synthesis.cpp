@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "engine/mp3/mp3_fast_dct.h"
 #include "engine/mp3/mp3_tables.h"
 
@@ -41,9 +45,57 @@ inline void Interleave(const int16_t* left, const int16_t* right, int16_t* out) 
   }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define TAVORO_MP3_WIDE_WINDOW 1
+
+using Float8 = float __attribute__((vector_size(32)));
+
+// The window of Window below on 8-float vectors: the same products and sums in each lane, in
+// the same order, so the samples are the same. Only called where the processor has AVX.
+template <int kSlots>
+__attribute__((target("avx"))) void WideWindow(const float* d, const float* const* base, int16_t (*pcm)[32]) {
+  for (int j = 0; j < 32; j += 8) {
+    Float8 sum[kSlots] = {};
+    for (int i = 0; i < 8; ++i) {
+      Float8 dLow, dHigh;
+      std::memcpy(&dLow, d + 64 * i + j, sizeof(dLow));
+      std::memcpy(&dHigh, d + 64 * i + 32 + j, sizeof(dHigh));
+      for (int lane = 0; lane < kSlots; ++lane) {
+        const float* low = base[lane] + 128 * i + j;
+        Float8 a, b;
+        std::memcpy(&a, low, sizeof(a));
+        std::memcpy(&b, low + 96, sizeof(b));
+        sum[lane] += a * dLow + b * dHigh;
+      }
+    }
+    // As ToPcm16: clipped to +-32767 (a NaN kept, then 0), truncated toward zero.
+    const __m256 high = _mm256_set1_ps(32767.0f);
+    const __m256 lowest = _mm256_set1_ps(-32767.0f);
+    for (int lane = 0; lane < kSlots; ++lane) {
+      const __m256 value = reinterpret_cast<__m256>(sum[lane]);
+      const __m256 clipped = _mm256_min_ps(high, _mm256_max_ps(lowest, value));
+      const __m256 whole = _mm256_and_ps(_mm256_castsi256_ps(_mm256_cvttps_epi32(clipped)),
+                                         _mm256_cmp_ps(value, value, _CMP_ORD_Q));
+      const __m128i front = _mm_castps_si128(_mm256_castps256_ps128(whole));
+      const __m128i back = _mm_castps_si128(_mm256_extractf128_ps(whole, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm[lane] + j), _mm_packs_epi32(front, back));
+    }
+  }
+}
+#endif
+
 }  // namespace
 
-CMp3Synthesis::CMp3Synthesis() { Reset(); }
+bool CMp3Synthesis::WideVectorsSupported() {
+#if defined(TAVORO_MP3_WIDE_WINDOW)
+  static const bool supported = __builtin_cpu_supports("avx");
+  return supported;
+#else
+  return false;
+#endif
+}
+
+CMp3Synthesis::CMp3Synthesis(bool wideVectors) : m_wide(wideVectors && WideVectorsSupported()) { Reset(); }
 
 void CMp3Synthesis::Reset() {
   std::memset(m_v, 0, sizeof(m_v));
@@ -92,6 +144,12 @@ void CMp3Synthesis::Window(const float* v, const unsigned* offsets, int16_t (*pc
   const float* d = Tables().window;
   const float* base[kSlots];
   for (int lane = 0; lane < kSlots; ++lane) base[lane] = v + offsets[lane];
+#if defined(TAVORO_MP3_WIDE_WINDOW)
+  if (m_wide) {
+    WideWindow<kSlots>(d, base, pcm);
+    return;
+  }
+#endif
   for (int j = 0; j < 32; j += 4) {
     Float4 sum[kSlots] = {};
     for (int i = 0; i < 8; ++i) {

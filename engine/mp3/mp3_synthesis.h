@@ -15,7 +15,11 @@ namespace engine::mp3 {
 
 class CMp3Synthesis {
  public:
-  CMp3Synthesis();
+  // Whether this processor has the 8-float vectors (AVX) that the window can use.
+  static bool WideVectorsSupported();
+  // The window runs on 8-float vectors when wideVectors is set (and supported), else on 4-float
+  // ones; both give the same samples.
+  explicit CMp3Synthesis(bool wideVectors = WideVectorsSupported());
   void Reset();
   // rows[channel] holds 18 slots of 32 subband samples on the 16-bit scale. Returns the
   // output pointer advanced by 18 * 32 * channels samples.
@@ -40,6 +44,7 @@ class CMp3Synthesis {
   static constexpr unsigned kRingSize = 64 * kRingBlocks;
   float m_v[2][2 * kRingSize];
   unsigned m_offset = 0;
+  bool m_wide = false;
 };
 
 // Conversion of a synthesis sum (float or double) to a 16-bit sample: clipped to +-32767,
