@@ -49,6 +49,28 @@ class BitReader {
     return static_cast<uint32_t>((acc >> shift) & ((uint64_t{1} << n) - 1));
   }
 
+  // The next 64 bits without consuming them; bits past the end read as 0.
+  uint64_t Peek64() const {
+    const size_t byte = m_pos >> 3;
+    const unsigned skew = static_cast<unsigned>(m_pos & 7);
+    uint64_t high = 0;
+    uint64_t extra = 0;
+    if ((byte + 9) * 8 <= m_sizeBits) {
+      for (size_t i = 0; i < 8; ++i) high = (high << 8) | m_data[byte + i];
+      extra = m_data[byte + 8];
+    } else {
+      for (size_t i = 0; i < 9; ++i) {
+        const size_t at = byte + i;
+        const uint64_t value = at * 8 < m_sizeBits ? m_data[at] : 0;
+        if (i < 8)
+          high = (high << 8) | value;
+        else
+          extra = value;
+      }
+    }
+    return skew ? (high << skew) | (extra >> (8 - skew)) : high;
+  }
+
   void Skip(size_t n) {
     m_pos += n;
     if (m_pos > m_sizeBits) m_overrun = true;

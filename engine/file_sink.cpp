@@ -17,6 +17,10 @@ int CFileSink::Open(const std::string& path) {
   m_position = 0;
   if (!m_file) m_file = std::make_unique<foundation::CFileIO>();
   if (m_file->Open(path, foundation::CFileIO::kModeCreate) != foundation::CFileIO::kOk) return kErrFileOpenFailed;
+  // The drain hands over spans of a few kilobytes; gathered, they reach the system as large
+  // writes (each system call costs about as much as copying the span). Without the buffer the
+  // stream's own small one serves.
+  m_file->SetBufferSize(kWriteBufferBytes);
   return OnOpened();
 }
 
@@ -28,6 +32,9 @@ int CFileSink::Close() {
   // A closed sink must be prepared again before it drains into its next file.
   m_prepared = false;
   if (m_file && m_file->IsOpen()) {
+    // The stream's buffer still holds the last spans: a failure to write them is a failed
+    // write as well, said once.
+    if (m_file->Flush() != foundation::CFileIO::kOk && !m_writeFailed.exchange(true)) ReportError(kErrFileOpenFailed);
     OnClosing();
     m_file->Close();
   }
@@ -67,10 +74,7 @@ void CFileSink::Drain() {
     size_t written = 0;
     if (m_file->Write(span, n, &written) != foundation::CFileIO::kOk || written < n) {
       // A full disk: keep draining so that the producer never stalls, and say so once.
-      if (!m_writeFailed) {
-        m_writeFailed = true;
-        ReportError(kErrFileOpenFailed);
-      }
+      if (!m_writeFailed.exchange(true)) ReportError(kErrFileOpenFailed);
     }
     available -= std::min(available, n);
     m_position += static_cast<uint32_t>(written);

@@ -6,6 +6,7 @@
 // Threads: Open, Prepare and Close run on the media object's caller while the chain is stopped.
 // The drain runs there in Prepare and then on the producer's thread through OnDataAvailable,
 // never on two threads at once.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,13 +40,18 @@ class CFileSink : public CSinkElement {
   virtual void Drain();
 
  protected:
+  // The file stream's buffer: the drain's spans reach the file in writes of this size.
+  static constexpr size_t kWriteBufferBytes = 64 * 1024;
+
   std::unique_ptr<foundation::CFileIO> m_file;
   uint32_t m_dataOffset = 0;
   std::atomic<bool> m_prepared{false};
 
  private:
   SerialRunner m_drain;
-  bool m_writeFailed = false;  // owned by the drain: a failed write is reported once per run
+  // A failed write (of the drain, or of the stream's last buffer at Close) is reported once
+  // per run.
+  std::atomic<bool> m_writeFailed{false};
 };
 
 }  // namespace engine

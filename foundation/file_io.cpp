@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <new>
+
 namespace foundation {
 
 CFileIO::~CFileIO() { Close(); }
@@ -28,6 +30,7 @@ int CFileIO::Close() {
   if (!m_stream) return kNotOpen;
   std::fclose(m_stream);
   m_stream = nullptr;
+  m_buffer.reset();
   return kOk;
 }
 
@@ -69,6 +72,15 @@ int CFileIO::Write(const void* buffer, size_t n, size_t* count) {
   size_t put = std::fwrite(buffer, 1, n, m_stream);
   if (count) *count = put;
   if (put < n && std::ferror(m_stream)) return kWriteFailed;
+  return kOk;
+}
+
+int CFileIO::SetBufferSize(size_t bytes) {
+  if (!m_stream) return kNotOpen;
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[bytes]);
+  if (!buffer || setvbuf(m_stream, buffer.get(), _IOFBF, bytes) != 0) return kFlushFailed;
+  // A buffer given before stays in use by nothing once the stream took this one.
+  m_buffer = std::move(buffer);
   return kOk;
 }
 

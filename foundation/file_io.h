@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace foundation {
@@ -49,11 +50,17 @@ class CFileIO {
   virtual int Read(void* buffer, size_t n, size_t* count);
   int Write(const void* buffer, size_t n, size_t* count);
   int Flush();
+  // Gives the open stream a buffer of the given size, before its first read or write, so that
+  // many small writes reach the system as few large ones. kNotOpen without a stream,
+  // kFlushFailed when the stream refuses the buffer.
+  int SetBufferSize(size_t bytes);
 
   bool IsOpen() const { return m_stream != nullptr; }
 
  private:
   FILE* m_stream = nullptr;
+  // The stream's own buffer when SetBufferSize gave one; freed only after the stream closes.
+  std::unique_ptr<char[]> m_buffer;
 };
 
 }  // namespace foundation

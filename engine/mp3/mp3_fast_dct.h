@@ -54,6 +54,21 @@ inline Float4 Load4(const float* p) {
 }
 inline void Store4(float* p, Float4 value) { std::memcpy(p, &value, sizeof(value)); }
 
+// Rows r0..r3 become the columns.
+inline void Transpose4(Float4& r0, Float4& r1, Float4& r2, Float4& r3) {
+  const Float4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+  const Float4 t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+  const Float4 t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+  const Float4 t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+  r0 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+  r1 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+  r2 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+  r3 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+}
+
+// The four values in reverse order.
+inline Float4 Reverse4(Float4 x) { return __builtin_shufflevector(x, x, 3, 2, 1, 0); }
+
 // Value is float or Float4; the factors are shared by every lane.
 template <int N, typename Value = float>
 [[gnu::always_inline]] inline void Dct2(const Value* s, Value* x) {

@@ -27,6 +27,26 @@ const CMp3Huffman& CMp3Huffman::Instance() {
 CMp3Huffman::CMp3Huffman() {
   for (unsigned list = 0; list < 34; ++list)
     if (kHuffmanCodeLists[list].codes) Build(list);
+  BuildQuadEntries();
+  for (unsigned list = 0; list < 32; ++list) {
+    if (!kHuffmanCodeLists[list].codes) continue;
+    bool linbits = false;
+    for (unsigned table = 0; table < 32; ++table)
+      if (kHuffmanCodeListOf[table] == list && kHuffmanLinbits[table] > 0) linbits = true;
+    BuildFastPairs(list, linbits);
+  }
+}
+
+void CMp3Huffman::BuildQuadEntries() {
+  for (unsigned table = 0; table < 2; ++table) {
+    for (uint32_t bits = 0; bits < (1u << kQuadBits); ++bits) {
+      int values[4];
+      const unsigned used = Quad(bits << (32 - kQuadBits), 32 + table, values);
+      uint16_t entry = static_cast<uint16_t>(used << 8);
+      for (int i = 0; i < 4; ++i) entry |= static_cast<uint16_t>((values[i] & 3) << (2 * i));
+      m_quadEntries[table][bits] = entry;
+    }
+  }
 }
 
 void CMp3Huffman::Build(unsigned list) {
@@ -101,6 +121,25 @@ inline int Signed(int v, uint64_t window, unsigned& used) {
 }
 }  // namespace
 
+void CMp3Huffman::BuildFastPairs(unsigned list, bool linbits) {
+  Table& table = m_tables[list];
+  table.fast = static_cast<uint32_t>(m_fastEntries.size());
+  m_fastEntries.resize(m_fastEntries.size() + (size_t{1} << kFastBits), 0);
+  for (uint32_t bits = 0; bits < (1u << kFastBits); ++bits) {
+    const uint32_t window = bits << (32 - kFastBits);
+    unsigned used = 0;
+    const uint32_t value = Lookup(window, table, &used);
+    int vx = static_cast<int>(value >> 4);
+    int vy = static_cast<int>(value & 15);
+    if (used > kFastBits || (linbits && (vx == 15 || vy == 15))) continue;
+    vx = Signed(vx, window, used);
+    vy = Signed(vy, window, used);
+    if (used > kFastBits) continue;
+    m_fastEntries[table.fast + bits] =
+        static_cast<uint16_t>((used << 10) | ((static_cast<unsigned>(vy) & 31) << 5) | (static_cast<unsigned>(vx) & 31));
+  }
+}
+
 void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsigned count) const {
   const Table& codes = m_tables[kHuffmanCodeListOf[table]];
   if (codes.empty) {
@@ -108,41 +147,55 @@ void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsi
     return;
   }
   const unsigned linbits = kHuffmanLinbits[table];
-  // One look at 32 bits serves pairs while a longest code and its two signs still fit.
+  // One look at 64 bits serves pairs while a longest code and its two signs still fit.
   const unsigned pairBits = codes.longest + 2;
+  const uint16_t* fast = m_fastEntries.data() + codes.fast;
   BitReader reader = bits;  // a local copy keeps the position in a register
-  uint32_t window = reader.Peek(32);
+  uint64_t window = reader.Peek64();
   unsigned used = 0;
+  auto refill = [&] {
+    reader.Skip(used);
+    window = reader.Peek64();
+    used = 0;
+  };
+  // The next n bits, 0 < n <= 32, which the window holds.
+  auto take = [&](unsigned n) {
+    const uint64_t v = (window << used) >> (64 - n);
+    used += n;
+    return static_cast<int>(v);
+  };
+  // The sign bit that follows a nonzero value (none follows a zero), without a branch.
+  auto sign = [&](int v) {
+    const int nonzero = v != 0;
+    const int negative = static_cast<int>((window << used) >> 63) & nonzero;
+    used += static_cast<unsigned>(nonzero);
+    return (v ^ -negative) + negative;
+  };
   for (unsigned pair = 0; pair < count; ++pair, values += 2) {
-    if (used + pairBits > 32) {
-      reader.Skip(used);
-      window = reader.Peek(32);
-      used = 0;
+    if (used + pairBits > 64) refill();
+    const uint64_t next = window << used;
+    const unsigned entry = fast[next >> (64 - kFastBits)];
+    if (entry != 0) {
+      used += entry >> 10;
+      values[0] = static_cast<int>(entry << 27) >> 27;
+      values[1] = static_cast<int>(entry << 22) >> 27;
+      continue;
     }
     unsigned length = 0;
-    const uint32_t value = Lookup(window << used, codes, &length);
+    const uint32_t value = Lookup(static_cast<uint32_t>(next >> 32), codes, &length);
     used += length;
     int vx = static_cast<int>(value >> 4);
     int vy = static_cast<int>(value & 15);
     if (linbits && (vx == 15 || vy == 15)) {
       // Linbits and signs follow the code: at most 2 * (13 + 1) bits.
-      if (used + 2 * (linbits + 1) > 32) {
-        reader.Skip(used);
-        window = reader.Peek(32);
-        used = 0;
-      }
-      auto take = [&](unsigned n) {
-        uint32_t v = (window << used) >> (32 - n);
-        used += n;
-        return static_cast<int>(v);
-      };
+      if (used + 2 * (linbits + 1) > 64) refill();
       if (vx == 15) vx += take(linbits);
-      vx = Signed(vx, window, used);
+      vx = sign(vx);
       if (vy == 15) vy += take(linbits);
-      vy = Signed(vy, window, used);
+      vy = sign(vy);
     } else {
-      vx = Signed(vx, window, used);
-      vy = Signed(vy, window, used);
+      vx = sign(vx);
+      vy = sign(vy);
     }
     values[0] = vx;
     values[1] = vy;
@@ -164,18 +217,21 @@ void CMp3Huffman::DecodeQuad(BitReader& bits, unsigned table, int* out) const {
 }
 
 unsigned CMp3Huffman::DecodeQuads(BitReader& bits, unsigned table, size_t end, int* values, unsigned first) const {
-  constexpr unsigned kQuadBits = 6 + 4;
+  const uint16_t* entries = m_quadEntries[table & 1];
   BitReader reader = bits;
-  uint32_t window = reader.Peek(32);
+  uint64_t window = reader.Peek64();
   unsigned used = 0;
   unsigned i = first;
   while (reader.Position() + used < end && i <= 572) {
-    if (used + kQuadBits > 32) {
+    if (used + kQuadBits > 64) {
       reader.Skip(used);
-      window = reader.Peek(32);
+      window = reader.Peek64();
       used = 0;
     }
-    used += Quad(window << used, table, values + i);
+    const unsigned entry = entries[(window << used) >> (64 - kQuadBits)];
+    used += entry >> 8;
+    // Each two-bit field is 0, 1 or 3 (-1): sign-extended from the top of an int.
+    for (int k = 0; k < 4; ++k) values[i + k] = static_cast<int>(entry << (30 - 2 * k)) >> 30;
     if (reader.Position() + used > end) {
       std::fill(values + i, values + i + 4, 0);  // ends beyond part 3: not part of this granule
       break;

@@ -33,6 +33,7 @@ class CMp3Huffman {
     unsigned rootBits = 0;
     unsigned longest = 0;  // bits of the longest code
     bool empty = true;
+    uint32_t fast = 0;  // pair lists: first of their kFastBits entries in m_fastEntries
   };
   // A code, its value and its length so far unmatched.
   using Code = std::pair<std::string, unsigned>;
@@ -41,6 +42,20 @@ class CMp3Huffman {
   // Decodes the quadruple at the top of window into out; returns the bits it took.
   unsigned Quad(uint32_t window, unsigned table, int* out) const;
   void Build(unsigned list);
+  void BuildQuadEntries();
+  void BuildFastPairs(unsigned list, bool linbits);
+
+  // Most pairs' codes and signs span few bits: one entry per value of the next kFastBits bits
+  // holds x and y with their signs (five bits each, from bit 0 and 5) and the bits taken
+  // (from bit 10), or 0 where the pair needs more bits or linbits.
+  static constexpr unsigned kFastBits = 9;
+  std::vector<uint16_t> m_fastEntries;
+
+  // A quadruple's code and its signs span at most kQuadBits bits: one entry per value of the
+  // next kQuadBits bits of each quadruple table holds the four signed values (two bits each,
+  // from bit 0) and the bits taken (from bit 8).
+  static constexpr unsigned kQuadBits = 6 + 4;
+  uint16_t m_quadEntries[2][1u << kQuadBits];
   // Adds a level of 2^bits entries for codes sharing their first depth bits; returns its start.
   uint32_t BuildLevel(const std::vector<Code>& codes, unsigned depth, unsigned bits);
 

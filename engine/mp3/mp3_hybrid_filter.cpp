@@ -103,17 +103,32 @@ void CMp3HybridFilter::Run(const FrameParams& frame, const GranuleChannel& g, un
   // A mixed start or stop block is a long block whose two lowest subbands use the normal window.
   const unsigned normalSubbands = !g.ShortWindows() && g.window_switching_flag && g.mixed_block_flag ? 2 : 0;
   float (*overlap)[32] = m_overlap[channel];
+  // Overlap-add, with the frequency inversion of odd samples in odd subbands.
+  const Float4 inversion = {1.0f, -1.0f, 1.0f, -1.0f};
   for (unsigned sb = 0; sb < 32;) {
-    if (sb < active && sb >= normalSubbands && sb + 4 <= longSubbands) {
-      // Four long blocks side by side (lines above the active subbands are zero).
-      Float4 in[18], out[36];
-      for (int k = 0; k < 18; ++k) {
-        const float* line = spectrum + 18 * sb + k;
-        in[k] = Float4{line[0], line[18], line[36], line[54]};
+    if (sb % 4 == 0 && sb >= active) {
+      // Four silent subbands: what overlaps from the last granule, then nothing.
+      for (int i = 0; i < 18; ++i) {
+        Float4 sum = Float4{} + Load4(&overlap[i][sb]);
+        if (i & 1) sum *= inversion;
+        Store4(&slots[i][sb], sum);
+        Store4(&overlap[i][sb], Float4{});
       }
+      sb += 4;
+      continue;
+    }
+    if (sb % 4 == 0 && sb >= normalSubbands && sb + 4 <= longSubbands) {
+      // Four long blocks side by side; the lines of subbands above the active ones are zero,
+      // and so is what their lanes add.
+      Float4 in[18], out[36];
+      const float* lines = spectrum + 18 * sb;
+      for (int k = 0; k < 16; k += 4) {
+        Float4 r0 = Load4(lines + k), r1 = Load4(lines + 18 + k), r2 = Load4(lines + 36 + k), r3 = Load4(lines + 54 + k);
+        Transpose4(r0, r1, r2, r3);
+        in[k] = r0, in[k + 1] = r1, in[k + 2] = r2, in[k + 3] = r3;
+      }
+      for (int k = 16; k < 18; ++k) in[k] = Float4{lines[k], lines[18 + k], lines[36 + k], lines[54 + k]};
       Imdct36(t, in, t.window[longType], out);
-      // Overlap-add, with the frequency inversion of odd samples in odd subbands.
-      const Float4 inversion = {1.0f, -1.0f, 1.0f, -1.0f};
       for (int i = 0; i < 18; ++i) {
         Float4 sum = out[i] + Load4(&overlap[i][sb]);
         if (i & 1) sum *= inversion;

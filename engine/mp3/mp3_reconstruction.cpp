@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/mp3/mp3_fast_dct.h"
 #include "engine/mp3/mp3_tables.h"
 
 namespace engine::mp3 {
@@ -257,13 +258,18 @@ void ReduceAliasing(const FrameParams& frame, const GranuleChannel& g, float* sp
   else
     return;
   const RequantTables& t = Tables();
+  // The eight butterflies of a boundary in two groups of four: the lines below it run
+  // downwards, so they are read and written reversed.
+  const Float4 cs[2] = {Load4(t.alias_cs), Load4(t.alias_cs + 4)};
+  const Float4 ca[2] = {Load4(t.alias_ca), Load4(t.alias_ca + 4)};
   for (unsigned sb = 1; sb <= boundaries; ++sb) {
-    float* lower = spectrum + 18 * sb - 1;
-    float* upper = spectrum + 18 * sb;
-    for (int i = 0; i < 8; ++i) {
-      float a = lower[-i], b = upper[i];
-      lower[-i] = a * t.alias_cs[i] - b * t.alias_ca[i];
-      upper[i] = b * t.alias_cs[i] + a * t.alias_ca[i];
+    float* boundary = spectrum + 18 * sb;
+    for (int half = 0; half < 2; ++half) {
+      float* lower = boundary - 4 - 4 * half;  // lines -1 - 4 half down to -4 - 4 half
+      float* upper = boundary + 4 * half;
+      const Float4 a = Reverse4(Load4(lower)), b = Load4(upper);
+      Store4(lower, Reverse4(a * cs[half] - b * ca[half]));
+      Store4(upper, b * cs[half] + a * ca[half]);
     }
   }
 }

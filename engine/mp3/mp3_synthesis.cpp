@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "engine/mp3/mp3_fast_dct.h"
 #include "engine/mp3/mp3_tables.h"
 
@@ -23,65 +27,168 @@ const SynthesisTables& Tables() {
   return tables;
 }
 
+// {a[0], b[3], b[2], b[1]}: four values of a run read backwards across two vectors.
+inline Float4 BackwardsAcross(Float4 a, Float4 b) { return __builtin_shufflevector(a, b, 0, 7, 6, 5); }
+
+using Short8 = int16_t __attribute__((vector_size(16)));
+
+// Left and right samples of one slot, 32 each, as 64 interleaved ones.
+inline void Interleave(const int16_t* left, const int16_t* right, int16_t* out) {
+  for (int j = 0; j < 32; j += 8) {
+    Short8 l, r;
+    std::memcpy(&l, left + j, sizeof(l));
+    std::memcpy(&r, right + j, sizeof(r));
+    const Short8 front = __builtin_shufflevector(l, r, 0, 8, 1, 9, 2, 10, 3, 11);
+    const Short8 back = __builtin_shufflevector(l, r, 4, 12, 5, 13, 6, 14, 7, 15);
+    std::memcpy(out + 2 * j, &front, sizeof(front));
+    std::memcpy(out + 2 * j + 8, &back, sizeof(back));
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TAVORO_MP3_WIDE_WINDOW 1
+
+using Float8 = float __attribute__((vector_size(32)));
+
+// The window of Window below on 8-float vectors: the same products and sums in each lane, in
+// the same order, so the samples are the same. Only called where the processor has AVX.
+template <int kSlots>
+__attribute__((target("avx"))) void WideWindow(const float* d, const float* const* base, int16_t (*pcm)[32]) {
+  for (int j = 0; j < 32; j += 8) {
+    Float8 sum[kSlots] = {};
+    for (int i = 0; i < 8; ++i) {
+      Float8 dLow, dHigh;
+      std::memcpy(&dLow, d + 64 * i + j, sizeof(dLow));
+      std::memcpy(&dHigh, d + 64 * i + 32 + j, sizeof(dHigh));
+      for (int lane = 0; lane < kSlots; ++lane) {
+        const float* low = base[lane] + 128 * i + j;
+        Float8 a, b;
+        std::memcpy(&a, low, sizeof(a));
+        std::memcpy(&b, low + 96, sizeof(b));
+        sum[lane] += a * dLow + b * dHigh;
+      }
+    }
+    // As ToPcm16: clipped to +-32767 (a NaN kept, then 0), truncated toward zero.
+    const __m256 high = _mm256_set1_ps(32767.0f);
+    const __m256 lowest = _mm256_set1_ps(-32767.0f);
+    for (int lane = 0; lane < kSlots; ++lane) {
+      const __m256 value = reinterpret_cast<__m256>(sum[lane]);
+      const __m256 clipped = _mm256_min_ps(high, _mm256_max_ps(lowest, value));
+      const __m256 whole = _mm256_and_ps(_mm256_castsi256_ps(_mm256_cvttps_epi32(clipped)),
+                                         _mm256_cmp_ps(value, value, _CMP_ORD_Q));
+      const __m128i front = _mm_castps_si128(_mm256_castps256_ps128(whole));
+      const __m128i back = _mm_castps_si128(_mm256_extractf128_ps(whole, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm[lane] + j), _mm_packs_epi32(front, back));
+    }
+  }
+}
+#endif
+
 }  // namespace
 
-CMp3Synthesis::CMp3Synthesis() { Reset(); }
+bool CMp3Synthesis::WideVectorsSupported() {
+#if defined(TAVORO_MP3_WIDE_WINDOW)
+  static const bool supported = __builtin_cpu_supports("avx");
+  return supported;
+#else
+  return false;
+#endif
+}
+
+CMp3Synthesis::CMp3Synthesis(bool wideVectors) : m_wide(wideVectors && WideVectorsSupported()) { Reset(); }
 
 void CMp3Synthesis::Reset() {
   std::memset(m_v, 0, sizeof(m_v));
   m_offset = 0;
 }
 
-// The 64 values V[i] = sum_k cos((16 + i)(2k + 1) pi / 64) S[k] from one 32-point DCT X[m]
-// (lane of x): V[i] = X[16 + i] for i < 16, V[16] = 0, V[i] = -X[48 - i] for 17..47,
-// V[i] = -X[i - 48] above.
-void CMp3Synthesis::Matrix(const Float4* x, int lane, float* v) {
-  for (int i = 0; i < 16; ++i) v[i] = x[16 + i][lane];
-  v[16] = 0;
-  for (int i = 17; i < 48; ++i) v[i] = -x[48 - i][lane];
-  for (int i = 48; i < 64; ++i) v[i] = -x[i - 48][lane];
+// The 64 values V[i] = sum_k cos((16 + i)(2k + 1) pi / 64) S[k] from one 32-point DCT X[m]:
+// V[i] = X[16 + i] for i < 16, V[16] = 0, V[i] = -X[48 - i] for 17..47, V[i] = -X[i - 48]
+// above. The DCTs of the group's slots run side by side, one slot in each lane.
+void CMp3Synthesis::Matrix(const float (*rows)[32], int slots, const unsigned* offsets, float* v) {
+  Float4 s[32], x[32];
+  const Float4 zero = {};
+  for (int k = 0; k < 32; k += 4) {
+    Float4 r[kGroup];
+    for (int lane = 0; lane < kGroup; ++lane) r[lane] = lane < slots ? Load4(rows[lane] + k) : zero;
+    Transpose4(r[0], r[1], r[2], r[3]);
+    for (int lane = 0; lane < kGroup; ++lane) s[k + lane] = r[lane];
+  }
+  Dct2<32>(s, x);
+  // Back to one slot per vector: own[lane][b] holds X[4b..4b+3] of the lane's slot; own[lane][8]
+  // stands for X[32], a negative zero so that V[16] comes out as +0.
+  Float4 own[kGroup][9];
+  for (int b = 0; b < 8; ++b) {
+    Float4 c[kGroup] = {x[4 * b], x[4 * b + 1], x[4 * b + 2], x[4 * b + 3]};
+    Transpose4(c[0], c[1], c[2], c[3]);
+    for (int lane = 0; lane < kGroup; ++lane) own[lane][b] = c[lane];
+  }
+  for (int lane = 0; lane < slots; ++lane) {
+    own[lane][8] = Float4{-0.0f, 0.0f, 0.0f, 0.0f};
+    const Float4* y = own[lane];
+    float* block = v + offsets[lane];
+    for (int b = 0; b < 4; ++b) {
+      Store4(block + 4 * b, y[4 + b]);                             // V[0..15] = X[16..31]
+      Store4(block + 16 + 4 * b, -BackwardsAcross(y[8 - b], y[7 - b]));  // V[16..31] = -X[32..17]
+      Store4(block + 32 + 4 * b, -BackwardsAcross(y[4 - b], y[3 - b]));  // V[32..47] = -X[16..1]
+      Store4(block + 48 + 4 * b, -y[b]);                           // V[48..63] = -X[0..15]
+    }
+    std::memcpy(block + kRingSize, block, 64 * sizeof(float));
+  }
+}
+
+// U[64 i + j] = V[128 i + j], U[64 i + 32 + j] = V[128 i + 96 + j]; out[j] = sum U D.
+// Float sums: each output adds 16 products, far within float precision at 16-bit scale.
+template <int kSlots>
+void CMp3Synthesis::Window(const float* v, const unsigned* offsets, int16_t (*pcm)[32]) {
+  const float* d = Tables().window;
+  const float* base[kSlots];
+  for (int lane = 0; lane < kSlots; ++lane) base[lane] = v + offsets[lane];
+#if defined(TAVORO_MP3_WIDE_WINDOW)
+  if (m_wide) {
+    WideWindow<kSlots>(d, base, pcm);
+    return;
+  }
+#endif
+  for (int j = 0; j < 32; j += 4) {
+    Float4 sum[kSlots] = {};
+    for (int i = 0; i < 8; ++i) {
+      const Float4 dLow = Load4(d + 64 * i + j);
+      const Float4 dHigh = Load4(d + 64 * i + 32 + j);
+      for (int lane = 0; lane < kSlots; ++lane) {
+        const float* low = base[lane] + 128 * i + j;
+        sum[lane] += Load4(low) * dLow + Load4(low + 96) * dHigh;
+      }
+    }
+    for (int lane = 0; lane < kSlots; ++lane) ToPcm16(sum[lane], pcm[lane] + j);
+  }
 }
 
 int16_t* CMp3Synthesis::Synthesize(const float (*const rows[2])[32], int16_t* out, unsigned channels) {
-  const float* d = Tables().window;
-  const unsigned start = m_offset;
-  for (unsigned ch = 0; ch < channels; ++ch) {
-    unsigned offset = start;
-    float* v = m_v[ch];
-    for (int first = 0; first < 18; first += 4) {
-      // The DCTs of four slots at once (the last group has two; its other lanes are zero).
-      const int slots = first + 4 <= 18 ? 4 : 18 - first;
-      Float4 s[32], x[32];
-      for (int k = 0; k < 32; ++k) {
-        Float4 lanes = {};
-        for (int lane = 0; lane < slots; ++lane) lanes[lane] = rows[ch][first + lane][k];
-        s[k] = lanes;
-      }
-      Dct2<32>(s, x);
-      for (int lane = 0; lane < slots; ++lane) {
-        offset = (offset + 1024 - 64) & 1023;
-        // Each V is kept twice, 1024 values apart, so the 16 slots read below never wrap.
-        Matrix(x, lane, v + offset);
-        std::memcpy(v + offset + 1024, v + offset, 64 * sizeof(float));
-        const float* base = v + offset;
-        // U[64 i + j] = V[128 i + j], U[64 i + 32 + j] = V[128 i + 96 + j]; out[j] = sum U D.
-        // Float sums: each output adds 16 products, far within float precision at 16-bit scale.
-        // Four outputs at a time, their sums held in a register across the 16 rows.
-        int16_t pcm[32];
-        for (int j = 0; j < 32; j += 4) {
-          Float4 sum = {};
-          for (int i = 0; i < 8; ++i) {
-            const float* low = base + 128 * i + j;
-            const float* dLow = d + 64 * i + j;
-            sum += Load4(low) * Load4(dLow) + Load4(low + 96) * Load4(dLow + 32);
-          }
-          ToPcm16(sum, pcm + j);
-        }
-        int16_t* slotOut = out + static_cast<size_t>(first + lane) * 32 * channels + ch;
-        for (int j = 0; j < 32; ++j) slotOut[j * channels] = pcm[j];
-      }
+  static_assert(18 % kGroup != 0, "the last group of a granule is the short one");
+  for (int first = 0; first < 18; first += kGroup) {
+    const int slots = first + kGroup <= 18 ? kGroup : 18 - first;
+    unsigned offsets[kGroup];
+    for (int lane = 0; lane < slots; ++lane) {
+      m_offset = (m_offset + kRingSize - 64) & (kRingSize - 1);
+      offsets[lane] = m_offset;
     }
-    m_offset = offset;
+    int16_t pcm[2][kGroup][32];
+    for (unsigned ch = 0; ch < channels; ++ch) {
+      Matrix(rows[ch] + first, slots, offsets, m_v[ch]);
+      if (slots == kGroup)
+        Window<kGroup>(m_v[ch], offsets, pcm[ch]);
+      else
+        Window<18 % kGroup>(m_v[ch], offsets, pcm[ch]);
+    }
+    int16_t* slotOut = out + static_cast<size_t>(first) * 32 * channels;
+    for (int lane = 0; lane < slots; ++lane, slotOut += 32 * channels) {
+      if (channels == 1) {
+        std::memcpy(slotOut, pcm[0][lane], sizeof(pcm[0][lane]));
+        continue;
+      }
+      Interleave(pcm[0][lane], pcm[1][lane], slotOut);
+    }
   }
   return out + 18 * 32 * channels;
 }

@@ -51,3 +51,21 @@ TEST(BitReader, AlignAndRewind) {
   reader.Rewind(100);
   EXPECT_EQ(reader.Position(), 0u);
 }
+
+// Sixty-four bits at every offset of a 12-byte run: whole ones away from the end, zero-filled
+// ones near and past it; a look never moves the position.
+TEST(BitReader, SixtyFourBitsAtEveryOffsetUpToAndPastTheEnd) {
+  const uint8_t bytes[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x0F, 0xED, 0xCB, 0xA9};
+  for (unsigned offset = 0; offset <= 8 * sizeof bytes + 8; ++offset) {
+    uint64_t expected = 0;
+    for (unsigned bit = 0; bit < 64; ++bit) {
+      const unsigned at = offset + bit;
+      const unsigned value = at < 8 * sizeof bytes ? (bytes[at / 8] >> (7 - at % 8)) & 1 : 0;
+      expected = (expected << 1) | value;
+    }
+    BitReader reader(bytes, sizeof bytes);
+    reader.Skip(offset);
+    EXPECT_EQ(reader.Peek64(), expected) << "offset " << offset;
+    EXPECT_EQ(reader.Position(), offset);
+  }
+}

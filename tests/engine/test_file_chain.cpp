@@ -250,22 +250,36 @@ TEST(FileSink, WaitsForEnoughDataOrTheEnd) {
   EXPECT_EQ(sink.GetPosition(), 9000u);
 }
 
+// A full disk is reported once and the data still flows. Spans that overflow the sink's write
+// buffer fail in the drain; smaller ones reach the file only when it closes, which then reports
+// the failure.
 TEST(FileSink, AFullDiskIsReportedOnceAndTheDataStillFlows) {
-  RecordingOwner owner;
-  testing::RecordingElement producer;
-  PlainFileSink sink(&owner);
-  CRingBuffer ring(20000, &producer, &sink);
-  testing::Disconnect disconnect{&sink};
-  sink.ConnectInput(&ring);
-  ASSERT_EQ(sink.Open("/dev/full"), kEngineOk);
-  ASSERT_EQ(sink.Prepare(), kEngineOk);
-  for (int i = 0; i < 5; ++i) {
-    ASSERT_NE(ring.ReserveWrite(15000), nullptr);
-    ring.CommitWrite(15000);
+  const struct {
+    size_t ring, span;
+    int spans;
+    int reportedBeforeClose;
+  } kCases[] = {{20000, 15000, 5, 1}, {40000, 9000, 1, 0}, {40000, 20000, 1, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.spans << " x " << c.span);
+    RecordingOwner owner;
+    testing::RecordingElement producer;
+    PlainFileSink sink(&owner);
+    CRingBuffer ring(c.ring, &producer, &sink);
+    testing::Disconnect disconnect{&sink};
+    sink.ConnectInput(&ring);
+    ASSERT_EQ(sink.Open("/dev/full"), kEngineOk);
+    ASSERT_EQ(sink.Prepare(), kEngineOk);
+    for (int i = 0; i < c.spans; ++i) {
+      ASSERT_NE(ring.ReserveWrite(c.span), nullptr);
+      ring.CommitWrite(c.span);
+    }
+    ring.SetEndOfData(true);
+    EXPECT_EQ(ring.GetReadable(), 0u);
+    EXPECT_EQ(producer.spaceAvailable, c.spans);
+    EXPECT_EQ(owner.Count("error -6"), c.reportedBeforeClose);
+    sink.Close();
+    EXPECT_EQ(owner.Count("error -6"), 1);
   }
-  EXPECT_EQ(ring.GetReadable(), 0u);
-  EXPECT_EQ(owner.Count("error -6"), 1);
-  EXPECT_EQ(producer.spaceAvailable, 5);
 }
 
 }  // namespace

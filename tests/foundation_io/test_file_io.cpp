@@ -160,6 +160,32 @@ TEST_F(FileIO, AFullDeviceFailsTheWriteOrTheFlush) {
   EXPECT_LT(count, large.size());
 }
 
+// A stream with its own large buffer: pieces of every size, a rewrite of the head (which
+// flushes what is held) and reopening (which frees the buffer only after the stream).
+TEST_F(FileIO, AGivenBufferKeepsEveryWriteInPlace) {
+  CFileIO file;
+  EXPECT_EQ(file.SetBufferSize(4096), CFileIO::kNotOpen);
+  std::string expected;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(file.Open(PathOf("out"), CFileIO::kModeCreate), CFileIO::kOk);
+    ASSERT_EQ(file.SetBufferSize(64 * 1024), CFileIO::kOk);
+    expected.assign(8, '-');
+    ASSERT_EQ(file.Write(expected.data(), expected.size(), nullptr), CFileIO::kOk);
+    for (size_t size : {1u, 4095u, 4096u, 4097u, 9216u, 65535u, 65536u, 65537u, 200000u, 3u}) {
+      std::string piece(size, static_cast<char>('a' + expected.size() % 26));
+      size_t count = 0;
+      ASSERT_EQ(file.Write(piece.data(), piece.size(), &count), CFileIO::kOk);
+      EXPECT_EQ(count, size);
+      expected += piece;
+    }
+    ASSERT_EQ(file.Seek(0, SEEK_SET), CFileIO::kOk);
+    ASSERT_EQ(file.Write("HEAD", 4, nullptr), CFileIO::kOk);
+    expected.replace(0, 4, "HEAD");
+  }
+  ASSERT_EQ(file.Close(), CFileIO::kOk);
+  EXPECT_TRUE(ReadText("out") == expected);
+}
+
 TEST_F(FileIO, OpeningAgainClosesTheFirstStream) {
   WriteText("a", "A");
   WriteText("b", "B");

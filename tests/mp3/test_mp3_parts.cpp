@@ -320,4 +320,31 @@ TEST(Mp3Synthesis, SubbandZeroCarriesDirectCurrent) {
   EXPECT_EQ(out[out.size() - 1], last);
 }
 
+// The window on 8-float vectors gives the very samples of the 4-float one: loud noise that
+// clips, quiet noise, silence, on one and two channels and across granules, so that the
+// history ring wraps.
+TEST(Mp3Synthesis, WideAndNarrowVectorsGiveTheSameSamples) {
+  if (!CMp3Synthesis::WideVectorsSupported()) GTEST_SKIP() << "no 8-float vectors on this processor";
+  uint32_t seed = 99;
+  auto noise = [&seed](float scale) {
+    seed = seed * 1664525u + 1013904223u;
+    return scale * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+  };
+  for (unsigned channels = 1; channels <= 2; ++channels) {
+    CMp3Synthesis narrow(false), wide(true);
+    for (int granule = 0; granule < 12; ++granule) {
+      const float scale = granule % 4 == 3 ? 0.0f : granule % 2 ? 40000.0f : 300.0f;
+      float rows[2][18][32];
+      for (auto& channel : rows)
+        for (auto& slot : channel)
+          for (float& value : slot) value = noise(scale);
+      const float (*input[2])[32] = {rows[0], rows[1]};
+      std::vector<int16_t> a(18 * 32 * channels), b(18 * 32 * channels);
+      narrow.Synthesize(input, a.data(), channels);
+      wide.Synthesize(input, b.data(), channels);
+      ASSERT_EQ(a, b) << channels << " channels, granule " << granule;
+    }
+  }
+}
+
 }  // namespace
