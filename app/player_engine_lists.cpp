@@ -303,10 +303,4 @@ int CPlayerEngine::ShuffleTrackList(media::CSongList* list) {
   return 1;
 }
 
-void CPlayerEngine::ScrollTrackList(int value) {
-  if (m_firstVisibleRow == value) return;
-  m_firstVisibleRow = value;
-  Invalidate();
-}
-
 }  // namespace app
