@@ -109,7 +109,8 @@ void CMainFrame::RecalcLayout(bool notify) {
 }
 
 bool CMainFrame::ShowWindow(int command) {
-  if (CPlayerEngine* engine = PlayerEngine()) {
+  // The first show keeps the view mode the settings gave.
+  if (CPlayerEngine* engine = PlayerEngine(); engine && IsWindowVisible()) {
     if (command == framework::SW_SHOWMAXIMIZED && engine->GetMode() != 1) engine->SetMode(1);
     else if ((command == framework::SW_RESTORE || command == framework::SW_SHOWNORMAL) && IsZoomed() && engine->GetMode() == 1)
       engine->SetMode(0);

@@ -4,6 +4,7 @@
 
 #include "app/player_app.h"
 #include "app/player_engine.h"
+#include "app/test_trace.h"
 #include "framework/dc.h"
 #include "framework/frame_wnd.h"
 #include "framework/sys_colors.h"
@@ -57,6 +58,13 @@ void CTavoroMusicPlayerView::OnDraw(framework::CDC* dc) {
   // The whole face is painted every time, background first: the window shows no other pixels.
   engine->DrawFaceBitmap(dc, 0);
   engine->ComposeFace(dc);
+  // Tests take their screenshot once the face is on the screen: the client area's place and size.
+  framework::CPoint origin{0, 0};
+  ClientToScreen(origin);
+  framework::CRect client;
+  GetClientRect(client);
+  TraceForTests("painted " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " + std::to_string(client.Width()) +
+                " " + std::to_string(client.Height()));
 }
 
 platform::LRESULT CTavoroMusicPlayerView::OnEraseBackground(platform::WPARAM, platform::LPARAM) { return 1; }
