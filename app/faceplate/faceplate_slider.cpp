@@ -98,10 +98,10 @@ int CFaceplateSlider::OnMouseMove(CPoint point) {
   const int coordinate = std::clamp(m_vertical ? point.y : point.x, m_trackStart, m_trackEnd);
   const int half = m_vertical ? m_thumbSize.cy / 2 : m_thumbSize.cx / 2;
   const int position = coordinate - half;
-  if (position != (m_vertical ? m_thumbAt.y : m_thumbAt.x)) {
-    m_value = ValueAt(coordinate);
-    MoveThumb(position, true);
-  }
+  // The value always follows the drag, also where the thumb already stands: a fresh slider's
+  // thumb sits at the track's start whatever its value.
+  m_value = ValueAt(coordinate);
+  if (position != (m_vertical ? m_thumbAt.y : m_thumbAt.x)) MoveThumb(position, true);
   return 1;
 }
 
