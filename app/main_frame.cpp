@@ -63,6 +63,10 @@ const framework::MessageMap* CMainFrame::GetMessageMap() const {
       framework::MapCommand<F>(ID_CONTINUOUS_PLAY, &F::OnContinuousPlay),
       framework::MapUpdateCommandUI<F>(ID_CONTINUOUS_PLAY, &F::OnUpdateContinuousPlay),
       framework::MapUpdateCommandUI<F>(ID_SONG_PROPERTIES, &F::OnUpdateProperties),
+      framework::MapMessage<F>(platform::WM_INITMENUPOPUP, &F::OnInitMenuPopup),
+      framework::MapCommandRange<F>(ID_FACEPLATE_PLAIN, ID_FACEPLATE_PLAIN, &F::OnFaceplateCommand),
+      framework::MapCommandRange<F>(ID_FACEPLATE_1, ID_FACEPLATE_9, &F::OnFaceplateCommand),
+      framework::MapCommand<F>(ID_OPEN_GENERIC_FACEPLATE, &F::OnOpenGenericFaceplate),
   });
   return &map;
 }

@@ -3,7 +3,9 @@
 // the menus (shuffle and continuous play, links, sample) and relays the reports that the player
 // listener posts to the engine on the user-interface thread.
 #include <string>
+#include <vector>
 
+#include "app/faceplate_menu.h"
 #include "framework/frame_wnd.h"
 
 namespace app {
@@ -45,6 +47,16 @@ class CMainFrame : public framework::CFrameWnd {
   void OnMakerPage(platform::UINT id);
   void OnHomePage();
 
+  // The Faceplate menu: rebuilt from the faceplate folder whenever it opens; choosing an entry
+  // selects that faceplate and stores it as the one to start with.
+  platform::LRESULT OnInitMenuPopup(platform::WPARAM popup, platform::LPARAM);
+  void BuildFaceplateMenu(framework::CMenu* popup);
+  void CheckFaceplateItem(int index);
+  void SelectFaceplate(int index);
+  void OnFaceplateCommand(platform::UINT id);
+  void OnOpenGenericFaceplate();
+  const std::vector<FaceplateMenuEntry>& GetFaceplateList() const { return m_faceplates; }
+
  protected:
   void OnClose() override;
 
@@ -52,6 +64,10 @@ class CMainFrame : public framework::CFrameWnd {
   std::string m_appTitle;
   int m_extraHeight = 64;
   int m_extraWidth = 16;
+  std::vector<FaceplateMenuEntry> m_faceplates;
+  int m_checkedFaceplate = 0;
+
+  framework::CMenu* FaceplatePopup();
 };
 
 }  // namespace app

@@ -236,7 +236,7 @@ int CPlayerEngine::OpenFile(const std::string& path, int skipChoice) {
       document->framework::CDocument::SetPathName(" ", false);
     }
     SeekToBookmark(path);
-    // A track that names its faceplates switches to one of them once faceplates are drawn.
+    if (HasTextItem(kItemFaceplates)) SelectTrackFaceplate(false);
   }
   if (result == media::kErrTrackPartial) {
     // An incomplete download: the resume question arrives with downloads and answers "Resume
@@ -326,6 +326,7 @@ void CPlayerEngine::OnPlaybackStarted() {
     UpdateScrollRange();
   }
   SetDocumentTitle(TrackTitle());
+  if (HasTextItem(kItemFaceplates)) SelectTrackFaceplate(true);
   Invalidate();
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace engine {
 class CMediaNode;
@@ -54,6 +55,15 @@ class CPlayerEngine {
   // The size of the face: its width, and its height in the current mode with the status strip.
   void GetFaceSize(int* width, int* height) const;
   void AddToRecentFiles(const std::string& path);
+
+  // Faceplates. SelectFaceplate tries the names of a comma-separated list in order and keeps the
+  // first that can be selected (1), rebuilding the face when it differs from the one before;
+  // SelectTrackFaceplate does the same with the current track's list (text item 48), of which
+  // only plain names are tried. 0 when no name could be selected.
+  int SelectFaceplate(const std::string& list, bool offerDownload);
+  int SelectTrackFaceplate(bool offerDownload);
+  // After a faceplate change: the new face, built and shown whole.
+  void ResetFace();
 
   // Opening (0 or an engine error code).
   int OpenItem(const std::string& path);
@@ -119,8 +129,6 @@ class CPlayerEngine {
   void FitWindowToFace();
   void LoadArtImage();
   void LoadPromoImage();
-  // After a faceplate change: the new face, built and shown whole.
-  void ResetFace();
   // Painting (player_engine_paint.cpp). Parts: 0 all, 1 top, 2 strip, 3 transport, 4 panel.
   void DrawFaceBitmap(framework::CDC* dc, int part);
   void ComposeFace(framework::CDC* dc);
@@ -172,6 +180,7 @@ class CPlayerEngine {
   static constexpr int kItemPromo = 55;
   static constexpr int kItemBuyDownloadLink = 57;
 
+  int SelectFaceplateNames(const std::vector<std::string>& names, bool offerDownload);
   CTavoroMusicPlayerDoc* Document() const;
   CPlayerSettings* Settings() const;
   void DropMedia(engine::CMediaNode* media);

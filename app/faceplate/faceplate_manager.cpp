@@ -6,6 +6,7 @@
 
 #include "foundation/program_folders.h"
 #include "framework/resource/resource_module.h"
+#include "resources/face_string_ids.h"
 
 namespace app {
 
@@ -14,9 +15,10 @@ namespace {
 CFaceplateManager* g_manager = nullptr;
 
 // The bevel and gap colours: a faceplate that does not set them has none.
-constexpr uint32_t kFaceplateOnlyStrings[] = {4134, 4135, 4146, 4147, 4149};
+constexpr uint32_t kFaceplateOnlyStrings[] = {IDS_FACE_MEDIA_BEVEL_1, IDS_FACE_MEDIA_BEVEL_2, IDS_FACE_TRANSPORT_BEVEL_1,
+                                               IDS_FACE_TRANSPORT_BEVEL_2, IDS_FACE_GAP};
 constexpr uint32_t kClientTagString = 10041;
-constexpr uint32_t kSizeString = 4148;
+constexpr uint32_t kSizeString = IDS_FACE_MEDIA_SIZE;
 
 bool BeginsWithGeneric(const std::string& name) {
   static constexpr char kGeneric[] = "generic";
@@ -79,6 +81,7 @@ bool CFaceplateManager::SelectFaceplate(const std::string& name) {
       result = m_file.Open(path, true);
     }
   }
+  m_resourceModule = framework::AppResourceModule();
   if (result) m_selectedName = EndsWith(name, ".fpt") ? name.substr(0, name.size() - 4) : name;
   return result;
 }
@@ -106,8 +109,30 @@ std::unique_ptr<framework::CBitmap> CFaceplateManager::LoadFaceplateBitmap(frame
 
 const std::vector<uint8_t>* CFaceplateManager::FindBitmapResource(uint32_t id) {
   // Faceplates carry GIF images only; the packed bitmaps are always the program's.
-  auto module = framework::AppResourceModule();
-  return module ? module->FindBitmap(id) : nullptr;
+  std::optional<Resource> found = FindResource(id, framework::ResourceKind::Bitmap);
+  return found ? LoadResource(*found) : nullptr;
+}
+
+std::optional<CFaceplateManager::Resource> CFaceplateManager::FindResource(uint32_t id, framework::ResourceKind kind) const {
+  for (const auto& module : {m_resourceModule, framework::AppResourceModule()}) {
+    if (!module) continue;
+    const std::vector<uint8_t>* data = kind == framework::ResourceKind::Bitmap ? module->FindBitmap(id)
+                                       : kind == framework::ResourceKind::Icon ? module->FindIcon(id)
+                                       : kind == framework::ResourceKind::Cursor ? module->FindCursor(id)
+                                                                                 : nullptr;
+    if (data) return Resource{module, kind, id, data};
+  }
+  return std::nullopt;
+}
+
+const std::vector<uint8_t>* CFaceplateManager::LoadResource(const Resource& resource) const { return resource.data; }
+
+std::unique_ptr<framework::CBitmap> CFaceplateManager::LoadBitmap(uint32_t id) const {
+  std::optional<Resource> found = FindResource(id, framework::ResourceKind::Bitmap);
+  if (!found) return nullptr;
+  auto bitmap = std::make_unique<framework::CBitmap>();
+  if (!bitmap->FromDib(found->data->data(), found->data->size())) return nullptr;
+  return bitmap;
 }
 
 int CFaceplateManager::GetClientTag(char* buffer, size_t size) const {

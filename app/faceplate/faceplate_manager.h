@@ -12,6 +12,7 @@
 
 #include "app/faceplate/faceplate_bitmaps.h"
 #include "app/faceplate/faceplate_file.h"
+#include "framework/resource/resource_module.h"
 
 namespace app {
 
@@ -36,6 +37,22 @@ class CFaceplateManager : public FaceplateBitmaps {
   std::unique_ptr<framework::CBitmap> LoadFaceplateBitmap(framework::CDC* dc, uint32_t id, framework::CPalette* palette,
                                                           bool* transparent, framework::COLORREF* transparentColor) override;
   const std::vector<uint8_t>* FindBitmapResource(uint32_t id) override;
+  // A bitmap, icon or cursor resource: found in the resource module first, then in the
+  // program's; it holds the module, so its bytes stay valid while it lives.
+  struct Resource {
+    std::shared_ptr<const framework::ResourceModule> module;
+    framework::ResourceKind kind = framework::ResourceKind::Bitmap;
+    uint32_t id = 0;
+    const std::vector<uint8_t>* data = nullptr;
+  };
+  std::optional<Resource> FindResource(uint32_t id, framework::ResourceKind kind) const;
+  // The resource's bytes, read from the program's module.
+  const std::vector<uint8_t>* LoadResource(const Resource& resource) const;
+  // The module resources are loaded from first: always the program's, set by every selection
+  // (null before the first).
+  std::shared_ptr<const framework::ResourceModule> GetResourceHandle() const { return m_resourceModule; }
+  // The program's own bitmap of that id (never a faceplate's); null when it has none.
+  std::unique_ptr<framework::CBitmap> LoadBitmap(uint32_t id) const;
   // String 10041 of the program's own resources, never a faceplate's.
   int GetClientTag(char* buffer, size_t size) const;
 
@@ -50,6 +67,7 @@ class CFaceplateManager : public FaceplateBitmaps {
   CFaceplateFile m_file;
   bool m_generic = true;
   std::optional<std::string> m_selectedName;
+  std::shared_ptr<const framework::ResourceModule> m_resourceModule;
 };
 
 // True when a faceplate name that came with a track (text item 48) may be selected: a plain base

@@ -126,6 +126,56 @@ TEST_F(FaceplateManagerTest, BitmapsOnlyFromASelectedFaceplate) {
 }
 
 // Run under LeakSanitizer in the asan build: each switch closes one file and opens the other.
+// A 24-bit DIB of width x 1 pixels, every pixel (blue, green, red).
+std::vector<uint8_t> OneRowDib(int width, uint8_t blue, uint8_t green, uint8_t red) {
+  std::vector<uint8_t> dib(40, 0);
+  dib[0] = 40, dib[4] = static_cast<uint8_t>(width), dib[8] = 1, dib[12] = 1, dib[14] = 24;
+  for (int x = 0; x < width; ++x) dib.insert(dib.end(), {blue, green, red});
+  while (dib.size() % 4) dib.push_back(0);
+  return dib;
+}
+
+TEST_F(FaceplateManagerTest, ResourcesAndPlainBitmapsComeFromTheProgram) {
+  framework::ResourceSet program;
+  program.bitmaps[385] = OneRowDib(3, 1, 2, 3);  // the faceplate replaces 385 with its image 5
+  program.icons[128] = {0, 0, 1, 0};
+  program.cursors[421] = {0, 0, 2, 0};
+  auto module = std::make_shared<framework::ResourceModule>(program);
+  framework::SetAppResourceModule(module);
+
+  app::CFaceplateManager manager = Manager();
+  EXPECT_EQ(manager.GetResourceHandle(), nullptr);
+  ASSERT_TRUE(manager.SelectFaceplate("Blue"));
+  EXPECT_EQ(manager.GetResourceHandle(), module);
+
+  struct Case {
+    uint32_t id;
+    framework::ResourceKind kind;
+    const std::vector<uint8_t>* data;
+  };
+  const Case cases[] = {{385, framework::ResourceKind::Bitmap, &module->Resources().bitmaps.at(385)},
+                        {128, framework::ResourceKind::Icon, &module->Resources().icons.at(128)},
+                        {421, framework::ResourceKind::Cursor, &module->Resources().cursors.at(421)},
+                        {421, framework::ResourceKind::Bitmap, nullptr},
+                        {128, framework::ResourceKind::Cursor, nullptr},
+                        {385, framework::ResourceKind::String, nullptr}};
+  for (const Case& c : cases) {
+    auto found = manager.FindResource(c.id, c.kind);
+    EXPECT_EQ(found.has_value(), c.data != nullptr) << c.id;
+    if (found) EXPECT_EQ(manager.LoadResource(*found), c.data) << c.id;
+  }
+
+  // The faceplate's image for 385 is what the face draws; LoadBitmap measures the program's.
+  framework::CDC dc;
+  auto faceplate = manager.LoadFaceplateBitmap(&dc, 385, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(faceplate);
+  EXPECT_EQ(faceplate->GetSize(), (framework::CSize{2, 1}));
+  auto own = manager.LoadBitmap(385);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->GetSize(), (framework::CSize{3, 1}));
+  EXPECT_FALSE(manager.LoadBitmap(386));
+}
+
 TEST_F(FaceplateManagerTest, SwitchesBetweenTwoFaceplatesAThousandTimes) {
   app::CFaceplateManager manager = Manager();
   framework::CScreenDC screen;

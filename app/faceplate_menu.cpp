@@ -1,0 +1,87 @@
+#include "app/faceplate_menu.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/faceplate/faceplate_file.h"
+#include "foundation/file_walk.h"
+#include "framework/menu.h"
+#include "framework/resource/resource_module.h"
+#include "resources/resource.h"
+
+namespace app {
+
+namespace {
+
+constexpr uint32_t kMorePosition = kFaceplateMenuPositions;
+
+}  // namespace
+
+uint32_t FaceplateMenuCommand(int position) {
+  if (position == 0) return ID_FACEPLATE_PLAIN;
+  if (position >= 1 && position < kFaceplateMenuPositions) return ID_FACEPLATE_1 + static_cast<uint32_t>(position) - 1;
+  return ID_MORE_FACEPLATES;
+}
+
+int FaceplateMenuPosition(uint32_t command) {
+  if (command == ID_FACEPLATE_PLAIN) return 0;
+  if (command >= ID_FACEPLATE_1 && command <= ID_FACEPLATE_9) return static_cast<int>(command - ID_FACEPLATE_1) + 1;
+  return -1;
+}
+
+std::vector<FaceplateMenuEntry> ListFaceplates(const std::string& folder) {
+  std::vector<FaceplateMenuEntry> entries{{"Plain", "Generic"}};
+  foundation::ForEachFile(
+      folder + "*.fpt",
+      [&](const std::string& name) {
+        CFaceplateFile file;
+        if (!file.Open(folder + name, false)) return 1;
+        FaceplateMenuEntry entry;
+        entry.file = name.substr(0, name.find(".fpt"));
+        if (!file.GetName(entry.display)) entry.display = entry.file;
+        entries.push_back(std::move(entry));
+        return 1;
+      },
+      false);
+  return entries;
+}
+
+void CheckFaceplateMenuItem(framework::CMenu& popup, int position, int& checked) {
+  if (checked >= 0) popup.CheckMenuItem(static_cast<uint32_t>(checked), framework::MF_BYPOSITION | framework::MF_UNCHECKED);
+  popup.CheckMenuItem(static_cast<uint32_t>(position), framework::MF_BYPOSITION | framework::MF_CHECKED);
+  checked = position;
+}
+
+void FillFaceplateMenu(framework::CMenu& popup, std::vector<FaceplateMenuEntry>& entries, const std::string& current,
+                       int& checked) {
+  const int count = static_cast<int>(entries.size());
+  // Rewriting an item clears its check mark: nothing is checked until the current entry is.
+  checked = -1;
+  for (int i = 0; i < count; ++i) {
+    if (i < popup.GetMenuItemCount()) {
+      if (i < kFaceplateMenuPositions)
+        popup.ModifyMenu(static_cast<uint32_t>(i), framework::MF_BYPOSITION | framework::MF_STRING, FaceplateMenuCommand(i),
+                         entries[i].display);
+    } else if (i < kFaceplateMenuPositions) {
+      popup.AppendMenu(framework::MF_STRING, FaceplateMenuCommand(i), entries[i].display);
+    }
+    if (entries[i].file != current) continue;
+    if (i < kFaceplateMenuPositions) {
+      CheckFaceplateMenuItem(popup, i, checked);
+    } else {
+      // The current faceplate lies beyond the popup: it takes position 1.
+      std::swap(entries[i], entries[1]);
+      popup.ModifyMenu(1, framework::MF_BYPOSITION | framework::MF_STRING, FaceplateMenuCommand(1), entries[1].display);
+      CheckFaceplateMenuItem(popup, 1, checked);
+    }
+  }
+  const int kept = std::min(count, kFaceplateMenuPositions);
+  while (popup.GetMenuItemCount() > kept) popup.DeleteMenu(static_cast<uint32_t>(kept), framework::MF_BYPOSITION);
+  if (count > kFaceplateMenuPositions) {
+    std::string more;
+    framework::LoadString(IDS_MORE_FACEPLATES, more);
+    popup.AppendMenu(framework::MF_STRING, FaceplateMenuCommand(kMorePosition), more);
+  }
+}
+
+}  // namespace app
