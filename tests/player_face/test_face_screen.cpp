@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "face_fixture.h"
@@ -54,66 +55,105 @@ struct Expected {
   std::vector<TextArea> texts;
 };
 
+// What a face is made of: its bitmaps (the faceplate's, else the program's), the colours that
+// stand for a missing transport or panel image, the media size word and the text colours.
+struct FaceSpec {
+  std::function<Picture(int)> bitmap;
+  long transportColour = -1, panelColour = -1;
+  std::string sizeWord;
+  uint32_t linkDisabledText = 0x999966, infoText = 0, tabText = 0, tabDisabledText = 0x999966;
+  const uint32_t* artKey = nullptr;
+};
+
+FaceSpec FaceplateSpec(const Faceplate& f) {
+  FaceSpec spec;
+  spec.bitmap = [&f](int id) {
+    auto found = f.bitmaps.find(id);
+    return found != f.bitmaps.end() ? found->second : id == 380 || id == 381 ? Picture{} : ProgramBitmap(id);
+  };
+  spec.linkDisabledText = facefixture::kLinkDisabled, spec.infoText = facefixture::kInfoText;
+  spec.tabText = facefixture::kTabText, spec.tabDisabledText = facefixture::kTabDisabled;
+  spec.artKey = &f.artKey;
+  return spec;
+}
+
 // The face with no track, collapsed or expanded, as the layout rules place it.
-Expected DrawExpectedFace(const Faceplate& f, bool expanded) {
-  const auto& b = f.bitmaps;
-  const Picture top = ProgramBitmap(477);
-  const int T1 = top.height, T = T1 + b.at(476).height, P = T + b.at(380).height, ph = b.at(381).height;
-  const int W = std::max({top.width, b.at(476).width, b.at(380).width});
+Expected DrawExpectedFace(const FaceSpec& face, bool expanded) {
+  std::map<int, Picture> cache;
+  auto b = [&](int id) -> const Picture& {
+    auto found = cache.find(id);
+    if (found == cache.end()) found = cache.emplace(id, face.bitmap(id)).first;
+    return found->second;
+  };
+  auto maskOf = [&](int id, const Picture& image) { return b(id).width == image.width ? &b(id) : nullptr; };
+  const Picture& top = b(477);
+  const bool transportImage = face.transportColour == -1, panelImage = face.panelColour == -1;
+  const int T1 = top.height, T = T1 + b(476).height;
+  const int P = T + (transportImage ? b(380).height : 101), ph = panelImage ? b(381).height : 207;
+  int W = std::max({top.width, b(476).width, transportImage ? b(380).width : 317});
+  if (!panelImage) W = std::max(W, 317);
   const int s = StatusTimeExtent().cy + 5;
   const int H = P + (expanded ? ph : 0) + s - 1;
   Expected e{std::make_unique<Canvas>(W, H, 0xFF00FF), {}};
   Canvas& c = *e.canvas;
   if (top.width) c.Draw(top, 0, 0);
-  c.Draw(b.at(476), 0, T1);
-  c.Draw(b.at(380), 0, T);
-  if (expanded) c.Draw(b.at(381), 0, P);
+  c.Draw(b(476), 0, T1);
+  if (transportImage) c.Draw(b(380), 0, T);
+  else c.Fill(0, T, 317, T + 101, uint32_t(face.transportColour));
+  if (expanded) {
+    if (panelImage) c.Draw(b(381), 0, P);
+    else c.Fill(0, P, 317, P + 207, uint32_t(face.panelColour));
+  }
   // Transport buttons without a track: stop shows pressed.
-  c.Draw(b.at(412), 62, T + 72), c.Draw(b.at(137), 93, T + 72), c.Draw(b.at(386), 124, T + 72);
-  c.Draw(b.at(134), 155, T + 72), c.Draw(b.at(414), 186, T + 72);
+  c.Draw(b(412), 62, T + 72), c.Draw(b(137), 93, T + 72), c.Draw(b(386), 124, T + 72);
+  c.Draw(b(134), 155, T + 72), c.Draw(b(414), 186, T + 72);
   // Link buttons, disabled without a track, their texts in the second colour.
   for (int y : {3, 35, 67}) {
-    c.Draw(b.at(469), 259, T + y);
-    e.texts.push_back({259, T + y, 309, T + y + 28, facefixture::kLinkDisabled, "link button"});
+    const Picture& link = b(469);
+    c.Draw(link, 259, T + y);
+    e.texts.push_back({259, T + y, 259 + link.width, T + y + link.height, face.linkDisabledText, "link button"});
   }
   // Seek slider at value 0: track at (64, T + 48), the thumb at the track's start.
-  const Picture& seekTrack = b.at(157);
-  const Picture& seekThumb = b.at(384);
-  c.Draw(seekTrack, 64, T + 48, &b.at(545));
-  c.Draw(seekThumb, 65, T + 48 - (seekThumb.height - seekTrack.height) / 2, &b.at(390));
+  const Picture& seekTrack = b(157);
+  const Picture& seekThumb = b(384);
+  c.Draw(seekTrack, 64, T + 48, maskOf(545, seekTrack));
+  c.Draw(seekThumb, 65, T + 48 - (seekThumb.height - seekTrack.height) / 2, maskOf(390, seekThumb));
   // Volume slider at full volume: the thumb at the track's top.
-  const Picture& volumeTrack = b.at(158);
-  const Picture& volumeThumb = b.at(385);
-  c.Draw(volumeTrack, 3, T + 2, &b.at(546));
-  c.Draw(volumeThumb, 3 - (volumeThumb.width - volumeTrack.width) / 2, T + 3, &b.at(388));
-  e.texts.push_back({54, T + 6, 206, T + 45, facefixture::kInfoText, "track information"});
-  c.Draw(b.at(372), 30, T + 10), c.Draw(b.at(372), 39, T + 10);
+  const Picture& volumeTrack = b(158);
+  const Picture& volumeThumb = b(385);
+  c.Draw(volumeTrack, 3, T + 2, maskOf(546, volumeTrack));
+  c.Draw(volumeThumb, 3 - (volumeThumb.width - volumeTrack.width) / 2, T + 3, maskOf(388, volumeThumb));
+  e.texts.push_back({54, T + 6, 206, T + 45, face.infoText, "track information"});
+  c.Draw(b(372), 30, T + 10), c.Draw(b(372), 39, T + 10);
   if (expanded) {
     const int h = ProgramBitmap(539).height;
     const int free = ph - 6 * h - 4, gap = free / 7 - 1, used = (free / 7) * 5 + 6 * h - 5;
     int y = P + std::max(0, (ph - used) / 2);
     for (int i = 0; i < 6; ++i, y += gap + h) {
       // Art is selected; without a track only Art and Promo are enabled.
-      const int id = i == 0 ? 540 : i == 1 ? 539 : 542;
-      c.Draw(b.at(id), 258, y, &b.at(400));
-      e.texts.push_back({258, y, 308, y + 24, i < 2 ? facefixture::kTabText : facefixture::kTabDisabled, "tab"});
+      const Picture& tab = b(i == 0 ? 540 : i == 1 ? 539 : 542);
+      c.Draw(tab, 258, y, maskOf(400, tab));
+      e.texts.push_back({258, y, 258 + tab.width, y + tab.height, i < 2 ? face.tabText : face.tabDisabledText, "tab"});
     }
-    // Art without a track: the faceplate's picture centred in the panel screen, keyed.
-    const int left = 16, right = b.at(381).width - 92, sTop = P + 16, sBottom = P + ph - 16;
-    const Picture& art = b.at(479);
-    c.Draw(art, left + (right - left) / 2 - art.width / 2, sTop + (sBottom - sTop) / 2 - art.height / 2, nullptr, &f.artKey);
+    // Art without a track: the face's picture centred in the panel screen.
+    const int wp = panelImage ? b(381).width : transportImage ? b(380).width : b(476).width;
+    int left = 16, right = wp - 92, sTop = P + 16, sBottom = P + ph - 16;
+    if (face.sizeWord == "SMALL") left = 24, right = wp - 100, sTop = P + 24, sBottom = P + ph - 24;
+    if (face.sizeWord == "LARGE") left = 4, right = wp - 80, sTop = P + 4, sBottom = P + ph - 6;
+    const Picture& art = b(479);
+    c.Draw(art, left + (right - left) / 2 - art.width / 2, sTop + (sBottom - sTop) / 2 - art.height / 2, nullptr, face.artKey);
   }
   // The status strip.
-  const uint32_t face = Rgb(framework::GetSysColor(framework::COLOR_BTNFACE));
+  const uint32_t buttonFace = Rgb(framework::GetSysColor(framework::COLOR_BTNFACE));
   const uint32_t shadow = Rgb(framework::GetSysColor(framework::COLOR_BTNSHADOW));
   const uint32_t light = Rgb(framework::GetSysColor(framework::COLOR_BTNHIGHLIGHT));
   const uint32_t text = Rgb(framework::GetSysColor(framework::COLOR_BTNTEXT));
   const int st = H - s, time = StatusTimeExtent().cx;
   const int xd = W - time - 4, xe = xd - time - 8;
-  c.Fill(0, st, W, H, face);
+  c.Fill(0, st, W, H, buttonFace);
   c.HLine(0, W - 1, st - 1, 0x000000);
-  const Picture icon = ProgramBitmap(614), mask = ProgramBitmap(616);
-  if (icon.width) c.Draw(icon, 1, st + 2, mask.width == icon.width ? &mask : nullptr);
+  const Picture& icon = b(614);
+  if (icon.width) c.Draw(icon, 1, st + 2, maskOf(616, icon));
   for (auto [l, r] : {std::pair{22, xe - 7}, std::pair{xe - 2, xd - 7}, std::pair{xd - 2, W - 3}}) {
     c.HLine(l, r, st + 2, shadow), c.VLine(l, st + 2, H - 2, shadow);
     c.HLine(l, r, H - 2, light), c.VLine(r, st + 3, H - 2, light);
@@ -228,7 +268,7 @@ TEST_P(FaceScreen, AFaceplateOfTestImagesIsShownPixelForPixelWithoutATrack) {
   const Faceplate faceplate = facefixture::MakeFaceplate();
   PlayerOnDisplay player(display.Name(), &faceplate, expanded);
   ASSERT_TRUE(player.Packed());
-  const Expected expected = DrawExpectedFace(faceplate, expanded);
+  const Expected expected = DrawExpectedFace(FaceplateSpec(faceplate), expanded);
   int x = 0, y = 0;
   std::string seen;
   ASSERT_TRUE(player.WaitForPaint(expected.canvas->Width(), expected.canvas->Height(), &x, &y, &seen))
@@ -238,6 +278,46 @@ TEST_P(FaceScreen, AFaceplateOfTestImagesIsShownPixelForPixelWithoutATrack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CollapsedAndExpanded, FaceScreen, ::testing::Values(false, true));
+
+// Shows the face the program starts with and compares it with the expected one.
+void ExpectFaceOnScreen(const Faceplate* faceplate, const FaceSpec& spec, bool expanded) {
+  Display display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+  PlayerOnDisplay player(display.Name(), faceplate, expanded);
+  ASSERT_TRUE(player.Packed());
+  const Expected expected = DrawExpectedFace(spec, expanded);
+  int x = 0, y = 0;
+  std::string seen;
+  ASSERT_TRUE(player.WaitForPaint(expected.canvas->Width(), expected.canvas->Height(), &x, &y, &seen))
+      << "the client area is the face's size " << expected.canvas->Width() << "x" << expected.canvas->Height() << "\n" << seen;
+  std::string report;
+  EXPECT_EQ(CompareWithScreen(display.Name(), player.Folder(), x, y, expected, &report), 0) << report;
+}
+
+TEST(FaceScreen, TheBuiltInFaceIsShownFromTheProgramsOwnBitmaps) {
+  FaceSpec spec;
+  spec.bitmap = ProgramBitmap;
+  for (bool expanded : {false, true}) {
+    SCOPED_TRACE(expanded ? "expanded" : "collapsed");
+    ExpectFaceOnScreen(nullptr, spec, expanded);
+  }
+}
+
+// Without transport and panel images a faceplate's colours fill those areas, also under the
+// sliders; the size word places the panel's screen.
+TEST(FaceScreen, AColouredFaceplateFillsTransportAndPanelForEachSizeWord) {
+  for (const char* size : {"", "SMALL", "MEDIUM", "LARGE"}) {
+    SCOPED_TRACE(std::string("size word ") + size);
+    Faceplate faceplate = facefixture::MakeFaceplate();
+    faceplate.bitmaps.erase(380), faceplate.bitmaps.erase(381);
+    faceplate.layout = facefixture::Layout(std::string(*size ? "<size \"" + std::string(size) + "\">" : "") +
+                                           "<color \"11,22,33\">");
+    faceplate.layout.replace(faceplate.layout.find("</transport>"), 12, "<color \"44,55,66\"></transport>");
+    FaceSpec spec = FaceplateSpec(faceplate);
+    spec.transportColour = 0x2C3742, spec.panelColour = 0x0B1621, spec.sizeWord = size;
+    ExpectFaceOnScreen(&faceplate, spec, true);
+  }
+}
 
 }  // namespace
 
