@@ -53,7 +53,12 @@ framework::CSize StatusTimeExtent() {
 struct Expected {
   std::unique_ptr<Canvas> canvas;
   std::vector<TextArea> texts;
+  // Areas whose pixels move with the playing track (the seek thumb, the level meter).
+  std::vector<TextArea> moving;
 };
+
+// With a track: how the transport shows it.
+enum class Transport { kNoTrack, kStopped, kPlaying, kPaused };
 
 // What a face is made of: its bitmaps (the faceplate's, else the program's), the colours that
 // stand for a missing transport or panel image, the media size word and the text colours.
@@ -78,7 +83,8 @@ FaceSpec FaceplateSpec(const Faceplate& f) {
 }
 
 // The face with no track, collapsed or expanded, as the layout rules place it.
-Expected DrawExpectedFace(const FaceSpec& face, bool expanded) {
+Expected DrawExpectedFace(const FaceSpec& face, bool expanded, Transport transport = Transport::kNoTrack) {
+  const bool track = transport != Transport::kNoTrack;
   std::map<int, Picture> cache;
   auto b = [&](int id) -> const Picture& {
     auto found = cache.find(id);
@@ -104,9 +110,10 @@ Expected DrawExpectedFace(const FaceSpec& face, bool expanded) {
     if (panelImage) c.Draw(b(381), 0, P);
     else c.Fill(0, P, 317, P + 207, uint32_t(face.panelColour));
   }
-  // Transport buttons without a track: stop shows pressed.
-  c.Draw(b(412), 62, T + 72), c.Draw(b(137), 93, T + 72), c.Draw(b(386), 124, T + 72);
-  c.Draw(b(134), 155, T + 72), c.Draw(b(414), 186, T + 72);
+  // Transport buttons: stop lit while stopped, play while playing, pause while paused.
+  const bool playing = transport == Transport::kPlaying, paused = transport == Transport::kPaused;
+  c.Draw(b(412), 62, T + 72), c.Draw(b(playing || paused ? 136 : 137), 93, T + 72), c.Draw(b(paused ? 387 : 386), 124, T + 72);
+  c.Draw(b(playing ? 135 : 134), 155, T + 72), c.Draw(b(414), 186, T + 72);
   // Link buttons, disabled without a track, their texts in the second colour.
   for (int y : {3, 35, 67}) {
     const Picture& link = b(469);
@@ -125,15 +132,20 @@ Expected DrawExpectedFace(const FaceSpec& face, bool expanded) {
   c.Draw(volumeThumb, 3 - (volumeThumb.width - volumeTrack.width) / 2, T + 3, maskOf(388, volumeThumb));
   e.texts.push_back({54, T + 6, 206, T + 45, face.infoText, "track information"});
   c.Draw(b(372), 30, T + 10), c.Draw(b(372), 39, T + 10);
+  if (track) {
+    e.moving.push_back({62, T + 44, 186, T + 60, 0, "seek slider"});
+    e.moving.push_back({30, T + 10, 39 + b(372).width, T + 10 + b(372).height, 0, "level meter"});
+  }
   if (expanded) {
     const int h = ProgramBitmap(539).height;
     const int free = ph - 6 * h - 4, gap = free / 7 - 1, used = (free / 7) * 5 + 6 * h - 5;
     int y = P + std::max(0, (ph - used) / 2);
     for (int i = 0; i < 6; ++i, y += gap + h) {
       // Art is selected; without a track only Art and Promo are enabled.
-      const Picture& tab = b(i == 0 ? 540 : i == 1 ? 539 : 542);
+      const bool enabled = i < 2 || track;
+      const Picture& tab = b(i == 0 ? 540 : enabled ? 539 : 542);
       c.Draw(tab, 258, y, maskOf(400, tab));
-      e.texts.push_back({258, y, 258 + tab.width, y + tab.height, i < 2 ? face.tabText : face.tabDisabledText, "tab"});
+      e.texts.push_back({258, y, 258 + tab.width, y + tab.height, enabled ? face.tabText : face.tabDisabledText, "tab"});
     }
     // Art without a track: the face's picture centred in the panel screen.
     const int wp = panelImage ? b(381).width : transportImage ? b(380).width : b(476).width;
@@ -180,7 +192,8 @@ class Display {
 // The player on the display, in a sandbox whose faceplate folder holds the faceplate.
 class PlayerOnDisplay {
  public:
-  PlayerOnDisplay(const std::string& display, const Faceplate* faceplate, bool expanded) {
+  PlayerOnDisplay(const std::string& display, const Faceplate* faceplate, bool expanded,
+                  const std::vector<std::string>& arguments = {}) {
     const std::string root = m_registry.Folder();
     // The view mode the player starts in: 2 expanded, 1 collapsed.
     auto key = platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, "Software\\Tavoro Audio\\Tavoro MusicPlayer\\Settings");
@@ -191,7 +204,6 @@ class PlayerOnDisplay {
     std::filesystem::create_directories(root + "images");
     if (faceplate) m_packed = faceplate->Pack(root + "images/", root + "FacePlates/TavoroMusicPlayer.fpt", FPTPACK_PATH) == 0;
     std::ofstream(root + "answers") << "";
-    std::vector<std::string> arguments;
     m_process = std::make_unique<testsupport::ChildProcess>(
         PLAYER_PATH, arguments,
         std::vector<std::string>{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + root + "runtime",
@@ -201,6 +213,14 @@ class PlayerOnDisplay {
   bool Packed() const { return m_packed; }
   testsupport::ChildProcess& Process() { return *m_process; }
   std::string Folder() const { return m_registry.Folder(); }
+
+  // Reads the player's lines until one equals line.
+  bool WaitForLine(const std::string& expected) {
+    std::string line;
+    while (m_process->ReadLine(line, 30000))
+      if (line == expected) return true;
+    return false;
+  }
 
   // Waits for a paint of the given client size; its place on the screen.
   bool WaitForPaint(int width, int height, int* x, int* y, std::string* seen) {
@@ -241,6 +261,10 @@ int CompareWithScreen(const std::string& display, const std::string& folder, int
       const uint32_t seen = screen.pixel(x + px, y + py) & 0xFFFFFF;
       const TextArea* t = inText(px, py);
       if (seen == c.At(px, py) || (t && seen == t->colour)) continue;
+      if (std::any_of(expected.moving.begin(), expected.moving.end(), [&](const TextArea& m) {
+            return px >= m.left && px < m.right && py >= m.top && py < m.bottom;
+          }))
+        continue;
       if (bad++ < 8) {
         char line[160];
         std::snprintf(line, sizeof line, "pixel %d,%d is %06x, expected %06x%s\n", px, py, seen, c.At(px, py), t ? " (text area)" : "");
@@ -316,6 +340,66 @@ TEST(FaceScreen, AColouredFaceplateFillsTransportAndPanelForEachSizeWord) {
     FaceSpec spec = FaceplateSpec(faceplate);
     spec.transportColour = 0x2C3742, spec.panelColour = 0x0B1621, spec.sizeWord = size;
     ExpectFaceOnScreen(&faceplate, spec, true);
+  }
+}
+
+}  // namespace
+
+
+namespace {
+
+// A WAV file of seconds of a quiet tone, written with Python's standard library.
+void WriteToneWav(const std::string& path, int seconds) {
+  const std::string script =
+      "import math,struct,sys,wave\n"
+      "w=wave.open(sys.argv[1],'wb');w.setnchannels(2);w.setsampwidth(2);w.setframerate(22050)\n"
+      "f=b''.join(struct.pack('<hh',int(3000*math.sin(i*0.05)),int(3000*math.sin(i*0.05))) for i in range(22050))\n"
+      "[w.writeframes(f) for _ in range(int(sys.argv[2]))];w.close()\n";
+  const std::string command = "/usr/bin/python3 -c \"" + script + "\" '" + path + "' " + std::to_string(seconds);
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// Clicks the left button at a point of the client area.
+void Click(const std::string& display, int originX, int originY, int x, int y) {
+  const std::string command = "DISPLAY=" + display + " xdotool mousemove " + std::to_string(originX + x) + " " +
+                              std::to_string(originY + y) + " click 1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command << " (scripts/setup installs xdotool)";
+}
+
+TEST(FaceScreen, StopPlayAndPauseClickedOnTheFaceShowTheTransportsState) {
+  Display display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+  const Faceplate faceplate = facefixture::MakeFaceplate();
+  testsupport::TempFolder media;
+  const std::string wav = media.Path() + "tone.wav", track = media.Path() + "tone.qv1";
+  WriteToneWav(wav, 30);
+  ASSERT_EQ(std::system((std::string(TRACKGEN_PATH) + " --text 5='Tone' --text 7='Test Artist' --song '" + wav + "' '" + track +
+                         "' > /dev/null").c_str()),
+            0);
+  PlayerOnDisplay player(display.Name(), &faceplate, true, {track});
+  ASSERT_TRUE(player.Packed());
+  const FaceSpec spec = FaceplateSpec(faceplate);
+  ASSERT_TRUE(player.WaitForLine("status Playing"));
+  const Expected playing = DrawExpectedFace(spec, true, Transport::kPlaying);
+  int x = 0, y = 0;
+  std::string seen;
+  ASSERT_TRUE(player.WaitForPaint(playing.canvas->Width(), playing.canvas->Height(), &x, &y, &seen)) << seen;
+  const int T = ProgramBitmap(477).height + faceplate.bitmaps.at(476).height;
+  struct Step {
+    int buttonX;
+    const char* status;
+    Transport transport;
+  } steps[] = {{93 + 14, "status Ready", Transport::kStopped},
+               {155 + 14, "status Playing", Transport::kPlaying},
+               {124 + 14, "status Paused", Transport::kPaused}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.status);
+    Click(display.Name(), x, y, step.buttonX, T + 72 + 10);
+    ASSERT_TRUE(player.WaitForLine(step.status));
+    const Expected expected = DrawExpectedFace(spec, true, step.transport);
+    ASSERT_TRUE(player.WaitForPaint(expected.canvas->Width(), expected.canvas->Height(), &x, &y, &seen)) << seen;
+    std::string report;
+    EXPECT_EQ(CompareWithScreen(display.Name(), player.Folder(), x, y, expected, &report), 0) << report;
   }
 }
 
