@@ -148,6 +148,9 @@ class CPlayerEngine {
   // The media panel (player_engine_panels.cpp).
   void DrawMediaPanel(framework::CDC* dc);
   void RedrawPanel(bool rowsOnly);
+  // After a step through the list: the rows of the previous and the current entry, or all rows
+  // when the visible rows moved.
+  void RedrawStepRows();
   void UpdateScrollRange();
   void UpdatePanel();
   void SelectPanel(int panel);

@@ -160,6 +160,7 @@ int CPlayerEngine::OpenListEntry(int index, bool* download) {
   CPlayerSettings* settings = Settings();
   m_rolloverAllowed = !(settings && settings->GetUseProxy() == 1);
   const int result = OpenFile(entry.path, 1);
+  RedrawStepRows();
   Invalidate();
   return result;
 }

@@ -182,6 +182,25 @@ void CPlayerEngine::RedrawPanel(bool rowsOnly) {
   dc.BitBlt(S.left, S.top, S.Width(), S.Height(), &face.memory, S.left, S.top, framework::SRCCOPY);
 }
 
+void CPlayerEngine::RedrawStepRows() {
+  if (!m_face || m_panel != kTracksPanel || !IsExpanded() || !m_window || !m_window->m_hWnd) return;
+  PlayerFace& face = *m_face;
+  UpdateScrollRange();
+  if (!face.memoryMade || face.shownFirstRow != m_firstVisibleRow) return RedrawPanel(true);
+  // The rows are composed off screen as for a scroll; only the two rows go to the window.
+  framework::CClientDC dc(m_window);
+  const CRect& S = face.geometry.screen;
+  face.memory.BitBlt(S.left, S.top, S.Width(), S.Height(), &dc, S.left, S.top, framework::SRCCOPY);
+  FillFaceBackground(&face.memory, face.geometry.rows, 4);
+  DrawPanelContent(&face.memory, true);
+  for (int index : {m_previousIndex, m_currentIndex}) {
+    const int top = face.geometry.rows.top + (index - m_firstVisibleRow) * face.rowHeight;
+    if (index < m_firstVisibleRow || top + face.rowHeight > face.geometry.rows.bottom) continue;
+    const int left = S.left + 19;
+    dc.BitBlt(left, top, S.right - left, face.rowHeight, &face.memory, left, top, framework::SRCCOPY);
+  }
+}
+
 void CPlayerEngine::DrawPanelContent(framework::CDC* dc, bool rowsOnly) {
   const CRect& S = m_face->geometry.screen;
   CRect clip;
@@ -312,6 +331,7 @@ void CPlayerEngine::DrawTrackList(framework::CDC* dc, bool rowsOnly) {
   dc->SelectObject(&face.fonts.panelText);
   const int textHeight = TextHeight(dc, &face.fonts.panelText, "My");
   int row = std::clamp(m_firstVisibleRow, 0, std::max(count, 0));
+  face.shownFirstRow = m_firstVisibleRow;
   for (int top = layout.rows.top; row < count && top + layout.rowHeight <= layout.rows.bottom; ++row, top += layout.rowHeight) {
     media::songlist_entry entry{};
     if (!m_playList->GetEntry(row, entry)) continue;

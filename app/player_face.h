@@ -74,6 +74,8 @@ struct PlayerFace {
   CFaceplateElement* capture = nullptr;
 
   // Panel state.
+  // The first row the track list was last drawn from.
+  int shownFirstRow = -1;
   int scrollPosition = 0, scrollRange = 0, contentHeight = 0, visibleRows = 0, rowHeight = 1;
   framework::CRect badgeRect, promoRect;
   PanelPicture art, promo;
