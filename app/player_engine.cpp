@@ -116,6 +116,7 @@ CTavoroMusicPlayerDoc* CPlayerEngine::Document() const {
 CPlayerSettings* CPlayerEngine::Settings() const { return m_listener ? m_listener->GetSettings() : nullptr; }
 
 void CPlayerEngine::Invalidate() {
+  m_composeNeeded = true;
   if (m_window && m_window->m_hWnd) m_window->Invalidate(false);
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -166,6 +167,9 @@ class CPlayerEngine {
   void SetSeeking(bool seeking) { m_seeking = seeking; }
   bool IsSeeking() const { return m_seeking; }
   bool IsExpanded() const { return m_mode == 1; }
+  // True once when the face must be composed again at the next paint (the engine invalidated it);
+  // other paints only show what the window's image holds.
+  bool TakeComposeNeeded() { return std::exchange(m_composeNeeded, false); }
   // The face as built, for the window and for tests; null before Attach.
   PlayerFace* GetFace() const { return m_face.get(); }
 
@@ -244,6 +248,7 @@ class CPlayerEngine {
   int m_mode = 1;
   std::unique_ptr<PlayerFace> m_face;
   bool m_seeking = false;
+  bool m_composeNeeded = true;
   uint32_t m_serverWaitDeadline = 0;
   uint32_t m_panelRestoreDeadline = 0;
   int m_savedPanel = 0;

@@ -138,6 +138,7 @@ int CPlayerEngine::OnLButtonUp(int x, int y) {
 
 void CPlayerEngine::Invalidate(bool list, bool allRows) {
   if (!m_face || !m_window || !m_window->m_hWnd) return;
+  m_composeNeeded = true;
   const FaceGeometry& g = m_face->geometry;
   const framework::CRect transport{0, g.transportTop, g.width, g.panelTop};
   m_window->InvalidateRect(&transport, false);

@@ -55,14 +55,19 @@ bool CTavoroMusicPlayerView::Create(const std::string& title, uint32_t style, co
 void CTavoroMusicPlayerView::OnDraw(framework::CDC* dc) {
   CPlayerEngine* engine = PlayerEngine();
   if (!engine) return;
-  // The whole face is painted every time, background first: the window shows no other pixels.
-  engine->DrawFaceBitmap(dc, 0);
-  engine->ComposeFace(dc);
+  // The whole face is composed, background first, when the engine asks for it or the window's
+  // image changed size; other paints show what the parts drawn outside painting left there.
+  framework::CRect client;
+  GetClientRect(client);
+  const framework::CSize size{client.Width(), client.Height()};
+  if (engine->TakeComposeNeeded() || size != m_composedSize) {
+    m_composedSize = size;
+    engine->DrawFaceBitmap(dc, 0);
+    engine->ComposeFace(dc);
+  }
   // Tests take their screenshot once the face is on the screen: the client area's place and size.
   framework::CPoint origin{0, 0};
   ClientToScreen(origin);
-  framework::CRect client;
-  GetClientRect(client);
   TraceForTests("painted " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " + std::to_string(client.Width()) +
                 " " + std::to_string(client.Height()));
 }

@@ -29,6 +29,8 @@ class CTavoroMusicPlayerView : public framework::CView {
 
  private:
   bool m_timerSet = false;
+  // The size of the image the face was last composed into.
+  framework::CSize m_composedSize;
 };
 
 }  // namespace app

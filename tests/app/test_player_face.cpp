@@ -12,6 +12,7 @@
 #include "app/main_frame.h"
 #include "app/player_face.h"
 #include "app/player_sliders.h"
+#include "framework/dc.h"
 #include "framework/frame_wnd.h"
 #include "framework/view.h"
 #include "media/song_list.h"
@@ -23,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr platform::WPARAM kViewArtCommand = 32792;
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new apptest::QtEnvironment());
 
 class PlayerFaceTest : public apptest::InProcessPlayer {
  protected:
@@ -233,6 +233,21 @@ TEST_F(PlayerFaceTest, TheTrackListScrollsToKeepTheCurrentRowVisible) {
       if (row != 9 && row != 10 && outside++ < 3) ADD_FAILURE() << "pixel " << x << "," << y << " of row " << row << " changed";
     }
   EXPECT_GT(changed, 0) << "the current mark moved";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerFaceTest, AQuietClockTickDrawsNothing) {
+  ASSERT_EQ(Engine().OpenFile(MakeTrack({"5=Quiet"}), 1), 0);
+  Engine().Stop();
+  Engine().OnTimer();
+  const uint64_t before = framework::CClientDC::DrawCount();
+  const QImage image = View()->Surface().copy();
+  for (int i = 0; i < 20; ++i) Engine().OnTimer();
+  EXPECT_EQ(framework::CClientDC::DrawCount(), before) << "a stopped track's ticks draw nothing";
+  EXPECT_EQ(View()->Surface(), image);
 }
 
 }  // namespace
