@@ -154,6 +154,7 @@ void CPlayerEngine::LoadFaceResources() {
   g.durationX = g.width - time.cx - 4;
   g.elapsedX = g.durationX - time.cx - 8;
 
+  face.noArt = PanelPicture{}, face.noPromo = PanelPicture{};
   face.badgeVerified = LoadElementBitmap(648, palette);
   face.badgeUnverified = LoadElementBitmap(647, palette);
   face.meterUnlit = LoadElementBitmap(372, palette);

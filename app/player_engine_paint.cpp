@@ -33,12 +33,11 @@ std::string CleanDisplayText(std::string text) {
   return text;
 }
 
+// A horizontal or vertical line of one pixel, the end point left out.
 void Line(framework::CDC* dc, int x0, int y0, int x1, int y1, COLORREF colour) {
-  framework::CPen pen(framework::PS_SOLID, 1, colour);
-  framework::CPen* previous = dc->SelectObject(&pen);
-  dc->MoveTo(x0, y0);
-  dc->LineTo(x1, y1);
-  dc->SelectObject(previous);
+  const CRect rect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + (x0 == x1 ? 1 : 0),
+                   std::max(y0, y1) + (y0 == y1 ? 1 : 0)};
+  dc->FillSolidRect(rect, colour);
 }
 
 // A sunken box whose edges are the rows and columns given (inclusive).
@@ -117,14 +116,17 @@ void CPlayerEngine::ComposeFace(framework::CDC* dc) {
   for (CFaceplateButton* button : {face.previous.get(), face.stop.get(), face.pause.get(), face.play.get(), face.next.get()})
     if (button) button->Draw(dc);
 
-  // A fresh memory context of the window's size, holding a copy of the panel screen.
-  if (face.memoryMade) face.memory.SelectObject(face.memoryPrevious);
-  face.memoryMade = false;
-  face.memoryBitmap.DeleteObject();
-  if (QImage* target = dc->Target(); target && face.memory.CreateCompatibleDC(dc) &&
-                                                face.memoryBitmap.CreateCompatibleBitmap(dc, target->width(), target->height())) {
-    face.memoryPrevious = face.memory.SelectObject(&face.memoryBitmap);
-    face.memoryMade = true;
+  // The memory context the panel is composed in, of the window's size; its pixels are all
+  // replaced before use, so one of the same size serves again.
+  if (QImage* target = dc->Target();
+      target && (!face.memoryMade || face.memoryBitmap.GetSize() != framework::CSize{target->width(), target->height()})) {
+    if (face.memoryMade) face.memory.SelectObject(face.memoryPrevious);
+    face.memoryMade = false;
+    face.memoryBitmap.DeleteObject();
+    if (face.memory.CreateCompatibleDC(dc) && face.memoryBitmap.CreateCompatibleBitmap(dc, target->width(), target->height())) {
+      face.memoryPrevious = face.memory.SelectObject(&face.memoryBitmap);
+      face.memoryMade = true;
+    }
   }
 
   for (CFaceplateText* link : {face.buyDownload.get(), face.buyCd.get(), face.freeDownload.get()})

@@ -151,10 +151,19 @@ void CPlayerEngine::DrawMediaPanel(framework::CDC* dc) {
     DrawPanelContent(dc, false);
     return;
   }
-  face.memory.BitBlt(S.left, S.top, S.Width(), S.Height(), dc, S.left, S.top, framework::SRCCOPY);
+  // The window's pixels are needed only where the panel's background leaves S uncovered.
+  if (!PanelBackgroundCovers(S)) face.memory.BitBlt(S.left, S.top, S.Width(), S.Height(), dc, S.left, S.top, framework::SRCCOPY);
   FillFaceBackground(&face.memory, S, 4);
   DrawPanelContent(&face.memory, false);
   dc->BitBlt(S.left, S.top, S.Width(), S.Height(), &face.memory, S.left, S.top, framework::SRCCOPY);
+}
+
+bool CPlayerEngine::PanelBackgroundCovers(const CRect& rect) const {
+  const PlayerFace& face = *m_face;
+  if (face.panelColour != -1) return rect.left >= 0 && rect.right <= 317 && rect.top >= face.geometry.panelTop &&
+                                     rect.bottom <= face.geometry.panelTop + 207;
+  return face.panel && rect.left >= 0 && rect.right <= face.panel->GetSize().cx && rect.top >= face.geometry.panelTop &&
+         rect.bottom <= face.geometry.panelTop + face.panel->GetSize().cy;
 }
 
 void CPlayerEngine::RedrawMediaPanel() {
@@ -221,13 +230,21 @@ void CPlayerEngine::DrawPicturePanel(framework::CDC* dc, int kind) {
   PanelPicture& picture = kind == 1 ? face.art : face.promo;
   if (!picture.tried && m_media) LoadPanelPicture(kind);
   const CRect& S = face.geometry.screen;
-  std::unique_ptr<CBitmap> fallback;
   CBitmap* bitmap = picture.bitmap.get();
   bool transparent = picture.transparent;
   COLORREF key = picture.transparentColour;
   if (!bitmap) {
-    fallback = LoadFaceplateBitmap(kind == 1 ? 479 : 485, face.palette.get(), true, &transparent, &key);
-    bitmap = fallback && !fallback->IsNull() ? fallback.get() : nullptr;
+    // The face's own picture, loaded once per face.
+    PanelPicture& fallback = kind == 1 ? face.noArt : face.noPromo;
+    if (!fallback.tried) {
+      fallback.tried = true;
+      fallback.bitmap = LoadFaceplateBitmap(kind == 1 ? 479 : 485, face.palette.get(), true, &fallback.transparent,
+                                            &fallback.transparentColour);
+      if (fallback.bitmap && fallback.bitmap->IsNull()) fallback.bitmap.reset();
+    }
+    bitmap = fallback.bitmap.get();
+    transparent = fallback.transparent;
+    key = fallback.transparentColour;
   }
   if (kind == 2) face.promoRect = CRect{};
   if (!bitmap) return;

@@ -79,6 +79,8 @@ struct PlayerFace {
   int scrollPosition = 0, scrollRange = 0, contentHeight = 0, visibleRows = 0, rowHeight = 1;
   framework::CRect badgeRect, promoRect;
   PanelPicture art, promo;
+  // The face's pictures for a track without its own.
+  PanelPicture noArt, noPromo;
   // The memory context the panel is composed in, remade at every full paint.
   framework::CDC memory;
   framework::CBitmap memoryBitmap;

@@ -20,9 +20,13 @@ void CFaceplateText::DrawText(CDC* dc) {
   framework::CFont* previousFont = m_font ? dc->SelectObject(m_font) : nullptr;
   const int previousMode = dc->SetBkMode(framework::TRANSPARENT);
   const COLORREF previousColour = dc->SetTextColor(m_state == kStateDisabled ? m_secondColour : m_colour);
-  CRect measured{0, 0, 0, 0};
-  dc->DrawText(*m_text, measured, framework::DT_CALCRECT | framework::DT_NOPREFIX);
-  const int textHeight = measured.Height();
+  if (!m_measured) {
+    CRect measured{0, 0, 0, 0};
+    dc->DrawText(*m_text, measured, framework::DT_CALCRECT | framework::DT_NOPREFIX);
+    m_textSize = framework::CSize{measured.Width(), measured.Height()};
+    m_measured = true;
+  }
+  const int textHeight = m_textSize.cy;
   int top = m_yOffset == kCentred ? m_rect.top + (m_rect.Height() - textHeight) / 2 - 1 : m_rect.top + m_yOffset;
   CRect box;
   unsigned format = framework::DT_NOPREFIX;
@@ -32,7 +36,7 @@ void CFaceplateText::DrawText(CDC* dc) {
     format |= framework::DT_CENTER;
   } else {
     const int left = m_rect.left + m_xOffset;
-    box = CRect{left, top, std::max(m_rect.right, left + measured.Width()), top + textHeight};
+    box = CRect{left, top, std::max(m_rect.right, left + m_textSize.cx), top + textHeight};
   }
   dc->DrawText(*m_text, box, format);
   dc->SetTextColor(previousColour);
@@ -48,6 +52,7 @@ void CFaceplateText::SetText(const std::optional<std::string>& text, framework::
   m_secondColour = secondColour;
   m_xOffset = xOffset;
   m_yOffset = yOffset;
+  m_measured = false;
   if (m_drawn) Redraw();
 }
 

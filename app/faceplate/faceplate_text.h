@@ -36,6 +36,9 @@ class CFaceplateText : public CFaceplateButton {
   int m_xOffset = kCentred;
   int m_yOffset = kCentred;
   std::optional<std::string> m_text;
+  // The text's extent in its font, measured once per SetText.
+  framework::CSize m_textSize;
+  bool m_measured = false;
   bool m_drawn = false;
 };
 
