@@ -27,7 +27,7 @@ namespace {
 
 using framework::CRect;
 
-constexpr int kArtPanel = 0, kPromoPanel = 1, kNotesPanel = 2, kLyricsPanel = 3, kCreditsPanel = 4;
+constexpr int kArtPanel = 0, kPromoPanel = 1, kNotesPanel = 2, kLyricsPanel = 3;
 constexpr size_t kItemBufferSize = 32768;
 constexpr int kHalfLine = -1;
 

@@ -100,7 +100,7 @@ Expected DrawExpectedFace(const FaceSpec& face, bool expanded, Transport transpo
   if (!panelImage) W = std::max(W, 317);
   const int s = StatusTimeExtent().cy + 5;
   const int H = P + (expanded ? ph : 0) + s - 1;
-  Expected e{std::make_unique<Canvas>(W, H, 0xFF00FF), {}};
+  Expected e{std::make_unique<Canvas>(W, H, 0xFF00FF), {}, {}};
   Canvas& c = *e.canvas;
   if (top.width) c.Draw(top, 0, 0);
   c.Draw(b(476), 0, T1);
@@ -170,6 +170,8 @@ Expected DrawExpectedFace(const FaceSpec& face, bool expanded, Transport transpo
     c.HLine(l, r, st + 2, shadow), c.VLine(l, st + 2, H - 2, shadow);
     c.HLine(l, r, H - 2, light), c.VLine(r, st + 3, H - 2, light);
   }
+  // "Paused" blinks the status icon between its two images.
+  if (paused) e.moving.push_back({1, st + 2, 17, st + 18, 0, "status icon"});
   e.texts.push_back({24, st + 3, xe - 8, H - 3, text, "status text"});
   e.texts.push_back({xe, st + 3, xd - 8, H - 3, text, "elapsed time"});
   e.texts.push_back({xd, st + 3, W - 3, H - 3, text, "duration"});
