@@ -200,6 +200,8 @@ class CPlayerEngine {
   void CreateFonts();
   // Shows status icon pair 0 or 1 in the status strip when it changed.
   void SetStatusIcon(int icon);
+  // Play lit and "Playing", or stop lit and "Ready".
+  void ShowTransport(bool playing);
   void DeleteElements();
   // The picture of the Art (kind 1) or Promo (kind 2) panel, prepared for the window.
   void LoadPanelPicture(int kind);

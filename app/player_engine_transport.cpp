@@ -116,22 +116,17 @@ void CPlayerEngine::SetStatusText(const std::string& text) {
   }
 }
 
-void CPlayerEngine::ShowPlaying() {
-  if (m_face && m_face->play) {
-    m_face->play->SetState(kStatePressed);
-    m_face->stop->SetState(kStateNormal);
-    m_face->pause->SetState(kStateNormal);
-  }
-  SetStatusText(m_playingText);
-}
+void CPlayerEngine::ShowPlaying() { ShowTransport(true); }
 
-void CPlayerEngine::ShowStopped() {
+void CPlayerEngine::ShowStopped() { ShowTransport(false); }
+
+void CPlayerEngine::ShowTransport(bool playing) {
   if (m_face && m_face->play) {
-    m_face->play->SetState(kStateNormal);
-    m_face->stop->SetState(kStatePressed);
+    m_face->play->SetState(playing ? kStatePressed : kStateNormal);
+    m_face->stop->SetState(playing ? kStateNormal : kStatePressed);
     m_face->pause->SetState(kStateNormal);
   }
-  SetStatusText(m_readyText);
+  SetStatusText(playing ? m_playingText : m_readyText);
 }
 
 void CPlayerEngine::UpdatePosition() {

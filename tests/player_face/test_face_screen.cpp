@@ -285,25 +285,7 @@ int CompareWithScreen(const std::string& display, const std::string& folder, int
   return bad;
 }
 
-class FaceScreen : public ::testing::TestWithParam<bool> {};
 
-TEST_P(FaceScreen, AFaceplateOfTestImagesIsShownPixelForPixelWithoutATrack) {
-  const bool expanded = GetParam();
-  Display display;
-  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
-  const Faceplate faceplate = facefixture::MakeFaceplate();
-  PlayerOnDisplay player(display.Name(), &faceplate, expanded);
-  ASSERT_TRUE(player.Packed());
-  const Expected expected = DrawExpectedFace(FaceplateSpec(faceplate), expanded);
-  int x = 0, y = 0;
-  std::string seen;
-  ASSERT_TRUE(player.WaitForPaint(expected.canvas->Width(), expected.canvas->Height(), &x, &y, &seen))
-      << "the client area is the face's size " << expected.canvas->Width() << "x" << expected.canvas->Height() << "\n" << seen;
-  std::string report;
-  EXPECT_EQ(CompareWithScreen(display.Name(), player.Folder(), x, y, expected, &report), 0) << report;
-}
-
-INSTANTIATE_TEST_SUITE_P(CollapsedAndExpanded, FaceScreen, ::testing::Values(false, true));
 
 // Shows the face the program starts with and compares it with the expected one.
 void ExpectFaceOnScreen(const Faceplate* faceplate, const FaceSpec& spec, bool expanded) {
@@ -319,6 +301,15 @@ void ExpectFaceOnScreen(const Faceplate* faceplate, const FaceSpec& spec, bool e
   std::string report;
   EXPECT_EQ(CompareWithScreen(display.Name(), player.Folder(), x, y, expected, &report), 0) << report;
 }
+
+class FaceScreenModes : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FaceScreenModes, AFaceplateOfTestImagesIsShownPixelForPixelWithoutATrack) {
+  const Faceplate faceplate = facefixture::MakeFaceplate();
+  ExpectFaceOnScreen(&faceplate, FaceplateSpec(faceplate), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(CollapsedAndExpanded, FaceScreenModes, ::testing::Values(false, true));
 
 TEST(FaceScreen, TheBuiltInFaceIsShownFromTheProgramsOwnBitmaps) {
   FaceSpec spec;
