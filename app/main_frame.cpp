@@ -112,6 +112,16 @@ void CMainFrame::RecalcLayout(bool notify) {
     MoveWindow(window.left, window.top, width + m_extraWidth, height + m_extraHeight, true);
 }
 
+bool CMainFrame::ShowWindow(int command) {
+  // The first show keeps the view mode the settings gave.
+  if (CPlayerEngine* engine = PlayerEngine(); engine && IsWindowVisible()) {
+    if (command == framework::SW_SHOWMAXIMIZED && engine->GetMode() != 1) engine->SetMode(1);
+    else if ((command == framework::SW_RESTORE || command == framework::SW_SHOWNORMAL) && IsZoomed() && engine->GetMode() == 1)
+      engine->SetMode(0);
+  }
+  return framework::CFrameWnd::ShowWindow(command);
+}
+
 platform::LRESULT CMainFrame::OnGetMinMaxInfo(platform::WPARAM, platform::LPARAM info) {
   auto* limits = reinterpret_cast<framework::MINMAXINFO*>(info);
   int width = 100, height = 100;

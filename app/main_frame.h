@@ -21,6 +21,8 @@ class CMainFrame : public framework::CFrameWnd {
   bool PreCreateWindow(framework::CREATESTRUCT& cs) override;
   bool LoadFrame(platform::UINT resourceId, uint32_t style, framework::CWnd* parent) override;
   void RecalcLayout(bool notify = true) override;
+  // Maximised is the player's expanded view (engine mode 1), restored the collapsed one.
+  bool ShowWindow(int command) override;
 
   platform::LRESULT OnMediaError(platform::WPARAM code, platform::LPARAM serial);
   platform::LRESULT OnMediaFinished(platform::WPARAM, platform::LPARAM serial);

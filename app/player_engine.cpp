@@ -11,7 +11,9 @@
 #include "app/player_app.h"
 #include "app/player_doc.h"
 #include "app/player_errors.h"
+#include "app/player_face.h"
 #include "app/player_listener.h"
+#include "app/player_sliders.h"
 #include "app/test_trace.h"
 #include "engine/engine_errors.h"
 #include "engine/media_node.h"
@@ -76,6 +78,8 @@ CPlayerEngine::CPlayerEngine()
       m_random(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())) {}
 
 CPlayerEngine::~CPlayerEngine() {
+  if (m_face) DeleteElements();
+  m_window = nullptr;
   CloseMedia();
   if (m_listener && m_listener->GetEngine() == this) m_listener->SetEngine(nullptr);
   ResetTrackList();
@@ -87,11 +91,15 @@ CPlayerEngine::~CPlayerEngine() {
 
 void CPlayerEngine::Attach(framework::CWnd* window) {
   m_window = window;
+  LoadFaceResources();
+  BuildFace();
+  UpdateScrollRange();
   Invalidate();
 }
 
 void CPlayerEngine::SetMode(int mode) {
   m_mode = mode;
+  FitWindowToFace();
   Invalidate();
 }
 
@@ -108,6 +116,7 @@ CTavoroMusicPlayerDoc* CPlayerEngine::Document() const {
 CPlayerSettings* CPlayerEngine::Settings() const { return m_listener ? m_listener->GetSettings() : nullptr; }
 
 void CPlayerEngine::Invalidate() {
+  m_composeNeeded = true;
   if (m_window && m_window->m_hWnd) m_window->Invalidate(false);
 }
 
@@ -291,6 +300,14 @@ void CPlayerEngine::UpdateForMedia() {
   } else {
     m_durationTenths = 300;
   }
+  if (m_face && m_face->seek) {
+    m_face->seek->SetRange(0, m_durationTenths);
+    m_face->seek->SetValue(0, false);
+  }
+  if (m_face) m_face->art = PanelPicture{}, m_face->promo = PanelPicture{};
+  UpdatePanelButtons();
+  UpdateTransportButtons();
+  UpdateScrollRange();
   if (!m_media || m_media->GetSourceKind() != kSourceStream) SetStatusText(m_readyText);
   Invalidate();
 }
@@ -299,10 +316,15 @@ void CPlayerEngine::OnPlaybackStarted() {
   if (!m_media) return;
   const int duration = m_media->GetDuration();
   m_durationTenths = duration / 100 >= 1 ? duration / 100 : 300;
+  if (m_face && m_face->seek) m_face->seek->SetRange(0, m_durationTenths);
+  LoadArtImage();
+  LoadPromoImage();
   if (HasTextItem(kItemPromo)) {
     m_savedPanel = m_panel;
     m_panel = 1;
     m_panelRestoreDeadline = platform::TickCountMs() + 5000;
+    UpdatePanelButtons();
+    UpdateScrollRange();
   }
   SetDocumentTitle(TrackTitle());
   if (HasTextItem(kItemFaceplates)) SelectTrackFaceplate(true);

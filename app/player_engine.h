@@ -2,9 +2,9 @@
 // CPlayerEngine: the heart of the player window. It holds the current media object and the
 // current track list, opens files, track lists and track-link files, drives play, pause, stop
 // and seek under its 100 ms clock, steps through track lists (continuous and shuffle play) and
-// keeps the status text. The face (faceplate images, buttons, sliders, meter) is drawn by the
-// display half, which the player window builds; until then the view shows the track's title, the
-// status and the time as plain text from the getters at the end.
+// keeps the status text. The display half builds the face from the selected faceplate (images,
+// buttons, sliders, meter, the media panel's pages) and paints it on the player window; the
+// window hands it the mouse.
 //
 // Threads: every operation runs on the user-interface thread (timer, window messages, menu
 // commands); media objects' reports reach it only through messages the listener posts.
@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -19,7 +20,9 @@ class CMediaNode;
 class CMediaObject;
 }  // namespace engine
 namespace framework {
+class CDC;
 class CWnd;
+struct CRect;
 }
 namespace media {
 class CSongList;
@@ -30,6 +33,7 @@ namespace app {
 
 class CPlayerListener;
 class CTavoroMusicPlayerDoc;
+struct PlayerFace;
 
 class CPlayerEngine {
  public:
@@ -49,11 +53,8 @@ class CPlayerEngine {
   void SetMode(int mode);
   int GetMode() const { return m_mode; }
   engine::CMediaNode* GetMedia() const { return m_media; }
-  // The size of the face: the plain text view's until faceplates are drawn.
-  void GetFaceSize(int* width, int* height) const {
-    *width = 360;
-    *height = 96;
-  }
+  // The size of the face: its width, and its height in the current mode with the status strip.
+  void GetFaceSize(int* width, int* height) const;
   void AddToRecentFiles(const std::string& path);
 
   // Faceplates. SelectFaceplate tries the names of a comma-separated list in order and keeps the
@@ -62,6 +63,7 @@ class CPlayerEngine {
   // only plain names are tried. 0 when no name could be selected.
   int SelectFaceplate(const std::string& list, bool offerDownload);
   int SelectTrackFaceplate(bool offerDownload);
+  // After a faceplate change: the new face, built and shown whole.
   void ResetFace();
 
   // Opening (0 or an engine error code).
@@ -122,7 +124,56 @@ class CPlayerEngine {
   // Seeds the shuffle (from the clock by default).
   void SeedShuffle(uint32_t seed) { m_random.seed(seed); }
 
-  // What the plain view shows until the face is drawn.
+  // The face: building (player_engine_face.cpp).
+  void LoadFaceResources();
+  void BuildFace();
+  void FitWindowToFace();
+  void LoadArtImage();
+  void LoadPromoImage();
+  // Painting (player_engine_paint.cpp). Parts: 0 all, 1 top, 2 strip, 3 transport, 4 panel.
+  void DrawFaceBitmap(framework::CDC* dc, int part);
+  void ComposeFace(framework::CDC* dc);
+  void RedrawFacePart(int part);
+  void RedrawStatusStrip();
+  void RedrawMediaPanel();
+  void DrawStatusStrip(framework::CDC* dc);
+  void DrawStatusText(framework::CDC* dc);
+  void DrawTime(framework::CDC* dc, int seconds);
+  void DrawTimeNow(int seconds);
+  void DrawTrackInfo(framework::CDC* dc);
+  void DrawLevelMeter(framework::CDC* dc);
+  void UpdateLevelMeter();
+  void UpdateTransportButtons();
+  void UpdatePanelButtons();
+  void UpdateLinkButtons();
+  // The media panel (player_engine_panels.cpp).
+  void DrawMediaPanel(framework::CDC* dc);
+  void RedrawPanel(bool rowsOnly);
+  // After a step through the list: the rows of the previous and the current entry, or all rows
+  // when the visible rows moved.
+  void RedrawStepRows();
+  void UpdateScrollRange();
+  void UpdatePanel();
+  void SelectPanel(int panel);
+  int GetPanel() const { return m_panel; }
+  // Invalidates the transport, then the rows that changed (list) or the whole panel screen,
+  // and the status strip.
+  void Invalidate(bool list, bool allRows);
+  // Input (player_engine_input.cpp): client coordinates; non-zero when something took it.
+  int OnLButtonDown(int x, int y);
+  int OnLButtonUp(int x, int y);
+  int OnMouseMove(int x, int y);
+  // Position updates are held while the seek thumb is dragged.
+  void SetSeeking(bool seeking) { m_seeking = seeking; }
+  bool IsSeeking() const { return m_seeking; }
+  bool IsExpanded() const { return m_mode == 1; }
+  // True once when the face must be composed again at the next paint (the engine invalidated it);
+  // other paints only show what the window's image holds.
+  bool TakeComposeNeeded() { return std::exchange(m_composeNeeded, false); }
+  // The face as built, for the window and for tests; null before Attach.
+  PlayerFace* GetFace() const { return m_face.get(); }
+
+  // What the face shows.
   const std::string& GetTitle() const { return m_title; }
   const std::string& GetStatusText() const { return m_statusText; }
   int GetShownSecond() const { return m_lastSecond; }
@@ -146,6 +197,22 @@ class CPlayerEngine {
   std::string TextItem(int key) const;
   void OpenTextItem(int key);
   void Invalidate();
+  void CreateFonts();
+  // Shows status icon pair 0 or 1 in the status strip when it changed.
+  void SetStatusIcon(int icon);
+  // Play lit and "Playing", or stop lit and "Ready".
+  void ShowTransport(bool playing);
+  void DeleteElements();
+  // The picture of the Art (kind 1) or Promo (kind 2) panel, prepared for the window.
+  void LoadPanelPicture(int kind);
+  // Panel drawing (player_engine_panels.cpp).
+  void DrawPanelContent(framework::CDC* dc, bool rowsOnly);
+  int DrawTextPanel(framework::CDC* dc, bool measure);
+  void DrawTrackList(framework::CDC* dc, bool rowsOnly);
+  void DrawPicturePanel(framework::CDC* dc, int kind);
+  // A rectangle of the face, filled with what the face shows there (colour or bitmap).
+  void FillFaceBackground(framework::CDC* dc, const framework::CRect& rect, int part);
+  bool PanelBackgroundCovers(const framework::CRect& rect) const;
   void ReportMissing(const std::string& path);
   // Opens entry index of the play list as the stepping operations do: 0 or the open's code;
   // *download tells whether it is a download entry.
@@ -182,6 +249,9 @@ class CPlayerEngine {
   bool m_firstTickPending = true;
   bool m_playbackEnabled = true;
   int m_mode = 1;
+  std::unique_ptr<PlayerFace> m_face;
+  bool m_seeking = false;
+  bool m_composeNeeded = true;
   uint32_t m_serverWaitDeadline = 0;
   uint32_t m_panelRestoreDeadline = 0;
   int m_savedPanel = 0;
@@ -198,6 +268,10 @@ class CPlayerEngine {
   std::string m_downloadingText;
   std::mt19937 m_random;
 };
+
+// Addresses from faceplates and tracks are opened only when they are web addresses: the
+// browser opener would start anything else.
+bool IsWebAddress(const std::string& address);
 
 // The program's one engine, or null.
 CPlayerEngine* PlayerEngine();

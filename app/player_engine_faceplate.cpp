@@ -54,9 +54,4 @@ int CPlayerEngine::SelectFaceplateNames(const std::vector<std::string>& names, b
   return 0;
 }
 
-void CPlayerEngine::ResetFace() {
-  // The face is drawn from the manager at every paint; a new faceplate needs a whole repaint.
-  Invalidate();
-}
-
 }  // namespace app

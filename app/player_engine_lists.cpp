@@ -160,6 +160,7 @@ int CPlayerEngine::OpenListEntry(int index, bool* download) {
   CPlayerSettings* settings = Settings();
   m_rolloverAllowed = !(settings && settings->GetUseProxy() == 1);
   const int result = OpenFile(entry.path, 1);
+  RedrawStepRows();
   Invalidate();
   return result;
 }
@@ -301,12 +302,6 @@ int CPlayerEngine::ShuffleTrackList(media::CSongList* list) {
     list->InsertEntry(static_cast<int>(i), &entry);
   }
   return 1;
-}
-
-void CPlayerEngine::ScrollTrackList(int value) {
-  if (m_firstVisibleRow == value) return;
-  m_firstVisibleRow = value;
-  Invalidate();
 }
 
 }  // namespace app

@@ -4,11 +4,17 @@
 
 #include "app/player_engine.h"
 #include "app/player_errors.h"
+#include "app/player_face.h"
+#include "app/player_sliders.h"
 #include "app/player_listener.h"
 #include "app/test_trace.h"
 #include "engine/media_node.h"
 #include "foundation/player_settings.h"
+#include "app/faceplate/faceplate_manager.h"
+#include "app/faceplate/gdi_helpers.h"
+#include "framework/dc.h"
 #include "framework/message_box.h"
+#include "framework/sys_colors.h"
 #include "framework/resource/resource_module.h"
 #include "framework/wnd.h"
 #include "platform/clock.h"
@@ -32,9 +38,10 @@ bool CPlayerEngine::IsPlaying() const { return m_media && m_media->IsPlaying() &
 bool CPlayerEngine::IsPaused() const { return m_media && m_media->IsPaused(); }
 
 int CPlayerEngine::Play() {
-  Invalidate();
+  RedrawFacePart(1);
   if (!m_playbackEnabled) return 0;
   if (!m_media) {
+    UpdateTransportButtons();
     SetStatusText(m_readyText);
     return kErrNoMedia;
   }
@@ -46,10 +53,12 @@ int CPlayerEngine::Play() {
     result = m_media->Play();
   }
   if (result != 0) {
+    UpdateTransportButtons();
     SetStatusText(m_readyText);
     return result;
   }
   if (m_media->GetSourceKind() != kSourceStream) SetStatusText(m_playingText);
+  UpdateTransportButtons();
   ForgetBookmark();
   return result;
 }
@@ -65,7 +74,7 @@ void CPlayerEngine::Pause() {
     SetStatusText("Paused");
     SaveBookmark();
   }
-  Invalidate();
+  UpdateTransportButtons();
 }
 
 void CPlayerEngine::Stop() {
@@ -75,6 +84,7 @@ void CPlayerEngine::Stop() {
     ForgetBookmark();
     UpdatePosition();
   }
+  UpdateTransportButtons();
   SetStatusText(m_readyText);
 }
 
@@ -100,16 +110,34 @@ void CPlayerEngine::SetStatusText(const std::string& text) {
   m_statusText = text;
   m_blink = !(text.compare(0, 5, "Ready") == 0 || text.compare(0, 7, "Playing") == 0);
   TraceForTests("status " + text);
-  Invalidate();
+  if (m_face && m_window && m_window->m_hWnd) {
+    framework::CClientDC dc(m_window);
+    DrawStatusText(&dc);
+  }
 }
 
-void CPlayerEngine::ShowPlaying() { Invalidate(); }
+void CPlayerEngine::ShowPlaying() { ShowTransport(true); }
 
-void CPlayerEngine::ShowStopped() { Invalidate(); }
+void CPlayerEngine::ShowStopped() { ShowTransport(false); }
+
+void CPlayerEngine::ShowTransport(bool playing) {
+  if (m_face && m_face->play) {
+    m_face->play->SetState(playing ? kStatePressed : kStateNormal);
+    m_face->stop->SetState(playing ? kStateNormal : kStatePressed);
+    m_face->pause->SetState(kStateNormal);
+  }
+  SetStatusText(playing ? m_playingText : m_readyText);
+}
 
 void CPlayerEngine::UpdatePosition() {
-  m_lastSecond = m_media ? static_cast<int>(m_media->GetPosition() / 1000) : 0;
-  Invalidate();
+  if (m_seeking) return;
+  const uint32_t position = m_media ? m_media->GetPosition() : 0;
+  const int second = static_cast<int>(position / 1000);
+  if (second != m_lastSecond) {
+    m_lastSecond = second;
+    DrawTimeNow(second);
+  }
+  if (m_face && m_face->seek) m_face->seek->SetValue(static_cast<int>(position / 100), true);
 }
 
 void CPlayerEngine::OnMediaError(engine::CMediaObject* media, int code) {
@@ -133,8 +161,10 @@ void CPlayerEngine::OnTimer() {
   }
   if (!m_media || !m_window) {
     m_blinkCounter = 0;
+    SetStatusIcon(0);
     return;
   }
+  UpdateLevelMeter();
   const uint32_t now = platform::TickCountMs();
   if (!m_media->IsAwaitingReply()) {
     m_serverWaitDeadline = 0;
@@ -149,26 +179,55 @@ void CPlayerEngine::OnTimer() {
   if (m_panelRestoreDeadline != 0 && Passed(now, m_panelRestoreDeadline)) {
     m_panelRestoreDeadline = 0;
     m_panel = m_savedPanel;
-    Invalidate();
+    UpdatePanelButtons();
+    UpdatePanel();
+  }
+  if (m_seeking && !(m_face && m_face->capture)) {
+    // A drag that ended without its release reaching the slider: play on.
+    m_seeking = false;
+    if (m_media) {
+      m_media->Play();
+      ShowPlaying();
+    }
   }
   if (!m_media) return;
-  const int second = static_cast<int>(m_media->GetPosition() / 1000);
-  if (second != m_lastSecond) {
+  const uint32_t position = m_media->GetPosition();
+  const int second = static_cast<int>(position / 1000);
+  if (second != m_lastSecond && !m_seeking) {
     m_lastSecond = second;
-    Invalidate();
+    DrawTimeNow(second);
   }
   if (m_blink) {
-    if (++m_blinkCounter >= kBlinkTicks) m_blinkCounter = 0;
+    if (++m_blinkCounter >= kBlinkTicks) {
+      m_blinkCounter = 0;
+      SetStatusIcon(m_face ? 1 - m_face->statusIcon : 0);
+    }
   } else {
     m_blinkCounter = 0;
+    SetStatusIcon(0);
   }
+  if (m_media->IsPlaying() && !m_seeking && m_face && m_face->seek) m_face->seek->SetValue(static_cast<int>(position / 100), true);
+}
+
+void CPlayerEngine::SetStatusIcon(int icon) {
+  if (!m_face || m_face->statusIcon == icon) return;
+  m_face->statusIcon = icon;
+  if (!m_window || !m_window->m_hWnd || !m_face->statusIcons[icon]) return;
+  int width = 0, height = 0;
+  GetFaceSize(&width, &height);
+  framework::CClientDC dc(m_window);
+  const int top = height - m_face->geometry.stripHeight + 2;
+  const framework::CSize size = m_face->statusIcons[icon]->GetSize();
+  dc.FillSolidRect(framework::CRect{1, top, 1 + size.cx, top + size.cy}, framework::GetSysColor(framework::COLOR_BTNFACE));
+  CBitmap* mask = m_face->statusMasks[icon].get();
+  DrawBitmap(&dc, m_face->statusIcons[icon].get(), nullptr, 1, top, -1, -1, 0, 0, mask && mask->GetSize() == size ? mask : nullptr);
 }
 
 int CPlayerEngine::HasFreeDownload() const { return m_media && m_media->GetDownloadEntryCount() > 0 ? 1 : 0; }
 
 void CPlayerEngine::OpenTextItem(int key) {
   const std::string address = TextItem(key);
-  if (!address.empty()) platform::ShellOpen(address);
+  if (IsWebAddress(address)) platform::ShellOpen(address);
 }
 
 void CPlayerEngine::OpenPromo() {
@@ -183,7 +242,11 @@ void CPlayerEngine::OpenPromo() {
   }
   std::string address;
   framework::LoadString(IDS_PROMO_ADDRESS, address);
-  platform::ShellOpen(address);
+  if (CFaceplateManager* manager = TheFaceplateManager()) {
+    char text[260] = {};
+    if (manager->LoadString(IDS_PROMO_ADDRESS, text, sizeof text, true) > 0) address.assign(text, strnlen(text, sizeof text));
+  }
+  if (IsWebAddress(address)) platform::ShellOpen(address);
 }
 
 void CPlayerEngine::OnFreeDownload() {

@@ -4,17 +4,13 @@
 
 #include "app/player_app.h"
 #include "app/player_engine.h"
+#include "app/test_trace.h"
 #include "framework/dc.h"
 #include "framework/frame_wnd.h"
 #include "framework/sys_colors.h"
 #include "resources/resource.h"
 
 namespace app {
-
-namespace {
-
-
-}  // namespace
 
 CTavoroMusicPlayerView::~CTavoroMusicPlayerView() {
   if (CPlayerEngine* engine = PlayerEngine()) {
@@ -26,6 +22,10 @@ CTavoroMusicPlayerView::~CTavoroMusicPlayerView() {
 const framework::MessageMap* CTavoroMusicPlayerView::GetMessageMap() const {
   static const framework::MessageMap map(framework::CView::StaticMap(), {
       framework::MapMessage<CTavoroMusicPlayerView>(platform::WM_KEYDOWN, &CTavoroMusicPlayerView::OnKeyDown),
+      framework::MapMessage<CTavoroMusicPlayerView>(platform::WM_ERASEBKGND, &CTavoroMusicPlayerView::OnEraseBackground),
+      framework::MapMessage<CTavoroMusicPlayerView>(platform::WM_LBUTTONDOWN, &CTavoroMusicPlayerView::OnLButtonDown),
+      framework::MapMessage<CTavoroMusicPlayerView>(platform::WM_LBUTTONUP, &CTavoroMusicPlayerView::OnLButtonUp),
+      framework::MapMessage<CTavoroMusicPlayerView>(platform::WM_MOUSEMOVE, &CTavoroMusicPlayerView::OnMouseMove),
       framework::MapMessage<CTavoroMusicPlayerView>(platform::WM_TIMER, &CTavoroMusicPlayerView::OnTimer),
       framework::MapMessage<CTavoroMusicPlayerView>(platform::WM_DESTROY, &CTavoroMusicPlayerView::OnDestroy),
       framework::MapCommandRange<CTavoroMusicPlayerView>(ID_VIEW_ART, ID_VIEW_ART, &CTavoroMusicPlayerView::OnSelectPanel),
@@ -53,19 +53,40 @@ bool CTavoroMusicPlayerView::Create(const std::string& title, uint32_t style, co
 }
 
 void CTavoroMusicPlayerView::OnDraw(framework::CDC* dc) {
-  framework::CRect client;
-  GetClientRect(client);
-  dc->FillSolidRect(client, framework::GetSysColor(framework::COLOR_BTNFACE));
   CPlayerEngine* engine = PlayerEngine();
   if (!engine) return;
-  dc->SetBkColor(framework::GetSysColor(framework::COLOR_BTNFACE));
-  dc->SetTextColor(framework::GetSysColor(framework::COLOR_BTNTEXT));
-  const int second = engine->GetShownSecond() < 0 ? 0 : engine->GetShownSecond();
-  char time[16];
-  std::snprintf(time, sizeof time, "%02d:%02d", second / 60 % 100, second % 60);
-  dc->TextOut(12, 12, engine->GetTitle());
-  dc->TextOut(12, 36, engine->GetStatusText());
-  dc->TextOut(12, 60, time);
+  // The whole face is composed, background first, when the engine asks for it or the window's
+  // image changed size; other paints show what the parts drawn outside painting left there.
+  framework::CRect client;
+  GetClientRect(client);
+  const framework::CSize size{client.Width(), client.Height()};
+  if (engine->TakeComposeNeeded() || size != m_composedSize) {
+    m_composedSize = size;
+    engine->DrawFaceBitmap(dc, 0);
+    engine->ComposeFace(dc);
+  }
+  // Tests take their screenshot once the face is on the screen: the client area's place and size.
+  framework::CPoint origin{0, 0};
+  ClientToScreen(origin);
+  TraceForTests("painted " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " + std::to_string(client.Width()) +
+                " " + std::to_string(client.Height()));
+}
+
+platform::LRESULT CTavoroMusicPlayerView::OnEraseBackground(platform::WPARAM, platform::LPARAM) { return 1; }
+
+platform::LRESULT CTavoroMusicPlayerView::OnLButtonDown(platform::WPARAM, platform::LPARAM point) {
+  if (CPlayerEngine* engine = PlayerEngine()) engine->OnLButtonDown(framework::GET_X_LPARAM(point), framework::GET_Y_LPARAM(point));
+  return 0;
+}
+
+platform::LRESULT CTavoroMusicPlayerView::OnLButtonUp(platform::WPARAM, platform::LPARAM point) {
+  if (CPlayerEngine* engine = PlayerEngine()) engine->OnLButtonUp(framework::GET_X_LPARAM(point), framework::GET_Y_LPARAM(point));
+  return 0;
+}
+
+platform::LRESULT CTavoroMusicPlayerView::OnMouseMove(platform::WPARAM, platform::LPARAM point) {
+  if (CPlayerEngine* engine = PlayerEngine()) engine->OnMouseMove(framework::GET_X_LPARAM(point), framework::GET_Y_LPARAM(point));
+  return 0;
 }
 
 platform::LRESULT CTavoroMusicPlayerView::OnKeyDown(platform::WPARAM key, platform::LPARAM lParam) {
@@ -86,9 +107,18 @@ platform::LRESULT CTavoroMusicPlayerView::OnDestroy(platform::WPARAM wParam, pla
   return result;
 }
 
-void CTavoroMusicPlayerView::OnSelectPanel(platform::UINT) {
-  // Panels are pages of the face, drawn once faceplates are.
-  Invalidate(false);
+void CTavoroMusicPlayerView::OnSelectPanel(platform::UINT id) {
+  CPlayerEngine* engine = PlayerEngine();
+  if (!engine) return;
+  switch (id) {
+    case ID_VIEW_ART: engine->SelectPanel(0); break;
+    case ID_VIEW_PROMO: engine->SelectPanel(1); break;
+    case ID_VIEW_NOTES: engine->SelectPanel(2); break;
+    case ID_VIEW_LYRICS: engine->SelectPanel(3); break;
+    case ID_VIEW_CREDITS: engine->SelectPanel(4); break;
+    case ID_VIEW_TRACKS: engine->SelectPanel(5); break;
+    default: break;
+  }
 }
 
 void CTavoroMusicPlayerView::OnToggleMode() {

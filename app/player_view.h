@@ -1,7 +1,6 @@
 #pragma once
-// The player's view: the window the engine draws on, receiving the mouse, the keyboard and the
-// engine's 100 ms clock (timer 1). Until the face is drawn it shows the track's title, the
-// status text and the elapsed time as plain text.
+// The player's view: the window the engine paints the face on, receiving the mouse, the keyboard
+// and the engine's 100 ms clock (timer 1).
 #include "framework/view.h"
 
 namespace app {
@@ -19,6 +18,10 @@ class CTavoroMusicPlayerView : public framework::CView {
   void OnDraw(framework::CDC* dc) override;
 
   platform::LRESULT OnKeyDown(platform::WPARAM key, platform::LPARAM);
+  platform::LRESULT OnEraseBackground(platform::WPARAM, platform::LPARAM);
+  platform::LRESULT OnLButtonDown(platform::WPARAM, platform::LPARAM point);
+  platform::LRESULT OnLButtonUp(platform::WPARAM, platform::LPARAM point);
+  platform::LRESULT OnMouseMove(platform::WPARAM, platform::LPARAM point);
   platform::LRESULT OnTimer(platform::WPARAM id, platform::LPARAM);
   platform::LRESULT OnDestroy(platform::WPARAM, platform::LPARAM);
   void OnSelectPanel(platform::UINT id);
@@ -26,6 +29,8 @@ class CTavoroMusicPlayerView : public framework::CView {
 
  private:
   bool m_timerSet = false;
+  // The size of the image the face was last composed into.
+  framework::CSize m_composedSize;
 };
 
 }  // namespace app

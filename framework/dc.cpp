@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <atomic>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -311,7 +312,14 @@ CClientDC::CClientDC(CWnd* window) : m_window(window) {
   if (window) SetTarget(&window->Surface());
 }
 
+namespace {
+std::atomic<uint64_t> g_clientDraws{0};
+}  // namespace
+
+uint64_t CClientDC::DrawCount() { return g_clientDraws.load(std::memory_order_relaxed); }
+
 void CClientDC::Drew() {
+  g_clientDraws.fetch_add(1, std::memory_order_relaxed);
   if (m_window) m_window->InvalidateRect(nullptr, false);
 }
 

@@ -208,6 +208,9 @@ class CDC {
 class CClientDC : public CDC {
  public:
   explicit CClientDC(CWnd* window);
+  // Drawing operations through client contexts so far, on any thread's windows: what a change
+  // draws outside painting, for tests and benchmarks.
+  static uint64_t DrawCount();
 
  protected:
   void Drew() override;

@@ -131,9 +131,17 @@ bool CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, 
   bool sameImage = source->m_target == m_target;
   std::vector<QRgb> row(sameImage || convert.kind != Conversion::None ? static_cast<size_t>(count) : 0);
   bool backwards = sameImage && dy < 0;
+  // A plain copy between images whose pixels are all opaque (RGB32 keeps alpha at 0xFF) is the
+  // bytes themselves.
+  const bool plainCopy = rop == Rop::Copy && convert.kind == Conversion::None && !sameImage &&
+                         from.format() == QImage::Format_RGB32 && m_target->format() == QImage::Format_RGB32;
   for (int i = 0; i < area.Height(); ++i) {
     int ty = backwards ? area.bottom - 1 - i : area.top + i;
     const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(ty + dy)) + area.left + dx;
+    if (plainCopy) {
+      std::memcpy(reinterpret_cast<QRgb*>(m_target->scanLine(ty)) + area.left, in, static_cast<size_t>(count) * sizeof(QRgb));
+      continue;
+    }
     const QRgb* values = in;
     if (convert.kind != Conversion::None) {
       for (int k = 0; k < count; ++k) row[static_cast<size_t>(k)] = convert(in[k]);

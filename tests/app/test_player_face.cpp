@@ -1,0 +1,253 @@
+// The player window's face in the test's own process: presses on the face's elements and
+// regions, addresses that may be opened, the tabs' hover, the panels' contents and the track
+// list's scrolling. Opened addresses reach a stand-in xdg-open on PATH that writes them down.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/faceplate/faceplate_manager.h"
+#include "engine/media_node.h"
+#include "app/main_frame.h"
+#include "app/player_face.h"
+#include "app/player_sliders.h"
+#include "framework/dc.h"
+#include "framework/frame_wnd.h"
+#include "framework/view.h"
+#include "media/song_list.h"
+#include "support/test_data_dir.h"
+#include "tests/app/player_fixture.h"
+#include "tests/app/song_lists.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr platform::WPARAM kViewArtCommand = 32792;
+
+class PlayerFaceTest : public apptest::InProcessPlayer {
+ protected:
+  void SetUp() override {
+    apptest::InProcessPlayer::SetUp();
+    // A stand-in for xdg-open that writes down what it was asked to open.
+    fs::create_directories(File("bin"));
+    std::ofstream(File("bin/xdg-open")) << "#!/bin/sh\necho \"$1\" >> '" << File("opened") << "'\n";
+    fs::permissions(File("bin/xdg-open"), fs::perms::owner_all);
+    m_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (File("bin") + ":" + m_path).c_str(), 1);
+    m_manager = std::make_unique<app::CFaceplateManager>([this] { return File(""); });
+    app::SetFaceplateManager(m_manager.get());
+    Engine().ResetFace();
+  }
+  void TearDown() override {
+    setenv("PATH", m_path.c_str(), 1);
+    app::SetFaceplateManager(nullptr);
+    m_manager.reset();
+    apptest::InProcessPlayer::TearDown();
+  }
+  std::string Opened() {
+    std::ifstream in(File("opened"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(File("opened"));
+    return text;
+  }
+  app::PlayerFace& Face() { return *Engine().GetFace(); }
+  framework::CView* View() { return dynamic_cast<framework::CFrameWnd*>(m_app->m_pMainWnd)->GetActiveView(); }
+  void Press(int x, int y) {
+    Engine().OnLButtonDown(x, y);
+    Engine().OnLButtonUp(x, y);
+  }
+  void PressCentre(const framework::CRect& rect) { Press((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2); }
+  // A faceplate of only a layout text, selected and built.
+  void UseFaceplateLayout(const std::string& layout) {
+    std::ofstream(File("layout.txt")) << layout;
+    const std::string command = tavoro_sibling_program("fptpack") + " -o '" + File("Layout.fpt") + "' '" + File("layout.txt") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(m_manager->SelectFaceplate("Layout"));
+    Engine().ResetFace();
+  }
+  // A track made by trackgen with the text items given ("KEY=VALUE" each).
+  std::string MakeTrack(const std::vector<std::string>& items) {
+    const std::string wav = std::string(tavoro_test_data_dir()) + "/wav/sine_s16_stereo_44100.wav", track = File("track.qv1");
+    std::string command = tavoro_sibling_program("trackgen");
+    for (const std::string& item : items) command += " --text '" + item + "'";
+    command += " --song '" + wav + "' '" + track + "' > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return track;
+  }
+
+  std::string m_path;
+  std::unique_ptr<app::CFaceplateManager> m_manager;
+};
+
+TEST_F(PlayerFaceTest, TheBrandingStripOpensOnlyWebAddresses) {
+  struct Case {
+    const char* address;
+    bool opened;
+  } cases[] = {{"http://brand.example/", true},
+               {"https://brand.example/x", true},
+               {"file:///etc/passwd", false},
+               {"javascript:alert(1)", false},
+               {"/usr/bin/xterm", false}};
+  for (const Case& c : cases) {
+    UseFaceplateLayout(std::string("<faceplate><branding>") + c.address + "</branding></faceplate>");
+    const app::FaceGeometry& g = Face().geometry;
+    ASSERT_LT(g.topHeight, g.transportTop);
+    Press(100, (g.topHeight + g.transportTop) / 2);
+    EXPECT_EQ(Opened(), c.opened ? std::string(c.address) + "\n" : "") << c.address;
+  }
+}
+
+TEST_F(PlayerFaceTest, LinkButtonsOpenTheTracksWebAddressesAndADisabledOneFallsThrough) {
+  struct Case {
+    std::vector<std::string> items;
+    std::string opened;
+  } cases[] = {{{"53=http://shop.example/cd"}, "http://shop.example/cd\n"},
+               {{"53=file:///etc/passwd"}, ""},
+               {{"53=javascript:alert(1)"}, ""},
+               {{"5=No Links"}, ""}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(Engine().OpenFile(MakeTrack(c.items), 1), 0);
+    const int panel = Engine().GetPanel();
+    const bool enabled = c.items[0].rfind("53=", 0) == 0;
+    EXPECT_EQ(Face().buyCd->GetState(), enabled ? app::kStateNormal : app::kStateDisabled);
+    PressCentre(Face().buyCd->GetRect());
+    EXPECT_EQ(Opened(), c.opened) << c.items[0];
+    EXPECT_EQ(Face().buyCd->GetState(), enabled ? app::kStateNormal : app::kStateDisabled) << "back to normal after the action";
+    EXPECT_EQ(Engine().GetPanel(), panel);
+  }
+}
+
+TEST_F(PlayerFaceTest, TheTopImageOpensTheHomePage) {
+  const app::FaceGeometry& g = Face().geometry;
+  ASSERT_GT(g.topHeight, 0);
+  Press(200, g.topHeight / 2);
+  EXPECT_EQ(Opened().rfind("http", 0), 0u);
+}
+
+TEST_F(PlayerFaceTest, WithoutATrackOnlyArtAndPromoReactAndTheyExpandTheView) {
+  Engine().SetMode(1);
+  for (int i = 2; i < 6; ++i) {
+    PressCentre(Face().tabs[i]->GetRect());
+    EXPECT_EQ(Engine().GetPanel(), 0) << "tab " << i << " is disabled";
+  }
+  PressCentre(Face().tabs[1]->GetRect());
+  EXPECT_EQ(Engine().GetPanel(), 1);
+  EXPECT_EQ(Face().tabs[1]->GetState(), app::kStatePressed);
+  // From the collapsed view a panel command selects and expands.
+  auto* frame = dynamic_cast<framework::CFrameWnd*>(m_app->m_pMainWnd);
+  frame->ShowWindow(framework::SW_SHOWNORMAL);
+  Engine().SetMode(0);
+  View()->SendMessage(platform::WM_COMMAND, kViewArtCommand, 0);
+  EXPECT_TRUE(PumpUntil([&] { return Engine().GetMode() == 1; }));
+  EXPECT_EQ(Engine().GetPanel(), 0);
+  int width = 0, height = 0;
+  Engine().GetFaceSize(&width, &height);
+  framework::CRect client;
+  View()->GetClientRect(client);
+  EXPECT_EQ(client.Height(), height);
+}
+
+TEST_F(PlayerFaceTest, ATabHoveredAndLeftRestoresItsPixelsExactly) {
+  Engine().SetMode(1);
+  View()->UpdateWindow();
+  PumpUntil([] { return true; });
+  app::CFaceplateOverlayText& tab = *Face().tabs[1];
+  ASSERT_EQ(tab.GetState(), app::kStateNormal);
+  const framework::CRect r = tab.GetRect();
+  const QImage before = View()->Surface().copy();
+  Engine().OnMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  EXPECT_EQ(tab.GetState(), app::kStateHighlight);
+  EXPECT_NE(View()->Surface(), before) << "the highlight shows";
+  Engine().OnMouseMove(r.right + 40, r.bottom + 40);
+  EXPECT_EQ(tab.GetState(), app::kStateNormal);
+  EXPECT_EQ(View()->Surface(), before);
+}
+
+TEST_F(PlayerFaceTest, CreditsWithOnlyTitleAndArtistShowTitleHalfLineAndArtist) {
+  ASSERT_EQ(Engine().OpenFile(MakeTrack({"5=Song Title", "7=Ann"}), 1), 0);
+  Engine().SetMode(1);
+  Engine().SelectPanel(4);
+  View()->UpdateWindow();
+  const app::PlayerFace& face = Face();
+  const framework::CRect S = face.geometry.screen;
+  const int cell = face.fonts.panelText.CellHeight();
+  ASSERT_GT(cell, 0);
+  // Rows of text colour: the title's, none in the half line, the artist's line.
+  const QImage& surface = View()->Surface();
+  const QRgb text = qRgb(0, 0, 0);
+  auto rowHasText = [&](int y) {
+    for (int x = S.left; x < S.right; ++x)
+      if (surface.pixel(x, y) == text) return true;
+    return false;
+  };
+  auto anyRow = [&](int from, int to) {
+    for (int y = from; y < to; ++y)
+      if (rowHasText(y)) return true;
+    return false;
+  };
+  EXPECT_TRUE(anyRow(S.top, S.top + cell));
+  EXPECT_FALSE(anyRow(S.top + cell + 1, S.top + cell + cell / 2)) << "the half line stays empty";
+  EXPECT_TRUE(anyRow(S.top + cell + cell / 2, S.top + 2 * cell + cell / 2));
+  EXPECT_FALSE(anyRow(S.top + 2 * cell + cell / 2 + 1, S.bottom)) << "nothing after the artist";
+}
+
+TEST_F(PlayerFaceTest, TheTrackListScrollsToKeepTheCurrentRowVisible) {
+  const std::string wav = std::string(tavoro_test_data_dir()) + "/wav/sine_s16_mono_11025.wav";
+  Engine().SetMode(1);
+  // Three entries fit: no scroll slider.
+  auto small = std::make_unique<media::CSongList>();
+  apptest::FillLocalList(*small, {wav, wav, wav});
+  Engine().PlayTrackList(std::move(small));
+  Engine().SelectPanel(5);
+  EXPECT_FALSE(Face().scroll->IsVisible());
+  // Twenty entries: choosing the 12th makes it the last visible row.
+  auto large = std::make_unique<media::CSongList>();
+  apptest::FillLocalList(*large, std::vector<std::string>(20, wav));
+  Engine().PlayTrackList(std::move(large));
+  Engine().SelectPanel(5);
+  const int visible = Face().visibleRows;
+  ASSERT_GT(visible, 3);
+  ASSERT_LT(visible, 12);
+  EXPECT_TRUE(Face().scroll->IsVisible());
+  Engine().PlayEntry(11);
+  Engine().UpdatePanel();
+  EXPECT_EQ(Face().scrollRange, 20 - visible);
+  EXPECT_EQ(Face().scroll->GetValue(), Face().scrollRange - (11 - visible + 1)) << "the first visible row is 12 - visible";
+  // A step to the next entry changes the panel's pixels only in the two rows whose mark moved.
+  Engine().PlayEntry(9);
+  Engine().UpdatePanel();
+  View()->UpdateWindow();
+  const QImage before = View()->Surface().copy();
+  Engine().NextTrack();
+  View()->UpdateWindow();
+  const QImage& after = View()->Surface();
+  const framework::CRect rows = Face().geometry.rows;
+  const int first = 11 - visible + 1, height = Face().rowHeight;
+  int changed = 0, outside = 0;
+  for (int y = Face().geometry.screen.top; y < Face().geometry.screen.bottom; ++y)
+    for (int x = Face().geometry.screen.left; x < Face().geometry.screen.right; ++x) {
+      if (before.pixel(x, y) == after.pixel(x, y)) continue;
+      ++changed;
+      const int row = y >= rows.top ? (y - rows.top) / height + first : -1;
+      if (row != 9 && row != 10 && outside++ < 3) ADD_FAILURE() << "pixel " << x << "," << y << " of row " << row << " changed";
+    }
+  EXPECT_GT(changed, 0) << "the current mark moved";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerFaceTest, AQuietClockTickDrawsNothing) {
+  ASSERT_EQ(Engine().OpenFile(MakeTrack({"5=Quiet"}), 1), 0);
+  Engine().Stop();
+  Engine().OnTimer();
+  const uint64_t before = framework::CClientDC::DrawCount();
+  const QImage image = View()->Surface().copy();
+  for (int i = 0; i < 20; ++i) Engine().OnTimer();
+  EXPECT_EQ(framework::CClientDC::DrawCount(), before) << "a stopped track's ticks draw nothing";
+  EXPECT_EQ(View()->Surface(), image);
+}
+
+}  // namespace
