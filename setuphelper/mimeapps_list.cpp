@@ -99,10 +99,12 @@ std::string GiveTypesTo(std::string_view text, const std::vector<std::string>& t
     }
     if (!inGroup) continue;
     if (!Trim(lines[at]).empty()) groupEnd = at + 1;
-    const auto key = EntryKey(lines[at]);
-    if (!key) continue;
+    // A copy: the line it comes from is rewritten below.
+    const auto found = EntryKey(lines[at]);
+    if (!found) continue;
+    const std::string key(*found);
     for (size_t t = 0; t < types.size(); ++t) {
-      if (done[t] || *key != types[t]) continue;
+      if (done[t] || key != types[t]) continue;
       std::vector<std::string> programs{std::string(desktopId)};
       for (std::string& program : SplitList(EntryValue(lines[at]))) {
         if (program != desktopId) programs.push_back(std::move(program));
