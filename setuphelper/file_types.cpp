@@ -23,19 +23,12 @@ constexpr const char* kSecureLinkType = "audio/x-tavoro-secure";
 constexpr const char* kFileType = "audio/x-tavoro-file";
 
 // Every key of a root lives in one store file, so one flush at the end of an operation puts
-// each key it touched on disk; it is made on every path, whatever the outcome.
-class FlushOnExit {
- public:
-  explicit FlushOnExit(RegistryRoot root) : m_root(root) {}
-  ~FlushOnExit() {
-    if (auto key = RegistryKey::Open(m_root, "")) key->Flush();
-  }
-  FlushOnExit(const FlushOnExit&) = delete;
-  FlushOnExit& operator=(const FlushOnExit&) = delete;
-
- private:
-  RegistryRoot m_root;
-};
+// each key it touched on disk. It is made on every path; writes that could not reach the disk
+// make the operation false.
+bool FlushRoot(RegistryRoot root) {
+  auto key = RegistryKey::Open(root, "");
+  return key && key->Flush();
+}
 
 bool RegisterFileTypeRows(const FileTypeRow& row, const std::string& programPath) {
   const std::string command = OpenCommandText(programPath);
@@ -80,14 +73,14 @@ std::string DesktopTypeOf(const FileTypeRow& row) {
 }
 
 bool RegisterFileType(const FileTypeRow& row, const std::string& programPath) {
-  FlushOnExit flush(RegistryRoot::ClassesRoot);
-  return RegisterFileTypeRows(row, programPath);
+  const bool written = RegisterFileTypeRows(row, programPath);
+  return FlushRoot(RegistryRoot::ClassesRoot) && written;
 }
 
 bool RegisterMimeExtension(const std::string& contentType, const std::string& extension) {
-  FlushOnExit flush(RegistryRoot::ClassesRoot);
   auto key = RegistryKey::Create(RegistryRoot::ClassesRoot, "MIME\\Database\\Content Type\\" + contentType);
-  return key && key->SetString("Extension", extension);
+  const bool written = key && key->SetString("Extension", extension);
+  return FlushRoot(RegistryRoot::ClassesRoot) && written;
 }
 
 bool IsFileTypeOurs(const FileTypeRow& row) {
@@ -127,8 +120,9 @@ bool RegisterVoucherTypes(const std::string& programPath) {
   return ok;
 }
 
-bool RegisterWithNetscape(const std::string& programPath) {
-  FlushOnExit flush(RegistryRoot::CurrentUser);
+namespace {
+
+bool WriteNetscapeEntries(const std::string& programPath) {
   auto navigator = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Netscape\\Netscape Navigator");
   if (!navigator) return false;
   auto suffixes = navigator->CreateSubKey("Suffixes");
@@ -147,6 +141,13 @@ bool RegisterWithNetscape(const std::string& programPath) {
   const int stopped = EnterViewerType(*viewers, kLinkType, 1);
   EnterViewerType(*viewers, kSecureLinkType, stopped + 1);
   return true;
+}
+
+}  // namespace
+
+bool RegisterWithNetscape(const std::string& programPath) {
+  const bool written = WriteNetscapeEntries(programPath);
+  return FlushRoot(RegistryRoot::CurrentUser) && written;
 }
 
 bool IsTrackTypeOurs() { return IsFileTypeOurs(kTrackTypeRow); }

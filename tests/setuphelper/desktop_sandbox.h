@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/registry_sandbox.h"
 
@@ -53,13 +54,11 @@ inline void WriteFileText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// Every regular file below the folder with its contents and modification time.
-inline std::map<std::string, std::string> Snapshot(const std::string& folder) {
+// Every regular file below the folder with its bytes.
+inline std::map<std::string, std::string> Contents(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    const auto stamp = entry.last_write_time().time_since_epoch().count();
-    files[entry.path().string()] = std::to_string(stamp) + ":" + ReadFileText(entry.path().string());
+    if (entry.is_regular_file()) files[entry.path().string()] = ReadFileText(entry.path().string());
   }
   return files;
 }

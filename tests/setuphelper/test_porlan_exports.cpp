@@ -17,6 +17,7 @@
 
 namespace {
 
+using setuphelpertest::Contents;
 using setuphelpertest::DesktopSandbox;
 using setuphelpertest::ReadFileText;
 using setuphelpertest::WriteFileText;
@@ -26,8 +27,9 @@ struct Outcome {
   std::string output;
 };
 
-Outcome RunTool(const std::string& program, const std::vector<std::string>& arguments, const DesktopSandbox& sandbox) {
-  testsupport::ChildProcess child(program, arguments, sandbox.Environment());
+Outcome RunTool(const std::string& program, const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment) {
+  testsupport::ChildProcess child(program, arguments, environment);
   Outcome outcome;
   if (!child.Started()) return outcome;
   for (std::string line; child.ReadLine(line, 30000);) outcome.output += line + "\n";
@@ -36,21 +38,16 @@ Outcome RunTool(const std::string& program, const std::vector<std::string>& argu
   return outcome;
 }
 
+Outcome RunTool(const std::string& program, const std::vector<std::string>& arguments, const DesktopSandbox& sandbox) {
+  return RunTool(program, arguments, sandbox.Environment());
+}
+
 std::string ContentType(const std::string& path, const DesktopSandbox& sandbox) {
   const Outcome info = RunTool("gio", {"info", "-a", "standard::content-type", path}, sandbox);
   const size_t at = info.output.find("standard::content-type: ");
   if (at == std::string::npos) return "";
   const size_t start = at + 24;
   return info.output.substr(start, info.output.find('\n', start) - start);
-}
-
-// Every file below the folder with its bytes.
-std::map<std::string, std::string> Contents(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files[entry.path().string()] = ReadFileText(entry.path().string());
-  }
-  return files;
 }
 
 // A stand-in player program in a folder whose name holds a blank and a quote: it writes its
@@ -155,11 +152,30 @@ TEST(PorlanExports, SetMp3TypeMakesThePlayerTheDefaultButLeavesMp3FilesTyped) {
   EXPECT_EQ(RunTool("xdg-mime", {"query", "default", "audio/mpeg"}, sandbox).output, "tavoro-player.desktop\n");
 }
 
-TEST(PorlanExports, AnUnwritableDesktopFolderMakesTheCallFalse) {
-  DesktopSandbox sandbox;
-  FakePlayer player(sandbox);
-  WriteFileText(sandbox.Data() + "/applications", "a file where the folder should be");
-  EXPECT_EQ(RunTool("porlan-call", {"SetQVTypes", player.path}, sandbox).output, "0\n");
+TEST(PorlanExports, AFileThatCannotBeWrittenMakesTheCallFalse) {
+  struct BlockedCase {
+    const char* name;
+    const char* call;
+    bool blockRegistry;  // else the desktop's folder of entries
+  };
+  for (const BlockedCase& c : {BlockedCase{"desktop entries", "SetQVTypes", false},
+                               BlockedCase{"desktop entries, MP3", "SetMp3Type", false},
+                               BlockedCase{"registry", "SetQVTypes", true}, BlockedCase{"registry, MP3", "SetMp3Type", true},
+                               BlockedCase{"registry, Navigator", "RegisterWithNetscape", true}}) {
+    SCOPED_TRACE(c.name);
+    DesktopSandbox sandbox;
+    FakePlayer player(sandbox);
+    // A file where the folder should be.
+    const std::string blocker = sandbox.Root() + "blocker";
+    WriteFileText(blocker, "not a folder");
+    std::vector<std::string> environment = sandbox.Environment();
+    if (c.blockRegistry) {
+      environment.back() = "TAVORO_REGISTRY_DIR=" + blocker + "/registry/";
+    } else {
+      environment.front() = "XDG_DATA_HOME=" + blocker;
+    }
+    EXPECT_EQ(RunTool("porlan-call", {c.call, player.path}, environment).output, "0\n");
+  }
 }
 
 TEST(PorlanExports, PlayerRunningSeesAnotherProcessHoldingAnEditionsLock) {
