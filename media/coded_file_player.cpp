@@ -173,8 +173,10 @@ int CCodedFilePlayer::Play() {
   m_playing = true;
   m_paused = false;
   if (!m_decoder) return m_renderer->Start();
-  // Pending before the decoder starts: it may report its run state at once.
-  m_outputStartPending = !m_decoderStarted;
+  // Pending before the decoder starts: it may report its run state at once. It may also have
+  // reported it already while it was prepared (the source fills the ring before this call), when
+  // nothing was pending yet; then the renderer starts below.
+  m_outputStartPending = true;
   result = m_decoder->Start();
   if (m_decoderStarted && m_outputStartPending.exchange(false)) return m_renderer->Start();
   return result;

@@ -14,17 +14,17 @@
 namespace {
 
 std::vector<uint8_t> FaceplateGif(int height, bool interlaced) {
-  giftest::GifSpec spec;
-  spec.width = 317, spec.height = height, spec.interlaced = interlaced;
-  for (int i = 0; i < 256; ++i) spec.colors.insert(spec.colors.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i / 2), static_cast<uint8_t>(255 - i)});
+  giftest::GifPicture picture;
+  picture.width = 317, picture.height = height, picture.interlaced = interlaced;
+  for (int i = 0; i < 256; ++i) picture.colors.insert(picture.colors.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i / 2), static_cast<uint8_t>(255 - i)});
   uint32_t state = 7;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < 317; ++x) {
       state = state * 1664525u + 1013904223u;
       int noise = (state >> 29) == 0 ? static_cast<int>(state >> 24) % 9 - 4 : 0;
-      spec.pixels.push_back(static_cast<uint8_t>(std::clamp((x + 2 * y) / 3 + noise, 0, 255)));
+      picture.pixels.push_back(static_cast<uint8_t>(std::clamp((x + 2 * y) / 3 + noise, 0, 255)));
     }
-  return giftest::WriteGif(spec);
+  return giftest::WriteGif(picture);
 }
 
 struct Memory {

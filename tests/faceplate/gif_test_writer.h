@@ -9,7 +9,7 @@
 
 namespace giftest {
 
-struct GifSpec {
+struct GifPicture {
   int width = 1, height = 1;
   int minimumCodeSize = 8;
   std::vector<uint8_t> colors;  // RGB triples; its size must be 3 * 2^n
@@ -94,39 +94,39 @@ inline std::vector<int> InterlacedRows(int height) {
   return rows;
 }
 
-inline void AppendImage(std::vector<uint8_t>& out, const GifSpec& spec, const std::vector<uint8_t>& pixels) {
+inline void AppendImage(std::vector<uint8_t>& out, const GifPicture& picture, const std::vector<uint8_t>& pixels) {
   out.push_back(0x2C);
-  Put16(out, 0), Put16(out, 0), Put16(out, spec.width), Put16(out, spec.height);
-  uint8_t packed = spec.interlaced ? 0x40 : 0;
-  if (spec.localTable) packed |= static_cast<uint8_t>(0x80 | (TableBits(spec.colors.size()) - 1));
+  Put16(out, 0), Put16(out, 0), Put16(out, picture.width), Put16(out, picture.height);
+  uint8_t packed = picture.interlaced ? 0x40 : 0;
+  if (picture.localTable) packed |= static_cast<uint8_t>(0x80 | (TableBits(picture.colors.size()) - 1));
   out.push_back(packed);
-  if (spec.localTable) out.insert(out.end(), spec.colors.begin(), spec.colors.end());
+  if (picture.localTable) out.insert(out.end(), picture.colors.begin(), picture.colors.end());
   std::vector<uint8_t> ordered;
-  if (spec.interlaced) {
-    for (int y : InterlacedRows(spec.height))
-      ordered.insert(ordered.end(), pixels.begin() + static_cast<std::ptrdiff_t>(y) * spec.width,
-                     pixels.begin() + static_cast<std::ptrdiff_t>(y + 1) * spec.width);
+  if (picture.interlaced) {
+    for (int y : InterlacedRows(picture.height))
+      ordered.insert(ordered.end(), pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width,
+                     pixels.begin() + static_cast<std::ptrdiff_t>(y + 1) * picture.width);
   } else {
     ordered = pixels;
   }
-  out.push_back(static_cast<uint8_t>(spec.minimumCodeSize));
-  SubBlocks(out, LzwCode(ordered, spec.minimumCodeSize, spec.clearCodes, spec.endCode), spec.subBlockSize);
+  out.push_back(static_cast<uint8_t>(picture.minimumCodeSize));
+  SubBlocks(out, LzwCode(ordered, picture.minimumCodeSize, picture.clearCodes, picture.endCode), picture.subBlockSize);
 }
 
-inline std::vector<uint8_t> WriteGif(const GifSpec& spec) {
+inline std::vector<uint8_t> WriteGif(const GifPicture& picture) {
   std::vector<uint8_t> out;
-  std::string signature = spec.gif87a ? "GIF87a" : "GIF89a";
+  std::string signature = picture.gif87a ? "GIF87a" : "GIF89a";
   out.insert(out.end(), signature.begin(), signature.end());
-  Put16(out, spec.width), Put16(out, spec.height);
-  if (spec.localTable) {
+  Put16(out, picture.width), Put16(out, picture.height);
+  if (picture.localTable) {
     out.push_back(0x70);
   } else {
-    int bits = TableBits(spec.colors.size());
+    int bits = TableBits(picture.colors.size());
     out.push_back(static_cast<uint8_t>(0x80 | 0x70 | (bits - 1)));
   }
   out.push_back(0), out.push_back(0);
-  if (!spec.localTable) out.insert(out.end(), spec.colors.begin(), spec.colors.end());
-  if (spec.extensionsToSkip) {
+  if (!picture.localTable) out.insert(out.end(), picture.colors.begin(), picture.colors.end());
+  if (picture.extensionsToSkip) {
     out.insert(out.end(), {0x21, 0xFE});
     SubBlocks(out, std::vector<uint8_t>(300, 'c'), 255);
     out.insert(out.end(), {0x21, 0xFF, 11});
@@ -134,13 +134,13 @@ inline std::vector<uint8_t> WriteGif(const GifSpec& spec) {
     out.insert(out.end(), app.begin(), app.end());
     out.insert(out.end(), {3, 1, 0, 0, 0});
   }
-  if (spec.transparentIndex >= 0)
-    out.insert(out.end(), {0x21, 0xF9, 4, 1, 0, 0, static_cast<uint8_t>(spec.transparentIndex), 0});
-  AppendImage(out, spec, spec.pixels);
-  if (spec.secondImage) {
-    std::vector<uint8_t> other(spec.pixels.size());
-    for (size_t i = 0; i < other.size(); ++i) other[i] = static_cast<uint8_t>(spec.pixels[i] ^ 1);
-    AppendImage(out, spec, other);
+  if (picture.transparentIndex >= 0)
+    out.insert(out.end(), {0x21, 0xF9, 4, 1, 0, 0, static_cast<uint8_t>(picture.transparentIndex), 0});
+  AppendImage(out, picture, picture.pixels);
+  if (picture.secondImage) {
+    std::vector<uint8_t> other(picture.pixels.size());
+    for (size_t i = 0; i < other.size(); ++i) other[i] = static_cast<uint8_t>(picture.pixels[i] ^ 1);
+    AppendImage(out, picture, other);
   }
   out.push_back(0x3B);
   return out;

@@ -245,12 +245,12 @@ TEST(GdiHelpers, FaceplateBitmapsFirstThenTheProgramsWhenAllowed) {
 namespace {
 
 std::vector<uint8_t> CheckerGif(int transparentIndex) {
-  giftest::GifSpec spec;
-  spec.width = 2, spec.height = 2, spec.minimumCodeSize = 2;
-  spec.colors = {0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255};
-  spec.pixels = {0, 1, 1, 2};
-  spec.transparentIndex = transparentIndex;
-  return giftest::WriteGif(spec);
+  giftest::GifPicture picture;
+  picture.width = 2, picture.height = 2, picture.minimumCodeSize = 2;
+  picture.colors = {0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255};
+  picture.pixels = {0, 1, 1, 2};
+  picture.transparentIndex = transparentIndex;
+  return giftest::WriteGif(picture);
 }
 
 }  // namespace

@@ -11,16 +11,16 @@ using namespace giftest;
 
 namespace {
 
-GifSpec Small() {
-  GifSpec spec;
-  spec.width = 23, spec.height = 7, spec.minimumCodeSize = 4;
-  for (int i = 0; i < 16; ++i) spec.colors.insert(spec.colors.end(), {static_cast<uint8_t>(i * 16), 7, static_cast<uint8_t>(255 - i)});
-  for (int i = 0; i < 23 * 7; ++i) spec.pixels.push_back(static_cast<uint8_t>((i * i / 3) % 16));
-  spec.transparentIndex = 2;
-  return spec;
+GifPicture Small() {
+  GifPicture picture;
+  picture.width = 23, picture.height = 7, picture.minimumCodeSize = 4;
+  for (int i = 0; i < 16; ++i) picture.colors.insert(picture.colors.end(), {static_cast<uint8_t>(i * 16), 7, static_cast<uint8_t>(255 - i)});
+  for (int i = 0; i < 23 * 7; ++i) picture.pixels.push_back(static_cast<uint8_t>((i * i / 3) % 16));
+  picture.transparentIndex = 2;
+  return picture;
 }
 
-// Offset of the minimum code size byte in a file made from spec.
+// Offset of the minimum code size byte in a file made from picture.
 size_t DataOffset(const std::vector<uint8_t>& file) {
   app::GifHeader header;
   return app::ParseGifHeader(file, header) ? header.dataOffset : 0;
@@ -90,9 +90,9 @@ TEST(GifRefusals, ATransparentIndexOutsideTheTableMeansNoTransparentColour) {
   };
   for (Row row : {Row{2, true, framework::RGB(32, 7, 253)}, Row{15, true, framework::RGB(240, 7, 240)}, Row{16, false, 0},
                   Row{255, false, 0}}) {
-    GifSpec spec = Small();
-    spec.transparentIndex = row.index;
-    std::vector<uint8_t> file = WriteGif(spec);
+    GifPicture picture = Small();
+    picture.transparentIndex = row.index;
+    std::vector<uint8_t> file = WriteGif(picture);
     app::CGifImage image(file.data(), file.size());
     bool transparent = !row.transparent;
     framework::COLORREF color = 12345;
@@ -111,8 +111,8 @@ TEST(GifRefusals, ImagesOver4096PixelsASideAreRefusedBeforeDecoding) {
   };
   for (Row row : {Row{4096, 1, true}, Row{1, 4096, true}, Row{4097, 1, false}, Row{1, 4097, false}, Row{65535, 65535, false},
                   Row{0, 5, false}, Row{5, 0, false}}) {
-    GifSpec spec = Small();
-    std::vector<uint8_t> file = WriteGif(spec);
+    GifPicture picture = Small();
+    std::vector<uint8_t> file = WriteGif(picture);
     // The image descriptor's size, 10 bytes before the data (no local table).
     size_t descriptor = DataOffset(file) - 10;
     file[descriptor + 5] = static_cast<uint8_t>(row.width & 0xFF), file[descriptor + 6] = static_cast<uint8_t>(row.width >> 8);
@@ -123,8 +123,8 @@ TEST(GifRefusals, ImagesOver4096PixelsASideAreRefusedBeforeDecoding) {
 }
 
 TEST(GifRefusals, AnImageWithoutAnyColourTableCannotBeDrawn) {
-  GifSpec spec = Small();
-  std::vector<uint8_t> file = WriteGif(spec);
+  GifPicture picture = Small();
+  std::vector<uint8_t> file = WriteGif(picture);
   // Clear the global table flag and take the table out.
   file[10] &= 0x7F;
   file.erase(file.begin() + 13, file.begin() + 13 + 48);
@@ -135,14 +135,14 @@ TEST(GifRefusals, AnImageWithoutAnyColourTableCannotBeDrawn) {
 }
 
 TEST(GifRefusals, ALocalTableGivesTheImageItsColours) {
-  GifSpec spec = Small();
-  spec.localTable = true;
-  spec.transparentIndex = -1;
-  std::vector<uint8_t> file = WriteGif(spec);
+  GifPicture picture = Small();
+  picture.localTable = true;
+  picture.transparentIndex = -1;
+  std::vector<uint8_t> file = WriteGif(picture);
   RgbImage decoded = DecodeWithPlayer(file);
   ASSERT_TRUE(decoded.ok);
-  for (size_t i = 0; i < spec.pixels.size(); ++i)
-    ASSERT_EQ(decoded.rgb[i * 3], spec.colors[spec.pixels[i] * 3u]) << i;
+  for (size_t i = 0; i < picture.pixels.size(); ++i)
+    ASSERT_EQ(decoded.rgb[i * 3], picture.colors[picture.pixels[i] * 3u]) << i;
 }
 
 TEST(GifRefusals, ImageTypesByTheirFirstBytes) {

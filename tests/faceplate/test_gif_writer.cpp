@@ -11,17 +11,17 @@ using namespace giftest;
 
 namespace {
 
-GifSpec WithColors(int colors, int width, int height) {
-  GifSpec spec;
-  spec.width = width, spec.height = height, spec.minimumCodeSize = 8;
+GifPicture WithColors(int colors, int width, int height) {
+  GifPicture picture;
+  picture.width = width, picture.height = height, picture.minimumCodeSize = 8;
   for (int i = 0; i < 256; ++i)
-    spec.colors.insert(spec.colors.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i)});
+    picture.colors.insert(picture.colors.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i)});
   uint32_t state = static_cast<uint32_t>(colors);
   for (int i = 0; i < width * height; ++i) {
     state = state * 1103515245u + 12345u;
-    spec.pixels.push_back(static_cast<uint8_t>((i % 5 == 0 ? (state >> 16) : static_cast<uint32_t>(i / 9)) % static_cast<uint32_t>(colors)));
+    picture.pixels.push_back(static_cast<uint8_t>((i % 5 == 0 ? (state >> 16) : static_cast<uint32_t>(i / 9)) % static_cast<uint32_t>(colors)));
   }
-  return spec;
+  return picture;
 }
 
 }  // namespace
@@ -34,8 +34,8 @@ TEST(GifWriter, OneTo256ColoursReadBackIdenticallyThroughGiflibAndPil) {
   for (int colors = 1; colors <= 256; ++colors) {
     // A few large images so that the writer's table starts afresh several times.
     bool large = colors % 64 == 0;
-    GifSpec spec = WithColors(colors, large ? 317 : 23, large ? 207 : 11);
-    std::vector<uint8_t> file = WriteGif(spec);
+    GifPicture picture = WithColors(colors, large ? 317 : 23, large ? 207 : 11);
+    std::vector<uint8_t> file = WriteGif(picture);
     app::CGifImage image(file.data(), file.size());
     framework::CScreenDC screen;
     // Odd counts are saved from the prepared device bitmap (read back and matched to the
@@ -66,8 +66,8 @@ TEST(GifWriter, OneTo256ColoursReadBackIdenticallyThroughGiflibAndPil) {
 }
 
 TEST(GifWriter, TheStreamFormLeadsWithItsFourBytesAndAnUnpreparedImageWritesNothing) {
-  GifSpec spec = WithColors(5, 9, 4);
-  std::vector<uint8_t> file = WriteGif(spec);
+  GifPicture picture = WithColors(5, 9, 4);
+  std::vector<uint8_t> file = WriteGif(picture);
   app::CGifImage image(file.data(), file.size());
   std::ostringstream unprepared;
   EXPECT_FALSE(image.SaveToStream(unprepared));

@@ -44,12 +44,12 @@ RgbImage ReadPpm(const std::filesystem::path& path) {
 TEST(Gifconv, WritesTheColoursReportsTheKeyAndDrawsOverAColour) {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tavoro_gifconv_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
-  GifSpec spec;
-  spec.width = 317, spec.height = 21, spec.minimumCodeSize = 3, spec.interlaced = true, spec.transparentIndex = 5;
-  for (int i = 0; i < 8; ++i) spec.colors.insert(spec.colors.end(), {static_cast<uint8_t>(30 * i), static_cast<uint8_t>(7 + i), 200});
-  for (int i = 0; i < spec.width * spec.height; ++i) spec.pixels.push_back(static_cast<uint8_t>((i / 3 + i / 317) % 8));
+  GifPicture picture;
+  picture.width = 317, picture.height = 21, picture.minimumCodeSize = 3, picture.interlaced = true, picture.transparentIndex = 5;
+  for (int i = 0; i < 8; ++i) picture.colors.insert(picture.colors.end(), {static_cast<uint8_t>(30 * i), static_cast<uint8_t>(7 + i), 200});
+  for (int i = 0; i < picture.width * picture.height; ++i) picture.pixels.push_back(static_cast<uint8_t>((i / 3 + i / 317) % 8));
   std::string gif = (folder / "keyed.gif").string();
-  WriteFile(gif, WriteGif(spec));
+  WriteFile(gif, WriteGif(picture));
 
   ToolRun plain = Gifconv("'" + gif + "' '" + (folder / "plain.ppm").string() + "'", folder);
   EXPECT_EQ(plain.status, 0);
@@ -62,13 +62,13 @@ TEST(Gifconv, WritesTheColoursReportsTheKeyAndDrawsOverAColour) {
   EXPECT_EQ(over.status, 0);
   RgbImage drawn = ReadPpm(folder / "over.ppm");
   ASSERT_TRUE(drawn.ok);
-  for (size_t i = 0; i < spec.pixels.size(); ++i) {
-    uint8_t index = spec.pixels[i];
-    const uint8_t* want = index == 5 ? reinterpret_cast<const uint8_t*>("\1\2\3") : &spec.colors[index * 3u];
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    uint8_t index = picture.pixels[i];
+    const uint8_t* want = index == 5 ? reinterpret_cast<const uint8_t*>("\1\2\3") : &picture.colors[index * 3u];
     ASSERT_TRUE(std::equal(want, want + 3, drawn.rgb.begin() + static_cast<std::ptrdiff_t>(i * 3))) << i;
   }
 
-  std::vector<uint8_t> cut = WriteGif(spec);
+  std::vector<uint8_t> cut = WriteGif(picture);
   cut.resize(cut.size() / 2);
   WriteFile((folder / "cut.gif").string(), cut);
   ToolRun refused = Gifconv("'" + (folder / "cut.gif").string() + "' '" + (folder / "cut.ppm").string() + "'", folder);

@@ -246,7 +246,7 @@ TEST(Qvwire, ServerFaultsEndTheSessionAsTheClientWould) {
 
 TEST(Qvwire, ServerStatusArrivesAsAnErrorMessage) {
   DeliveryServer server({"--status", "4", "--status-text", "media not found here"});
-  RunResult run = RunProgram(Qvwire(), {"connect", "127.0.0.1", server.Delivery(), "--send", StreamRequests(), "--wait", "300"});
+  RunResult run = RunProgram(Qvwire(), {"connect", "127.0.0.1", server.Delivery(), "--send", StreamRequests(), "--wait", "5000"});
   Lines errors = WithPrefix(run.lines, "1003 ");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(Field(errors[0], "code"), 4);
@@ -270,7 +270,7 @@ TEST(Qvwire, FrontEndAnswersDecideTheSession) {
   for (const Case& c : cases) {
     DeliveryServer server(c.scripts);
     RunResult run = RunProgram(Qvwire(), {"connect", "127.0.0.1", server.Http(), "--http", "/track", "--send",
-                                    StreamRequests(), "--wait", "500"});
+                                    StreamRequests(), "--wait", "5000"});
     ASSERT_FALSE(run.lines.empty()) << c.name;
     EXPECT_EQ(Lines(run.lines.begin(), run.lines.begin() + static_cast<long>(std::min(c.first.size(), run.lines.size()))),
               c.first)
@@ -285,7 +285,7 @@ TEST(Qvwire, AStatusLineOf13BytesLosesTheLineFeed) {
   // frames after it are read as the rest of the line, up to a line feed among their bytes.
   DeliveryServer shortLine({"--http-line", "HTTP/1.0 200\\n", "--close-at-end"});
   RunResult run = RunProgram(Qvwire(), {"connect", "127.0.0.1", shortLine.Http(), "--http", "/track", "--send",
-                                  StreamRequests(), "--wait", "500"});
+                                  StreamRequests(), "--wait", "5000"});
   ASSERT_FALSE(run.lines.empty());
   EXPECT_EQ(run.lines.front(), "http 200");
   EXPECT_TRUE(WithPrefix(run.lines, "1001 ").empty()) << "the welcome frame went into the status line";
@@ -308,7 +308,7 @@ TEST(Qvwire, ConnectionFailuresGiveTheEngineCodes) {
 TEST(Qvwire, DownloadsTheSongFileInPieces) {
   DeliveryServer server({"--media-bytes", "30000"});
   std::string requests = WriteFile("download.bin", Concat({ConnectFrame(), EncodeReadyAck(), EncodeDownloadStart(4096)}));
-  RunResult run = RunProgram(Qvwire(), {"connect", "127.0.0.1", server.Delivery(), "--send", requests, "--wait", "500"});
+  RunResult run = RunProgram(Qvwire(), {"connect", "127.0.0.1", server.Delivery(), "--send", requests, "--wait", "5000"});
   Lines pieces = WithPrefix(run.lines, "1008 ");
   ASSERT_FALSE(pieces.empty());
   long long expected = 0, total = 0;

@@ -141,9 +141,12 @@ platform::LRESULT WireConnection::WindowProc(platform::HWND, platform::UINT mess
                                              platform::LPARAM) {
   if (message != platform::WM_TIMER || wParam != kIdleTimer || m_finished) return 0;
   uint32_t now = platform::TickCountMs();
-  if (m_inHttp && !m_statusSeen && now - m_httpStarted >= std::min(kHttpAnswerMs, m_options.waitMs)) {
+  const bool awaitingStatus = m_inHttp && !m_statusSeen;
+  // While the front end's status is awaited, its own bound decides: the idle bound, counted from
+  // the connect, would otherwise end the wait as a plain timeout a little earlier.
+  if (awaitingStatus && now - m_httpStarted >= std::min(kHttpAnswerMs, m_options.waitMs)) {
     Finish("error " + std::to_string(kEngineFrontEndError), kExitError);
-  } else if (now - m_lastActivity >= m_options.waitMs) {
+  } else if (!awaitingStatus && now - m_lastActivity >= m_options.waitMs) {
     Finish("timeout", kExitTimeout);
   }
   return 0;
