@@ -69,6 +69,10 @@ QWidget* CControl::CreateWidget(QWidget* parentWidget) {
   return widget;
 }
 
+void CControl::Click() {
+  if (auto* button = qobject_cast<QAbstractButton*>(Widget())) button->click();
+}
+
 void CControl::SetCheck(int check) {
   if (auto* button = qobject_cast<QAbstractButton*>(Widget())) button->setChecked(check == BST_CHECKED);
 }

@@ -13,6 +13,7 @@
 
 #include "platform/file_system.h"
 #include "platform/named_mutex.h"
+#include "platform/process_windows.h"
 #include "platform/thread.h"
 #include "platform/window_messages.h"
 #include "platform/window_registry.h"
@@ -80,9 +81,18 @@ class BroadcastListener {
         return;
       }
       if (ready[1].revents) return;
+      // Large enough for every request kind, so that a longer datagram is not cut to fit one.
+      alignas(8) char received[512];
+      sockaddr_un from;
+      socklen_t fromSize = sizeof from;
+      ssize_t got = recvfrom(m_socket, received, sizeof received, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
+      if (got <= 0) continue;
+      if (got != static_cast<ssize_t>(sizeof(BroadcastDatagram))) {
+        AnswerWindowRequest(m_socket, received, static_cast<size_t>(got), &from, fromSize);
+        continue;
+      }
       BroadcastDatagram datagram;
-      ssize_t got = recv(m_socket, &datagram, sizeof datagram, MSG_DONTWAIT);
-      if (got != static_cast<ssize_t>(sizeof datagram)) continue;  // not one of ours
+      std::memcpy(&datagram, received, sizeof datagram);
       if (std::memcmp(datagram.magic, kMagic, sizeof kMagic) != 0) continue;
       if (datagram.message < kFirstRegisteredMessage || datagram.message > kLastRegisteredMessage) continue;
       // To this process's windows only: passing it on would echo it between processes.

@@ -1,10 +1,12 @@
 // The entry points of libporlan.so, which a setup program loads by name and calls. Only these
 // symbols leave the library (porlan.map); each takes its program path as zero-terminated text.
+#include <cstdint>
 #include <string>
 
 #include "setuphelper/desktop_registration.h"
 #include "setuphelper/file_types.h"
 #include "setuphelper/player_probe.h"
+#include "setuphelper/porlan_prompts.h"
 
 namespace {
 
@@ -44,5 +46,39 @@ __attribute__((visibility("default"))) unsigned char RegisterWithNetscape(const 
 
 // 1 when an edition of the player runs, else 0.
 __attribute__((visibility("default"))) int playerRunning() { return setuphelper::IsPlayerRunning() ? 1 : 0; }
+
+// Asks every player window of the user's other processes to close; waits for none. Always 1.
+__attribute__((visibility("default"))) int shutdownPlayer() {
+  setuphelper::ShutdownPlayerWindows();
+  return 1;
+}
+
+// 0: go on (no browser runs, or the user let setup close it); 1: stop. The parent window is the
+// setup's, which this library cannot place its dialog over; the dialog is centred instead.
+__attribute__((visibility("default"))) int CheckBrowserRunning(void* /*parent*/) {
+  setuphelper::UsePorlanResources();
+  return setuphelper::CheckBrowserRunningWithAlert();
+}
+
+// 1 after Next, 12 after Back; the rate is stored as the player's streaming bandwidth.
+__attribute__((visibility("default"))) unsigned char PromptForDataRate(void* /*parent*/) {
+  setuphelper::UsePorlanResources();
+  return setuphelper::PromptForDataRate();
+}
+
+// Warns about a display of fewer than 16 bits per pixel. Always 1.
+__attribute__((visibility("default"))) unsigned char PromptLess16BitDisplay(void* /*window*/) {
+  setuphelper::UsePorlanResources();
+  return Truth(setuphelper::PromptLess16BitDisplay());
+}
+
+// 1: go on; 3: the user declined, cancel the installation; 0: the registered program is no
+// edition of the player.
+__attribute__((visibility("default"))) unsigned char CheckForPreviousInstall(void* /*parent*/, const char* folder,
+                                                                             uint32_t editionType, uint32_t quiet) {
+  if (!folder) return 0;
+  setuphelper::UsePorlanResources();
+  return setuphelper::CheckForPreviousInstallWithQuestions(folder, editionType, quiet != 0);
+}
 
 }  // extern "C"

@@ -1,0 +1,29 @@
+#include "framework/screen_depth.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <cstdlib>
+
+namespace framework {
+
+platform::DisplayDepth ScreenDepth() {
+  if (auto depth = platform::DisplayDepthOverride()) return *depth;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) return {1, screen->depth()};
+  }
+  return {};
+}
+
+bool EnsureGuiApplication() {
+  if (QCoreApplication::instance()) return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+  // Qt ends the process when it cannot reach a display, so none is tried without one.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) return false;
+  static int argc = 1;
+  static char name[] = "porlan";
+  static char* argv[] = {name, nullptr};
+  // Lives to the end of the process, as the application of a program does.
+  static QApplication* application = new QApplication(argc, argv);
+  return application != nullptr;
+}
+
+}  // namespace framework

@@ -1,0 +1,16 @@
+#pragma once
+// The colour planes and bits per pixel of the screen, as a screen device context reports them:
+// the depth set in platform/ for tests and headless runs when there is one, else the primary
+// screen's, else 24 bits in one plane when no screen is open.
+#include "platform/display_depth.h"
+
+namespace framework {
+
+platform::DisplayDepth ScreenDepth();
+
+// Makes the GUI application when the process has none yet and a display (or Qt's platform
+// choice) is named, so that a library loaded into a program without windows can show dialogs.
+// False when there is no GUI application and none can be made.
+bool EnsureGuiApplication();
+
+}  // namespace framework
