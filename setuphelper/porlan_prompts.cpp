@@ -14,6 +14,7 @@
 #include "resources/porlan_resource.h"
 #include "resources/porlan_resources.h"
 #include "setuphelper/browser_probe.h"
+#include "setuphelper/display_warning.h"
 #include "setuphelper/previous_install.h"
 
 namespace setuphelper {
@@ -117,14 +118,9 @@ unsigned char PromptForDataRate() {
 }
 
 bool PromptLess16BitDisplay() {
-  const platform::DisplayDepth depth = framework::ScreenDepth();
-  if (depth.planes < 16 && depth.bitsPerPixel < 16) {
-    const int colours = depth.planes == 1 ? depth.bitsPerPixel : depth.planes;
-    char text[256];
-    std::snprintf(text, sizeof text, "%s%d%s", "Note: Your display is currently set to ", colours,
-                  " bit color. For best results, change your display settings to 16 bit color or higher");
+  if (const auto warning = DisplayDepthWarning(framework::ScreenDepth())) {
     framework::EnsureGuiApplication();
-    framework::MessageBoxWithCaption(text, "Alert", framework::MB_OK);
+    framework::MessageBoxWithCaption(*warning, "Alert", framework::MB_OK);
   }
   return true;
 }
