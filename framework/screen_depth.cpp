@@ -14,6 +14,16 @@ platform::DisplayDepth ScreenDepth() {
   return {};
 }
 
+CRect ScreenRect() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->geometry();
+      return CRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    }
+  }
+  return CRect{0, 0, 640, 480};
+}
+
 bool EnsureGuiApplication() {
   if (QCoreApplication::instance()) return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
   // Qt ends the process when it cannot reach a display, so none is tried without one.

@@ -1,12 +1,17 @@
 #pragma once
-// The colour planes and bits per pixel of the screen, as a screen device context reports them:
+// The screen as a program without a window of its own sees it. The colour planes and bits per
+// pixel of the screen, as a screen device context reports them:
 // the depth set in platform/ for tests and headless runs when there is one, else the primary
 // screen's, else 24 bits in one plane when no screen is open.
+#include "framework/gdi_types.h"
 #include "platform/display_depth.h"
 
 namespace framework {
 
 platform::DisplayDepth ScreenDepth();
+
+// The primary screen's rectangle; 640 by 480 when no screen is open.
+CRect ScreenRect();
 
 // Makes the GUI application when the process has none yet and a display (or Qt's platform
 // choice) is named, so that a library loaded into a program without windows can show dialogs.

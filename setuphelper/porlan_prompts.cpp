@@ -36,11 +36,28 @@ constexpr RateChoice kRateChoices[] = {{IDC_RATE_14K, 14},   {IDC_RATE_28K, 20},
 std::mutex g_rateMutex;
 uint32_t g_chosenRate = 24;  // guarded by g_rateMutex
 
-class CDataRateDlg : public framework::CDialog {
+// Porlan's dialogs centre themselves and stay above the setup's windows. The setup's window
+// belongs to another module, so the screen stands for its client area.
+class CPorlanDialog : public framework::CDialog {
  public:
-  CDataRateDlg() : CDialog(IDD_DATA_RATE) {}
+  explicit CPorlanDialog(platform::UINT templateId) : CDialog(templateId) {}
+  bool OnInitDialog() override {
+    const framework::CRect client = framework::ScreenRect();
+    framework::CRect own;
+    GetWindowRect(own);
+    MoveWindow(client.left + (client.Width() - own.Width()) / 2, client.top + (client.Height() - own.Height()) / 2,
+               own.Width(), own.Height());
+    SetTopmost();
+    return true;
+  }
+};
+
+class CDataRateDlg : public CPorlanDialog {
+ public:
+  CDataRateDlg() : CPorlanDialog(IDD_DATA_RATE) {}
 
   bool OnInitDialog() override {
+    CPorlanDialog::OnInitDialog();
     CheckDlgButton(IDC_RATE_28K, framework::BST_CHECKED);
     return true;
   }
@@ -93,7 +110,7 @@ int CheckBrowserRunningWithAlert() {
   if (!name) return 1;
   if (!IsBrowserRunning(*name)) return 0;
   framework::EnsureGuiApplication();
-  framework::CDialog alert(IDD_BROWSER_ALERT);
+  CPorlanDialog alert(IDD_BROWSER_ALERT);
   if (alert.DoModal() != framework::IDOK) return 1;
   AskBrowserToQuit(*name);
   return 0;
