@@ -24,16 +24,20 @@ CRect ScreenRect() {
   return CRect{0, 0, 640, 480};
 }
 
-bool EnsureGuiApplication() {
-  if (QCoreApplication::instance()) return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+GuiApplicationScope::GuiApplicationScope() {
+  if (QCoreApplication::instance()) {
+    m_ready = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    return;
+  }
   // Qt ends the process when it cannot reach a display, so none is tried without one.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) return false;
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) return;
   static int argc = 1;
   static char name[] = "porlan";
   static char* argv[] = {name, nullptr};
-  // Lives to the end of the process, as the application of a program does.
-  static QApplication* application = new QApplication(argc, argv);
-  return application != nullptr;
+  m_made = new QApplication(argc, argv);
+  m_ready = true;
 }
+
+GuiApplicationScope::~GuiApplicationScope() { delete static_cast<QApplication*>(m_made); }
 
 }  // namespace framework

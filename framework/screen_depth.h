@@ -13,9 +13,21 @@ platform::DisplayDepth ScreenDepth();
 // The primary screen's rectangle; 640 by 480 when no screen is open.
 CRect ScreenRect();
 
-// Makes the GUI application when the process has none yet and a display (or Qt's platform
-// choice) is named, so that a library loaded into a program without windows can show dialogs.
-// False when there is no GUI application and none can be made.
-bool EnsureGuiApplication();
+// Makes the GUI application for its lifetime when the process has none yet and a display (or
+// Qt's platform choice) is named, so that a library loaded into a program without windows can
+// show dialogs; the application it made ends with it, releasing what the display held.
+class GuiApplicationScope {
+ public:
+  GuiApplicationScope();
+  ~GuiApplicationScope();
+  GuiApplicationScope(const GuiApplicationScope&) = delete;
+  GuiApplicationScope& operator=(const GuiApplicationScope&) = delete;
+  // False when there is no GUI application and none could be made.
+  bool Ready() const { return m_ready; }
+
+ private:
+  bool m_ready = false;
+  void* m_made = nullptr;  // the application this scope made
+};
 
 }  // namespace framework

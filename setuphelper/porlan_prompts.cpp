@@ -109,7 +109,7 @@ int CheckBrowserRunningWithAlert() {
   const auto name = DefaultBrowserName();
   if (!name) return 1;
   if (!IsBrowserRunning(*name)) return 0;
-  framework::EnsureGuiApplication();
+  framework::GuiApplicationScope gui;
   CPorlanDialog alert(IDD_BROWSER_ALERT);
   if (alert.DoModal() != framework::IDOK) return 1;
   AskBrowserToQuit(*name);
@@ -117,7 +117,7 @@ int CheckBrowserRunningWithAlert() {
 }
 
 unsigned char PromptForDataRate() {
-  framework::EnsureGuiApplication();
+  framework::GuiApplicationScope gui;
   CDataRateDlg dialog;
   const int result = dialog.DoModal();
   if (result != 0) {
@@ -136,7 +136,7 @@ unsigned char PromptForDataRate() {
 
 bool PromptLess16BitDisplay() {
   if (const auto warning = DisplayDepthWarning(framework::ScreenDepth())) {
-    framework::EnsureGuiApplication();
+    framework::GuiApplicationScope gui;
     framework::MessageBoxWithCaption(*warning, "Alert", framework::MB_OK);
   }
   return true;
@@ -145,7 +145,7 @@ bool PromptLess16BitDisplay() {
 unsigned char CheckForPreviousInstallWithQuestions(const std::string& folder, uint32_t editionType, bool quiet) {
   PreviousInstallCalls calls;
   calls.ask = [](uint32_t stringId) {
-    framework::EnsureGuiApplication();
+    framework::GuiApplicationScope gui;
     return framework::MessageBoxWithCaption(LoadText(stringId), "Warning!",
                                             framework::MB_YESNO | framework::MB_ICONQUESTION | framework::MB_TOPMOST,
                                             stringId) == framework::IDYES;

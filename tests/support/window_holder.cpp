@@ -3,7 +3,9 @@
 // WM_CLOSE also destroys that window. Ends when no window is left, or when killed.
 // Usage: window_holder TITLE...
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/window_messages.h"
 #include "platform/window_registry.h"
@@ -36,9 +38,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: window_holder TITLE...\n");
     return 2;
   }
+  std::vector<std::unique_ptr<TitledWindow>> procedures;
   for (int i = 1; i < argc; ++i) {
-    auto* procedure = new TitledWindow(argv[i]);  // lives as long as the process
-    const platform::HWND hwnd = platform::CreateMessageWindow(procedure, true);
+    procedures.push_back(std::make_unique<TitledWindow>(argv[i]));
+    const platform::HWND hwnd = platform::CreateMessageWindow(procedures.back().get(), true);
     if (!hwnd) return 1;
     platform::SetWindowTitle(hwnd, argv[i]);
   }

@@ -123,5 +123,6 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("%d\n", result);
+  std::fflush(stdout);
   return 0;
 }
