@@ -15,6 +15,7 @@
 #include "platform/dde_frame.h"
 #include "platform/file_system.h"
 #include "platform/named_mutex.h"
+#include "platform/runtime_sockets.h"
 #include "platform/thread.h"
 
 namespace platform {
@@ -39,11 +40,10 @@ bool ServicePath(const std::string& service, std::string& path) {
   return path.size() < sizeof(sockaddr_un::sun_path);
 }
 
+// The path was checked to fit (ServicePath).
 sockaddr_un AddressOf(const std::string& path) {
   sockaddr_un address;
-  std::memset(&address, 0, sizeof address);
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  MakeUnixAddress(path, address);
   return address;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/named_mutex.h"
 #include "platform/process_windows.h"
+#include "platform/runtime_sockets.h"
 #include "platform/thread.h"
 #include "platform/window_messages.h"
 #include "platform/window_registry.h"
@@ -33,15 +34,7 @@ struct BroadcastDatagram {
 };
 static_assert(sizeof(BroadcastDatagram) == 24);
 
-std::string SocketFolder() { return NamedMutex::RuntimeFolder() + "windows/"; }
 
-bool MakeAddress(const std::string& path, sockaddr_un& address) {
-  std::memset(&address, 0, sizeof address);
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
 
 class BroadcastListener {
  public:
@@ -50,11 +43,11 @@ class BroadcastListener {
   bool Start() {
     std::lock_guard<std::mutex> guard(m_mutex);
     if (m_socket >= 0) return true;
-    std::string folder = SocketFolder();
+    std::string folder = WindowListenerFolder();
     if (!CreateFolderTree(folder)) return false;
     m_path = folder + std::to_string(getpid());
     sockaddr_un address;
-    if (!MakeAddress(m_path, address)) return false;
+    if (!MakeUnixAddress(m_path, address)) return false;
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     unlink(m_path.c_str());  // left by an ended process that had our number
@@ -137,7 +130,7 @@ BroadcastListener& Listener() {
 bool StartBroadcastListener() { return Listener().Start(); }
 
 bool BroadcastToOtherProcesses(UINT message, WPARAM wParam, LPARAM lParam) {
-  std::string folder = SocketFolder();
+  std::string folder = WindowListenerFolder();
   if (!FolderExists(folder)) return true;
   BroadcastDatagram datagram;
   std::memcpy(datagram.magic, kMagic, sizeof kMagic);
@@ -151,7 +144,7 @@ bool BroadcastToOtherProcesses(UINT message, WPARAM wParam, LPARAM lParam) {
     std::string path = folder + entry.name;
     if (path == own) continue;
     sockaddr_un address;
-    if (!MakeAddress(path, address)) continue;
+    if (!MakeUnixAddress(path, address)) continue;
     if (sendto(fd, &datagram, sizeof datagram, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0 &&
         (errno == ECONNREFUSED || errno == ENOENT))
       unlink(path.c_str());  // its process has ended

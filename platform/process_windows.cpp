@@ -13,6 +13,7 @@
 
 #include "platform/file_system.h"
 #include "platform/named_mutex.h"
+#include "platform/runtime_sockets.h"
 #include "platform/window_messages.h"
 #include "platform/window_registry.h"
 
@@ -51,15 +52,7 @@ struct WindowPost {
 
 static_assert(sizeof(WindowQuery) == 8 && sizeof(WindowAnswer) == 288 && sizeof(WindowPost) == 32);
 
-std::string ListenerFolder() { return NamedMutex::RuntimeFolder() + "windows/"; }
 
-bool MakeAddress(const std::string& path, sockaddr_un& address) {
-  std::memset(&address, 0, sizeof address);
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
 
 // The listener of process, when the name is one ("windows/<pid>").
 bool ProcessOfListener(const std::string& name, pid_t& process) {
@@ -71,7 +64,7 @@ bool ProcessOfListener(const std::string& name, pid_t& process) {
 
 bool SendTo(int fd, const void* data, size_t size, pid_t process) {
   sockaddr_un address;
-  if (!MakeAddress(ListenerFolder() + std::to_string(process), address)) return false;
+  if (!MakeUnixAddress(WindowListenerFolder() + std::to_string(process), address)) return false;
   return sendto(fd, data, size, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&address), sizeof address) ==
          static_cast<ssize_t>(size);
 }
@@ -89,7 +82,7 @@ class ReplySocket {
     if (!CreateFolderTree(folder)) return;
     m_path = folder + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
     sockaddr_un address;
-    if (!MakeAddress(m_path, address)) return;
+    if (!MakeUnixAddress(m_path, address)) return;
     m_fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0) return;
     unlink(m_path.c_str());
@@ -124,7 +117,7 @@ std::vector<OtherProcessWindow> EnumOtherProcessWindows(int64_t boundMs) {
 
   // Per asked process: how many of its windows are still to come (-1: it has not answered).
   std::map<pid_t, int64_t> pending;
-  for (const FolderEntry& entry : ListFolder(ListenerFolder())) {
+  for (const FolderEntry& entry : ListFolder(WindowListenerFolder())) {
     pid_t process = 0;
     if (!ProcessOfListener(entry.name, process) || process == getpid()) continue;
     if (SendTo(reply.Fd(), &query, sizeof query, process)) pending[process] = -1;
