@@ -17,6 +17,7 @@ class DesktopSandbox {
  public:
   DesktopSandbox() {
     std::filesystem::create_directories(Runtime());
+    std::filesystem::permissions(Runtime(), std::filesystem::perms::owner_all);
     setenv("XDG_DATA_HOME", Data().c_str(), 1);
     setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", Runtime().c_str(), 1);
