@@ -30,7 +30,11 @@ GuiApplicationScope::GuiApplicationScope() {
     return;
   }
   // Qt ends the process when it cannot reach a display, so none is tried without one.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) return;
+  auto named = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+  };
+  if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("QT_QPA_PLATFORM")) return;
   static int argc = 1;
   static char name[] = "porlan";
   static char* argv[] = {name, nullptr};

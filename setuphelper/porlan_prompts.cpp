@@ -110,6 +110,8 @@ int CheckBrowserRunningWithAlert() {
   if (!name) return 1;
   if (!IsBrowserRunning(*name)) return 0;
   framework::GuiApplicationScope gui;
+  // Without a display the user cannot be asked, and a browser is not closed unasked.
+  if (!gui.Ready()) return 1;
   CPorlanDialog alert(IDD_BROWSER_ALERT);
   if (alert.DoModal() != framework::IDOK) return 1;
   AskBrowserToQuit(*name);
@@ -118,8 +120,12 @@ int CheckBrowserRunningWithAlert() {
 
 unsigned char PromptForDataRate() {
   framework::GuiApplicationScope gui;
-  CDataRateDlg dialog;
-  const int result = dialog.DoModal();
+  // Without a display the dialog cannot be made, which counts as a dialog that failed.
+  int result = -1;
+  if (gui.Ready()) {
+    CDataRateDlg dialog;
+    result = dialog.DoModal();
+  }
   if (result != 0) {
     uint32_t rate;
     {

@@ -17,7 +17,8 @@ struct PorlanRun {
   std::vector<std::string> asked;   // "KEY ANSWER" for each question, in order
 };
 
-// answers: the lines of the answer script. extra: environment entries beside the sandbox's.
+// answers: the lines of the answer script. extra: environment entries beside the sandbox's,
+// which replace those of the same name.
 inline PorlanRun RunPorlan(const DesktopSandbox& sandbox, const std::vector<std::string>& arguments,
                            const std::vector<std::string>& answers = {}, const std::vector<std::string>& extra = {}) {
   std::string script;
@@ -26,7 +27,11 @@ inline PorlanRun RunPorlan(const DesktopSandbox& sandbox, const std::vector<std:
   std::vector<std::string> environment = sandbox.Environment();
   environment.push_back("TAVORO_TEST_ANSWERS=" + sandbox.Root() + "answers");
   environment.push_back("QT_QPA_PLATFORM=offscreen");
-  environment.insert(environment.end(), extra.begin(), extra.end());
+  for (const std::string& entry : extra) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(environment, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    environment.push_back(entry);
+  }
   std::vector<std::string> words{"-c", "exec \"$0\" \"$@\" 2>&1", platform::GetProgramFolder() + "porlan-call"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   testsupport::ChildProcess child("/bin/sh", words, environment);

@@ -122,6 +122,17 @@ TEST(CheckBrowserRunning, TheDesktopsBrowserIsFoundByItsProgramsName) {
   EXPECT_EQ(go.asked, std::vector<std::string>{"dlg:102 1"});
   const int status = browser->Wait();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+
+  // Without a display no one can be asked, and the browser is not closed unasked.
+  browser = desk.RunAs("Webby");
+  const auto headless = RunPorlan(desk.sandbox, {"CheckBrowserRunning"}, {},
+                                  {"XDG_DATA_DIRS=" + desk.sandbox.Root() + "system-data",
+                                   "XDG_CONFIG_DIRS=" + desk.sandbox.Root() + "system-config", "QT_QPA_PLATFORM=",
+                                   "DISPLAY=", "WAYLAND_DISPLAY=", "TAVORO_TEST_ANSWERS="});
+  EXPECT_EQ(headless.result, "1");
+  EXPECT_TRUE(Alive(browser->Pid()));
+  browser->Kill();
+  browser->Wait();
 }
 
 TEST(CheckBrowserRunning, NoBrowserToNameStopsSetupWithoutAsking) {

@@ -40,6 +40,15 @@ TEST(PromptForDataRate, StoresTheChosenRateAsTheStreamingBandwidth) {
   }
 }
 
+TEST(PromptForDataRate, WithoutADisplayTheDialogFailsAndTheRateIsStoredAsItStands) {
+  DesktopSandbox sandbox;
+  const std::vector<std::string> noDisplay{"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY=", "TAVORO_TEST_ANSWERS="};
+  const auto run = RunPorlan(sandbox, {"PromptForDataRate"}, {}, noDisplay);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.result, "255");
+  EXPECT_EQ(StoredBandwidth(sandbox), 24u);
+}
+
 TEST(PromptLess16BitDisplay, WarnsOnlyBelowSixteenBits) {
   const std::pair<const char*, bool> cases[] = {{"8", true}, {"4:1", true}, {"15", true}, {"16", false}, {"24", false}, {"32", false}};
   for (const auto& [depth, warned] : cases) {
