@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "platform/user_processes.h"
 #include "setuphelper/desktop_entry.h"
+#include "setuphelper/player_command.h"
 
 namespace setuphelper {
 
@@ -19,12 +20,6 @@ constexpr const char* kExitTopic = "WWW_Exit";
 constexpr int64_t kDdeBoundMs = 3000;
 // Values are read into buffers of this size, the terminating zero included.
 constexpr size_t kValueBuffer = 260;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
 
 std::optional<std::string> ReadDefault(const std::string& path) {
   auto key = platform::RegistryKey::Open(platform::RegistryRoot::LocalMachine, path);

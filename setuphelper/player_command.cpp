@@ -35,6 +35,12 @@ std::string CommandProgram(std::string_view command) {
   return std::string(command.substr(start, end - start));
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
 bool IsPlayerCommand(std::string_view command) {
   const std::string program = CommandProgram(command);
   const size_t slash = program.find_last_of("/\\");

@@ -11,6 +11,9 @@ namespace setuphelper {
 // apart). Leading blanks are skipped.
 std::string CommandProgram(std::string_view command);
 
+// Whether two names are the same, letters in any case (ASCII).
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // Whether the command's program is a file named TavoroPlayer (".exe" allowed) in any folder,
 // letters in any case; both "/" and "\" separate folders.
 bool IsPlayerCommand(std::string_view command);

@@ -24,12 +24,6 @@ constexpr const char* kUninstallKey =
 constexpr size_t kCommandBuffer = 268;
 constexpr const char* kSongListPatterns[] = {"*.qsl", "*.qsi"};
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
 std::optional<std::string> ReadCommand(platform::RegistryRoot root, const char* path, const char* name) {
   auto key = platform::RegistryKey::Open(root, path);
   if (!key) return std::nullopt;
