@@ -49,7 +49,11 @@ QWidget* CControl::CreateWidget(QWidget* parentWidget) {
       });
     }
   } else if (m_class == "STATIC") {
-    widget = new QLabel(text, parentWidget);
+    auto* label = new QLabel(text, parentWidget);
+    // Left, centred and right text wrap at word boundaries, as those static styles do.
+    const uint32_t kind = style & 0x1F;
+    label->setWordWrap(kind <= 2);
+    widget = label;
   } else if (m_class == "EDIT") {
     if (style & 0x4)  // ES_MULTILINE
       widget = new QTextEdit(text, parentWidget);
@@ -67,6 +71,10 @@ QWidget* CControl::CreateWidget(QWidget* parentWidget) {
     widget = new QWidget(parentWidget);
   }
   return widget;
+}
+
+void CControl::Click() {
+  if (auto* button = qobject_cast<QAbstractButton*>(Widget())) button->click();
 }
 
 void CControl::SetCheck(int check) {

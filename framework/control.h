@@ -21,6 +21,9 @@ class CControl : public CWnd {
   // BUTTON with a check-box or radio-button style.
   void SetCheck(int check);
   int GetCheck() const;
+  // Clicks a button as the user does: a check or radio button changes its check, and the
+  // parent is told (WM_COMMAND, BN_CLICKED). Nothing for other controls.
+  void Click();
   void SetText(const std::string& text);
   std::string GetText() const;
 

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <QFontMetrics>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "framework/control.h"
@@ -108,10 +110,18 @@ int CDialog::DoModal() {
     std::string key = "dlg:" + std::to_string(m_templateId);
     int pressed = IDCANCEL;
     if (std::optional<std::string> answer = TestAnswers::Take(key)) {
+      // "ID ID ... ID": the controls before the last are clicked first (a radio button to
+      // choose, say), the last one is pressed.
+      std::istringstream ids(*answer);
+      std::vector<std::string> words{std::istream_iterator<std::string>(ids), std::istream_iterator<std::string>()};
       try {
-        pressed = std::stoi(*answer);
+        for (size_t i = 0; i + 1 < words.size() && !m_ended; ++i) {
+          if (CControl* control = GetControl(static_cast<UINT>(std::stoi(words[i])))) control->Click();
+        }
+        if (!words.empty()) pressed = std::stoi(words.back());
       } catch (const std::exception&) {
         // No control has that name: the dialog is cancelled.
+        pressed = IDCANCEL;
       }
     }
     SendMessage(platform::WM_COMMAND, MAKEWPARAM(static_cast<UINT>(pressed), BN_CLICKED), 0);

@@ -32,15 +32,14 @@ std::vector<BoxButton> ButtonsOf(uint32_t type) {
   }
 }
 
-int ShowBox(const std::string& text, uint32_t type) {
+int ShowBox(const std::string& text, const std::string& caption, uint32_t type) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     // No windows to show it in: the text still reaches the user.
     std::fprintf(stderr, "%s\n", text.c_str());
     return CancelAnswer(type);
   }
-  std::string caption;
-  LoadString(kAppTitleString, caption);
   QMessageBox box;
+  if (type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setWindowTitle(QString::fromStdString(caption));
   box.setText(QString::fromStdString(text));
   switch (type & 0xF0) {
@@ -76,7 +75,13 @@ int CancelAnswer(uint32_t type) {
 }
 
 int AfxMessageBox(const std::string& text, uint32_t type, uint32_t stringId) {
-  if (!TestAnswers::Active()) return ShowBox(text, type);
+  std::string caption;
+  LoadString(kAppTitleString, caption);
+  return MessageBoxWithCaption(text, caption, type, stringId);
+}
+
+int MessageBoxWithCaption(const std::string& text, const std::string& caption, uint32_t type, uint32_t stringId) {
+  if (!TestAnswers::Active()) return ShowBox(text, caption, type);
   std::string key = "box:" + std::to_string(stringId);
   int result = CancelAnswer(type);
   if (std::optional<std::string> answer = TestAnswers::Take(key)) {

@@ -22,6 +22,7 @@ inline constexpr uint32_t MB_ICONWARNING = 0x30;
 inline constexpr uint32_t MB_ICONINFORMATION = 0x40;
 inline constexpr uint32_t MB_DEFBUTTON2 = 0x100;
 inline constexpr uint32_t MB_DEFBUTTON3 = 0x200;
+inline constexpr uint32_t MB_TOPMOST = 0x40000;
 
 // The buttons' answers.
 inline constexpr int IDOK = 1;
@@ -35,6 +36,8 @@ inline constexpr int IDNO = 7;
 // Shows text with the program's title as caption and returns the button chosen. stringId names
 // the string the text came from (the headless key); 0 when it came from none.
 int AfxMessageBox(const std::string& text, uint32_t type = MB_OK, uint32_t stringId = 0);
+// The same with a caption of the caller's (a library shows its own).
+int MessageBoxWithCaption(const std::string& text, const std::string& caption, uint32_t type, uint32_t stringId = 0);
 // The text of string stringId.
 int AfxMessageBox(uint32_t stringId, uint32_t type = MB_OK);
 // The text of string stringId with "%1" and "%2" replaced by the arguments.

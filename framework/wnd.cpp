@@ -303,6 +303,10 @@ void CWnd::EnableWindow(bool enable) {
 bool CWnd::IsWindowEnabled() const { return m_widget && m_widget->isEnabled(); }
 bool CWnd::IsIconic() const { return m_widget && m_widget->isMinimized(); }
 
+void CWnd::SetTopmost() {
+  if (m_widget && !m_parent) m_widget->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
 void CWnd::MoveWindow(const CRect& rect, bool repaint) {
   if (!m_widget) return;
   if (m_parent) {

@@ -127,6 +127,8 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   void EnableWindow(bool enable);
   bool IsWindowEnabled() const;
   void MoveWindow(const CRect& rect, bool repaint = true);
+  // Keeps a top-level window above the windows of other programs (HWND_TOPMOST).
+  void SetTopmost();
   void MoveWindow(int x, int y, int width, int height, bool repaint = true) { MoveWindow(CRect{x, y, x + width, y + height}, repaint); }
   // The window's rectangle in screen coordinates (in its parent's client coordinates for
   // children this is converted with ScreenToClient by the caller).

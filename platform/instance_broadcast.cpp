@@ -13,6 +13,8 @@
 
 #include "platform/file_system.h"
 #include "platform/named_mutex.h"
+#include "platform/process_windows.h"
+#include "platform/runtime_sockets.h"
 #include "platform/thread.h"
 #include "platform/window_messages.h"
 #include "platform/window_registry.h"
@@ -32,15 +34,7 @@ struct BroadcastDatagram {
 };
 static_assert(sizeof(BroadcastDatagram) == 24);
 
-std::string SocketFolder() { return NamedMutex::RuntimeFolder() + "windows/"; }
 
-bool MakeAddress(const std::string& path, sockaddr_un& address) {
-  std::memset(&address, 0, sizeof address);
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
 
 class BroadcastListener {
  public:
@@ -49,11 +43,11 @@ class BroadcastListener {
   bool Start() {
     std::lock_guard<std::mutex> guard(m_mutex);
     if (m_socket >= 0) return true;
-    std::string folder = SocketFolder();
+    std::string folder = WindowListenerFolder();
     if (!CreateFolderTree(folder)) return false;
     m_path = folder + std::to_string(getpid());
     sockaddr_un address;
-    if (!MakeAddress(m_path, address)) return false;
+    if (!MakeUnixAddress(m_path, address)) return false;
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     unlink(m_path.c_str());  // left by an ended process that had our number
@@ -80,9 +74,18 @@ class BroadcastListener {
         return;
       }
       if (ready[1].revents) return;
+      // Large enough for every request kind, so that a longer datagram is not cut to fit one.
+      alignas(8) char received[512];
+      sockaddr_un from;
+      socklen_t fromSize = sizeof from;
+      ssize_t got = recvfrom(m_socket, received, sizeof received, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
+      if (got <= 0) continue;
+      if (got != static_cast<ssize_t>(sizeof(BroadcastDatagram))) {
+        AnswerWindowRequest(m_socket, received, static_cast<size_t>(got), &from, fromSize);
+        continue;
+      }
       BroadcastDatagram datagram;
-      ssize_t got = recv(m_socket, &datagram, sizeof datagram, MSG_DONTWAIT);
-      if (got != static_cast<ssize_t>(sizeof datagram)) continue;  // not one of ours
+      std::memcpy(&datagram, received, sizeof datagram);
       if (std::memcmp(datagram.magic, kMagic, sizeof kMagic) != 0) continue;
       if (datagram.message < kFirstRegisteredMessage || datagram.message > kLastRegisteredMessage) continue;
       // To this process's windows only: passing it on would echo it between processes.
@@ -127,7 +130,7 @@ BroadcastListener& Listener() {
 bool StartBroadcastListener() { return Listener().Start(); }
 
 bool BroadcastToOtherProcesses(UINT message, WPARAM wParam, LPARAM lParam) {
-  std::string folder = SocketFolder();
+  std::string folder = WindowListenerFolder();
   if (!FolderExists(folder)) return true;
   BroadcastDatagram datagram;
   std::memcpy(datagram.magic, kMagic, sizeof kMagic);
@@ -141,7 +144,7 @@ bool BroadcastToOtherProcesses(UINT message, WPARAM wParam, LPARAM lParam) {
     std::string path = folder + entry.name;
     if (path == own) continue;
     sockaddr_un address;
-    if (!MakeAddress(path, address)) continue;
+    if (!MakeUnixAddress(path, address)) continue;
     if (sendto(fd, &datagram, sizeof datagram, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0 &&
         (errno == ECONNREFUSED || errno == ENOENT))
       unlink(path.c_str());  // its process has ended

@@ -70,6 +70,8 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Started() const { return m_pid > 0; }
+  // The process's id; -1 before it started and after Wait.
+  pid_t Pid() const { return m_pid; }
 
   // The next line of output without its newline; false at the end of output or after timeoutMs.
   bool ReadLine(std::string& line, int timeoutMs) {

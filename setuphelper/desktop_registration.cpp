@@ -1,0 +1,174 @@
+#include "setuphelper/desktop_registration.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "platform/child_program.h"
+#include "platform/file_system.h"
+#include "setuphelper/mimeapps_list.h"
+
+namespace setuphelper {
+
+namespace {
+
+struct DesktopType {
+  const char* type;
+  std::vector<const char*> globs;  // empty: not in our package
+  const char* comment;
+};
+
+// In the order the entry lists them.
+const std::array<DesktopType, 4> kDesktopTypes{{
+    {"audio/x-tavoro-file", {"*.vqt", "*.qv1", "*.qsl"}, "Tavoro Player File"},
+    {"audio/x-tavoro", {"*.qvv"}, "Tavoro Audio Voucher File"},
+    {"audio/x-tavoro-secure", {"*.qvvs"}, "Tavoro Audio Secure Voucher"},
+    {"audio/mpeg", {}, nullptr},
+}};
+
+constexpr int64_t kMimeDatabaseWaitMs = 60000;
+
+std::string XdgFolder(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value && value[0] == '/') return platform::WithTrailingSeparator(value);
+  const char* home = std::getenv("HOME");
+  return platform::WithTrailingSeparator(std::string(home ? home : "") + fallback);
+}
+
+std::optional<std::string> ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
+}
+
+// Writes the file only when its text differs; creates its folder.
+bool WriteWhenChanged(const std::string& folder, const std::string& name, const std::string& text, bool& changed) {
+  const std::string path = folder + name;
+  changed = ReadText(path) != std::optional<std::string>(text);
+  if (!changed) return true;
+  return platform::CreateFolderTree(folder) && platform::ReplaceFileContents(path, text);
+}
+
+std::string EntryPath() { return DesktopDataFolder() + "applications/" + kDesktopId; }
+
+// The types the entry lists now, in our order.
+std::vector<bool> RegisteredTypes() {
+  std::vector<bool> registered(kDesktopTypes.size(), false);
+  const auto entry = ReadText(EntryPath());
+  if (!entry) return registered;
+  std::istringstream lines(*entry);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("MimeType=", 0) != 0) continue;
+    std::istringstream list(line.substr(9));
+    for (std::string type; std::getline(list, type, ';');) {
+      for (size_t t = 0; t < kDesktopTypes.size(); ++t) registered[t] = registered[t] || type == kDesktopTypes[t].type;
+    }
+  }
+  return registered;
+}
+
+std::string PackageText(const std::vector<bool>& registered) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+  for (size_t t = 0; t < kDesktopTypes.size(); ++t) {
+    const DesktopType& type = kDesktopTypes[t];
+    if (!registered[t] || type.globs.empty()) continue;
+    xml += std::string("  <mime-type type=\"") + type.type + "\">\n";
+    xml += std::string("    <comment>") + type.comment + "</comment>\n";
+    for (const char* glob : type.globs) xml += std::string("    <glob pattern=\"") + glob + "\"/>\n";
+    xml += "  </mime-type>\n";
+  }
+  return xml + "</mime-info>\n";
+}
+
+std::string EntryText(const std::string& exec, const std::vector<bool>& registered) {
+  std::string types;
+  for (size_t t = 0; t < kDesktopTypes.size(); ++t) {
+    if (registered[t]) types += std::string(kDesktopTypes[t].type) + ";";
+  }
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Tavoro Player\n"
+         "Exec=" + exec + "\n"
+         "Terminal=false\n"
+         "Categories=AudioVideo;Audio;Player;\n"
+         "MimeType=" + types + "\n";
+}
+
+}  // namespace
+
+std::string DesktopDataFolder() { return XdgFolder("XDG_DATA_HOME", "/.local/share"); }
+std::string DesktopConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
+
+bool DesktopExecValue(const std::string& programPath, std::string& exec) {
+  // Inside double quotes the desktop-entry rules escape " ` $ \ with a backslash; the entry's
+  // string rules then double every backslash, and % stands for itself as %%.
+  std::string quoted = "\"";
+  for (char c : programPath) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    if (c == '"' || c == '`' || c == '$') {
+      quoted += "\\\\";
+      quoted += c;
+    } else if (c == '\\') {
+      quoted += "\\\\\\\\";
+    } else if (c == '%') {
+      quoted += "%%";
+    } else {
+      quoted += c;
+    }
+  }
+  exec = quoted + "\" %f";
+  return true;
+}
+
+bool RegisterDesktopTypes(const std::string& programPath, const std::vector<std::string>& types) {
+  std::string exec;
+  if (!DesktopExecValue(programPath, exec)) return false;
+  std::vector<bool> registered = RegisteredTypes();
+  for (const std::string& type : types) {
+    const auto known = std::find_if(kDesktopTypes.begin(), kDesktopTypes.end(),
+                                     [&](const DesktopType& entry) { return type == entry.type; });
+    if (known == kDesktopTypes.end()) return false;
+    registered[static_cast<size_t>(known - kDesktopTypes.begin())] = true;
+  }
+
+  const std::string mimeFolder = DesktopDataFolder() + "mime/";
+  bool packageChanged = false;
+  if (!WriteWhenChanged(mimeFolder + "packages/", "tavoro-player.xml", PackageText(registered), packageChanged)) {
+    return false;
+  }
+  // The database is built again when the package changed or was never built from it.
+  if (packageChanged || !platform::FileExists(mimeFolder + "mime.cache")) {
+    if (platform::RunProgram({"update-mime-database", mimeFolder}, kMimeDatabaseWaitMs) != std::optional<int>(0)) {
+      return false;
+    }
+  }
+
+  bool changed = false;
+  if (!WriteWhenChanged(DesktopDataFolder() + "applications/", kDesktopId, EntryText(exec, registered), changed)) {
+    return false;
+  }
+
+  const std::string configFolder = DesktopConfigFolder();
+  const auto list = ReadText(configFolder + "mimeapps.list");
+  if (!list && platform::FileExists(configFolder + "mimeapps.list")) return false;
+  // Only the types of this call: a default the user gave another program since an earlier
+  // registration stays theirs.
+  return WriteWhenChanged(configFolder, "mimeapps.list", GiveTypesTo(list.value_or(""), types, kDesktopId), changed);
+}
+
+bool IsDesktopDefault(const std::string& type) {
+  const auto list = ReadText(DesktopConfigFolder() + "mimeapps.list");
+  return list && DefaultApplication(*list, type) == std::optional<std::string>(kDesktopId);
+}
+
+}  // namespace setuphelper

@@ -1,0 +1,31 @@
+#pragma once
+// The player's types on the desktop: the shared MIME database package, the desktop entry and
+// the user's default programs. Each file is replaced whole and only when its text changes, so
+// a repeated registration changes no byte.
+#include <string>
+#include <vector>
+
+namespace setuphelper {
+
+inline constexpr const char* kDesktopId = "tavoro-player.desktop";
+
+// $XDG_DATA_HOME (else ~/.local/share) and $XDG_CONFIG_HOME (else ~/.config), with a trailing
+// separator; a relative value counts as unset.
+std::string DesktopDataFolder();
+std::string DesktopConfigFolder();
+
+// The desktop entry's Exec value for the program: the path quoted by the desktop-entry rules,
+// then %f. Nothing when the path holds a control character, which an entry cannot carry.
+bool DesktopExecValue(const std::string& programPath, std::string& exec);
+
+// Adds the types (audio/x-tavoro-file, audio/x-tavoro, audio/x-tavoro-secure, audio/mpeg) to
+// those registered before: the package of the player's own types (then update-mime-database),
+// the entry's MimeType list, and mimeapps.list's default for each type of this call.
+// audio/mpeg gets no package entry of ours: the shared database already types .mp3 files. False when a file or the tool
+// failed or a type is not one of these.
+bool RegisterDesktopTypes(const std::string& programPath, const std::vector<std::string>& types);
+
+// Whether the user's default program for the type is the player's entry.
+bool IsDesktopDefault(const std::string& type);
+
+}  // namespace setuphelper

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "desktop_sandbox.h"
+#include "platform/registry.h"
+#include "setuphelper/desktop_registration.h"
+#include "setuphelper/file_types.h"
+
+namespace {
+
+using platform::RegistryKey;
+using platform::RegistryRoot;
+using namespace setuphelper;
+
+constexpr const char* kProgram = "/opt/tavoro player/TavoroPlayer";
+constexpr const char* kCommand = "\"/opt/tavoro player/TavoroPlayer\" \"%1\"";
+
+std::optional<std::string> ClassesString(const std::string& key, const std::string& value) {
+  auto opened = RegistryKey::Open(RegistryRoot::ClassesRoot, key);
+  return opened ? opened->QueryString(value) : std::nullopt;
+}
+
+std::optional<std::string> ViewersString(const std::string& value) {
+  auto opened = RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Netscape\\Netscape Navigator\\Viewers");
+  return opened ? opened->QueryString(value) : std::nullopt;
+}
+
+RegistryKey Viewers() {
+  return *RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Netscape\\Netscape Navigator\\Viewers");
+}
+
+struct RowCase {
+  const char* extension;
+  const char* progId;
+  const char* contentType;
+  const char* description;
+  const char* icon;
+  bool editFlags;
+};
+
+TEST(FileTypes, RegisteringThePlayersTypesWritesEveryRowExactly) {
+  setuphelpertest::DesktopSandbox sandbox;
+  ASSERT_TRUE(RegisterTrackType(kProgram));
+  ASSERT_TRUE(RegisterQv1Type(kProgram));
+  ASSERT_TRUE(RegisterVoucherTypes(kProgram));
+  ASSERT_TRUE(RegisterFileType(kMp3TypeRow, kProgram));
+  sandbox.Registry().Reload();  // read back from the files, as the player would
+
+  const RowCase rows[] = {
+      {".vqt", "QVplayer.Document", "audio/x-tavoro-file", "Tavoro Player File", "/opt/tavoro player/TavoroPlayer,-366", false},
+      {".qv1", "QVplayer.qv1.Document", "audio/x-tavoro-file", "Tavoro Player File", "/opt/tavoro player/TavoroPlayer,-627", false},
+      {".qsl", "QVplayer.qv1.Document", "audio/x-tavoro-file", "Tavoro Player File", "/opt/tavoro player/TavoroPlayer,-627", false},
+      {".mp3", "QVplayer.mp3.Document", "audio/x-tavoro-file", "Tavoro Player File", "/opt/tavoro player/TavoroPlayer,-627", false},
+      {".qvv", "qvvfile", "audio/x-tavoro", "Tavoro Audio Voucher File", nullptr, true},
+      {".qvvs", "qvvsfile", "audio/x-tavoro-secure", "Tavoro Audio Secure Voucher", nullptr, true},
+  };
+  for (const RowCase& row : rows) {
+    SCOPED_TRACE(row.extension);
+    EXPECT_EQ(ClassesString(row.extension, ""), row.progId);
+    EXPECT_EQ(ClassesString(row.extension, "Content Type"), row.contentType);
+    EXPECT_EQ(ClassesString(row.progId, ""), row.description);
+    EXPECT_EQ(ClassesString(std::string(row.progId) + "\\Shell\\open\\command", ""), kCommand);
+    // ".qsl" shares the ".qv1" ProgID, so it shows that ProgID's icon.
+    EXPECT_EQ(ClassesString(std::string(row.progId) + "\\DefaultIcon", ""),
+              row.icon ? std::optional<std::string>(row.icon) : std::nullopt);
+    auto progId = RegistryKey::Open(RegistryRoot::ClassesRoot, row.progId);
+    ASSERT_TRUE(progId);
+    EXPECT_EQ(progId->QueryBinary("EditFlags"),
+              row.editFlags ? std::optional<std::vector<uint8_t>>({0, 0, 1, 0}) : std::nullopt);
+  }
+  EXPECT_EQ(ClassesString("MIME\\Database\\Content Type\\audio/x-tavoro", "Extension"), ".qvv");
+  EXPECT_EQ(ClassesString("MIME\\Database\\Content Type\\audio/x-tavoro-file", "Extension"), ".vqt");
+  EXPECT_EQ(ClassesString("MIME\\Database\\Content Type\\audio/x-tavoro-secure", "Extension"), ".qvvs");
+  EXPECT_FALSE(RegistryKey::Open(RegistryRoot::ClassesRoot, "MIME\\Database\\Content Type\\audio/mpeg"));
+
+  auto suffixes = RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Netscape\\Netscape Navigator\\Suffixes");
+  ASSERT_TRUE(suffixes);
+  EXPECT_EQ(suffixes->QueryString("audio/x-tavoro"), "qvv");
+  EXPECT_EQ(suffixes->QueryString("audio/x-tavoro-secure"), "qvvs");
+  EXPECT_EQ(suffixes->QueryString("audio/x-tavoro-file"), "vqt,qv1,qsl");
+  for (const char* type : {"audio/x-tavoro", "audio/x-tavoro-secure", "audio/x-tavoro-file"}) {
+    EXPECT_EQ(ViewersString(type), kCommand) << type;
+  }
+}
+
+TEST(FileTypes, NetscapeViewerListScans) {
+  struct ScanCase {
+    const char* name;
+    std::vector<std::string> before;     // TYPE1, TYPE2, ...
+    std::vector<std::string> after;
+  };
+  const std::string link = "audio/x-tavoro";
+  const std::string secure = "audio/x-tavoro-secure";
+  const ScanCase cases[] = {
+      {"no keys at all", {}, {link, secure}},
+      {"other types first", {"video/x-a", "audio/x-b"}, {"video/x-a", "audio/x-b", link, secure}},
+      {"both present", {"video/x-a", link, secure}, {"video/x-a", link, secure}},
+      // The second scan starts after the first type's slot, so the secure entry standing below
+      // it is not seen and is entered again.
+      {"reversed", {secure, link}, {secure, link, secure}},
+  };
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    setuphelpertest::DesktopSandbox sandbox;
+    for (size_t n = 0; n < c.before.size(); ++n) Viewers().SetString("TYPE" + std::to_string(n + 1), c.before[n]);
+    ASSERT_TRUE(RegisterWithNetscape(kProgram));
+    ASSERT_TRUE(RegisterWithNetscape(kProgram));  // a second call adds nothing
+    sandbox.Registry().Reload();
+    for (size_t n = 0; n < c.after.size(); ++n) EXPECT_EQ(ViewersString("TYPE" + std::to_string(n + 1)), c.after[n]);
+    EXPECT_EQ(ViewersString("TYPE" + std::to_string(c.after.size() + 1)), std::nullopt);
+  }
+}
+
+TEST(FileTypes, AFullViewerListIsLeftAloneAndTheCallSucceeds) {
+  setuphelpertest::DesktopSandbox sandbox;
+  RegistryKey viewers = Viewers();
+  for (int n = 1; n <= kNetscapeTypeSlots; ++n) viewers.SetString("TYPE" + std::to_string(n), "video/x-" + std::to_string(n));
+  ASSERT_TRUE(RegisterWithNetscape(kProgram));
+  sandbox.Registry().Reload();
+  for (int n = 1; n <= kNetscapeTypeSlots; ++n) ASSERT_EQ(ViewersString("TYPE" + std::to_string(n)), "video/x-" + std::to_string(n));
+  EXPECT_EQ(ViewersString("TYPE999"), std::nullopt);
+  EXPECT_EQ(ViewersString("audio/x-tavoro"), kCommand);
+}
+
+TEST(FileTypes, OwnershipNeedsTheExactRowThePlayersCommandAndTheDesktopDefault) {
+  struct OwnerCase {
+    const char* name;
+    const char* progId;
+    const char* contentType;
+    const char* command;
+    const char* mimeapps;
+    bool ours;
+  };
+  const char* ourDefault = "[Default Applications]\naudio/x-tavoro-file=tavoro-player.desktop;\n";
+  const OwnerCase cases[] = {
+      {"ours", "QVplayer.Document", "audio/x-tavoro-file", "\"/opt/TavoroPlayer\" \"%1\"", ourDefault, true},
+      {"old Windows command, any case", "QVplayer.Document", "audio/x-tavoro-file",
+       "\"C:\\Program Files\\Tavoro\\tavoroplayer.EXE\" \"%1\"", ourDefault, true},
+      {"another program", "QVplayer.Document", "audio/x-tavoro-file", "\"/usr/bin/vlc\" \"%1\"", ourDefault, false},
+      {"ProgID differs in case", "qvplayer.document", "audio/x-tavoro-file", "\"/opt/TavoroPlayer\" \"%1\"", ourDefault, false},
+      {"type differs in case", "QVplayer.Document", "audio/X-tavoro-file", "\"/opt/TavoroPlayer\" \"%1\"", ourDefault, false},
+      {"default changed to another program", "QVplayer.Document", "audio/x-tavoro-file", "\"/opt/TavoroPlayer\" \"%1\"",
+       "[Default Applications]\naudio/x-tavoro-file=vlc.desktop;tavoro-player.desktop;\n", false},
+      {"no default", "QVplayer.Document", "audio/x-tavoro-file", "\"/opt/TavoroPlayer\" \"%1\"", "", false},
+  };
+  for (const OwnerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    setuphelpertest::DesktopSandbox sandbox;
+    auto extension = RegistryKey::Create(RegistryRoot::ClassesRoot, ".vqt");
+    extension->SetString("", c.progId);
+    extension->SetString("Content Type", c.contentType);
+    RegistryKey::Create(RegistryRoot::ClassesRoot, std::string(c.progId) + "\\Shell\\open\\command")->SetString("", c.command);
+    setuphelpertest::WriteFileText(sandbox.Config() + "/mimeapps.list", c.mimeapps);
+    EXPECT_EQ(IsTrackTypeOurs(), c.ours);
+  }
+}
+
+TEST(FileTypes, NothingRegisteredIsNotOurs) {
+  setuphelpertest::DesktopSandbox sandbox;
+  EXPECT_FALSE(IsTrackTypeOurs());
+  EXPECT_FALSE(IsQv1TypeOurs());
+  EXPECT_FALSE(IsVoucherTypeOurs());
+  EXPECT_FALSE(IsMp3TypeOurs());
+}
+
+TEST(FileTypes, DesktopExecQuotesThePathByTheEntryRules) {
+  struct ExecCase {
+    const char* path;
+    const char* exec;
+  };
+  const ExecCase cases[] = {
+      {"/opt/TavoroPlayer", R"("/opt/TavoroPlayer" %f)"},
+      {"/a b/\"q\"/TavoroPlayer", R"("/a b/\\"q\\"/TavoroPlayer" %f)"},
+      {"/a$`/100%/x\\y", R"("/a\\$\\`/100%%/x\\\\y" %f)"},
+  };
+  for (const ExecCase& c : cases) {
+    std::string exec;
+    ASSERT_TRUE(DesktopExecValue(c.path, exec)) << c.path;
+    EXPECT_EQ(exec, c.exec);
+  }
+  std::string exec;
+  EXPECT_FALSE(DesktopExecValue("/a\nb", exec));
+}
+
+}  // namespace

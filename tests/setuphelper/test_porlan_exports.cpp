@@ -1,0 +1,212 @@
+// The exports of libporlan.so, called through porlan-call the way a setup program calls them,
+// and what they wrote read back by the desktop's own tools (gio, xdg-mime,
+// desktop-file-validate) and by the player's side of the registry.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "desktop_sandbox.h"
+#include "platform/named_mutex.h"
+#include "setuphelper/file_types.h"
+#include "setuphelper/player_probe.h"
+#include "support/child_process.h"
+
+namespace {
+
+using setuphelpertest::Contents;
+using setuphelpertest::DesktopSandbox;
+using setuphelpertest::ReadFileText;
+using setuphelpertest::WriteFileText;
+
+struct Outcome {
+  int status = -1;  // exit status, -1 when it did not end normally
+  std::string output;
+};
+
+Outcome RunTool(const std::string& program, const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment) {
+  testsupport::ChildProcess child(program, arguments, environment);
+  Outcome outcome;
+  if (!child.Started()) return outcome;
+  for (std::string line; child.ReadLine(line, 30000);) outcome.output += line + "\n";
+  const int status = child.Wait();
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+Outcome RunTool(const std::string& program, const std::vector<std::string>& arguments, const DesktopSandbox& sandbox) {
+  return RunTool(program, arguments, sandbox.Environment());
+}
+
+std::string ContentType(const std::string& path, const DesktopSandbox& sandbox) {
+  const Outcome info = RunTool("gio", {"info", "-a", "standard::content-type", path}, sandbox);
+  const size_t at = info.output.find("standard::content-type: ");
+  if (at == std::string::npos) return "";
+  const size_t start = at + 24;
+  return info.output.substr(start, info.output.find('\n', start) - start);
+}
+
+// A stand-in player program in a folder whose name holds a blank and a quote: it writes its
+// own path and its arguments, one a line, into the fifo beside it.
+struct FakePlayer {
+  explicit FakePlayer(const DesktopSandbox& sandbox)
+      : folder(sandbox.Root() + "my \"player dir/"), path(folder + "TavoroPlayer"), fifo(sandbox.Root() + "launched") {
+    std::filesystem::create_directories(folder);
+    WriteFileText(path, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + fifo + "'\n");
+    chmod(path.c_str(), 0755);
+    mkfifo(fifo.c_str(), 0600);
+  }
+  std::string folder, path, fifo;
+};
+
+// The lines the fake player wrote, read until it closed the fifo or 30 s passed.
+std::vector<std::string> ReadLaunch(int fifo) {
+  std::string text;
+  for (;;) {
+    pollfd ready{fifo, POLLIN, 0};
+    if (poll(&ready, 1, 30000) <= 0) break;
+    char buffer[4096];
+    const ssize_t got = read(fifo, buffer, sizeof buffer);
+    if (got <= 0) {
+      if (got < 0 || !text.empty()) break;
+      continue;  // no writer yet
+    }
+    text.append(buffer, static_cast<size_t>(got));
+    if (std::count(text.begin(), text.end(), '\n') >= 2) break;
+  }
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(PorlanExports, SetQVTypesRegistersWithTheRegistryAndTheDesktop) {
+  DesktopSandbox sandbox;
+  FakePlayer player(sandbox);
+  const std::string mimeapps = sandbox.Config() + "/mimeapps.list";
+  WriteFileText(mimeapps, "[Default Applications]\ntext/html=firefox.desktop;\n\n[Added Associations]\naudio/x-tavoro=vlc.desktop;\n");
+
+  const Outcome first = RunTool("porlan-call", {"SetQVTypes", player.path}, sandbox);
+  ASSERT_EQ(first.status, 0);
+  EXPECT_EQ(first.output, "1\n");
+
+  struct TypeCase {
+    const char* name;
+    const char* type;
+  };
+  for (const TypeCase& c : {TypeCase{"a.vqt", "audio/x-tavoro-file"}, TypeCase{"a.qv1", "audio/x-tavoro-file"},
+                            TypeCase{"a.qsl", "audio/x-tavoro-file"}, TypeCase{"a.qvv", "audio/x-tavoro"},
+                            TypeCase{"a.qvvs", "audio/x-tavoro-secure"}}) {
+    WriteFileText(sandbox.Root() + c.name, "some content");
+    EXPECT_EQ(ContentType(sandbox.Root() + c.name, sandbox), c.type) << c.name;
+    EXPECT_EQ(RunTool("xdg-mime", {"query", "default", c.type}, sandbox).output, "tavoro-player.desktop\n") << c.type;
+    EXPECT_NE(RunTool("gio", {"mime", c.type}, sandbox).output.find(std::string(c.type) + "”: tavoro-player.desktop"),
+              std::string::npos)
+        << c.type;
+  }
+  const std::string entry = sandbox.Data() + "/applications/tavoro-player.desktop";
+  const Outcome validated = RunTool("desktop-file-validate", {entry}, sandbox);
+  EXPECT_EQ(validated.status, 0) << validated.output;
+  EXPECT_EQ(validated.output, "");
+  const std::string text = ReadFileText(mimeapps);
+  EXPECT_NE(text.find("text/html=firefox.desktop;\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Added Associations]\naudio/x-tavoro=vlc.desktop;\n"), std::string::npos) << text;
+
+  // The entry starts the program with the document as its one argument.
+  const int fifo = open(player.fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fifo, 0);
+  EXPECT_EQ(RunTool("gio", {"launch", entry, sandbox.Root() + "a.vqt"}, sandbox).status, 0);
+  EXPECT_EQ(ReadLaunch(fifo), (std::vector<std::string>{player.path, sandbox.Root() + "a.vqt"}));
+  close(fifo);
+
+  // The player's side reads the same rows as its own.
+  sandbox.Registry().Reload();
+  EXPECT_TRUE(setuphelper::IsTrackTypeOurs());
+  EXPECT_TRUE(setuphelper::IsQv1TypeOurs());
+  EXPECT_TRUE(setuphelper::IsVoucherTypeOurs());
+  EXPECT_FALSE(setuphelper::IsMp3TypeOurs());
+
+  const auto before = Contents(sandbox.Root());
+  EXPECT_EQ(RunTool("porlan-call", {"SetQVTypes", player.path}, sandbox).output, "1\n");
+  EXPECT_EQ(Contents(sandbox.Root()), before);
+}
+
+TEST(PorlanExports, SetMp3TypeMakesThePlayerTheDefaultButLeavesMp3FilesTyped) {
+  DesktopSandbox sandbox;
+  FakePlayer player(sandbox);
+  EXPECT_EQ(RunTool("porlan-call", {"SetMp3Type", player.path}, sandbox).output, "1\n");
+  WriteFileText(sandbox.Root() + "a.mp3", "some content");
+  EXPECT_EQ(ContentType(sandbox.Root() + "a.mp3", sandbox), "audio/mpeg");
+  EXPECT_EQ(RunTool("xdg-mime", {"query", "default", "audio/mpeg"}, sandbox).output, "tavoro-player.desktop\n");
+  sandbox.Registry().Reload();
+  EXPECT_TRUE(setuphelper::IsMp3TypeOurs());
+  EXPECT_FALSE(setuphelper::IsTrackTypeOurs());
+
+  // Registering the player's own types later keeps audio/mpeg in the entry.
+  EXPECT_EQ(RunTool("porlan-call", {"SetQVTypes", player.path}, sandbox).output, "1\n");
+  EXPECT_NE(ReadFileText(sandbox.Data() + "/applications/tavoro-player.desktop").find("audio/mpeg;"), std::string::npos);
+  EXPECT_EQ(RunTool("xdg-mime", {"query", "default", "audio/mpeg"}, sandbox).output, "tavoro-player.desktop\n");
+}
+
+TEST(PorlanExports, AFileThatCannotBeWrittenMakesTheCallFalse) {
+  struct BlockedCase {
+    const char* name;
+    const char* call;
+    bool blockRegistry;  // else the desktop's folder of entries
+  };
+  for (const BlockedCase& c : {BlockedCase{"desktop entries", "SetQVTypes", false},
+                               BlockedCase{"desktop entries, MP3", "SetMp3Type", false},
+                               BlockedCase{"registry", "SetQVTypes", true}, BlockedCase{"registry, MP3", "SetMp3Type", true},
+                               BlockedCase{"registry, Navigator", "RegisterWithNetscape", true}}) {
+    SCOPED_TRACE(c.name);
+    DesktopSandbox sandbox;
+    FakePlayer player(sandbox);
+    // A file where the folder should be.
+    const std::string blocker = sandbox.Root() + "blocker";
+    WriteFileText(blocker, "not a folder");
+    std::vector<std::string> environment = sandbox.Environment();
+    if (c.blockRegistry) {
+      environment.back() = "TAVORO_REGISTRY_DIR=" + blocker + "/registry/";
+    } else {
+      environment.front() = "XDG_DATA_HOME=" + blocker;
+    }
+    EXPECT_EQ(RunTool("porlan-call", {c.call, player.path}, environment).output, "0\n");
+  }
+}
+
+TEST(PorlanExports, PlayerRunningSeesAnotherProcessHoldingAnEditionsLock) {
+  DesktopSandbox sandbox;
+  for (const char* edition : setuphelper::kPlayerEditionNames) {
+    SCOPED_TRACE(edition);
+    {
+      testsupport::ChildProcess holder("mutex_holder", {edition}, sandbox.Environment());
+      std::string line;
+      ASSERT_TRUE(holder.ReadLine(line, 30000));
+      ASSERT_EQ(line, "created");
+      EXPECT_EQ(RunTool("porlan-call", {"playerRunning"}, sandbox).output, "1\n");
+    }
+    EXPECT_EQ(RunTool("porlan-call", {"playerRunning"}, sandbox).output, "0\n");
+    // The probe left no lock behind.
+    auto mutex = platform::NamedMutex::Create(edition);
+    ASSERT_TRUE(mutex);
+    EXPECT_FALSE(mutex->AlreadyExisted());
+  }
+}
+
+TEST(PorlanExports, PorlanCallRefusesBadNamesAndArguments) {
+  DesktopSandbox sandbox;
+  const std::vector<std::vector<std::string>> bad = {
+      {}, {"Nope"}, {"setqvtypes", "/x"}, {"SetQVTypes"}, {"SetQVTypes", "/a", "/b"}, {"playerRunning", "x"},
+  };
+  for (const auto& arguments : bad) {
+    const Outcome outcome = RunTool("porlan-call", arguments, sandbox);
+    EXPECT_EQ(outcome.status, 2) << (arguments.empty() ? "" : arguments[0]);
+    EXPECT_EQ(outcome.output, "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// Porlan's data-rate dialog as a real window under Xvfb: the X server's own tools find it by its
+// caption, read where it stands and whether it stays on top, capture it, and press its keys.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "platform/registry.h"
+#include "porlan_run.h"
+
+namespace {
+
+using setuphelpertest::DesktopSandbox;
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+// The first line a tool prints, or "" when it printed none within the bound.
+std::string FirstLine(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment) {
+  testsupport::ChildProcess tool(program, arguments, environment);
+  std::string line;
+  if (!tool.ReadLine(line, 30000)) line.clear();
+  tool.Kill();
+  tool.Wait();
+  return line;
+}
+
+std::map<std::string, int> Geometry(const std::string& window, const std::vector<std::string>& environment) {
+  testsupport::ChildProcess tool("xdotool", {"getwindowgeometry", "--shell", window}, environment);
+  std::map<std::string, int> values;
+  for (std::string line; tool.ReadLine(line, 30000);) {
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos) values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+  }
+  tool.Wait();
+  return values;
+}
+
+TEST(PorlanScreen, TheDataRateDialogIsCentredOnTopAndAnswersItsKeys) {
+  testsupport::ChildProcess server("Xvfb", {"-displayfd", "1", "-screen", "0", std::to_string(kScreenWidth) + "x" +
+                                                std::to_string(kScreenHeight) + "x24", "-nolisten", "tcp"});
+  ASSERT_TRUE(server.Started()) << "Xvfb is installed by scripts/setup";
+  std::string display;
+  ASSERT_TRUE(server.ReadLine(display, 20000));
+  const std::vector<std::string> x11{"DISPLAY=:" + display};
+
+  struct Case {
+    const char* key;
+    const char* result;
+    uint32_t stored;
+  };
+  for (const Case& c : {Case{"Escape", "12", 24}, Case{"Return", "1", 20}}) {
+    SCOPED_TRACE(c.key);
+    DesktopSandbox sandbox;
+    std::vector<std::string> environment = sandbox.Environment();
+    environment.insert(environment.end(), {"DISPLAY=:" + display, "QT_QPA_PLATFORM=xcb"});
+    testsupport::ChildProcess porlan(platform::GetProgramFolder() + "porlan-call", {"PromptForDataRate"}, environment);
+
+    const std::string window =
+        FirstLine("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Choose Data Streaming Rate$"}, x11);
+    ASSERT_FALSE(window.empty());
+    auto geometry = Geometry(window, x11);
+    EXPECT_NEAR(geometry["X"], (kScreenWidth - geometry["WIDTH"]) / 2, 1);
+    EXPECT_NEAR(geometry["Y"], (kScreenHeight - geometry["HEIGHT"]) / 2, 1);
+    EXPECT_NE(FirstLine("xprop", {"-id", window, "_NET_WM_STATE"}, x11).find("_NET_WM_STATE_ABOVE"), std::string::npos);
+
+    // The capture shows the dialog's own face: light, with dark text in it.
+    const std::string shot = sandbox.Root() + "dialog.png";
+    testsupport::ChildProcess capture("import", {"-display", ":" + display, "-window", window, "png:" + shot}, x11);
+    capture.Wait();
+    QImage image(QString::fromStdString(shot));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), geometry["WIDTH"]);
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 80;
+    EXPECT_GT(dark, 200);
+    EXPECT_GT(qGray(image.pixel(2, image.height() / 2)), 150);
+
+    testsupport::ChildProcess press("xdotool", {"windowfocus", "--sync", window, "key", c.key}, x11);
+    press.Wait();
+    std::string result;
+    ASSERT_TRUE(porlan.ReadLine(result, 30000));
+    EXPECT_EQ(result, c.result);
+    porlan.Wait();
+    sandbox.Registry().Reload();
+    auto key = platform::RegistryKey::Open(platform::RegistryRoot::CurrentUser, "Software\\Tavoro Audio\\Tavoro MusicPlayer\\Settings");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->QueryDword("Streaming Bandwidth"), c.stored);
+  }
+  server.Kill();
+  server.Wait();
+}
+
+}  // namespace
