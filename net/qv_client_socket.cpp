@@ -240,7 +240,6 @@ int CQVClientSocket::SendResume() {
   m_userStopped = false;
   if (!SendFrame(EncodePlayRequest(kQvPlayResume))) return 0;
   ShowWaitingStatus();
-  ArmMediaWatch();
   return 1;
 }
 
@@ -263,7 +262,6 @@ int CQVClientSocket::SendPosition(uint32_t positionMs) {
   ResetCounters();
   if (!SendFrame(EncodePlayRequest(positionMs))) return 0;
   ShowWaitingStatus();
-  ArmMediaWatch();
   return 1;
 }
 
@@ -541,6 +539,11 @@ void CQVClientSocket::ReceiveMediaData() {
     }
     if (span == nullptr) {
       m_pausedForRoom = true;
+      // A full buffer holds all the prebuffer it can.
+      if (m_prebufferPending && m_accept) {
+        m_prebufferPending = false;
+        m_owner->OnPlaying();
+      }
       return;
     }
     const int n = Receive(span, want);
@@ -553,8 +556,10 @@ void CQVClientSocket::ReceiveMediaData() {
     if (intoSink) {
       m_mediaBytes += static_cast<uint32_t>(n);
       m_bytesToGo -= static_cast<uint32_t>(n);
-      m_lastMediaTick = platform::TickCountMs();
+      // The watch for media that stops begins with the media itself.
+      ArmMediaWatch();
       m_sink->CommitWrite(static_cast<size_t>(n));
+      BeginCollecting();
       if (m_bytesToGo <= 2) {
         m_sessionOver = true;
         StopMediaWatch();
@@ -570,11 +575,15 @@ void CQVClientSocket::ReceiveMediaData() {
 void CQVClientSocket::FinishMediaFrame() {
   ++m_mediaFrames;
   BeginStep(kStateFrameHeader, kQvFrameHeaderSize);
-  if (m_firstFrame && m_accept) {
-    m_prebufferPending = true;
-    m_firstFrame = false;
-    m_owner->OnCollecting();
-  }
+}
+
+void CQVClientSocket::BeginCollecting() {
+  // At the first bytes, not at the end of the first frame: a frame larger than the buffer can
+  // only be taken whole once the owner has linked the buffer's consumer.
+  if (!m_firstFrame || !m_accept) return;
+  m_prebufferPending = true;
+  m_firstFrame = false;
+  m_owner->OnCollecting();
 }
 
 void CQVClientSocket::CheckPrebuffer() {

@@ -131,6 +131,7 @@ class CQVClientSocket : public CQVSocket {
   void ReceiveMediaHeader();
   void ReceiveMediaData();
   void FinishMediaFrame();
+  void BeginCollecting();
   void CheckPrebuffer();
   void HandleMessage(uint16_t type, std::span<const uint8_t> payload);
   void HandleReady(std::span<const uint8_t> payload);
