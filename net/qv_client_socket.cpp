@@ -28,6 +28,8 @@ constexpr long kAllEvents = FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT
 constexpr long kAsyncEvents = FD_READ | FD_CONNECT | FD_CLOSE;
 // Scratch for media that is received and dropped, taken in pieces of at most this size.
 constexpr int32_t kScratchPiece = 65536;
+// The most one receive pass takes before it lets the event loop run.
+constexpr size_t kPassBudget = 1 << 20;
 
 uint32_t ReadU32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
@@ -407,6 +409,7 @@ int CQVClientSocket::ReceiveStep(uint8_t* buffer) {
   if (n > 0) {
     m_readOffset += n;
     m_toRead -= n;
+    m_roundBytes += static_cast<size_t>(n);
   }
   return n;
 }
@@ -420,6 +423,17 @@ void CQVClientSocket::OnReceive(int) {
 }
 
 void CQVClientSocket::ReceivePass() {
+  // Rounds of the steps go on while bytes come, up to a budget: every notification costs a trip
+  // through the event loop, and the user-interface thread must not be held for long.
+  size_t budget = kPassBudget;
+  do {
+    m_roundBytes = 0;
+    ReceiveRound();
+    budget -= std::min(budget, m_roundBytes);
+  } while (m_roundBytes > 0 && budget > 0 && m_state != kStateStopped && !m_pausedForRoom);
+}
+
+void CQVClientSocket::ReceiveRound() {
   if (m_state == kStateStopped) return;
   if (m_state == kStateHttpStatus) {
     ReceiveHttpStatus();
@@ -464,6 +478,7 @@ void CQVClientSocket::ReceiveHttpLine() {
     if (QVSocketLastError() != ws::WSAEWOULDBLOCK) m_state = kStateStopped;
     return;
   }
+  if (n > 0) ++m_roundBytes;
   if (n == 0 || byte != '\n') return;
   m_window->StopTimer(kTimerFrontEnd);
   BeginStep(kStateFrameHeader, kQvFrameHeaderSize);
@@ -553,6 +568,7 @@ void CQVClientSocket::ReceiveMediaData() {
     }
     m_toRead -= n;
     m_readOffset += n;
+    m_roundBytes += static_cast<size_t>(n);
     if (intoSink) {
       m_mediaBytes += static_cast<uint32_t>(n);
       m_bytesToGo -= static_cast<uint32_t>(n);
