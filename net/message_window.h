@@ -12,7 +12,7 @@
 
 namespace net {
 
-class CNetMessageWindow : private platform::WindowProcedure {
+class CNetMessageWindow final : private platform::WindowProcedure {
  public:
   // onPosted(id) for every Post, onTimer(id) for every expiry of a running timer.
   CNetMessageWindow(std::function<void(unsigned)> onPosted, std::function<void(unsigned)> onTimer);

@@ -84,6 +84,7 @@ class CNetAudioSource : public engine::CSourceElement, public CQVClientOwner {
   int IsAwaitingReply() override { return IsWaitingForServer(); }
   void SetAwaitingReply(int flag) override { SetWaitingForServer(flag); }
   void GetStreamStats(CStreamStats* stats);
+  using engine::CSourceElement::GetStreamStats;
   int IsWaitingForServer() const { return m_waiting.load() ? 1 : 0; }
   int HasSealtoneMarks() const { return 0; }
 

@@ -142,6 +142,11 @@ TEST_F(ServerTrackTest, TransportSendsTheRequestValues) {
   EXPECT_EQ(player.Play(), 0);  // resumes
   player.Seek(1500);
   ASSERT_TRUE(PumpUntil([&] { return source->GetSocket()->GetPosition() == 1500; }));
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const ClientFrame& f : ClientFrames(server))
+      if (f.type == 2 && f.payload == "000005dc") return true;
+    return false;
+  }));
   player.Stop();
   ASSERT_TRUE(PumpUntil([&] {
     auto frames = ClientFrames(server);
