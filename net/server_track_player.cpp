@@ -23,6 +23,7 @@ namespace {
 // Posted to the player's own thread by reports of other threads.
 constexpr unsigned kStopSource = 1;
 constexpr unsigned kStopAfterOutputFailure = 2;
+constexpr unsigned kOutputFormat = 3;
 
 constexpr uint32_t kRingThreshold = kServerTrackRingBytes / 2;
 constexpr size_t kMaxRelayName = 259;
@@ -236,6 +237,11 @@ void CServerTrackPlayer::StartDecoding() {
   if (!m_net) return;
   const uint32_t start = m_net->GetStartPosition();
   const uint32_t duration = static_cast<uint32_t>(std::max(0, m_net->GetDuration()));
+  // What the decode thread needs of the stream is taken here, before the decoder starts: the
+  // source's own state belongs to this thread.
+  GetCurrentSongFileInfo(&m_streamFormat);
+  m_streamStart = start;
+  m_streamDuration = duration;
   if (m_decoder) {
     m_decoder->SetStartTime(0);
     m_decoder->SetEndTime(duration > start ? duration - start : 0);
@@ -261,14 +267,13 @@ void CServerTrackPlayer::StartDecoding() {
 void CServerTrackPlayer::OpenOutputFromDecoder() {
   // On the decode thread, when the decoder's first output arrives.
   if (!m_renderer || !m_decoder || !m_net || m_outputOpen) return;
-  engine::CMediaFormat format;
-  GetCurrentSongFileInfo(&format);
+  engine::CMediaFormat format = m_streamFormat;
   m_decoder->GetOutputFormat(&format);
   const uint32_t bytesPerSecond = format.GetSampleRate() * format.GetChannels() * format.GetBytesPerSample();
   if (bytesPerSecond > 0) m_decoder->SetStartThreshold(bytesPerSecond);
   const uint32_t seconds = m_ring && bytesPerSecond > 0 ? static_cast<uint32_t>(m_ring->GetCapacity() / bytesPerSecond) : 2;
-  const uint32_t start = m_net->GetStartPosition();
-  const uint32_t duration = static_cast<uint32_t>(std::max(0, m_net->GetDuration()));
+  const uint32_t start = m_streamStart;
+  const uint32_t duration = m_streamDuration;
   m_positionOffset = start;
   m_renderer->SetStartTime(start);
   m_renderer->SetPlayLength(duration > start ? duration - start : 0);
@@ -280,7 +285,9 @@ void CServerTrackPlayer::OpenOutputFromDecoder() {
     return;
   }
   m_outputOpen = true;
-  m_net->SetStreamFormat(0, &format);
+  // The source learns the format on its own thread.
+  m_outputFormat = format;
+  if (m_window) m_window->Post(kOutputFormat);
 }
 
 void CServerTrackPlayer::OnElementRunState(engine::CMediaElement* element) {
@@ -315,6 +322,8 @@ void CServerTrackPlayer::OnPosted(unsigned id) {
     if (!m_playing && m_net) m_net->Stop();
   } else if (id == kStopAfterOutputFailure) {
     if (m_playing || m_prepared) StopChain(true);
+  } else if (id == kOutputFormat) {
+    if (m_net && m_outputOpen) m_net->SetStreamFormat(0, &m_outputFormat);
   }
 }
 

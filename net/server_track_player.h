@@ -14,6 +14,7 @@
 
 #include <atomic>
 
+#include "engine/media_format.h"
 #include "media/local_player.h"
 #include "net/stream_stats.h"
 
@@ -134,4 +135,10 @@ class CServerTrackPlayer : public media::CLocalPlayer {
   uint32_t m_resume[3] = {};
   std::string m_partialPath;
   uint32_t m_bufferMs = 2000;
+  // Written on this thread before the decoder starts, read by its thread when its output comes.
+  engine::CMediaFormat m_streamFormat;
+  uint32_t m_streamStart = 0;
+  uint32_t m_streamDuration = 0;
+  // Written by the decode thread once the output opened, read here after the posted call.
+  engine::CMediaFormat m_outputFormat;
 };

@@ -23,6 +23,9 @@ namespace {
 
 using namespace nettest;
 
+// Bound of every wait: generous, so that a loaded machine (or a sanitizer build) meets it.
+constexpr int kWaitMs = 20000;
+
 std::string WelcomeTrack() { return (fs::path(TAVORO_TEST_DATA) / ".." / ".." / "resources" / "Welcome.qv1").string(); }
 
 // The owner of the player: records its reports (all on this thread or posted here).
@@ -137,21 +140,21 @@ TEST_F(ServerTrackTest, TransportSendsTheRequestValues) {
   ASSERT_EQ(player.Open(Locator(server)), 0);
   ASSERT_EQ(player.Play(), 0);
   CNetAudioSource* source = player.GetNetSource();
-  ASSERT_TRUE(PumpUntil([&] { return player.GetPosition() > 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return player.GetPosition() > 0; }, kWaitMs));
   EXPECT_EQ(player.Pause(), 0);
   EXPECT_EQ(player.Play(), 0);  // resumes
   player.Seek(1500);
-  ASSERT_TRUE(PumpUntil([&] { return source->GetSocket()->GetPosition() == 1500; }));
+  ASSERT_TRUE(PumpUntil([&] { return source->GetSocket()->GetPosition() == 1500; }, kWaitMs));
   ASSERT_TRUE(PumpUntil([&] {
     for (const ClientFrame& f : ClientFrames(server))
       if (f.type == 2 && f.payload == "000005dc") return true;
     return false;
-  }));
+  }, kWaitMs));
   player.Stop();
   ASSERT_TRUE(PumpUntil([&] {
     auto frames = ClientFrames(server);
     return !frames.empty() && frames.back().type == 2 && frames.back().payload == "ffffffff";
-  }));
+  }, kWaitMs));
   std::vector<std::string> requests;
   for (const ClientFrame& f : ClientFrames(server)) requests.push_back(std::to_string(f.type) + ":" + f.payload.substr(0, 8));
   // Connect, ready ack, start at 0 (sent as 1), play at the position the server answered, pause,
