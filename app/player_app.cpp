@@ -15,6 +15,7 @@
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
+#include "net/net_texts.h"
 #include "platform/file_system.h"
 #include "platform/instance_handover.h"
 #include "platform/named_mutex.h"
@@ -96,6 +97,8 @@ bool CTavoroMusicPlayerApp::InitInstance() {
   SetFaceplateManager(m_faceplates.get());
   SetFaceplateBitmaps(m_faceplates.get());
   m_faceplates->SelectFaceplate(GetProfileString("Settings", "V5 Default Faceplate", "TavoroMusicPlayer"));
+  // The network code's texts come from the program's strings.
+  net::SetStringLoader([](uint32_t id, std::string& text) { return framework::LoadString(id, text); });
   m_vendor = ReadVendorNumber();
   WM_PLAYER_COMMAND_LINE = platform::RegisterWindowMessage(kInstanceName);
   if (WM_PLAYER_COMMAND_LINE == 0) {

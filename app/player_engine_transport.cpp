@@ -17,6 +17,7 @@
 #include "framework/sys_colors.h"
 #include "framework/resource/resource_module.h"
 #include "framework/wnd.h"
+#include "net/server_wait.h"
 #include "platform/clock.h"
 #include "platform/shell_open.h"
 #include "resources/resource.h"
@@ -26,7 +27,6 @@ namespace app {
 namespace {
 
 constexpr int kSourceStream = 2;
-constexpr uint32_t kServerWaitMs = 30000;
 constexpr int kBlinkTicks = 5;
 
 // A deadline of the tick clock has passed (readings compared by unsigned subtraction).
@@ -169,7 +169,7 @@ void CPlayerEngine::OnTimer() {
   if (!m_media->IsAwaitingReply()) {
     m_serverWaitDeadline = 0;
   } else if (m_serverWaitDeadline == 0) {
-    m_serverWaitDeadline = now + kServerWaitMs;
+    m_serverWaitDeadline = now + net::ServerWaitMs();
   } else if (Passed(now, m_serverWaitDeadline)) {
     Stop();
     m_serverWaitDeadline = 0;

@@ -33,6 +33,11 @@ Scripts (each applies to every session):
   --frame-bytes N        audio bytes per media frame (default 4096)
   --media-bytes N        media bytes of the made-up track (default 65536)
   --close-at-end         close the connection after the last media frame
+  --stall-after-type T   as --stall-after, after the first frame of message type T (0x1002...)
+  --drop-after-type T    as --drop-after, after the first frame of message type T
+  --reset                end a dropped connection with a reset (RST) in place of FIN
+  --codec-config         describe the streamed song file's codec configuration as a data block
+                         (QVS_ITEM kind 4), as a player needs it to decode the stream
   --log FILE             one JSON line per client frame and per HTTP request
 """
 import argparse
@@ -65,6 +70,7 @@ class SongFile:
     def __init__(self, offset, chunk, codec, flags, channels, rate, audio):
         self.offset, self.chunk, self.codec, self.flags = offset, chunk, codec, flags
         self.channels, self.rate, self.audio = channels, rate, audio
+        self.config = None  # the codec configuration, sent as the data block
 
 
 class Track:
@@ -122,13 +128,32 @@ class Track:
                 flags = struct.unpack_from(">H", chunk, 78)[0]
                 seek_count, seek_at = struct.unpack_from(">II", chunk, 80)
                 start = struct.unpack_from(">I", chunk, seek_at)[0] if seek_count and seek_at + 8 <= length else 88
-                track.songs.append(SongFile(offset, chunk, sub, flags, channels, rate, chunk[start:]))
+                data_length = struct.unpack_from(">I", chunk, 68)[0]
+                audio = chunk[start:start + data_length] if 0 < data_length <= length - start else chunk[start:]
+                song = SongFile(offset, chunk, sub, flags, channels, rate, audio)
+                song.config = Track.codec_config(chunk, flags)
+                track.songs.append(song)
                 if seek_count and seek_at + 8 * seek_count <= length:
                     last_time = struct.unpack_from(">I", chunk, seek_at + 8 * (seek_count - 1) + 4)[0]
                     track.duration = max(track.duration, last_time)
         if track.duration == 0:
             track.duration = 1000
         return track
+
+    @staticmethod
+    def codec_config(chunk, flags):
+        """The codec configuration among a song file's extra records (type 4), or None."""
+        if not flags & 0x8000 or len(chunk) < 92:
+            return None
+        at, floor = struct.unpack_from(">I", chunk, 88)[0], 0
+        while at and floor <= at and at + 12 <= len(chunk):
+            record_type, size, following = struct.unpack_from(">HxxII", chunk, at)
+            if at + 12 + size > len(chunk):
+                return None
+            if record_type == 4:
+                return chunk[at + 12:at + 12 + size]
+            floor, at = at + 12 + size, following
+        return None
 
     def streamed_song(self):
         entire = [s for s in self.songs if not s.flags & 1]
@@ -170,6 +195,8 @@ class Session:
         self.ended_stream = False
         self.refused = False      # a status answered the session request: nothing more is sent
         self.pending_start = None
+        self.stall_after = state.options.stall_after
+        self.drop_after = state.options.drop_after
 
     def run(self):
         self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -196,7 +223,7 @@ class Session:
                 self.close()
 
     def stalled(self):
-        limit = self.options.stall_after
+        limit = self.stall_after
         return limit is not None and self.sent >= limit
 
     def streaming(self):
@@ -214,10 +241,10 @@ class Session:
         size = len(self.outbox)
         if self.options.segment:
             size = min(size, self.options.segment)
-        if self.options.stall_after is not None:
-            size = min(size, self.options.stall_after - self.sent)
-        if self.options.drop_after is not None:
-            size = min(size, self.options.drop_after - self.sent)
+        if self.stall_after is not None:
+            size = min(size, self.stall_after - self.sent)
+        if self.drop_after is not None:
+            size = min(size, self.drop_after - self.sent)
         try:
             written = self.connection.send(bytes(self.outbox[:size])) if size > 0 else 0
         except OSError:
@@ -225,18 +252,31 @@ class Session:
             return
         del self.outbox[:written]
         self.sent += written
-        if self.options.drop_after is not None and self.sent >= self.options.drop_after:
+        if self.drop_after is not None and self.sent >= self.drop_after:
             self.close()
 
     def close(self):
         if not self.closed:
             self.closed = True
+            if self.options.reset:
+                # A reset in place of the orderly end: no linger, the peer sees RST.
+                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                self.connection.close()
+                return
             try:
                 self.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
 
     def queue(self, data):
+        # A limit named by a message type falls at the end of the first frame of that type.
+        if len(data) >= 4 and data[0] == 1:
+            message_type = struct.unpack_from(">H", data, 2)[0]
+            end = self.sent + len(self.outbox) + len(data)
+            if self.options.stall_after_type == message_type and self.stall_after is None:
+                self.stall_after = end
+            if self.options.drop_after_type == message_type and self.drop_after is None:
+                self.drop_after = end
         if self.options.delay:
             self.next_frame_time = time.monotonic() + self.options.delay / 1000.0
         self.outbox += data
@@ -376,6 +416,8 @@ class Session:
         for number, value, picture in self.track.pictures:
             self.queue(frame(QVS_ITEM, struct.pack(">HHH", 5, number, value) + bytes(2) + picture))
         song = self.song
+        if options.codec_config and song and song.config is not None:
+            self.queue(frame(QVS_ITEM, struct.pack(">HHH", 4, 0, 0) + bytes(2) + song.config))
         total = len(song.audio) if song else 0
         rate = len(song.audio) * 8 // max(1, self.track.duration) if song else 0
         self.queue(frame(QVS_READY, struct.pack(">IIIHHHHIIBB", 0, self.track.duration, total, 0, 0, 0, 0, rate,
@@ -499,6 +541,10 @@ def main():
     parser.add_argument("--frame-bytes", type=int, default=4096)
     parser.add_argument("--media-bytes", type=int, default=65536)
     parser.add_argument("--close-at-end", action="store_true")
+    parser.add_argument("--codec-config", action="store_true")
+    parser.add_argument("--stall-after-type", type=lambda text: int(text, 0))
+    parser.add_argument("--drop-after-type", type=lambda text: int(text, 0))
+    parser.add_argument("--reset", action="store_true")
     parser.add_argument("--log")
     options = parser.parse_args()
 

@@ -1,0 +1,199 @@
+// netplay against the test delivery server, a separate process on loopback: a server track
+// streamed through the server-track player into a WAV file must equal the local decode of the
+// same track file (mediaconv --native) sample for sample, over every road (direct, relay, HTTP
+// front end, rollover); and each fault of the server ends with its engine code or time-out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/registry_sandbox.h"
+#include "tests/net/delivery_server_process.h"
+
+namespace {
+
+using namespace nettest;
+
+std::string Netplay() { return tavoro_sibling_program("netplay"); }
+std::string Mediaconv() { return tavoro_sibling_program("mediaconv"); }
+std::string WelcomeTrack() { return (fs::path(TAVORO_TEST_DATA) / ".." / ".." / "resources" / "Welcome.qv1").string(); }
+
+// The PCM frames of a WAV file (the bytes after the "data" header).
+std::vector<uint8_t> WavData(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string marker = "data";
+  auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+  if (at == bytes.end() || bytes.end() - at < 8) return {};
+  return std::vector<uint8_t>(at + 8, bytes.end());
+}
+
+// The local decode of the Welcome track, made once.
+const std::vector<uint8_t>& LocalDecode() {
+  static const std::vector<uint8_t> pcm = [] {
+    const fs::path out = TempDir() / "local.wav";
+    RunResult run = RunProgram(Mediaconv(), {"--native", WelcomeTrack(), out.string()});
+    EXPECT_EQ(run.status, 0);
+    return WavData(out);
+  }();
+  return pcm;
+}
+
+bool Contains(const Lines& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class NetplayTest : public ::testing::Test {
+ protected:
+  // netplay with its profile in the sandbox; the output file in the temp folder.
+  RunResult Play(std::vector<std::string> arguments, const std::string& out = "out.wav") {
+    m_out = TempDir() / (std::to_string(++s_runs) + out);
+    arguments.push_back(m_out.string());
+    return RunProgram(Netplay(), arguments, 30000);
+  }
+  std::vector<uint8_t> Output() const { return WavData(m_out); }
+
+  testsupport::RegistrySandbox m_registry;
+  fs::path m_out;
+  static inline int s_runs = 0;
+};
+
+std::string Stream(const DeliveryServer& server, const std::string& host = "127.0.0.1") {
+  return "qvv://" + host + ":" + server.Delivery() + "/1/welcome";
+}
+std::string HttpStream(const DeliveryServer& server) {
+  return "http://127.0.0.1:" + server.Http() + "/front/qvv</proxy>127.0.0.1:" + server.Delivery() + "|1|welcome";
+}
+
+TEST_F(NetplayTest, StreamEqualsTheLocalDecodeOnEveryRoad) {
+  DeliveryServer server({"--track", WelcomeTrack(), "--codec-config"});
+  ASSERT_NE(server.delivery, 0);
+  ASSERT_FALSE(LocalDecode().empty());
+  struct Road {
+    const char* name;
+    std::vector<std::string> arguments;
+  };
+  const std::vector<Road> roads = {
+      {"direct", {"--set", "Protocol=0", Stream(server)}},
+      // The relay takes the connection; the locator's host is never contacted.
+      {"relay",
+       {"--set", "Protocol=0", "--set", "Use Proxy=2", "--set", "Proxy Name=127.0.0.1", "--set",
+        "Proxy Port=" + server.Relay(), Stream(server, "10.255.255.1")}},
+      {"front end", {"--set", "Use Proxy=0", HttpStream(server)}},
+      // Nothing listens on port 1: -38 rolls over to the HTTP locator once.
+      {"rollover", {"--set", "Protocol=0", "--alternate", HttpStream(server), "qvv://127.0.0.1:1/1/welcome"}},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    RunResult run = Play(road.arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(Contains(run.lines, "finished"));
+    EXPECT_EQ(Contains(run.lines, "rollover"), std::string(road.name) == "rollover");
+    EXPECT_TRUE(Output() == LocalDecode());
+  }
+}
+
+TEST_F(NetplayTest, EachServerFaultEndsWithItsCode) {
+  struct Fault {
+    std::vector<std::string> script;
+    bool http;
+    std::string line;  // the line the run must print
+  };
+  const std::vector<Fault> faults = {
+      {{"--http-status", "404"}, true, "error -69"},
+      {{"--http-silence"}, true, "error -69"},
+      // A status line of 13 bytes whose line feed lies inside them: the line never ends.
+      {{"--http-line", "HTTP/1.0 200\\n"}, true, "error -69"},
+      {{"--refuse", "16"}, false, "error -50"},
+      {{"--refuse", "3"}, false, "error -35"},
+      {{"--status", "4"}, false, "error -37"},
+      {{"--status", "5"}, false, "error -38"},
+      {{"--bad-marker"}, false, "timeout"},
+      {{"--bad-length"}, false, "timeout"},
+      {{"--silence"}, false, "timeout"},
+      // Silence while the track is described, or before the media begins, ends in the wait.
+      {{"--stall-after-type", "0x1001"}, false, "timeout"},
+      {{"--stall-after-type", "0x1002"}, false, "timeout"},
+      {{"--stall-after-type", "0x1006"}, false, "timeout"},
+      // Media that stops, or a connection that ends, with bytes due cuts the stream off.
+      {{"--stall-after-type", "0x100A"}, false, "error -49"},
+      {{"--drop-after-type", "0x100A"}, false, "error -49"},
+      {{"--drop-after-type", "0x100A", "--reset"}, false, "error -49"},
+      {{"--drop-after-type", "0x1002"}, false, "error -49"},
+      {{"--drop-after", "5"}, false, "error -49"},
+      {{"--status", "14"}, false, "error -33"},
+      {{"--status", "19"}, false, "error -49"},
+      {{"--status", "29"}, false, "error -31"},
+  };
+  for (const Fault& fault : faults) {
+    std::vector<std::string> script = fault.script;
+    script.insert(script.begin(), {"--track", WelcomeTrack(), "--codec-config"});
+    DeliveryServer server(script);
+    ASSERT_NE(server.delivery, 0);
+    SCOPED_TRACE(script.back() + " " + fault.line);
+    RunResult run = Play({"--set", "Protocol=0", "--wait", "800", fault.http ? HttpStream(server) : Stream(server)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Contains(run.lines, fault.line)) << (run.lines.empty() ? "" : run.lines.back());
+    EXPECT_FALSE(Contains(run.lines, "finished"));
+  }
+}
+
+TEST_F(NetplayTest, UnreachableServerWithoutAlternateReports38) {
+  RunResult run = Play({"--set", "Protocol=0", "--wait", "800", "qvv://127.0.0.1:1/1/welcome"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Contains(run.lines, "error -38"));
+  EXPECT_FALSE(Contains(run.lines, "rollover"));
+}
+
+TEST_F(NetplayTest, EveryServerStatusMapsToItsEngineCode) {
+  const std::vector<std::pair<int, int>> statuses = {{1, -35}, {2, -35}, {3, -36},  {4, -37},  {5, -38},  {6, -39},
+                                                     {7, -40}, {8, -41}, {9, -42},  {10, -43}, {11, -44}, {12, -45},
+                                                     {13, -46}, {15, -47}, {16, -50}, {18, -48}};
+  for (const auto& [status, code] : statuses) {
+    DeliveryServer server({"--status", std::to_string(status)});
+    ASSERT_NE(server.delivery, 0);
+    RunResult run = Play({"--set", "Protocol=0", "--wait", "3000", Stream(server)});
+    EXPECT_EQ(run.status, 1) << status;
+    EXPECT_TRUE(Contains(run.lines, "error " + std::to_string(code))) << status;
+  }
+}
+
+TEST_F(NetplayTest, AnUnknownStatusShowsTheServersTextCutTo479Characters) {
+  const std::string text(600, 'x');
+  DeliveryServer server({"--status", "77", "--status-text", text});
+  ASSERT_NE(server.delivery, 0);
+  RunResult run = Play({"--set", "Protocol=0", "--wait", "3000", Stream(server)});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Contains(run.lines, "message \\nServer Error 77: " + std::string(479, 'x') + " "));
+  for (const std::string& line : run.lines) EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
+}
+
+TEST_F(NetplayTest, StreamsThatArriveOddlyStillPlayWhole) {
+  struct Shape {
+    const char* name;
+    std::vector<std::string> script;
+  };
+  const std::vector<Shape> shapes = {
+      {"byte by byte", {"--segment", "1"}},
+      // Frames larger than the 5000-byte queue of 20 kbit/s and 2000 ms are taken in pieces.
+      {"65528-byte frames", {"--frame-bytes", "65528"}},
+      {"the front end dribbles", {"--segment", "3"}},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    std::vector<std::string> script = shape.script;
+    script.insert(script.begin(), {"--track", WelcomeTrack(), "--codec-config"});
+    DeliveryServer server(script);
+    ASSERT_NE(server.delivery, 0);
+    RunResult run = Play({"--set", "Protocol=0", "--set", "Streaming Bandwidth=20", "--set", "Buffer MS=2000",
+                          std::string(shape.name) == "the front end dribbles" ? HttpStream(server) : Stream(server)});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(Output() == LocalDecode());
+  }
+}
+
+}  // namespace
