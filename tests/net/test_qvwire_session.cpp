@@ -80,8 +80,12 @@ TEST(QvwireSession, StartValuesChooseWhatFollows) {
     ASSERT_GE(run.lines.size(), 2u + c.prefixes.size()) << c.value1;
     for (size_t i = 0; i < c.prefixes.size(); ++i)
       EXPECT_TRUE(run.lines[2 + i].starts_with(c.prefixes[i])) << c.value1 << "," << c.value2 << ": " << run.lines[2 + i];
-    if (c.value1 == 1 && c.prefixes[0] == "100c ") EXPECT_EQ(Field(run.lines[2], "offset"), 2500);
-    if (c.prefixes[0] == "1003 ") EXPECT_EQ(Field(run.lines[2], "code"), 8);
+    if (c.value1 == 1 && c.prefixes[0] == "100c ") {
+      EXPECT_EQ(Field(run.lines[2], "offset"), 2500);
+    }
+    if (c.prefixes[0] == "1003 ") {
+      EXPECT_EQ(Field(run.lines[2], "code"), 8);
+    }
   }
 }
 
