@@ -41,7 +41,7 @@ void CNetAudioSource::OnStreamTotal(uint32_t) {}
 void CNetAudioSource::OnCollecting() {}
 void CNetAudioSource::OnPlaying() {}
 void CNetAudioSource::OnStreamEnd() {}
-void CNetAudioSource::OnServerIdle() {}
+void CNetAudioSource::OnServerIdle() { OnDownloadConnectionEnded(); }
 void CNetAudioSource::OnServerStatus() {}
 void CNetAudioSource::OnReady() {}
 void CNetAudioSource::StartRtp() {}

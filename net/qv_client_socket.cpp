@@ -19,12 +19,9 @@ int CQVClientSocket::SendResume() { return 0; }
 int CQVClientSocket::SendStart(uint32_t) { return 0; }
 int CQVClientSocket::SendPosition(uint32_t) { return 0; }
 int CQVClientSocket::SendReadyAck() { return 0; }
-int CQVClientSocket::SendDownloadStart(uint32_t) { return 0; }
-int CQVClientSocket::SendDownloadStop(uint32_t) { return 0; }
 void CQVClientSocket::GetStreamStats(CStreamStats* stats) const { *stats = {}; }
 int CQVClientSocket::GetSongFileInfo(engine::CMediaFormat*) const { return 0; }
 void CQVClientSocket::ResumeReceive() {}
-bool CQVClientSocket::SetBlocking(bool) { return false; }
 int CQVClientSocket::MapServerError(uint32_t) { return net::kErrUnknownServerStatus; }
 void CQVClientSocket::OnReceive(int) {}
 void CQVClientSocket::OnConnect(int) {}
