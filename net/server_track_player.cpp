@@ -34,8 +34,6 @@ void CServerTrackPlayer::OnElementError(engine::CMediaElement* element, int code
   CMediaNode::OnElementError(element, code);
 }
 int CServerTrackPlayer::GetContentType(int*) { return engine::kErrMissing; }
-int CServerTrackPlayer::GetResumeFilePath(std::string*) { return -16; }
-int CServerTrackPlayer::OpenFromTrackFile(const std::string&) { return engine::kErrFileOpenFailed; }
 int CServerTrackPlayer::GetStreamStats(CStreamStats* stats) {
   *stats = {};
   return 0;
@@ -51,4 +49,3 @@ void CServerTrackPlayer::BuildDecoderChain() {}
 void CServerTrackPlayer::OpenOutputFromDecoder() {}
 void CServerTrackPlayer::ReleaseChain(bool) {}
 int CServerTrackPlayer::StopChain() { return 0; }
-void CServerTrackPlayer::FindPartialDownload(const std::string&) {}
