@@ -261,7 +261,12 @@ void CNetAudioSource::FailDownload(int code) {
 }
 
 void CNetAudioSource::OnDownloadConnectionEnded() {
-  if (m_download && m_download->IsWriting() && !m_download->IsFinished()) FailDownload(net::kErrDownloadNetwork);
+  if (m_download && m_download->IsWriting() && !m_download->IsFinished()) {
+    FailDownload(net::kErrDownloadNetwork);
+  } else if (m_downloadSession && !(m_download && m_download->IsFinished())) {
+    // A session whose connection ended before its file was begun cannot go on either.
+    ReportError(net::kErrDownloadNetwork);
+  }
 }
 
 void CNetAudioSource::WatchDownload() {
