@@ -37,6 +37,7 @@ int CNetAudioSource::OpenDownload(const char* relayHost, unsigned relayPort, con
                                   uint32_t resume1, uint32_t resume2, uint32_t resume3, const char* httpAddress,
                                   const char* deliveryHost, unsigned deliveryPort) {
   Close();
+  FreeDownloadState();
   m_startPending = false;
   m_ready = false;
   if (!m_socket) m_socket = std::make_unique<CQVClientSocket>(this, nullptr);
@@ -261,12 +262,17 @@ void CNetAudioSource::FailDownload(int code) {
 }
 
 void CNetAudioSource::OnDownloadConnectionEnded() {
-  if (m_download && m_download->IsWriting() && !m_download->IsFinished()) {
+  const bool writing = m_download && m_download->IsWriting();
+  if (!writing && !m_downloadSession) return;
+  // A download that ended already (finished, failed or stopped by the user) lets the server go.
+  if (m_download && (m_download->failed || m_download->stopRequested || m_download->IsFinished())) return;
+  if (writing) {
     FailDownload(net::kErrDownloadNetwork);
-  } else if (m_downloadSession && !(m_download && m_download->IsFinished())) {
-    // A session whose connection ended before its file was begun cannot go on either.
-    ReportError(net::kErrDownloadNetwork);
+    return;
   }
+  // A session whose connection ended before its file was begun cannot go on either.
+  DownloadState().failed = true;
+  ReportError(net::kErrDownloadNetwork);
 }
 
 void CNetAudioSource::WatchDownload() {
