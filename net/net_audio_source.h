@@ -170,9 +170,9 @@ class CNetAudioSource : public engine::CSourceElement, public CQVClientOwner {
   void FreeDownloadState();
   CNetDownloadState& DownloadState();
   // The download ends with code: the server is told to stop, the file is closed and kept, the
-  // owner gets the error.
-  void FailDownload(int code);
-  // The connection ended: a download still writing fails with -49.
+  // owner gets the error (unless the client reports it already).
+  void FailDownload(int code, bool report = true);
+  // The connection ended: a download still writing ends (the client reports the cut-off).
   void OnDownloadConnectionEnded();
   void WatchDownload();
   void StopWatchingDownload();
@@ -187,7 +187,7 @@ class CNetAudioSource : public engine::CSourceElement, public CQVClientOwner {
   uint32_t m_prebufferBytes = 0;
   bool m_streaming = false;
   std::unique_ptr<CQVClientSocket> m_socket;
-  std::unique_ptr<CQVClientSocket> m_retiredSocket;  // released by a posted call
+  std::vector<std::unique_ptr<CQVClientSocket>> m_retiredSockets;  // released by a posted call
   std::unique_ptr<CRtpReceiver> m_rtp;
   std::vector<TextItem> m_textItems;
   size_t m_textCapacity = 0;
@@ -204,4 +204,6 @@ class CNetAudioSource : public engine::CSourceElement, public CQVClientOwner {
   engine::CBlockQueue* m_blockOutput = nullptr;
   // Polled by the player's clock.
   std::atomic<bool> m_waiting{false};
+  // Set by the decode thread when it posted a wake-up for the socket.
+  std::atomic<bool> m_wakePosted{false};
 };

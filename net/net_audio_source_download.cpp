@@ -246,7 +246,7 @@ int CNetAudioSource::StopDownload() {
   return result;
 }
 
-void CNetAudioSource::FailDownload(int code) {
+void CNetAudioSource::FailDownload(int code, bool report) {
   CNetDownloadState& state = DownloadState();
   state.failed = true;
   StopWatchingDownload();
@@ -258,21 +258,16 @@ void CNetAudioSource::FailDownload(int code) {
       m_socket->SendDownloadStop(state.entries[static_cast<size_t>(state.chosenEntry)].serverOffset);
     state.songFile.Close();
   }
-  ReportError(code);
+  if (report) ReportError(code);
 }
 
 void CNetAudioSource::OnDownloadConnectionEnded() {
-  const bool writing = m_download && m_download->IsWriting();
-  if (!writing && !m_downloadSession) return;
   // A download that ended already (finished, failed or stopped by the user) lets the server go.
-  if (m_download && (m_download->failed || m_download->stopRequested || m_download->IsFinished())) return;
-  if (writing) {
-    FailDownload(net::kErrDownloadNetwork);
+  if (!m_download || !m_download->IsWriting() || m_download->IsFinished() || m_download->failed ||
+      m_download->stopRequested)
     return;
-  }
-  // A session whose connection ended before its file was begun cannot go on either.
-  DownloadState().failed = true;
-  ReportError(net::kErrDownloadNetwork);
+  // The client reports the cut-off (-49) itself; here the file is closed and kept.
+  FailDownload(net::kErrDownloadNetwork, false);
 }
 
 void CNetAudioSource::WatchDownload() {

@@ -44,6 +44,9 @@ bool ParseCount(const char* text, long limit, long* value) {
 
 int main(int argc, char** argv) {
   CPlayerSettings settings;
+  // A download needs no audio: a stream's song file comes over the TCP connection unless --set
+  // asks for UDP delivery.
+  settings.SetProtocol(2);
   FetchOptions options;
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
