@@ -152,6 +152,25 @@ TEST_F(NetfetchTest, ANewTrailerWordStartsAfresh) {
   EXPECT_EQ(starts[1], "payload\": \"0000000000000000\"}");
 }
 
+TEST_F(NetfetchTest, ContinuesTheRegisteredFileOfTheLocatorWhereverItLiesAndWhateverItsCase) {
+  // Cut inside the song file's last piece, so that the file is continued, not begun again.
+  const std::vector<int> ends = MessageEnds();
+  DeliveryServer server({"--track", SignedTrack(), "--session-piece", std::to_string(kPiece), "--drop-after",
+                         std::to_string(ends[ends.size() - 3] + 50), "--drop-sessions", "1"});
+  const std::string locator = Locator(server);
+  ASSERT_EQ(Fetch(locator).status, 3);
+  // Another folder and the media name in capitals: the registered partial file is continued.
+  downloadtest::Folder elsewhere("netfetch_elsewhere");
+  RunResult run = RunProgram(Netfetch(), {"--wait", "5000", Locator(server, "SINE"), elsewhere.Path().string()}, 30000);
+  ASSERT_EQ(run.lines, (Lines{"finished " + Target()}));
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.File("SINE.vqt")));
+  // Continued: the locator in the file is still the first run's.
+  EXPECT_EQ(downloadtest::ReadAll(Target()), Expected(locator));
+  // Finished, the file is no longer registered: a third run downloads afresh into its own folder.
+  RunResult third = RunProgram(Netfetch(), {"--wait", "5000", Locator(server, "SINE"), elsewhere.Path().string()}, 30000);
+  EXPECT_EQ(third.lines, (Lines{"finished " + elsewhere.File("SINE.vqt")}));
+}
+
 TEST_F(NetfetchTest, ASilentServerEndsTheSessionAndKeepsThePartialFile) {
   DeliveryServer server({"--track", SignedTrack(), "--session-piece", std::to_string(kPiece), "--stall-after",
                          std::to_string(MessageEnds()[3] + 10)});
