@@ -187,6 +187,15 @@ TEST_F(NetfetchTest, StreamSongFileIsAFirstLayoutFileWithTheTracksSongFile) {
   const std::vector<uint8_t> file = downloadtest::ReadAll(Target());
   ASSERT_GE(file.size(), 16u);
   EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "Vorq");
+  {
+    // The player's reader takes the download as a track with the server's texts.
+    media::CTrackFileSource downloaded(nullptr);
+    ASSERT_EQ(downloaded.Open(Target(), 0), 0);
+    char title[16];
+    ASSERT_GT(downloaded.GetTextItem(5, title, sizeof title), 0);
+    EXPECT_STREQ(title, "Sine");
+    EXPECT_EQ(downloaded.GetLayout(), 1);
+  }
   // The song file's chunk is the track's own, byte for byte.
   media::CTrackFileSource reader(nullptr);
   ASSERT_EQ(reader.Open(SignedTrack(), 0), 0);

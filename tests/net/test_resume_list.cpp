@@ -122,6 +122,22 @@ TEST_F(ResumeListTest, ListFilesAreDeletedOrRenumbered) {
   EXPECT_EQ(moved.GetCount(), 2);
 }
 
+TEST_F(ResumeListTest, AListFileAlreadyUnderItsNewNameIsKept) {
+  // The list's own name is its file's name: moving it down must not copy it onto itself.
+  const std::string a = Partial("a.vqt"), b = Partial("b.vqt");
+  const std::string keep = ListFile("Keep", "Keep");
+  Set(1, a);
+  Set(2, b);
+  Set(3, keep);
+  net::CResumeList list(m_profile);
+  list.Unregister(&b);
+  EXPECT_EQ(Value(2), keep);
+  ASSERT_TRUE(fs::exists(keep));
+  media::CSongList kept;
+  kept.Load(keep);
+  EXPECT_EQ(kept.GetCount(), 2);
+}
+
 TEST_F(ResumeListTest, FindsThePartialFileOfALocatorWithoutCase) {
   const std::string a = Partial("a.vqt", "qvvs://host:7000/5/first");
   const std::string b = Partial("b.vqt", "qvvs://host:7000/6/Second");
