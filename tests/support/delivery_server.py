@@ -33,6 +33,9 @@ Scripts (each applies to every session):
   --frame-bytes N        audio bytes per media frame (default 4096)
   --media-bytes N        media bytes of the made-up track (default 65536)
   --close-at-end         close the connection after the last media frame
+  --stall-after-type T   as --stall-after, after the first frame of message type T (0x1002...)
+  --drop-after-type T    as --drop-after, after the first frame of message type T
+  --reset                end a dropped connection with a reset (RST) in place of FIN
   --codec-config         describe the streamed song file's codec configuration as a data block
                          (QVS_ITEM kind 4), as a player needs it to decode the stream
   --log FILE             one JSON line per client frame and per HTTP request
@@ -290,12 +293,25 @@ class Session:
     def close(self):
         if not self.closed:
             self.closed = True
+            if self.options.reset:
+                # A reset in place of the orderly end: no linger, the peer sees RST.
+                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                self.connection.close()
+                return
             try:
                 self.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
 
     def queue(self, data):
+        # A limit named by a message type falls at the end of the first frame of that type.
+        if len(data) >= 4 and data[0] == 1:
+            message_type = struct.unpack_from(">H", data, 2)[0]
+            end = self.sent + len(self.outbox) + len(data)
+            if self.options.stall_after_type == message_type and self.stall_after is None:
+                self.stall_after = end
+            if self.options.drop_after_type == message_type and self.drop_after is None:
+                self.drop_after = end
         if self.options.delay:
             self.next_frame_time = time.monotonic() + self.options.delay / 1000.0
         self.outbox += data
@@ -636,6 +652,9 @@ def main():
     parser.add_argument("--media-bytes", type=int, default=65536)
     parser.add_argument("--close-at-end", action="store_true")
     parser.add_argument("--codec-config", action="store_true")
+    parser.add_argument("--stall-after-type", type=lambda text: int(text, 0))
+    parser.add_argument("--drop-after-type", type=lambda text: int(text, 0))
+    parser.add_argument("--reset", action="store_true")
     parser.add_argument("--log")
     parser.add_argument("--session-capacity", type=int)
     parser.add_argument("--trailer-word", default="1")
