@@ -13,6 +13,7 @@
 #include "app/player_errors.h"
 #include "app/player_messages.h"
 #include "app/program_version.h"
+#include "net/resume_list.h"
 #include "net/server_track_player.h"
 #include "app/local_media_factory.h"
 #include "engine/engine_errors.h"
@@ -40,6 +41,8 @@ std::string UpperExtension(const std::string& path) {
 constexpr const char* kUpgradeAddress = "https://www.tavoroaudio.example/cgi-bin/upgrade?id=%s";
 
 }  // namespace
+
+CPlayerListener::CPlayerListener() = default;
 
 CPlayerListener::~CPlayerListener() {
   {

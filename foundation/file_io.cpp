@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "platform/file_system.h"
+
 namespace foundation {
 
 CFileIO::~CFileIO() { Close(); }
@@ -87,6 +89,11 @@ int CFileIO::SetBufferSize(size_t bytes) {
 int CFileIO::Flush() {
   if (!m_stream) return kNotOpen;
   return std::fflush(m_stream) == 0 ? kOk : kFlushFailed;
+}
+
+int CFileIO::Sync() {
+  if (!m_stream) return kNotOpen;
+  return platform::SyncStream(m_stream) ? kOk : kFlushFailed;
 }
 
 }  // namespace foundation

@@ -54,6 +54,8 @@ class CFileIO {
   // many small writes reach the system as few large ones. kNotOpen without a stream,
   // kFlushFailed when the stream refuses the buffer.
   int SetBufferSize(size_t bytes);
+  // Flushes and then makes the system write the file's data to the disk.
+  int Sync();
 
   bool IsOpen() const { return m_stream != nullptr; }
 
