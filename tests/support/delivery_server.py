@@ -34,6 +34,15 @@ Scripts (each applies to every session):
   --media-bytes N        media bytes of the made-up track (default 65536)
   --close-at-end         close the connection after the last media frame
   --log FILE             one JSON line per client frame and per HTTP request
+  --rtp-script FILE      with a UDP port: send the RTP packets of FILE (a JSON list, see
+                         rtp_packet) instead of the audio; packets marked "early" go out right
+                         after QVC_CONNECT, before any QVS_REPOSITION, the others on QVC_PLAY
+
+Without a session, "--send-rtp FILE --to PORT [--from ADDRESS]" sends the packets of FILE to
+127.0.0.1:PORT from ADDRESS (default 127.0.0.1), prints "sent N" and exits.
+
+The first packet of every RTP source is dropped by the receiver (its source is on probation), so
+a stream's audio arrives from its second packet on.
 """
 import argparse
 import json
@@ -133,6 +142,39 @@ class Track:
     def streamed_song(self):
         entire = [s for s in self.songs if not s.flags & 1]
         return (entire or self.songs or [None])[0]
+
+
+def rtp_packet(spec):
+    """One datagram from a script entry: "raw" (hex) as given, else an RTP header from "seq",
+    "ts", "ssrc", "pt" (100), "marker", "version" (2), "padding", "second" (the whole second
+    byte), "csrc" (count of CSRC words present), "csrc_count" (count claimed, default csrc),
+    "ext" (extension words present, or null for none), "ext_words" (words claimed), then the
+    payload: "payload" (hex) or "size" bytes of the pattern."""
+    if "raw" in spec:
+        return bytes.fromhex(spec["raw"])
+    csrc = spec.get("csrc", 0)
+    ext = spec.get("ext")
+    first = (spec.get("version", 2) << 6) | (0x20 if spec.get("padding") else 0) | (0x10 if ext is not None else 0)
+    first |= spec.get("csrc_count", csrc) & 0x0F
+    second = spec.get("second", (0x80 if spec.get("marker") else 0) | spec.get("pt", 100))
+    data = struct.pack(">BBHII", first, second, spec.get("seq", 0) & 0xFFFF, spec.get("ts", 0) & 0xFFFFFFFF,
+                       spec.get("ssrc", 0x51A7E) & 0xFFFFFFFF)
+    data += b"".join(struct.pack(">I", 0xC0 + i) for i in range(csrc))
+    if ext is not None:
+        data += struct.pack(">HH", 0xBEDE, spec.get("ext_words", ext)) + bytes(4 * ext)
+    if "payload" in spec:
+        data += bytes.fromhex(spec["payload"])
+    else:
+        data += pattern(spec.get("size", 16))
+    return data
+
+
+def send_rtp_script(packets, port, source="127.0.0.1"):
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+        udp.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 1 << 20)
+        udp.bind((source, 0))
+        for spec in packets:
+            udp.sendto(rtp_packet(spec), ("127.0.0.1", port + spec.get("port_offset", 0)))
 
 
 class Log:
@@ -250,7 +292,11 @@ class Session:
             piece = audio[self.stream_at:self.stream_at + self.options.frame_bytes]
             codec = 98 + self.song.codec
             last = self.stream_at + len(piece) >= len(audio)
-            if self.udp_port:
+            if self.udp_port and self.options.rtp_script:
+                self.send_scripted(False)
+                self.stream_at = len(audio)
+                last = True
+            elif self.udp_port:
                 self.send_rtp(codec, piece, last)
             else:
                 self.queue(frame(QVS_MEDIA_DATA, bytes([0, codec]) + bytes(6) + piece))
@@ -276,6 +322,11 @@ class Session:
         self.sequence += 1
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
             udp.sendto(header + payload, ("127.0.0.1", self.udp_port))
+
+    def send_scripted(self, early):
+        with open(self.options.rtp_script) as script:
+            packets = [p for p in json.load(script) if bool(p.get("early")) == early]
+        send_rtp_script(packets, self.udp_port)
 
     def take_frames(self):
         while True:
@@ -320,6 +371,8 @@ class Session:
                 self.drain_and_close()
                 return
             self.describe()
+            if self.udp_port and options.rtp_script:
+                self.send_scripted(True)
         elif options.silence or self.refused:
             return
         elif message_type == QVC_START and len(payload) >= 4:
@@ -500,7 +553,18 @@ def main():
     parser.add_argument("--media-bytes", type=int, default=65536)
     parser.add_argument("--close-at-end", action="store_true")
     parser.add_argument("--log")
+    parser.add_argument("--rtp-script")
+    parser.add_argument("--send-rtp")
+    parser.add_argument("--to", type=int)
+    parser.add_argument("--from", dest="source", default="127.0.0.1")
     options = parser.parse_args()
+
+    if options.send_rtp:
+        with open(options.send_rtp) as script:
+            packets = json.load(script)
+        send_rtp_script(packets, options.to, options.source)
+        print("sent %d" % len(packets), flush=True)
+        return
 
     state = State(options)
     servers = [Server(("127.0.0.1", 0), handler, state) for handler in (DeliveryHandler, FrontEndHandler, RelayHandler)]
