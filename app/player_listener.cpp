@@ -42,6 +42,7 @@ constexpr const char* kUpgradeAddress = "https://www.tavoroaudio.example/cgi-bin
 }  // namespace
 
 CPlayerListener::~CPlayerListener() {
+  CloseCongestionDialog();
   {
     platform::ScopedLock hold(m_lock);
     m_serials.clear();
@@ -199,12 +200,18 @@ void CPlayerListener::HandleFinished(engine::CMediaObject* media) {
   m_engine->OnMediaFinished(media);
 }
 
-void CPlayerListener::HandleError(engine::CMediaObject*, int code) {
+void CPlayerListener::CloseCongestionDialog() { m_closedCongestion.Close(std::move(m_congestion)); }
+
+void CPlayerListener::HandleError(engine::CMediaObject* media, int code) {
   if (code == kErrServiceUnavailable && m_engine && m_engine->TryAlternateProtocol() == 0) return;
   if (code == kErrCancelled) return;
   if (code == kErrCongestion || code == engine::kErrRepeatedUnderrun) {
-    // The Network Congestion dialog arrives with network delivery; until then nothing is shown,
-    // as while one is open.
+    // One dialog at a time: a further congestion report while it is open shows nothing.
+    if (m_congestion) return;
+    auto dialog = std::make_unique<CCongestionDlg>(this, dynamic_cast<engine::CMediaNode*>(media));
+    if (!dialog->CreateFromTemplate()) return;
+    dialog->ShowWindow(framework::SW_SHOW);
+    m_congestion = std::move(dialog);
     return;
   }
   char buffer[512];

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/closed_window_keeper.h"
+#include "app/congestion_dlg.h"
 #include "engine/service_base.h"
 #include "platform/critical_section.h"
 #include "platform/window_types.h"
@@ -60,6 +62,10 @@ class CPlayerListener : public engine::CServiceBase {
   void HandlePlaying(engine::CMediaObject* media);
   void HandleFinished(engine::CMediaObject* media);
   void HandleStatus(platform::WPARAM state);
+  // Destroys the Network Congestion dialog; nothing when none is open. The dialog itself may be
+  // the caller.
+  void CloseCongestionDialog();
+  CCongestionDlg* GetCongestionDialog() const { return m_congestion.get(); }
   // The media object that still carries serial, or null when it is gone.
   engine::CMediaObject* FindBySerial(uintptr_t serial);
 
@@ -83,6 +89,9 @@ class CPlayerListener : public engine::CServiceBase {
   CPlayerEngine* m_engine = nullptr;
   CPlayerSettings* m_settings = nullptr;
   int m_vendorNumber = 0;
+  // The open Network Congestion dialog, null when none is.
+  std::unique_ptr<CCongestionDlg> m_congestion;
+  ClosedWindowKeeper<CCongestionDlg> m_closedCongestion;
   std::atomic<platform::HWND> m_notify{nullptr};
 
   platform::CriticalSection m_lock;

@@ -2,6 +2,10 @@
 // The player's view: the window the engine draws on, receiving the mouse, the keyboard and the
 // engine's 100 ms clock (timer 1). Until the face is drawn it shows the track's title, the
 // status text and the elapsed time as plain text.
+#include <memory>
+
+#include "app/closed_window_keeper.h"
+#include "app/connection_stats_dlg.h"
 #include "framework/view.h"
 
 namespace app {
@@ -23,9 +27,17 @@ class CTavoroMusicPlayerView : public framework::CView {
   platform::LRESULT OnDestroy(platform::WPARAM, platform::LPARAM);
   void OnSelectPanel(platform::UINT id);
   void OnToggleMode();
+  // "View &Statistics...": opens the Connection Statistics window when it is not open, then
+  // activates it.
+  void OnViewStatistics();
+  // Destroys the statistics window (it may be the caller).
+  void CloseStatistics();
+  CConnectionStatsDlg* GetStatistics() const { return m_statistics.get(); }
 
  private:
   bool m_timerSet = false;
+  std::unique_ptr<CConnectionStatsDlg> m_statistics;
+  ClosedWindowKeeper<CConnectionStatsDlg> m_closedStatistics;
 };
 
 }  // namespace app
