@@ -10,15 +10,28 @@ CRtpDataSocket::~CRtpDataSocket() {
   if (m_hasSource) CRtpSourceTable::Instance().Remove(m_ssrc);
 }
 
-int CRtpDataSocket::Create(unsigned port) { return CQVSocket::Create(port, ws::WS_SOCK_DGRAM, ws::FD_ALL_EVENTS); }
+int CRtpDataSocket::Create(unsigned port) {
+  if (!CQVSocket::Create(port, ws::WS_SOCK_DGRAM, ws::FD_ALL_EVENTS)) return 0;
+  // Room for well over a second of a fast stream, so that a busy user-interface thread does
+  // not lose packets; a smaller buffer than asked for is no failure.
+  SetReceiveBufferSize(kRtpReceiveBufferBytes);
+  return 1;
+}
 
 void CRtpDataSocket::OnReceive(int) {
   std::string sender;
-  // A datagram longer than the buffer fails with WSAEMSGSIZE: dropped, never read as a shorter
-  // packet.
-  const int size = ReceiveFrom(m_buffer, sizeof m_buffer, &sender, nullptr);
-  if (size <= 0) return;
-  ReceiveMedia(m_buffer, static_cast<size_t>(size), sender);
+  // The datagrams already waiting are read in one go (a few at most): each notification costs
+  // two thread wake-ups of the socket layer, a datagram only a read.
+  for (int i = 0; i < kRtpDatagramsPerNotification; ++i) {
+    const int size = ReceiveFrom(m_buffer, sizeof m_buffer, &sender, nullptr);
+    if (size == SOCKET_ERROR) {
+      // A datagram longer than the buffer fails with WSAEMSGSIZE: dropped, never read as a
+      // shorter packet.
+      if (QVSocketLastError() == ws::WSAEMSGSIZE) continue;
+      return;
+    }
+    ReceiveMedia(m_buffer, static_cast<size_t>(size), sender);
+  }
 }
 
 void CRtpDataSocket::ReceiveMedia(const uint8_t* packet, size_t size, const std::string& sender) {

@@ -13,6 +13,9 @@ class CRtpSession;
 
 // The receive buffer of one datagram; a longer datagram is dropped.
 inline constexpr int kRtpMaxDatagram = 8096;
+// Datagrams read per read notification at most, and the socket's receive buffer.
+inline constexpr int kRtpDatagramsPerNotification = 16;
+inline constexpr int kRtpReceiveBufferBytes = 1 << 20;
 
 class CRtpDataSocket : public CQVSocket {
  public:
@@ -22,7 +25,7 @@ class CRtpDataSocket : public CQVSocket {
 
   // Bound to port on every address with all six events; 1, or 0 with the socket error left.
   int Create(unsigned port);
-  // Reads one datagram and hands it to ReceiveMedia.
+  // Reads the datagrams waiting (a bounded number) and hands each to ReceiveMedia.
   void OnReceive(int error) override;
   // Validates one datagram from sender (dotted address) and passes its payload to the session.
   // Public so that it can be driven without a socket.
