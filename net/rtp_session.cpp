@@ -56,6 +56,14 @@ int CRtpSession::Open() {
 
 void CRtpSession::ResetStatistics() { m_stats = RtpStatistics{}; }
 
+void CRtpSession::GetStreamStats(CStreamStats* stats) const {
+  if (stats == nullptr) return;
+  const uint32_t rate = stats->rateKbps;
+  *stats = CStreamStats{m_stats.packetsReceived, m_stats.bytesReceived, m_stats.packetsLost,   m_stats.largestGap,
+                        m_stats.packetsRecovered, m_stats.firstTimestamp, m_stats.latestTimestamp, m_stats.firstSequence,
+                        m_stats.latestSequence,  rate};
+}
+
 void CRtpSession::Start() {
   m_firstPacket = true;
   m_prebufferPending = false;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "net/rtp_session_owner.h"
+#include "net/stream_stats.h"
 
 namespace engine {
 class CBlockQueue;
@@ -82,6 +83,8 @@ class CRtpSession {
 
   int GetPayloadType() const { return m_payloadType; }
   const RtpStatistics& GetStatistics() const { return m_stats; }
+  // The statistics record without the rate, which the source adds.
+  void GetStreamStats(CStreamStats* stats) const;
 
   // One payload that passed the data socket's checks.
   void OnMediaPacket(const uint8_t* payload, size_t length, uint32_t timestamp, uint16_t sequence,

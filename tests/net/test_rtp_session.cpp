@@ -385,6 +385,12 @@ TEST_P(RtpScripts, StatisticsAndWarningFollowTheModel) {
   const Expected& want = model.Out();
   EXPECT_EQ(want.warnings, c.warns ? 1 : 0) << "the model disagrees with the case's table";
   ExpectStatistics(h.session->GetStatistics(), want);
+  CStreamStats record;
+  record.rateKbps = 20;
+  h.session->GetStreamStats(&record);
+  EXPECT_EQ(record.Values(), (std::array<uint32_t, 10>{want.received, want.bytes, want.lost, want.largestGap, 0,
+                                                        want.firstTs, want.latestTs, want.firstSeq, want.latestSeq, 20}))
+      << "the record's order, with the rate the source put in";
   EXPECT_EQ(h.owner.errors, std::vector<int>(static_cast<size_t>(want.warnings), -53));
   EXPECT_EQ(h.owner.collecting, want.collecting);
   EXPECT_EQ(h.owner.streamEnds, want.streamEnds);
