@@ -34,6 +34,9 @@ Scripts (each applies to every session):
   --media-bytes N        media bytes of the made-up track (default 65536)
   --close-at-end         close the connection after the last media frame
   --log FILE             one JSON line per client frame and per HTTP request
+  --rtp-frames N         with a UDP port: N whole MP3 or AC-3 frames per RTP packet, the
+                         timestamp counting samples from 0 (default: --frame-bytes pieces)
+  --rtp-rate N           with a UDP port: at most N RTP packets per second (default: no pause)
   --rtp-script FILE      with a UDP port: send the RTP packets of FILE (a JSON list, see
                          rtp_packet) instead of the audio; packets marked "early" go out right
                          after QVC_CONNECT, before any QVS_REPOSITION, the others on QVC_PLAY
@@ -142,6 +145,58 @@ class Track:
     def streamed_song(self):
         entire = [s for s in self.songs if not s.flags & 1]
         return (entire or self.songs or [None])[0]
+
+
+# ISO/IEC 11172-3 and 13818-3 layer III bit rates (kbit/s) by index, and sample rates (Hz).
+MP3_RATES_1 = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320]
+MP3_RATES_2 = [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160]
+MP3_SAMPLE_RATES = {3: [44100, 48000, 32000], 2: [22050, 24000, 16000], 0: [11025, 12000, 8000]}
+# ATSC A/52 frame sizes: nominal bit rates (kbit/s) by frmsizecod // 2.
+AC3_RATES = [32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640]
+
+
+def mp3_frame(data, at):
+    """(length, samples) of the layer III frame at offset at, or None."""
+    if at + 4 > len(data) or data[at] != 0xFF or data[at + 1] & 0xE0 != 0xE0:
+        return None
+    version, layer = (data[at + 1] >> 3) & 3, (data[at + 1] >> 1) & 3
+    rate_index, sample_index, padding = data[at + 2] >> 4, (data[at + 2] >> 2) & 3, (data[at + 2] >> 1) & 1
+    if version == 1 or layer != 1 or rate_index in (0, 15) or sample_index == 3:
+        return None
+    rate = (MP3_RATES_1 if version == 3 else MP3_RATES_2)[rate_index] * 1000
+    sample_rate = MP3_SAMPLE_RATES[version][sample_index]
+    if version == 3:
+        return 144 * rate // sample_rate + padding, 1152
+    return 72 * rate // sample_rate + padding, 576
+
+
+def ac3_frame(data, at):
+    """(length, samples) of the AC-3 frame at offset at, or None."""
+    if at + 5 > len(data) or data[at] != 0x0B or data[at + 1] != 0x77:
+        return None
+    fscod, code = data[at + 4] >> 6, data[at + 4] & 0x3F
+    if fscod == 3 or code >= 2 * len(AC3_RATES):
+        return None
+    rate = AC3_RATES[code // 2]
+    words = {0: rate * 2, 1: rate * 320 // 147 + (code & 1), 2: rate * 3}[fscod]
+    return 2 * words, 1536
+
+
+def codec_frames(audio, codec):
+    """The audio cut into (bytes, samples) frames for an MP3 (6) or AC-3 (2) song; None when
+    it does not parse as such."""
+    reader = {6: mp3_frame, 2: ac3_frame}.get(codec)
+    if not reader:
+        return None
+    frames, at = [], 0
+    while at < len(audio):
+        found = reader(audio, at)
+        if not found or found[0] <= 0:
+            return None if not frames else frames
+        length, samples = found
+        frames.append((audio[at:at + length], samples))
+        at += length
+    return frames
 
 
 def rtp_packet(spec):
@@ -292,7 +347,11 @@ class Session:
             piece = audio[self.stream_at:self.stream_at + self.options.frame_bytes]
             codec = 98 + self.song.codec
             last = self.stream_at + len(piece) >= len(audio)
-            if self.udp_port and self.options.rtp_script:
+            if self.udp_port and self.options.rtp_frames and self.stream_at == 0:
+                self.send_rtp_frames(codec)
+                self.stream_at = len(audio)
+                last = True
+            elif self.udp_port and self.options.rtp_script:
                 self.send_scripted(False)
                 self.stream_at = len(audio)
                 last = True
@@ -322,6 +381,24 @@ class Session:
         self.sequence += 1
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
             udp.sendto(header + payload, ("127.0.0.1", self.udp_port))
+
+    def send_rtp_frames(self, payload_type):
+        """The whole stream as RTP packets of whole codec frames, at most --rtp-rate a second."""
+        frames = codec_frames(self.song.audio, self.song.codec) or [(self.song.audio, 0)]
+        per = self.options.rtp_frames
+        pause = 1.0 / self.options.rtp_rate if self.options.rtp_rate else 0
+        timestamp = 0
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+            for first in range(0, len(frames), per):
+                group = frames[first:first + per]
+                last = first + per >= len(frames)
+                header = struct.pack(">BBHII", 0x80, (0x80 if last else 0) | payload_type, self.sequence & 0xFFFF,
+                                     timestamp, 0x51A7E)
+                udp.sendto(header + b"".join(f for f, _ in group), ("127.0.0.1", self.udp_port))
+                self.sequence += 1
+                timestamp += sum(n for _, n in group)
+                if pause:
+                    time.sleep(pause)
 
     def send_scripted(self, early):
         with open(self.options.rtp_script) as script:
@@ -554,6 +631,8 @@ def main():
     parser.add_argument("--close-at-end", action="store_true")
     parser.add_argument("--log")
     parser.add_argument("--rtp-script")
+    parser.add_argument("--rtp-frames", type=int, default=0)
+    parser.add_argument("--rtp-rate", type=int, default=0)
     parser.add_argument("--send-rtp")
     parser.add_argument("--to", type=int)
     parser.add_argument("--from", dest="source", default="127.0.0.1")
