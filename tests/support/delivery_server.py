@@ -42,7 +42,9 @@ Scripts (each applies to every session):
                          after QVC_CONNECT, before any QVS_REPOSITION, the others on QVC_PLAY
 
 Without a session, "--send-rtp FILE --to PORT [--from ADDRESS]" sends the packets of FILE to
-127.0.0.1:PORT from ADDRESS (default 127.0.0.1), prints "sent N" and exits.
+127.0.0.1:PORT from ADDRESS (default 127.0.0.1), prints "sent N" and exits; "--send-rtp-audio
+FILE --codec C --rtp-frames N --to PORT" sends the MP3 (6) or AC-3 (2) stream of FILE as a
+session sends it over UDP, and prints "sent N" with the first packet's samples.
 
 The first packet of every RTP source is dropped by the receiver (its source is on probation), so
 a stream's audio arrives from its second packet on.
@@ -224,6 +226,29 @@ def rtp_packet(spec):
     return data
 
 
+def send_rtp_frames(audio, codec, payload_type, per, port, sequence=1, rate=0):
+    """The whole stream as RTP packets of per whole codec frames, at most rate a second; the
+    next sequence number, the packets sent and the samples of the first packet."""
+    frames = codec_frames(audio, codec) or [(audio, 0)]
+    pause = 1.0 / rate if rate else 0
+    timestamp, sent, first_samples = 0, 0, 0
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+        for first in range(0, len(frames), per):
+            group = frames[first:first + per]
+            last = first + per >= len(frames)
+            header = struct.pack(">BBHII", 0x80, (0x80 if last else 0) | payload_type, sequence & 0xFFFF,
+                                 timestamp, 0x51A7E)
+            udp.sendto(header + b"".join(f for f, _ in group), ("127.0.0.1", port))
+            sequence += 1
+            samples = sum(n for _, n in group)
+            first_samples = first_samples or samples
+            timestamp += samples
+            sent += 1
+            if pause:
+                time.sleep(pause)
+    return sequence, sent, first_samples
+
+
 def send_rtp_script(packets, port, source="127.0.0.1"):
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
         udp.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 1 << 20)
@@ -383,22 +408,8 @@ class Session:
             udp.sendto(header + payload, ("127.0.0.1", self.udp_port))
 
     def send_rtp_frames(self, payload_type):
-        """The whole stream as RTP packets of whole codec frames, at most --rtp-rate a second."""
-        frames = codec_frames(self.song.audio, self.song.codec) or [(self.song.audio, 0)]
-        per = self.options.rtp_frames
-        pause = 1.0 / self.options.rtp_rate if self.options.rtp_rate else 0
-        timestamp = 0
-        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
-            for first in range(0, len(frames), per):
-                group = frames[first:first + per]
-                last = first + per >= len(frames)
-                header = struct.pack(">BBHII", 0x80, (0x80 if last else 0) | payload_type, self.sequence & 0xFFFF,
-                                     timestamp, 0x51A7E)
-                udp.sendto(header + b"".join(f for f, _ in group), ("127.0.0.1", self.udp_port))
-                self.sequence += 1
-                timestamp += sum(n for _, n in group)
-                if pause:
-                    time.sleep(pause)
+        self.sequence = send_rtp_frames(self.song.audio, self.song.codec, payload_type, self.options.rtp_frames,
+                                        self.udp_port, self.sequence, self.options.rtp_rate)[0]
 
     def send_scripted(self, early):
         with open(self.options.rtp_script) as script:
@@ -635,9 +646,16 @@ def main():
     parser.add_argument("--rtp-rate", type=int, default=0)
     parser.add_argument("--send-rtp")
     parser.add_argument("--to", type=int)
+    parser.add_argument("--send-rtp-audio")
+    parser.add_argument("--codec", type=int, default=6)
     parser.add_argument("--from", dest="source", default="127.0.0.1")
     options = parser.parse_args()
 
+    if options.send_rtp_audio:
+        audio = open(options.send_rtp_audio, "rb").read()
+        _, sent, first = send_rtp_frames(audio, options.codec, 98 + options.codec, max(1, options.rtp_frames), options.to)
+        print("sent %d %d" % (sent, first), flush=True)
+        return
     if options.send_rtp:
         with open(options.send_rtp) as script:
             packets = json.load(script)
