@@ -17,3 +17,19 @@ class CRtpSessionOwner {
   virtual void OnError(int code) = 0;
   virtual uint32_t GetPrebufferBytes() = 0;
 };
+
+// An owner that hears nothing and asks for no prebuffer beyond the given bytes: for receivers
+// whose reports nobody needs (tests, fuzzing, measuring).
+class CNullRtpSessionOwner : public CRtpSessionOwner {
+ public:
+  explicit CNullRtpSessionOwner(uint32_t prebufferBytes = 0) : m_prebufferBytes(prebufferBytes) {}
+  void SetWaitingForServer(int) override {}
+  void OnCollecting() override {}
+  void OnPlaying() override {}
+  void OnStreamEnd() override {}
+  void OnError(int) override {}
+  uint32_t GetPrebufferBytes() override { return m_prebufferBytes; }
+
+ private:
+  uint32_t m_prebufferBytes;
+};

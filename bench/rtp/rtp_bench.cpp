@@ -80,16 +80,6 @@ class PacedSender {
   uint16_t m_port;
 };
 
-class QuietOwner : public CRtpSessionOwner {
- public:
-  void SetWaitingForServer(int) override {}
-  void OnCollecting() override {}
-  void OnPlaying() override {}
-  void OnStreamEnd() override {}
-  void OnError(int) override {}
-  uint32_t GetPrebufferBytes() override { return 8192; }
-};
-
 uint16_t FreePortPair() {
   for (;;) {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -105,7 +95,7 @@ uint16_t FreePortPair() {
 
 void BM_RtpSession(benchmark::State& state) {
   for (auto _ : state) {
-    QuietOwner owner;
+    CNullRtpSessionOwner owner(8192);
     engine::CBlockQueue queue(size_t{64} << 20, nullptr, nullptr);
     CRtpSession session(&owner);
     session.SetServerAddress("127.0.0.1");

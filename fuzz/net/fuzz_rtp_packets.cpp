@@ -11,20 +11,6 @@
 #include "net/rtp_session.h"
 #include "net/rtp_sockets.h"
 
-namespace {
-
-class QuietOwner : public CRtpSessionOwner {
- public:
-  void SetWaitingForServer(int) override {}
-  void OnCollecting() override {}
-  void OnPlaying() override {}
-  void OnStreamEnd() override {}
-  void OnError(int) override {}
-  uint32_t GetPrebufferBytes() override { return 4096; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The session reads its test settings from the profile: an empty store of its own.
   setenv("TAVORO_REGISTRY_DIR", "/tmp/tavoro_rtp_fuzz_registry", 1);
@@ -32,7 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static QuietOwner owner;
+  static CNullRtpSessionOwner owner(4096);
   engine::CBlockQueue queue(1 << 20, nullptr, nullptr);
   CRtpSession session(&owner);
   session.SetServerAddress("127.0.0.1");
