@@ -65,6 +65,8 @@ int CPlayerListener::CreateMediaObject(engine::CMediaObject** media, const std::
 }
 
 int CPlayerListener::RemoveChild(engine::CMediaObject* media) {
+  // The congestion dialog watches its media object on every tick: it goes before the object.
+  if (m_congestion && static_cast<engine::CMediaObject*>(m_congestion->GetMedia()) == media) CloseCongestionDialog();
   {
     platform::ScopedLock hold(m_lock);
     std::erase_if(m_serials, [media](const auto& entry) { return entry.first == media; });

@@ -127,6 +127,18 @@ TEST_F(NetworkDialogs, StoppedPlaybackClosesTheDialogAtItsNextTick) {
   EXPECT_EQ(track->stops, 0);
 }
 
+TEST_F(NetworkDialogs, RemovingTheMediaObjectClosesItsDialogFirst) {
+  auto track = Track();
+  ShowCongestion(20, 1, track.get());
+  Listener().RemoveChild(track.release());
+  EXPECT_EQ(Congestion(), nullptr) << "no tick may look at the object once it is gone";
+  auto other = Track();
+  ShowCongestion(20, 1, other.get());
+  Listener().HandleError(nullptr, -53);
+  EXPECT_EQ(Congestion()->GetMedia(), other.get());
+  Press(IDC_KEEP_PLAYING);
+}
+
 TEST_F(NetworkDialogs, StatisticsWriteEachFieldOnlyWhenItChanges) {
   auto* frame = dynamic_cast<framework::CFrameWnd*>(m_app->m_pMainWnd);
   ASSERT_NE(frame, nullptr);
