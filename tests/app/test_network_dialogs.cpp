@@ -1,6 +1,12 @@
 // The Network Congestion dialog the listener opens on a congestion report, and the Connection
 // Statistics window of the view, in the player of the test's own process.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "foundation/app_profile.h"
 
 #include "app/congestion_dlg.h"
 #include "app/connection_stats_dlg.h"
@@ -12,6 +18,7 @@
 #include "net/server_track_player.h"
 #include "resources/network_dialog_ids.h"
 #include "tests/app/player_fixture.h"
+#include "tests/net/delivery_server_process.h"
 // Last: its ids are macros.
 #include "resources/resource.h"
 
@@ -137,6 +144,56 @@ TEST_F(NetworkDialogs, RemovingTheMediaObjectClosesItsDialogFirst) {
   Listener().HandleError(nullptr, -53);
   EXPECT_EQ(Congestion()->GetMedia(), other.get());
   Press(IDC_KEEP_PLAYING);
+}
+
+// The rate (kbit/s) of each QVC_CONNECT the server logged: the payload's bytes 16 to 19.
+std::vector<uint32_t> ConnectRates(const nettest::DeliveryServer& server) {
+  std::vector<uint32_t> rates;
+  for (const std::string& line : server.Log()) {
+    if (line.find("\"type\": 1,") == std::string::npos) continue;
+    const size_t at = line.find("\"payload\": \"");
+    if (at == std::string::npos) continue;
+    rates.push_back(static_cast<uint32_t>(std::stoul(line.substr(at + 12 + 32, 8), nullptr, 16)));
+  }
+  return rates;
+}
+
+TEST_F(NetworkDialogs, ARealUdpStreamWithLossIsLoweredOneStepAndReconnects) {
+  const std::string track = m_sandbox.Folder() + "loss.qv1";
+  ASSERT_EQ(std::system((std::string(TRACKGEN_PATH) + " --song '" + TAVORO_TEST_DATA +
+                         "/mp3file/cbr_m1_44k_128.mp3' '" + track + "'").c_str()),
+            0);
+  // One packet in five dropped by the receiver's test setting: congestion once 40 have come.
+  CAppProfile::Program().WriteProfileInt("Settings", "Drop Frequency", 5);
+  nettest::DeliveryServer server({"--track", track, "--rtp-frames", "1", "--rtp-rate", "100", "--stream-rate", "20"});
+  ASSERT_NE(server.delivery, 0);
+  Settings().SetProtocol(1);
+  Settings().SetUdpPort(0);
+  Settings().SetStreamingBandwidth(20);
+  // A free UDP pair for the data and control ports.
+  for (unsigned port = 40000 + static_cast<unsigned>(getpid() % 10000) * 2; Settings().GetUdpPort() == 0; port += 2) {
+    int a = ::socket(AF_INET, SOCK_DGRAM, 0), b = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    bool free = ::bind(a, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    address.sin_port = htons(static_cast<uint16_t>(port + 1));
+    free = free && ::bind(b, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(a);
+    ::close(b);
+    if (free) Settings().SetUdpPort(static_cast<int>(port));
+  }
+  ASSERT_EQ(Engine().OpenItem("qvv://127.0.0.1:" + server.Delivery() + "/1/song"), 0);
+  ASSERT_EQ(Engine().Play(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return Congestion() != nullptr; }, 20000));
+  EXPECT_TRUE(Enabled(IDC_LOWER_RATE)) << "a 20 kbit/s stream can go lower";
+  EXPECT_TRUE(Enabled(IDC_SWITCH_TCP));
+  Press(IDC_LOWER_RATE);
+  EXPECT_EQ(Congestion(), nullptr);
+  EXPECT_EQ(Settings().GetStreamingBandwidth(), 20) << "the change lasted for the one reconnect";
+  ASSERT_TRUE(PumpUntil([&] { return ConnectRates(server).size() >= 2; }, 10000));
+  EXPECT_EQ(ConnectRates(server), (std::vector<uint32_t>{20, 18}));
+  Engine().Stop();
 }
 
 TEST_F(NetworkDialogs, StatisticsWriteEachFieldOnlyWhenItChanges) {

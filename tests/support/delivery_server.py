@@ -38,6 +38,7 @@ Scripts (each applies to every session):
   --log FILE             one JSON line per client frame and per HTTP request
   --rtp-frames N         with a UDP port: N whole MP3 or AC-3 frames per RTP packet, the
                          timestamp counting samples from 0 (default: --frame-bytes pieces)
+  --stream-rate N        the stream rate (kbit/s) QVS_READY announces (default: the track's)
   --rtp-rate N           with a UDP port: at most N RTP packets per second (default: no pause)
   --rtp-script FILE      with a UDP port: send the RTP packets of FILE (a JSON list, see
                          rtp_packet) instead of the audio; packets marked "early" go out right
@@ -543,6 +544,8 @@ class Session:
             self.queue(frame(QVS_ITEM, struct.pack(">HHH", 4, 0, 0) + bytes(2) + song.config))
         total = len(song.audio) if song else 0
         rate = len(song.audio) * 8 // max(1, self.track.duration) if song else 0
+        if options.stream_rate is not None:
+            rate = options.stream_rate
         self.queue(frame(QVS_READY, struct.pack(">IIIHHHHIIBB", 0, self.track.duration, total, 0, 0, 0, 0, rate,
                                                  song.rate if song else 44100, song.channels if song else 2, 2)))
         entries = b"".join(struct.pack(">IHBBIIHH", s.offset, s.flags, 0, s.channels, s.rate, len(s.chunk), 4, s.codec)
@@ -668,6 +671,7 @@ def main():
     parser.add_argument("--log")
     parser.add_argument("--rtp-script")
     parser.add_argument("--rtp-frames", type=int, default=0)
+    parser.add_argument("--stream-rate", type=int)
     parser.add_argument("--rtp-rate", type=int, default=0)
     parser.add_argument("--send-rtp")
     parser.add_argument("--to", type=int)
