@@ -15,6 +15,7 @@
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
+#include "net/net_texts.h"
 #include "platform/file_system.h"
 #include "platform/instance_handover.h"
 #include "platform/named_mutex.h"
@@ -92,6 +93,8 @@ bool CTavoroMusicPlayerApp::InitInstance() {
   standard.ParseCommandLine(m_arguments);
   // The splash window arrives with its own part; standard.m_bShowSplash is its switch.
   SetRegistryKey("Tavoro Audio");
+  // The network code's texts come from the program's strings (and its faceplate's).
+  net::SetStringLoader([](uint32_t id, std::string& text) { return framework::LoadString(id, text); });
   // The faceplate manager ("V5 Default Faceplate") arrives with faceplates.
   m_vendor = ReadVendorNumber();
   WM_PLAYER_COMMAND_LINE = platform::RegisterWindowMessage(kInstanceName);

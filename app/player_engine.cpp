@@ -313,9 +313,27 @@ int CPlayerEngine::TryAlternateProtocol() {
   if (m_media) m_media->Stop();
   media::songlist_entry entry {};
   if (!m_playList->GetEntry(m_currentIndex, entry)) return -1;
-  // The alternate (HTTP) locator of an entry arrives with the song-list entries of downloads;
-  // until then no entry offers one.
-  return -1;
+  const std::string alternate = AlternateLocator(entry);
+  if (alternate.empty()) return -1;
+  CPlayerSettings* settings = Settings();
+  if (!settings || settings->GetUseProxy() == 1) return kErrServiceUnavailable;
+  m_savedUseProxy = settings->GetUseProxy();
+  settings->SetUseProxy(1);
+  const int result = OpenFile(alternate, 1);
+  m_rolloverAllowed = false;
+  if (result == 0) {
+    SetStatusText("Attempting alternate protocol...");
+    Play();
+  }
+  return result;
+}
+
+std::string CPlayerEngine::AlternateLocator(const media::songlist_entry& entry) {
+  // The entry's HTTP form of the same track travels in its blob field; anything that is not an
+  // HTTP locator offers no rollover.
+  if (entry.blob_count == 0) return {};
+  const std::string text(entry.blob, strnlen(entry.blob, sizeof entry.blob));
+  return foundation::GetUrlScheme(text) == foundation::kSchemeProxyStream ? text : std::string();
 }
 
 void CPlayerEngine::RestoreProtocol() {

@@ -13,6 +13,8 @@
 #include <random>
 #include <string>
 
+#include "media/song_list_entry.h"
+
 namespace engine {
 class CMediaNode;
 class CMediaObject;
@@ -63,6 +65,8 @@ class CPlayerEngine {
   void UpdateForMedia();
   void OnPlaybackStarted();
   int TryAlternateProtocol();
+  // The HTTP locator of a play-list entry for the rollover; empty when it offers none.
+  static std::string AlternateLocator(const media::songlist_entry& entry);
   void RestoreProtocol();
   int OfferPendingDownload();
 

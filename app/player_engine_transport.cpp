@@ -11,6 +11,7 @@
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
 #include "framework/wnd.h"
+#include "net/server_wait.h"
 #include "platform/clock.h"
 #include "platform/shell_open.h"
 #include "resources/resource.h"
@@ -20,7 +21,6 @@ namespace app {
 namespace {
 
 constexpr int kSourceStream = 2;
-constexpr uint32_t kServerWaitMs = 30000;
 constexpr int kBlinkTicks = 5;
 
 // A deadline of the tick clock has passed (readings compared by unsigned subtraction).
@@ -139,7 +139,7 @@ void CPlayerEngine::OnTimer() {
   if (!m_media->IsAwaitingReply()) {
     m_serverWaitDeadline = 0;
   } else if (m_serverWaitDeadline == 0) {
-    m_serverWaitDeadline = now + kServerWaitMs;
+    m_serverWaitDeadline = now + net::ServerWaitMs();
   } else if (Passed(now, m_serverWaitDeadline)) {
     Stop();
     m_serverWaitDeadline = 0;

@@ -161,7 +161,24 @@ void CPlayerListener::OnStatusText(engine::CMediaObject*, const std::string& tex
   Post(WM_MEDIA_STATUS, kStatusTextKept, 0);
 }
 
+void CPlayerListener::OnServerMessage(engine::CMediaObject*, const std::string& text) {
+  {
+    platform::ScopedLock hold(m_lock);
+    m_serverMessages.push_back(text);
+  }
+  Post(WM_MEDIA_STATUS, kServerMessageKept, 0);
+}
+
 void CPlayerListener::HandleStatus(platform::WPARAM state) {
+  if (state == kServerMessageKept) {
+    std::vector<std::string> messages;
+    {
+      platform::ScopedLock hold(m_lock);
+      messages.swap(m_serverMessages);
+    }
+    for (const std::string& text : messages) framework::AfxMessageBox(text.c_str(), framework::MB_OK, 0);
+    return;
+  }
   if (!m_engine) return;
   if (state == kStatusTextKept) {
     std::string text;

@@ -51,6 +51,7 @@ class CPlayerListener : public engine::CServiceBase {
   void OnError(engine::CMediaObject* media, int code) override;
   void OnStateChange(engine::CMediaObject* media, int state, int value) override;
   void OnStatusText(engine::CMediaObject* media, const std::string& text) override;
+  void OnServerMessage(engine::CMediaObject* media, const std::string& text) override;
 
   // The media factory: track player for "QV1", "VQT", "VQM", WAV player, MP3 player, and the
   // server-track player for any other extension. 0, or -4.
@@ -99,6 +100,7 @@ class CPlayerListener : public engine::CServiceBase {
   std::vector<std::pair<engine::CMediaObject*, uintptr_t>> m_serials GUARDED_BY(m_lock);
   uintptr_t m_nextSerial GUARDED_BY(m_lock) = 1;
   std::string m_statusText GUARDED_BY(m_lock);
+  std::vector<std::string> m_serverMessages GUARDED_BY(m_lock);
 };
 
 }  // namespace app

@@ -31,5 +31,7 @@ inline constexpr platform::UINT WM_MEDIA_STATUS = 0x8042;   // wParam the state,
 
 // WM_MEDIA_STATUS: the text the listener kept from OnStatusText.
 inline constexpr platform::WPARAM kStatusTextKept = 0xFFFF;
+// WM_MEDIA_STATUS: a server's own text waits in the listener to be shown in a message box.
+inline constexpr platform::WPARAM kServerMessageKept = 0xFFFE;
 
 }  // namespace app

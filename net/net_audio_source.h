@@ -115,6 +115,7 @@ class CNetAudioSource : public engine::CSourceElement, public CQVClientOwner {
   uint32_t GetPrebufferBytes() override { return m_prebufferBytes; }
   uint32_t GetStreamRate() const;
   bool IsConnectionLost() const { return m_connectionLost; }
+  size_t GetTextItemCount() const { return m_textItems.size(); }
   bool IsReady() const { return m_ready; }
   bool IsStreaming() const { return m_streaming; }
   CQVClientSocket* GetSocket() const { return m_socket.get(); }

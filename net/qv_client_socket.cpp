@@ -28,6 +28,8 @@ constexpr long kAllEvents = FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT
 constexpr long kAsyncEvents = FD_READ | FD_CONNECT | FD_CLOSE;
 // Scratch for media that is received and dropped, taken in pieces of at most this size.
 constexpr int32_t kScratchPiece = 65536;
+// The most one receive pass takes before it lets the event loop run.
+constexpr size_t kPassBudget = 1 << 20;
 
 uint32_t ReadU32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
@@ -240,7 +242,6 @@ int CQVClientSocket::SendResume() {
   m_userStopped = false;
   if (!SendFrame(EncodePlayRequest(kQvPlayResume))) return 0;
   ShowWaitingStatus();
-  ArmMediaWatch();
   return 1;
 }
 
@@ -263,7 +264,6 @@ int CQVClientSocket::SendPosition(uint32_t positionMs) {
   ResetCounters();
   if (!SendFrame(EncodePlayRequest(positionMs))) return 0;
   ShowWaitingStatus();
-  ArmMediaWatch();
   return 1;
 }
 
@@ -409,6 +409,7 @@ int CQVClientSocket::ReceiveStep(uint8_t* buffer) {
   if (n > 0) {
     m_readOffset += n;
     m_toRead -= n;
+    m_roundBytes += static_cast<size_t>(n);
   }
   return n;
 }
@@ -422,6 +423,17 @@ void CQVClientSocket::OnReceive(int) {
 }
 
 void CQVClientSocket::ReceivePass() {
+  // Rounds of the steps go on while bytes come, up to a budget: every notification costs a trip
+  // through the event loop, and the user-interface thread must not be held for long.
+  size_t budget = kPassBudget;
+  do {
+    m_roundBytes = 0;
+    ReceiveRound();
+    budget -= std::min(budget, m_roundBytes);
+  } while (m_roundBytes > 0 && budget > 0 && m_state != kStateStopped && !m_pausedForRoom);
+}
+
+void CQVClientSocket::ReceiveRound() {
   if (m_state == kStateStopped) return;
   if (m_state == kStateHttpStatus) {
     ReceiveHttpStatus();
@@ -466,6 +478,7 @@ void CQVClientSocket::ReceiveHttpLine() {
     if (QVSocketLastError() != ws::WSAEWOULDBLOCK) m_state = kStateStopped;
     return;
   }
+  if (n > 0) ++m_roundBytes;
   if (n == 0 || byte != '\n') return;
   m_window->StopTimer(kTimerFrontEnd);
   BeginStep(kStateFrameHeader, kQvFrameHeaderSize);
@@ -541,6 +554,11 @@ void CQVClientSocket::ReceiveMediaData() {
     }
     if (span == nullptr) {
       m_pausedForRoom = true;
+      // A full buffer holds all the prebuffer it can.
+      if (m_prebufferPending && m_accept) {
+        m_prebufferPending = false;
+        m_owner->OnPlaying();
+      }
       return;
     }
     const int n = Receive(span, want);
@@ -550,11 +568,14 @@ void CQVClientSocket::ReceiveMediaData() {
     }
     m_toRead -= n;
     m_readOffset += n;
+    m_roundBytes += static_cast<size_t>(n);
     if (intoSink) {
       m_mediaBytes += static_cast<uint32_t>(n);
       m_bytesToGo -= static_cast<uint32_t>(n);
-      m_lastMediaTick = platform::TickCountMs();
+      // The watch for media that stops begins with the media itself.
+      ArmMediaWatch();
       m_sink->CommitWrite(static_cast<size_t>(n));
+      BeginCollecting();
       if (m_bytesToGo <= 2) {
         m_sessionOver = true;
         StopMediaWatch();
@@ -570,11 +591,15 @@ void CQVClientSocket::ReceiveMediaData() {
 void CQVClientSocket::FinishMediaFrame() {
   ++m_mediaFrames;
   BeginStep(kStateFrameHeader, kQvFrameHeaderSize);
-  if (m_firstFrame && m_accept) {
-    m_prebufferPending = true;
-    m_firstFrame = false;
-    m_owner->OnCollecting();
-  }
+}
+
+void CQVClientSocket::BeginCollecting() {
+  // At the first bytes, not at the end of the first frame: a frame larger than the buffer can
+  // only be taken whole once the owner has linked the buffer's consumer.
+  if (!m_firstFrame || !m_accept) return;
+  m_prebufferPending = true;
+  m_firstFrame = false;
+  m_owner->OnCollecting();
 }
 
 void CQVClientSocket::CheckPrebuffer() {

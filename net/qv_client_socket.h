@@ -128,8 +128,10 @@ class CQVClientSocket : public CQVSocket {
   void OnClose(int error) override;
 
  private:
-  // One pass of the receive steps.
+  // One pass: rounds of the receive steps while bytes come.
   void ReceivePass();
+  // Each step once, in order.
+  void ReceiveRound();
   void ReceiveHttpStatus();
   void ReceiveHttpLine();
   // False when the header stopped the receiver.
@@ -138,6 +140,7 @@ class CQVClientSocket : public CQVSocket {
   void ReceiveMediaHeader();
   void ReceiveMediaData();
   void FinishMediaFrame();
+  void BeginCollecting();
   void CheckPrebuffer();
   void HandleMessage(uint16_t type, std::span<const uint8_t> payload);
   void HandleReady(std::span<const uint8_t> payload);
@@ -210,6 +213,7 @@ class CQVClientSocket : public CQVSocket {
   bool m_mediaWatch = false;    // the stall timer runs
   bool m_badFrame = false;      // the receiver stopped at a frame that made no sense
   uint32_t m_lastMediaTick = 0;
+  size_t m_roundBytes = 0;
 
   // Shared with the thread that asks for a wake-up.
   std::atomic<int> m_reentry{0};

@@ -37,3 +37,15 @@
 #define IDS_ABOUT                        1408
 #define IDS_CLIENT_TAG                   10041
 #define IDS_SAVE_DOWNLOAD_LIST_FAILED    1367
+#define IDS_COLLECTING_AT                1418
+#define IDS_COLLECTING                   1419
+#define IDS_PLAYING_AT                   1420
+#define IDS_PLAYING_AUDIO                1421
+#define IDS_SPEED_14_4                   1701
+#define IDS_SPEED_28_8                   1702
+#define IDS_SPEED_ISDN_1                 1703
+#define IDS_SPEED_ISDN_2                 1704
+#define IDS_SPEED_T1                     1705
+#define IDS_SPEED_33_6                   1708
+#define IDS_SPEED_56K                    1712
+#define IDS_SPEED_28_8_LOW               1713

@@ -115,6 +115,19 @@ TEST_F(NetplayTest, EachServerFaultEndsWithItsCode) {
       {{"--bad-marker"}, false, "timeout"},
       {{"--bad-length"}, false, "timeout"},
       {{"--silence"}, false, "timeout"},
+      // Silence while the track is described, or before the media begins, ends in the wait.
+      {{"--stall-after-type", "0x1001"}, false, "timeout"},
+      {{"--stall-after-type", "0x1002"}, false, "timeout"},
+      {{"--stall-after-type", "0x1006"}, false, "timeout"},
+      // Media that stops, or a connection that ends, with bytes due cuts the stream off.
+      {{"--stall-after-type", "0x100A"}, false, "error -49"},
+      {{"--drop-after-type", "0x100A"}, false, "error -49"},
+      {{"--drop-after-type", "0x100A", "--reset"}, false, "error -49"},
+      {{"--drop-after-type", "0x1002"}, false, "error -49"},
+      {{"--drop-after", "5"}, false, "error -49"},
+      {{"--status", "14"}, false, "error -33"},
+      {{"--status", "19"}, false, "error -49"},
+      {{"--status", "29"}, false, "error -31"},
   };
   for (const Fault& fault : faults) {
     std::vector<std::string> script = fault.script;
@@ -134,6 +147,53 @@ TEST_F(NetplayTest, UnreachableServerWithoutAlternateReports38) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(Contains(run.lines, "error -38"));
   EXPECT_FALSE(Contains(run.lines, "rollover"));
+}
+
+TEST_F(NetplayTest, EveryServerStatusMapsToItsEngineCode) {
+  const std::vector<std::pair<int, int>> statuses = {{1, -35}, {2, -35}, {3, -36},  {4, -37},  {5, -38},  {6, -39},
+                                                     {7, -40}, {8, -41}, {9, -42},  {10, -43}, {11, -44}, {12, -45},
+                                                     {13, -46}, {15, -47}, {16, -50}, {18, -48}};
+  for (const auto& [status, code] : statuses) {
+    DeliveryServer server({"--status", std::to_string(status)});
+    ASSERT_NE(server.delivery, 0);
+    RunResult run = Play({"--set", "Protocol=0", "--wait", "3000", Stream(server)});
+    EXPECT_EQ(run.status, 1) << status;
+    EXPECT_TRUE(Contains(run.lines, "error " + std::to_string(code))) << status;
+  }
+}
+
+TEST_F(NetplayTest, AnUnknownStatusShowsTheServersTextCutTo479Characters) {
+  const std::string text(600, 'x');
+  DeliveryServer server({"--status", "77", "--status-text", text});
+  ASSERT_NE(server.delivery, 0);
+  RunResult run = Play({"--set", "Protocol=0", "--wait", "3000", Stream(server)});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Contains(run.lines, "message \\nServer Error 77: " + std::string(479, 'x') + " "));
+  for (const std::string& line : run.lines) EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
+}
+
+TEST_F(NetplayTest, StreamsThatArriveOddlyStillPlayWhole) {
+  struct Shape {
+    const char* name;
+    std::vector<std::string> script;
+  };
+  const std::vector<Shape> shapes = {
+      {"byte by byte", {"--segment", "1"}},
+      // Frames larger than the 5000-byte queue of 20 kbit/s and 2000 ms are taken in pieces.
+      {"65528-byte frames", {"--frame-bytes", "65528"}},
+      {"the front end dribbles", {"--segment", "3"}},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    std::vector<std::string> script = shape.script;
+    script.insert(script.begin(), {"--track", WelcomeTrack(), "--codec-config"});
+    DeliveryServer server(script);
+    ASSERT_NE(server.delivery, 0);
+    RunResult run = Play({"--set", "Protocol=0", "--set", "Streaming Bandwidth=20", "--set", "Buffer MS=2000",
+                          std::string(shape.name) == "the front end dribbles" ? HttpStream(server) : Stream(server)});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(Output() == LocalDecode());
+  }
 }
 
 }  // namespace

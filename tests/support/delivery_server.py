@@ -33,6 +33,9 @@ Scripts (each applies to every session):
   --frame-bytes N        audio bytes per media frame (default 4096)
   --media-bytes N        media bytes of the made-up track (default 65536)
   --close-at-end         close the connection after the last media frame
+  --stall-after-type T   as --stall-after, after the first frame of message type T (0x1002...)
+  --drop-after-type T    as --drop-after, after the first frame of message type T
+  --reset                end a dropped connection with a reset (RST) in place of FIN
   --codec-config         describe the streamed song file's codec configuration as a data block
                          (QVS_ITEM kind 4), as a player needs it to decode the stream
   --log FILE             one JSON line per client frame and per HTTP request
@@ -315,6 +318,8 @@ class Session:
         self.ended_stream = False
         self.refused = False      # a status answered the session request: nothing more is sent
         self.pending_start = None
+        self.stall_after = state.options.stall_after
+        self.drop_after = state.options.drop_after
 
     def run(self):
         self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -341,7 +346,7 @@ class Session:
                 self.close()
 
     def stalled(self):
-        limit = self.options.stall_after
+        limit = self.stall_after
         return limit is not None and self.sent >= limit
 
     def streaming(self):
@@ -359,10 +364,10 @@ class Session:
         size = len(self.outbox)
         if self.options.segment:
             size = min(size, self.options.segment)
-        if self.options.stall_after is not None:
-            size = min(size, self.options.stall_after - self.sent)
-        if self.options.drop_after is not None:
-            size = min(size, self.options.drop_after - self.sent)
+        if self.stall_after is not None:
+            size = min(size, self.stall_after - self.sent)
+        if self.drop_after is not None:
+            size = min(size, self.drop_after - self.sent)
         try:
             written = self.connection.send(bytes(self.outbox[:size])) if size > 0 else 0
         except OSError:
@@ -370,18 +375,31 @@ class Session:
             return
         del self.outbox[:written]
         self.sent += written
-        if self.options.drop_after is not None and self.sent >= self.options.drop_after:
+        if self.drop_after is not None and self.sent >= self.drop_after:
             self.close()
 
     def close(self):
         if not self.closed:
             self.closed = True
+            if self.options.reset:
+                # A reset in place of the orderly end: no linger, the peer sees RST.
+                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                self.connection.close()
+                return
             try:
                 self.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
 
     def queue(self, data):
+        # A limit named by a message type falls at the end of the first frame of that type.
+        if len(data) >= 4 and data[0] == 1:
+            message_type = struct.unpack_from(">H", data, 2)[0]
+            end = self.sent + len(self.outbox) + len(data)
+            if self.options.stall_after_type == message_type and self.stall_after is None:
+                self.stall_after = end
+            if self.options.drop_after_type == message_type and self.drop_after is None:
+                self.drop_after = end
         if self.options.delay:
             self.next_frame_time = time.monotonic() + self.options.delay / 1000.0
         self.outbox += data
@@ -668,6 +686,9 @@ def main():
     parser.add_argument("--media-bytes", type=int, default=65536)
     parser.add_argument("--close-at-end", action="store_true")
     parser.add_argument("--codec-config", action="store_true")
+    parser.add_argument("--stall-after-type", type=lambda text: int(text, 0))
+    parser.add_argument("--drop-after-type", type=lambda text: int(text, 0))
+    parser.add_argument("--reset", action="store_true")
     parser.add_argument("--log")
     parser.add_argument("--rtp-script")
     parser.add_argument("--rtp-frames", type=int, default=0)

@@ -1,0 +1,294 @@
+// The server-track player and its network source in this process against the test delivery
+// server on loopback: what they send for each transport operation (read back from the server's
+// log), a stream cut off and played again on a new connection, and sessions whose description
+// is odd (payloads short or empty, too many items, an unknown image) sent as raw bytes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/block_queue.h"
+#include "engine/service_base.h"
+#include "foundation/player_settings.h"
+#include "net/net_audio_source.h"
+#include "net/qv_client_socket.h"
+#include "net/server_track_player.h"
+#include "net/server_wait.h"
+#include "tests/net/delivery_server_process.h"
+#include "tests/net/socket_test_support.h"
+
+namespace {
+
+using namespace nettest;
+
+std::string WelcomeTrack() { return (fs::path(TAVORO_TEST_DATA) / ".." / ".." / "resources" / "Welcome.qv1").string(); }
+
+// The owner of the player: records its reports (all on this thread or posted here).
+class RecordingService : public engine::CServiceBase {
+ public:
+  RecordingService() { m_settings.SetProtocol(0); }
+  CPlayerSettings* GetSettings() override { return &m_settings; }
+  void OnError(engine::CMediaObject*, int code) override { errors.push_back(code); }
+  void OnMediaStarted(engine::CMediaObject*) override { ++started; }
+  void OnMediaStopped(engine::CMediaObject*, int wasPlaying) override { (wasPlaying ? finished : stopped)++; }
+  void OnServerMessage(engine::CMediaObject*, const std::string& text) override { messages.push_back(text); }
+
+  CPlayerSettings m_settings;
+  std::vector<int> errors;
+  std::atomic<int> started{0};
+  std::atomic<int> finished{0};
+  std::atomic<int> stopped{0};
+  std::vector<std::string> messages;
+};
+
+std::vector<uint8_t> Frame(uint16_t type, const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> out = {1, 0, static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type)};
+  const uint32_t n = static_cast<uint32_t>(payload.size());
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(n >> shift));
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+std::vector<uint8_t> Ready(uint32_t duration, uint32_t total, size_t payloadSize) {
+  std::vector<uint8_t> payload;
+  Put32(payload, 0);
+  Put32(payload, duration);
+  Put32(payload, total);
+  payload.resize(20, 0);
+  Put32(payload, 64);                       // rate
+  Put32(payload, 32000);                    // sample rate
+  payload.push_back(1);                     // channels
+  payload.push_back(2);                     // bytes per sample
+  payload.resize(payloadSize, 0);
+  return Frame(0x1002, payload);
+}
+
+std::vector<uint8_t> EmptyDownloadInfo() { return Frame(0x1007, std::vector<uint8_t>(28, 0)); }
+
+std::vector<uint8_t> Item(uint16_t kind, uint16_t key, const std::string& data) {
+  std::vector<uint8_t> payload = {static_cast<uint8_t>(kind >> 8), static_cast<uint8_t>(kind),
+                                  static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key), 0, 3, 0, 0};
+  payload.insert(payload.end(), data.begin(), data.end());
+  return Frame(0x1005, payload);
+}
+
+std::string WriteRaw(const std::string& name, const std::vector<std::vector<uint8_t>>& frames) {
+  std::vector<uint8_t> bytes;
+  for (const auto& f : frames) bytes.insert(bytes.end(), f.begin(), f.end());
+  const fs::path path = TempDir() / name;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path.string();
+}
+
+// The client frames of the server's log: "type payload-hex" per connection, in order.
+struct ClientFrame {
+  int connection;
+  int type;
+  std::string payload;
+};
+std::vector<ClientFrame> ClientFrames(const DeliveryServer& server) {
+  std::vector<ClientFrame> frames;
+  for (const std::string& line : server.Log()) {
+    const size_t type = line.find("\"type\": ");
+    const size_t connection = line.find("\"connection\": ");
+    const size_t payload = line.find("\"payload\": \"");
+    if (type == std::string::npos || connection == std::string::npos || payload == std::string::npos) continue;
+    const size_t end = line.find('"', payload + 12);
+    frames.push_back({std::atoi(line.c_str() + connection + 14), std::atoi(line.c_str() + type + 8),
+                      line.substr(payload + 12, end - payload - 12)});
+  }
+  return frames;
+}
+
+class ServerTrackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_out = TempDir() / ("track_" + std::to_string(++s_runs) + ".wav");
+    setenv("TAVORO_AUDIO", ("wav:" + m_out.string()).c_str(), 1);
+    net::SetServerWaitMs(2000);
+  }
+  void TearDown() override {
+    m_player.reset();
+    net::SetServerWaitMs(net::kDefaultServerWaitMs);
+  }
+  CServerTrackPlayer& Player() {
+    if (!m_player) m_player = std::make_unique<CServerTrackPlayer>(&m_service);
+    return *m_player;
+  }
+  std::string Locator(const DeliveryServer& server) const { return "qvv://127.0.0.1:" + server.Delivery() + "/1/welcome"; }
+
+  RecordingService m_service;
+  std::unique_ptr<CServerTrackPlayer> m_player;
+  fs::path m_out;
+  static inline int s_runs = 0;
+};
+
+TEST_F(ServerTrackTest, TransportSendsTheRequestValues) {
+  // A device that plays in real time, so that the transport acts while the track plays.
+  setenv("TAVORO_AUDIO", "null", 1);
+  DeliveryServer server({"--track", WelcomeTrack(), "--codec-config"});
+  CServerTrackPlayer& player = Player();
+  ASSERT_EQ(player.Open(Locator(server)), 0);
+  ASSERT_EQ(player.Play(), 0);
+  CNetAudioSource* source = player.GetNetSource();
+  ASSERT_TRUE(PumpUntil([&] { return player.GetPosition() > 0; }));
+  EXPECT_EQ(player.Pause(), 0);
+  EXPECT_EQ(player.Play(), 0);  // resumes
+  player.Seek(1500);
+  ASSERT_TRUE(PumpUntil([&] { return source->GetSocket()->GetPosition() == 1500; }));
+  player.Stop();
+  ASSERT_TRUE(PumpUntil([&] {
+    auto frames = ClientFrames(server);
+    return !frames.empty() && frames.back().type == 2 && frames.back().payload == "ffffffff";
+  }));
+  std::vector<std::string> requests;
+  for (const ClientFrame& f : ClientFrames(server)) requests.push_back(std::to_string(f.type) + ":" + f.payload.substr(0, 8));
+  // Connect, ready ack, start at 0 (sent as 1), play at the position the server answered, pause,
+  // resume, the seek's stop, start and play at 1500 ms, the stop.
+  const std::vector<std::string> expected = {"5:", "3:00000001", "2:00000001", "2:ffffffff", "2:fffffffe",
+                                             "2:ffffffff", "3:000005dc", "2:000005dc", "2:ffffffff"};
+  std::string all;
+  for (const std::string& r : requests) all += r + " ";
+  ASSERT_GE(requests.size(), expected.size() + 1) << all;
+  EXPECT_EQ(requests[0].substr(0, 2), "1:");
+  EXPECT_EQ(std::vector<std::string>(requests.begin() + 1, requests.begin() + 1 + static_cast<long>(expected.size())), expected);
+}
+
+TEST_F(ServerTrackTest, ACutStreamStopsAndPlaysAgainOnANewConnectionWithItsItemsKept) {
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "RST" : "FIN");
+    std::vector<std::string> script = {"--track", WelcomeTrack(), "--codec-config", "--drop-after-type", "0x100A"};
+    if (reset) script.push_back("--reset");
+    DeliveryServer server(script);
+    m_player.reset();
+    m_service.errors.clear();
+    CServerTrackPlayer& player = Player();
+    ASSERT_EQ(player.Open(Locator(server)), 0);
+    ASSERT_EQ(player.Play(), 0);
+    const int stoppedBefore = m_service.stopped.load();
+    ASSERT_TRUE(PumpUntil([&] { return m_service.stopped.load() > stoppedBefore; }));
+    EXPECT_EQ(m_service.errors, std::vector<int>{-49});
+    CNetAudioSource* source = player.GetNetSource();
+    const size_t items = source->GetTextItemCount();
+    EXPECT_EQ(items, 4u);
+    EXPECT_FALSE(player.IsPlaying());
+    // Play again: a new connection that says it holds the items, which are not added twice.
+    ASSERT_EQ(player.Play(), 0);
+    ASSERT_TRUE(PumpUntil([&] {
+      for (const ClientFrame& f : ClientFrames(server))
+        if (f.connection == 2 && f.type == 1) return true;
+      return false;
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return source->IsReady(); }));
+    EXPECT_EQ(source->GetTextItemCount(), items);
+    for (const ClientFrame& f : ClientFrames(server)) {
+      if (f.type != 1) continue;
+      const int flags = std::stoi(f.payload.substr(20, 4), nullptr, 16);
+      EXPECT_EQ((flags & 2) != 0, f.connection == 2) << f.connection;
+    }
+  }
+}
+
+TEST_F(ServerTrackTest, OddDescriptionsNeitherOverReadNorStall) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<uint8_t>> frames;
+    uint32_t duration;
+    uint32_t rate;
+  };
+  const std::vector<Case> cases = {
+      {"ready of 19 bytes is skipped", {Ready(4000, 9000, 19), EmptyDownloadInfo()}, 0, 0},
+      {"empty ready", {Frame(0x1002, {}), EmptyDownloadInfo()}, 0, 0},
+      {"ready of 20 bytes: no rate", {Ready(4000, 9000, 20), EmptyDownloadInfo()}, 4000, 0},
+      {"ready of 24 bytes: rate", {Ready(4000, 9000, 24), EmptyDownloadInfo()}, 4000, 64},
+      {"ready of 25 bytes: rate, no format", {Ready(4000, 9000, 25), EmptyDownloadInfo()}, 4000, 64},
+      {"duration 0", {Ready(0, 0, 30), EmptyDownloadInfo()}, 30000, 64},
+      {"empty frames between", {Frame(0x1001, {}), Frame(0x1005, {}), Ready(4000, 9000, 30), Frame(0x1006, {}), EmptyDownloadInfo()}, 4000, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeliveryServer server({"--raw", WriteRaw("raw.bin", c.frames)});
+    m_player.reset();
+    CServerTrackPlayer& player = Player();
+    ASSERT_EQ(player.Open(Locator(server)), 0);
+    CNetAudioSource* source = player.GetNetSource();
+    ASSERT_TRUE(PumpUntil([&] { return source->IsReady(); }));
+    EXPECT_EQ(source->GetSocket()->GetDuration(), c.duration);
+    EXPECT_EQ(source->GetSocket()->GetStreamRate(), c.rate);
+    if (std::string(c.name) == "duration 0") {
+      EXPECT_EQ(source->GetSocket()->GetTotalBytes(), 500000u);
+    }
+  }
+}
+
+TEST_F(ServerTrackTest, ItemsBeyond1024AndAThirdImageAreDropped) {
+  std::vector<std::vector<uint8_t>> frames;
+  for (int i = 0; i < 1100; ++i) frames.push_back(Item(1, static_cast<uint16_t>(i % 7 + 1), "t" + std::to_string(i)));
+  frames.push_back(Item(5, 3, "GIF89a"));
+  frames.push_back(Item(5, 2, "GIF89b"));
+  frames.push_back(Ready(4000, 9000, 30));
+  frames.push_back(EmptyDownloadInfo());
+  DeliveryServer server({"--raw", WriteRaw("items.bin", frames)});
+  CServerTrackPlayer& player = Player();
+  ASSERT_EQ(player.Open(Locator(server)), 0);
+  CNetAudioSource* source = player.GetNetSource();
+  ASSERT_TRUE(PumpUntil([&] { return source->IsReady(); }));
+  EXPECT_EQ(source->GetTextItemCount(), kNetTextItemCapacity);
+  uint8_t image[16];
+  EXPECT_EQ(source->GetImage(3, image, sizeof image), -16);
+  EXPECT_EQ(source->GetImage(1, image, sizeof image), -16);
+  EXPECT_EQ(source->GetImage(2, image, sizeof image), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(image), 6), "GIF89b");
+}
+
+TEST_F(ServerTrackTest, MediaBeforeTheRepositionIsDroppedUncounted) {
+  std::vector<uint8_t> media = {0, 102, 0, 0, 0, 0, 0, 0};
+  media.resize(8 + 3000, 0x55);
+  DeliveryServer server({"--raw", WriteRaw("early.bin", {Ready(4000, 9000, 30), EmptyDownloadInfo(),
+                                                         Frame(0x100A, media), Frame(0x100A, media)})});
+  CServerTrackPlayer& player = Player();
+  ASSERT_EQ(player.Open(Locator(server)), 0);
+  ASSERT_EQ(player.Play(), 0);
+  CNetAudioSource* source = player.GetNetSource();
+  ASSERT_TRUE(PumpUntil([&] { return source->IsConnectionLost(); }));
+  EXPECT_EQ(source->GetSocket() ? source->GetSocket()->GetMediaBytes() : 0u, 0u);
+  EXPECT_EQ(player.GetBlockQueue()->GetReadable(), 0u);
+}
+
+TEST_F(ServerTrackTest, Status5ReleasesTheSocketAndCloseAndReopenStaySafe) {
+  DeliveryServer server({"--status", "5"});
+  for (int round = 0; round < 3; ++round) {
+    m_service.errors.clear();
+    CServerTrackPlayer& player = Player();
+    ASSERT_EQ(player.Open(Locator(server)), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !m_service.errors.empty(); }));
+    EXPECT_EQ(m_service.errors.front(), -38);
+    EXPECT_EQ(player.GetNetSource()->GetSocket(), nullptr);
+    // Closed and opened again while the released socket's handler may still be on the stack.
+    player.Close();
+  }
+  m_player.reset();
+  PumpUntil([] { return false; }, 50);
+}
+
+TEST_F(ServerTrackTest, CloseWhileTheFrontEndIsAwaitedIsSafe) {
+  DeliveryServer server({"--http-silence"});
+  const std::string locator = "http://127.0.0.1:" + server.Http() + "/front</proxy>127.0.0.1:" + server.Delivery() + "|1|welcome";
+  for (int round = 0; round < 3; ++round) {
+    CServerTrackPlayer& player = Player();
+    ASSERT_EQ(player.Open(locator), 0);
+    PumpUntil([] { return false; }, 30);
+    player.Close();
+    ASSERT_EQ(player.Open(locator), 0);
+    m_player.reset();
+  }
+  PumpUntil([] { return false; }, 50);
+}
+
+}  // namespace
