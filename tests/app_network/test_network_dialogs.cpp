@@ -1,14 +1,15 @@
-// The Network Congestion dialog the listener opens on a congestion report, and the Connection
-// Statistics window of the view, in the player of the test's own process.
+// The Network Congestion dialog the listener opens on a congestion report (also on a real UDP
+// stream from the test delivery server), and the Connection Statistics window of the view, in
+// the player of the test's own process.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "foundation/app_profile.h"
-
 #include "app/congestion_dlg.h"
+#include "engine/media_node.h"
+#include "foundation/app_profile.h"
 #include "app/connection_stats_dlg.h"
 #include "app/player_view.h"
 #include "foundation/player_settings.h"
@@ -23,6 +24,8 @@
 #include "resources/resource.h"
 
 namespace {
+
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new apptest::QtEnvironment());
 
 // A server track that plays until told to stop and records what each reconnect found in the
 // settings.
