@@ -138,7 +138,7 @@ void CRtpSession::OnMediaPacket(const uint8_t* payload, size_t length, uint32_t 
                                 int payloadType, bool marker) {
   m_stats.latestTimestamp = timestamp;
   m_stats.latestSequence = sequence;
-  m_payloadType = payloadType;
+  m_payloadType.store(payloadType, std::memory_order_relaxed);
   if (m_ring == nullptr || !m_running) return;
   if (m_owner) m_owner->SetWaitingForServer(0);
   if (!PassesTestDrop(timestamp, sequence)) return;

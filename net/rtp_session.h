@@ -12,6 +12,7 @@
 //
 // Threads: the user-interface thread only. The owner's callbacks run inside the socket's
 // notification; the output is written there too (the buffer's producer side).
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -81,7 +82,8 @@ class CRtpSession {
   void SetRingOutput(engine::CRingBuffer* ring);
   void SetBlockOutput(engine::CBlockQueue* queue);
 
-  int GetPayloadType() const { return m_payloadType; }
+  // Also read by the decode thread when the decoder's output is opened.
+  int GetPayloadType() const { return m_payloadType.load(std::memory_order_relaxed); }
   const RtpStatistics& GetStatistics() const { return m_stats; }
   // The statistics record without the rate, which the source adds.
   void GetStreamStats(CStreamStats* stats) const;
@@ -108,7 +110,7 @@ class CRtpSession {
   std::unique_ptr<CRtpControlSocket> m_controlSocket;
   engine::CRingBuffer* m_ring = nullptr;
   CRtpSessionOwner* const m_owner;
-  int m_payloadType = 0;
+  std::atomic<int> m_payloadType{0};
   uint32_t m_sampleRate = kRtpDefaultSampleRate;
   int32_t m_expectedSamples = 0;
   int32_t m_expectedBytes = 0;
