@@ -112,7 +112,7 @@ TEST_F(NetplayRtp, PlaysTheLocalDecodeFromTheSecondPacketOn) {
     SCOPED_TRACE(c.name);
     const Track track = MakeTrack(c.name, c.song);
     ASSERT_FALSE(track.local.empty());
-    DeliveryServer server({"--track", track.file.string(), "--rtp-frames", "1"});
+    DeliveryServer server({"--track", track.file.string(), "--rtp-frames", "1", "--rtp-delay", "300"});
     ASSERT_NE(server.delivery, 0);
     RunResult run = Play(server, {});
     EXPECT_EQ(run.status, 0);
@@ -144,7 +144,7 @@ TEST_F(NetplayRtp, PlaysTheLocalDecodeFromTheSecondPacketOn) {
 TEST_F(NetplayRtp, LossReportsCongestionOnceAndPlayGoesOn) {
   // 132 frames of 417 or 418 bytes, one per packet, numbered 1 to 132.
   const Track track = MakeTrack("mp3_loss", "mp3file/cbr_m1_44k_128.mp3");
-  DeliveryServer server({"--track", track.file.string(), "--rtp-frames", "1"});
+  DeliveryServer server({"--track", track.file.string(), "--rtp-frames", "1", "--rtp-delay", "300"});
   ASSERT_NE(server.delivery, 0);
   RunResult run = Play(server, {"--set", "Drop Frequency=5", "--set", "Drop Gap=1"});
   EXPECT_EQ(run.status, 0);

@@ -41,6 +41,7 @@ Scripts (each applies to every session):
   --log FILE             one JSON line per client frame and per HTTP request
   --rtp-frames N         with a UDP port: N whole MP3 or AC-3 frames per RTP packet, the
                          timestamp counting samples from 0 (default: --frame-bytes pieces)
+  --rtp-delay MS         with --rtp-frames: wait MS after QVC_PLAY before the first packet
   --stream-rate N        the stream rate (kbit/s) QVS_READY announces (default: the track's)
   --rtp-rate N           with a UDP port: at most N RTP packets per second (default: no pause)
   --rtp-script FILE      with a UDP port: send the RTP packets of FILE (a JSON list, see
@@ -449,6 +450,8 @@ class Session:
             udp.sendto(header + payload, ("127.0.0.1", self.udp_port))
 
     def send_rtp_frames(self, payload_type):
+        # The client takes packets only once it has handled QVS_REPOSITION on the TCP connection.
+        time.sleep(self.options.rtp_delay / 1000.0)
         self.sequence = send_rtp_frames(self.song.audio, self.song.codec, payload_type, self.options.rtp_frames,
                                         self.udp_port, self.sequence, self.options.rtp_rate)[0]
 
@@ -693,6 +696,7 @@ def main():
     parser.add_argument("--rtp-script")
     parser.add_argument("--rtp-frames", type=int, default=0)
     parser.add_argument("--stream-rate", type=int)
+    parser.add_argument("--rtp-delay", type=int, default=0)
     parser.add_argument("--rtp-rate", type=int, default=0)
     parser.add_argument("--send-rtp")
     parser.add_argument("--to", type=int)
