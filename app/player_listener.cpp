@@ -45,6 +45,7 @@ constexpr const char* kUpgradeAddress = "https://www.tavoroaudio.example/cgi-bin
 CPlayerListener::CPlayerListener() = default;
 
 CPlayerListener::~CPlayerListener() {
+  CloseCongestionDialog();
   {
     platform::ScopedLock hold(m_lock);
     m_serials.clear();
@@ -67,6 +68,8 @@ int CPlayerListener::CreateMediaObject(engine::CMediaObject** media, const std::
 }
 
 int CPlayerListener::RemoveChild(engine::CMediaObject* media) {
+  // The congestion dialog watches its media object on every tick: it goes before the object.
+  if (m_congestion && static_cast<engine::CMediaObject*>(m_congestion->GetMedia()) == media) CloseCongestionDialog();
   {
     platform::ScopedLock hold(m_lock);
     std::erase_if(m_serials, [media](const auto& entry) { return entry.first == media; });
@@ -219,12 +222,18 @@ void CPlayerListener::HandleFinished(engine::CMediaObject* media) {
   m_engine->OnMediaFinished(media);
 }
 
-void CPlayerListener::HandleError(engine::CMediaObject*, int code) {
+void CPlayerListener::CloseCongestionDialog() { m_closedCongestion.Close(std::move(m_congestion)); }
+
+void CPlayerListener::HandleError(engine::CMediaObject* media, int code) {
   if (code == kErrServiceUnavailable && m_engine && m_engine->TryAlternateProtocol() == 0) return;
   if (code == kErrCancelled) return;
   if (code == kErrCongestion || code == engine::kErrRepeatedUnderrun) {
-    // The Network Congestion dialog arrives with network delivery; until then nothing is shown,
-    // as while one is open.
+    // One dialog at a time: a further congestion report while it is open shows nothing.
+    if (m_congestion) return;
+    auto dialog = std::make_unique<CCongestionDlg>(this, dynamic_cast<engine::CMediaNode*>(media));
+    if (!dialog->CreateFromTemplate()) return;
+    dialog->ShowWindow(framework::SW_SHOW);
+    m_congestion = std::move(dialog);
     return;
   }
   char buffer[512];

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/closed_window_keeper.h"
+#include "app/congestion_dlg.h"
 #include "engine/service_base.h"
 #include "platform/critical_section.h"
 #include "platform/window_types.h"
@@ -65,6 +67,10 @@ class CPlayerListener : public engine::CServiceBase {
   void HandlePlaying(engine::CMediaObject* media);
   void HandleFinished(engine::CMediaObject* media);
   void HandleStatus(platform::WPARAM state);
+  // Destroys the Network Congestion dialog; nothing when none is open. The dialog itself may be
+  // the caller.
+  void CloseCongestionDialog();
+  CCongestionDlg* GetCongestionDialog() const { return m_congestion.get(); }
   // The media object that still carries serial, or null when it is gone.
   engine::CMediaObject* FindBySerial(uintptr_t serial);
 
@@ -99,6 +105,9 @@ class CPlayerListener : public engine::CServiceBase {
   std::unique_ptr<net::CResumeList> m_resumeList;
   CPlayerSettings* m_settings = nullptr;
   int m_vendorNumber = 0;
+  // The open Network Congestion dialog, null when none is.
+  std::unique_ptr<CCongestionDlg> m_congestion;
+  ClosedWindowKeeper<CCongestionDlg> m_closedCongestion;
   std::atomic<platform::HWND> m_notify{nullptr};
 
   platform::CriticalSection m_lock;

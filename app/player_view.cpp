@@ -8,11 +8,13 @@
 #include "framework/dc.h"
 #include "framework/frame_wnd.h"
 #include "framework/sys_colors.h"
+#include "resources/network_dialog_ids.h"
 #include "resources/resource.h"
 
 namespace app {
 
 CTavoroMusicPlayerView::~CTavoroMusicPlayerView() {
+  CloseStatistics();
   if (CPlayerEngine* engine = PlayerEngine()) {
     SetPlayerEngine(nullptr);
     delete engine;
@@ -33,6 +35,7 @@ const framework::MessageMap* CTavoroMusicPlayerView::GetMessageMap() const {
       framework::MapCommandRange<CTavoroMusicPlayerView>(ID_VIEW_NOTES, ID_VIEW_CREDITS, &CTavoroMusicPlayerView::OnSelectPanel),
       framework::MapCommandRange<CTavoroMusicPlayerView>(ID_VIEW_TRACKS, ID_VIEW_TRACKS, &CTavoroMusicPlayerView::OnSelectPanel),
       framework::MapCommand<CTavoroMusicPlayerView>(ID_VIEW_MEDIA, &CTavoroMusicPlayerView::OnToggleMode),
+      framework::MapCommand<CTavoroMusicPlayerView>(ID_VIEW_STATISTICS, &CTavoroMusicPlayerView::OnViewStatistics),
   });
   return &map;
 }
@@ -133,5 +136,17 @@ void CTavoroMusicPlayerView::OnToggleMode() {
     frame->ShowWindow(framework::SW_SHOWMAXIMIZED);
   }
 }
+
+void CTavoroMusicPlayerView::OnViewStatistics() {
+  if (!m_statistics) {
+    auto window = std::make_unique<CConnectionStatsDlg>(this, PlayerEngine());
+    if (!window->Create(IDD_CONNECTION_STATS)) return;
+    m_statistics = std::move(window);
+  }
+  m_statistics->ShowWindow(framework::SW_SHOW);
+  m_statistics->BringWindowToTop();
+}
+
+void CTavoroMusicPlayerView::CloseStatistics() { m_closedStatistics.Close(std::move(m_statistics)); }
 
 }  // namespace app

@@ -1,6 +1,10 @@
 #pragma once
 // The player's view: the window the engine paints the face on, receiving the mouse, the keyboard
 // and the engine's 100 ms clock (timer 1).
+#include <memory>
+
+#include "app/closed_window_keeper.h"
+#include "app/connection_stats_dlg.h"
 #include "framework/view.h"
 
 namespace app {
@@ -26,11 +30,19 @@ class CTavoroMusicPlayerView : public framework::CView {
   platform::LRESULT OnDestroy(platform::WPARAM, platform::LPARAM);
   void OnSelectPanel(platform::UINT id);
   void OnToggleMode();
+  // "View &Statistics...": opens the Connection Statistics window when it is not open, then
+  // activates it.
+  void OnViewStatistics();
+  // Destroys the statistics window (it may be the caller).
+  void CloseStatistics();
+  CConnectionStatsDlg* GetStatistics() const { return m_statistics.get(); }
 
  private:
   bool m_timerSet = false;
   // The size of the image the face was last composed into.
   framework::CSize m_composedSize;
+  std::unique_ptr<CConnectionStatsDlg> m_statistics;
+  ClosedWindowKeeper<CConnectionStatsDlg> m_closedStatistics;
 };
 
 }  // namespace app

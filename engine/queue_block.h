@@ -24,11 +24,28 @@ class CQueueBlock {
   bool IsEndOfStream() const { return (m_flags & kEndOfStream) != 0; }
   void SetEndOfStream() { m_flags |= kEndOfStream; }
 
+  // Packet timing, for blocks that carry one network packet each: the timestamp relative to the
+  // stream's first one, in samples at the sample rate, and the packet's sequence number.
+  void SetPacketTiming(uint32_t relativeTimestamp, uint32_t sampleRate, uint32_t sequence) {
+    m_timed = true;
+    m_timestamp = relativeTimestamp;
+    m_sampleRate = sampleRate;
+    m_sequence = sequence;
+  }
+  bool HasPacketTiming() const { return m_timed; }
+  uint32_t GetTimestamp() const { return m_timestamp; }
+  uint32_t GetSampleRate() const { return m_sampleRate; }
+  uint32_t GetSequenceNumber() const { return m_sequence; }
+
  private:
   std::unique_ptr<uint8_t[]> m_data;
   size_t m_capacity = 0;
   size_t m_length = 0;
   uint8_t m_flags = 0;
+  bool m_timed = false;
+  uint32_t m_timestamp = 0;
+  uint32_t m_sampleRate = 0;
+  uint32_t m_sequence = 0;
 };
 
 }  // namespace engine

@@ -105,6 +105,13 @@ class CQVClientSocket : public CQVSocket {
   bool IsAccepting() const { return m_accept; }
   ReceiveState GetReceiveState() const { return m_state; }
   int GetHttpStatus() const { return m_httpStatus; }
+  // The delivery server's address as the session request named it ("a.b.c.d"), empty before a
+  // session request was made: UDP packets from any other host are not the server's.
+  std::string GetServerAddressText() const {
+    if (m_connectFrame.size() < 12) return {};
+    const uint8_t* a = m_connectFrame.data() + 8;
+    return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." + std::to_string(a[3]);
+  }
   // User-interface thread only.
   void SetDataSink(engine::CRingBuffer* sink) { m_sink = sink; }
 

@@ -1,5 +1,7 @@
 #include "platform/socket_events.h"
 
+#include <chrono>
+
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -72,12 +74,24 @@ bool SocketEvents::Contains(int fd) const {
 int SocketEvents::Close(int fd, int* closeErrno) {
   ScopedLock life(m_lifeLock);
   int result;
+  uint64_t round = 0;
+  const bool watched = m_watcher.joinable() && m_watcher.get_id() != std::this_thread::get_id();
   {
     ScopedLock guard(m_lock);
     m_entries.erase(fd);
     result = ::close(fd);
     *closeErrno = errno;
+    // A poll that holds the socket now returns after this point; the wake makes it return soon.
+    {
+      std::lock_guard<std::mutex> rounds(m_roundMutex);
+      round = m_pollRound;
+    }
     Wake();
+  }
+  if (watched) {
+    // The woken poll returns and lets go of the socket; bounded, the watcher never waits for us.
+    std::unique_lock<std::mutex> rounds(m_roundMutex);
+    m_roundChanged.wait_for(rounds, std::chrono::milliseconds(kCloseWaitMs), [&] { return m_pollRound != round; });
   }
   StopWatcherIfIdle();
   return result;
@@ -277,6 +291,11 @@ void SocketEvents::Run(int wakeFd) {
       }
     }
     int ready = ::poll(fds.data(), fds.size(), kPollSliceMs);
+    {
+      std::lock_guard<std::mutex> rounds(m_roundMutex);
+      ++m_pollRound;
+    }
+    m_roundChanged.notify_all();
     if (ready <= 0) continue;
     if (fds[0].revents) {
       uint64_t count;

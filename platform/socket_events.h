@@ -7,7 +7,9 @@
 // Threads: any thread may call every operation. The watcher posts with PostMessage and takes no
 // other lock than this object's.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -28,7 +30,9 @@ class SocketEvents {
   void AddAccepted(int fd, int listener) EXCLUDES(m_lock);
   bool Contains(int fd) const EXCLUDES(m_lock);
   // Forgets the socket and closes its descriptor in one step, so that the watcher never acts on
-  // the number once another socket holds it. The close result and errno.
+  // the number once another socket holds it. A poll of the watcher that began before keeps the
+  // socket (and its port) alive until it returns: Close waits for that (bounded), so that the
+  // port can be bound again at once. The close result and errno.
   int Close(int fd, int* closeErrno) EXCLUDES(m_lock, m_lifeLock);
 
   // 0, or a Windows Sockets error.
@@ -86,6 +90,11 @@ class SocketEvents {
   std::thread m_watcher GUARDED_BY(m_lifeLock);
   int m_wakeFd GUARDED_BY(m_lifeLock) = -1;
   std::atomic<bool> m_stop{false};
+  // Counts the watcher's returns from poll.
+  std::mutex m_roundMutex;
+  std::condition_variable m_roundChanged;
+  uint64_t m_pollRound = 0;  // guarded by m_roundMutex
+  static constexpr int kCloseWaitMs = 1000;
 
   mutable CriticalSection m_lock;
   int m_liveWakeFd GUARDED_BY(m_lock) = -1;  // the watcher's wake descriptor while it runs

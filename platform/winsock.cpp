@@ -219,12 +219,18 @@ int recvfrom(SOCKET s, void* buffer, int length, int flags, InetAddress* from) {
   if (!Known(s)) return SOCKET_ERROR;
   if (length < 0 || (length > 0 && !buffer)) return Fail(WSAEFAULT);
   sockaddr_in posix{};
-  socklen_t addressLength = sizeof posix;
-  ssize_t received = ::recvfrom(s, buffer, static_cast<size_t>(length), flags & (WS_MSG_OOB | WS_MSG_PEEK),
-                                reinterpret_cast<sockaddr*>(&posix), &addressLength);
+  iovec area{buffer, static_cast<size_t>(length)};
+  msghdr message{};
+  message.msg_name = &posix;
+  message.msg_namelen = sizeof posix;
+  message.msg_iov = &area;
+  message.msg_iovlen = 1;
+  ssize_t received = ::recvmsg(s, &message, flags & (WS_MSG_OOB | WS_MSG_PEEK));
   int error = errno;
   SocketEvents::Instance().Received(s);
   if (received < 0) return Fail(ErrorFromErrno(error));
+  // A datagram longer than the buffer comes back cut: Windows Sockets fails the call then.
+  if (message.msg_flags & MSG_TRUNC) return Fail(WSAEMSGSIZE);
   if (from) *from = FromPosix(posix);
   return static_cast<int>(received);
 }

@@ -126,6 +126,7 @@ int connect(SOCKET s, const InetAddress& address);
 SOCKET accept(SOCKET s, InetAddress* peer);
 int recv(SOCKET s, void* buffer, int length, int flags);
 int send(SOCKET s, const void* data, int length, int flags);
+// A datagram longer than length fails with WSAEMSGSIZE (its first length bytes are in buffer).
 int recvfrom(SOCKET s, void* buffer, int length, int flags, InetAddress* from);
 int sendto(SOCKET s, const void* data, int length, int flags, const InetAddress& to);
 int ioctlsocket(SOCKET s, long command, uint32_t* argument);

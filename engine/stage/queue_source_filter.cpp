@@ -8,6 +8,19 @@
 
 namespace engine {
 
+namespace {
+
+// A block that carries one network packet gives its buffer the packet's start time and
+// sequence number, which the packet scheduler watches for lost packets.
+void CopyPacketTiming(const CQueueBlock& block, CMediaBuffer* buffer) {
+  if (!block.HasPacketTiming() || block.GetSampleRate() == 0) return;
+  buffer->SetStartTime(CRationalTime(block.GetSampleRate(), static_cast<int32_t>(block.GetTimestamp())));
+  buffer->SetSequenceNumber(block.GetSequenceNumber());
+}
+
+}  // namespace
+
+
 CQueueSourceFilter::CQueueSourceFilter(CRingBuffer* input, CBlockQueue* queue)
     : CStreamAdapter(false), m_input(input), m_queue(queue) {}
 
@@ -84,6 +97,7 @@ QVfiltErr CQueueSourceFilter::TakeWholeBlock(bool ended, CMediaBuffer** buffer, 
   if (length > 0) std::memcpy(out->GetData(), block->GetData(), length);
   out->SetLength(static_cast<uint32_t>(length));
   out->SetEndOfStream(block == nullptr || block->IsEndOfStream());
+  if (block != nullptr) CopyPacketTiming(*block, out);
   *buffer = out;
   *again = false;
   return QVFILT_OK;
@@ -119,6 +133,7 @@ QVfiltErr CQueueSourceFilter::FillBuffer(CMediaBuffer* buffer, bool* again) {
     std::memcpy(buffer->GetData(), block->GetData(), n);
     buffer->SetLength(static_cast<uint32_t>(n));
     buffer->SetEndOfStream(n == readable && ended);
+    CopyPacketTiming(*block, buffer);
     return QVFILT_OK;
   }
   if (want > 0) {

@@ -53,6 +53,23 @@ values get QVS_ERROR 8. QVC_SESSION_STOP ends the session at once.
   --drop-sessions N      --drop-after and --stall-after apply to the first N sessions only
   --write-expected FILE  writes the finished file a session must leave, for the locator given
                          by --expected-locator, and exits
+
+  --rtp-frames N         with a UDP port: N whole MP3 or AC-3 frames per RTP packet, the
+                         timestamp counting samples from 0 (default: --frame-bytes pieces)
+  --rtp-delay MS         with --rtp-frames: wait MS after QVC_PLAY before the first packet
+  --stream-rate N        the stream rate (kbit/s) QVS_READY announces (default: the track's)
+  --rtp-rate N           with a UDP port: at most N RTP packets per second (default: no pause)
+  --rtp-script FILE      with a UDP port: send the RTP packets of FILE (a JSON list, see
+                         rtp_packet) instead of the audio; packets marked "early" go out right
+                         after QVC_CONNECT, before any QVS_REPOSITION, the others on QVC_PLAY
+
+Without a session, "--send-rtp FILE --to PORT [--from ADDRESS]" sends the packets of FILE to
+127.0.0.1:PORT from ADDRESS (default 127.0.0.1), prints "sent N" and exits; "--send-rtp-audio
+FILE --codec C --rtp-frames N --to PORT" sends the MP3 (6) or AC-3 (2) stream of FILE as a
+session sends it over UDP, and prints "sent N" with the first packet's samples.
+
+The first packet of every RTP source is dropped by the receiver (its source is on probation), so
+a stream's audio arrives from its second packet on.
 """
 import argparse
 import json
@@ -189,6 +206,114 @@ class Track:
     def streamed_song(self):
         entire = [s for s in self.songs if not s.flags & 1]
         return (entire or self.songs or [None])[0]
+
+
+# ISO/IEC 11172-3 and 13818-3 layer III bit rates (kbit/s) by index, and sample rates (Hz).
+MP3_RATES_1 = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320]
+MP3_RATES_2 = [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160]
+MP3_SAMPLE_RATES = {3: [44100, 48000, 32000], 2: [22050, 24000, 16000], 0: [11025, 12000, 8000]}
+# ATSC A/52 frame sizes: nominal bit rates (kbit/s) by frmsizecod // 2.
+AC3_RATES = [32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640]
+
+
+def mp3_frame(data, at):
+    """(length, samples) of the layer III frame at offset at, or None."""
+    if at + 4 > len(data) or data[at] != 0xFF or data[at + 1] & 0xE0 != 0xE0:
+        return None
+    version, layer = (data[at + 1] >> 3) & 3, (data[at + 1] >> 1) & 3
+    rate_index, sample_index, padding = data[at + 2] >> 4, (data[at + 2] >> 2) & 3, (data[at + 2] >> 1) & 1
+    if version == 1 or layer != 1 or rate_index in (0, 15) or sample_index == 3:
+        return None
+    rate = (MP3_RATES_1 if version == 3 else MP3_RATES_2)[rate_index] * 1000
+    sample_rate = MP3_SAMPLE_RATES[version][sample_index]
+    if version == 3:
+        return 144 * rate // sample_rate + padding, 1152
+    return 72 * rate // sample_rate + padding, 576
+
+
+def ac3_frame(data, at):
+    """(length, samples) of the AC-3 frame at offset at, or None."""
+    if at + 5 > len(data) or data[at] != 0x0B or data[at + 1] != 0x77:
+        return None
+    fscod, code = data[at + 4] >> 6, data[at + 4] & 0x3F
+    if fscod == 3 or code >= 2 * len(AC3_RATES):
+        return None
+    rate = AC3_RATES[code // 2]
+    words = {0: rate * 2, 1: rate * 320 // 147 + (code & 1), 2: rate * 3}[fscod]
+    return 2 * words, 1536
+
+
+def codec_frames(audio, codec):
+    """The audio cut into (bytes, samples) frames for an MP3 (6) or AC-3 (2) song; None when
+    it does not parse as such."""
+    reader = {6: mp3_frame, 2: ac3_frame}.get(codec)
+    if not reader:
+        return None
+    frames, at = [], 0
+    while at < len(audio):
+        found = reader(audio, at)
+        if not found or found[0] <= 0:
+            return None if not frames else frames
+        length, samples = found
+        frames.append((audio[at:at + length], samples))
+        at += length
+    return frames
+
+
+def rtp_packet(spec):
+    """One datagram from a script entry: "raw" (hex) as given, else an RTP header from "seq",
+    "ts", "ssrc", "pt" (100), "marker", "version" (2), "padding", "second" (the whole second
+    byte), "csrc" (count of CSRC words present), "csrc_count" (count claimed, default csrc),
+    "ext" (extension words present, or null for none), "ext_words" (words claimed), then the
+    payload: "payload" (hex) or "size" bytes of the pattern."""
+    if "raw" in spec:
+        return bytes.fromhex(spec["raw"])
+    csrc = spec.get("csrc", 0)
+    ext = spec.get("ext")
+    first = (spec.get("version", 2) << 6) | (0x20 if spec.get("padding") else 0) | (0x10 if ext is not None else 0)
+    first |= spec.get("csrc_count", csrc) & 0x0F
+    second = spec.get("second", (0x80 if spec.get("marker") else 0) | spec.get("pt", 100))
+    data = struct.pack(">BBHII", first, second, spec.get("seq", 0) & 0xFFFF, spec.get("ts", 0) & 0xFFFFFFFF,
+                       spec.get("ssrc", 0x51A7E) & 0xFFFFFFFF)
+    data += b"".join(struct.pack(">I", 0xC0 + i) for i in range(csrc))
+    if ext is not None:
+        data += struct.pack(">HH", 0xBEDE, spec.get("ext_words", ext)) + bytes(4 * ext)
+    if "payload" in spec:
+        data += bytes.fromhex(spec["payload"])
+    else:
+        data += pattern(spec.get("size", 16))
+    return data
+
+
+def send_rtp_frames(audio, codec, payload_type, per, port, sequence=1, rate=0):
+    """The whole stream as RTP packets of per whole codec frames, at most rate a second; the
+    next sequence number, the packets sent and the samples of the first packet."""
+    frames = codec_frames(audio, codec) or [(audio, 0)]
+    pause = 1.0 / rate if rate else 0
+    timestamp, sent, first_samples = 0, 0, 0
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+        for first in range(0, len(frames), per):
+            group = frames[first:first + per]
+            last = first + per >= len(frames)
+            header = struct.pack(">BBHII", 0x80, (0x80 if last else 0) | payload_type, sequence & 0xFFFF,
+                                 timestamp, 0x51A7E)
+            udp.sendto(header + b"".join(f for f, _ in group), ("127.0.0.1", port))
+            sequence += 1
+            samples = sum(n for _, n in group)
+            first_samples = first_samples or samples
+            timestamp += samples
+            sent += 1
+            if pause:
+                time.sleep(pause)
+    return sequence, sent, first_samples
+
+
+def send_rtp_script(packets, port, source="127.0.0.1"):
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+        udp.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 1 << 20)
+        udp.bind((source, 0))
+        for spec in packets:
+            udp.sendto(rtp_packet(spec), ("127.0.0.1", port + spec.get("port_offset", 0)))
 
 
 class Log:
@@ -328,7 +453,15 @@ class Session:
             piece = audio[self.stream_at:self.stream_at + self.options.frame_bytes]
             codec = 98 + self.song.codec
             last = self.stream_at + len(piece) >= len(audio)
-            if self.udp_port:
+            if self.udp_port and self.options.rtp_frames and self.stream_at == 0:
+                self.send_rtp_frames(codec)
+                self.stream_at = len(audio)
+                last = True
+            elif self.udp_port and self.options.rtp_script:
+                self.send_scripted(False)
+                self.stream_at = len(audio)
+                last = True
+            elif self.udp_port:
                 self.send_rtp(codec, piece, last)
             else:
                 self.queue(frame(QVS_MEDIA_DATA, bytes([0, codec]) + bytes(6) + piece))
@@ -354,6 +487,17 @@ class Session:
         self.sequence += 1
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
             udp.sendto(header + payload, ("127.0.0.1", self.udp_port))
+
+    def send_rtp_frames(self, payload_type):
+        # The client takes packets only once it has handled QVS_REPOSITION on the TCP connection.
+        time.sleep(self.options.rtp_delay / 1000.0)
+        self.sequence = send_rtp_frames(self.song.audio, self.song.codec, payload_type, self.options.rtp_frames,
+                                        self.udp_port, self.sequence, self.options.rtp_rate)[0]
+
+    def send_scripted(self, early):
+        with open(self.options.rtp_script) as script:
+            packets = [p for p in json.load(script) if bool(p.get("early")) == early]
+        send_rtp_script(packets, self.udp_port)
 
     def take_frames(self):
         while True:
@@ -402,6 +546,8 @@ class Session:
                 self.describe_session()
             else:
                 self.describe()
+                if self.udp_port and options.rtp_script:
+                    self.send_scripted(True)
         elif options.silence or self.refused:
             return
         elif message_type == QVC_START and len(payload) >= 4:
@@ -499,6 +645,8 @@ class Session:
             self.queue(frame(QVS_ITEM, struct.pack(">HHH", 4, 0, 0) + bytes(2) + song.config))
         total = len(song.audio) if song else 0
         rate = len(song.audio) * 8 // max(1, self.track.duration) if song else 0
+        if options.stream_rate is not None:
+            rate = options.stream_rate
         self.queue(frame(QVS_READY, struct.pack(">IIIHHHHIIBB", 0, self.track.duration, total, 0, 0, 0, 0, rate,
                                                  song.rate if song else 44100, song.channels if song else 2, 2)))
         entries = b"".join(struct.pack(">IHBBIIHH", s.offset, s.flags, 0, s.channels, s.rate, len(s.chunk), 4, s.codec)
@@ -662,11 +810,32 @@ def main():
     parser.add_argument("--drop-sessions", type=int, default=0)
     parser.add_argument("--write-expected")
     parser.add_argument("--expected-locator", default="")
+    parser.add_argument("--rtp-script")
+    parser.add_argument("--rtp-frames", type=int, default=0)
+    parser.add_argument("--stream-rate", type=int)
+    parser.add_argument("--rtp-delay", type=int, default=0)
+    parser.add_argument("--rtp-rate", type=int, default=0)
+    parser.add_argument("--send-rtp")
+    parser.add_argument("--to", type=int)
+    parser.add_argument("--send-rtp-audio")
+    parser.add_argument("--codec", type=int, default=6)
+    parser.add_argument("--from", dest="source", default="127.0.0.1")
     options = parser.parse_args()
 
     if options.write_expected:
         track = Track.from_file(options.track) if options.track else Track.made_up(options.media_bytes)
         write_finished_session_file(options.write_expected, track, options, options.expected_locator)
+        return
+    if options.send_rtp_audio:
+        audio = open(options.send_rtp_audio, "rb").read()
+        _, sent, first = send_rtp_frames(audio, options.codec, 98 + options.codec, max(1, options.rtp_frames), options.to)
+        print("sent %d %d" % (sent, first), flush=True)
+        return
+    if options.send_rtp:
+        with open(options.send_rtp) as script:
+            packets = json.load(script)
+        send_rtp_script(packets, options.to, options.source)
+        print("sent %d" % len(packets), flush=True)
         return
 
     state = State(options)

@@ -1,0 +1,47 @@
+#pragma once
+// CCongestionDlg: the modeless "Network Congestion" dialog (template 509) the listener shows
+// when a stream loses too many packets or the output keeps running dry. It offers to keep
+// playing, to stop, to restart the stream at a lower rate or over TCP; its changes to the
+// settings last for that one restart. It ends through CPlayerListener::CloseCongestionDialog,
+// from a button or from its 250 ms timer once the media object no longer plays.
+//
+// Threads: the user-interface thread.
+#include "framework/dialog.h"
+
+namespace engine {
+class CMediaNode;
+}
+
+namespace app {
+
+class CPlayerListener;
+
+class CCongestionDlg : public framework::CDialog {
+ public:
+  static constexpr uintptr_t kTimer = 1;
+  static constexpr platform::UINT kTimerMs = 250;
+
+  // Neither listener nor media is owned; media may be null.
+  CCongestionDlg(CPlayerListener* listener, engine::CMediaNode* media, framework::CWnd* parent = nullptr);
+  const framework::MessageMap* GetMessageMap() const override;
+
+  bool OnInitDialog() override;
+  platform::LRESULT OnTimer(platform::WPARAM id, platform::LPARAM);
+  void OnKeepPlaying();
+  void OnStopPlayback();
+  void OnLowerStreamingRate();
+  void OnSwitchToTcp();
+  void OnCancel() override { OnKeepPlaying(); }
+
+  engine::CMediaNode* GetMedia() const { return m_media; }
+
+ private:
+  // The media object's stream rate in kbit/s, 0 when unknown.
+  int StreamRate() const;
+  void End();
+
+  CPlayerListener* const m_listener;
+  engine::CMediaNode* const m_media;
+};
+
+}  // namespace app

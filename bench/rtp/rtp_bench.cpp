@@ -1,0 +1,194 @@
+// The RTP receiver beside a plain recvfrom loop, in one run: a sender thread sends 5000 packets
+// of 400 bytes per second for 10 s over loopback, first to a CRtpSession that takes them on
+// this thread's message loop into a block queue (as the server-track player's chain does),
+// then to a blocking recvfrom loop on a thread of its own. The figure is the processor time of
+// the receiving side: the whole process minus the sender thread, so the socket layer's watcher
+// thread counts for the session. Goal: the session at most 1.5 times the plain loop, and no
+// packet lost (the session drops only the first packet of its source, which is on probation).
+// loop_cpu_ms is the session's share on this thread alone; the rest is the socket layer's
+// watcher thread.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/block_queue.h"
+#include "net/rtp_session.h"
+#include "net/rtp_sockets.h"
+#include "platform/window_messages.h"
+
+namespace {
+
+constexpr int kPacketsPerSecond = 5000;
+constexpr int kSeconds = 10;
+constexpr int kPackets = kPacketsPerSecond * kSeconds;
+constexpr size_t kPayload = 400;
+
+double CpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Sends the packets to port at the rate, paced by the clock; its own processor time is kept.
+class PacedSender {
+ public:
+  explicit PacedSender(uint16_t port) : m_port(port) {}
+  std::thread Start() {
+    return std::thread([this] {
+      const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+      int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+      sockaddr_in to{};
+      to.sin_family = AF_INET;
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      to.sin_port = htons(m_port);
+      uint8_t packet[12 + kPayload];
+      for (size_t i = 0; i < kPayload; ++i) packet[12 + i] = static_cast<uint8_t>(i * 7 + 3);
+      const auto begin = std::chrono::steady_clock::now();
+      constexpr int kPerMs = kPacketsPerSecond / 1000;
+      for (int n = 0; n < kPackets; ++n) {
+        if (n % kPerMs == 0) std::this_thread::sleep_until(begin + std::chrono::milliseconds(n / kPerMs));
+        const uint16_t seq = static_cast<uint16_t>(n + 1);
+        const uint32_t ts = static_cast<uint32_t>(n + 1) * 1152;
+        const uint8_t header[12] = {0x80, 100, static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq),
+                                    static_cast<uint8_t>(ts >> 24), static_cast<uint8_t>(ts >> 16),
+                                    static_cast<uint8_t>(ts >> 8), static_cast<uint8_t>(ts), 0, 5, 0x1A, 0x7E};
+        std::memcpy(packet, header, sizeof header);
+        ::sendto(fd, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      }
+      ::close(fd);
+      senderCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+      done = true;
+    });
+  }
+  std::atomic<bool> done{false};
+  double senderCpu = 0;
+
+ private:
+  uint16_t m_port;
+};
+
+uint16_t FreePortPair() {
+  for (;;) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    if (ntohs(address.sin_port) < 65535) return ntohs(address.sin_port);
+  }
+}
+
+void BM_RtpSession(benchmark::State& state) {
+  for (auto _ : state) {
+    CNullRtpSessionOwner owner(8192);
+    engine::CBlockQueue queue(size_t{64} << 20, nullptr, nullptr);
+    CRtpSession session(&owner);
+    session.SetServerAddress("127.0.0.1");
+    session.SetBlockOutput(&queue);
+    do session.SetDataPort(FreePortPair());
+    while (!session.Open());
+    session.Start();
+    PacedSender sender(static_cast<uint16_t>(session.GetDataPort()));
+    const double start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double loopStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    std::thread thread = sender.Start();
+    platform::MSG message;
+    pollfd data{session.DataSocket()->Handle(), POLLIN, 0};
+    while (!(sender.done && ::poll(&data, 1, 0) == 0)) {
+      if (!platform::WaitMessage(2000) && sender.done) break;  // bounded
+      while (platform::PeekMessage(message, nullptr, true)) platform::DispatchMessage(message);
+      // The decoder's side: blocks are taken as they come.
+      while (queue.TakeBlock()) {
+      }
+    }
+    thread.join();
+    const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start - sender.senderCpu;
+    const RtpStatistics& stats = session.GetStatistics();
+    state.counters["receive_cpu_ms"] = cpu * 1000;
+    state.counters["loop_cpu_ms"] = (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - loopStart) * 1000;
+    state.counters["packets"] = stats.packetsReceived;
+    state.counters["lost"] = kPackets - 1 - stats.packetsReceived;
+  }
+}
+
+void BM_PlainRecvfrom(benchmark::State& state) {
+  for (auto _ : state) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    timeval bound{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    // The same receive buffer as the session's data socket.
+    const int bytes = kRtpReceiveBufferBytes;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    PacedSender sender(ntohs(address.sin_port));
+    const double start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    std::thread thread = sender.Start();
+    uint8_t buffer[8096];
+    int received = 0;
+    while (received < kPackets) {
+      sockaddr_in from{};
+      socklen_t fromLength = sizeof from;
+      if (::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength) < 0) break;
+      ++received;
+    }
+    thread.join();
+    ::close(fd);
+    const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start - sender.senderCpu;
+    state.counters["receive_cpu_ms"] = cpu * 1000;
+    state.counters["packets"] = received;
+    state.counters["lost"] = kPackets - received;
+  }
+}
+
+BENCHMARK(BM_RtpSession)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRecvfrom)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      m_cpu[run.benchmark_name()] = run.counters.count("receive_cpu_ms") ? double(run.counters.at("receive_cpu_ms")) : 0;
+      m_lost[run.benchmark_name()] = run.counters.count("lost") ? double(run.counters.at("lost")) : -1;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const double ours = m_cpu["BM_RtpSession/iterations:1"], peer = m_cpu["BM_PlainRecvfrom/iterations:1"];
+    std::printf("receive CPU, CRtpSession / plain recvfrom: %.2f (goal <= 1.50); lost %.0f and %.0f (goal 0)\n",
+                peer > 0 ? ours / peer : 0.0, m_lost["BM_RtpSession/iterations:1"], m_lost["BM_PlainRecvfrom/iterations:1"]);
+  }
+
+ private:
+  std::map<std::string, double> m_cpu, m_lost;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,59 @@
+#include "net/rtp_sockets.h"
+
+#include "net/rtp_header.h"
+#include "net/rtp_session.h"
+#include "net/rtp_source_table.h"
+
+namespace ws = platform::winsock;
+
+CRtpDataSocket::~CRtpDataSocket() {
+  if (m_hasSource) CRtpSourceTable::Instance().Remove(m_ssrc);
+}
+
+int CRtpDataSocket::Create(unsigned port) {
+  if (!CQVSocket::Create(port, ws::WS_SOCK_DGRAM, ws::FD_ALL_EVENTS)) return 0;
+  // Room for well over a second of a fast stream, so that a busy user-interface thread does
+  // not lose packets; a smaller buffer than asked for is no failure.
+  SetReceiveBufferSize(kRtpReceiveBufferBytes);
+  return 1;
+}
+
+void CRtpDataSocket::OnReceive(int) {
+  std::string sender;
+  // The datagrams already waiting are read in one go (a few at most): each notification costs
+  // two thread wake-ups of the socket layer, a datagram only a read.
+  for (int i = 0; i < kRtpDatagramsPerNotification; ++i) {
+    const int size = ReceiveFrom(m_buffer, sizeof m_buffer, &sender, nullptr);
+    if (size == SOCKET_ERROR) {
+      // A datagram longer than the buffer fails with WSAEMSGSIZE: dropped, never read as a
+      // shorter packet.
+      if (QVSocketLastError() == ws::WSAEMSGSIZE) continue;
+      return;
+    }
+    ReceiveMedia(m_buffer, static_cast<size_t>(size), sender);
+  }
+}
+
+void CRtpDataSocket::ReceiveMedia(const uint8_t* packet, size_t size, const std::string& sender) {
+  // Audio is taken only from the delivery server: anyone else could inject packets.
+  if (sender.empty() || sender != m_session->GetServerAddress()) return;
+  RtpHeader header;
+  if (ParseRtpHeader(packet, size, header) != RtpParse::Ok) return;
+
+  CRtpSourceTable& table = CRtpSourceTable::Instance();
+  if (!m_hasSource || header.ssrc != m_ssrc) {
+    if (m_hasSource) table.Remove(m_ssrc);
+    m_ssrc = header.ssrc;
+    m_hasSource = true;
+  }
+  RtpSourceRecord* source = table.FindOrCreate(m_ssrc);
+  if (source == nullptr) return;
+  if (!UpdateRtpSequence(*source, header.sequence)) return;
+
+  m_session->OnMediaPacket(packet + header.payloadOffset, size - header.payloadOffset, header.timestamp,
+                           header.sequence, header.payloadType, header.marker);
+}
+
+int CRtpControlSocket::Create(unsigned port) { return CQVSocket::Create(port, ws::WS_SOCK_DGRAM, ws::FD_ALL_EVENTS); }
+
+void CRtpControlSocket::OnReceive(int) { ReceiveFrom(m_buffer, sizeof m_buffer, nullptr, nullptr); }
