@@ -27,8 +27,10 @@ class CPlayerSettings;
 
 namespace app {
 
+class CDownloadManager;
 class CPlayerListener;
 class CTavoroMusicPlayerDoc;
+class DownloadHost;
 
 class CPlayerEngine {
  public:
@@ -65,6 +67,11 @@ class CPlayerEngine {
   int TryAlternateProtocol();
   void RestoreProtocol();
   int OfferPendingDownload();
+  // Asks "Resume Download?" with string stringId (the pending-download text for 0), unless the
+  // user chose Resume Now once in this run: 1 Resume Now, the Cancel Download id, or another.
+  int AskResumeDownload(unsigned stringId);
+  // Reopens a partial download as a server track that goes on downloading it.
+  int OpenServerTrack(const std::string& path);
 
   // Transport and status.
   int Play();
@@ -72,7 +79,11 @@ class CPlayerEngine {
   void Stop();
   int OnSpaceKey(unsigned key);
   void SetPlaybackEnabled(int enabled);
-  int IsDownloading() const { return 0; }
+  int IsDownloading() const;
+  // The engine's download manager (made by Free Download; null before) and the view of the
+  // player that download managers work through.
+  CDownloadManager* GetDownloadManager() const { return m_downloadManager.get(); }
+  DownloadHost* GetDownloadHost();
   void SetStatusText(const std::string& text);
   void OnTimer();
   // Seeks the media to ms and shows the new position.
@@ -104,6 +115,10 @@ class CPlayerEngine {
   int RemoveEntryAndPlayNext();
   void ClearTrackList();
   void ResetTrackList();
+  bool IsListDownload() const { return m_listDownload; }
+  void SetListDownloadMode(bool on) { m_listDownload = on; }
+  int GetDownloadListCount() const;
+  void InvalidateFace() { Invalidate(); }
   void PrepareTrackList();
   int ShuffleTrackList(media::CSongList* list);
   void ScrollTrackList(int value);
@@ -158,6 +173,8 @@ class CPlayerEngine {
   engine::CMediaNode* m_parkedDownload = nullptr;
   std::unique_ptr<media::CSongList> m_playList;
   std::unique_ptr<media::CSongList> m_downloadList;
+  std::unique_ptr<DownloadHost> m_downloadHost;
+  std::unique_ptr<CDownloadManager> m_downloadManager;
   int m_currentIndex = 0;
   int m_previousIndex = 0;
   int m_downloadEntryCount = 0;

@@ -255,6 +255,8 @@ int CPlayerEngine::RemoveEntryAndPlayNext() {
   return 1;
 }
 
+int CPlayerEngine::GetDownloadListCount() const { return m_downloadList ? m_downloadList->GetCount() : 0; }
+
 void CPlayerEngine::ClearTrackList() {
   m_downloadEntryCount = 0;
   m_listDownload = false;

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "app/player_engine.h"
+
+#include "app/download_manager.h"
 #include "app/player_errors.h"
 #include "app/player_listener.h"
 #include "app/test_trace.h"
@@ -194,7 +196,11 @@ void CPlayerEngine::OnFreeDownload() {
     Play();
     return;
   }
-  // Downloads arrive with network delivery: a track offering none has nothing to start.
+  if (!m_media) return;
+  const int entries = m_media->GetDownloadEntryCount();
+  if (entries <= 0) return;
+  if (!m_downloadManager) m_downloadManager = std::make_unique<CDownloadManager>(GetDownloadHost());
+  m_downloadManager->StartDownload(m_media, entries > 1 ? 1 : 0);
 }
 
 }  // namespace app

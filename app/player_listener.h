@@ -11,6 +11,7 @@
 // runs on the user-interface thread.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,11 +28,12 @@ class CSongList;
 
 namespace app {
 
+class CDownloadManager;
 class CPlayerEngine;
 
 class CPlayerListener : public engine::CServiceBase {
  public:
-  CPlayerListener() = default;
+  CPlayerListener();
   ~CPlayerListener() override;
 
   int RemoveChild(engine::CMediaObject* media) override;
@@ -67,8 +69,10 @@ class CPlayerListener : public engine::CServiceBase {
   void SetNotifyWindow(platform::HWND window) { m_notify = window; }
   void SetEngine(CPlayerEngine* engine) { m_engine = engine; }
   CPlayerEngine* GetEngine() const { return m_engine; }
-  // Downloads arrive with network delivery; none runs before.
-  int IsDownloading() const { return 0; }
+  // Whether the listener's download manager runs a download.
+  int IsDownloading() const;
+  // The manager of download sessions, made by the first one that starts; null before.
+  CDownloadManager* GetDownloadManager() const { return m_downloadManager.get(); }
   // The resume list of a track-list download arrives with network delivery: 1, none active.
   int BeginListDownload(media::CSongList* /*list*/) { return 1; }
   // The vendor number the client string reports (the application's).
@@ -80,8 +84,13 @@ class CPlayerListener : public engine::CServiceBase {
   uintptr_t SerialOf(engine::CMediaObject* media);
   void Post(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
 
+  // A download that ended with a network error or a refusal is ended before its message shows:
+  // the manager that runs one for media (or for a media object that is gone) ends it.
+  void EndFailedDownload(engine::CMediaObject* media, int code);
+
   CPlayerEngine* m_engine = nullptr;
   CPlayerSettings* m_settings = nullptr;
+  std::unique_ptr<CDownloadManager> m_downloadManager;
   int m_vendorNumber = 0;
   std::atomic<platform::HWND> m_notify{nullptr};
 
