@@ -190,6 +190,11 @@ void CPlayerListener::HandleStatus(platform::WPARAM state) {
   m_engine->SetStatusText(text.substr(0, 79));
 }
 
+void CPlayerListener::SetEngine(CPlayerEngine* engine) {
+  if (engine != m_engine) m_downloadManager.reset();
+  m_engine = engine;
+}
+
 int CPlayerListener::IsDownloading() const { return m_downloadManager ? m_downloadManager->IsDownloading() : 0; }
 
 void CPlayerListener::HandleStarted(engine::CMediaObject* media) {

@@ -67,7 +67,9 @@ class CPlayerListener : public engine::CServiceBase {
 
   // The window the reports are posted to (the main frame).
   void SetNotifyWindow(platform::HWND window) { m_notify = window; }
-  void SetEngine(CPlayerEngine* engine) { m_engine = engine; }
+  // Links the engine (null unlinks). The download manager works through the engine, so one
+  // made for another engine goes with it.
+  void SetEngine(CPlayerEngine* engine);
   CPlayerEngine* GetEngine() const { return m_engine; }
   // Whether the listener's download manager runs a download.
   int IsDownloading() const;
