@@ -211,7 +211,8 @@ void CPlayerListener::EndFailedDownload(engine::CMediaObject* media, int code) {
   CDownloadManager* managers[] = {m_downloadManager.get(), m_engine ? m_engine->GetDownloadManager() : nullptr};
   for (CDownloadManager* manager : managers) {
     if (!manager || !manager->IsDownloading()) continue;
-    if (media && media != static_cast<engine::CMediaObject*>(manager->GetMedia())) continue;
+    // A media object that is gone had its download ended when it was closed.
+    if (!media || media != static_cast<engine::CMediaObject*>(manager->GetMedia())) continue;
     if (code == kErrNetwork) {
       // A session keeps its partial file for later; a song file's cannot be resumed.
       manager->EndDownload(manager->IsSession() ? CDownloadManager::kResumeLater : CDownloadManager::kCancel);

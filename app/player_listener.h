@@ -87,7 +87,7 @@ class CPlayerListener : public engine::CServiceBase {
   void Post(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
 
   // A download that ended with a network error or a refusal is ended before its message shows:
-  // the manager that runs one for media (or for a media object that is gone) ends it.
+  // the manager that runs one for media ends it.
   void EndFailedDownload(engine::CMediaObject* media, int code);
 
   CPlayerEngine* m_engine = nullptr;
