@@ -8,6 +8,7 @@
 #include "app/download_progress_dlg.h"
 #include "app/download_registration.h"
 #include "app/download_target_name.h"
+#include "app/pending_download.h"
 #include "app/resume_download_dlg.h"
 #include "engine/media_node.h"
 #include "engine/service_base.h"
@@ -15,8 +16,6 @@
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
-#include "media/file_probes.h"
-#include "media/song_list.h"
 #include "platform/file_system.h"
 #include "resources/download_ids.h"
 #include "resources/resource.h"
@@ -42,16 +41,6 @@ std::string String(unsigned id) {
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind(platform::kPathSeparator);
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The path of the pending download the listener keeps, or empty.
-std::string PendingDownload(engine::CServiceBase* hooks) {
-  if (!hooks) return {};
-  const int needed = hooks->GetResumeFile(nullptr, 0);
-  if (needed <= 1) return {};
-  std::vector<char> buffer(static_cast<size_t>(needed) + 1, '\0');
-  if (hooks->GetResumeFile(buffer.data(), buffer.size()) <= 1) return {};
-  return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
 }
 
 }  // namespace
@@ -255,23 +244,15 @@ void CDownloadManager::OfferPendingOrOpen() {
   if (!hooks || hooks->SaveResumeListAs(listPath, sizeof listPath) != 1) listPath[0] = '\0';
   const std::string savedList(listPath, strnlen(listPath, sizeof listPath));
 
-  const std::string pending = PendingDownload(hooks);
+  const std::string pending = PendingDownloadPath(hooks);
   if (!pending.empty()) {
     CResumeDownloadDlg dialog(IDS_PENDING_DOWNLOAD, MainWindow());
     const int answer = dialog.DoModal();
     if (answer == framework::IDOK) {
-      if (media::ClassifyFile(pending) == media::kFilePartialDownload) {
-        m_host->OpenServerTrack(pending);
-      } else {
-        auto list = std::make_unique<media::CSongList>();
-        if (list->Load(pending) == 0) m_host->PlayDownloadList(std::move(list));
-      }
+      ResumePendingDownload(*m_host, pending);
       return;
     }
-    if (answer == IDC_CANCEL_DOWNLOAD) {
-      platform::DeleteFile(pending);
-      if (hooks) hooks->UpdateResumeList(pending, 0);
-    }
+    if (answer == IDC_CANCEL_DOWNLOAD) DropPendingDownload(hooks, pending);
   }
   if (!savedList.empty()) {
     m_host->AddToRecentFiles(savedList);

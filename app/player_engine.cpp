@@ -14,6 +14,7 @@
 #include "app/player_download_host.h"
 #include "app/player_doc.h"
 #include "app/player_errors.h"
+#include "app/pending_download.h"
 #include "app/player_listener.h"
 #include "app/resume_download_dlg.h"
 #include "app/server_track_resume.h"
@@ -252,10 +253,7 @@ int CPlayerEngine::OpenFile(const std::string& path, int skipChoice) {
       Invalidate();
       return OpenServerTrack(path);
     }
-    if (answer == IDC_CANCEL_DOWNLOAD) {
-      platform::DeleteFile(path);
-      if (m_listener) m_listener->UpdateResumeList(path, 0);
-    }
+    if (answer == IDC_CANCEL_DOWNLOAD) DropPendingDownload(m_listener, path);
   }
   if (m_media && result != 0 && IsDownloadContent(m_media, false)) {
     if (m_parkedDownload) DropMedia(m_parkedDownload);
@@ -370,23 +368,11 @@ DownloadHost* CPlayerEngine::GetDownloadHost() {
 int CPlayerEngine::OfferPendingDownload() {
   if (!m_listener || m_partialQuestionAsked) return 0;
   if (CTavoroMusicPlayerApp* app = PlayerApp(); app && app->HasCommandLineFile()) return 0;
-  const int needed = m_listener->GetResumeFile(nullptr, 0);
-  if (needed <= 1) return 0;
-  std::vector<char> buffer(static_cast<size_t>(needed) + 1, '\0');
-  if (m_listener->GetResumeFile(buffer.data(), buffer.size()) <= 1) return 0;
-  const std::string path(buffer.data(), strnlen(buffer.data(), buffer.size()));
+  const std::string path = PendingDownloadPath(m_listener);
+  if (path.empty()) return 0;
   const int answer = AskResumeDownload(0);
-  if (answer == framework::IDOK) {
-    if (media::ClassifyFile(path) == media::kFilePartialDownload) return OpenServerTrack(path);
-    auto list = std::make_unique<media::CSongList>();
-    if (list->Load(path) != 0) return 0;
-    m_listDownload = true;
-    return PlayTrackList(std::move(list));
-  }
-  if (answer == IDC_CANCEL_DOWNLOAD) {
-    platform::DeleteFile(path);
-    m_listener->UpdateResumeList(path, 0);
-  }
+  if (answer == framework::IDOK) return ResumePendingDownload(*GetDownloadHost(), path);
+  if (answer == IDC_CANCEL_DOWNLOAD) DropPendingDownload(m_listener, path);
   return 0;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
-// The download tests' process: Qt under the offscreen platform, the program's resources, a
-// sandbox for the settings store and the program folder (its SongList holds MASTER.QSI), and an
-// answer script per test.
-#include <QApplication>
+// The download tests' process: Qt under the offscreen platform (apptest::QtEnvironment, which
+// the test program registers once), the program's resources, a sandbox for the settings store
+// and the program folder (its SongList holds MASTER.QSI), and an answer script per test.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,32 +12,16 @@
 #include "framework/test_answers.h"
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
+#include "engine/media_node.h"
 #include "support/registry_sandbox.h"
+#include "tests/app/player_fixture.h"
 #include "tools/common/program_texts.h"
 
 namespace downloadtest {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "download_manager_tests";
-    static char* argv[] = {name, nullptr};
-    m_application = new QApplication(argc, argv);
-    tools::InstallProgramTexts();
-  }
-  void TearDown() override {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete m_application;
-    m_application = nullptr;
-  }
-
- private:
-  QApplication* m_application = nullptr;
-};
-
 class DownloadTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { tools::InstallProgramTexts(); }
   void SetUp() override {
     setenv("TAVORO_PROGRAM_DIR", m_program.Path().c_str(), 1);
     std::filesystem::create_directories(m_program.Path() + "SongList");

@@ -11,7 +11,7 @@
 
 namespace {
 
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new downloadtest::QtEnvironment());
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new apptest::QtEnvironment());
 using downloadtest::DownloadTest;
 
 TEST(DownloadFileName, TitlesBecomeFileNamesWithTheTrackExtension) {
