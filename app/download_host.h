@@ -8,9 +8,8 @@
 #include <string>
 
 namespace engine {
-class CMediaNode;
 class CServiceBase;
-}  // namespace engine
+}
 namespace framework {
 class CWnd;
 }
@@ -28,8 +27,6 @@ class DownloadHost {
   virtual engine::CServiceBase* ResumeHooks() = 0;
   // The settings' "Download Path".
   virtual std::string DownloadFolder() = 0;
-  // The partial file a server track resumes, when it resumes one.
-  virtual bool GetResumeFilePath(engine::CMediaNode* media, std::string* path) = 0;
   // The main window: disabled while a download shows its progress; it hears of added tracks.
   virtual framework::CWnd* MainWindow() = 0;
 

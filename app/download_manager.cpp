@@ -38,6 +38,11 @@ std::string String(unsigned id) {
   return text;
 }
 
+// True, with its path, when media goes on with a partial download.
+bool ResumesPartialFile(engine::CMediaNode* media, std::string* path) {
+  return media && media->GetResumeFilePath(path) == 0 && !path->empty();
+}
+
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind(platform::kPathSeparator);
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -120,7 +125,7 @@ int CDownloadManager::StartDownload(engine::CMediaNode* media, int ask) {
 
   bool enough = false;
   std::string partial;
-  if (!m_host->GetResumeFilePath(media, &partial)) {
+  if (!ResumesPartialFile(media, &partial)) {
     if (!m_target.empty()) {
       enough = CheckDiskSpace(m_target, needed);
       if (!enough) framework::AfxMessageBox(IDS_NOT_ENOUGH_SPACE, framework::MB_OK);
@@ -178,7 +183,7 @@ std::string CDownloadManager::SongFileName() {
 
 void CDownloadManager::MakeNameFromSong() {
   std::string partial;
-  if (m_host->GetResumeFilePath(m_media, &partial)) return;
+  if (ResumesPartialFile(m_media, &partial)) return;
   if (m_listFolder.empty()) m_listFolder = platform::WithTrailingSeparator(m_host->DownloadFolder());
   platform::CreateFolderTree(m_listFolder);
   m_target = FirstFreeNumberedPath(m_listFolder + SongFileName());

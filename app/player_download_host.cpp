@@ -30,10 +30,6 @@ std::string PlayerDownloadHost::DownloadFolder() {
   return foundation::GetTracksDir(tracks) ? tracks : std::string();
 }
 
-bool PlayerDownloadHost::GetResumeFilePath(engine::CMediaNode* media, std::string* path) {
-  return ResumeFilePathOf(media, path);
-}
-
 framework::CWnd* PlayerDownloadHost::MainWindow() { return framework::AfxGetMainWnd(); }
 bool PlayerDownloadHost::IsListDownload() { return m_engine->IsListDownload(); }
 int PlayerDownloadHost::ListEntryCount() { return m_engine->GetDownloadListCount(); }

@@ -13,7 +13,6 @@ class PlayerDownloadHost : public DownloadHost {
 
   engine::CServiceBase* ResumeHooks() override;
   std::string DownloadFolder() override;
-  bool GetResumeFilePath(engine::CMediaNode* media, std::string* path) override;
   framework::CWnd* MainWindow() override;
   bool IsListDownload() override;
   int ListEntryCount() override;

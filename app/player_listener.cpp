@@ -14,7 +14,7 @@
 #include "app/player_errors.h"
 #include "app/player_messages.h"
 #include "app/program_version.h"
-#include "app/server_track_player.h"
+#include "net/server_track_player.h"
 #include "app/local_media_factory.h"
 #include "engine/engine_errors.h"
 #include "engine/media_node.h"

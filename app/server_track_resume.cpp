@@ -1,12 +1,13 @@
 #include "app/server_track_resume.h"
 
-#include "app/server_track_player.h"
 #include "engine/engine_errors.h"
+#include "net/server_track_player.h"
 
 namespace app {
 
-// This build's server track cannot download, so it never resumes a partial file.
-bool ResumeFilePathOf(engine::CMediaNode*, std::string*) { return false; }
-int OpenPartialDownload(engine::CMediaNode*, const std::string&) { return engine::kErrNotSupported; }
+int OpenPartialDownload(engine::CMediaNode* media, const std::string& path) {
+  auto* player = dynamic_cast<CServerTrackPlayer*>(media);
+  return player ? player->OpenFromTrackFile(path) : engine::kErrNotSupported;
+}
 
 }  // namespace app

@@ -143,6 +143,11 @@ int CMediaNode::GetStreamStats(CMediaFormat* record) {
   return 0;
 }
 
+int CMediaNode::GetResumeFilePath(std::string* path) {
+  if (path) path->clear();
+  return kErrNoResumeFile;
+}
+
 int CMediaNode::IsAwaitingReply() { return m_source ? m_source->IsAwaitingReply() : 0; }
 
 void CMediaNode::SetAwaitingReply(int flag) {

@@ -15,6 +15,9 @@
 
 namespace engine {
 
+// GetResumeFilePath: the media object continues no partial download.
+inline constexpr int kErrNoResumeFile = -16;
+
 class CMediaFormat;
 class CServiceBase;
 class CSinkElement;
@@ -64,6 +67,8 @@ class CMediaNode : public CMediaObject {
   virtual int GetTextItem(int key, char* buffer, size_t length);
   virtual int GetBlob(int kind, uint8_t* buffer, size_t length);
   virtual int GetStreamStats(CMediaFormat* record);
+  // The partial download file this media object continues: 0 and its path, or -16 (none).
+  virtual int GetResumeFilePath(std::string* path);
   virtual int IsAwaitingReply();
   virtual void SetAwaitingReply(int flag);
 

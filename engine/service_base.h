@@ -66,6 +66,9 @@ class CServiceBase {
   virtual void OnError(CMediaObject* /*media*/, int /*code*/) {}
   virtual void OnStateChange(CMediaObject* /*media*/, int /*status*/, int /*value*/) {}
   virtual void OnStatusText(CMediaObject* /*media*/, const std::string& /*text*/) {}
+  // A server's own text for the user (a status the player does not know): shown in a message
+  // box by the owner's thread, never from inside the report.
+  virtual void OnServerMessage(CMediaObject* /*media*/, const std::string& /*text*/) {}
 
   // The media factory: null and -17 here.
   virtual int CreateMediaObject(CMediaObject** media, const std::string& name);

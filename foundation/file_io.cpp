@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include "platform/file_system.h"
+
 namespace foundation {
 
 CFileIO::~CFileIO() { Close(); }
@@ -75,6 +77,11 @@ int CFileIO::Write(const void* buffer, size_t n, size_t* count) {
 int CFileIO::Flush() {
   if (!m_stream) return kNotOpen;
   return std::fflush(m_stream) == 0 ? kOk : kFlushFailed;
+}
+
+int CFileIO::Sync() {
+  if (!m_stream) return kNotOpen;
+  return platform::SyncStream(m_stream) ? kOk : kFlushFailed;
 }
 
 }  // namespace foundation

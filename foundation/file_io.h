@@ -49,6 +49,8 @@ class CFileIO {
   virtual int Read(void* buffer, size_t n, size_t* count);
   int Write(const void* buffer, size_t n, size_t* count);
   int Flush();
+  // Flushes and then makes the system write the file's data to the disk.
+  int Sync();
 
   bool IsOpen() const { return m_stream != nullptr; }
 

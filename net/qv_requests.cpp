@@ -65,3 +65,16 @@ std::vector<uint8_t> EncodeDownloadStart(uint32_t serverOffset) {
 }
 
 std::vector<uint8_t> EncodeDownloadStop(uint32_t serverOffset) { return WordRequest(QVC_DOWNLOAD_STOP, serverOffset); }
+
+std::vector<uint8_t> EncodeSessionStart(uint32_t value1, uint32_t value2) {
+  foundation::CByteCursor cursor;
+  std::vector<uint8_t> frame = StartFrame(QVC_SESSION_START, 8, cursor);
+  cursor.PutLong(value1);
+  cursor.PutLong(value2);
+  return frame;
+}
+
+std::vector<uint8_t> EncodeSessionStop() {
+  foundation::CByteCursor cursor;
+  return StartFrame(QVC_SESSION_STOP, 0, cursor);
+}

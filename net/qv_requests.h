@@ -28,3 +28,6 @@ std::vector<uint8_t> EncodeStartRequest(uint32_t positionMs);
 std::vector<uint8_t> EncodeReadyAck();
 std::vector<uint8_t> EncodeDownloadStart(uint32_t serverOffset);
 std::vector<uint8_t> EncodeDownloadStop(uint32_t serverOffset);
+// QVC_SESSION_START with the two values that say where the file stands; QVC_SESSION_STOP.
+std::vector<uint8_t> EncodeSessionStart(uint32_t value1, uint32_t value2);
+std::vector<uint8_t> EncodeSessionStop();

@@ -123,3 +123,35 @@ bool DecodeMediaData(std::span<const uint8_t> payload, QvsMediaData& message) {
   message.audio = payload.subspan(8);
   return true;
 }
+
+bool DecodeSessionInfo(std::span<const uint8_t> payload, QvsSessionInfo& message) {
+  foundation::CByteCursor cursor;
+  if (!Open(payload, 16, cursor)) return false;
+  message.capacity = cursor.GetLong();
+  message.expectedTotal = cursor.GetLong();
+  message.trailerWord = cursor.GetLong();
+  message.nameEncoding = cursor.GetShort();
+  const uint16_t length = cursor.GetShort();
+  if (length > payload.size() - 16) return false;
+  message.name = payload.subspan(16, length);
+  return true;
+}
+
+bool DecodeSessionChunk(std::span<const uint8_t> payload, QvsSessionChunk& message) {
+  foundation::CByteCursor cursor;
+  if (!Open(payload, 12, cursor)) return false;
+  message.chunkType = cursor.GetShort();
+  message.chunkSubId = cursor.GetShort();
+  message.chunkSize = cursor.GetLong();
+  message.offset = cursor.GetLong();
+  message.data = payload.subspan(12);
+  return true;
+}
+
+bool DecodeSessionEnd(std::span<const uint8_t> payload, QvsSessionEnd& message) {
+  foundation::CByteCursor cursor;
+  if (!Open(payload, 8, cursor)) return false;
+  message.chunkCount = cursor.GetLong();
+  message.totalBytes = cursor.GetLong();
+  return true;
+}

@@ -77,6 +77,30 @@ struct QvsMediaData {
   std::span<const uint8_t> audio;
 };
 
+// The session's description: the directory capacity, the bytes of all chunks, the word that
+// names the file's version and the song's name (stored as text item 5).
+struct QvsSessionInfo {
+  uint32_t capacity = 0;
+  uint32_t expectedTotal = 0;
+  uint32_t trailerWord = 0;
+  uint16_t nameEncoding = 0;
+  std::span<const uint8_t> name;
+};
+
+// A piece of one chunk of the session's file.
+struct QvsSessionChunk {
+  uint16_t chunkType = 0;
+  uint16_t chunkSubId = 0;
+  uint32_t chunkSize = 0;
+  uint32_t offset = 0;  // of the piece within its chunk
+  std::span<const uint8_t> data;
+};
+
+struct QvsSessionEnd {
+  uint32_t chunkCount = 0;
+  uint32_t totalBytes = 0;
+};
+
 inline constexpr size_t kQvsDownloadEntrySize = 20;
 inline constexpr size_t kQvsDownloadInfoFixed = 28;
 
@@ -90,3 +114,7 @@ bool DecodeDownloadInfo(std::span<const uint8_t> payload, QvsDownloadInfo& messa
 bool DecodeDownloadData(std::span<const uint8_t> payload, QvsDownloadData& message);
 bool DecodeDownloadBlock(std::span<const uint8_t> payload, QvsDownloadBlock& message);
 bool DecodeMediaData(std::span<const uint8_t> payload, QvsMediaData& message);
+// The name's length must lie inside the payload.
+bool DecodeSessionInfo(std::span<const uint8_t> payload, QvsSessionInfo& message);
+bool DecodeSessionChunk(std::span<const uint8_t> payload, QvsSessionChunk& message);
+bool DecodeSessionEnd(std::span<const uint8_t> payload, QvsSessionEnd& message);

@@ -22,6 +22,9 @@ inline constexpr uint16_t QVC_START = 3;
 inline constexpr uint16_t QVC_READY_ACK = 5;
 inline constexpr uint16_t QVC_DOWNLOAD_START = 6;
 inline constexpr uint16_t QVC_DOWNLOAD_STOP = 7;
+// A download session: start (two values that say where the file stands), stop (empty).
+inline constexpr uint16_t QVC_SESSION_START = 8;
+inline constexpr uint16_t QVC_SESSION_STOP = 9;
 
 // Values of QVC_PLAY other than a position.
 inline constexpr uint32_t kQvPlayStop = 0xFFFFFFFFu;
@@ -47,6 +50,10 @@ inline constexpr uint16_t QVS_DOWNLOAD_INFO = 0x1007;
 inline constexpr uint16_t QVS_DOWNLOAD_DATA = 0x1008;
 inline constexpr uint16_t QVS_DOWNLOAD_BLOCK = 0x1009;
 inline constexpr uint16_t QVS_MEDIA_DATA = 0x100A;
+// A download session: what the file will hold, a piece of one of its chunks, the end.
+inline constexpr uint16_t QVS_SESSION_INFO = 0x100B;
+inline constexpr uint16_t QVS_SESSION_CHUNK = 0x100C;
+inline constexpr uint16_t QVS_SESSION_END = 0x100D;
 
 // Kinds of QVS_ITEM.
 inline constexpr uint16_t kQvItemText = 1;

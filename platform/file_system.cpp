@@ -182,6 +182,11 @@ bool ReplaceFileContentsThrough(const std::string& path, const std::string& temp
   return CommitTemporary(fd, temporary, path, permissions, bytes);
 }
 
+bool SyncStream(std::FILE* stream) {
+  if (!stream || std::fflush(stream) != 0) return false;
+  return fsync(fileno(stream)) == 0;
+}
+
 std::optional<uint64_t> FileSize(const std::string& path) {
   struct stat info;
   if (!StatPath(path, info) || !S_ISREG(info.st_mode)) return std::nullopt;

@@ -5,6 +5,7 @@
 // a separator, as the Windows paths the player builds on did, so that a file name can be
 // appended directly.
 #include <compare>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ bool MoveFile(const std::string& from, const std::string& to, bool replace);
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 
 std::optional<uint64_t> FileSize(const std::string& path);
+// Flushes an open stream and has the system write the file's data to the disk (fsync).
+bool SyncStream(std::FILE* stream);
 
 // Writes bytes to a synced temporary file beside path ("<path>.XXXXXX") and renames it over
 // path, then syncs the folder: a reader, or a crash, sees the old file or the whole new one,

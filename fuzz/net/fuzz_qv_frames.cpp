@@ -42,6 +42,12 @@ uint64_t DecodeAll(std::span<const uint8_t> payload) {
   if (DecodeDownloadBlock(payload, block)) sum += Sum(block.data);
   QvsMediaData media;
   if (DecodeMediaData(payload, media)) sum += Sum(media.audio);
+  QvsSessionInfo sessionInfo;
+  if (DecodeSessionInfo(payload, sessionInfo)) sum += Sum(sessionInfo.name) + sessionInfo.capacity;
+  QvsSessionChunk sessionChunk;
+  if (DecodeSessionChunk(payload, sessionChunk)) sum += Sum(sessionChunk.data) + sessionChunk.offset;
+  QvsSessionEnd sessionEnd;
+  if (DecodeSessionEnd(payload, sessionEnd)) sum += sessionEnd.chunkCount + sessionEnd.totalBytes;
   return sum;
 }
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/player_doc.h"
-#include "app/server_track_player.h"
+#include "net/server_track_player.h"
 #include "engine/media_node.h"
 #include "framework/doc_template.h"
 #include "media/mp3_player.h"
@@ -64,7 +64,7 @@ TEST_F(PlayerEngineTest, TheFactoryChoosesByTheLastExtensionInAnyCase) {
     std::string kind = dynamic_cast<media::CTrackPlayer*>(media)  ? "track"
                        : dynamic_cast<media::CWavMedia*>(media)   ? "wav"
                        : dynamic_cast<media::CMp3Player*>(media)  ? "mp3"
-                       : dynamic_cast<app::CServerTrackPlayer*>(media) ? "server"
+                       : dynamic_cast<CServerTrackPlayer*>(media) ? "server"
                                                                         : "other";
     EXPECT_EQ(kind, c.kind) << c.path;
     Listener().RemoveChild(media);

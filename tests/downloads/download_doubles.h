@@ -54,6 +54,10 @@ class ScriptedDownload : public engine::CMediaNode {
     ++mediaStops;
     return 0;
   }
+  int GetResumeFilePath(std::string* path) override {
+    *path = partial;
+    return partial.empty() ? engine::kErrNoResumeFile : 0;
+  }
   int GetDownloadProgress() override { return progress; }
   int GetDownloadSpaceNeeded(int) override { return spaceNeeded; }
   int GetDownloadBytesWritten() override { return written; }
@@ -70,6 +74,8 @@ class ScriptedDownload : public engine::CMediaNode {
   int content = 0;
   std::vector<app::DownloadEntry> entries;
   std::string title = "Song";
+  // The partial file this download goes on with (none when empty).
+  std::string partial;
   int spaceNeeded = 4096;
   int progress = 0;
   int written = 0;
@@ -131,11 +137,6 @@ class RecordingHost : public app::DownloadHost {
  public:
   engine::CServiceBase* ResumeHooks() override { return &hooks; }
   std::string DownloadFolder() override { return folder; }
-  bool GetResumeFilePath(engine::CMediaNode*, std::string* path) override {
-    if (partial.empty()) return false;
-    *path = partial;
-    return true;
-  }
   framework::CWnd* MainWindow() override { return window; }
   bool IsListDownload() override { return listDownload; }
   int ListEntryCount() override { return listCount; }
@@ -166,7 +167,6 @@ class RecordingHost : public app::DownloadHost {
 
   RecordingHooks hooks;
   std::string folder;
-  std::string partial;
   framework::CWnd* window = nullptr;
   bool listDownload = false;
   int listCount = 0;

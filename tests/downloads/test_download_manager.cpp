@@ -274,6 +274,17 @@ TEST_F(DownloadManagerTest, AFullVolumeAsksForAnotherTarget) {
   EXPECT_EQ(m_media.startedPath, Folder() + "B.VQT");
 }
 
+TEST_F(DownloadManagerTest, APartialFileIsTheTargetWithoutANameOrAQuestion) {
+  m_media.partial = Folder() + "Song.VQT";
+  std::ofstream(m_media.partial) << std::string(5000, 'p');
+  m_host.listDownload = true;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(Start(m_media, "box:1363 6\n"), 1);
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(m_media.startedPath, m_media.partial) << "no Song1.VQT beside the partial file";
+  EXPECT_EQ(Count(told, "answer save"), 0) << told;
+}
+
 TEST_F(DownloadManagerTest, ADownloadThatCannotBeginIsReportedAndLeavesTheManagerIdle) {
   m_media.startResult = -19;
   EXPECT_EQ(Start(m_media, "save " + Folder() + "X\n"), 0);

@@ -34,6 +34,19 @@ Scripts (each applies to every session):
   --media-bytes N        media bytes of the made-up track (default 65536)
   --close-at-end         close the connection after the last media frame
   --log FILE             one JSON line per client frame and per HTTP request
+
+A session request with flag 4 opens a download session: QVS_WELCOME and QVS_SESSION_INFO
+(directory capacity, bytes of all chunks, trailer word, the track's title). QVC_SESSION_START
+(0, 0) sends every chunk of the track that is not a song file, in directory order, then its
+first entire song file, each as QVS_SESSION_CHUNK pieces; (1, P) the song file from byte P on;
+(3, 0) nothing; then QVS_SESSION_END (chunk count, total bytes) and the server closes. Other
+values get QVS_ERROR 8. QVC_SESSION_STOP ends the session at once.
+  --session-capacity N   the directory capacity announced (default: the number of chunks)
+  --trailer-word N       the version of the file (default 1)
+  --session-piece N      bytes of chunk data per QVS_SESSION_CHUNK (default 8192)
+  --drop-sessions N      --drop-after and --stall-after apply to the first N sessions only
+  --write-expected FILE  writes the finished file a session must leave, for the locator given
+                         by --expected-locator, and exits
 """
 import argparse
 import json
@@ -49,6 +62,9 @@ import time
 QVC_CONNECT, QVC_PLAY, QVC_START, QVC_READY_ACK, QVC_DOWNLOAD_START, QVC_DOWNLOAD_STOP = 1, 2, 3, 5, 6, 7
 QVS_WELCOME, QVS_READY, QVS_ERROR, QVS_ITEM, QVS_REPOSITION = 0x1001, 0x1002, 0x1003, 0x1005, 0x1006
 QVS_DOWNLOAD_INFO, QVS_DOWNLOAD_DATA, QVS_DOWNLOAD_BLOCK, QVS_MEDIA_DATA = 0x1007, 0x1008, 0x1009, 0x100A
+QVC_SESSION_START, QVC_SESSION_STOP = 8, 9
+QVS_SESSION_INFO, QVS_SESSION_CHUNK, QVS_SESSION_END = 0x100B, 0x100C, 0x100D
+CONNECT_DOWNLOAD = 4
 PLAY_STOP, PLAY_RESUME = 0xFFFFFFFF, 0xFFFFFFFE
 DOWNLOAD_PIECE = 8192
 
@@ -76,6 +92,7 @@ class Track:
         self.stream_info = bytes(24)
         self.songs = []
         self.duration = 0
+        self.chunks = []     # (type, sub-id, bytes) of every chunk, in directory order
 
     @staticmethod
     def made_up(media_bytes):
@@ -84,6 +101,7 @@ class Track:
         track.texts.append((5, 3, title, struct.pack(">HH", 3, len(title)) + title))
         audio = pattern(media_bytes)
         track.songs.append(SongFile(4096, bytes(88) + audio, 2, 0, 2, 44100, audio))
+        track.chunks = [(1, 5, track.texts[0][3]), (2, 0, track.stream_info), (4, 2, track.songs[0].chunk)]
         track.duration = max(1, media_bytes * 1000 // (44100 * 4))
         return track
 
@@ -110,6 +128,7 @@ class Track:
             chunk = data[offset:offset + length]
             if len(chunk) != length or length == 0:
                 continue
+            track.chunks.append((t, sub, chunk))
             if t == 1 and length >= 4:
                 encoding, size = struct.unpack_from(">HH", chunk)
                 track.texts.append((sub, encoding, chunk[4:4 + size], chunk))
@@ -129,6 +148,17 @@ class Track:
         if track.duration == 0:
             track.duration = 1000
         return track
+
+    def session_chunks(self):
+        """The chunks a download session sends: all but the song files, then one song file."""
+        song = self.streamed_song()
+        others = [c for c in self.chunks if c[0] != 4]
+        if song is not None:
+            others.append(next(c for c in self.chunks if c[0] == 4 and c[2] is song.chunk))
+        return others
+
+    def session_name(self):
+        return next(((encoding, text) for key, encoding, text, _ in self.texts if key == 5), (0, b""))
 
     def streamed_song(self):
         entire = [s for s in self.songs if not s.flags & 1]
@@ -170,6 +200,10 @@ class Session:
         self.ended_stream = False
         self.refused = False      # a status answered the session request: nothing more is sent
         self.pending_start = None
+        self.session_pieces = None  # the download session's pieces still to send, then its end
+        limited = self.options.drop_sessions and number > self.options.drop_sessions
+        self.drop_after = None if limited else self.options.drop_after
+        self.stall_after = None if limited else self.options.stall_after
 
     def run(self):
         self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -178,7 +212,7 @@ class Session:
         while not self.closed and time.monotonic() < deadline:
             self.fill()
             want_write = bool(self.outbox) and not self.stalled()
-            timeout = 0.05 if (self.streaming() or self.download) else 0.5
+            timeout = 0.05 if (self.streaming() or self.download or self.session_pieces) else 0.5
             readable, writable, _ = select.select([self.connection], [self.connection] if want_write else [], [], timeout)
             if readable:
                 try:
@@ -196,7 +230,7 @@ class Session:
                 self.close()
 
     def stalled(self):
-        limit = self.options.stall_after
+        limit = self.stall_after
         return limit is not None and self.sent >= limit
 
     def streaming(self):
@@ -214,10 +248,10 @@ class Session:
         size = len(self.outbox)
         if self.options.segment:
             size = min(size, self.options.segment)
-        if self.options.stall_after is not None:
-            size = min(size, self.options.stall_after - self.sent)
-        if self.options.drop_after is not None:
-            size = min(size, self.options.drop_after - self.sent)
+        if self.stall_after is not None:
+            size = min(size, self.stall_after - self.sent)
+        if self.drop_after is not None:
+            size = min(size, self.drop_after - self.sent)
         try:
             written = self.connection.send(bytes(self.outbox[:size])) if size > 0 else 0
         except OSError:
@@ -225,7 +259,9 @@ class Session:
             return
         del self.outbox[:written]
         self.sent += written
-        if self.options.drop_after is not None and self.sent >= self.options.drop_after:
+        if self.drop_after is not None and self.sent >= self.drop_after:
+            self.close()
+        elif self.session_pieces == [] and not self.outbox:
             self.close()
 
     def close(self):
@@ -245,7 +281,10 @@ class Session:
         """Keeps a little media or download data waiting to be written."""
         if len(self.outbox) >= 65536 or self.closed:
             return
-        if self.streaming() and self.song:
+        if self.session_pieces:
+            while self.session_pieces and len(self.outbox) < 65536:
+                self.queue(self.session_pieces.pop(0))
+        elif self.streaming() and self.song:
             audio = self.song.audio
             piece = audio[self.stream_at:self.stream_at + self.options.frame_bytes]
             codec = 98 + self.song.codec
@@ -319,7 +358,11 @@ class Session:
                 self.queue(open(options.raw, "rb").read())
                 self.drain_and_close()
                 return
-            self.describe()
+            flags = struct.unpack_from(">H", payload, 10)[0] if len(payload) >= 12 else 0
+            if flags & CONNECT_DOWNLOAD:
+                self.describe_session()
+            else:
+                self.describe()
         elif options.silence or self.refused:
             return
         elif message_type == QVC_START and len(payload) >= 4:
@@ -349,6 +392,41 @@ class Session:
                 self.download = (song, 0)
         elif message_type == QVC_DOWNLOAD_STOP:
             self.download = None
+        elif message_type == QVC_SESSION_START and len(payload) >= 8:
+            self.start_session(*struct.unpack_from(">II", payload))
+        elif message_type == QVC_SESSION_STOP:
+            self.session_pieces = None
+            self.outbox.clear()
+            self.close()
+
+    def describe_session(self):
+        chunks = self.track.session_chunks()
+        capacity = self.options.session_capacity if self.options.session_capacity is not None else len(chunks)
+        total = sum(len(c[2]) for c in chunks)
+        encoding, name = self.track.session_name()
+        self.queue(frame(QVS_WELCOME, struct.pack(">HH", 1, 0)))
+        self.queue(frame(QVS_SESSION_INFO, struct.pack(">IIIHH", capacity, total, self.options.trailer_word, encoding,
+                                                        len(name)) + name))
+
+    def start_session(self, value1, value2):
+        chunks = self.track.session_chunks()
+        if (value1, value2) == (0, 0):
+            sending = [(c, 0) for c in chunks]
+        elif value1 == 1 and chunks and chunks[-1][0] == 4 and value2 < len(chunks[-1][2]):
+            sending = [(chunks[-1], value2)]
+        elif (value1, value2) == (3, 0):
+            sending = []
+        else:
+            self.queue(frame(QVS_ERROR, struct.pack(">I", 8) + b"bad session start"))
+            return
+        pieces = []
+        step = self.options.session_piece
+        for (chunk_type, sub, data), start in sending:
+            for at in range(start, len(data), step):
+                pieces.append(frame(QVS_SESSION_CHUNK, struct.pack(">HHII", chunk_type, sub, len(data), at) +
+                                    data[at:at + step]))
+        pieces.append(frame(QVS_SESSION_END, struct.pack(">II", len(chunks), sum(len(c[2]) for c in chunks))))
+        self.session_pieces = pieces
 
     def drain_and_close(self):
         while self.outbox and not self.closed and not self.stalled():
@@ -416,6 +494,33 @@ class State:
             self.ended += 1
             if self.options.connections and self.ended >= self.options.connections:
                 self.done.set()
+
+
+def align4(position):
+    return (position + 3) & ~3
+
+
+def write_finished_session_file(path, track, options, locator):
+    """The file a whole session leaves: the partial form as the client prepares it (header,
+    capacity entries, resume trailer and locator, chunks at 4-aligned positions), then turned
+    finished in place: header with the count, the used entries and their SHA-1 after them."""
+    import hashlib
+    chunks = track.session_chunks()
+    capacity = options.session_capacity if options.session_capacity is not None else len(chunks)
+    text = locator.encode("latin-1") + b"\0"
+    data = bytearray(b"TvQT" + struct.pack(">IIII", 0, 1, 0, capacity))
+    data += bytes(12 * capacity)
+    data += b"QVVS" + struct.pack(">IIII", 0, options.trailer_word, 0, len(text)) + text
+    entries = []
+    for chunk_type, sub, chunk in chunks:
+        at = align4(len(data))
+        data += bytes(at - len(data)) + chunk
+        entries.append(struct.pack(">IHHI", at, chunk_type, sub, len(chunk)))
+    head = b"TvQT" + struct.pack(">IIHHI", 0, 0, 2, 20, len(chunks)) + b"".join(entries)
+    finished = head + hashlib.sha1(head).digest()
+    data[:len(finished)] = finished
+    with open(path, "wb") as out:
+        out.write(data)
 
 
 def unescape(text):
@@ -500,7 +605,18 @@ def main():
     parser.add_argument("--media-bytes", type=int, default=65536)
     parser.add_argument("--close-at-end", action="store_true")
     parser.add_argument("--log")
+    parser.add_argument("--session-capacity", type=int)
+    parser.add_argument("--trailer-word", type=int, default=1)
+    parser.add_argument("--session-piece", type=int, default=8192)
+    parser.add_argument("--drop-sessions", type=int, default=0)
+    parser.add_argument("--write-expected")
+    parser.add_argument("--expected-locator", default="")
     options = parser.parse_args()
+
+    if options.write_expected:
+        track = Track.from_file(options.track) if options.track else Track.made_up(options.media_bytes)
+        write_finished_session_file(options.write_expected, track, options, options.expected_locator)
+        return
 
     state = State(options)
     servers = [Server(("127.0.0.1", 0), handler, state) for handler in (DeliveryHandler, FrontEndHandler, RelayHandler)]

@@ -107,6 +107,26 @@ bool AppendFields(const QvFrame& frame, std::string& text) {
       field("codec", message.codec)("data_length", message.audio.size());
       return true;
     }
+    case QVS_SESSION_INFO: {
+      QvsSessionInfo message;
+      if (!DecodeSessionInfo(payload, message)) return false;
+      field("capacity", message.capacity)("total", message.expectedTotal)("trailer", message.trailerWord)(
+          "encoding", message.nameEncoding)("name_length", message.name.size());
+      return true;
+    }
+    case QVS_SESSION_CHUNK: {
+      QvsSessionChunk message;
+      if (!DecodeSessionChunk(payload, message)) return false;
+      field("type", message.chunkType)("sub", message.chunkSubId)("size", message.chunkSize)("offset", message.offset)(
+          "data_length", message.data.size());
+      return true;
+    }
+    case QVS_SESSION_END: {
+      QvsSessionEnd message;
+      if (!DecodeSessionEnd(payload, message)) return false;
+      field("chunks", message.chunkCount)("total", message.totalBytes);
+      return true;
+    }
     default:
       return true;
   }

@@ -1,6 +1,7 @@
 // qvwire: the delivery protocol's frames from the command line.
 //   qvwire encode connect ADDR PORT RTCP UDP FLAGS RATE MEDIA NAME [ID]
 //   qvwire encode play MS|stop|resume | start MS | ready-ack | download-start OFFSET | download-stop OFFSET
+//                 | session-start VALUE1 VALUE2 | session-stop
 //       writes one request frame to standard output.
 //   qvwire decode
 //       prints the server bytes of standard input, one line per frame, then the last line.
@@ -34,6 +35,7 @@ int Usage() {
   std::fputs(
       "usage: qvwire encode connect ADDR PORT RTCP UDP FLAGS RATE MEDIA NAME [ID]\n"
       "       qvwire encode play MS|stop|resume | start MS | ready-ack | download-start OFFSET | download-stop OFFSET\n"
+      "                     | session-start VALUE1 VALUE2 | session-stop\n"
       "       qvwire decode\n"
       "       qvwire connect HOST PORT [--http PATH] [--send FILE] [--wait MS]\n",
       stderr);
@@ -87,6 +89,12 @@ int Encode(int argc, char** argv) {
     return WriteFrame(frame);
   }
   if (what == "ready-ack" && argc == 1) return WriteFrame(EncodeReadyAck());
+  if (what == "session-stop" && argc == 1) return WriteFrame(EncodeSessionStop());
+  if (what == "session-start") {
+    uint64_t first = 0, second = 0;
+    if (argc != 3 || !ParseNumber(argv[1], 0xFFFFFFFF, &first) || !ParseNumber(argv[2], 0xFFFFFFFF, &second)) return Usage();
+    return WriteFrame(EncodeSessionStart(static_cast<uint32_t>(first), static_cast<uint32_t>(second)));
+  }
   if (argc != 2) return Usage();
   if (what == "play") {
     if (std::strcmp(argv[1], "stop") == 0) return WriteFrame(EncodePlayRequest(kQvPlayStop));

@@ -1,0 +1,240 @@
+#include "net/resume_list.h"
+
+#include <cstring>
+
+#include "foundation/app_profile.h"
+#include "foundation/program_folders.h"
+#include "media/file_probes.h"
+#include "media/song_list.h"
+#include "platform/file_system.h"
+
+namespace net {
+
+namespace {
+
+// Copies text into buffer when it fits with its terminator; its length + 1.
+int CopyOut(const std::string& text, char* buffer, size_t length) {
+  if (buffer && text.size() < length) std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<int>(text.size() + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind(platform::kPathSeparator);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string ExtensionOf(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.rfind(platform::kPathSeparator);
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return path.substr(dot);
+}
+
+// The track file was downloaded from locator (its resume text, compared without case).
+bool TrackFileMatches(const std::string& path, const std::string& locator) {
+  return media::IsPartialDownloadOf(path, &locator);
+}
+
+}  // namespace
+
+CResumeList::CResumeList(CAppProfile& profile) : m_profile(profile) { Clean(); }
+
+CResumeList::CResumeList(const media::CSongList& list, CAppProfile& profile) : m_profile(profile) {
+  Clean();
+  m_list = std::make_unique<media::CSongList>(list);
+  Refresh();
+}
+
+CResumeList::CResumeList(const std::string& listFile, CAppProfile& profile) : m_profile(profile) {
+  Clean();
+  m_list = std::make_unique<media::CSongList>();
+  m_list->Load(listFile);
+  Refresh();
+}
+
+CResumeList::~CResumeList() { FreeSongList(); }
+
+void CResumeList::Clean() {
+  m_list.reset();
+  m_fetchable = 0;
+  m_current = -1;
+  m_count = 0;
+  m_listPath.clear();
+  for (int n = 1;;) {
+    const std::string path = GetRegisteredPath(n);
+    if (path.empty()) break;
+    if (platform::FileExists(path)) {
+      ++n;
+      continue;
+    }
+    // The later values moved down: the same number is looked at again.
+    Unregister(&path);
+  }
+}
+
+void CResumeList::Refresh() {
+  m_fetchable = 0;
+  m_current = -1;
+  m_count = 0;
+  m_listPath.clear();
+  if (!m_list) return;
+  m_count = m_list->GetCount();
+  m_fetchable = m_list->CountResumableEntries();
+  m_listPath = m_list->GetPath();
+  for (int i = 0; i < m_count; ++i) {
+    if (m_list->IsResumableEntry(i)) {
+      m_current = i;
+      break;
+    }
+  }
+}
+
+std::string CResumeList::GetRegisteredPath(int n) const {
+  if (n == 0) n = 1;
+  return m_profile.GetProfileString(kResumableFilesSection, std::to_string(n).c_str(), "");
+}
+
+int CResumeList::GetRegisteredFile(char* buffer, size_t length, int n) const {
+  const std::string path = GetRegisteredPath(n);
+  return path.empty() ? 0 : CopyOut(path, buffer, length);
+}
+
+int CResumeList::CountValues() const {
+  int n = 0;
+  while (!GetRegisteredPath(n + 1).empty()) ++n;
+  return n;
+}
+
+int CResumeList::GetNextNumber() const { return CountValues() + 1; }
+
+bool CResumeList::WriteValue(int n, const std::string& path) {
+  return m_profile.WriteProfileStringFlush(kResumableFilesSection, std::to_string(n).c_str(), path.c_str(), true);
+}
+
+bool CResumeList::DeleteValue(int n) {
+  return m_profile.WriteProfileStringFlush(kResumableFilesSection, std::to_string(n).c_str(), nullptr, true);
+}
+
+void CResumeList::Register(const std::string& path) {
+  if (path.empty()) return;
+  const int last = CountValues();
+  for (int n = 1; n <= last; ++n)
+    if (GetRegisteredPath(n) == path) return;
+  WriteValue(last + 1, path);
+}
+
+void CResumeList::Unregister(const std::string* path) {
+  const int last = CountValues();
+  int k = 0;
+  if (!path) {
+    k = last >= 1 ? 1 : 0;
+  } else {
+    for (int n = 1; n <= last && k == 0; ++n)
+      if (GetRegisteredPath(n) == *path) k = n;
+  }
+  if (k == 0) return;
+  const std::string removed = GetRegisteredPath(k);
+  if (platform::FileExists(removed) && media::ClassifyFile(removed) == media::kFileSongList) platform::DeleteFile(removed);
+  DeleteValue(k);
+  for (int j = k + 1; j <= last; ++j) {
+    std::string moved = GetRegisteredPath(j);
+    if (platform::FileExists(moved) && media::ClassifyFile(moved) == media::kFileSongList)
+      moved = RenumberListFile(moved, j - 1);
+    WriteValue(j - 1, moved);
+  }
+  if (last > k) DeleteValue(last);
+}
+
+std::string CResumeList::RenumberListFile(const std::string& path, int number) {
+  media::CSongList list;
+  list.Load(path);
+  std::string name = list.GetName();
+  if (name.empty() || name.find(kResumeListBaseName) != std::string::npos)
+    name = kResumeListBaseName + std::to_string(number) + ExtensionOf(path);
+  const std::string renamed = FolderOf(path) + name;
+  // A list already under its new name stays where it is (a copy onto itself would lose it).
+  if (renamed == path) return path;
+  platform::CopyFile(path, renamed, false);
+  platform::DeleteFile(path);
+  list.Save(&renamed, &name);
+  return renamed;
+}
+
+bool CResumeList::HasPending() const { return m_list && m_fetchable > 0 && m_count >= 2; }
+
+int CResumeList::GetCurrentPath(char* buffer, size_t length) const {
+  if (!m_list || m_current < 0) return 0;
+  // The path comes first in an entry: an entry whose later fields are short still names it.
+  media::songlist_entry record{};
+  m_list->GetEntry(m_current, record);
+  if (record.path[0] == '\0') return 0;
+  return CopyOut(std::string(record.path, strnlen(record.path, sizeof record.path)), buffer, length);
+}
+
+void CResumeList::SetCurrentAndAdvance(const std::string& path) {
+  if (!m_list) return;
+  if (m_current >= 0) m_list->SetPath(m_current, path);
+  const std::string listPath = m_listPath;
+  Refresh();
+  m_listPath = listPath;
+}
+
+bool CResumeList::GetListPath(std::string& path) const {
+  path = m_listPath;
+  return !m_listPath.empty();
+}
+
+bool CResumeList::SaveAsResumeList(const std::string& partialPath) {
+  if (!m_list) return false;
+  m_listPath.clear();
+  if (m_current >= 0) m_list->SetPath(m_current, partialPath);
+  std::string folder;
+  if (!foundation::GetSongListDir(folder)) return false;
+  platform::CreateFolderTree(folder);
+  std::string name = m_list->GetName();
+  if (name.empty()) name = kResumeListBaseName + std::to_string(GetNextNumber()) + ".qsl";
+  const std::string path = folder + name;
+  if (m_list->Save(&path, &name) != 0) return false;
+  m_listPath = path;
+  Register(path);
+  return true;
+}
+
+int CResumeList::SaveAs(std::string& path, const SaveListDialog& dialog) {
+  if (!m_list || m_list->GetCount() <= 1) return 0;
+  if (!m_listPath.empty()) Unregister(&m_listPath);
+  return dialog ? dialog(*m_list, path) : 0;
+}
+
+int CResumeList::FindByTrack(char* buffer, size_t length, const std::string& locator) const {
+  if (locator.empty()) return 0;
+  if (m_list) {
+    for (int i = 0; i < m_list->GetCount(); ++i) {
+      media::songlist_entry record{};
+      m_list->GetEntry(i, record);
+      const std::string path(record.path, strnlen(record.path, sizeof record.path));
+      if (!path.empty() && TrackFileMatches(path, locator)) return CopyOut(path, buffer, length);
+    }
+  }
+  for (int n = 1;; ++n) {
+    const std::string path = GetRegisteredPath(n);
+    if (path.empty()) return 0;
+    if (TrackFileMatches(path, locator)) return CopyOut(path, buffer, length);
+  }
+}
+
+void CResumeList::FreeSongList() {
+  m_list.reset();
+  m_fetchable = 0;
+  m_current = -1;
+  m_count = 0;
+}
+
+int MigrateResumableFiles(CAppProfile& profile) {
+  const std::string old = profile.GetProfileString(kResumableFilesSection, "File001", "");
+  profile.WriteProfileStringFlush(kResumableFilesSection, "File001", nullptr, true);
+  if (!old.empty()) profile.WriteProfileStringFlush(kResumableFilesSection, "1", old.c_str(), true);
+  return 1;
+}
+
+}  // namespace net

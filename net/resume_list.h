@@ -1,0 +1,96 @@
+#pragma once
+// CResumeList: the downloads still to finish, remembered across runs in the profile section
+// "Resumable Files" as values "1", "2", ... (numbered without gaps; the first missing number
+// ends the list), each the path of a partial track file or of a saved list of pending
+// downloads. For a track-list download it also holds that list and its current entry.
+//
+// Paths are compared exactly (file names differ by letter case here); locators without case.
+// Every constructor first drops the values whose file is gone.
+//
+// Threads: the user-interface thread.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CAppProfile;
+
+namespace media {
+class CSongList;
+}
+
+namespace net {
+
+inline constexpr const char* kResumableFilesSection = "Resumable Files";
+inline constexpr const char* kResumeListBaseName = "resumeDownloadList";
+
+class CResumeList {
+ public:
+  // Only the registered values (no pending list).
+  explicit CResumeList(CAppProfile& profile);
+  // Keeps a copy of the list of a track-list download.
+  CResumeList(const media::CSongList& list, CAppProfile& profile);
+  // Loads the list of a track-list download from its file.
+  CResumeList(const std::string& listFile, CAppProfile& profile);
+  ~CResumeList();
+  CResumeList(const CResumeList&) = delete;
+  CResumeList& operator=(const CResumeList&) = delete;
+
+  // Value n (1 for n 0): its length + 1, copied into buffer when given and it fits; 0 when
+  // there is no such value.
+  int GetRegisteredFile(char* buffer, size_t length, int n) const;
+  std::string GetRegisteredPath(int n) const;
+  // The first number without a value.
+  int GetNextNumber() const;
+  // Adds path under the next number unless a value equals it.
+  void Register(const std::string& path);
+  // Removes the value equal to path (value 1 for null) and moves the later ones down; a list
+  // file named by the removed value is deleted, one moved down is renamed after its number.
+  void Unregister(const std::string* path);
+
+  // A pending list with at least two entries of which one can still be fetched.
+  bool HasPending() const;
+  // The current entry's path: its length + 1, copied when it fits; 0 without one.
+  int GetCurrentPath(char* buffer, size_t length) const;
+  // The current entry becomes the local file path; the next fetchable entry becomes current.
+  void SetCurrentAndAdvance(const std::string& path);
+  // False when the list has no file path.
+  bool GetListPath(std::string& path) const;
+  // Saves the pending list, its current entry pointing at the partial file, into the song-list
+  // folder and registers it. False when the folder cannot be named or the save fails.
+  bool SaveAsResumeList(const std::string& partialPath);
+  // The dialog that lets the user save a list: 1 and the chosen path, or 0.
+  using SaveListDialog = std::function<int(media::CSongList& list, std::string& path)>;
+  // For a list of more than one entry: forgets its resume file and lets the user save the
+  // list under a name of their own. 1 with path when saved.
+  int SaveAs(std::string& path, const SaveListDialog& dialog);
+  // The partial file of a track: an entry of the pending list, else a registered value, that
+  // was downloaded from locator. Its length + 1, copied when it fits; 0 when none.
+  int FindByTrack(char* buffer, size_t length, const std::string& locator) const;
+  void FreeSongList();
+
+  media::CSongList* GetSongList() const { return m_list.get(); }
+  int GetFetchableCount() const { return m_fetchable; }
+  int GetCurrentIndex() const { return m_current; }
+
+ private:
+  void Clean();
+  void Refresh();
+  int CountValues() const;
+  bool WriteValue(int n, const std::string& path);
+  bool DeleteValue(int n);
+  // Renames list file path for its new number; the path the value takes.
+  std::string RenumberListFile(const std::string& path, int number);
+
+  CAppProfile& m_profile;
+  std::unique_ptr<media::CSongList> m_list;
+  int m_fetchable = 0;
+  int m_current = -1;
+  int m_count = 0;
+  std::string m_listPath;
+};
+
+// Start-up: the older single value "File001" becomes value "1". Returns 1.
+int MigrateResumableFiles(CAppProfile& profile);
+
+}  // namespace net

@@ -1,0 +1,114 @@
+#pragma once
+// CServerTrackPlayer: the media object of a track held by a delivery server. It parses the
+// locator, reads the connection settings, builds the chain network audio source -> block queue
+// -> decoder stage -> ring buffer -> wave renderer, sets the source's prebuffer, reconnects when
+// the connection was lost and relays its elements' reports to its owner.
+//
+// Threads: the player engine calls every operation on the user-interface thread; the source
+// reports there too. The decoder stage reports on its decode thread and the renderer on the
+// device's callback thread (see CMediaNode); from those the node only relays, or stops the chain
+// without waiting for the reporting thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/media_node.h"
+#include "net/stream_stats.h"
+
+namespace engine {
+class CBlockQueue;
+class CDecoderStage;
+class CRingBuffer;
+class CWaveRenderer;
+}  // namespace engine
+
+class CNetAudioSource;
+
+// Locator types.
+inline constexpr int kLocatorStream = 1;
+inline constexpr int kLocatorDownload = 2;
+inline constexpr int kLocatorHttpStream = 4;
+inline constexpr int kLocatorHttpDownload = 5;
+// Between decoder and output.
+inline constexpr size_t kServerTrackRingBytes = 352800;
+
+// The connection settings a player takes from the profile, or the defaults without one.
+struct ServerConnectionSettings {
+  uint32_t rate = 20;        // kbit/s, "Streaming Bandwidth"
+  uint32_t bufferMs = 2000;  // "Buffer MS"
+  unsigned udpPort = 18888;  // 0 for TCP delivery
+  std::string relayHost;     // empty: no relay
+  unsigned relayPort = 0;
+  bool haveSettings = false;
+  bool udp = true;  // "Protocol" 1
+};
+
+class CServerTrackPlayer : public engine::CMediaNode {
+ public:
+  explicit CServerTrackPlayer(engine::CServiceBase* owner);
+  ~CServerTrackPlayer() override;
+
+  int Open(const std::string& locator) override;
+  int Close() override;
+  int Prepare() override;
+  int Unprepare() override;
+  int Play() override;
+  int Stop() override;
+  int Pause() override;
+  int Reconnect() override;
+  int Restart() override;
+  void OnSourceReady(engine::CMediaElement* element) override;
+  // The run state: an element is cued.
+  void OnElementRunState(engine::CMediaElement* element) override;
+  void OnElementStarted(engine::CMediaElement* element) override;
+  // A server status: the track stops.
+  void OnElementFinished(engine::CMediaElement* element) override;
+  void OnElementDrained(engine::CMediaElement* element) override;
+  void OnElementError(engine::CMediaElement* element, int code) override;
+  int GetContentType(int* value) override;
+  int GetSourceKind() override { return 4; }
+  virtual int GetResumeFilePath(std::string* path);
+  virtual int OpenFromTrackFile(const std::string& path);
+  int GetStreamStats(CStreamStats* stats);
+  using engine::CMediaNode::GetStreamStats;
+
+  CNetAudioSource* GetNetSource() const;
+  engine::CBlockQueue* GetBlockQueue() const { return m_queue.get(); }
+  engine::CDecoderStage* GetDecoder() const { return m_decoder.get(); }
+  int GetLocatorType() const { return m_type; }
+  // The settings as a connect reads them.
+  ServerConnectionSettings ReadSettings();
+  // Bytes of the block queue for a rate and a buffer: min(rate, 256) x ms / 8.
+  static uint32_t QueueBytes(uint32_t rateKbps, uint32_t bufferMs);
+
+ protected:
+  // The type, or -7.
+  int ParseTrackUrl(const std::string& locator);
+  int Connect(bool reconnect);
+  // Makes the decoder (unless linear PCM) and links the chain, once per open.
+  void BuildDecoderChain();
+  // The decoder told its output format: open the output.
+  void OpenOutputFromDecoder();
+  void ReleaseChain(bool keepDecoder);
+  // Every element stopped (the source sends its stop), the chain's buffers emptied.
+  int StopChain();
+  void FindPartialDownload(const std::string& locator);
+
+  std::unique_ptr<engine::CDecoderStage> m_decoder;
+  std::unique_ptr<engine::CBlockQueue> m_queue;
+  std::unique_ptr<engine::CRingBuffer> m_ring;
+  bool m_decoderBuilt = false;
+  bool m_sourceCued = false;
+  bool m_decoderCued = false;
+  uint32_t m_mediaNumber = 0;
+  std::string m_host;
+  unsigned m_port = 0;
+  std::string m_mediaName;
+  std::string m_httpAddress;
+  int m_type = 0;
+  std::string m_deliveryHost;
+  unsigned m_deliveryPort = 0;
+  uint32_t m_resume[3] = {};
+  std::string m_partialPath;
+  uint32_t m_bufferMs = 2000;
+};

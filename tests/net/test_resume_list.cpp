@@ -1,0 +1,173 @@
+// The list of downloads still to finish in the profile: numbering without gaps, exact paths,
+// renumbered list files, locators found without case, and the start-up migration.
+#include <gtest/gtest.h>
+
+#include "foundation/app_profile.h"
+#include "media/song_list.h"
+#include "net/resume_list.h"
+#include "net/session_download.h"
+#include "support/registry_sandbox.h"
+#include "tests/net/download_fixtures.h"
+
+namespace {
+
+using namespace downloadtest;
+
+class ResumeListTest : public ::testing::Test {
+ protected:
+  // A partial session file of the locator.
+  std::string Partial(const std::string& name, const std::string& locator = "qvvs://h:1/2/x") {
+    const std::string path = m_folder.File(name);
+    net::SessionDownloadPlan plan;
+    plan.capacity = 2;
+    plan.locator = locator;
+    net::CSessionDownload download;
+    net::SessionStartValues values;
+    EXPECT_EQ(download.Start(path, plan, false, &values), 0);
+    return path;
+  }
+  std::string ListFile(const std::string& fileName, const std::string& listName) {
+    const std::string path = m_folder.File(fileName);
+    media::CSongList list;
+    list.SetName(listName);
+    songlist_entry_for(list, "qvvs://h:1/2/one");
+    songlist_entry_for(list, "qvvs://h:1/2/two");
+    EXPECT_EQ(list.Save(&path), 0);
+    return path;
+  }
+  static void songlist_entry_for(media::CSongList& list, const std::string& locator) {
+    media::songlist_entry record{};
+    record.kind = 2;
+    std::snprintf(record.path, sizeof record.path, "%s", locator.c_str());
+    std::snprintf(record.title, sizeof record.title, "%s", "Title Unknown");
+    std::snprintf(record.action, sizeof record.action, "%s", "download");
+    list.InsertEntry(list.GetCount(), &record);
+  }
+  std::string Value(int n) const { return m_profile.GetProfileString(net::kResumableFilesSection, std::to_string(n).c_str(), ""); }
+  void Set(int n, const std::string& path) {
+    m_profile.WriteProfileString(net::kResumableFilesSection, std::to_string(n).c_str(), path.c_str());
+  }
+
+  testsupport::RegistrySandbox m_sandbox;
+  CAppProfile m_profile{"Tavoro Audio", "Tavoro MusicPlayer"};
+  Folder m_folder{"resume_list"};
+};
+
+TEST_F(ResumeListTest, UnregisteringMovesTheLaterValuesDown) {
+  const std::string a = Partial("a.vqt"), b = Partial("b.vqt"), c = Partial("c.vqt");
+  Set(1, a);
+  Set(2, b);
+  Set(3, c);
+  net::CResumeList list(m_profile);
+  list.Unregister(&b);
+  EXPECT_EQ(Value(1), a);
+  EXPECT_EQ(Value(2), c);
+  EXPECT_EQ(Value(3), "");
+  EXPECT_EQ(list.GetNextNumber(), 3);
+  EXPECT_TRUE(fs::exists(b)) << "a partial track file is not deleted";
+}
+
+TEST_F(ResumeListTest, PathsCompareExactlyWhenRegistering) {
+  const std::string lower = Partial("song.vqt"), upper = Partial("SONG.vqt");
+  net::CResumeList list(m_profile);
+  list.Register(lower);
+  list.Register(lower);
+  EXPECT_EQ(list.GetNextNumber(), 2);
+  // Another letter case is another file here.
+  list.Register(upper);
+  EXPECT_EQ(Value(2), upper);
+  list.Unregister(&lower);
+  EXPECT_EQ(Value(1), upper);
+}
+
+TEST_F(ResumeListTest, MissingFilesAreDroppedWhenTheListIsMade) {
+  const std::string a = Partial("a.vqt"), c = Partial("c.vqt");
+  Set(1, m_folder.File("gone1.vqt"));
+  Set(2, a);
+  Set(3, m_folder.File("gone2.vqt"));
+  Set(4, m_folder.File("gone3.vqt"));
+  Set(5, c);
+  net::CResumeList list(m_profile);
+  EXPECT_EQ(Value(1), a);
+  EXPECT_EQ(Value(2), c);
+  EXPECT_EQ(Value(3), "");
+  char buffer[512];
+  EXPECT_EQ(list.GetRegisteredFile(buffer, sizeof buffer, 0), static_cast<int>(a.size() + 1));
+  EXPECT_EQ(buffer, a);
+  EXPECT_EQ(list.GetRegisteredFile(nullptr, 0, 2), static_cast<int>(c.size() + 1));
+  EXPECT_EQ(list.GetRegisteredFile(buffer, sizeof buffer, 3), 0);
+  // A buffer too small gets nothing but the needed size.
+  buffer[0] = 'x';
+  EXPECT_EQ(list.GetRegisteredFile(buffer, a.size(), 1), static_cast<int>(a.size() + 1));
+  EXPECT_EQ(buffer[0], 'x');
+}
+
+TEST_F(ResumeListTest, ListFilesAreDeletedOrRenumbered) {
+  const std::string a = Partial("a.vqt");
+  const std::string second = ListFile("pending.qsl", "My downloads");
+  const std::string third = ListFile("resumeDownloadList3.qsl", "resumeDownloadList3");
+  Set(1, a);
+  Set(2, second);
+  Set(3, third);
+  net::CResumeList list(m_profile);
+  list.Unregister(&second);
+  EXPECT_FALSE(fs::exists(second));
+  const std::string renamed = m_folder.File("resumeDownloadList2.qsl");
+  EXPECT_EQ(Value(2), renamed);
+  EXPECT_EQ(Value(3), "");
+  EXPECT_FALSE(fs::exists(third));
+  media::CSongList moved;
+  moved.Load(renamed);
+  EXPECT_EQ(moved.GetName(), "resumeDownloadList2.qsl");
+  EXPECT_EQ(moved.GetCount(), 2);
+}
+
+TEST_F(ResumeListTest, FindsThePartialFileOfALocatorWithoutCase) {
+  const std::string a = Partial("a.vqt", "qvvs://host:7000/5/first");
+  const std::string b = Partial("b.vqt", "qvvs://host:7000/6/Second");
+  Set(1, a);
+  Set(2, b);
+  net::CResumeList list(m_profile);
+  char buffer[512];
+  EXPECT_EQ(list.FindByTrack(buffer, sizeof buffer, "QVVS://HOST:7000/6/second"), static_cast<int>(b.size() + 1));
+  EXPECT_EQ(buffer, b);
+  EXPECT_EQ(list.FindByTrack(buffer, sizeof buffer, "qvvs://host:7000/7/third"), 0);
+  EXPECT_EQ(list.FindByTrack(buffer, sizeof buffer, ""), 0);
+}
+
+TEST_F(ResumeListTest, PendingListAdvancesAndSavesItselfAsAResumeList) {
+  std::string folderVariable = m_folder.Path().string();
+  setenv("TAVORO_PROGRAM_DIR", folderVariable.c_str(), 1);
+  media::CSongList pending;
+  songlist_entry_for(pending, "qvvs://h:1/2/one");
+  songlist_entry_for(pending, "qvvs://h:1/2/two");
+  net::CResumeList list(pending, m_profile);
+  EXPECT_TRUE(list.HasPending());
+  EXPECT_EQ(list.GetCurrentIndex(), 0);
+  char buffer[512];
+  ASSERT_GT(list.GetCurrentPath(buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "qvvs://h:1/2/one");
+  const std::string partial = Partial("one.vqt", "qvvs://h:1/2/one");
+  ASSERT_TRUE(list.SaveAsResumeList(partial));
+  std::string saved;
+  ASSERT_TRUE(list.GetListPath(saved));
+  EXPECT_EQ(saved, m_folder.File("SongList/resumeDownloadList1.qsl"));
+  EXPECT_EQ(Value(1), saved);
+  // The saved list names the partial file in place of the first locator.
+  net::CResumeList reloaded(saved, m_profile);
+  EXPECT_EQ(reloaded.FindByTrack(buffer, sizeof buffer, "QVVS://h:1/2/ONE"), static_cast<int>(partial.size() + 1));
+  unsetenv("TAVORO_PROGRAM_DIR");
+}
+
+TEST_F(ResumeListTest, MigrationMovesTheOlderValue) {
+  m_profile.WriteProfileString(net::kResumableFilesSection, "File001", "/old/partial.vqt");
+  m_profile.WriteProfileString(net::kResumableFilesSection, "1", "/replaced.vqt");
+  EXPECT_EQ(net::MigrateResumableFiles(m_profile), 1);
+  EXPECT_EQ(Value(1), "/old/partial.vqt");
+  EXPECT_EQ(m_profile.GetProfileString(net::kResumableFilesSection, "File001", "<none>"), "<none>");
+  // Nothing to move leaves "1" alone.
+  EXPECT_EQ(net::MigrateResumableFiles(m_profile), 1);
+  EXPECT_EQ(Value(1), "/old/partial.vqt");
+}
+
+}  // namespace
