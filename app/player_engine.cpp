@@ -323,6 +323,8 @@ void CPlayerEngine::OnPlaybackStarted() {
   }
   SetDocumentTitle(TrackTitle());
   Invalidate();
+  // A stream entry of a list that asks for its download starts it once it plays.
+  if (TakeCurrentDownloadEntry()) OnFreeDownload();
 }
 
 int CPlayerEngine::TryAlternateProtocol() {

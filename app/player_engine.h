@@ -118,6 +118,9 @@ class CPlayerEngine {
   bool IsListDownload() const { return m_listDownload; }
   void SetListDownloadMode(bool on) { m_listDownload = on; }
   int GetDownloadListCount() const;
+  // When the play list's current entry asks to be downloaded: true, and from now on the entry
+  // asks to be streamed (the download starts once).
+  bool TakeCurrentDownloadEntry();
   void InvalidateFace() { Invalidate(); }
   void PrepareTrackList();
   int ShuffleTrackList(media::CSongList* list);

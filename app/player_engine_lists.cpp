@@ -3,6 +3,7 @@
 // missing entry is skipped with its message.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -253,6 +254,17 @@ int CPlayerEngine::RemoveEntryAndPlayNext() {
   if (result != 0) return 0;
   Play();
   return 1;
+}
+
+bool CPlayerEngine::TakeCurrentDownloadEntry() {
+  if (!m_playList) return false;
+  media::songlist_entry entry {};
+  if (!m_playList->GetEntry(m_currentIndex, entry) || !IsDownloadEntry(entry)) return false;
+  std::strncpy(entry.action, "stream", sizeof entry.action - 1);
+  entry.action[sizeof entry.action - 1] = '\0';
+  m_playList->RemoveEntry(m_currentIndex);
+  m_playList->InsertEntry(m_currentIndex, &entry);
+  return true;
 }
 
 int CPlayerEngine::GetDownloadListCount() const { return m_downloadList ? m_downloadList->GetCount() : 0; }
