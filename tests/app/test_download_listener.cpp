@@ -91,3 +91,34 @@ TEST_F(DownloadListenerTest, TheMainFrameTellsOfAnAddedTrackOnStandardError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A download in progress of locator, written by trackgen.
+std::string WritePartialTrack(const std::string& path, const std::string& locator) {
+  const std::string wav = std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_stereo_44100.wav";
+  const std::string command = std::string(TRACKGEN_PATH) + " --text 5=Partial --song '" + wav + "' --partial '" + locator +
+                              "' --cut 1000 '" + path + "'";
+  return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+TEST_F(DownloadListenerTest, OpeningAnIncompleteDownloadAsksWhetherToResumeIt) {
+  const struct {
+    const char* answer;
+    bool kept;
+  } cases[] = {{"1076", true}, {"1165", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const std::string track = WritePartialTrack(File(std::string("partial") + c.answer + ".vqt"), "qvvs://127.0.0.1:1/1/Partial");
+    ASSERT_FALSE(track.empty());
+    WriteAnswers(std::string("dlg:516 ") + c.answer + "\n");
+    testing::internal::CaptureStderr();
+    Engine().OpenItem(track);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find(std::string("answer dlg:516 ") + c.answer), std::string::npos) << told;
+    EXPECT_EQ(std::filesystem::exists(track), c.kept);
+    EXPECT_EQ(Engine().GetMedia(), nullptr);
+  }
+}
+
+}  // namespace
