@@ -66,6 +66,10 @@ class CRingBuffer {
   virtual void SetEndOfData(bool flag);
 
   size_t GetCapacity() const { return m_allocated >= 2 ? m_allocated - 2 : 0; }
+  // The elements told of this buffer's events, when a chain is linked after the buffer was
+  // made; set while no data moves.
+  void SetProducer(CMediaElement* producer) { m_producer.store(producer); }
+  void SetConsumer(CMediaElement* consumer) { m_consumer.store(consumer); }
   bool IsEndOfData() const { return m_endOfData.load(); }
   // Forgets producer and consumer, then waits for deliveries running on other threads.
   void DetachListeners() EXCLUDES(m_lock);

@@ -171,7 +171,7 @@ class CNetAudioSource : public engine::CSourceElement, public CQVClientOwner {
   uint32_t m_prebufferBytes = 0;
   bool m_streaming = false;
   std::unique_ptr<CQVClientSocket> m_socket;
-  std::unique_ptr<CQVClientSocket> m_retiredSocket;  // released by a posted call
+  std::vector<std::unique_ptr<CQVClientSocket>> m_retiredSockets;  // released by a posted call
   std::unique_ptr<CRtpReceiver> m_rtp;
   std::vector<TextItem> m_textItems;
   size_t m_textCapacity = 0;
@@ -188,4 +188,6 @@ class CNetAudioSource : public engine::CSourceElement, public CQVClientOwner {
   engine::CBlockQueue* m_blockOutput = nullptr;
   // Polled by the player's clock.
   std::atomic<bool> m_waiting{false};
+  // Set by the decode thread when it posted a wake-up for the socket.
+  std::atomic<bool> m_wakePosted{false};
 };

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "net/http_status_line.h"
 #include "net/message_window.h"
 #include "net/qv_client_owner.h"
 #include "net/qv_socket.h"
@@ -42,6 +43,8 @@ inline constexpr size_t kQvServerTextLimit = 479;
 inline constexpr size_t kQvMaxHostName = 255;
 // The socket's receive buffer in a download session.
 inline constexpr int kQvDownloadReceiveBuffer = 0x8800;
+// The header that opens the payload of QVS_MEDIA_DATA.
+inline constexpr uint32_t kQvMediaHeaderBytes = 8;
 
 class CQVClientSocket : public CQVSocket {
  public:
@@ -102,8 +105,11 @@ class CQVClientSocket : public CQVSocket {
   // User-interface thread only.
   void SetDataSink(engine::CRingBuffer* sink) { m_sink = sink; }
 
-  // Any thread: asks for a receive pass after the receiver paused for room in the buffer.
+  // Any thread: asks for a receive pass after the receiver paused for room in the buffer; the
+  // pass runs on the user-interface thread.
   void ResumeReceive();
+  // User-interface thread: the pass at once, when the receiver paused for room.
+  void ReceiveAfterRoom();
   // on: no events, blocking; off: FD_READ, FD_CONNECT and FD_CLOSE again, non-blocking.
   bool SetBlocking(bool on);
 
@@ -124,6 +130,7 @@ class CQVClientSocket : public CQVSocket {
   void ReceiveBody();
   void ReceiveMediaHeader();
   void ReceiveMediaData();
+  void FinishMediaFrame();
   void CheckPrebuffer();
   void HandleMessage(uint16_t type, std::span<const uint8_t> payload);
   void HandleReady(std::span<const uint8_t> payload);
@@ -139,14 +146,20 @@ class CQVClientSocket : public CQVSocket {
   int Connect(const char* relayHost, unsigned relayPort, const char* host, unsigned port, std::vector<uint8_t> frame,
               const char* httpAddress, const char* status);
   void SendConnectRequest();
-  // 0 when the GET went out (the status line is awaited by the receiver), -14 when it failed.
+  // 1 when the GET went out (the receiver awaits the status line), 0 when the address names no
+  // path (nothing is sent), -14 when the send failed.
   int SendHttpGet();
   int SendFrame(const std::vector<uint8_t>& frame);
   void ShowWaitingStatus();
   void ResetCounters();
   void OnPosted(unsigned id);
   void OnTimer(unsigned id);
+  // The stall watch: media that stops for the server wait while the stream is wanted cuts the
+  // stream off (-49).
   void ArmMediaWatch();
+  void StopMediaWatch();
+  bool StreamWanted() const;
+  void CutOff();
 
   // Set at construction.
   CQVClientOwner* const m_owner;
@@ -184,8 +197,12 @@ class CQVClientSocket : public CQVSocket {
   uint16_t m_bytesPerSample = 2;
   std::vector<uint8_t> m_connectFrame;
   std::string m_httpAddress;  // empty in direct mode
-  bool m_mediaWatch = false;  // the stall timer runs
-  bool m_mediaSinceTick = false;
+  bool m_connectFrameSent = false;
+  bool m_userStopped = false;   // a stop or pause was sent and nothing asked for media since
+  bool m_sessionOver = false;   // the stream ended, or a status or refusal ended the session
+  bool m_mediaWatch = false;    // the stall timer runs
+  bool m_badFrame = false;      // the receiver stopped at a frame that made no sense
+  uint32_t m_lastMediaTick = 0;
 
   // Shared with the thread that asks for a wake-up.
   std::atomic<int> m_reentry{0};

@@ -12,15 +12,17 @@
 #include <memory>
 #include <string>
 
-#include "engine/media_node.h"
+#include <atomic>
+
+#include "media/local_player.h"
 #include "net/stream_stats.h"
 
 namespace engine {
 class CBlockQueue;
-class CDecoderStage;
-class CRingBuffer;
-class CWaveRenderer;
 }  // namespace engine
+namespace net {
+class CNetMessageWindow;
+}
 
 class CNetAudioSource;
 
@@ -43,7 +45,9 @@ struct ServerConnectionSettings {
   bool udp = true;  // "Protocol" 1
 };
 
-class CServerTrackPlayer : public engine::CMediaNode {
+// The end of playback and the retiring of parts closed from inside a report are the local
+// players' (media/local_player.h).
+class CServerTrackPlayer : public media::CLocalPlayer {
  public:
   explicit CServerTrackPlayer(engine::CServiceBase* owner);
   ~CServerTrackPlayer() override;
@@ -72,7 +76,7 @@ class CServerTrackPlayer : public engine::CMediaNode {
   int GetStreamStats(CStreamStats* stats);
   using engine::CMediaNode::GetStreamStats;
 
-  CNetAudioSource* GetNetSource() const;
+  CNetAudioSource* GetNetSource() const { return m_net.get(); }
   engine::CBlockQueue* GetBlockQueue() const { return m_queue.get(); }
   engine::CDecoderStage* GetDecoder() const { return m_decoder.get(); }
   int GetLocatorType() const { return m_type; }
@@ -87,19 +91,38 @@ class CServerTrackPlayer : public engine::CMediaNode {
   int Connect(bool reconnect);
   // Makes the decoder (unless linear PCM) and links the chain, once per open.
   void BuildDecoderChain();
+  // The source's first media: the decoder runs (or, for linear PCM, the output opens).
+  void StartDecoding();
   // The decoder told its output format: open the output.
   void OpenOutputFromDecoder();
+  // Cued elements: the output starts once source and decoder both are.
+  void CueElement(bool source);
+  // Detaches and frees the buffers, and the decoder unless keepDecoder.
   void ReleaseChain(bool keepDecoder);
-  // Every element stopped (the source sends its stop), the chain's buffers emptied.
-  int StopChain();
+  int StopChain(bool closeDevice) override;
+  void Destroy() override;
+  // Reconnect and Restart: Stop, new connection, back to where playback was.
+  int ConnectAgain(bool keepDecoder);
   void FindPartialDownload(const std::string& locator);
+  bool OnUserThread() const;
+  void OnPosted(unsigned id);
 
+  // Set at construction.
+  const uint64_t m_userThread;
+  std::unique_ptr<net::CNetMessageWindow> m_window;
+
+  std::unique_ptr<CNetAudioSource> m_net;
   std::unique_ptr<engine::CDecoderStage> m_decoder;
   std::unique_ptr<engine::CBlockQueue> m_queue;
   std::unique_ptr<engine::CRingBuffer> m_ring;
   bool m_decoderBuilt = false;
-  bool m_sourceCued = false;
-  bool m_decoderCued = false;
+  std::atomic<bool> m_outputOpen{false};  // set by the decode thread
+  bool m_continuousStream = true;
+  bool m_setDeliveryFlag = false;
+  // Cued flags: the source's on the user-interface thread, the decoder's on its thread.
+  std::atomic<bool> m_sourceCued{false};
+  std::atomic<bool> m_decoderCued{false};
+  std::atomic<bool> m_outputStarted{false};
   uint32_t m_mediaNumber = 0;
   std::string m_host;
   unsigned m_port = 0;

@@ -146,7 +146,10 @@ int CDecoderStage::BuildChain() {
   block.m_lowPass = 0;
   block.m_floatProcessing = 1;
 
-  m_sourceFilter.reset(new (std::nothrow) CQueueSourceFilter(m_input, m_queueInput));
+  // Blocks of a continuous stream are arbitrary pieces of it (a TCP stream's receives): the
+  // filter reads across them as bytes. Only scheduled packets are taken whole, block by block.
+  CBlockQueue* const packets = m_continuousStream != 0 ? nullptr : m_queueInput;
+  m_sourceFilter.reset(new (std::nothrow) CQueueSourceFilter(m_input, packets));
   m_converter.reset(new (std::nothrow) CConverterFilter());
   if (!m_sourceFilter || !m_converter || !BuildCodecChain(block)) {
     m_chainBuilt = true;

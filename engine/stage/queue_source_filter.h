@@ -26,7 +26,8 @@ class IInputWaiter {
 
 class CQueueSourceFilter : public CStreamAdapter {
  public:
-  // input is not owned; queue is the same object when the input is a block queue, else null.
+  // input is not owned; queue is the same object when the input is a block queue whose blocks
+  // are packets to hand on whole, else null (a ring buffer, or a block queue read as bytes).
   CQueueSourceFilter(CRingBuffer* input, CBlockQueue* queue);
 
   // The waiter of pulls that find no data; null makes such pulls fail at once.

@@ -33,6 +33,8 @@ Scripts (each applies to every session):
   --frame-bytes N        audio bytes per media frame (default 4096)
   --media-bytes N        media bytes of the made-up track (default 65536)
   --close-at-end         close the connection after the last media frame
+  --codec-config         describe the streamed song file's codec configuration as a data block
+                         (QVS_ITEM kind 4), as a player needs it to decode the stream
   --log FILE             one JSON line per client frame and per HTTP request
 
 A session request with flag 4 opens a download session: QVS_WELCOME and QVS_SESSION_INFO
@@ -81,6 +83,7 @@ class SongFile:
     def __init__(self, offset, chunk, codec, flags, channels, rate, audio):
         self.offset, self.chunk, self.codec, self.flags = offset, chunk, codec, flags
         self.channels, self.rate, self.audio = channels, rate, audio
+        self.config = None  # the codec configuration, sent as the data block
 
 
 class Track:
@@ -141,7 +144,11 @@ class Track:
                 flags = struct.unpack_from(">H", chunk, 78)[0]
                 seek_count, seek_at = struct.unpack_from(">II", chunk, 80)
                 start = struct.unpack_from(">I", chunk, seek_at)[0] if seek_count and seek_at + 8 <= length else 88
-                track.songs.append(SongFile(offset, chunk, sub, flags, channels, rate, chunk[start:]))
+                data_length = struct.unpack_from(">I", chunk, 68)[0]
+                audio = chunk[start:start + data_length] if 0 < data_length <= length - start else chunk[start:]
+                song = SongFile(offset, chunk, sub, flags, channels, rate, audio)
+                song.config = Track.codec_config(chunk, flags)
+                track.songs.append(song)
                 if seek_count and seek_at + 8 * seek_count <= length:
                     last_time = struct.unpack_from(">I", chunk, seek_at + 8 * (seek_count - 1) + 4)[0]
                     track.duration = max(track.duration, last_time)
@@ -159,6 +166,21 @@ class Track:
 
     def session_name(self):
         return next(((encoding, text) for key, encoding, text, _ in self.texts if key == 5), (0, b""))
+
+    @staticmethod
+    def codec_config(chunk, flags):
+        """The codec configuration among a song file's extra records (type 4), or None."""
+        if not flags & 0x8000 or len(chunk) < 92:
+            return None
+        at, floor = struct.unpack_from(">I", chunk, 88)[0], 0
+        while at and floor <= at and at + 12 <= len(chunk):
+            record_type, size, following = struct.unpack_from(">HxxII", chunk, at)
+            if at + 12 + size > len(chunk):
+                return None
+            if record_type == 4:
+                return chunk[at + 12:at + 12 + size]
+            floor, at = at + 12 + size, following
+        return None
 
     def streamed_song(self):
         entire = [s for s in self.songs if not s.flags & 1]
@@ -454,6 +476,8 @@ class Session:
         for number, value, picture in self.track.pictures:
             self.queue(frame(QVS_ITEM, struct.pack(">HHH", 5, number, value) + bytes(2) + picture))
         song = self.song
+        if options.codec_config and song and song.config is not None:
+            self.queue(frame(QVS_ITEM, struct.pack(">HHH", 4, 0, 0) + bytes(2) + song.config))
         total = len(song.audio) if song else 0
         rate = len(song.audio) * 8 // max(1, self.track.duration) if song else 0
         self.queue(frame(QVS_READY, struct.pack(">IIIHHHHIIBB", 0, self.track.duration, total, 0, 0, 0, 0, rate,
@@ -604,6 +628,7 @@ def main():
     parser.add_argument("--frame-bytes", type=int, default=4096)
     parser.add_argument("--media-bytes", type=int, default=65536)
     parser.add_argument("--close-at-end", action="store_true")
+    parser.add_argument("--codec-config", action="store_true")
     parser.add_argument("--log")
     parser.add_argument("--session-capacity", type=int)
     parser.add_argument("--trailer-word", type=int, default=1)
