@@ -15,6 +15,8 @@
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
+#include "foundation/app_profile.h"
+#include "net/resume_list.h"
 #include "platform/file_system.h"
 #include "platform/instance_handover.h"
 #include "platform/named_mutex.h"
@@ -108,7 +110,7 @@ bool CTavoroMusicPlayerApp::InitInstance() {
   // Sockets need no start-up here.
   LoadStdProfileSettings(4);
   m_settings.Load();
-  // The resumable-download list of the older form moves with downloads.
+  net::MigrateResumableFiles(CAppProfile::Program());
   RegisterDocTemplate();
   m_nCmdShow = framework::SW_SHOWMAXIMIZED;
   const bool run = HandOverOrRun(commandLine.m_strFileName);

@@ -14,6 +14,7 @@
 #include "app/player_errors.h"
 #include "app/player_messages.h"
 #include "app/program_version.h"
+#include "net/resume_list.h"
 #include "net/server_track_player.h"
 #include "app/local_media_factory.h"
 #include "engine/engine_errors.h"

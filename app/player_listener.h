@@ -25,6 +25,9 @@ class CPlayerSettings;
 namespace media {
 class CSongList;
 }
+namespace net {
+class CResumeList;
+}
 
 namespace app {
 
@@ -75,8 +78,17 @@ class CPlayerListener : public engine::CServiceBase {
   int IsDownloading() const;
   // The manager of download sessions, made by the first one that starts; null before.
   CDownloadManager* GetDownloadManager() const { return m_downloadManager.get(); }
-  // The resume list of a track-list download arrives with network delivery: 1, none active.
-  int BeginListDownload(media::CSongList* /*list*/) { return 1; }
+  // The resume list of a track-list download (player_listener_resume.cpp): 0 when a resume list
+  // is active afterwards, 1 otherwise.
+  int BeginListDownload(media::CSongList* list);
+  int GetResumeFile(char* buffer, size_t length) override;
+  int RegisterResumeFile(const std::string& path) override;
+  int FindResumeFile(char* buffer, size_t length, const std::string& locator) override;
+  int UpdateResumeList(const std::string& path, int finished) override;
+  int SaveResumeListAs(char* path, size_t length) override;
+  int SaveResumeList(const std::string& path) override;
+  int FreeResumeList() override;
+  net::CResumeList* GetResumeList() const { return m_resumeList.get(); }
   // The vendor number the client string reports (the application's).
   void SetVendorNumber(int vendor) { m_vendorNumber = vendor; }
   // The page of the maker's site that offers a newer player, with the client string.
@@ -91,6 +103,8 @@ class CPlayerListener : public engine::CServiceBase {
   void EndFailedDownload(engine::CMediaObject* media, int code);
 
   CPlayerEngine* m_engine = nullptr;
+  // Present only while a track-list download runs (user-interface thread).
+  std::unique_ptr<net::CResumeList> m_resumeList;
   CPlayerSettings* m_settings = nullptr;
   std::unique_ptr<CDownloadManager> m_downloadManager;
   int m_vendorNumber = 0;

@@ -396,6 +396,7 @@ void CNetAudioSource::OnServerIdle() {
   m_connectionLost = true;
   m_ready = false;
   SetWaitingForServer(0);
+  OnDownloadConnectionEnded();
 }
 
 void CNetAudioSource::OnServerStatus() {

@@ -100,6 +100,14 @@ class CNetAudioSource : public engine::CSourceElement, public CQVClientOwner {
                            uint32_t mediaNumber, const char* mediaName, size_t nameLength, uint32_t rate,
                            uint32_t resume1, uint32_t resume2, uint32_t resume3, const char* httpAddress,
                            const char* deliveryHost, unsigned deliveryPort);
+  // A download session (net_audio_source_download.cpp): the server's description makes the
+  // source ready; each piece is written and flushed; the end finishes the file.
+  void OnSessionInfo(const QvsSessionInfo& info) override;
+  void OnSessionChunk(const QvsSessionChunk& piece) override;
+  void OnSessionEnd(const QvsSessionEnd& end) override;
+  // Flushes the track file; true when a stop was asked for.
+  bool FlushDownload();
+  bool IsDownloadSession() const { return m_downloadSession; }
   // The whole locator of the track, kept for a download session's file.
   void SetReference(const std::string& locator) { m_reference = locator; }
   const std::string& GetReference() const { return m_reference; }
@@ -160,6 +168,14 @@ class CNetAudioSource : public engine::CSourceElement, public CQVClientOwner {
   // The media object's Restart (reconnect through the owner).
   int RestartThroughOwner();
   void FreeDownloadState();
+  CNetDownloadState& DownloadState();
+  // The download ends with code: the server is told to stop, the file is closed and kept, the
+  // owner gets the error (unless the client reports it already).
+  void FailDownload(int code, bool report = true);
+  // The connection ended: a download still writing ends (the client reports the cut-off).
+  void OnDownloadConnectionEnded();
+  void WatchDownload();
+  void StopWatchingDownload();
   void OnPosted(unsigned id);
 
   // Set at construction.

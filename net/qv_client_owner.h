@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "net/qv_server_messages.h"
+
 class CQVClientOwner {
  public:
   // The bytes of the stream from the current position on (QVS_READY, QVS_REPOSITION).
@@ -41,6 +43,11 @@ class CQVClientOwner {
   virtual void ShowServerMessage(const std::string& text) = 0;
   // Bytes of media that must arrive before playing starts.
   virtual uint32_t GetPrebufferBytes() = 0;
+  // A download session: what its file will hold, a piece of a chunk, the end. The views are
+  // valid during the call only.
+  virtual void OnSessionInfo(const QvsSessionInfo& /*info*/) {}
+  virtual void OnSessionChunk(const QvsSessionChunk& /*piece*/) {}
+  virtual void OnSessionEnd(const QvsSessionEnd& /*end*/) {}
 
  protected:
   ~CQVClientOwner() = default;

@@ -616,7 +616,7 @@ void CQVClientSocket::HandleMessage(uint16_t type, std::span<const uint8_t> payl
                                    block.data.size());
       break;
     }
-    default: break;
+    default: HandleSessionMessage(type, payload); break;
   }
 }
 

@@ -86,6 +86,9 @@ class CQVClientSocket : public CQVSocket {
   int SendDownloadStart(uint32_t serverOffset);
   // Sent with the socket blocking for the moment; asynchronous again afterwards in every case.
   int SendDownloadStop(uint32_t serverOffset);
+  // A download session: start with the two values that say where the file stands; stop.
+  int SendSessionStart(uint32_t value1, uint32_t value2);
+  int SendSessionStop();
 
   void GetStreamStats(CStreamStats* stats) const;
   // The stream's format from QVS_READY and the media header. 0.
@@ -137,6 +140,8 @@ class CQVClientSocket : public CQVSocket {
   void HandleError(std::span<const uint8_t> payload);
   void HandleItem(std::span<const uint8_t> payload);
   void HandleReposition(std::span<const uint8_t> payload);
+  // The download session's messages: true when type is one of them (handled or skipped whole).
+  bool HandleSessionMessage(uint16_t type, std::span<const uint8_t> payload);
   // Stops the receiver for good; the engine's wait for a reply takes over.
   void StopReceiver();
   // Receives into the current step's buffer at the read offset; the recv result.

@@ -187,7 +187,8 @@ bool CResumeList::GetListPath(std::string& path) const {
 bool CResumeList::SaveAsResumeList(const std::string& partialPath) {
   if (!m_list) return false;
   m_listPath.clear();
-  if (m_current >= 0) m_list->SetPath(m_current, partialPath);
+  // A list saved before its first download began has no partial file to name yet.
+  if (m_current >= 0 && !partialPath.empty()) m_list->SetPath(m_current, partialPath);
   std::string folder;
   if (!foundation::GetSongListDir(folder)) return false;
   platform::CreateFolderTree(folder);

@@ -56,8 +56,8 @@ class CResumeList {
   void SetCurrentAndAdvance(const std::string& path);
   // False when the list has no file path.
   bool GetListPath(std::string& path) const;
-  // Saves the pending list, its current entry pointing at the partial file, into the song-list
-  // folder and registers it. False when the folder cannot be named or the save fails.
+  // Saves the pending list, its current entry pointing at the partial file (none for an empty
+  // path), into the song-list folder and registers it. False when the folder cannot be named or the save fails.
   bool SaveAsResumeList(const std::string& partialPath);
   // The dialog that lets the user save a list: 1 and the chosen path, or 0.
   using SaveListDialog = std::function<int(media::CSongList& list, std::string& path)>;

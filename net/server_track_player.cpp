@@ -118,14 +118,9 @@ int CServerTrackPlayer::Open(const std::string& locator) {
     return type;
   }
   m_type = type;
-  if (type == kLocatorDownload) FindPartialDownload(locator);
+  // Both download forms (direct and through a front end) continue a registered partial file.
+  if (foundation::IsDownloadScheme(type)) FindPartialDownload(locator);
   return Connect(false);
-}
-
-void CServerTrackPlayer::FindPartialDownload(const std::string&) {
-  // Partial downloads are looked up once downloads into track files exist.
-  std::fill(std::begin(m_resume), std::end(m_resume), 0);
-  m_partialPath.clear();
 }
 
 int CServerTrackPlayer::Connect(bool reconnect) {
@@ -460,18 +455,6 @@ int CServerTrackPlayer::GetContentType(int* value) {
     return engine::kEngineOk;
   }
   return m_net ? m_net->GetContentType(value) : engine::kErrMissing;
-}
-
-int CServerTrackPlayer::GetResumeFilePath(std::string* path) {
-  if (m_partialPath.empty()) return -16;
-  *path = m_partialPath;
-  return 0;
-}
-
-int CServerTrackPlayer::OpenFromTrackFile(const std::string&) {
-  // Resuming a partial download needs downloads into track files.
-  Close();
-  return engine::kErrNotSupported;
 }
 
 int CServerTrackPlayer::GetStreamStats(CStreamStats* stats) {

@@ -71,7 +71,7 @@ class CServerTrackPlayer : public media::CLocalPlayer {
   void OnElementError(engine::CMediaElement* element, int code) override;
   int GetContentType(int* value) override;
   int GetSourceKind() override { return 4; }
-  virtual int GetResumeFilePath(std::string* path);
+  int GetResumeFilePath(std::string* path) override;
   virtual int OpenFromTrackFile(const std::string& path);
   int GetStreamStats(CStreamStats* stats);
   using engine::CMediaNode::GetStreamStats;

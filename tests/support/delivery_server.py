@@ -44,7 +44,8 @@ first entire song file, each as QVS_SESSION_CHUNK pieces; (1, P) the song file f
 (3, 0) nothing; then QVS_SESSION_END (chunk count, total bytes) and the server closes. Other
 values get QVS_ERROR 8. QVC_SESSION_STOP ends the session at once.
   --session-capacity N   the directory capacity announced (default: the number of chunks)
-  --trailer-word N       the version of the file (default 1)
+  --trailer-word N[,N..] the version of the file (default 1); a list gives session i the i-th word
+                         (the last one for the sessions after)
   --session-piece N      bytes of chunk data per QVS_SESSION_CHUNK (default 8192)
   --drop-sessions N      --drop-after and --stall-after apply to the first N sessions only
   --write-expected FILE  writes the finished file a session must leave, for the locator given
@@ -427,7 +428,9 @@ class Session:
         total = sum(len(c[2]) for c in chunks)
         encoding, name = self.track.session_name()
         self.queue(frame(QVS_WELCOME, struct.pack(">HH", 1, 0)))
-        self.queue(frame(QVS_SESSION_INFO, struct.pack(">IIIHH", capacity, total, self.options.trailer_word, encoding,
+        words = trailer_words(self.options)
+        word = words[min(self.number, len(words)) - 1]
+        self.queue(frame(QVS_SESSION_INFO, struct.pack(">IIIHH", capacity, total, word, encoding,
                                                         len(name)) + name))
 
     def start_session(self, value1, value2):
@@ -520,6 +523,10 @@ class State:
                 self.done.set()
 
 
+def trailer_words(options):
+    return [int(word) for word in str(options.trailer_word).split(",")]
+
+
 def align4(position):
     return (position + 3) & ~3
 
@@ -534,7 +541,7 @@ def write_finished_session_file(path, track, options, locator):
     text = locator.encode("latin-1") + b"\0"
     data = bytearray(b"TvQT" + struct.pack(">IIII", 0, 1, 0, capacity))
     data += bytes(12 * capacity)
-    data += b"QVVS" + struct.pack(">IIII", 0, options.trailer_word, 0, len(text)) + text
+    data += b"QVVS" + struct.pack(">IIII", 0, trailer_words(options)[0], 0, len(text)) + text
     entries = []
     for chunk_type, sub, chunk in chunks:
         at = align4(len(data))
@@ -631,7 +638,7 @@ def main():
     parser.add_argument("--codec-config", action="store_true")
     parser.add_argument("--log")
     parser.add_argument("--session-capacity", type=int)
-    parser.add_argument("--trailer-word", type=int, default=1)
+    parser.add_argument("--trailer-word", default="1")
     parser.add_argument("--session-piece", type=int, default=8192)
     parser.add_argument("--drop-sessions", type=int, default=0)
     parser.add_argument("--write-expected")

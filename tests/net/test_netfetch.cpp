@@ -1,0 +1,219 @@
+// netfetch against the test delivery server, both separate processes on loopback: a download
+// session's file byte for byte against the file the server's own writer says it must be, cut
+// anywhere and resumed, a new version of the file, a silent server; a song file of a stream.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "media/track_file_source.h"
+#include "support/registry_sandbox.h"
+#include "tests/net/delivery_server_process.h"
+#include "tests/net/download_fixtures.h"
+
+namespace {
+
+using nettest::DeliveryServer;
+using nettest::Lines;
+using nettest::Python;
+using nettest::RunProgram;
+using nettest::RunResult;
+using nettest::ServerScript;
+
+constexpr int kPiece = 2000;
+
+std::string Netfetch() { return tavoro_sibling_program("netfetch"); }
+
+// A signed track of one linear-PCM song file, made once for the suite.
+const std::string& SignedTrack() {
+  static const std::string path = [] {
+    const std::string out = (nettest::TempDir() / "signed.vqt").string();
+    RunResult run = RunProgram(tavoro_sibling_program("trackgen"),
+                               {"--song", std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_mono_11025.wav", "--text",
+                                "5=Sine", "--text", "7=Test Artist", out});
+    EXPECT_EQ(run.status, 0);
+    return out;
+  }();
+  return path;
+}
+
+std::string Locator(const DeliveryServer& server, const std::string& name = "sine") {
+  return "qvvs://127.0.0.1:" + server.Delivery() + "/5/" + name;
+}
+
+// The finished file the server's own writer says a whole session leaves.
+std::vector<uint8_t> Expected(const std::string& locator, const std::vector<std::string>& scripts = {}) {
+  const std::string out = (nettest::TempDir() / "expected.vqt").string();
+  std::vector<std::string> arguments = {ServerScript(), "--track", SignedTrack(), "--write-expected", out,
+                                        "--expected-locator", locator};
+  arguments.insert(arguments.end(), scripts.begin(), scripts.end());
+  EXPECT_EQ(RunProgram(Python(), arguments).status, 0);
+  return downloadtest::ReadAll(out);
+}
+
+// Byte positions in the session's stream where each message ends: the welcome, the session
+// information, every piece, the end.
+std::vector<int> MessageEnds() {
+  media::CTrackFileSource reader(nullptr);
+  EXPECT_EQ(reader.Open(SignedTrack(), 0), 0);
+  std::vector<uint32_t> lengths, songs;
+  for (const media::track_chunk_entry& entry : reader.GetDirectory())
+    (entry.type == media::kChunkSongFile ? songs : lengths).push_back(entry.length);
+  lengths.push_back(songs.at(0));
+  std::vector<int> ends;
+  int at = 8 + 4;
+  ends.push_back(at);
+  at += 8 + 16 + 4;  // the name "Sine"
+  ends.push_back(at);
+  for (uint32_t length : lengths)
+    for (uint32_t offset = 0; offset < length; offset += kPiece) {
+      at += 8 + 12 + static_cast<int>(std::min<uint32_t>(kPiece, length - offset));
+      ends.push_back(at);
+    }
+  at += 8 + 8;
+  ends.push_back(at);
+  return ends;
+}
+
+class NetfetchTest : public ::testing::Test {
+ protected:
+  RunResult Fetch(const std::string& locator, std::vector<std::string> options = {}) {
+    if (options.empty()) options = {"--wait", "5000"};
+    options.push_back(locator);
+    options.push_back(m_folder.Path().string());
+    return RunProgram(Netfetch(), options, 30000);
+  }
+  std::string Target() const { return m_folder.File("sine.vqt"); }
+
+  testsupport::RegistrySandbox m_registry;
+  downloadtest::Folder m_folder{"netfetch"};
+};
+
+TEST_F(NetfetchTest, SessionFileIsWhatTheServerExpectsAndItsSignatureHolds) {
+  DeliveryServer server({"--track", SignedTrack(), "--session-piece", std::to_string(kPiece)});
+  const std::string locator = Locator(server);
+  RunResult run = Fetch(locator);
+  ASSERT_EQ(run.lines, (Lines{"finished " + Target()}));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(downloadtest::ReadAll(Target()), Expected(locator));
+  media::CTrackFileSource reader(nullptr);
+  EXPECT_EQ(reader.Open(Target(), 0), 0);
+  EXPECT_EQ(reader.GetHeaderDigestState(), media::TrackSignature::kOk);
+  EXPECT_EQ(reader.GetSignatureState(), media::TrackSignature::kOk);
+  char title[16];
+  ASSERT_GT(reader.GetTextItem(5, title, sizeof title), 0);
+  EXPECT_STREQ(title, "Sine");
+}
+
+TEST_F(NetfetchTest, SessionCutAnywhereResumesToTheSameFile) {
+  const std::vector<int> ends = MessageEnds();
+  ASSERT_GE(ends.size(), 5u);
+  // Every message boundary, and inside a frame header, a piece's fields, a piece's data and the end.
+  std::vector<int> cuts(ends.begin(), ends.end() - 1);
+  for (int inside : {3, 8 + 5, 8 + 12 + 700}) cuts.push_back(ends[2] + inside);
+  cuts.push_back(ends.back() - 3);
+  for (int cut : cuts) {
+    DeliveryServer server({"--track", SignedTrack(), "--session-piece", std::to_string(kPiece), "--drop-after",
+                           std::to_string(cut), "--drop-sessions", "1"});
+    const std::string locator = Locator(server);
+    RunResult first = Fetch(locator);
+    ASSERT_FALSE(first.lines.empty()) << cut;
+    EXPECT_EQ(first.lines.front(), "error -49") << cut;
+    if (first.status == 3) {
+      EXPECT_EQ(first.lines.back(), "partial " + Target()) << cut;
+      media::CTrackFileSource reader(nullptr);
+      EXPECT_EQ(reader.Open(Target(), 0), media::kErrTrackPartial) << cut;
+    } else {
+      EXPECT_EQ(first.status, 1) << cut;
+      EXPECT_LE(cut, ends[1]) << "a file was begun, so it is kept";
+    }
+    RunResult second = Fetch(locator);
+    ASSERT_EQ(second.lines, (Lines{"finished " + Target()})) << cut;
+    EXPECT_EQ(downloadtest::ReadAll(Target()), Expected(locator)) << cut;
+    std::filesystem::remove(Target());
+  }
+}
+
+TEST_F(NetfetchTest, ANewTrailerWordStartsAfresh) {
+  // The first session is cut inside the song file; the second announces another version.
+  DeliveryServer server({"--track", SignedTrack(), "--session-piece", std::to_string(kPiece), "--drop-after",
+                         std::to_string(MessageEnds()[5] + 100), "--drop-sessions", "1", "--trailer-word", "1,2"});
+  const std::string locator = Locator(server);
+  ASSERT_EQ(Fetch(locator).status, 3);
+  RunResult run = Fetch(locator);
+  ASSERT_EQ(run.lines, (Lines{"finished " + Target()}));
+  EXPECT_EQ(downloadtest::ReadAll(Target()), Expected(locator, {"--trailer-word", "2"}));
+  // The same session with the old version would have been resumed, not written afresh.
+  const std::vector<std::string> log = server.Log();
+  std::vector<std::string> starts;
+  for (const std::string& line : log)
+    if (line.find("\"type\": 8,") != std::string::npos) starts.push_back(line.substr(line.find("payload")));
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[1], "payload\": \"0000000000000000\"}");
+}
+
+TEST_F(NetfetchTest, ContinuesTheRegisteredFileOfTheLocatorWhereverItLiesAndWhateverItsCase) {
+  // Cut inside the song file's last piece, so that the file is continued, not begun again.
+  const std::vector<int> ends = MessageEnds();
+  DeliveryServer server({"--track", SignedTrack(), "--session-piece", std::to_string(kPiece), "--drop-after",
+                         std::to_string(ends[ends.size() - 3] + 50), "--drop-sessions", "1"});
+  const std::string locator = Locator(server);
+  ASSERT_EQ(Fetch(locator).status, 3);
+  // Another folder and the media name in capitals: the registered partial file is continued.
+  downloadtest::Folder elsewhere("netfetch_elsewhere");
+  RunResult run = RunProgram(Netfetch(), {"--wait", "5000", Locator(server, "SINE"), elsewhere.Path().string()}, 30000);
+  ASSERT_EQ(run.lines, (Lines{"finished " + Target()}));
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.File("SINE.vqt")));
+  // Continued: the locator in the file is still the first run's.
+  EXPECT_EQ(downloadtest::ReadAll(Target()), Expected(locator));
+  // Finished, the file is no longer registered: a third run downloads afresh into its own folder.
+  RunResult third = RunProgram(Netfetch(), {"--wait", "5000", Locator(server, "SINE"), elsewhere.Path().string()}, 30000);
+  EXPECT_EQ(third.lines, (Lines{"finished " + elsewhere.File("SINE.vqt")}));
+}
+
+TEST_F(NetfetchTest, ASilentServerEndsTheSessionAndKeepsThePartialFile) {
+  DeliveryServer server({"--track", SignedTrack(), "--session-piece", std::to_string(kPiece), "--stall-after",
+                         std::to_string(MessageEnds()[3] + 10)});
+  RunResult run = Fetch(Locator(server), {"--wait", "700"});
+  EXPECT_EQ(run.lines, (Lines{"error -49", "partial " + Target()}));
+  EXPECT_EQ(run.status, 3);
+}
+
+TEST_F(NetfetchTest, StreamSongFileIsAFirstLayoutFileWithTheTracksSongFile) {
+  DeliveryServer server({"--track", SignedTrack()});
+  const std::string locator = "qvv://127.0.0.1:" + server.Delivery() + "/5/sine";
+  RunResult run = Fetch(locator, {"--wait", "5000", "--entry", "0"});
+  ASSERT_EQ(run.lines, (Lines{"finished " + Target()}));
+  const std::vector<uint8_t> file = downloadtest::ReadAll(Target());
+  ASSERT_GE(file.size(), 16u);
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "Vorq");
+  // The song file's chunk is the track's own, byte for byte.
+  media::CTrackFileSource reader(nullptr);
+  ASSERT_EQ(reader.Open(SignedTrack(), 0), 0);
+  const std::vector<uint8_t> track = downloadtest::ReadAll(SignedTrack());
+  std::vector<uint8_t> song;
+  for (const media::track_chunk_entry& entry : reader.GetDirectory())
+    if (entry.type == media::kChunkSongFile) song.assign(track.begin() + entry.offset, track.begin() + entry.offset + entry.length);
+  const uint32_t directory = downloadtest::Be32(file, 8);
+  const uint16_t count = downloadtest::Be16(file, directory + 2);
+  bool found = false;
+  for (uint16_t i = 0; i < count; ++i) {
+    const size_t e = directory + 4 + 12 * i;
+    if (downloadtest::Be16(file, e) != media::kChunkSongFile) continue;
+    const uint32_t length = downloadtest::Be32(file, e + 4), at = downloadtest::Be32(file, e + 8);
+    found = std::vector<uint8_t>(file.begin() + at, file.begin() + at + length) == song;
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(NetfetchTest, StreamSongFileCutOffIsDeleted) {
+  DeliveryServer server({"--track", SignedTrack(), "--drop-after", "3000"});
+  const std::string locator = "qvv://127.0.0.1:" + server.Delivery() + "/5/sine";
+  RunResult run = Fetch(locator, {"--wait", "5000", "--entry", "0"});
+  EXPECT_EQ(run.status, 1);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "error -49");
+  EXPECT_FALSE(std::filesystem::exists(Target()));
+}
+
+}  // namespace
