@@ -35,25 +35,13 @@ bool IsDownloadEntry(const media::songlist_entry& entry) {
   return action[i] == '\0' && word[i] == '\0';
 }
 
-// Entries that download rather than play: remote entries with a download locator.
-int CountDownloadEntries(const media::CSongList& list) {
-  int count = 0;
-  media::songlist_entry entry {};
-  for (int i = 0; i < list.GetCount(); ++i) {
-    entry = {};
-    if (list.GetEntry(i, entry) && entry.kind == media::kEntryRemote && foundation::IsDownloadScheme(foundation::GetUrlScheme(entry.path)))
-      ++count;
-  }
-  return count;
-}
+// Entries that download rather than play: remote entries with a download locator, and local
+// track files still being downloaded (a list resumed after an interruption).
+int CountDownloadEntries(const media::CSongList& list) { return list.CountResumableEntries(); }
 
 int FirstDownloadEntry(const media::CSongList& list) {
-  media::songlist_entry entry {};
-  for (int i = 0; i < list.GetCount(); ++i) {
-    entry = {};
-    if (list.GetEntry(i, entry) && entry.kind == media::kEntryRemote && foundation::IsDownloadScheme(foundation::GetUrlScheme(entry.path)))
-      return i;
-  }
+  for (int i = 0; i < list.GetCount(); ++i)
+    if (list.IsResumableEntry(i)) return i;
   return 0;
 }
 
