@@ -1,5 +1,7 @@
 #include "app/main_frame.h"
 
+#include <cstdio>
+
 #include "app/player_app.h"
 #include "app/player_doc.h"
 #include "app/player_engine.h"
@@ -47,6 +49,7 @@ const framework::MessageMap* CMainFrame::GetMessageMap() const {
       framework::MapMessage<F>(WM_MEDIA_STATUS, &F::OnMediaStatus),
       framework::MapRegisteredMessage<F>(&WM_PLAYER_COMMAND_LINE, &F::OnCommandLineMessage),
       framework::MapMessage<F>(platform::WM_GETMINMAXINFO, &F::OnGetMinMaxInfo),
+      framework::MapMessage<F>(WM_ORGANIZER_ADD_TRACK, &F::OnOrganizerAddTrack),
       framework::MapCommand<F>(ID_FREE_DOWNLOAD, &F::OnFreeDownload),
       framework::MapUpdateCommandUI<F>(ID_FREE_DOWNLOAD, &F::OnUpdateFreeDownload),
       framework::MapCommand<F>(ID_BUY_CD, &F::OnBuyCd),
@@ -162,6 +165,12 @@ platform::LRESULT CMainFrame::OnMediaPlaying(platform::WPARAM, platform::LPARAM 
 
 platform::LRESULT CMainFrame::OnMediaStatus(platform::WPARAM state, platform::LPARAM) {
   if (CPlayerListener* listener = Listener()) listener->HandleStatus(state);
+  return 0;
+}
+
+platform::LRESULT CMainFrame::OnOrganizerAddTrack(platform::WPARAM, platform::LPARAM path) {
+  // Until the Music Organizer window exists the addition is only told on standard error.
+  if (path) std::fprintf(stderr, "WM_ORGANIZER_ADD_TRACK %s\n", reinterpret_cast<const char*>(path));
   return 0;
 }
 

@@ -31,6 +31,8 @@ class CMainFrame : public framework::CFrameWnd {
   platform::LRESULT OnMediaStatus(platform::WPARAM state, platform::LPARAM);
   platform::LRESULT OnCommandLineMessage(platform::WPARAM, platform::LPARAM);
   platform::LRESULT OnGetMinMaxInfo(platform::WPARAM, platform::LPARAM info);
+  // A downloaded track joined the track pool (wParam 1, lParam the path, valid while sent).
+  platform::LRESULT OnOrganizerAddTrack(platform::WPARAM, platform::LPARAM path);
 
   void OnFreeDownload();
   void OnBuyCd();

@@ -7,13 +7,19 @@
 #include <cctype>
 #include <chrono>
 #include <memory>
+#include <vector>
 
+#include "app/download_manager.h"
 #include "app/player_app.h"
+#include "app/player_download_host.h"
 #include "app/player_doc.h"
 #include "app/player_errors.h"
+#include "app/pending_download.h"
 #include "app/player_face.h"
 #include "app/player_listener.h"
 #include "app/player_sliders.h"
+#include "app/resume_download_dlg.h"
+#include "app/server_track_resume.h"
 #include "app/test_trace.h"
 #include "engine/engine_errors.h"
 #include "engine/media_node.h"
@@ -27,9 +33,12 @@
 #include "framework/win_app.h"
 #include "framework/wnd.h"
 #include "media/bookmark_store.h"
+#include "media/file_probes.h"
 #include "media/song_list.h"
 #include "media/track_file_source.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
+#include "resources/download_ids.h"
 #include "resources/resource.h"
 
 namespace app {
@@ -78,6 +87,8 @@ CPlayerEngine::CPlayerEngine()
       m_random(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())) {}
 
 CPlayerEngine::~CPlayerEngine() {
+  // The manager's progress dialog goes before the media it watches.
+  m_downloadManager.reset();
   if (m_face) DeleteElements();
   m_window = nullptr;
   CloseMedia();
@@ -240,12 +251,18 @@ int CPlayerEngine::OpenFile(const std::string& path, int skipChoice) {
     if (HasTextItem(kItemFaceplates)) SelectTrackFaceplate(false);
   }
   if (result == media::kErrTrackPartial) {
-    // An incomplete download: the resume question arrives with downloads and answers "Resume
-    // Later", which leaves the file as it is.
+    // An incomplete download: the user may go on downloading it now, drop it, or leave it.
     DropMedia(m_media);
     m_media = nullptr;
     m_partialQuestionAsked = true;
     result = kErrCancelled;
+    const int answer = AskResumeDownload(IDS_INCOMPLETE_DOWNLOAD);
+    if (answer == framework::IDOK) {
+      CloseMedia();
+      Invalidate();
+      return OpenServerTrack(path);
+    }
+    if (answer == IDC_CANCEL_DOWNLOAD) DropPendingDownload(m_listener, path);
   }
   if (m_media && result != 0 && IsDownloadContent(m_media, false)) {
     if (m_parkedDownload) DropMedia(m_parkedDownload);
@@ -329,6 +346,8 @@ void CPlayerEngine::OnPlaybackStarted() {
   SetDocumentTitle(TrackTitle());
   if (HasTextItem(kItemFaceplates)) SelectTrackFaceplate(true);
   Invalidate();
+  // A stream entry of a list that asks for its download starts it once it plays.
+  if (TakeCurrentDownloadEntry()) OnFreeDownload();
 }
 
 int CPlayerEngine::TryAlternateProtocol() {
@@ -382,11 +401,46 @@ void CPlayerEngine::SaveBookmark() {
     media::GetBookmarkStore().SavePosition(document->GetCurrentPath(), static_cast<int32_t>(m_media->GetPosition()));
 }
 
+int CPlayerEngine::IsDownloading() const { return m_downloadManager ? m_downloadManager->IsDownloading() : 0; }
+
+DownloadHost* CPlayerEngine::GetDownloadHost() {
+  if (!m_downloadHost) m_downloadHost = std::make_unique<PlayerDownloadHost>(this);
+  return m_downloadHost.get();
+}
+
 int CPlayerEngine::OfferPendingDownload() {
   if (!m_listener || m_partialQuestionAsked) return 0;
   if (CTavoroMusicPlayerApp* app = PlayerApp(); app && app->HasCommandLineFile()) return 0;
-  // The listener keeps no resume list before downloads arrive, so no file is pending.
+  const std::string path = PendingDownloadPath(m_listener);
+  if (path.empty()) return 0;
+  const int answer = AskResumeDownload(0);
+  if (answer == framework::IDOK) return ResumePendingDownload(*GetDownloadHost(), path);
+  if (answer == IDC_CANCEL_DOWNLOAD) DropPendingDownload(m_listener, path);
   return 0;
+}
+
+int CPlayerEngine::AskResumeDownload(unsigned stringId) {
+  if (m_resumeAnswered) return framework::IDOK;
+  CResumeDownloadDlg dialog(stringId != 0 ? stringId : IDS_PENDING_DOWNLOAD, framework::AfxGetMainWnd());
+  const int answer = dialog.DoModal();
+  if (answer == framework::IDOK) m_resumeAnswered = true;
+  return answer;
+}
+
+int CPlayerEngine::OpenServerTrack(const std::string& path) {
+  CloseMedia();
+  engine::CMediaObject* created = nullptr;
+  // A name without an extension makes the listener's server track.
+  if (m_listener) m_listener->AddChild(&created, std::string());
+  m_media = dynamic_cast<engine::CMediaNode*>(created);
+  if (!m_media) {
+    if (created && m_listener) m_listener->RemoveChild(created);
+    return engine::kErrOutOfMemory;
+  }
+  const int result = OpenPartialDownload(m_media, path);
+  UpdateForMedia();
+  Invalidate();
+  return result;
 }
 
 }  // namespace app

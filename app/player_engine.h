@@ -33,9 +33,11 @@ class CPlayerSettings;
 
 namespace app {
 
+class CDownloadManager;
 class CPlayerListener;
 class CTavoroMusicPlayerDoc;
 struct PlayerFace;
+class DownloadHost;
 
 class CPlayerEngine {
  public:
@@ -80,6 +82,11 @@ class CPlayerEngine {
   static std::string AlternateLocator(const media::songlist_entry& entry);
   void RestoreProtocol();
   int OfferPendingDownload();
+  // Asks "Resume Download?" with string stringId (the pending-download text for 0), unless the
+  // user chose Resume Now once in this run: 1 Resume Now, the Cancel Download id, or another.
+  int AskResumeDownload(unsigned stringId);
+  // Reopens a partial download as a server track that goes on downloading it.
+  int OpenServerTrack(const std::string& path);
 
   // Transport and status.
   int Play();
@@ -87,7 +94,11 @@ class CPlayerEngine {
   void Stop();
   int OnSpaceKey(unsigned key);
   void SetPlaybackEnabled(int enabled);
-  int IsDownloading() const { return 0; }
+  int IsDownloading() const;
+  // The engine's download manager (made by Free Download; null before) and the view of the
+  // player that download managers work through.
+  CDownloadManager* GetDownloadManager() const { return m_downloadManager.get(); }
+  DownloadHost* GetDownloadHost();
   void SetStatusText(const std::string& text);
   void OnTimer();
   // Seeks the media to ms and shows the new position.
@@ -119,6 +130,13 @@ class CPlayerEngine {
   int RemoveEntryAndPlayNext();
   void ClearTrackList();
   void ResetTrackList();
+  bool IsListDownload() const { return m_listDownload; }
+  void SetListDownloadMode(bool on) { m_listDownload = on; }
+  int GetDownloadListCount() const;
+  // When the play list's current entry asks to be downloaded: true, and from now on the entry
+  // asks to be streamed (the download starts once).
+  bool TakeCurrentDownloadEntry();
+  void InvalidateFace() { Invalidate(); }
   void PrepareTrackList();
   int ShuffleTrackList(media::CSongList* list);
   void ScrollTrackList(int value);
@@ -239,6 +257,8 @@ class CPlayerEngine {
   engine::CMediaNode* m_parkedDownload = nullptr;
   std::unique_ptr<media::CSongList> m_playList;
   std::unique_ptr<media::CSongList> m_downloadList;
+  std::unique_ptr<DownloadHost> m_downloadHost;
+  std::unique_ptr<CDownloadManager> m_downloadManager;
   int m_currentIndex = 0;
   int m_previousIndex = 0;
   int m_downloadEntryCount = 0;

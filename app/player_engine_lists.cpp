@@ -3,6 +3,7 @@
 // missing entry is skipped with its message.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -34,25 +35,13 @@ bool IsDownloadEntry(const media::songlist_entry& entry) {
   return action[i] == '\0' && word[i] == '\0';
 }
 
-// Entries that download rather than play: remote entries with a download locator.
-int CountDownloadEntries(const media::CSongList& list) {
-  int count = 0;
-  media::songlist_entry entry {};
-  for (int i = 0; i < list.GetCount(); ++i) {
-    entry = {};
-    if (list.GetEntry(i, entry) && entry.kind == media::kEntryRemote && foundation::IsDownloadScheme(foundation::GetUrlScheme(entry.path)))
-      ++count;
-  }
-  return count;
-}
+// Entries that download rather than play: remote entries with a download locator, and local
+// track files still being downloaded (a list resumed after an interruption).
+int CountDownloadEntries(const media::CSongList& list) { return list.CountResumableEntries(); }
 
 int FirstDownloadEntry(const media::CSongList& list) {
-  media::songlist_entry entry {};
-  for (int i = 0; i < list.GetCount(); ++i) {
-    entry = {};
-    if (list.GetEntry(i, entry) && entry.kind == media::kEntryRemote && foundation::IsDownloadScheme(foundation::GetUrlScheme(entry.path)))
-      return i;
-  }
+  for (int i = 0; i < list.GetCount(); ++i)
+    if (list.IsResumableEntry(i)) return i;
   return 0;
 }
 
@@ -255,6 +244,19 @@ int CPlayerEngine::RemoveEntryAndPlayNext() {
   Play();
   return 1;
 }
+
+bool CPlayerEngine::TakeCurrentDownloadEntry() {
+  if (!m_playList) return false;
+  media::songlist_entry entry {};
+  if (!m_playList->GetEntry(m_currentIndex, entry) || !IsDownloadEntry(entry)) return false;
+  std::strncpy(entry.action, "stream", sizeof entry.action - 1);
+  entry.action[sizeof entry.action - 1] = '\0';
+  m_playList->RemoveEntry(m_currentIndex);
+  m_playList->InsertEntry(m_currentIndex, &entry);
+  return true;
+}
+
+int CPlayerEngine::GetDownloadListCount() const { return m_downloadList ? m_downloadList->GetCount() : 0; }
 
 void CPlayerEngine::ClearTrackList() {
   m_downloadEntryCount = 0;

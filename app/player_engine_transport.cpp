@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "app/player_engine.h"
+
+#include "app/download_manager.h"
 #include "app/player_errors.h"
 #include "app/player_face.h"
 #include "app/player_sliders.h"
@@ -257,7 +259,11 @@ void CPlayerEngine::OnFreeDownload() {
     Play();
     return;
   }
-  // Downloads arrive with network delivery: a track offering none has nothing to start.
+  if (!m_media) return;
+  const int entries = m_media->GetDownloadEntryCount();
+  if (entries <= 0) return;
+  if (!m_downloadManager) m_downloadManager = std::make_unique<CDownloadManager>(GetDownloadHost());
+  m_downloadManager->StartDownload(m_media, entries > 1 ? 1 : 0);
 }
 
 }  // namespace app

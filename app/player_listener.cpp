@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "app/download_manager.h"
 #include "app/error_texts.h"
 #include "app/player_engine.h"
 #include "app/player_errors.h"
@@ -38,6 +39,10 @@ std::string UpperExtension(const std::string& path) {
   return extension;
 }
 
+constexpr int kContentDownload = 7;
+constexpr int kErrNetwork = -49;
+constexpr int kErrBadMediaFile = -44;
+
 constexpr const char* kUpgradeAddress = "https://www.tavoroaudio.example/cgi-bin/upgrade?id=%s";
 
 }  // namespace
@@ -46,6 +51,7 @@ CPlayerListener::CPlayerListener() = default;
 
 CPlayerListener::~CPlayerListener() {
   CloseCongestionDialog();
+  m_downloadManager.reset();
   {
     platform::ScopedLock hold(m_lock);
     m_serials.clear();
@@ -205,8 +211,36 @@ void CPlayerListener::HandleStatus(platform::WPARAM state) {
   m_engine->SetStatusText(text.substr(0, 79));
 }
 
+void CPlayerListener::SetEngine(CPlayerEngine* engine) {
+  if (engine != m_engine) m_downloadManager.reset();
+  m_engine = engine;
+}
+
+int CPlayerListener::IsDownloading() const { return m_downloadManager ? m_downloadManager->IsDownloading() : 0; }
+
 void CPlayerListener::HandleStarted(engine::CMediaObject* media) {
+  auto* node = dynamic_cast<engine::CMediaNode*>(media);
+  int content = 0;
+  if (node && m_engine && node->GetContentType(&content) == 0 && content == kContentDownload) {
+    if (!m_downloadManager) m_downloadManager = std::make_unique<CDownloadManager>(m_engine->GetDownloadHost());
+    m_downloadManager->StartDownload(node, 0);
+  }
   if (m_engine && media && media == static_cast<engine::CMediaObject*>(m_engine->GetMedia())) m_engine->OnPlaybackStarted();
+}
+
+void CPlayerListener::EndFailedDownload(engine::CMediaObject* media, int code) {
+  CDownloadManager* managers[] = {m_downloadManager.get(), m_engine ? m_engine->GetDownloadManager() : nullptr};
+  for (CDownloadManager* manager : managers) {
+    if (!manager || !manager->IsDownloading()) continue;
+    // A media object that is gone had its download ended when it was closed.
+    if (!media || media != static_cast<engine::CMediaObject*>(manager->GetMedia())) continue;
+    if (code == kErrNetwork) {
+      // A session keeps its partial file for later; a song file's cannot be resumed.
+      manager->EndDownload(manager->IsSession() ? CDownloadManager::kResumeLater : CDownloadManager::kCancel);
+    } else if (manager == m_downloadManager.get()) {
+      manager->EndDownload(CDownloadManager::kCancel);
+    }
+  }
 }
 
 void CPlayerListener::HandlePlaying(engine::CMediaObject* media) {
@@ -225,6 +259,7 @@ void CPlayerListener::HandleFinished(engine::CMediaObject* media) {
 void CPlayerListener::CloseCongestionDialog() { m_closedCongestion.Close(std::move(m_congestion)); }
 
 void CPlayerListener::HandleError(engine::CMediaObject* media, int code) {
+  if (code == kErrNetwork || code == kErrBadMediaFile) EndFailedDownload(media, code);
   if (code == kErrServiceUnavailable && m_engine && m_engine->TryAlternateProtocol() == 0) return;
   if (code == kErrCancelled) return;
   if (code == kErrCongestion || code == engine::kErrRepeatedUnderrun) {

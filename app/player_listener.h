@@ -33,6 +33,7 @@ class CResumeList;
 
 namespace app {
 
+class CDownloadManager;
 class CPlayerEngine;
 
 class CPlayerListener : public engine::CServiceBase {
@@ -76,10 +77,14 @@ class CPlayerListener : public engine::CServiceBase {
 
   // The window the reports are posted to (the main frame).
   void SetNotifyWindow(platform::HWND window) { m_notify = window; }
-  void SetEngine(CPlayerEngine* engine) { m_engine = engine; }
+  // Links the engine (null unlinks). The download manager works through the engine, so one
+  // made for another engine goes with it.
+  void SetEngine(CPlayerEngine* engine);
   CPlayerEngine* GetEngine() const { return m_engine; }
-  // Downloads arrive with network delivery; none runs before.
-  int IsDownloading() const { return 0; }
+  // Whether the listener's download manager runs a download.
+  int IsDownloading() const;
+  // The manager of download sessions, made by the first one that starts; null before.
+  CDownloadManager* GetDownloadManager() const { return m_downloadManager.get(); }
   // The resume list of a track-list download (player_listener_resume.cpp): 0 when a resume list
   // is active afterwards, 1 otherwise.
   int BeginListDownload(media::CSongList* list);
@@ -100,10 +105,15 @@ class CPlayerListener : public engine::CServiceBase {
   uintptr_t SerialOf(engine::CMediaObject* media);
   void Post(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
 
+  // A download that ended with a network error or a refusal is ended before its message shows:
+  // the manager that runs one for media ends it.
+  void EndFailedDownload(engine::CMediaObject* media, int code);
+
   CPlayerEngine* m_engine = nullptr;
   // Present only while a track-list download runs (user-interface thread).
   std::unique_ptr<net::CResumeList> m_resumeList;
   CPlayerSettings* m_settings = nullptr;
+  std::unique_ptr<CDownloadManager> m_downloadManager;
   int m_vendorNumber = 0;
   // The open Network Congestion dialog, null when none is.
   std::unique_ptr<CCongestionDlg> m_congestion;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -65,6 +66,11 @@ QWidget* CControl::CreateWidget(QWidget* parentWidget) {
     auto* combo = new QComboBox(parentWidget);
     combo->setEditable((style & kComboKind) != 3);  // all but drop-down lists take typing
     widget = combo;
+  } else if (m_class == "msctls_progress32" || m_class == "MSCTLS_PROGRESS32") {
+    auto* bar = new QProgressBar(parentWidget);
+    bar->setRange(0, 100);  // the control's default range
+    bar->setValue(0);
+    widget = bar;
   } else if (m_class == "SCROLLBAR") {
     widget = new QScrollBar((style & 1) ? Qt::Vertical : Qt::Horizontal, parentWidget);
   } else {

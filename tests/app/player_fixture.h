@@ -47,15 +47,15 @@ class InProcessPlayer : public ::testing::Test {
   static void SetUpTestSuite() {
     tools::InstallProgramTexts();
     tools::ShowUserMessagesInMessageBoxes();
-    // One program folder for the whole suite: the bookmark store settles on it at first use.
-    s_programFolder = new testsupport::TempFolder();
+    // One program folder for the whole test program, whichever suite comes first: the bookmark
+    // store settles on it at first use.
+    static testsupport::TempFolder programFolder;
+    s_programFolder = &programFolder;
     std::filesystem::create_directories(s_programFolder->Path() + "SongList");
     setenv("TAVORO_PROGRAM_DIR", s_programFolder->Path().c_str(), 1);
   }
   static void TearDownTestSuite() {
     unsetenv("TAVORO_PROGRAM_DIR");
-    delete s_programFolder;
-    s_programFolder = nullptr;
   }
   void SetUp() override {
     setenv("TAVORO_AUDIO", "null", 1);

@@ -1,0 +1,27 @@
+#pragma once
+// Registration of a downloaded track with the Music Organizer: the track joins the pool
+// (MASTER.QSI) through the catalogue's own add operation, and the main window hears of it by
+// WM_ORGANIZER_ADD_TRACK (wParam 1, lParam the path). The catalogue is the one the organizer
+// keeps open; without one, a catalogue over the program's SongList folder is opened for the
+// call, so that the file never has two writers in the program.
+//
+// Threads: the user-interface thread.
+#include <string>
+
+#include "platform/window_types.h"
+
+namespace organizer {
+class COrganizerCatalogue;
+}
+
+namespace app {
+
+// The catalogue the organizer keeps open (null when none); the organizer sets it while it lives.
+void SetOpenCatalogue(organizer::COrganizerCatalogue* catalogue);
+organizer::COrganizerCatalogue* GetOpenCatalogue();
+
+// Adds path to the track pool; when it joined (or was queued for the pool's load), sends
+// WM_ORGANIZER_ADD_TRACK to mainWindow. True when the pool holds or will hold the track.
+bool RegisterDownloadedTrack(const std::string& path, platform::HWND mainWindow);
+
+}  // namespace app

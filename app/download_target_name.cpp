@@ -1,0 +1,55 @@
+#include "app/download_target_name.h"
+
+#include <strings.h>
+
+#include "foundation/file_tests.h"
+
+namespace app {
+
+namespace {
+
+constexpr size_t kMaxTitleLength = 259;
+constexpr size_t kMaxFileNameBytes = 255;
+constexpr size_t kNumberRoom = 4;
+constexpr int kLastNumber = 9999;
+
+// Cuts text to at most length bytes without splitting a UTF-8 sequence.
+void CutAtCharacter(std::string& text, size_t length) {
+  if (text.size() <= length) return;
+  size_t end = length;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+}
+
+}  // namespace
+
+bool HasTrackExtension(const std::string& name) {
+  const size_t n = std::char_traits<char>::length(kTrackExtension);
+  return name.size() >= n && strcasecmp(name.c_str() + name.size() - n, kTrackExtension) == 0;
+}
+
+std::string WithTrackExtension(const std::string& name) { return HasTrackExtension(name) ? name : name + kTrackExtension; }
+
+std::string DownloadFileName(const std::string& title, const std::string& fallback) {
+  std::string name = title.substr(0, kMaxTitleLength);
+  foundation::MakeValidFileName(name);
+  if (name.empty()) name = fallback;
+  const bool extended = HasTrackExtension(name);
+  std::string stem = extended ? name.substr(0, name.size() - 4) : name;
+  CutAtCharacter(stem, kMaxFileNameBytes - kNumberRoom - 4);
+  return stem + (extended ? name.substr(name.size() - 4) : std::string(kTrackExtension));
+}
+
+std::string FirstFreeNumberedPath(const std::string& path) {
+  if (!foundation::FileExists(path)) return path;
+  if (path.size() < 4) return {};
+  const std::string stem = path.substr(0, path.size() - 4);
+  const std::string extension = path.substr(path.size() - 4);
+  for (int number = 1; number <= kLastNumber; ++number) {
+    std::string candidate = stem + std::to_string(number) + extension;
+    if (!foundation::FileExists(candidate)) return candidate;
+  }
+  return {};
+}
+
+}  // namespace app

@@ -1,0 +1,136 @@
+// What a user waits for when a 10 MB track downloads as a session, beside netfetch of the same
+// session, in one run against the test delivery server on loopback:
+//   manager:  in the player's own process (offscreen Qt, the program's resources), the engine
+//             opens the download locator; the listener's download manager takes the target from
+//             the answer script, shows its progress dialog and ends the download at the dialog's
+//             tick at 100 %. Measured from the open until the manager has ended the download
+//             (the file finished and registered), and until the file was complete.
+//   netfetch: exec of netfetch LOCATOR FOLDER until it exits.
+// Goal: the manager within 1.1x netfetch and under 1 s. Both files must be byte-identical.
+//   bench_download_manager [MEGABYTES]   (default 10)
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/download_manager.h"
+#include "app/player_app.h"
+#include "app/player_engine.h"
+#include "app/player_listener.h"
+#include "engine/media_node.h"
+#include "framework/test_answers.h"
+#include "net/delivery_server_process.h"
+#include "platform/file_system.h"
+#include "platform/qt_message_pump.h"
+#include "platform/window_messages.h"
+#include "support/registry_sandbox.h"
+#include "tools/common/program_message_boxes.h"
+#include "tools/common/program_texts.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct ManagerRun {
+  double completeSeconds = -1;  // the file complete (progress 100)
+  double endedSeconds = -1;     // the manager ended the download
+};
+
+// The download through the player's engine, listener and manager.
+ManagerRun DownloadThroughManager(const std::string& locator, const fs::path& folder) {
+  const fs::path answers = folder / "answers";
+  std::ofstream(answers) << "save " << (folder / "bench").string() << "\n";
+  setenv("TAVORO_TEST_ANSWERS", answers.c_str(), 1);
+  framework::TestAnswers::Reset();
+  app::CTavoroMusicPlayerApp application;
+  application.SetRegistryKey("Tavoro Audio");
+  application.RegisterDocTemplate();
+  application.OnFileNew();
+  app::CPlayerEngine* engine = app::PlayerEngine();
+  ManagerRun run;
+  if (!engine || !engine->GetListener()) return run;
+  app::CPlayerListener* listener = engine->GetListener();
+
+  const Clock::time_point start = Clock::now();
+  engine->OpenItem(locator);
+  bool started = false;
+  const Clock::time_point deadline = start + std::chrono::seconds(60);
+  while (Clock::now() < deadline) {
+    app::CDownloadManager* manager = listener->GetDownloadManager();
+    if (manager && manager->IsDownloading()) {
+      started = true;
+      if (run.completeSeconds < 0 && manager->GetProgress() >= 100) run.completeSeconds = Seconds(Clock::now() - start);
+    }
+    if (started && manager && !manager->IsDownloading()) {
+      run.endedSeconds = Seconds(Clock::now() - start);
+      break;
+    }
+    platform::WaitMessage(5);
+    platform::PumpWaitingMessages();
+  }
+  return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long megabytes = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10;
+  if (megabytes <= 0) {
+    std::fprintf(stderr, "usage: bench_download_manager [MEGABYTES]\n");
+    return 64;
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("TAVORO_AUDIO", "null", 1);
+  int qtArgc = 1;
+  QApplication qt(qtArgc, argv);
+  tools::InstallProgramTexts();
+  tools::ShowUserMessagesInMessageBoxes();
+  testsupport::RegistrySandbox sandbox;
+  testsupport::TempFolder program;
+  setenv("TAVORO_PROGRAM_DIR", program.Path().c_str(), 1);
+  const fs::path work = fs::path(program.Path());
+  fs::create_directories(work / "SongList");
+  fs::create_directories(work / "manager");
+  fs::create_directories(work / "netfetch");
+
+  nettest::DeliveryServer server({"--media-bytes", std::to_string(megabytes * 1024 * 1024)});
+  if (server.delivery == 0) {
+    std::fprintf(stderr, "the delivery server did not start\n");
+    return 1;
+  }
+  const std::string locator = "qvvs://127.0.0.1:" + server.Delivery() + "/1/bench";
+
+  const Clock::time_point fetchStart = Clock::now();
+  const nettest::RunResult fetched = nettest::RunProgram(platform::GetProgramFolder() + "netfetch", {locator, (work / "netfetch").string()}, 60000);
+  const double fetchSeconds = Seconds(Clock::now() - fetchStart);
+
+  const ManagerRun run = DownloadThroughManager(locator, work / "manager");
+
+  fs::path fetchedFile;
+  for (const auto& entry : fs::directory_iterator(work / "netfetch")) fetchedFile = entry.path();
+  const std::string reference = fetchedFile.empty() ? std::string() : ReadAll(fetchedFile);
+  const std::string ours = ReadAll(work / "manager" / "bench.VQT");
+  const bool identical = !reference.empty() && reference == ours;
+
+  std::printf("session of %ld MB on loopback\n", megabytes);
+  std::printf("netfetch:          %.3f s (exit %d)\n", fetchSeconds, fetched.status);
+  std::printf("manager, complete: %.3f s\n", run.completeSeconds);
+  std::printf("manager, ended:    %.3f s\n", run.endedSeconds);
+  const double ratio = fetchSeconds > 0 && run.endedSeconds > 0 ? run.endedSeconds / fetchSeconds : -1;
+  std::printf("ratio (ended / netfetch): %.2f  goal <= 1.10 and under 1 s: %s\n", ratio,
+              ratio > 0 && ratio <= 1.1 && run.endedSeconds < 1.0 ? "met" : "missed");
+  std::printf("files byte-identical: %s (%zu bytes)\n", identical ? "yes" : "no", ours.size());
+  return identical && run.endedSeconds > 0 ? 0 : 1;
+}

@@ -1,0 +1,54 @@
+#include "framework/list_box.h"
+
+#include <QListWidget>
+
+#include "framework/control.h"
+
+namespace framework {
+
+namespace {
+
+QListWidget* ListOf(CControl* control) { return control ? qobject_cast<QListWidget*>(control->Widget()) : nullptr; }
+
+}  // namespace
+
+int CListBox::AddString(const std::string& text) {
+  QListWidget* list = ListOf(m_control);
+  if (!list) return LB_ERR;
+  list->addItem(QString::fromStdString(text));
+  return list->count() - 1;
+}
+
+int CListBox::GetCount() const {
+  QListWidget* list = ListOf(m_control);
+  return list ? list->count() : LB_ERR;
+}
+
+std::string CListBox::GetText(int index) const {
+  QListWidget* list = ListOf(m_control);
+  if (!list || index < 0 || index >= list->count()) return {};
+  return list->item(index)->text().toStdString();
+}
+
+int CListBox::SetCurSel(int index) {
+  QListWidget* list = ListOf(m_control);
+  if (!list) return LB_ERR;
+  if (index < 0) {
+    list->setCurrentRow(-1);
+    list->clearSelection();
+    return LB_ERR;
+  }
+  if (index >= list->count()) return LB_ERR;
+  list->setCurrentRow(index);
+  return index;
+}
+
+int CListBox::GetCurSel() const {
+  QListWidget* list = ListOf(m_control);
+  if (!list) return LB_ERR;
+  const QList<QListWidgetItem*> selected = list->selectedItems();
+  if (selected.isEmpty()) return LB_ERR;
+  return list->row(selected.first());
+}
+
+}  // namespace framework

@@ -1,0 +1,124 @@
+// The listener's download sessions and failed downloads in the player's own process: a media
+// object that announces a download session starts the listener's manager, and a download that
+// ends with a network error or a refusal is ended before its message is shown (a session kept
+// for later, a song file's partial file deleted); the main frame tells of tracks added.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/download_manager.h"
+#include "app/player_messages.h"
+#include "engine/media_node.h"
+#include "framework/win_app.h"
+#include "tests/app/player_fixture.h"
+#include "tests/downloads/download_doubles.h"
+
+namespace {
+
+using apptest::InProcessPlayer;
+using downloadtest::ScriptedDownload;
+
+class DownloadListenerTest : public InProcessPlayer {
+ protected:
+  // Announces media as a started download session and lets the listener's manager start it
+  // into target.
+  void StartSession(ScriptedDownload& media, const std::string& target) {
+    WriteAnswers("save " + target + "\n");
+    media.content = 7;
+    Listener().HandleStarted(&media);
+    ASSERT_NE(Listener().GetDownloadManager(), nullptr);
+    ASSERT_TRUE(Listener().IsDownloading());
+    ASSERT_EQ(media.startedPath, target);
+  }
+};
+
+TEST_F(DownloadListenerTest, FailedDownloadsEndBeforeTheirMessageEachTheWayItsKindAllows) {
+  const struct {
+    int code;
+    int content;  // what the download reports when the error comes
+    bool kept;
+    const char* box;
+  } cases[] = {
+      {-49, 7, true, "box:1339"},   // a session is kept for later
+      {-49, 0, false, "box:1339"},  // a song file's partial file cannot be resumed
+      {-44, 7, false, "box:1334"},  // a refused file is cancelled
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ScriptedDownload media(&Listener());
+    const std::string target = File("failed" + std::to_string(n++) + ".VQT");
+    StartSession(media, target);
+    media.content = c.content;
+    WriteAnswers(std::string(c.box) + " 1\n");
+    testing::internal::CaptureStderr();
+    Listener().HandleError(&media, c.code);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(Listener().IsDownloading());
+    EXPECT_EQ(media.stops, 1);
+    EXPECT_EQ(std::filesystem::exists(target), c.kept);
+    EXPECT_NE(told.find(std::string("answer ") + c.box), std::string::npos) << told;
+  }
+}
+
+TEST_F(DownloadListenerTest, AnErrorOfAnotherMediaObjectLeavesTheDownloadRunning) {
+  ScriptedDownload media(&Listener());
+  StartSession(media, File("running.VQT"));
+  ScriptedDownload other(&Listener());
+  WriteAnswers("box:1339 1\n");
+  Listener().HandleError(&other, -49);
+  EXPECT_TRUE(Listener().IsDownloading());
+  EXPECT_EQ(media.stops, 0);
+  // A second session announced meanwhile is refused with its message.
+  ScriptedDownload second(&Listener());
+  second.content = 7;
+  WriteAnswers("box:3027 1\n");
+  testing::internal::CaptureStderr();
+  Listener().HandleStarted(&second);
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("answer box:3027"), std::string::npos) << told;
+  EXPECT_EQ(second.starts, 0);
+  Listener().GetDownloadManager()->EndDownload(app::CDownloadManager::kCancel);
+}
+
+TEST_F(DownloadListenerTest, TheMainFrameTellsOfAnAddedTrackOnStandardError) {
+  framework::CWnd* frame = framework::AfxGetMainWnd();
+  ASSERT_NE(frame, nullptr);
+  const std::string path = "/music/Song 1.VQT";
+  testing::internal::CaptureStderr();
+  frame->SendMessage(app::WM_ORGANIZER_ADD_TRACK, 1, reinterpret_cast<platform::LPARAM>(path.c_str()));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "WM_ORGANIZER_ADD_TRACK /music/Song 1.VQT\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A download in progress of locator, written by trackgen.
+std::string WritePartialTrack(const std::string& path, const std::string& locator) {
+  const std::string wav = std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_stereo_44100.wav";
+  const std::string command = std::string(TRACKGEN_PATH) + " --text 5=Partial --song '" + wav + "' --partial '" + locator +
+                              "' --cut 1000 '" + path + "'";
+  return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+TEST_F(DownloadListenerTest, OpeningAnIncompleteDownloadAsksWhetherToResumeIt) {
+  const struct {
+    const char* answer;
+    bool kept;
+  } cases[] = {{"1076", true}, {"1165", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const std::string track = WritePartialTrack(File(std::string("partial") + c.answer + ".vqt"), "qvvs://127.0.0.1:1/1/Partial");
+    ASSERT_FALSE(track.empty());
+    WriteAnswers(std::string("dlg:516 ") + c.answer + "\n");
+    testing::internal::CaptureStderr();
+    Engine().OpenItem(track);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find(std::string("answer dlg:516 ") + c.answer), std::string::npos) << told;
+    EXPECT_EQ(std::filesystem::exists(track), c.kept);
+    EXPECT_EQ(Engine().GetMedia(), nullptr);
+  }
+}
+
+}  // namespace

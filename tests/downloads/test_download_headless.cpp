@@ -1,0 +1,139 @@
+// The program headless against the test delivery server: a track-link document of two download
+// tracks whose songs share a title downloads into two track files (the list prompt answered
+// No, the first target from the save dialog, the second named beside it with a 1), each
+// byte-identical to the file the server says a session leaves, both in MASTER.QSI; with the
+// connection dropped in the first download the list is kept, the next start offers it and Resume
+// Now finishes both.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "media/song_list.h"
+#include "tests/app/player_process.h"
+#include "tests/net/delivery_server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::ExitCode;
+using apptest::PlayerSandbox;
+using apptest::WaitForLine;
+
+// The sample track: one entire song titled "Welcome", signed, that the player opens and plays.
+std::string Welcome() { return std::string(TAVORO_TEST_DATA) + "/../../resources/Welcome.qv1"; }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The finished file the server's session leaves for locator.
+std::string ExpectedFile(const std::string& locator, const std::string& path) {
+  nettest::RunProgram(nettest::Python(), {nettest::ServerScript(), "--track", Welcome(), "--write-expected", path,
+                                           "--expected-locator", locator});
+  return ReadAll(path);
+}
+
+std::string LinkDocument(const std::vector<std::string>& locators) {
+  std::string text = locators.front() + "\n<qvvl version=\"1.0\">\n<title>Two</title>\n<tracklist>\n";
+  for (const std::string& locator : locators)
+    text += "<track>\n<url>" + locator + "</url>\n<title>Welcome</title>\n<action>download</action>\n</track>\n";
+  return text + "</tracklist>\n</qvvl>\n";
+}
+
+std::vector<std::string> PoolPaths(const std::string& pool) {
+  media::CSongList list;
+  std::vector<std::string> paths;
+  if (list.Load(pool) != 0) return paths;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    media::songlist_entry entry{};
+    if (list.GetEntry(i, entry)) paths.emplace_back(entry.path);
+  }
+  return paths;
+}
+
+void ExitPlayer(const PlayerSandbox& sandbox, testsupport::ChildProcess& player, std::vector<std::string>* seen) {
+  auto closer = sandbox.Start({"exitPlayer"});
+  EXPECT_EQ(ExitCode(closer->Wait()), 0);
+  EXPECT_TRUE(WaitForLine(player, "hand-over exitPlayer", seen));
+  EXPECT_EQ(ExitCode(player.Wait()), 0);
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+class DownloadHeadless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(m_sandbox.File("SongList"));
+    fs::create_directories(m_sandbox.File("Tracks"));
+    fs::create_directories(m_sandbox.File("chosen"));
+  }
+  std::string Locator(int number) const {
+    return "qvvs://127.0.0.1:" + m_server->Delivery() + "/" + std::to_string(number) + "/Song";
+  }
+  std::string WriteLink() {
+    const std::string link = m_sandbox.File("two.qvvs");
+    std::ofstream(link) << LinkDocument({Locator(1), Locator(2)});
+    return link;
+  }
+
+  PlayerSandbox m_sandbox;
+  std::unique_ptr<nettest::DeliveryServer> m_server;
+};
+
+TEST_F(DownloadHeadless, TwoTracksOfOneTitleDownloadBesideEachOtherIntoThePool) {
+  m_server = std::make_unique<nettest::DeliveryServer>(std::vector<std::string>{"--track", Welcome()});
+  ASSERT_NE(m_server->delivery, 0);
+  const std::string first = m_sandbox.File("chosen/Welcome.VQT");
+  const std::string second = m_sandbox.File("chosen/Welcome1.VQT");
+  m_sandbox.WriteAnswers("box:1363 7\nsave " + m_sandbox.File("chosen/Welcome") + "\n");
+  auto player = m_sandbox.Start({WriteLink()});
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitForLine(*player, "WM_ORGANIZER_ADD_TRACK " + first, &seen)) << Joined(seen);
+  ASSERT_TRUE(WaitForLine(*player, "WM_ORGANIZER_ADD_TRACK " + second, &seen)) << Joined(seen);
+  // One list prompt and one target chosen; the second was named from its song.
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "answer box:1363 7"), 1) << Joined(seen);
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const std::string& l) { return l.rfind("answer save /", 0) == 0; }), 1)
+      << Joined(seen);
+  ExitPlayer(m_sandbox, *player, &seen);
+  EXPECT_EQ(ReadAll(first), ExpectedFile(Locator(1), m_sandbox.File("expected1")));
+  EXPECT_EQ(ReadAll(second), ExpectedFile(Locator(2), m_sandbox.File("expected2")));
+  EXPECT_EQ(PoolPaths(m_sandbox.File("SongList/MASTER.QSI")), (std::vector<std::string>{first, second}));
+}
+
+TEST_F(DownloadHeadless, AListCutInItsFirstDownloadIsOfferedAtTheNextStartAndFinishes) {
+  m_server = std::make_unique<nettest::DeliveryServer>(
+      std::vector<std::string>{"--track", Welcome(), "--drop-after", "12000", "--drop-sessions", "1"});
+  ASSERT_NE(m_server->delivery, 0);
+  const std::string first = m_sandbox.File("chosen/Welcome.VQT");
+  const std::string second = m_sandbox.File("chosen/Welcome1.VQT");
+  m_sandbox.WriteAnswers("box:1363 7\nsave " + m_sandbox.File("chosen/Welcome") + "\nbox:1339 1\n");
+  auto player = m_sandbox.Start({WriteLink()});
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitForLine(*player, "answer box:1339 1", &seen)) << Joined(seen);
+  ExitPlayer(m_sandbox, *player, &seen);
+  EXPECT_TRUE(fs::exists(first)) << "the partial file is kept";
+  EXPECT_FALSE(fs::exists(second));
+
+  // The second track was never begun: its target is chosen now.
+  m_sandbox.WriteAnswers("dlg:516 1\nbox:1363 7\nsave " + m_sandbox.File("chosen/Welcome1") + "\n");
+  auto again = m_sandbox.Start({});
+  seen.clear();
+  ASSERT_TRUE(WaitForLine(*again, "answer dlg:516 1", &seen)) << Joined(seen);
+  ASSERT_TRUE(WaitForLine(*again, "WM_ORGANIZER_ADD_TRACK " + first, &seen)) << Joined(seen);
+  ASSERT_TRUE(WaitForLine(*again, "WM_ORGANIZER_ADD_TRACK " + second, &seen)) << Joined(seen);
+  ExitPlayer(m_sandbox, *again, &seen);
+  EXPECT_EQ(ReadAll(first), ExpectedFile(Locator(1), m_sandbox.File("expected1")));
+  EXPECT_EQ(ReadAll(second), ExpectedFile(Locator(2), m_sandbox.File("expected2")));
+}
+
+}  // namespace

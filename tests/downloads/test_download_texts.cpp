@@ -1,0 +1,119 @@
+// What the download dialogs compute and show: names of downloaded files, the progress figures
+// and the Download File lines.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/download_entry_text.h"
+#include "app/download_progress_meter.h"
+#include "app/download_target_name.h"
+#include "tests/downloads/download_test_environment.h"
+
+namespace {
+
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new apptest::QtEnvironment());
+using downloadtest::DownloadTest;
+
+TEST(DownloadFileName, TitlesBecomeFileNamesWithTheTrackExtension) {
+  const struct {
+    const char* title;
+    const char* name;
+  } cases[] = {
+      {"Song", "Song.VQT"},
+      {"a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j.VQT"},
+      {"", "Music.VQT"},
+      {"Live.vqt", "Live.vqt"},      // the extension in another case is kept
+      {"Mixed.VqT", "Mixed.VqT"},
+      {"NoDotVQT", "NoDotVQT.VQT"},  // only ".VQT" is an extension
+      {"Song.mp3", "Song.mp3.VQT"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::DownloadFileName(c.title, "Music"), c.name) << c.title;
+}
+
+TEST(DownloadFileName, ALongTitleIsCutToAFileNameWithRoomForANumberNeverInsideACharacter) {
+  std::string title;
+  for (int i = 0; i < 130; ++i) title += "\xC3\xA9";  // 260 bytes of "é"
+  const std::string name = app::DownloadFileName(title, "Music");
+  EXPECT_LE(name.size() + 4, 255u);
+  EXPECT_EQ(name.substr(name.size() - 4), ".VQT");
+  const std::string stem = name.substr(0, name.size() - 4);
+  EXPECT_EQ(stem.size() % 2, 0u) << "a two-byte character was split";
+  EXPECT_EQ(stem.find_first_not_of("\xC3\xA9"), std::string::npos);
+}
+
+TEST_F(DownloadTest, ANameInUseGetsTheFirstFreeNumberBeforeItsExtension) {
+  const std::string song = Folder() + "Song.VQT";
+  EXPECT_EQ(app::FirstFreeNumberedPath(song), song);
+  std::ofstream(song) << "x";
+  EXPECT_EQ(app::FirstFreeNumberedPath(song), Folder() + "Song1.VQT");
+  std::ofstream(Folder() + "Song1.VQT") << "x";
+  EXPECT_EQ(app::FirstFreeNumberedPath(song), Folder() + "Song2.VQT");
+  std::ofstream(Folder() + "Song3.VQT") << "x";
+  EXPECT_EQ(app::FirstFreeNumberedPath(song), Folder() + "Song2.VQT");
+}
+
+TEST(DownloadProgressMeter, ThousandBytesASecondWithTwoHundredThousandLeftShowThreeMinutesTwenty) {
+  app::DownloadProgressMeter meter;
+  meter.Start(0, 1000);
+  meter.SetSmoothed(8000);
+  // 1000 bytes in the first second keep the smoothed rate where it is.
+  const std::string text = meter.Tick(33, 1000, 201000, 2000, "Received", "Time remaining :");
+  EXPECT_EQ(meter.Smoothed(), 8000u);
+  EXPECT_EQ(meter.SecondsRemaining(), 200u);
+  EXPECT_EQ(text, "Received  33% of   197K at      8 kb/s\nTime remaining :   3:20  Bytes Remaining:   195K");
+}
+
+TEST(DownloadProgressMeter, RatesOfLargeDownloadsAndResumedOnesCountOnlyNewBytesIn64Bits) {
+  app::DownloadProgressMeter meter;
+  // A resumed file held 50 MB; 10 MB more came in 2 s: 5 MB/s, though new x 1000 passes 32 bits.
+  meter.Start(50'000'000, 0);
+  meter.SetSmoothed(8 * 5'000'000);
+  meter.Tick(60, 60'000'000, 100'000'000, 2000, "Received", "Time remaining :");
+  EXPECT_EQ(meter.Smoothed(), 8u * 5'000'000u);
+  EXPECT_EQ(meter.SecondsRemaining(), 8u);
+}
+
+TEST(DownloadProgressMeter, TheWaitForTheFirstByteIsNoSlowRateAndTheTimeShownStopsAtADay) {
+  app::DownloadProgressMeter meter;
+  meter.Start(500, 0);
+  // Nothing new for 10 s: the start moves along, so the first bytes are not averaged over it.
+  meter.Tick(0, 500, 1'000'000'000, 10'000, "R", "T");
+  EXPECT_EQ(meter.Smoothed(), 8u);
+  EXPECT_EQ(meter.SecondsRemaining(), app::DownloadProgressMeter::kMaxSecondsShown);
+  meter.Tick(0, 1500, 1'000'000'000, 11'000, "R", "T");
+  EXPECT_EQ(meter.Smoothed(), 8u + 1000u - 1u);
+  // More written than the total announced leaves nothing remaining.
+  meter.Tick(100, 3000, 2000, 12'000, "R", "T");
+  EXPECT_EQ(meter.SecondsRemaining(), 0u);
+}
+
+TEST(DownloadEntryText, LinesNameQualityKindChannelsAndSize) {
+  const struct {
+    app::DownloadEntry entry;
+    const char* line;
+  } cases[] = {
+      {{false, 2, 44100, 4'000'000, 0x10, 4}, "1. CD quality song -- stereo (3906 KB)"},
+      {{true, 1, 8000, 1023, 0x10, 6}, "1. AM quality clip -- mono (0 KB)"},
+      {{false, 2, 11025, 2048, 0x10, 6}, "1. FM quality song -- stereo (2 KB)"},
+      {{false, 2, 22050, 2048, 0x10, 2}, "1. Near CD quality song -- stereo (2 KB)"},
+      {{false, 2, 44099, 2048, 0x10, 2}, "1. Near CD quality song -- stereo (2 KB)"},
+      {{false, 2, 48000, 2048, 0x10, 1}, "1. Linear PCM 48.0 kHz song -- stereo (2 KB)"},
+      {{false, 1, 22050, 2048, 0x10, 1}, "1. Linear PCM 22.1 kHz song -- mono (2 KB)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::FormatDownloadEntryLine(0, c.entry), c.line);
+  EXPECT_EQ(app::FormatDownloadEntryLine(6, cases[0].entry).substr(0, 3), "7. ");
+}
+
+TEST(DownloadEntryText, TheLastEntryAtCdRateOrBelowIsPreselected) {
+  auto rates = [](std::initializer_list<uint32_t> list) {
+    std::vector<app::DownloadEntry> entries;
+    for (uint32_t rate : list) entries.push_back({false, 2, rate, 1000, 0, 4});
+    return entries;
+  };
+  EXPECT_EQ(app::PreselectedDownloadEntry(rates({22050, 44100, 48000})), 1);
+  EXPECT_EQ(app::PreselectedDownloadEntry(rates({48000, 96000})), 0);
+  EXPECT_EQ(app::PreselectedDownloadEntry(rates({8000, 48000, 11025})), 2);
+  EXPECT_EQ(app::PreselectedDownloadEntry({}), 0);
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// Free Download on a stream in the player's own process, against the test delivery server: the
+// Download File dialog lists the stream's song files as the server describes them, and the chosen
+// one downloads into a track file of the first layout that the player opens.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/download_file_dlg.h"
+#include "app/download_manager.h"
+#include "engine/media_node.h"
+#include "framework/list_box.h"
+#include "resources/download_ids.h"
+#include "tests/app/player_fixture.h"
+#include "tests/net/delivery_server_process.h"
+
+namespace {
+
+using apptest::InProcessPlayer;
+
+using FreeDownloadTest = InProcessPlayer;
+
+TEST_F(FreeDownloadTest, TheChosenSongFileOfAStreamDownloadsIntoATrackFileOfTheFirstLayout) {
+  const std::string welcome = std::string(TAVORO_TEST_DATA) + "/../../resources/Welcome.qv1";
+  nettest::DeliveryServer server({"--track", welcome, "--codec-config"});
+  ASSERT_NE(server.delivery, 0);
+  const std::string locator = "qvv://127.0.0.1:" + server.Delivery() + "/1/Stream";
+  m_app->GetSettings()->SetProtocol(0);  // over TCP
+  Engine().OpenItem(locator);
+  ASSERT_TRUE(PumpUntil([&] { return Engine().HasFreeDownload() != 0; }));
+  {
+    app::CDownloadFileDlg dialog(Engine().GetMedia(), nullptr);
+    ASSERT_TRUE(dialog.CreateFromTemplate(nullptr));
+    framework::CListBox list(dialog.GetControl(IDC_DOWNLOAD_ENTRIES));
+    ASSERT_GE(list.GetCount(), 1);
+    // Welcome.qv1 holds one entire song of 22050 Hz mono AAC (trackinfo says so).
+    EXPECT_EQ(list.GetText(0), "1. Near CD quality song -- mono (22 KB)");
+    dialog.DestroyWindow();
+  }
+  const std::string target = File("free.VQT");
+  WriteAnswers("dlg:357 1\nsave " + target + "\n");
+  Engine().OnFreeDownload();
+  ASSERT_NE(Engine().GetDownloadManager(), nullptr);
+  EXPECT_TRUE(Engine().IsDownloading());
+  ASSERT_TRUE(PumpUntil([&] { return !Engine().IsDownloading(); }));
+  std::ifstream in(target, std::ios::binary);
+  char magic[4] = {};
+  in.read(magic, 4);
+  EXPECT_EQ(std::string(magic, 4), "Vorq");
+  // The finished file is opened, and plays, as the next item.
+  ASSERT_NE(Engine().GetMedia(), nullptr);
+  EXPECT_GE(Engine().GetMedia()->GetSongFileCount(), 1);
+}
+
+}  // namespace
