@@ -576,7 +576,9 @@ void CQVClientSocket::ReceiveMediaData() {
       ArmMediaWatch();
       m_sink->CommitWrite(static_cast<size_t>(n));
       BeginCollecting();
-      if (m_bytesToGo <= 2) {
+      // The stream ends when at most two bytes are still to go, but only with the frame that
+      // carries them complete: ending inside it would cut the last frame's final bytes off.
+      if (m_bytesToGo <= 2 && m_toRead == 0) {
         m_sessionOver = true;
         StopMediaWatch();
         m_sink->SetEndOfData(true);
