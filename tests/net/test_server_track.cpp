@@ -135,7 +135,9 @@ class ServerTrackTest : public ::testing::Test {
 TEST_F(ServerTrackTest, TransportSendsTheRequestValues) {
   // A device that plays in real time, so that the transport acts while the track plays.
   setenv("TAVORO_AUDIO", "null", 1);
-  DeliveryServer server({"--track", WelcomeTrack(), "--codec-config"});
+  // The track lasts 0.74 s: the server spreads it out so that it is still playing when the test
+  // stops it, and the seek stays inside it.
+  DeliveryServer server({"--track", WelcomeTrack(), "--codec-config", "--frame-bytes", "1024", "--delay", "150"});
   CServerTrackPlayer& player = Player();
   ASSERT_EQ(player.Open(Locator(server)), 0);
   ASSERT_EQ(player.Play(), 0);
@@ -143,11 +145,11 @@ TEST_F(ServerTrackTest, TransportSendsTheRequestValues) {
   ASSERT_TRUE(PumpUntil([&] { return player.GetPosition() > 0; }, kWaitMs));
   EXPECT_EQ(player.Pause(), 0);
   EXPECT_EQ(player.Play(), 0);  // resumes
-  player.Seek(1500);
-  ASSERT_TRUE(PumpUntil([&] { return source->GetSocket()->GetPosition() == 1500; }, kWaitMs));
+  player.Seek(500);
+  ASSERT_TRUE(PumpUntil([&] { return source->GetSocket()->GetPosition() == 500; }, kWaitMs));
   ASSERT_TRUE(PumpUntil([&] {
     for (const ClientFrame& f : ClientFrames(server))
-      if (f.type == 2 && f.payload == "000005dc") return true;
+      if (f.type == 2 && f.payload == "000001f4") return true;
     return false;
   }, kWaitMs));
   player.Stop();
@@ -158,9 +160,9 @@ TEST_F(ServerTrackTest, TransportSendsTheRequestValues) {
   std::vector<std::string> requests;
   for (const ClientFrame& f : ClientFrames(server)) requests.push_back(std::to_string(f.type) + ":" + f.payload.substr(0, 8));
   // Connect, ready ack, start at 0 (sent as 1), play at the position the server answered, pause,
-  // resume, the seek's stop, start and play at 1500 ms, the stop.
+  // resume, the seek's stop, start and play at 500 ms, the stop.
   const std::vector<std::string> expected = {"5:", "3:00000001", "2:00000001", "2:ffffffff", "2:fffffffe",
-                                             "2:ffffffff", "3:000005dc", "2:000005dc", "2:ffffffff"};
+                                             "2:ffffffff", "3:000001f4", "2:000001f4", "2:ffffffff"};
   std::string all;
   for (const std::string& r : requests) all += r + " ";
   ASSERT_GE(requests.size(), expected.size() + 1) << all;
