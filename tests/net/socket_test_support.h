@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the socket tests: a CQVSocket that records its events, a pump that dispatches this
 // thread's messages until a condition holds (bounded), and a plain blocking POSIX peer.
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -64,7 +65,9 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     if (done()) break;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) return false;
-    platform::WaitMessage(left);
+    // Some conditions change without a message to this thread (another thread's state, the
+    // test server's log file): they are looked at again at least every 20 ms.
+    platform::WaitMessage(std::min<long long>(left, 20));
   }
   return true;
 }
