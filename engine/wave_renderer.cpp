@@ -227,7 +227,11 @@ void CWaveRenderer::CheckRebuffer(Reports& reports) {
       m_lateUnderrunReported = true;
       reports.lateUnderrun = true;
     }
-  } else if (m_rebuffering && (queued >= static_cast<int64_t>(m_threshold) || endOfData)) {
+  } else if (m_rebuffering &&
+             (queued >= static_cast<int64_t>(m_threshold) || endOfData || m_input->GetContiguousWritable() == 0)) {
+    // A full input ends the wait too: the threshold was fitted to the buffer with the smallest
+    // chunk, so the bytes short of a larger chunk, or those the headers cannot take, may keep it
+    // out of reach, and the producer waits for room that only playing makes.
     m_device->Restart();
     m_rebuffering = false;
     m_lastResume = Now();

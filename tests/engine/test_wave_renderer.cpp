@@ -255,6 +255,33 @@ TEST_F(PlaybackTest, StarvedBufferRebuffersAndASecondDryOutSoonAfterIsAnError) {
   renderer.Close();
 }
 
+// The start threshold can lie out of reach: here two headers of at most 1000 bytes take what the
+// device can queue, far short of 2000 ms. Once the buffer is full its producer can add nothing
+// until the device plays, so play must go on from what is queued.
+TEST_F(PlaybackTest, RebufferingEndsWhenTheBufferIsFullShortOfTheThreshold) {
+  setenv("TAVORO_AUDIO", "null", 1);
+  RecordingService service;
+  RawPcmPlayer node(&service, Pcm16(1, 8000), 64000);
+  RendererOnBuffer<ManualRenderer> wired(&node, 64000);
+  auto& renderer = wired.renderer;
+  auto& ring = wired.ring;
+  ASSERT_EQ(renderer.Open(Pcm16(1, 8000), 0), 0);
+  ASSERT_EQ(renderer.GetStartThreshold(), 32000u);
+  auto feed = [&](size_t bytes) { FeedSilence(ring, bytes); };
+  feed(4000);
+  ASSERT_EQ(renderer.Start(), 0);
+  ASSERT_TRUE(wired.WaitUntilNothingIsLent());
+  feed(100);
+  ASSERT_TRUE(service.WaitForEvent("state 6 0", 1));
+  renderer.now = 5000;
+  feed(8000);
+  EXPECT_EQ(service.Events().size(), 1u) << "room left: the wait goes on";
+  while (size_t room = ring.GetContiguousWritable()) feed(std::min<size_t>(room, 4000));
+  ASSERT_TRUE(service.WaitForEvent("state 2 0", 1)) << "still rebuffering on a full buffer";
+  renderer.Stop();
+  renderer.Close();
+}
+
 TEST_F(PlaybackTest, DryOutFortySecondsAfterResumeIsNoError) {
   setenv("TAVORO_AUDIO", "null", 1);
   RecordingService service;
