@@ -282,6 +282,36 @@ TEST_F(PlaybackTest, RebufferingEndsWhenTheBufferIsFullShortOfTheThreshold) {
   renderer.Close();
 }
 
+// A producer may stop inside a sample frame (it writes whatever fits), so the readable bytes can
+// end there too. The device takes whole frames: a span cut inside one would lose its tail and
+// play every later byte shifted (channels swapped, or noise). Every byte must come out in order.
+TEST_F(PlaybackTest, SpansEndingInsideASampleFramePlayEveryByteInOrder) {
+  auto capture = dir / "alsa.raw";
+  setenv("TAVORO_AUDIO", ("alsa:file:'" + capture.string() + "',raw").c_str(), 1);
+  RecordingService service;
+  RawPcmPlayer node(&service, Pcm16(2, 44100), 64000);
+  RendererOnBuffer<CWaveRenderer> wired(&node, 64000);
+  auto& renderer = wired.renderer;
+  auto& ring = wired.ring;
+  ASSERT_EQ(renderer.Open(Pcm16(2, 44100), 17), 0);
+  const std::vector<int16_t> input = Noise(14 * 4098 / 2);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());
+  ASSERT_EQ(renderer.Start(), 0);
+  for (size_t at = 0; at < input.size() * 2; at += 4098) {  // 4098: half a frame over a chunk
+    uint8_t* span = ring.ReserveWrite(4098);
+    ASSERT_NE(span, nullptr);
+    std::memcpy(span, bytes + at, 4098);
+    ring.CommitWrite(4098);
+  }
+  ring.SetEndOfData(true);
+  ASSERT_TRUE(wired.WaitUntilNothingIsLent());
+  renderer.Stop();
+  renderer.Close();
+  const auto played = Samples(ReadAll(capture));
+  ASSERT_GE(played.size(), input.size());
+  EXPECT_TRUE(std::equal(input.begin(), input.end(), played.begin()));
+}
+
 TEST_F(PlaybackTest, DryOutFortySecondsAfterResumeIsNoError) {
   setenv("TAVORO_AUDIO", "null", 1);
   RecordingService service;
