@@ -174,7 +174,7 @@ TEST_F(PlaybackTest, MissingDeviceGivesTheOpenErrorAndLeavesNoThread) {
     EXPECT_EQ(player.Open(WritePcm(std::vector<int16_t>(100))), kErrWaveOpenFailed);
   }
   EXPECT_EQ(service.Events(), std::vector<std::string>{"error -51"});
-  EXPECT_EQ(testsupport::ProcessThreadCount(), before);
+  EXPECT_EQ(testsupport::ThreadCountSettledAt(before), before);
 }
 
 void FeedSilence(CRingBuffer& ring, size_t bytes) {
