@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "framework/dc.h"
+#include "framework/pixel_rows.h"
 
 namespace framework {
 
 namespace {
-
-enum class Rop { Copy, And, Invert, Paint, NotCopy };
 
 bool RopOf(uint32_t code, Rop& rop) {
   switch (code) {
@@ -25,7 +24,6 @@ bool RopOf(uint32_t code, Rop& rop) {
 }
 
 constexpr QRgb kColorBits = 0x00FFFFFF;
-constexpr QRgb kOpaque = 0xFF000000;
 
 QRgb ToRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) & kColorBits; }
 
@@ -42,53 +40,6 @@ struct Conversion {
     return s;
   }
 };
-
-template <Rop rop>
-inline QRgb Combine(QRgb d, QRgb s) {
-  if constexpr (rop == Rop::Copy) return s | kOpaque;
-  else if constexpr (rop == Rop::And) return (d & s) | kOpaque;
-  else if constexpr (rop == Rop::Invert) return (d ^ s) | kOpaque;
-  else if constexpr (rop == Rop::Paint) return (d | s) | kOpaque;
-  else return (~s & kColorBits) | kOpaque;
-}
-
-// Four pixels at a time (GCC and Clang vector types), so that a faceplate blit runs near the
-// speed of a copy; the rest one by one.
-using Pixels4 = uint32_t __attribute__((vector_size(16)));
-
-template <Rop rop>
-inline Pixels4 Combine4(Pixels4 d, Pixels4 s) {
-  const Pixels4 colorBits = Pixels4{} + kColorBits, opaque = Pixels4{} + kOpaque;
-  if constexpr (rop == Rop::Copy) return s | opaque;
-  else if constexpr (rop == Rop::And) return (d & s) | opaque;
-  else if constexpr (rop == Rop::Invert) return (d ^ s) | opaque;
-  else if constexpr (rop == Rop::Paint) return (d | s) | opaque;
-  else return (~s & colorBits) | opaque;
-}
-
-// Combines one row of converted source values into the target row (the two do not overlap).
-template <Rop rop>
-void CombineRow(QRgb* __restrict target, const QRgb* __restrict source, int count) {
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    Pixels4 d, s;
-    std::memcpy(&d, target + i, sizeof d);
-    std::memcpy(&s, source + i, sizeof s);
-    d = Combine4<rop>(d, s);
-    std::memcpy(target + i, &d, sizeof d);
-  }
-  for (; i < count; ++i) target[i] = Combine<rop>(target[i], source[i]);
-}
-
-void CombineRow(Rop rop, QRgb* target, const QRgb* source, int count) {
-  switch (rop) {
-    case Rop::Copy: return CombineRow<Rop::Copy>(target, source, count);
-    case Rop::And: return CombineRow<Rop::And>(target, source, count);
-    case Rop::Invert: return CombineRow<Rop::Invert>(target, source, count);
-    case Rop::Paint: return CombineRow<Rop::Paint>(target, source, count);
-    case Rop::NotCopy: return CombineRow<Rop::NotCopy>(target, source, count);
-  }
-}
 
 CRect Intersect(const CRect& a, const CRect& b) {
   return CRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
@@ -156,25 +107,6 @@ bool CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, 
   Drew();
   return true;
 }
-
-namespace {
-
-// target = ((target ^ source) & mask) ^ source, four pixels at a time.
-void MaskRow(QRgb* __restrict target, const QRgb* __restrict source, const QRgb* __restrict mask, int count) {
-  int i = 0;
-  const Pixels4 opaque = Pixels4{} + kOpaque;
-  for (; i + 4 <= count; i += 4) {
-    Pixels4 d, s, m;
-    std::memcpy(&d, target + i, sizeof d);
-    std::memcpy(&s, source + i, sizeof s);
-    std::memcpy(&m, mask + i, sizeof m);
-    d = (((d ^ s) & m) ^ s) | opaque;
-    std::memcpy(target + i, &d, sizeof d);
-  }
-  for (; i < count; ++i) target[i] = (((target[i] ^ source[i]) & mask[i]) ^ source[i]) | kOpaque;
-}
-
-}  // namespace
 
 bool CDC::MaskedBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, CDC* mask, int maskX,
                     int maskY) {
@@ -250,7 +182,7 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sourc
       }
       QRgb value = qRgb((r + n / 2) / n, (g + n / 2) / n, (b + n / 2) / n) & kColorBits;
       if (TargetIsMonochrome()) value = qRed(value) + qGreen(value) + qBlue(value) >= 3 * 128 ? kColorBits : 0;
-      CombineRow(rop, out + tx, &value, 1);
+      out[tx] = CombinePixel(rop, out[tx], value);
     }
   }
   Drew();
