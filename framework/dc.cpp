@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "framework/image_rows.h"
 #include "framework/sys_colors.h"
 #include "framework/wnd.h"
 
@@ -109,10 +110,8 @@ bool CDC::FillPixels(const CRect& area, COLORREF color) {
   if (m_target->format() != QImage::Format_RGB32) return false;
   if (area.IsRectEmpty()) return true;
   const QRgb value = ToQColor(color).rgb();
-  const auto stride = static_cast<size_t>(m_target->bytesPerLine());
-  uchar* bits = m_target->bits();
-  for (int y = area.top; y < area.bottom; ++y)
-    std::fill_n(reinterpret_cast<QRgb*>(bits + stride * static_cast<size_t>(y)) + area.left, area.Width(), value);
+  const ImageRows rows(*m_target);
+  for (int y = area.top; y < area.bottom; ++y) std::fill_n(rows[y] + area.left, area.Width(), value);
   return true;
 }
 

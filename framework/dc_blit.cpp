@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/dc.h"
+#include "framework/image_rows.h"
 #include "framework/pixel_rows.h"
 
 namespace framework {
@@ -86,11 +87,13 @@ bool CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, 
   // bytes themselves.
   const bool plainCopy = rop == Rop::Copy && convert.kind == Conversion::None && !sameImage &&
                          from.format() == QImage::Format_RGB32 && m_target->format() == QImage::Format_RGB32;
+  const ImageRows targetRows(*m_target);
+  const ConstImageRows sourceRows(from);
   for (int i = 0; i < area.Height(); ++i) {
     int ty = backwards ? area.bottom - 1 - i : area.top + i;
-    const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(ty + dy)) + area.left + dx;
+    const QRgb* in = sourceRows[ty + dy] + area.left + dx;
     if (plainCopy) {
-      std::memcpy(reinterpret_cast<QRgb*>(m_target->scanLine(ty)) + area.left, in, static_cast<size_t>(count) * sizeof(QRgb));
+      std::memcpy(targetRows[ty] + area.left, in, static_cast<size_t>(count) * sizeof(QRgb));
       continue;
     }
     const QRgb* values = in;
@@ -101,8 +104,7 @@ bool CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, 
       std::copy(in, in + count, row.begin());
       values = row.data();
     }
-    auto* out = reinterpret_cast<QRgb*>(m_target->scanLine(ty)) + area.left;
-    CombineRow(rop, out, values, count);
+    CombineRow(rop, targetRows[ty] + area.left, values, count);
   }
   Drew();
   return true;
@@ -123,9 +125,11 @@ bool CDC::MaskedBlt(int x, int y, int width, int height, CDC* source, int source
   bool sourceCopy = convertSource.kind != Conversion::None || source->m_target == m_target;
   bool maskCopy = convertMask.kind != Conversion::None || mask->m_target == m_target;
   std::vector<QRgb> sourceRow(sourceCopy ? static_cast<size_t>(count) : 0), maskRow(maskCopy ? static_cast<size_t>(count) : 0);
+  const ImageRows targetRows(*m_target);
+  const ConstImageRows sourceRows(from), maskRows(masks);
   for (int ty = area.top; ty < area.bottom; ++ty) {
-    const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(ty + sourceY - y)) + area.left + sourceX - x;
-    const auto* m = reinterpret_cast<const QRgb*>(masks.constScanLine(ty + maskY - y)) + area.left + maskX - x;
+    const QRgb* in = sourceRows[ty + sourceY - y] + area.left + sourceX - x;
+    const QRgb* m = maskRows[ty + maskY - y] + area.left + maskX - x;
     if (sourceCopy) {
       for (int k = 0; k < count; ++k) sourceRow[static_cast<size_t>(k)] = convertSource(in[k]);
       in = sourceRow.data();
@@ -134,7 +138,7 @@ bool CDC::MaskedBlt(int x, int y, int width, int height, CDC* source, int source
       for (int k = 0; k < count; ++k) maskRow[static_cast<size_t>(k)] = convertMask(m[k]);
       m = maskRow.data();
     }
-    MaskRow(reinterpret_cast<QRgb*>(m_target->scanLine(ty)) + area.left, in, m, count);
+    MaskRow(targetRows[ty] + area.left, in, m, count);
   }
   Drew();
   return true;

@@ -7,6 +7,7 @@
 
 #include "framework/dc.h"
 #include "framework/font_text_cache.h"
+#include "framework/image_rows.h"
 #include "framework/text_lines.h"
 
 namespace framework {
@@ -80,19 +81,21 @@ class LinePainter {
   void Fill(const CRect& rect, COLORREF colour) {
     const QRgb value = ToQColor(colour).rgb();
     const int left = std::max(rect.left, m_bounds.left), right = std::min(rect.right, m_bounds.right);
-    for (int y = std::max(rect.top, m_bounds.top); y < std::min(rect.bottom, m_bounds.bottom) && left < right; ++y)
-      std::fill_n(reinterpret_cast<QRgb*>(m_image.scanLine(y)) + left, right - left, value);
+    if (left >= right) return;
+    const ImageRows rows(m_image);
+    for (int y = std::max(rect.top, m_bounds.top); y < std::min(rect.bottom, m_bounds.bottom); ++y)
+      std::fill_n(rows[y] + left, right - left, value);
   }
 
   void Set(const TextPixels& pixels, int x, int y) {
     const QRgb value = ToQColor(m_text).rgb();
+    const ImageRows rows(m_image);
     for (const TextPixels::Run& run : pixels.runs) {
       const int64_t row = int64_t{y} + run.y;
       if (row < m_bounds.top || row >= m_bounds.bottom) continue;
       const int64_t left = std::max<int64_t>(int64_t{x} + run.left, m_bounds.left);
       const int64_t right = std::min<int64_t>(int64_t{x} + run.right, m_bounds.right);
-      if (left < right)
-        std::fill_n(reinterpret_cast<QRgb*>(m_image.scanLine(static_cast<int>(row))) + left, right - left, value);
+      if (left < right) std::fill_n(rows[static_cast<int>(row)] + left, right - left, value);
     }
   }
 
