@@ -22,11 +22,16 @@ constexpr QRgb kSet = 0xFFFFFFFF;
 }  // namespace
 
 FontTextCache::FontTextCache(const QFont& font, int ascent, int cellHeight)
-    : m_font(font), m_ascent(ascent), m_cellHeight(cellHeight), m_metrics(font) {}
+    : m_font(font), m_ascent(ascent), m_cellHeight(cellHeight) {}
+
+const QFontMetrics& FontTextCache::MetricsLocked() {
+  if (!m_metrics) m_metrics.emplace(m_font);
+  return *m_metrics;
+}
 
 int FontTextCache::WidthLocked(const std::string& text) {
   if (auto found = m_widths.find(text); found != m_widths.end()) return found->second;
-  const int width = m_metrics.horizontalAdvance(ToQString(text));
+  const int width = MetricsLocked().horizontalAdvance(ToQString(text));
   MakeRoom(m_widths, kMostWidths);
   m_widths.emplace(text, width);
   return width;
@@ -43,7 +48,7 @@ std::string FontTextCache::Elided(const std::string& text, bool middle, int widt
   key += std::to_string(width);
   platform::ScopedLock lock(m_lock);
   if (auto found = m_elided.find(key); found != m_elided.end()) return found->second;
-  std::string elided = m_metrics.elidedText(ToQString(text), middle ? Qt::ElideMiddle : Qt::ElideRight, width).toStdString();
+  std::string elided = MetricsLocked().elidedText(ToQString(text), middle ? Qt::ElideMiddle : Qt::ElideRight, width).toStdString();
   MakeRoom(m_elided, kMostElided);
   m_elided.emplace(std::move(key), elided);
   return elided;
@@ -52,7 +57,8 @@ std::string FontTextCache::Elided(const std::string& text, bool middle, int widt
 FontTextMetrics FontTextCache::Metrics() {
   platform::ScopedLock lock(m_lock);
   if (!m_metricsMade) {
-    m_fontMetrics = FontTextMetrics{std::max(m_metrics.leading(), 0), m_metrics.averageCharWidth(), m_metrics.maxWidth()};
+    const QFontMetrics& metrics = MetricsLocked();
+    m_fontMetrics = FontTextMetrics{std::max(metrics.leading(), 0), metrics.averageCharWidth(), metrics.maxWidth()};
     m_metricsMade = true;
   }
   return m_fontMetrics;

@@ -16,6 +16,7 @@
 #include <QFontMetrics>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -68,6 +69,8 @@ class FontTextCache {
     bool seen = false;  // drawn once; the next drawing keeps its pixels
     std::shared_ptr<const TextPixels> pixels;
   };
+  // Made on first use: most default fonts of contexts are only handed back, never measured.
+  const QFontMetrics& MetricsLocked() REQUIRES(m_lock);
   int WidthLocked(const std::string& text) REQUIRES(m_lock);
   std::shared_ptr<const TextPixels> Render(const std::string& text) REQUIRES(m_lock);
 
@@ -75,7 +78,7 @@ class FontTextCache {
   const int m_ascent;
   const int m_cellHeight;
   platform::CriticalSection m_lock;
-  QFontMetrics m_metrics GUARDED_BY(m_lock);
+  std::optional<QFontMetrics> m_metrics GUARDED_BY(m_lock);
   std::unordered_map<std::string, int> m_widths GUARDED_BY(m_lock);
   std::unordered_map<std::string, std::string> m_elided GUARDED_BY(m_lock);
   std::unordered_map<std::string, Drawn> m_drawn GUARDED_BY(m_lock);
