@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
