@@ -24,13 +24,23 @@ using Lines = std::vector<std::string>;
 inline std::string Python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 inline std::string ServerScript() { return (fs::path(TAVORO_TEST_DATA) / ".." / "support" / "delivery_server.py").string(); }
 
+// This process's own folder: a folder left by an earlier process with the same id is emptied
+// first (the server's logs are appended to), and the folder goes when the process ends.
 inline fs::path TempDir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("qvwire_tests_" + std::to_string(getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
+  struct Folder {
+    fs::path path = fs::temp_directory_path() / ("qvwire_tests_" + std::to_string(getpid()));
+    Folder() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+      fs::create_directories(path);
+    }
+    ~Folder() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder;
+  return folder.path;
 }
 
 struct RunResult {
