@@ -60,6 +60,7 @@ int CWaveRenderer::Open(const CMediaFormat& format, int headerCount) {
 
   platform::ScopedLock lock(m_lock);
   m_bytesPerSample = format.GetBytesPerSample();
+  m_frameBytes = std::max<uint32_t>(1, format.GetBytesPerSample() * format.GetChannels());
   m_skipBytes = 0;
   m_primed = false;
   m_started = false;
@@ -244,7 +245,16 @@ void CWaveRenderer::RunPump(Reports& reports) {
     if (available < m_minimumChunk && !m_input->IsEndOfData() && available + 178u < m_bytesToEnd) break;
     if (!m_device->HasFreeHeader()) break;
     uint32_t chunk = std::min(static_cast<uint32_t>(m_input->GetContiguousReadable()), m_maximumChunk);
-    if (m_skipBytes) chunk = std::min(chunk, m_skipBytes);
+    if (m_skipBytes) {
+      chunk = std::min(chunk, m_skipBytes);
+    } else {
+      // The device plays whole sample frames only. A buffer whose pieces are not (a block queue
+      // filled from the network) ends a piece with part of a frame: that frame is read across
+      // the pieces; only the stream's very last bytes may be a part, and go as they are.
+      chunk -= chunk % m_frameBytes;
+      if (chunk == 0 && available >= m_frameBytes) chunk = m_frameBytes;
+      else if (chunk == 0 && m_input->IsEndOfData()) chunk = static_cast<uint32_t>(m_input->GetContiguousReadable());
+    }
     if (chunk == 0) break;
     uint8_t* span = m_input->ReserveRead(chunk);
     if (!span) break;

@@ -38,12 +38,15 @@ struct RunResult {
   int status = -1;
 };
 
-// Runs a program to its end (each line within timeoutMs) and returns its output and exit status.
+// Runs a program to its end (each line within timeoutMs, else it is killed) and returns its output
+// and exit status.
 inline RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, int timeoutMs = 20000) {
   testsupport::ChildProcess child(program, arguments);
   RunResult run;
   std::string line;
   while (child.ReadLine(line, timeoutMs)) run.lines.push_back(line);
+  // A program that went silent without ending is ended, so that the run keeps its bound.
+  if (child.TimedOut()) child.Kill();
   int status = child.Wait();
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
