@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -50,6 +53,16 @@ inline RunResult RunProgram(const std::string& program, const std::vector<std::s
   int status = child.Wait();
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// The PCM frames of a WAV file (the bytes after the "data" header).
+inline std::vector<uint8_t> WavData(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string marker = "data";
+  auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+  if (at == bytes.end() || bytes.end() - at < 8) return {};
+  return std::vector<uint8_t>(at + 8, bytes.end());
 }
 
 // The delivery server with the given scripts; its three ports.

@@ -23,16 +23,6 @@ std::string Mediaconv() { return tavoro_sibling_program("mediaconv"); }
 std::string Trackgen() { return tavoro_sibling_program("trackgen"); }
 std::string WelcomeTrack() { return (fs::path(TAVORO_TEST_DATA) / ".." / ".." / "resources" / "Welcome.qv1").string(); }
 
-// The PCM frames of a WAV file (the bytes after the "data" header).
-std::vector<uint8_t> WavData(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string marker = "data";
-  auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
-  if (at == bytes.end() || bytes.end() - at < 8) return {};
-  return std::vector<uint8_t>(at + 8, bytes.end());
-}
-
 // The local decode of the Welcome track, made once.
 const std::vector<uint8_t>& LocalDecode() {
   static const std::vector<uint8_t> pcm = [] {

@@ -151,16 +151,6 @@ std::vector<uint8_t> MadeUpMedia(size_t size) {
   return bytes;
 }
 
-// The bytes after a WAV file's "data" header.
-std::vector<uint8_t> WavData(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string marker = "data";
-  auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
-  if (at == bytes.end() || bytes.end() - at < 8) return {};
-  return std::vector<uint8_t>(at + 8, bytes.end());
-}
-
 class ServerTrackTest : public ::testing::Test {
  protected:
   void SetUp() override {
