@@ -371,11 +371,17 @@ int CPlayerEngine::TryAlternateProtocol() {
 }
 
 std::string CPlayerEngine::AlternateLocator(const media::songlist_entry& entry) {
-  // The entry's HTTP form of the same track travels in its blob field; anything that is not an
-  // HTTP locator offers no rollover.
+  // The entry's HTTP form of the same track travels in its blob field: "http://" for a stream,
+  // "dhttp://" for a download. Anything else offers no rollover.
   if (entry.blob_count == 0) return {};
   const std::string text(entry.blob, strnlen(entry.blob, sizeof entry.blob));
-  return foundation::GetUrlScheme(text) == foundation::kSchemeProxyStream ? text : std::string();
+  const int scheme = foundation::GetUrlScheme(text);
+  return scheme == foundation::kSchemeProxyStream || scheme == foundation::kSchemeProxyDownload ? text : std::string();
+}
+
+std::string CPlayerEngine::EntryLocator(const media::songlist_entry& entry, bool overHttp) {
+  const std::string alternate = overHttp ? AlternateLocator(entry) : std::string();
+  return alternate.empty() ? std::string(entry.path, strnlen(entry.path, sizeof entry.path)) : alternate;
 }
 
 void CPlayerEngine::RestoreProtocol() {

@@ -80,6 +80,9 @@ class CPlayerEngine {
   int TryAlternateProtocol();
   // The HTTP locator of a play-list entry for the rollover; empty when it offers none.
   static std::string AlternateLocator(const media::songlist_entry& entry);
+  // What an entry opens: over the HTTP path ("Use Proxy" 1) its HTTP locator when it has one,
+  // else its own path or locator.
+  static std::string EntryLocator(const media::songlist_entry& entry, bool overHttp);
   void RestoreProtocol();
   int OfferPendingDownload();
   // Asks "Resume Download?" with string stringId (the pending-download text for 0), unless the

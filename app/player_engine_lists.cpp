@@ -112,7 +112,7 @@ int CPlayerEngine::PlayListEntry(media::CSongList* list, int index) {
     if (!settings) return engine::kErrFileOpenFailed;
     if (settings->GetUseProxy() == 1) {
       m_rolloverAllowed = false;
-      result = OpenFile(entry.path, 1);
+      result = OpenFile(EntryLocator(entry, true), 1);
     } else {
       m_rolloverAllowed = true;
       result = OpenFile(entry.path, 1);
@@ -147,8 +147,9 @@ int CPlayerEngine::OpenListEntry(int index, bool* download) {
   m_playList->GetEntry(index, entry);
   *download = IsDownloadEntry(entry);
   CPlayerSettings* settings = Settings();
-  m_rolloverAllowed = !(settings && settings->GetUseProxy() == 1);
-  const int result = OpenFile(entry.path, 1);
+  const bool overHttp = settings && settings->GetUseProxy() == 1;
+  m_rolloverAllowed = !overHttp;
+  const int result = OpenFile(EntryLocator(entry, overHttp), 1);
   RedrawStepRows();
   Invalidate();
   return result;

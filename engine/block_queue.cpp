@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/media_element.h"
 
@@ -18,6 +19,8 @@ void CBlockQueue::Reset() {
   m_writeBlock.reset();
   m_readIndex = m_readOffset = m_savedIndex = m_savedOffset = 0;
   m_lastReservation = m_commitOffset = m_queued = m_reserved = m_largest = 0;
+  m_sideCopies.clear();
+  m_reservedTotal = m_releasedTotal = 0;
   m_writeReserved = false;
   m_openReads = 0;
   m_endOfData = false;
@@ -137,20 +140,23 @@ uint8_t* CBlockQueue::ReserveRead(size_t n) {
     granted = m_blocks[m_readIndex]->GetData() + m_readOffset;
     m_readOffset += n;
   } else {
-    if (!GrowSideBuffer(n)) return nullptr;
+    std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[n]);
+    if (!copy) return nullptr;
     size_t copied = 0;
     while (copied < n) {
       size_t take = std::min(ContiguousReadableLocked(), n - copied);
-      std::memcpy(m_side.get() + copied, m_blocks[m_readIndex]->GetData() + m_readOffset, take);
+      std::memcpy(copy.get() + copied, m_blocks[m_readIndex]->GetData() + m_readOffset, take);
       copied += take;
       m_readOffset += take;
     }
-    granted = m_side.get();
+    granted = copy.get();
+    m_sideCopies.push_back({m_reservedTotal + n, std::move(copy)});
   }
   m_savedIndex = savedIndex;
   m_savedOffset = savedOffset;
   m_lastReservation = n;
   m_reserved += n;
+  m_reservedTotal += n;
   ++m_openReads;
   return granted;
 }
@@ -160,7 +166,10 @@ void CBlockQueue::CancelRead() {
   if (m_openReads <= 0) return;
   m_readIndex = m_savedIndex;
   m_readOffset = m_savedOffset;
-  m_reserved -= std::min(m_reserved, m_lastReservation);
+  const size_t cancelled = std::min(m_reserved, m_lastReservation);
+  m_reserved -= cancelled;
+  m_reservedTotal -= cancelled;
+  if (!m_sideCopies.empty() && m_sideCopies.back().end > m_reservedTotal) m_sideCopies.pop_back();
   m_lastReservation = 0;
   --m_openReads;
 }
@@ -183,6 +192,8 @@ void CBlockQueue::CommitRead(size_t n) {
     }
     m_queued -= n;
     m_reserved -= n;
+    m_releasedTotal += n;
+    while (!m_sideCopies.empty() && m_sideCopies.front().end <= m_releasedTotal) m_sideCopies.pop_front();
     --m_openReads;
   }
   if (n > 0 && !DeliverSpaceAvailable()) return;

@@ -1,7 +1,8 @@
 #pragma once
 // The ring-buffer interface over a list of blocks instead of one byte area: a write
 // reservation of n bytes gets a fresh block of exactly n bytes, reads run across block
-// boundaries (a span that crosses one is copied into the side buffer), a packet receiver may
+// boundaries (a span that crosses one is copied into a side copy of its own, kept until that
+// span is committed or cancelled, since a consumer may hold several spans), a packet receiver may
 // append whole blocks and a consumer may take whole blocks. It holds up to its size + 2 bytes.
 //
 // Threads and notifications as for CRingBuffer (SetEndOfData and TakeBlock notify after the
@@ -9,6 +10,7 @@
 // decode thread reads. A consumer keeps one read reservation open at a time (reserve, then
 // commit or cancel) and either reads or takes blocks, not both.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 
@@ -57,6 +59,13 @@ class CBlockQueue : public CRingBuffer {
   void PopHeadLocked() REQUIRES(m_lock);
   bool IsEmptyLocked() const REQUIRES(m_lock) { return m_queued == 0; }
 
+  // The copy handed out for a span that crosses blocks, kept until the span is released: the
+  // span ends at that many bytes reserved in all.
+  struct SideCopy {
+    uint64_t end;
+    std::unique_ptr<uint8_t[]> data;
+  };
+
   // Guarded by m_lock.
   std::deque<std::shared_ptr<CQueueBlock>> m_blocks GUARDED_BY(m_lock);
   std::shared_ptr<CQueueBlock> m_writeBlock GUARDED_BY(m_lock);
@@ -69,6 +78,9 @@ class CBlockQueue : public CRingBuffer {
   size_t m_queued GUARDED_BY(m_lock) = 0;        // bytes in the list not yet released, reserved ones included
   size_t m_reserved GUARDED_BY(m_lock) = 0;      // bytes reserved for reading and not yet released
   size_t m_largest GUARDED_BY(m_lock) = 0;
+  std::deque<SideCopy> m_sideCopies GUARDED_BY(m_lock);
+  uint64_t m_reservedTotal GUARDED_BY(m_lock) = 0;   // bytes ever reserved for reading, less cancels
+  uint64_t m_releasedTotal GUARDED_BY(m_lock) = 0;   // bytes ever committed
 };
 
 }  // namespace engine

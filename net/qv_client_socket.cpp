@@ -386,14 +386,20 @@ void CQVClientSocket::OnClose(int) {
     m_owner->OnError(net::kErrFrontEnd);
     return;
   }
-  const bool cutOff = m_state != kStateStopped && !m_sessionOver && !m_userStopped && m_connectFrameSent;
-  if (cutOff) {
+  OnSessionLost();
+  // After a frame that made no sense the engine's wait still has to end the track.
+  if (m_badFrame) m_owner->SetWaitingForServer(1);
+}
+
+void CQVClientSocket::OnSessionLost() {
+  const bool underWay = m_state != kStateStopped && !m_sessionOver && !m_userStopped && m_connectFrameSent;
+  if (underWay) {
     CutOff();
     return;
   }
+  m_sessionOver = true;
+  StopMediaWatch();
   m_owner->OnServerIdle();
-  // After a frame that made no sense the engine's wait still has to end the track.
-  if (m_badFrame) m_owner->SetWaitingForServer(1);
 }
 
 // ---- The receiver
@@ -676,12 +682,14 @@ void CQVClientSocket::HandleError(std::span<const uint8_t> payload) {
   QvsError message;
   if (!DecodeError(payload, message)) return;
   const uint32_t code = message.code;
-  m_sessionOver = true;
-  StopMediaWatch();
   if (code == 17) {
-    m_owner->OnServerIdle();
+    // The server let the session go: no status text of its own, and nothing more will come, so
+    // it ends as a connection that closes does (the player's wait would never end otherwise).
+    OnSessionLost();
     return;
   }
+  m_sessionOver = true;
+  StopMediaWatch();
   const int error = MapServerError(code);
   if (error == net::kErrUnknownServerStatus) {
     const int shown = static_cast<int>(std::min(message.text.size(), kQvServerTextLimit));

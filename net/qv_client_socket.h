@@ -175,6 +175,9 @@ class CQVClientSocket : public CQVSocket {
   void StopMediaWatch();
   bool StreamWanted() const;
   void CutOff();
+  // The server is gone without an error of its own (the connection ended, or it went idle): a
+  // session still under way is cut off; otherwise the connection only counts as lost.
+  void OnSessionLost();
 
   // Set at construction.
   CQVClientOwner* const m_owner;

@@ -192,8 +192,8 @@ void CServerTrackPlayer::OnElementStarted(engine::CMediaElement* element) {
   if (!element) return;
   if (m_net && element == m_net.get()) {
     if (!m_decoderBuilt) BuildDecoderChain();
-    StartDecoding();
-    if (m_owner) m_owner->OnMediaPlaying(this);
+    // An output that could not open has told its error and stopped the chain: nothing more.
+    if (StartDecoding() && m_owner) m_owner->OnMediaPlaying(this);
     return;
   }
   if (m_decoder && element == m_decoder.get()) OpenOutputFromDecoder();
@@ -228,8 +228,8 @@ void CServerTrackPlayer::BuildDecoderChain() {
   }
 }
 
-void CServerTrackPlayer::StartDecoding() {
-  if (!m_net) return;
+bool CServerTrackPlayer::StartDecoding() {
+  if (!m_net) return false;
   const uint32_t start = m_net->GetStartPosition();
   const uint32_t duration = static_cast<uint32_t>(std::max(0, m_net->GetDuration()));
   // What the decode thread needs of the stream is taken here, before the decoder starts: the
@@ -241,10 +241,11 @@ void CServerTrackPlayer::StartDecoding() {
     m_decoder->SetStartTime(0);
     m_decoder->SetEndTime(duration > start ? duration - start : 0);
     m_decoder->Start();
-    return;
+    return true;
   }
   // Linear PCM: the output reads the queue as the stream's own format.
-  if (!m_renderer || m_outputOpen) return;
+  if (!m_renderer) return false;
+  if (m_outputOpen) return true;
   engine::CMediaFormat format;
   GetCurrentSongFileInfo(&format);
   format.UseRequestedRate();
@@ -252,11 +253,13 @@ void CServerTrackPlayer::StartDecoding() {
   m_renderer->SetStartTime(start);
   const int result = m_renderer->Open(format, 2 * 8 + 8);
   if (result != engine::kEngineOk) {
+    // The renderer has told the owner why; the rest of the chain stops without a word.
     StopChain(true);
-    return;
+    return false;
   }
   m_outputOpen = true;
   CueElement(false);
+  return true;
 }
 
 void CServerTrackPlayer::OpenOutputFromDecoder() {

@@ -92,8 +92,9 @@ class CServerTrackPlayer : public media::CLocalPlayer {
   int Connect(bool reconnect);
   // Makes the decoder (unless linear PCM) and links the chain, once per open.
   void BuildDecoderChain();
-  // The source's first media: the decoder runs (or, for linear PCM, the output opens).
-  void StartDecoding();
+  // The source's first media: the decoder runs (or, for linear PCM, the output opens). False
+  // when the chain could not start (the output did not open, and the chain was stopped).
+  bool StartDecoding();
   // The decoder told its output format: open the output.
   void OpenOutputFromDecoder();
   // Cued elements: the output starts once source and decoder both are.

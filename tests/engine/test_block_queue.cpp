@@ -74,6 +74,28 @@ TEST(BlockQueue, AReadAcrossThreeBlocksComesInOrder) {
   EXPECT_EQ(queue.GetLargestBlock(), 4u);
 }
 
+TEST(BlockQueue, SpansAcrossBlocksHeldTogetherKeepTheirOwnBytes) {
+  // An output holds several spans at once (one per device buffer) and releases them in order.
+  CBlockQueue queue(100, nullptr, nullptr);
+  for (const char* piece : {"ab", "cdef", "gh", "ijkl", "mn"}) ASSERT_TRUE(Put(queue, piece));
+  uint8_t* first = queue.ReserveRead(4);   // "ab" + "cd"
+  uint8_t* second = queue.ReserveRead(4);  // "ef" + "gh"
+  uint8_t* third = queue.ReserveRead(4);   // "ijkl", inside one block
+  ASSERT_TRUE(first && second && third);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(first), 4), "abcd");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(second), 4), "efgh");
+  // A fourth that is cancelled again leaves the others as they were.
+  uint8_t* cancelled = queue.ReserveRead(2);
+  ASSERT_NE(cancelled, nullptr);
+  queue.CancelRead();
+  queue.CommitRead(4);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(second), 4), "efgh");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(third), 4), "ijkl");
+  queue.CommitRead(4);
+  queue.CommitRead(4);
+  EXPECT_EQ(Read(queue, 2), "mn");
+}
+
 TEST(BlockQueue, ReadsNeedUnreservedBytes) {
   CBlockQueue queue(100, nullptr, nullptr);
   Put(queue, "abcdef");

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -48,15 +51,28 @@ struct RunResult {
   int status = -1;
 };
 
-// Runs a program to its end (each line within timeoutMs) and returns its output and exit status.
+// Runs a program to its end (each line within timeoutMs, else it is killed) and returns its output
+// and exit status.
 inline RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, int timeoutMs = 20000) {
   testsupport::ChildProcess child(program, arguments);
   RunResult run;
   std::string line;
   while (child.ReadLine(line, timeoutMs)) run.lines.push_back(line);
+  // A program that went silent without ending is ended, so that the run keeps its bound.
+  if (child.TimedOut()) child.Kill();
   int status = child.Wait();
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// The PCM frames of a WAV file (the bytes after the "data" header).
+inline std::vector<uint8_t> WavData(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string marker = "data";
+  auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+  if (at == bytes.end() || bytes.end() - at < 8) return {};
+  return std::vector<uint8_t>(at + 8, bytes.end());
 }
 
 // The delivery server with the given scripts; its three ports.

@@ -20,17 +20,8 @@ using namespace nettest;
 
 std::string Netplay() { return tavoro_sibling_program("netplay"); }
 std::string Mediaconv() { return tavoro_sibling_program("mediaconv"); }
+std::string Trackgen() { return tavoro_sibling_program("trackgen"); }
 std::string WelcomeTrack() { return (fs::path(TAVORO_TEST_DATA) / ".." / ".." / "resources" / "Welcome.qv1").string(); }
-
-// The PCM frames of a WAV file (the bytes after the "data" header).
-std::vector<uint8_t> WavData(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string marker = "data";
-  auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
-  if (at == bytes.end() || bytes.end() - at < 8) return {};
-  return std::vector<uint8_t>(at + 8, bytes.end());
-}
 
 // The local decode of the Welcome track, made once.
 const std::vector<uint8_t>& LocalDecode() {
@@ -41,6 +32,21 @@ const std::vector<uint8_t>& LocalDecode() {
     return WavData(out);
   }();
   return pcm;
+}
+
+// A track file of one song file of the test data, made by trackgen, and its local decode.
+struct SongTrack {
+  std::string file;
+  std::vector<uint8_t> local;
+};
+SongTrack MakeSongTrack(const std::string& name, const std::string& song) {
+  SongTrack track;
+  track.file = (TempDir() / (name + ".qv1")).string();
+  EXPECT_EQ(RunProgram(Trackgen(), {"--song", std::string(TAVORO_TEST_DATA) + "/" + song, track.file}).status, 0);
+  const fs::path wav = TempDir() / (name + "_local.wav");
+  EXPECT_EQ(RunProgram(Mediaconv(), {"--native", track.file, wav.string()}).status, 0);
+  track.local = WavData(wav);
+  return track;
 }
 
 bool Contains(const Lines& lines, const std::string& line) {
@@ -97,6 +103,31 @@ TEST_F(NetplayTest, StreamEqualsTheLocalDecodeOnEveryRoad) {
   }
 }
 
+// Over TCP the stream starts with the song file's first frame, as the local decode does, so every
+// codec's output is the same to the last sample (AC-3's dither too: both decodes start it at the
+// same frame). Seeks are left out: a stream begun elsewhere starts its decoder elsewhere.
+TEST_F(NetplayTest, EveryCodecStreamsAsItsLocalDecode) {
+  struct Codec {
+    const char* name;
+    const char* song;
+  };
+  for (const Codec& codec : {Codec{"aac", "aac/sweep_stereo_44100.aac"}, Codec{"mp3", "mp3file/cbr_m1_44k_128.mp3"},
+                             Codec{"ac3", "ac3/stereo_44k_192k.ac3"}}) {
+    SCOPED_TRACE(codec.name);
+    const SongTrack track = MakeSongTrack(std::string("tcp_") + codec.name, codec.song);
+    ASSERT_FALSE(track.local.empty());
+    // Frames of 1000 bytes: the codec frames straddle the media frames and the queue's blocks.
+    DeliveryServer server({"--track", track.file, "--codec-config", "--frame-bytes", "1000"});
+    ASSERT_NE(server.delivery, 0);
+    RunResult run = Play({"--set", "Protocol=0", "qvv://127.0.0.1:" + server.Delivery() + "/1/song"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(Contains(run.lines, "finished"));
+    const std::vector<uint8_t> streamed = Output();
+    EXPECT_EQ(streamed.size(), track.local.size());
+    EXPECT_TRUE(streamed == track.local);
+  }
+}
+
 TEST_F(NetplayTest, EachServerFaultEndsWithItsCode) {
   struct Fault {
     std::vector<std::string> script;
@@ -126,6 +157,11 @@ TEST_F(NetplayTest, EachServerFaultEndsWithItsCode) {
       {{"--drop-after-type", "0x1002"}, false, "error -49"},
       {{"--drop-after", "5"}, false, "error -49"},
       {{"--status", "14"}, false, "error -33"},
+      {{"--status", "14", "--status-after-type", "0x100A"}, false, "error -33"},
+      // The server gone idle with the session under way: as a connection that ends.
+      {{"--status", "17"}, false, "error -49"},
+      {{"--status", "17", "--status-after-type", "0x1002"}, false, "error -49"},
+      {{"--status", "17", "--status-after-type", "0x100A"}, false, "error -49"},
       {{"--status", "19"}, false, "error -49"},
       {{"--status", "29"}, false, "error -31"},
   };
@@ -182,6 +218,8 @@ TEST_F(NetplayTest, StreamsThatArriveOddlyStillPlayWhole) {
       // Frames larger than the 5000-byte queue of 20 kbit/s and 2000 ms are taken in pieces.
       {"65528-byte frames", {"--frame-bytes", "65528"}},
       {"the front end dribbles", {"--segment", "3"}},
+      // Idle once everything was sent: nothing is due, the track plays out.
+      {"idle after the end", {"--status", "17", "--status-at-end"}},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.name);

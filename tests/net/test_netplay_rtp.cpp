@@ -27,13 +27,9 @@ std::string Mediaconv() { return tavoro_sibling_program("mediaconv"); }
 std::string Trackgen() { return tavoro_sibling_program("trackgen"); }
 
 std::vector<int16_t> WavSamples(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string marker = "data";
-  auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
-  if (at == bytes.end() || bytes.end() - at < 8) return {};
-  std::vector<int16_t> samples(static_cast<size_t>(bytes.end() - at - 8) / 2);
-  std::memcpy(samples.data(), &*(at + 8), samples.size() * 2);
+  const std::vector<uint8_t> bytes = WavData(path);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
   return samples;
 }
 

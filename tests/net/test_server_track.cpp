@@ -4,12 +4,16 @@
 // is odd (payloads short or empty, too many items, an unknown image) sent as raw bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/block_queue.h"
+#include "engine/media_format.h"
 #include "engine/service_base.h"
 #include "foundation/player_settings.h"
 #include "net/net_audio_source.h"
@@ -28,19 +32,30 @@ constexpr int kWaitMs = 20000;
 
 std::string WelcomeTrack() { return (fs::path(TAVORO_TEST_DATA) / ".." / ".." / "resources" / "Welcome.qv1").string(); }
 
-// The owner of the player: records its reports (all on this thread or posted here).
+// The owner of the player: records its reports (on this thread, except the output's errors,
+// which come from the decode thread).
 class RecordingService : public engine::CServiceBase {
  public:
   RecordingService() { m_settings.SetProtocol(0); }
   CPlayerSettings* GetSettings() override { return &m_settings; }
-  void OnError(engine::CMediaObject*, int code) override { errors.push_back(code); }
+  void OnError(engine::CMediaObject*, int code) override {
+    std::lock_guard<std::mutex> hold(m_errorsLock);
+    errors.push_back(code);
+  }
+  std::vector<int> Errors() {
+    std::lock_guard<std::mutex> hold(m_errorsLock);
+    return errors;
+  }
   void OnMediaStarted(engine::CMediaObject*) override { ++started; }
+  void OnMediaPlaying(engine::CMediaObject*) override { ++playing; }
   void OnMediaStopped(engine::CMediaObject*, int wasPlaying) override { (wasPlaying ? finished : stopped)++; }
   void OnServerMessage(engine::CMediaObject*, const std::string& text) override { messages.push_back(text); }
 
   CPlayerSettings m_settings;
+  std::mutex m_errorsLock;
   std::vector<int> errors;
   std::atomic<int> started{0};
+  std::atomic<int> playing{0};
   std::atomic<int> finished{0};
   std::atomic<int> stopped{0};
   std::vector<std::string> messages;
@@ -109,6 +124,33 @@ std::vector<ClientFrame> ClientFrames(const DeliveryServer& server) {
   return frames;
 }
 
+// A source whose stream is linear PCM. No codec id of the wire names it (ids 100 to 105 are the
+// coded types), so the format is set here, as a server of raw audio would make it.
+class PcmSource : public CNetAudioSource {
+ public:
+  using CNetAudioSource::CNetAudioSource;
+  int GetSongFileInfo(int index, engine::CMediaFormat* format) override {
+    const int result = CNetAudioSource::GetSongFileInfo(index, format);
+    format->SetCodecType(engine::kCodecLinearPcm);
+    return result;
+  }
+};
+
+class PcmTrackPlayer : public CServerTrackPlayer {
+ public:
+  explicit PcmTrackPlayer(engine::CServiceBase* owner) : CServerTrackPlayer(owner) {
+    m_net = std::make_unique<PcmSource>(this);
+    m_source = m_net.get();
+  }
+};
+
+// The media bytes of the test server's made-up track: (i x 7 + 3) mod 251.
+std::vector<uint8_t> MadeUpMedia(size_t size) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + 3) % 251);
+  return bytes;
+}
+
 class ServerTrackTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -174,10 +216,22 @@ TEST_F(ServerTrackTest, TransportSendsTheRequestValues) {
 }
 
 TEST_F(ServerTrackTest, ACutStreamStopsAndPlaysAgainOnANewConnectionWithItsItemsKept) {
-  for (const bool reset : {false, true}) {
-    SCOPED_TRACE(reset ? "RST" : "FIN");
-    std::vector<std::string> script = {"--track", WelcomeTrack(), "--codec-config", "--drop-after-type", "0x100A"};
-    if (reset) script.push_back("--reset");
+  struct Cut {
+    const char* name;
+    std::vector<std::string> script;
+    int code;
+  };
+  const std::vector<Cut> cuts = {
+      {"FIN", {"--drop-after-type", "0x100A"}, -49},
+      {"RST", {"--drop-after-type", "0x100A", "--reset"}, -49},
+      // The server goes idle, or says the rate is exceeded, and keeps the connection open.
+      {"status 17", {"--status", "17", "--status-after-type", "0x100A"}, -49},
+      {"status 14", {"--status", "14", "--status-after-type", "0x100A"}, -33},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    std::vector<std::string> script = {"--track", WelcomeTrack(), "--codec-config"};
+    script.insert(script.end(), cut.script.begin(), cut.script.end());
     DeliveryServer server(script);
     m_player.reset();
     m_service.errors.clear();
@@ -186,7 +240,8 @@ TEST_F(ServerTrackTest, ACutStreamStopsAndPlaysAgainOnANewConnectionWithItsItems
     ASSERT_EQ(player.Play(), 0);
     const int stoppedBefore = m_service.stopped.load();
     ASSERT_TRUE(PumpUntil([&] { return m_service.stopped.load() > stoppedBefore; }));
-    EXPECT_EQ(m_service.errors, std::vector<int>{-49});
+    EXPECT_EQ(m_service.errors, std::vector<int>{cut.code});
+    EXPECT_FALSE(player.IsAwaitingReply()) << "nothing is left to wait for";
     CNetAudioSource* source = player.GetNetSource();
     const size_t items = source->GetTextItemCount();
     EXPECT_EQ(items, 4u);
@@ -302,6 +357,61 @@ TEST_F(ServerTrackTest, CloseWhileTheFrontEndIsAwaitedIsSafe) {
     m_player.reset();
   }
   PumpUntil([] { return false; }, 50);
+}
+
+TEST_F(ServerTrackTest, LinearPcmPlaysFromTheQueueWithoutADecoder) {
+  // 65536 bytes of 44100 Hz stereo 16-bit in frames of 1000 bytes, which split sample frames.
+  DeliveryServer server({"--frame-bytes", "1000"});
+  m_player = std::make_unique<PcmTrackPlayer>(&m_service);
+  CServerTrackPlayer& player = *m_player;
+  ASSERT_EQ(player.Open(Locator(server)), 0);
+  ASSERT_EQ(player.Play(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return m_service.finished.load() > 0; }, kWaitMs));
+  EXPECT_EQ(player.GetDecoder(), nullptr);
+  // The file device takes audio faster than the stream comes: underruns are all it may report.
+  for (int code : m_service.Errors()) EXPECT_EQ(code, -54);
+  m_player.reset();
+  // The queue's blocks are pieces of the stream cut where the socket's reads and the room in the
+  // queue fell, not at sample frames; the output must still play every byte in order.
+  const std::vector<uint8_t> played = WavData(m_out);
+  EXPECT_EQ(played.size(), 65536u);
+  EXPECT_TRUE(played == MadeUpMedia(65536)) << "the output plays the stream's bytes as they came";
+}
+
+TEST_F(ServerTrackTest, AnOutputThatCannotOpenStopsTheChainAndReportsNothingMore) {
+  // The wave device writes into a folder that does not exist: it cannot open.
+  setenv("TAVORO_AUDIO", ("wav:" + (TempDir() / "no such folder" / "out.wav").string()).c_str(), 1);
+  for (const bool pcm : {false, true}) {
+    SCOPED_TRACE(pcm ? "linear PCM: the output opens on the first media" : "decoded: the decoder opens the output");
+    DeliveryServer server(pcm ? std::vector<std::string>{} : std::vector<std::string>{"--track", WelcomeTrack(), "--codec-config"});
+    m_player.reset();
+    if (pcm) m_player = std::make_unique<PcmTrackPlayer>(&m_service);
+    CServerTrackPlayer& player = Player();
+    {
+      std::lock_guard<std::mutex> hold(m_service.m_errorsLock);
+      m_service.errors.clear();
+    }
+    const int stoppedBefore = m_service.stopped.load(), finishedBefore = m_service.finished.load();
+    const int playingBefore = m_service.playing.load();
+    ASSERT_EQ(player.Open(Locator(server)), 0);
+    ASSERT_EQ(player.Play(), 0);
+    // The source stops: the server is asked to stop sending.
+    ASSERT_TRUE(PumpUntil([&] {
+      for (const ClientFrame& f : ClientFrames(server))
+        if (f.type == 2 && f.payload == "ffffffff") return true;
+      return false;
+    }, kWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !player.IsPlaying(); }, kWaitMs));
+    EXPECT_EQ(m_service.Errors(), std::vector<int>{-51});
+    EXPECT_FALSE(player.IsAwaitingReply()) << "no wait is left to end in a time-out";
+    EXPECT_EQ(m_service.stopped.load(), stoppedBefore);
+    EXPECT_EQ(m_service.finished.load(), finishedBefore);
+    // Playing is told once the decoder runs; with linear PCM the output was that step.
+    EXPECT_EQ(m_service.playing.load() - playingBefore, pcm ? 0 : 1);
+    // Closing now leaves nothing behind that reports later.
+    player.Close();
+    EXPECT_EQ(m_service.Errors(), std::vector<int>{-51});
+  }
 }
 
 }  // namespace

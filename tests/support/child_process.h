@@ -83,13 +83,19 @@ class ChildProcess {
         return true;
       }
       pollfd ready{m_out, POLLIN, 0};
-      if (poll(&ready, 1, timeoutMs) <= 0) return false;
+      if (poll(&ready, 1, timeoutMs) <= 0) {
+        m_timedOut = true;
+        return false;
+      }
       char buffer[4096];
       ssize_t got = read(m_out, buffer, sizeof buffer);
       if (got <= 0) return false;
       m_pending.append(buffer, static_cast<size_t>(got));
     }
   }
+
+  // Whether a ReadLine ended for lack of output rather than at its end.
+  bool TimedOut() const { return m_timedOut; }
 
   void Kill() {
     if (m_pid > 0) kill(m_pid, SIGKILL);
@@ -109,6 +115,7 @@ class ChildProcess {
   pid_t m_pid = -1;
   int m_out = -1;
   std::string m_pending;
+  bool m_timedOut = false;
 };
 
 }  // namespace testsupport

@@ -19,6 +19,9 @@ session on the same connection. The relay forwards each connection to the delive
 Scripts (each applies to every session):
   --refuse CODE          answer QVC_CONNECT with a refusal frame
   --status CODE          answer QVC_CONNECT with QVS_ERROR CODE (--status-text TEXT)
+  --status-after-type T  send the --status frame after the first frame of message type T in
+                         place of answering QVC_CONNECT with it; then nothing more
+  --status-at-end        send the --status frame after the last media frame
   --raw FILE             answer QVC_CONNECT with the bytes of FILE, then close
   --bad-marker           after QVS_WELCOME send a frame whose marker is 7
   --bad-length           after QVS_WELCOME send a frame header with length 65537
@@ -428,10 +431,20 @@ class Session:
             except OSError:
                 pass
 
+    def status_frame(self):
+        text = self.options.status_text.encode("latin-1")
+        return frame(QVS_ERROR, struct.pack(">I", self.options.status) + text)
+
     def queue(self, data):
         # A limit named by a message type falls at the end of the first frame of that type.
         if len(data) >= 4 and data[0] == 1:
             message_type = struct.unpack_from(">H", data, 2)[0]
+            if self.options.status_after_type == message_type and not self.refused:
+                # The status ends the session: nothing is streamed or answered after it.
+                self.outbox += data + self.status_frame()
+                self.refused = True
+                self.stream_at = None
+                return
             end = self.sent + len(self.outbox) + len(data)
             if self.options.stall_after_type == message_type and self.stall_after is None:
                 self.stall_after = end
@@ -465,10 +478,15 @@ class Session:
                 self.send_rtp(codec, piece, last)
             else:
                 self.queue(frame(QVS_MEDIA_DATA, bytes([0, codec]) + bytes(6) + piece))
+                if self.refused:
+                    return  # a status after the frame ended the session
             self.stream_at += len(piece)
             if last:
                 self.stream_at = None
                 self.ended_stream = True
+                if self.options.status_at_end and not self.refused:
+                    self.queue(self.status_frame())
+                    self.refused = True
         elif self.download:
             song, at = self.download
             piece = song.chunk[at:at + DOWNLOAD_PIECE]
@@ -532,9 +550,8 @@ class Session:
                 self.queue(struct.pack(">BBHI", 0, 0x82, 0, options.refuse))
                 self.drain_and_close()
                 return
-            if options.status is not None:
-                text = options.status_text.encode("latin-1")
-                self.queue(frame(QVS_ERROR, struct.pack(">I", options.status) + text))
+            if options.status is not None and options.status_after_type is None and not options.status_at_end:
+                self.queue(self.status_frame())
                 self.refused = True
                 return
             if options.raw:
@@ -785,6 +802,8 @@ def main():
     parser.add_argument("--refuse", type=int)
     parser.add_argument("--status", type=int)
     parser.add_argument("--status-text", default="server status")
+    parser.add_argument("--status-after-type", type=lambda text: int(text, 0))
+    parser.add_argument("--status-at-end", action="store_true")
     parser.add_argument("--raw")
     parser.add_argument("--bad-marker", action="store_true")
     parser.add_argument("--bad-length", action="store_true")
