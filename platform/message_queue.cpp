@@ -74,7 +74,10 @@ bool ThreadMessageQueue::Post(const MSG& message) {
     m_posted.push_back(message);
     m_posted.back().time = TickCountMs();
   }
-  Wake();
+  // The message went in under the lock, so a waiter either saw it or is waiting already: it is
+  // notified after the lock is let go, or it would wake only to wait for the lock.
+  m_changed.notify_all();
+  WakePump();
   return true;
 }
 
@@ -153,6 +156,10 @@ void ThreadMessageQueue::Wake() {
     std::lock_guard<std::mutex> guard(m_mutex);
     m_changed.notify_all();
   }
+  WakePump();
+}
+
+void ThreadMessageQueue::WakePump() {
   int fd = m_wakeFd.load();
   if (fd >= 0) {
     uint64_t one = 1;
@@ -165,6 +172,17 @@ void ThreadMessageQueue::Complete(SentMessage& sent, LRESULT result) {
   sent.result = result;
   sent.done.store(true);
   if (sent.sender) sent.sender->Wake();
+}
+
+void ThreadMessageQueue::DeferToNextTurn(void (*task)()) {
+  if (std::find(m_turnTasks.begin(), m_turnTasks.end(), task) == m_turnTasks.end()) m_turnTasks.push_back(task);
+}
+
+void ThreadMessageQueue::RunTurnTasks() {
+  if (m_turnTasks.empty()) return;
+  std::vector<void (*)()> tasks;
+  tasks.swap(m_turnTasks);
+  for (auto task : tasks) task();
 }
 
 void ThreadMessageQueue::DispatchSent() {
@@ -184,6 +202,7 @@ void ThreadMessageQueue::DispatchSent() {
 }
 
 bool ThreadMessageQueue::Peek(MSG& message, HWND filter, bool remove, bool takeQuit) {
+  RunTurnTasks();
   DispatchSent();
   std::lock_guard<std::mutex> guard(m_mutex);
   for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
@@ -219,6 +238,7 @@ bool ThreadMessageQueue::WorkWaitingLocked(Clock::time_point now) const {
 }
 
 bool ThreadMessageQueue::WaitForWork(int64_t timeoutMs) {
+  RunTurnTasks();
   std::unique_lock<std::mutex> lock(m_mutex);
   auto limit = timeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {

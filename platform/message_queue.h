@@ -60,6 +60,10 @@ class ThreadMessageQueue {
   void Wake();
 
   // --- the owner thread ---
+  // Work left for the moment this thread next looks at its queue (Peek, WaitForWork), run once
+  // there, before anything is taken: the socket layer arms its read notifications there after a
+  // handler's receives rather than at each receive.
+  void DeferToNextTurn(void (*task)());
   // Delivers every message other threads sent, in order; each sender gets its answer.
   void DispatchSent();
   // Sent messages first (delivered), then the first posted message for filter (null: any), then
@@ -96,6 +100,8 @@ class ThreadMessageQueue {
   using Clock = std::chrono::steady_clock;
   bool WorkWaitingLocked(Clock::time_point now) const;
   static void Complete(SentMessage& sent, LRESULT result);
+  void RunTurnTasks();
+  void WakePump();  // the eventfd a Qt pump watches, when there is one
 
   const uint64_t m_threadId;
   mutable std::mutex m_mutex;
@@ -109,6 +115,7 @@ class ThreadMessageQueue {
   bool m_closed = false;                                    // guarded by m_mutex
   std::atomic<int> m_wakeFd{-1};
   std::shared_ptr<void> m_pump;                             // owner thread only
+  std::vector<void (*)()> m_turnTasks;                      // owner thread only
 };
 
 }  // namespace platform
