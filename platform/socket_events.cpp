@@ -20,7 +20,7 @@ namespace {
 constexpr int kPollSliceMs = 1000;
 constexpr int kEventsPerWait = 64;
 // The epoll key of the watcher's wake descriptor; a socket's key is its serial and number.
-constexpr uint64_t kWakeKey = ~uint64_t{0};
+constexpr uint64_t kWakeKey = ThreadMessageQueue::kWakeKey;
 
 struct DeferredRead {
   int fd;
@@ -76,6 +76,7 @@ void SocketEvents::AddAccepted(int fd, int listener) {
   entry.message = message;
   entry.events = events;
   entry.owner = std::move(owner);
+  entry.ownerSet = entry.owner ? entry.owner->WaitSet() : -1;
   Sync(fd, entry);
 }
 
@@ -90,9 +91,10 @@ int SocketEvents::Close(int fd, int* closeErrno) {
   {
     ScopedLock guard(m_lock);
     auto found = m_entries.find(fd);
-    if (found != m_entries.end() && found->second.inSet && m_epollFd >= 0)
-      ::epoll_ctl(m_epollFd, EPOLL_CTL_DEL, fd, nullptr);
-    if (found != m_entries.end()) m_entries.erase(found);
+    if (found != m_entries.end()) {
+      Unregister(fd, found->second);
+      m_entries.erase(found);
+    }
     result = ::close(fd);
     *closeErrno = errno;
   }
@@ -100,10 +102,18 @@ int SocketEvents::Close(int fd, int* closeErrno) {
   return result;
 }
 
-void SocketEvents::SetWindow(Entry& entry, HWND hwnd) {
+void SocketEvents::SetWindow(int fd, Entry& entry, HWND hwnd) {
   if (entry.hwnd == hwnd && (entry.owner || !hwnd)) return;
+  // Out of the old thread's set before that thread's queue may go.
+  Unregister(fd, entry);
   entry.hwnd = hwnd;
   entry.owner = hwnd ? WindowQueue(hwnd) : nullptr;
+  entry.ownerSet = entry.owner ? entry.owner->WaitSet() : -1;
+  static const bool handlerSet = [] {
+    ThreadMessageQueue::SetReadyHandler(&SocketEvents::OnReady);
+    return true;
+  }();
+  (void)handlerSet;
 }
 
 int SocketEvents::Select(int fd, HWND hwnd, UINT message, long events) {
@@ -115,7 +125,7 @@ int SocketEvents::Select(int fd, HWND hwnd, UINT message, long events) {
     if (!found) return WSAENOTSOCK;
     if (events != 0 && !hwnd) return WSAEINVAL;
     Entry& entry = *found;
-    SetWindow(entry, events ? hwnd : nullptr);
+    SetWindow(fd, entry, events ? hwnd : nullptr);
     entry.message = message;
     entry.events = events & FD_ALL_EVENTS;
     // Selecting again looks at the socket afresh, as a new registration does.
@@ -244,23 +254,53 @@ short SocketEvents::Interest(const Entry& entry) {
 }
 
 void SocketEvents::Sync(int fd, Entry& entry) {
-  if (m_epollFd < 0) return;  // the watcher registers every socket when it starts
+  const int set = entry.ownerSet >= 0 ? entry.ownerSet : m_epollFd;
+  if (entry.inSet && entry.set != set) Unregister(fd, entry);
+  if (set < 0) return;  // the watcher registers its sockets when it starts
   const uint32_t want = static_cast<uint32_t>(Interest(entry));
   if (want == entry.armed) return;
   if (want == 0) {
     // Out of the set rather than armed with nothing: epoll reports a hang-up even then.
-    if (entry.inSet) ::epoll_ctl(m_epollFd, EPOLL_CTL_DEL, fd, nullptr);
-    entry.inSet = false;
-    entry.armed = 0;
+    Unregister(fd, entry);
     return;
   }
   epoll_event event{};
   event.events = want | EPOLLONESHOT;
   event.data.u64 = (static_cast<uint64_t>(entry.serial) << 32) | static_cast<uint32_t>(fd);
-  if (::epoll_ctl(m_epollFd, entry.inSet ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event) == 0) {
+  if (::epoll_ctl(set, entry.inSet ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event) == 0) {
     entry.inSet = true;
+    entry.set = set;
     entry.armed = want;
   }
+}
+
+void SocketEvents::Unregister(int fd, Entry& entry) {
+  if (entry.inSet) ::epoll_ctl(entry.set, EPOLL_CTL_DEL, fd, nullptr);
+  entry.inSet = false;
+  entry.set = -1;
+  entry.armed = 0;
+}
+
+void SocketEvents::HandleReady(uint64_t key, uint32_t events, std::vector<Post>& posts) {
+  const int fd = static_cast<int>(static_cast<uint32_t>(key));
+  auto found = m_entries.find(fd);
+  // Closed since the event was taken, perhaps with its number given to another socket.
+  if (found == m_entries.end() || found->second.serial != static_cast<uint32_t>(key >> 32)) return;
+  Entry& entry = found->second;
+  entry.armed = 0;  // one-shot: the socket is quiet until armed again
+  Handle(fd, entry, static_cast<short>(events & 0xFFFF), posts);
+  Sync(fd, entry);
+}
+
+void SocketEvents::OnReady(uint64_t key, uint32_t events) {
+  thread_local std::vector<Post> posts;
+  posts.clear();
+  SocketEvents& self = Instance();
+  {
+    ScopedLock guard(self.m_lock);
+    self.HandleReady(key, events, posts);
+  }
+  for (const Post& post : posts) PostMessage(post.hwnd, post.message, static_cast<WPARAM>(post.fd), post.lParam);
 }
 
 LPARAM SocketEvents::Reply(uint32_t serial, int event, int error) {
@@ -357,14 +397,7 @@ void SocketEvents::Run(int epollFd, int wakeFd) {
           }
           continue;
         }
-        const int fd = static_cast<int>(static_cast<uint32_t>(key));
-        auto found = m_entries.find(fd);
-        // Closed since the wait began, perhaps with its number given to another socket.
-        if (found == m_entries.end() || found->second.serial != static_cast<uint32_t>(key >> 32)) continue;
-        Entry& entry = found->second;
-        entry.armed = 0;  // one-shot: the socket is quiet until armed again
-        Handle(fd, entry, static_cast<short>(ready[i].events & 0xFFFF), posts);
-        Sync(fd, entry);
+        HandleReady(key, ready[i].events, posts);
       }
     }
     for (const Post& post : posts) PostMessage(post.hwnd, post.message, static_cast<WPARAM>(post.fd), post.lParam);
@@ -416,7 +449,9 @@ void SocketEvents::StopWatcherIfIdle() {
     epollFd = m_epollFd;
     m_epollFd = -1;
     for (auto& [fd, entry] : m_entries) {
+      if (!entry.inSet || entry.set != epollFd) continue;
       entry.inSet = false;
+      entry.set = -1;
       entry.armed = 0;
     }
   }

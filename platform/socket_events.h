@@ -1,17 +1,19 @@
 #pragma once
-// The sockets the Windows Sockets layer made, their selected events and the thread that watches
-// them. Each socket with events armed is in the watcher's epoll set with a one-shot interest: the
-// watcher posts each event to its window as one message and the socket stays quiet until a
-// re-enabling call (a receive, a send that would block, an accept) arms it again. Arming is an
-// epoll_ctl from the calling thread, never a wake-up of the watcher, and once armed with data
-// still waiting the socket reports again at once (level, as FD_READ is re-posted while data
-// remains). A receive that got data on the thread of the socket's window arms the socket when
+// The sockets the Windows Sockets layer made, their selected events and who watches them. Each
+// socket with events armed is in an epoll set with a one-shot interest: the wait set of its
+// window's thread (ThreadMessageQueue::WaitSet), which that thread looks at whenever it looks at
+// its queue or waits for work, so that a notification costs no other thread a wake-up; or, when
+// that thread cannot have one, the set of a watcher thread of this object. Whoever finds the
+// event posts it to the window as one message, and the socket stays quiet until a re-enabling
+// call (a receive, a send that would block, an accept) arms it again. Arming is an epoll_ctl
+// from the calling thread, never a wake-up, and once armed with data still waiting the socket
+// reports again at once (level, as FD_READ is re-posted while data remains). A receive that got data on the thread of the socket's window arms the socket when
 // that thread next looks at its message queue, so that a handler that drains the socket in a
 // loop is not sent a notification per receive; one that found nothing arms it at once. The
 // watcher runs while at least one socket has events selected.
 //
-// Threads: any thread may call every operation. The watcher posts with PostMessage and takes no
-// other lock than this object's.
+// Threads: any thread may call every operation. The watcher and the windows' threads post with
+// PostMessage outside this object's lock and take no other lock under it.
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -76,8 +78,10 @@ class SocketEvents {
     bool parked = false;       // hung up while nothing could be reported: out of the poll set
     bool readDeferred = false; // a receive on the window's thread arms it at that thread's next turn
     std::shared_ptr<ThreadMessageQueue> owner;  // the queue of the window's thread
+    int ownerSet = -1;         // the wait set of the window's thread, -1: the watcher's set
+    int set = -1;              // the set it is registered in, while inSet
     uint32_t armed = 0;        // the epoll interest registered and not yet fired
-    bool inSet = false;        // in the epoll set (perhaps disarmed after firing)
+    bool inSet = false;        // in an epoll set (perhaps disarmed after firing)
   };
   struct Post {
     HWND hwnd;
@@ -93,8 +97,13 @@ class SocketEvents {
   static short Interest(const Entry& entry);
   // Brings the epoll registration in line with the entry's interest: no system call when it is.
   void Sync(int fd, Entry& entry) REQUIRES(m_lock);
+  void Unregister(int fd, Entry& entry) REQUIRES(m_lock);
+  // An event of a set: the key is the socket's serial and number.
+  void HandleReady(uint64_t key, uint32_t events, std::vector<Post>& posts) REQUIRES(m_lock);
+  // The ready handler of the windows' threads' wait sets.
+  static void OnReady(uint64_t key, uint32_t events);
   void EnableRead(int fd, Entry& entry) REQUIRES(m_lock);
-  void SetWindow(Entry& entry, HWND hwnd) REQUIRES(m_lock);
+  void SetWindow(int fd, Entry& entry, HWND hwnd) REQUIRES(m_lock);
   // Arms the sockets whose receives on this thread were deferred to its next turn.
   static void ArmDeferredReads();
   static void Queue(std::vector<Post>& posts, int fd, const Entry& entry, int event, int error);
