@@ -262,37 +262,33 @@ bool ThreadMessageQueue::WorkWaitingLocked(Clock::time_point now) const {
 bool ThreadMessageQueue::WaitForWork(int64_t timeoutMs) {
   RunTurnTasks();
   auto limit = timeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
-  if (m_waitSet.load() >= 0) {
-    // Waits in the wait set: a post from another thread writes the wake descriptor, so one that
-    // comes after the look below still ends the wait.
-    for (;;) {
-      int waitMs = -1;
-      {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        auto now = Clock::now();
-        if (WorkWaitingLocked(now)) return true;
-        if (now >= limit) return false;
-        auto until = limit;
-        for (auto& timer : m_timers) until = std::min(until, timer.due);
-        if (until != Clock::time_point::max()) {
-          auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
-          waitMs = static_cast<int>(std::min<int64_t>(ms, 1 << 30));
-        }
-      }
-      CollectReady(waitMs);
-    }
-  }
-  std::unique_lock<std::mutex> lock(m_mutex);
   for (;;) {
-    auto now = Clock::now();
-    if (WorkWaitingLocked(now)) return true;
-    if (now >= limit) return false;
-    auto until = limit;
-    for (auto& timer : m_timers) until = std::min(until, timer.due);
-    if (until == Clock::time_point::max())
-      m_changed.wait(lock);
-    else
-      m_changed.wait_until(lock, until);
+    // The wait set may be made by another thread while this one waits without it: making it
+    // wakes this thread, which then waits in it.
+    const bool inSet = m_waitSet.load() >= 0;
+    int waitMs = -1;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      auto now = Clock::now();
+      if (WorkWaitingLocked(now)) return true;
+      if (now >= limit) return false;
+      auto until = limit;
+      for (auto& timer : m_timers) until = std::min(until, timer.due);
+      if (!inSet) {
+        if (until == Clock::time_point::max())
+          m_changed.wait(lock);
+        else
+          m_changed.wait_until(lock, until);
+        continue;
+      }
+      if (until != Clock::time_point::max()) {
+        auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        waitMs = static_cast<int>(std::min<int64_t>(ms, 1 << 30));
+      }
+    }
+    // A post from another thread writes the wake descriptor, so one that comes after the look
+    // above still ends this wait.
+    CollectReady(waitMs);
   }
 }
 
@@ -359,6 +355,7 @@ int ThreadMessageQueue::WaitSet() {
     close(set);
     return expected;
   }
+  Wake();  // a wait that began without the set goes on in it
   return set;
 }
 
