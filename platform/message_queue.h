@@ -8,7 +8,6 @@
 // closed when the thread ends: then its windows are gone, its posted messages dropped and every
 // sender still waiting is answered with 0.
 #include <atomic>
-#include <cstddef>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>

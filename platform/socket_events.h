@@ -7,20 +7,20 @@
 // event posts it to the window as one message, and the socket stays quiet until a re-enabling
 // call (a receive, a send that would block, an accept) arms it again. Arming is an epoll_ctl
 // from the calling thread, never a wake-up, and once armed with data still waiting the socket
-// reports again at once (level, as FD_READ is re-posted while data remains). A receive that got data on the thread of the socket's window arms the socket when
-// that thread next looks at its message queue, so that a handler that drains the socket in a
-// loop is not sent a notification per receive; one that found nothing arms it at once. The
-// watcher runs while at least one socket has events selected.
+// reports again at once (level, as FD_READ is re-posted while data remains). A receive that got
+// data on the thread of the socket's window arms the socket when that thread next looks at its
+// message queue, so that a handler that drains the socket in a loop is not sent a notification
+// per receive; one that found nothing, or ran on another thread, arms it at once. The watcher
+// runs while at least one socket has events selected.
 //
 // Threads: any thread may call every operation. The watcher and the windows' threads post with
 // PostMessage outside this object's lock and take no other lock under it.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <unordered_map>
 #include <vector>
-
-#include <memory>
 
 #include "platform/critical_section.h"
 #include "platform/thread_annotations.h"
@@ -42,9 +42,9 @@ class SocketEvents {
   void AddAccepted(int fd, int listener) EXCLUDES(m_lock);
   bool Contains(int fd) const EXCLUDES(m_lock);
   // Forgets the socket and closes its descriptor in one step, so that the watcher never acts on
-  // the number once another socket holds it. The watcher's epoll set holds no reference to a
-  // socket and the watcher touches one only under the lock Close takes, so the port can be bound
-  // again as soon as Close returns. The close result and errno.
+  // the number once another socket holds it. An epoll set holds no reference to a socket, and
+  // whoever takes its events touches the socket only under the lock Close takes, so the port can
+  // be bound again as soon as Close returns. The close result and errno.
   int Close(int fd, int* closeErrno) EXCLUDES(m_lock, m_lifeLock);
 
   // 0, or a Windows Sockets error.
@@ -52,7 +52,7 @@ class SocketEvents {
   long SelectedEvents(int fd) const EXCLUDES(m_lock);
   uint32_t Serial(int fd) const EXCLUDES(m_lock);  // 0 for an unknown socket
 
-  // The re-enabling calls and the state changes the watcher needs to know. gotData: the receive
+  // The re-enabling calls and the state changes the sets need to know. gotData: the receive
   // returned bytes (the caller may go on receiving).
   void Received(int fd, bool gotData) EXCLUDES(m_lock);
   void SendWouldBlock(int fd) EXCLUDES(m_lock);
@@ -75,7 +75,7 @@ class SocketEvents {
     bool readArmed = true;     // FD_READ, FD_CLOSE or FD_ACCEPT may be posted
     bool writeWanted = false;  // FD_WRITE is owed when room comes
     bool closeSent = false;
-    bool parked = false;       // hung up while nothing could be reported: out of the poll set
+    bool parked = false;       // hung up while nothing could be reported: out of its set
     bool readDeferred = false; // a receive on the window's thread arms it at that thread's next turn
     std::shared_ptr<ThreadMessageQueue> owner;  // the queue of the window's thread
     int ownerSet = -1;         // the wait set of the window's thread, -1: the watcher's set
