@@ -60,6 +60,7 @@ int CWaveRenderer::Open(const CMediaFormat& format, int headerCount) {
 
   platform::ScopedLock lock(m_lock);
   m_bytesPerSample = format.GetBytesPerSample();
+  m_frameBytes = std::max<uint32_t>(1, format.GetBytesPerSample() * format.GetChannels());
   m_skipBytes = 0;
   m_primed = false;
   m_started = false;
@@ -227,7 +228,11 @@ void CWaveRenderer::CheckRebuffer(Reports& reports) {
       m_lateUnderrunReported = true;
       reports.lateUnderrun = true;
     }
-  } else if (m_rebuffering && (queued >= static_cast<int64_t>(m_threshold) || endOfData)) {
+  } else if (m_rebuffering &&
+             (queued >= static_cast<int64_t>(m_threshold) || endOfData || m_input->GetContiguousWritable() == 0)) {
+    // A full input ends the wait too: the threshold was fitted to the buffer with the smallest
+    // chunk, so the bytes short of a larger chunk, or those the headers cannot take, may keep it
+    // out of reach, and the producer waits for room that only playing makes.
     m_device->Restart();
     m_rebuffering = false;
     m_lastResume = Now();
@@ -244,7 +249,17 @@ void CWaveRenderer::RunPump(Reports& reports) {
     if (available < m_minimumChunk && !m_input->IsEndOfData() && available + 178u < m_bytesToEnd) break;
     if (!m_device->HasFreeHeader()) break;
     uint32_t chunk = std::min(static_cast<uint32_t>(m_input->GetContiguousReadable()), m_maximumChunk);
-    if (m_skipBytes) chunk = std::min(chunk, m_skipBytes);
+    if (m_skipBytes) {
+      chunk = std::min(chunk, m_skipBytes);
+    } else if (uint32_t whole = chunk - chunk % m_frameBytes; whole != 0) {
+      // The device plays whole frames: a span cut inside one would lose its tail and shift
+      // every later byte.
+      chunk = whole;
+    } else if (available >= m_frameBytes) {
+      chunk = m_frameBytes;  // the frame goes on past the wrap: the buffer hands a joined copy
+    } else if (!m_input->IsEndOfData()) {
+      break;  // the rest of the frame is still to come
+    }
     if (chunk == 0) break;
     uint8_t* span = m_input->ReserveRead(chunk);
     if (!span) break;

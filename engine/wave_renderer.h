@@ -80,6 +80,7 @@ class CWaveRenderer : public CSinkElement {
   mutable platform::CriticalSection m_lock;
   // Set by Open, Prime and SetFadeTimes, read by the pump.
   uint32_t m_bytesPerSample GUARDED_BY(m_lock) = 2;
+  uint32_t m_frameBytes GUARDED_BY(m_lock) = 4;  // one sample of every channel
   uint32_t m_minimumChunk GUARDED_BY(m_lock) = 4096;
   uint32_t m_maximumChunk GUARDED_BY(m_lock) = 8192;
   uint32_t m_threshold GUARDED_BY(m_lock) = 4096;

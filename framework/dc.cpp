@@ -1,14 +1,13 @@
 #include "framework/dc.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <atomic>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
+#include "framework/image_rows.h"
 #include "framework/sys_colors.h"
-#include "framework/text_lines.h"
 #include "framework/wnd.h"
 
 namespace framework {
@@ -17,28 +16,24 @@ namespace {
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
-QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// "&&" is an ampersand, a single "&" marks the mnemonic and is not drawn.
-std::string WithoutPrefixes(const std::string& text) {
-  std::string result;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&') {
-      if (i + 1 < text.size() && text[i + 1] == '&') result += '&', ++i;
-      continue;
-    }
-    result += text[i];
-  }
-  return result;
+// The pixels every memory context starts with: one black monochrome pixel, shared until drawn on.
+const CBitmap& BlankPixel() {
+  static const CBitmap blank = [] {
+    CBitmap bitmap;
+    bitmap.CreateBitmap(1, 1, 1, 1, nullptr);
+    return bitmap;
+  }();
+  return blank;
 }
 
 }  // namespace
 
-CDC::CDC() { m_defaultBitmap.CreateBitmap(1, 1, 1, 1, nullptr); }
+CDC::CDC() = default;
 
 CDC::~CDC() = default;
 
 bool CDC::CreateCompatibleDC(CDC*) {
+  if (m_defaultBitmap.IsNull()) m_defaultBitmap = BlankPixel();
   m_bitmap = &m_defaultBitmap;
   m_target = &m_defaultBitmap.Image();
   return true;
@@ -59,8 +54,9 @@ T* Select(T*& slot, T* value, T* fallback) {
 CPen* CDC::SelectObject(CPen* pen) { return Select(m_pen, pen, &m_defaultPen); }
 CBrush* CDC::SelectObject(CBrush* brush) { return Select(m_brush, brush, &m_defaultBrush); }
 CFont* CDC::SelectObject(CFont* font) {
-  CurrentFont();  // a previous default font handed back must be a real one
-  return Select(m_font, font, &m_defaultFont);
+  CFont* previous = m_font ? m_font : &DefaultFont();  // a default font handed back must be a real one
+  m_font = font;
+  return previous;
 }
 
 CPalette* CDC::SelectPalette(CPalette* palette, bool) { return std::exchange(m_palette, palette); }
@@ -110,8 +106,24 @@ void CDC::FillRect(const CRect& rect, CBrush* brush) {
   FillSolidRect(rect, brush->m_color);
 }
 
+bool CDC::FillPixels(const CRect& area, COLORREF color) {
+  if (m_target->format() != QImage::Format_RGB32) return false;
+  if (area.IsRectEmpty()) return true;
+  const QRgb value = ToQColor(color).rgb();
+  const ImageRows rows(*m_target);
+  for (int y = area.top; y < area.bottom; ++y) std::fill_n(rows[y] + area.left, area.Width(), value);
+  return true;
+}
+
 void CDC::FillSolidRect(const CRect& rect, COLORREF color) {
   if (!m_target || rect.IsRectEmpty()) return;
+  const CRect drawable = DrawableRect();
+  const CRect area{std::max(rect.left, drawable.left), std::max(rect.top, drawable.top), std::min(rect.right, drawable.right),
+                   std::min(rect.bottom, drawable.bottom)};
+  if (FillPixels(area, TargetColor(color))) {
+    Drew();
+    return;
+  }
   QPainter painter(m_target);
   ClipPainter(painter);
   painter.fillRect(rect.left, rect.top, rect.Width(), rect.Height(), ToQColor(TargetColor(color)));
@@ -146,12 +158,12 @@ COLORREF CDC::GetPixel(int x, int y) const {
   return RGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
 }
 
-const CFont& CDC::CurrentFont() const {
-  if (m_font == &m_defaultFont && !m_defaultFontMade) {
-    m_defaultFont.CreateFont(0, 0, 0, 0, FW_NORMAL, false, false, false, 0, 0, 0, 0, 0, DefaultFaceName());
-    m_defaultFontMade = true;
+CFont& CDC::DefaultFont() const {
+  if (!m_defaultFont) {
+    m_defaultFont = std::make_unique<CFont>();
+    m_defaultFont->CreateFont(0, 0, 0, 0, FW_NORMAL, false, false, false, 0, 0, 0, 0, 0, DefaultFaceName());
   }
-  return *m_font;
+  return *m_defaultFont;
 }
 
 COLORREF CDC::TargetColor(COLORREF color) const {
@@ -211,86 +223,6 @@ bool CDC::PtVisible(int x, int y) const { return DrawableRect().PtInRect({x, y})
 int CDC::SetStretchBltMode(int mode) {
   if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
   return std::exchange(m_stretchMode, mode);
-}
-
-void CDC::DrawTextLine(QPainter& painter, int x, int y, const std::string& text) const {
-  const CFont& font = CurrentFont();
-  QString line = ToQString(text);
-  QFontMetrics metrics(font.QtFont());
-  if (m_bkMode == OPAQUE)
-    painter.fillRect(x, y, metrics.horizontalAdvance(line), font.CellHeight(), ToQColor(TargetColor(m_bkColor)));
-  painter.setFont(font.QtFont());
-  painter.setPen(ToQColor(TargetColor(m_textColor)));
-  painter.drawText(x, y + font.Ascent(), line);
-}
-
-bool CDC::TextOut(int x, int y, const std::string& text) {
-  if (!m_target) return false;
-  QPainter painter(m_target);
-  ClipPainter(painter);
-  DrawTextLine(painter, x, y, text);
-  Drew();
-  return true;
-}
-
-CSize CDC::GetTextExtent(const std::string& text) const {
-  QFontMetrics metrics(CurrentFont().QtFont());
-  return {metrics.horizontalAdvance(ToQString(text)), CurrentFont().CellHeight()};
-}
-
-int CDC::DrawText(const std::string& rawText, CRect& rect, unsigned format) {
-  std::string text = (format & DT_NOPREFIX) ? rawText : WithoutPrefixes(rawText);
-  QFontMetrics metrics(CurrentFont().QtFont());
-  int cell = CurrentFont().CellHeight();
-  if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS)) {
-    Qt::TextElideMode mode = (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight;
-    text = metrics.elidedText(ToQString(text), mode, std::max(rect.Width(), 0)).toStdString();
-  }
-  auto measure = [&metrics](const std::string& line) { return metrics.horizontalAdvance(ToQString(line)); };
-  std::vector<std::string> lines =
-      BreakTextLines(text, std::max(rect.Width(), 0), format & DT_SINGLELINE, format & DT_WORDBREAK, measure);
-  int widest = 0;
-  for (const std::string& line : lines) widest = std::max(widest, measure(line));
-  int height = cell * static_cast<int>(lines.size());
-  if (format & DT_CALCRECT) {
-    rect.right = rect.left + widest;
-    rect.bottom = rect.top + height;
-    return height;
-  }
-  if (!m_target) return 0;
-  int y = rect.top;
-  if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) y = rect.top + (rect.Height() - cell) / 2;
-    else if (format & DT_BOTTOM) y = rect.bottom - cell;
-  }
-  QPainter painter(m_target);
-  CRect drawable = DrawableRect();
-  CRect box{std::max(rect.left, drawable.left), std::max(rect.top, drawable.top), std::min(rect.right, drawable.right),
-            std::min(rect.bottom, drawable.bottom)};
-  painter.setClipRect(box.left, box.top, std::max(box.Width(), 0), std::max(box.Height(), 0));
-  for (const std::string& line : lines) {
-    int width = measure(line);
-    int x = rect.left;
-    if (format & DT_CENTER) x = rect.left + (rect.Width() - width) / 2;
-    else if (format & DT_RIGHT) x = rect.right - width;
-    DrawTextLine(painter, x, y, line);
-    y += cell;
-  }
-  Drew();
-  return height;
-}
-
-bool CDC::GetTextMetrics(TEXTMETRIC& tm) const {
-  const CFont& font = CurrentFont();
-  QFontMetrics metrics(font.QtFont());
-  tm.tmHeight = font.CellHeight();
-  tm.tmAscent = font.Ascent();
-  tm.tmDescent = font.CellHeight() - font.Ascent();
-  tm.tmInternalLeading = font.InternalLeading();
-  tm.tmExternalLeading = std::max(metrics.leading(), 0);
-  tm.tmAveCharWidth = metrics.averageCharWidth();
-  tm.tmMaxCharWidth = metrics.maxWidth();
-  return true;
 }
 
 int CDC::GetDeviceCaps(int index) const {

@@ -174,18 +174,22 @@ class CDC {
   void SetTarget(QImage* target) { m_target = target; }
 
  private:
-  const CFont& CurrentFont() const;
-  void DrawTextLine(class QPainter& painter, int x, int y, const std::string& text) const;
+  const CFont& CurrentFont() const { return m_font ? *m_font : DefaultFont(); }
+  CFont& DefaultFont() const;
   // A colour as the target holds it: black or white on a monochrome bitmap.
   COLORREF TargetColor(COLORREF color) const;
   void ClipPainter(class QPainter& painter) const;
+  // Sets the pixels of area (inside the image) to color, as QPainter fills an opaque colour;
+  // false when the image is not 32-bit RGB and the painter must fill.
+  bool FillPixels(const CRect& area, COLORREF color);
 
   QImage* m_target = nullptr;
   CPen m_defaultPen;
   CBrush m_defaultBrush;
-  // Made on first use: many contexts (memory contexts of blits) never draw text.
-  mutable CFont m_defaultFont;
-  mutable bool m_defaultFontMade = false;
+  // Made on first use: most contexts (memory contexts of blits) never draw text.
+  mutable std::unique_ptr<CFont> m_defaultFont;
+  // A memory context's own 1x1 bitmap; it shares its pixels with every other context's until
+  // something draws into it.
   CBitmap m_defaultBitmap;
   CPalette* m_palette = nullptr;
   bool m_clipped = false;
@@ -195,7 +199,7 @@ class CDC {
   CPoint m_brushOrigin;
   CPen* m_pen = &m_defaultPen;
   CBrush* m_brush = &m_defaultBrush;
-  CFont* m_font = &m_defaultFont;
+  CFont* m_font = nullptr;  // null: the default font
   CBitmap* m_bitmap = nullptr;
   COLORREF m_textColor = RGB(0, 0, 0);
   COLORREF m_bkColor = RGB(255, 255, 255);

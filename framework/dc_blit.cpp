@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "framework/dc.h"
+#include "framework/image_rows.h"
+#include "framework/pixel_rows.h"
 
 namespace framework {
 
 namespace {
-
-enum class Rop { Copy, And, Invert, Paint, NotCopy };
 
 bool RopOf(uint32_t code, Rop& rop) {
   switch (code) {
@@ -25,7 +25,6 @@ bool RopOf(uint32_t code, Rop& rop) {
 }
 
 constexpr QRgb kColorBits = 0x00FFFFFF;
-constexpr QRgb kOpaque = 0xFF000000;
 
 QRgb ToRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) & kColorBits; }
 
@@ -42,53 +41,6 @@ struct Conversion {
     return s;
   }
 };
-
-template <Rop rop>
-inline QRgb Combine(QRgb d, QRgb s) {
-  if constexpr (rop == Rop::Copy) return s | kOpaque;
-  else if constexpr (rop == Rop::And) return (d & s) | kOpaque;
-  else if constexpr (rop == Rop::Invert) return (d ^ s) | kOpaque;
-  else if constexpr (rop == Rop::Paint) return (d | s) | kOpaque;
-  else return (~s & kColorBits) | kOpaque;
-}
-
-// Four pixels at a time (GCC and Clang vector types), so that a faceplate blit runs near the
-// speed of a copy; the rest one by one.
-using Pixels4 = uint32_t __attribute__((vector_size(16)));
-
-template <Rop rop>
-inline Pixels4 Combine4(Pixels4 d, Pixels4 s) {
-  const Pixels4 colorBits = Pixels4{} + kColorBits, opaque = Pixels4{} + kOpaque;
-  if constexpr (rop == Rop::Copy) return s | opaque;
-  else if constexpr (rop == Rop::And) return (d & s) | opaque;
-  else if constexpr (rop == Rop::Invert) return (d ^ s) | opaque;
-  else if constexpr (rop == Rop::Paint) return (d | s) | opaque;
-  else return (~s & colorBits) | opaque;
-}
-
-// Combines one row of converted source values into the target row (the two do not overlap).
-template <Rop rop>
-void CombineRow(QRgb* __restrict target, const QRgb* __restrict source, int count) {
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    Pixels4 d, s;
-    std::memcpy(&d, target + i, sizeof d);
-    std::memcpy(&s, source + i, sizeof s);
-    d = Combine4<rop>(d, s);
-    std::memcpy(target + i, &d, sizeof d);
-  }
-  for (; i < count; ++i) target[i] = Combine<rop>(target[i], source[i]);
-}
-
-void CombineRow(Rop rop, QRgb* target, const QRgb* source, int count) {
-  switch (rop) {
-    case Rop::Copy: return CombineRow<Rop::Copy>(target, source, count);
-    case Rop::And: return CombineRow<Rop::And>(target, source, count);
-    case Rop::Invert: return CombineRow<Rop::Invert>(target, source, count);
-    case Rop::Paint: return CombineRow<Rop::Paint>(target, source, count);
-    case Rop::NotCopy: return CombineRow<Rop::NotCopy>(target, source, count);
-  }
-}
 
 CRect Intersect(const CRect& a, const CRect& b) {
   return CRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
@@ -135,11 +87,13 @@ bool CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, 
   // bytes themselves.
   const bool plainCopy = rop == Rop::Copy && convert.kind == Conversion::None && !sameImage &&
                          from.format() == QImage::Format_RGB32 && m_target->format() == QImage::Format_RGB32;
+  const ImageRows targetRows(*m_target);
+  const ConstImageRows sourceRows(from);
   for (int i = 0; i < area.Height(); ++i) {
     int ty = backwards ? area.bottom - 1 - i : area.top + i;
-    const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(ty + dy)) + area.left + dx;
+    const QRgb* in = sourceRows[ty + dy] + area.left + dx;
     if (plainCopy) {
-      std::memcpy(reinterpret_cast<QRgb*>(m_target->scanLine(ty)) + area.left, in, static_cast<size_t>(count) * sizeof(QRgb));
+      std::memcpy(targetRows[ty] + area.left, in, static_cast<size_t>(count) * sizeof(QRgb));
       continue;
     }
     const QRgb* values = in;
@@ -150,31 +104,11 @@ bool CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, 
       std::copy(in, in + count, row.begin());
       values = row.data();
     }
-    auto* out = reinterpret_cast<QRgb*>(m_target->scanLine(ty)) + area.left;
-    CombineRow(rop, out, values, count);
+    CombineRow(rop, targetRows[ty] + area.left, values, count);
   }
   Drew();
   return true;
 }
-
-namespace {
-
-// target = ((target ^ source) & mask) ^ source, four pixels at a time.
-void MaskRow(QRgb* __restrict target, const QRgb* __restrict source, const QRgb* __restrict mask, int count) {
-  int i = 0;
-  const Pixels4 opaque = Pixels4{} + kOpaque;
-  for (; i + 4 <= count; i += 4) {
-    Pixels4 d, s, m;
-    std::memcpy(&d, target + i, sizeof d);
-    std::memcpy(&s, source + i, sizeof s);
-    std::memcpy(&m, mask + i, sizeof m);
-    d = (((d ^ s) & m) ^ s) | opaque;
-    std::memcpy(target + i, &d, sizeof d);
-  }
-  for (; i < count; ++i) target[i] = (((target[i] ^ source[i]) & mask[i]) ^ source[i]) | kOpaque;
-}
-
-}  // namespace
 
 bool CDC::MaskedBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, CDC* mask, int maskX,
                     int maskY) {
@@ -191,9 +125,11 @@ bool CDC::MaskedBlt(int x, int y, int width, int height, CDC* source, int source
   bool sourceCopy = convertSource.kind != Conversion::None || source->m_target == m_target;
   bool maskCopy = convertMask.kind != Conversion::None || mask->m_target == m_target;
   std::vector<QRgb> sourceRow(sourceCopy ? static_cast<size_t>(count) : 0), maskRow(maskCopy ? static_cast<size_t>(count) : 0);
+  const ImageRows targetRows(*m_target);
+  const ConstImageRows sourceRows(from), maskRows(masks);
   for (int ty = area.top; ty < area.bottom; ++ty) {
-    const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(ty + sourceY - y)) + area.left + sourceX - x;
-    const auto* m = reinterpret_cast<const QRgb*>(masks.constScanLine(ty + maskY - y)) + area.left + maskX - x;
+    const QRgb* in = sourceRows[ty + sourceY - y] + area.left + sourceX - x;
+    const QRgb* m = maskRows[ty + maskY - y] + area.left + maskX - x;
     if (sourceCopy) {
       for (int k = 0; k < count; ++k) sourceRow[static_cast<size_t>(k)] = convertSource(in[k]);
       in = sourceRow.data();
@@ -202,7 +138,7 @@ bool CDC::MaskedBlt(int x, int y, int width, int height, CDC* source, int source
       for (int k = 0; k < count; ++k) maskRow[static_cast<size_t>(k)] = convertMask(m[k]);
       m = maskRow.data();
     }
-    MaskRow(reinterpret_cast<QRgb*>(m_target->scanLine(ty)) + area.left, in, m, count);
+    MaskRow(targetRows[ty] + area.left, in, m, count);
   }
   Drew();
   return true;
@@ -250,7 +186,7 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sourc
       }
       QRgb value = qRgb((r + n / 2) / n, (g + n / 2) / n, (b + n / 2) / n) & kColorBits;
       if (TargetIsMonochrome()) value = qRed(value) + qGreen(value) + qBlue(value) >= 3 * 128 ? kColorBits : 0;
-      CombineRow(rop, out + tx, &value, 1);
+      out[tx] = CombinePixel(rop, out[tx], value);
     }
   }
   Drew();

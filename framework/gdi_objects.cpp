@@ -6,6 +6,7 @@
 
 #include "framework/dc.h"
 #include "framework/dib.h"
+#include "framework/font_text_cache.h"
 #include "framework/resource/resource_module.h"
 
 namespace framework {
@@ -75,6 +76,7 @@ bool CFont::CreateFontIndirect(const LOGFONT& logFont) {
     m_internalLeading = std::max(m_cellHeight - pixels, 0);
   }
   m_font = font;
+  m_texts = std::make_shared<FontTextCache>(m_font, m_ascent, m_cellHeight);
   return true;
 }
 

@@ -2,6 +2,7 @@
 // Pens, brushes, fonts and bitmaps that device contexts select.
 #include <QFont>
 #include <QImage>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ struct LOGFONT {
   std::string lfFaceName;
 };
 
+class FontTextCache;
+
 class CFont : public CGdiObject {
  public:
   bool CreateFontIndirect(const LOGFONT& logFont);
@@ -69,10 +72,14 @@ class CFont : public CGdiObject {
   int Ascent() const { return m_ascent; }
   int InternalLeading() const { return m_internalLeading; }
   const LOGFONT& GetLogFont() const { return m_logFont; }
+  // What this font has measured and drawn (see FontTextCache); made anew whenever the font is
+  // created, null before.
+  FontTextCache* Texts() const { return m_texts.get(); }
 
  private:
   QFont m_font;
   LOGFONT m_logFont;
+  std::shared_ptr<FontTextCache> m_texts;
   int m_cellHeight = 0;
   int m_ascent = 0;
   int m_internalLeading = 0;

@@ -63,8 +63,9 @@ double MeanMs(benchmark::State& state, Body body) {
 }
 
 void BM_ComposeExpandedFace(benchmark::State& state) {
-  framework::CPaintDC dc(View());
+  // Each paint makes its own context, as the view's WM_PAINT does.
   g_figures.composeMs = MeanMs(state, [&] {
+    framework::CPaintDC dc(View());
     Engine().DrawFaceBitmap(&dc, 0);
     Engine().ComposeFace(&dc);
   });

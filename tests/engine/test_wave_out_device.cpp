@@ -109,7 +109,7 @@ TEST_F(WaveOutDeviceTest, FailedOpenGivesTheDeviceErrorAndLeavesNoThread) {
     EXPECT_EQ(device.Open(Pcm(2, 44100, 16), 4), kWaveDeviceOpenFailed);
     EXPECT_FALSE(device.IsOpen());
     EXPECT_NE(device.LastErrorText().find("tavoro_missing_pcm"), std::string::npos);
-    EXPECT_EQ(testsupport::ProcessThreadCount(), before);
+    EXPECT_EQ(testsupport::ThreadCountSettledAt(before), before);
   }
   EXPECT_STREQ(WaveDeviceResultText(kWaveDeviceOpenFailed), "the sound device could not be opened");
 }

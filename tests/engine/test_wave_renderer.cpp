@@ -174,7 +174,7 @@ TEST_F(PlaybackTest, MissingDeviceGivesTheOpenErrorAndLeavesNoThread) {
     EXPECT_EQ(player.Open(WritePcm(std::vector<int16_t>(100))), kErrWaveOpenFailed);
   }
   EXPECT_EQ(service.Events(), std::vector<std::string>{"error -51"});
-  EXPECT_EQ(testsupport::ProcessThreadCount(), before);
+  EXPECT_EQ(testsupport::ThreadCountSettledAt(before), before);
 }
 
 void FeedSilence(CRingBuffer& ring, size_t bytes) {
@@ -253,6 +253,63 @@ TEST_F(PlaybackTest, StarvedBufferRebuffersAndASecondDryOutSoonAfterIsAnError) {
   EXPECT_EQ(service.Events(), (std::vector<std::string>{"state 6 0", "state 2 0", "state 6 0", "error -54"}));
   renderer.Stop();
   renderer.Close();
+}
+
+// The start threshold can lie out of reach: here two headers of at most 1000 bytes take what the
+// device can queue, far short of 2000 ms. Once the buffer is full its producer can add nothing
+// until the device plays, so play must go on from what is queued.
+TEST_F(PlaybackTest, RebufferingEndsWhenTheBufferIsFullShortOfTheThreshold) {
+  setenv("TAVORO_AUDIO", "null", 1);
+  RecordingService service;
+  RawPcmPlayer node(&service, Pcm16(1, 8000), 64000);
+  RendererOnBuffer<ManualRenderer> wired(&node, 64000);
+  auto& renderer = wired.renderer;
+  auto& ring = wired.ring;
+  ASSERT_EQ(renderer.Open(Pcm16(1, 8000), 0), 0);
+  ASSERT_EQ(renderer.GetStartThreshold(), 32000u);
+  auto feed = [&](size_t bytes) { FeedSilence(ring, bytes); };
+  feed(4000);
+  ASSERT_EQ(renderer.Start(), 0);
+  ASSERT_TRUE(wired.WaitUntilNothingIsLent());
+  feed(100);
+  ASSERT_TRUE(service.WaitForEvent("state 6 0", 1));
+  renderer.now = 5000;
+  feed(8000);
+  EXPECT_EQ(service.Events().size(), 1u) << "room left: the wait goes on";
+  while (size_t room = ring.GetContiguousWritable()) feed(std::min<size_t>(room, 4000));
+  ASSERT_TRUE(service.WaitForEvent("state 2 0", 1)) << "still rebuffering on a full buffer";
+  renderer.Stop();
+  renderer.Close();
+}
+
+// A producer may stop inside a sample frame (it writes whatever fits), so the readable bytes can
+// end there too. The device takes whole frames: a span cut inside one would lose its tail and
+// play every later byte shifted (channels swapped, or noise). Every byte must come out in order.
+TEST_F(PlaybackTest, SpansEndingInsideASampleFramePlayEveryByteInOrder) {
+  auto capture = dir / "alsa.raw";
+  setenv("TAVORO_AUDIO", ("alsa:file:'" + capture.string() + "',raw").c_str(), 1);
+  RecordingService service;
+  RawPcmPlayer node(&service, Pcm16(2, 44100), 64000);
+  RendererOnBuffer<CWaveRenderer> wired(&node, 64000);
+  auto& renderer = wired.renderer;
+  auto& ring = wired.ring;
+  ASSERT_EQ(renderer.Open(Pcm16(2, 44100), 17), 0);
+  const std::vector<int16_t> input = Noise(14 * 4098 / 2);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());
+  ASSERT_EQ(renderer.Start(), 0);
+  for (size_t at = 0; at < input.size() * 2; at += 4098) {  // 4098: half a frame over a chunk
+    uint8_t* span = ring.ReserveWrite(4098);
+    ASSERT_NE(span, nullptr);
+    std::memcpy(span, bytes + at, 4098);
+    ring.CommitWrite(4098);
+  }
+  ring.SetEndOfData(true);
+  ASSERT_TRUE(wired.WaitUntilNothingIsLent());
+  renderer.Stop();
+  renderer.Close();
+  const auto played = Samples(ReadAll(capture));
+  ASSERT_GE(played.size(), input.size());
+  EXPECT_TRUE(std::equal(input.begin(), input.end(), played.begin()));
 }
 
 TEST_F(PlaybackTest, DryOutFortySecondsAfterResumeIsNoError) {

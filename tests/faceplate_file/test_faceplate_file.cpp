@@ -189,7 +189,7 @@ TEST(FaceplateFile, ReportsTransparentColourAndSize) {
 
 TEST(FaceplateFile, OtherVersionsAreReportedOnlyWhenAsked) {
   const fs::path old = WriteFpt("old", "{\"version\": 1, \"entries\": [" + kName + "]}");
-  const fs::path answers = fs::path(testing::TempDir()) / "faceplate_file_tests" / "answers.txt";
+  const fs::path answers = fptfixtures::TestFolder() / "answers.txt";
   std::ofstream(answers) << "box:1391 1\nbox:1391 1\n";
   setenv("TAVORO_TEST_ANSWERS", answers.c_str(), 1);
   framework::TestAnswers::Reset();

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 class FaceplateManagerTest : public testing::Test {
  protected:
   void SetUp() override {
-    m_folder = fs::path(testing::TempDir()) / "faceplate_manager" / "FacePlates";
-    m_other = fs::path(testing::TempDir()) / "faceplate_manager" / "other";
+    m_folder = fptfixtures::TestFolder() / "faceplate_manager" / "FacePlates";
+    m_other = fptfixtures::TestFolder() / "faceplate_manager" / "other";
     fs::create_directories(m_folder);
     fs::create_directories(m_other);
     Write(m_folder / "Blue.fpt", "<name>Blue Steel</name><transport><bevel \\\"1,2,3\\\"><media><size \\\"SMALL\\\">", true);

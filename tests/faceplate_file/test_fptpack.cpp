@@ -31,7 +31,7 @@ const std::string kRed = R"({"width": 2, "height": 1, "colors": [[200,0,0],[0,0,
 const std::string kBlue = R"({"width": 1, "height": 3, "colors": [[0,0,200],[9,9,9],[1,1,1],[2,2,2]], "pixels": [0, 1, 2], "transparent": 1})";
 const std::string kLayout = "<faceplate><name>Packed</name><media><size \\\"SMALL\\\"></faceplate>";
 
-fs::path Dir() { return fs::path(testing::TempDir()) / "faceplate_file_tests"; }
+fs::path Dir() { return fptfixtures::TestFolder(); }
 
 TEST(Fptpack, PacksWhatTheIndependentWriterWrites) {
   const fs::path red = fptfixtures::WriteGif("pack_red", kRed), blue = fptfixtures::WriteGif("pack_blue", kBlue);

@@ -2,7 +2,11 @@
 // pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "framework/dc.h"
+#include "framework/pixel_rows.h"
 #include "gdi_canvas.h"
 
 using namespace framework;
@@ -248,4 +252,48 @@ TEST(GdiBlits, MaskedBltEqualsItsThreeRasterOperations) {
         for (int x = 0; x < 12; ++x)
           ASSERT_EQ(fused.dc.GetPixel(x, y), stepwise.dc.GetPixel(x, y)) << (mask == &monoMask) << clip << " " << x << "," << y;
     }
+}
+
+TEST(GdiBlits, BothFormsOfTheRowLoopsGiveEachOperationsDefinitionAtEveryLengthAndOffset) {
+  // Lengths around the vector widths and rows starting off a vector boundary: the tails and
+  // unaligned loads are where the wide and narrow loops could differ.
+  struct Form {
+    const char* name;
+    PixelRowForms rows;
+  };
+  std::vector<Form> forms{{"narrow", NarrowPixelRows()}};
+  PixelRowForms wide{};
+  if (WidePixelRows(&wide)) forms.push_back({"wide", wide});
+  const Rop rops[] = {Rop::Copy, Rop::And, Rop::Invert, Rop::Paint, Rop::NotCopy};
+  auto definition = [](Rop rop, uint32_t t, uint32_t s) -> uint32_t {
+    switch (rop) {
+      case Rop::Copy: return (s & 0xFFFFFF) | 0xFF000000;
+      case Rop::And: return (t & s & 0xFFFFFF) | 0xFF000000;
+      case Rop::Invert: return ((t ^ s) & 0xFFFFFF) | 0xFF000000;
+      case Rop::Paint: return ((t | s) & 0xFFFFFF) | 0xFF000000;
+      case Rop::NotCopy: return (~s & 0xFFFFFF) | 0xFF000000;
+    }
+    return 0;
+  };
+  std::mt19937 random(28);
+  std::vector<uint32_t> target(64), source(64), mask(64), expected(64);
+  for (const Form& form : forms)
+    for (int offset = 0; offset < 3; ++offset)
+      for (int count = 0; count <= 37; ++count) {
+        for (size_t i = 0; i < target.size(); ++i) target[i] = random(), source[i] = random(), mask[i] = random();
+        // The alpha byte of the inputs plays no part; the masked result is opaque.
+        for (const Rop rop : rops) {
+          std::vector<uint32_t> out = target;
+          for (int i = 0; i < 64; ++i)
+            expected[i] = i >= offset && i < offset + count ? definition(rop, target[i], source[i]) : target[i];
+          form.rows.combine(rop, out.data() + offset, source.data() + offset, count);
+          ASSERT_EQ(out, expected) << form.name << " rop " << static_cast<int>(rop) << " count " << count << " offset " << offset;
+        }
+        std::vector<uint32_t> out = target;
+        for (int i = 0; i < 64; ++i)
+          expected[i] = i >= offset && i < offset + count ? (((target[i] ^ source[i]) & mask[i]) ^ source[i]) | 0xFF000000
+                                                          : target[i];
+        form.rows.mask(out.data() + offset, source.data() + offset, mask.data() + offset, count);
+        ASSERT_EQ(out, expected) << form.name << " mask count " << count << " offset " << offset;
+      }
 }

@@ -135,6 +135,9 @@ class ServerTrackTest : public ::testing::Test {
 TEST_F(ServerTrackTest, TransportSendsTheRequestValues) {
   // A device that plays in real time, so that the transport acts while the track plays.
   setenv("TAVORO_AUDIO", "null", 1);
+  // Nothing here waits for a time-out, and on a loaded machine the server can fall silent for
+  // longer than the suite's short wait: the stream would count as cut off and reconnect.
+  net::SetServerWaitMs(net::kDefaultServerWaitMs);
   // The track lasts 0.74 s: the server spreads it out so that it is still playing when the test
   // stops it, and the seek stays inside it.
   DeliveryServer server({"--track", WelcomeTrack(), "--codec-config", "--frame-bytes", "1024", "--delay", "150"});

@@ -123,7 +123,7 @@ TEST_F(WaveOutTest, MissingAlsaDeviceFailsToOpenAndLeavesNoThread) {
   EXPECT_EQ(WaveOut::Open(stream, Pcm16(2, 44100), &queue), kWaveNoDriver);
   EXPECT_EQ(stream, nullptr);
   EXPECT_NE(WaveOut::LastOpenError().find("no_such_pcm_tavoro"), std::string::npos);
-  EXPECT_EQ(testsupport::ProcessThreadCount(), before);
+  EXPECT_EQ(testsupport::ThreadCountSettledAt(before), before);
 }
 
 TEST_F(WaveOutTest, RefusesFormatsItCannotPlay) {
