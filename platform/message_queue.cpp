@@ -1,5 +1,6 @@
 #include "platform/message_queue.h"
 
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -35,11 +36,20 @@ struct QueueHolder {
 
 thread_local QueueHolder t_holder;
 
+// A thread that keeps finding posted messages still looks at its wait set this often, so that
+// its sockets are not starved by messages it posts to itself.
+constexpr uint32_t kPeeksPerCollect = 64;
+constexpr int kEventsPerCollect = 16;
+
+std::atomic<ThreadMessageQueue::ReadyHandler> g_readyHandler{nullptr};
+
 }  // namespace
 
 ThreadMessageQueue::ThreadMessageQueue(uint64_t threadId) : m_threadId(threadId) {}
 
 ThreadMessageQueue::~ThreadMessageQueue() {
+  int set = m_waitSet.exchange(-1);
+  if (set >= 0) close(set);
   int fd = m_wakeFd.exchange(-1);
   if (fd >= 0) close(fd);
 }
@@ -74,7 +84,13 @@ bool ThreadMessageQueue::Post(const MSG& message) {
     m_posted.push_back(message);
     m_posted.back().time = TickCountMs();
   }
-  Wake();
+  // Posted by the thread itself while it takes what its wait set holds: it looks at its messages
+  // next, so nothing has to wake it.
+  if (IsCurrentThread() && m_collecting) return true;
+  // The message went in under the lock, so a waiter either saw it or is waiting already: it is
+  // notified after the lock is let go, or it would wake only to wait for the lock.
+  m_changed.notify_all();
+  WakePump();
   return true;
 }
 
@@ -153,6 +169,10 @@ void ThreadMessageQueue::Wake() {
     std::lock_guard<std::mutex> guard(m_mutex);
     m_changed.notify_all();
   }
+  WakePump();
+}
+
+void ThreadMessageQueue::WakePump() {
   int fd = m_wakeFd.load();
   if (fd >= 0) {
     uint64_t one = 1;
@@ -165,6 +185,17 @@ void ThreadMessageQueue::Complete(SentMessage& sent, LRESULT result) {
   sent.result = result;
   sent.done.store(true);
   if (sent.sender) sent.sender->Wake();
+}
+
+void ThreadMessageQueue::DeferToNextTurn(void (*task)()) {
+  if (std::find(m_turnTasks.begin(), m_turnTasks.end(), task) == m_turnTasks.end()) m_turnTasks.push_back(task);
+}
+
+void ThreadMessageQueue::RunTurnTasks() {
+  if (m_turnTasks.empty()) return;
+  std::vector<void (*)()> tasks;
+  tasks.swap(m_turnTasks);
+  for (auto task : tasks) task();
 }
 
 void ThreadMessageQueue::DispatchSent() {
@@ -184,7 +215,17 @@ void ThreadMessageQueue::DispatchSent() {
 }
 
 bool ThreadMessageQueue::Peek(MSG& message, HWND filter, bool remove, bool takeQuit) {
+  RunTurnTasks();
+  if (++m_peeksSinceCollect >= kPeeksPerCollect) CollectReady(0);
   DispatchSent();
+  if (PeekLocked(message, filter, remove, takeQuit)) return true;
+  // Nothing waits: what the wait set holds becomes messages, looked at once more.
+  if (!CollectReady(0)) return false;
+  DispatchSent();
+  return PeekLocked(message, filter, remove, takeQuit);
+}
+
+bool ThreadMessageQueue::PeekLocked(MSG& message, HWND filter, bool remove, bool takeQuit) {
   std::lock_guard<std::mutex> guard(m_mutex);
   for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
     if (filter && it->hwnd != filter) continue;
@@ -219,18 +260,35 @@ bool ThreadMessageQueue::WorkWaitingLocked(Clock::time_point now) const {
 }
 
 bool ThreadMessageQueue::WaitForWork(int64_t timeoutMs) {
-  std::unique_lock<std::mutex> lock(m_mutex);
+  RunTurnTasks();
   auto limit = timeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    auto now = Clock::now();
-    if (WorkWaitingLocked(now)) return true;
-    if (now >= limit) return false;
-    auto until = limit;
-    for (auto& timer : m_timers) until = std::min(until, timer.due);
-    if (until == Clock::time_point::max())
-      m_changed.wait(lock);
-    else
-      m_changed.wait_until(lock, until);
+    // The wait set may be made by another thread while this one waits without it: making it
+    // wakes this thread, which then waits in it.
+    const bool inSet = m_waitSet.load() >= 0;
+    int waitMs = -1;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      auto now = Clock::now();
+      if (WorkWaitingLocked(now)) return true;
+      if (now >= limit) return false;
+      auto until = limit;
+      for (auto& timer : m_timers) until = std::min(until, timer.due);
+      if (!inSet) {
+        if (until == Clock::time_point::max())
+          m_changed.wait(lock);
+        else
+          m_changed.wait_until(lock, until);
+        continue;
+      }
+      if (until != Clock::time_point::max()) {
+        auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        waitMs = static_cast<int>(std::min<int64_t>(ms, 1 << 30));
+      }
+    }
+    // A post from another thread writes the wake descriptor, so one that comes after the look
+    // above still ends this wait.
+    CollectReady(waitMs);
   }
 }
 
@@ -276,6 +334,54 @@ int ThreadMessageQueue::WakeDescriptor() {
     return expected;
   }
   return fd;
+}
+
+int ThreadMessageQueue::WaitSet() {
+  int set = m_waitSet.load();
+  if (set >= 0) return set;
+  const int wake = WakeDescriptor();
+  if (wake < 0) return -1;
+  set = epoll_create1(EPOLL_CLOEXEC);
+  if (set < 0) return -1;
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.u64 = kWakeKey;
+  if (epoll_ctl(set, EPOLL_CTL_ADD, wake, &event) != 0) {
+    close(set);
+    return -1;
+  }
+  int expected = -1;
+  if (!m_waitSet.compare_exchange_strong(expected, set)) {
+    close(set);
+    return expected;
+  }
+  Wake();  // a wait that began without the set goes on in it
+  return set;
+}
+
+void ThreadMessageQueue::SetReadyHandler(ReadyHandler handler) { g_readyHandler.store(handler); }
+
+bool ThreadMessageQueue::CollectReady(int timeoutMs) {
+  m_peeksSinceCollect = 0;
+  const int set = m_waitSet.load();
+  if (set < 0) return false;
+  epoll_event events[kEventsPerCollect];
+  const int count = epoll_wait(set, events, kEventsPerCollect, timeoutMs);
+  bool any = false;
+  const ReadyHandler handler = g_readyHandler.load();
+  m_collecting = true;
+  for (int i = 0; i < count; ++i) {
+    if (events[i].data.u64 == kWakeKey) {
+      uint64_t wakes;
+      while (read(m_wakeFd.load(), &wakes, sizeof wakes) > 0) {
+      }
+      continue;
+    }
+    if (handler) handler(events[i].data.u64, events[i].events);
+    any = true;
+  }
+  m_collecting = false;
+  return any;
 }
 
 void ThreadMessageQueue::SetPump(std::shared_ptr<void> pump) { m_pump = std::move(pump); }

@@ -60,6 +60,10 @@ class ThreadMessageQueue {
   void Wake();
 
   // --- the owner thread ---
+  // Work left for the moment this thread next looks at its queue (Peek, WaitForWork), run once
+  // there, before anything is taken: the socket layer arms its read notifications there after a
+  // handler's receives rather than at each receive.
+  void DeferToNextTurn(void (*task)());
   // Delivers every message other threads sent, in order; each sender gets its answer.
   void DispatchSent();
   // Sent messages first (delivered), then the first posted message for filter (null: any), then
@@ -77,8 +81,18 @@ class ThreadMessageQueue {
   bool QuitTaken(int& exitCode) const;
   void ClearQuit();
 
-  // An eventfd the Qt pump watches; made on first call, -1 when it cannot be made.
+  // An eventfd written at every wake; made on first call, -1 when it cannot be made.
   int WakeDescriptor();
+  // What the thread waits on beside its messages: an epoll set that holds the wake descriptor
+  // (key kWakeKey), to which other layers add descriptors of their own (the sockets of this
+  // thread's windows). While it exists the thread waits in it for work, a Qt pump watches it,
+  // and each event of another key found there is handed to the ready handler on this thread
+  // when it looks at its queue or waits for work. Made on first call by any thread; -1 when it
+  // cannot be made.
+  int WaitSet();
+  static constexpr uint64_t kWakeKey = ~uint64_t{0};
+  using ReadyHandler = void (*)(uint64_t key, uint32_t events);
+  static void SetReadyHandler(ReadyHandler handler);
   // Keeps an object (the thread's pump) alive with the queue; released at Close or on reset.
   void SetPump(std::shared_ptr<void> pump);
   std::shared_ptr<void> Pump();
@@ -96,6 +110,12 @@ class ThreadMessageQueue {
   using Clock = std::chrono::steady_clock;
   bool WorkWaitingLocked(Clock::time_point now) const;
   static void Complete(SentMessage& sent, LRESULT result);
+  void RunTurnTasks();
+  // Hands the wait set's events to the ready handler, waiting up to timeoutMs (-1: no limit)
+  // for the first; true when any came.
+  bool CollectReady(int timeoutMs);
+  bool PeekLocked(MSG& message, HWND filter, bool remove, bool takeQuit);
+  void WakePump();  // the eventfd a Qt pump watches, when there is one
 
   const uint64_t m_threadId;
   mutable std::mutex m_mutex;
@@ -108,7 +128,11 @@ class ThreadMessageQueue {
   bool m_quitTaken = false;                                 // guarded by m_mutex
   bool m_closed = false;                                    // guarded by m_mutex
   std::atomic<int> m_wakeFd{-1};
+  std::atomic<int> m_waitSet{-1};
+  uint32_t m_peeksSinceCollect = 0;                         // owner thread only
+  bool m_collecting = false;                                // owner thread only
   std::shared_ptr<void> m_pump;                             // owner thread only
+  std::vector<void (*)()> m_turnTasks;                      // owner thread only
 };
 
 }  // namespace platform

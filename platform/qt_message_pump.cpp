@@ -24,8 +24,10 @@ constexpr int kMessagesPerTurn = 256;
 
 class QueuePump : public QObject {
  public:
-  QueuePump(ThreadMessageQueue& queue, int wakeFd)
-      : m_queue(queue), m_wakeFd(wakeFd), m_notifier(wakeFd, QSocketNotifier::Read) {
+  // Watches the queue's wait set (its wake descriptor and whatever else the thread waits on),
+  // or the wake descriptor alone when there is no set.
+  QueuePump(ThreadMessageQueue& queue, int wakeFd, int watchedFd)
+      : m_queue(queue), m_wakeFd(wakeFd), m_notifier(watchedFd, QSocketNotifier::Read) {
     QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this] { Drain(); });
   }
 
@@ -91,7 +93,8 @@ void InstallQtPumpIfRunning(ThreadMessageQueue& queue) {
   if (!QAbstractEventDispatcher::instance(QThread::currentThread())) return;
   int fd = queue.WakeDescriptor();
   if (fd < 0) return;
-  auto pump = std::make_shared<QueuePump>(queue, fd);
+  const int set = queue.WaitSet();
+  auto pump = std::make_shared<QueuePump>(queue, fd, set >= 0 ? set : fd);
   queue.SetPump(pump);
   // The pump must not outlive the application's event dispatcher of this thread.
   if (QCoreApplication::instance()->thread() == pump->thread()) {

@@ -1,14 +1,15 @@
 #include "platform/socket_events.h"
 
-#include <chrono>
-
 #include <cerrno>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/message_queue.h"
 #include "platform/window_messages.h"
+#include "platform/window_registry.h"
 #include "platform/winsock.h"
 
 namespace platform::winsock {
@@ -17,6 +18,16 @@ namespace {
 
 // The watcher looks at its stop flag at least this often even when no wake comes.
 constexpr int kPollSliceMs = 1000;
+constexpr int kEventsPerWait = 64;
+// The epoll key of the watcher's wake descriptor; a socket's key is its serial and number.
+constexpr uint64_t kWakeKey = ThreadMessageQueue::kWakeKey;
+
+struct DeferredRead {
+  int fd;
+  uint32_t serial;
+};
+// Receives on this thread that got data and arm their sockets at its next turn.
+thread_local std::vector<DeferredRead> t_deferredReads;
 
 }  // namespace
 
@@ -57,13 +68,16 @@ void SocketEvents::AddAccepted(int fd, int listener) {
   HWND hwnd = parent ? parent->hwnd : nullptr;
   UINT message = parent ? parent->message : 0;
   long events = parent ? parent->events : 0;
+  std::shared_ptr<ThreadMessageQueue> owner = parent ? parent->owner : nullptr;
   Entry& entry = NewEntry(fd, true);
   entry.phase = Phase::Open;
   entry.writeWanted = true;
   entry.hwnd = hwnd;
   entry.message = message;
   entry.events = events;
-  if (entry.events) Wake();
+  entry.owner = std::move(owner);
+  entry.ownerSet = entry.owner ? entry.owner->WaitSet() : -1;
+  Sync(fd, entry);
 }
 
 bool SocketEvents::Contains(int fd) const {
@@ -74,27 +88,32 @@ bool SocketEvents::Contains(int fd) const {
 int SocketEvents::Close(int fd, int* closeErrno) {
   ScopedLock life(m_lifeLock);
   int result;
-  uint64_t round = 0;
-  const bool watched = m_watcher.joinable() && m_watcher.get_id() != std::this_thread::get_id();
   {
     ScopedLock guard(m_lock);
-    m_entries.erase(fd);
+    auto found = m_entries.find(fd);
+    if (found != m_entries.end()) {
+      Unregister(fd, found->second);
+      m_entries.erase(found);
+    }
     result = ::close(fd);
     *closeErrno = errno;
-    // A poll that holds the socket now returns after this point; the wake makes it return soon.
-    {
-      std::lock_guard<std::mutex> rounds(m_roundMutex);
-      round = m_pollRound;
-    }
-    Wake();
-  }
-  if (watched) {
-    // The woken poll returns and lets go of the socket; bounded, the watcher never waits for us.
-    std::unique_lock<std::mutex> rounds(m_roundMutex);
-    m_roundChanged.wait_for(rounds, std::chrono::milliseconds(kCloseWaitMs), [&] { return m_pollRound != round; });
   }
   StopWatcherIfIdle();
   return result;
+}
+
+void SocketEvents::SetWindow(int fd, Entry& entry, HWND hwnd) {
+  if (entry.hwnd == hwnd && (entry.owner || !hwnd)) return;
+  // Out of the old thread's set before that thread's queue may go.
+  Unregister(fd, entry);
+  entry.hwnd = hwnd;
+  entry.owner = hwnd ? WindowQueue(hwnd) : nullptr;
+  entry.ownerSet = entry.owner ? entry.owner->WaitSet() : -1;
+  static const bool handlerSet = [] {
+    ThreadMessageQueue::SetReadyHandler(&SocketEvents::OnReady);
+    return true;
+  }();
+  (void)handlerSet;
 }
 
 int SocketEvents::Select(int fd, HWND hwnd, UINT message, long events) {
@@ -106,14 +125,15 @@ int SocketEvents::Select(int fd, HWND hwnd, UINT message, long events) {
     if (!found) return WSAENOTSOCK;
     if (events != 0 && !hwnd) return WSAEINVAL;
     Entry& entry = *found;
-    entry.hwnd = events ? hwnd : nullptr;
+    SetWindow(fd, entry, events ? hwnd : nullptr);
     entry.message = message;
     entry.events = events & FD_ALL_EVENTS;
     // Selecting again looks at the socket afresh, as a new registration does.
     entry.readArmed = true;
+    entry.readDeferred = false;
     entry.parked = false;
     anySelected = AnySelected();
-    Wake();
+    Sync(fd, entry);
   }
   if (anySelected)
     StartWatcher();
@@ -134,13 +154,44 @@ uint32_t SocketEvents::Serial(int fd) const {
   return entry ? entry->serial : 0;
 }
 
-void SocketEvents::Received(int fd) {
-  ScopedLock guard(m_lock);
-  Entry* entry = Find(fd);
-  if (!entry || (entry->readArmed && !entry->parked)) return;  // nothing changes: no wake on the hot path
-  entry->readArmed = true;
-  entry->parked = false;
-  if (entry->events) Wake();
+void SocketEvents::Received(int fd, bool gotData) {
+  bool deferNow = false;
+  std::shared_ptr<ThreadMessageQueue> owner;
+  {
+    ScopedLock guard(m_lock);
+    Entry* entry = Find(fd);
+    if (!entry || (entry->readArmed && !entry->parked)) return;  // nothing changes: no system call on the hot path
+    // Bytes came on the window's own thread: it may receive again at once, so the socket is
+    // armed when the thread next looks at its queue, where a notification could be taken.
+    if (gotData && entry->events && entry->owner && entry->owner->IsCurrentThread()) {
+      if (entry->readDeferred) return;
+      entry->readDeferred = true;
+      deferNow = t_deferredReads.empty();
+      t_deferredReads.push_back(DeferredRead{fd, entry->serial});
+      owner = entry->owner;
+    } else {
+      EnableRead(fd, *entry);
+    }
+  }
+  if (deferNow) owner->DeferToNextTurn(&SocketEvents::ArmDeferredReads);
+}
+
+void SocketEvents::ArmDeferredReads() {
+  std::vector<DeferredRead> reads;
+  reads.swap(t_deferredReads);
+  SocketEvents& events = Instance();
+  ScopedLock guard(events.m_lock);
+  for (const DeferredRead& read : reads) {
+    Entry* entry = events.Find(read.fd);
+    if (entry && entry->serial == read.serial && entry->readDeferred) events.EnableRead(read.fd, *entry);
+  }
+}
+
+void SocketEvents::EnableRead(int fd, Entry& entry) {
+  entry.readArmed = true;
+  entry.readDeferred = false;
+  entry.parked = false;
+  Sync(fd, entry);
 }
 
 void SocketEvents::SendWouldBlock(int fd) {
@@ -149,10 +200,15 @@ void SocketEvents::SendWouldBlock(int fd) {
   if (!entry) return;
   entry->writeWanted = true;
   entry->parked = false;
-  if (entry->events) Wake();
+  Sync(fd, *entry);
 }
 
-void SocketEvents::Accepted(int fd) { Received(fd); }
+void SocketEvents::Accepted(int fd) {
+  ScopedLock guard(m_lock);
+  Entry* entry = Find(fd);
+  if (!entry || (entry->readArmed && !entry->parked)) return;
+  EnableRead(fd, *entry);
+}
 
 void SocketEvents::ConnectStarted(int fd, bool connected) {
   ScopedLock guard(m_lock);
@@ -164,7 +220,7 @@ void SocketEvents::ConnectStarted(int fd, bool connected) {
   entry.phase = (connected && !entry.events) ? Phase::Open : Phase::Connecting;
   if (entry.phase == Phase::Open) entry.writeWanted = true;
   entry.parked = false;
-  if (entry.events) Wake();
+  Sync(fd, entry);
 }
 
 void SocketEvents::Listening(int fd) {
@@ -173,7 +229,7 @@ void SocketEvents::Listening(int fd) {
   if (!entry) return;
   entry->phase = Phase::Listening;
   entry->readArmed = true;
-  if (entry->events) Wake();
+  Sync(fd, *entry);
 }
 
 short SocketEvents::Interest(const Entry& entry) {
@@ -195,6 +251,56 @@ short SocketEvents::Interest(const Entry& entry) {
       break;
   }
   return interest;
+}
+
+void SocketEvents::Sync(int fd, Entry& entry) {
+  const int set = entry.ownerSet >= 0 ? entry.ownerSet : m_epollFd;
+  if (entry.inSet && entry.set != set) Unregister(fd, entry);
+  if (set < 0) return;  // the watcher registers its sockets when it starts
+  const uint32_t want = static_cast<uint32_t>(Interest(entry));
+  if (want == entry.armed) return;
+  if (want == 0) {
+    // Out of the set rather than armed with nothing: epoll reports a hang-up even then.
+    Unregister(fd, entry);
+    return;
+  }
+  epoll_event event{};
+  event.events = want | EPOLLONESHOT;
+  event.data.u64 = (static_cast<uint64_t>(entry.serial) << 32) | static_cast<uint32_t>(fd);
+  if (::epoll_ctl(set, entry.inSet ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event) == 0) {
+    entry.inSet = true;
+    entry.set = set;
+    entry.armed = want;
+  }
+}
+
+void SocketEvents::Unregister(int fd, Entry& entry) {
+  if (entry.inSet) ::epoll_ctl(entry.set, EPOLL_CTL_DEL, fd, nullptr);
+  entry.inSet = false;
+  entry.set = -1;
+  entry.armed = 0;
+}
+
+void SocketEvents::HandleReady(uint64_t key, uint32_t events, std::vector<Post>& posts) {
+  const int fd = static_cast<int>(static_cast<uint32_t>(key));
+  auto found = m_entries.find(fd);
+  // Closed since the event was taken, perhaps with its number given to another socket.
+  if (found == m_entries.end() || found->second.serial != static_cast<uint32_t>(key >> 32)) return;
+  Entry& entry = found->second;
+  entry.armed = 0;  // one-shot: the socket is quiet until armed again
+  Handle(fd, entry, static_cast<short>(events & 0xFFFF), posts);
+  Sync(fd, entry);
+}
+
+void SocketEvents::OnReady(uint64_t key, uint32_t events) {
+  thread_local std::vector<Post> posts;
+  posts.clear();
+  SocketEvents& self = Instance();
+  {
+    ScopedLock guard(self.m_lock);
+    self.HandleReady(key, events, posts);
+  }
+  for (const Post& post : posts) PostMessage(post.hwnd, post.message, static_cast<WPARAM>(post.fd), post.lParam);
 }
 
 LPARAM SocketEvents::Reply(uint32_t serial, int event, int error) {
@@ -274,53 +380,28 @@ void SocketEvents::HandleReadable(int fd, Entry& entry, std::vector<Post>& posts
   }
 }
 
-void SocketEvents::Run(int wakeFd) {
-  std::vector<pollfd> fds;
-  std::vector<uint32_t> serials;
+void SocketEvents::Run(int epollFd, int wakeFd) {
+  std::vector<epoll_event> ready(kEventsPerWait);
   std::vector<Post> posts;
   while (!m_stop.load()) {
-    fds.assign(1, pollfd{wakeFd, POLLIN, 0});
-    serials.assign(1, 0);
-    {
-      ScopedLock guard(m_lock);
-      for (auto& [fd, entry] : m_entries) {
-        if (short interest = Interest(entry)) {
-          fds.push_back(pollfd{fd, interest, 0});
-          serials.push_back(entry.serial);
-        }
-      }
-    }
-    int ready = ::poll(fds.data(), fds.size(), kPollSliceMs);
-    {
-      std::lock_guard<std::mutex> rounds(m_roundMutex);
-      ++m_pollRound;
-    }
-    m_roundChanged.notify_all();
-    if (ready <= 0) continue;
-    if (fds[0].revents) {
-      uint64_t count;
-      while (::read(wakeFd, &count, sizeof count) > 0) {
-      }
-    }
+    const int count = ::epoll_wait(epollFd, ready.data(), static_cast<int>(ready.size()), kPollSliceMs);
+    if (count <= 0) continue;
     posts.clear();
     {
       ScopedLock guard(m_lock);
-      for (size_t i = 1; i < fds.size(); ++i) {
-        if (!fds[i].revents) continue;
-        auto found = m_entries.find(fds[i].fd);
-        // Closed since the poll began, perhaps with its number given to another socket.
-        if (found == m_entries.end() || found->second.serial != serials[i]) continue;
-        Handle(fds[i].fd, found->second, fds[i].revents, posts);
+      for (int i = 0; i < count; ++i) {
+        const uint64_t key = ready[i].data.u64;
+        if (key == kWakeKey) {
+          uint64_t wakes;
+          while (::read(wakeFd, &wakes, sizeof wakes) > 0) {
+          }
+          continue;
+        }
+        HandleReady(key, ready[i].events, posts);
       }
     }
     for (const Post& post : posts) PostMessage(post.hwnd, post.message, static_cast<WPARAM>(post.fd), post.lParam);
   }
-}
-
-void SocketEvents::Wake() {
-  if (m_liveWakeFd < 0) return;
-  uint64_t one = 1;
-  [[maybe_unused]] ssize_t written = ::write(m_liveWakeFd, &one, sizeof one);
 }
 
 bool SocketEvents::AnySelected() const {
@@ -331,15 +412,25 @@ bool SocketEvents::AnySelected() const {
 
 void SocketEvents::StartWatcher() {
   if (m_watcher.joinable()) return;
-  int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wakeFd < 0) return;
+  const int epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+  if (epollFd < 0) return;
+  const int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  epoll_event wake{};
+  wake.events = EPOLLIN;
+  wake.data.u64 = kWakeKey;
+  if (wakeFd < 0 || ::epoll_ctl(epollFd, EPOLL_CTL_ADD, wakeFd, &wake) != 0) {
+    if (wakeFd >= 0) ::close(wakeFd);
+    ::close(epollFd);
+    return;
+  }
   m_wakeFd = wakeFd;
   {
     ScopedLock guard(m_lock);
-    m_liveWakeFd = wakeFd;
+    m_epollFd = epollFd;
+    for (auto& [fd, entry] : m_entries) Sync(fd, entry);
   }
   m_stop.store(false);
-  m_watcher = std::thread([this, wakeFd] { Run(wakeFd); });
+  m_watcher = std::thread([this, epollFd, wakeFd] { Run(epollFd, wakeFd); });
 }
 
 void SocketEvents::StopWatcherIfIdle() {
@@ -348,13 +439,23 @@ void SocketEvents::StopWatcherIfIdle() {
     ScopedLock guard(m_lock);
     if (AnySelected()) return;
     m_stop.store(true);
-    Wake();
   }
-  m_watcher.join();  // bounded: the wake ends its poll, and it never waits for this thread
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t written = ::write(m_wakeFd, &one, sizeof one);
+  m_watcher.join();  // bounded: the wake ends its wait, and it never waits for this thread
+  int epollFd;
   {
     ScopedLock guard(m_lock);
-    m_liveWakeFd = -1;
+    epollFd = m_epollFd;
+    m_epollFd = -1;
+    for (auto& [fd, entry] : m_entries) {
+      if (!entry.inSet || entry.set != epollFd) continue;
+      entry.inSet = false;
+      entry.set = -1;
+      entry.armed = 0;
+    }
   }
+  ::close(epollFd);
   ::close(m_wakeFd);
   m_wakeFd = -1;
   m_stop.store(false);

@@ -198,7 +198,7 @@ int recv(SOCKET s, void* buffer, int length, int flags) {
   if (length < 0 || (length > 0 && !buffer)) return Fail(WSAEFAULT);
   ssize_t received = ::recv(s, buffer, static_cast<size_t>(length), flags & (WS_MSG_OOB | WS_MSG_PEEK));
   int error = errno;
-  SocketEvents::Instance().Received(s);
+  SocketEvents::Instance().Received(s, received > 0);
   if (received < 0) return Fail(ErrorFromErrno(error));
   return static_cast<int>(received);
 }
@@ -227,7 +227,7 @@ int recvfrom(SOCKET s, void* buffer, int length, int flags, InetAddress* from) {
   message.msg_iovlen = 1;
   ssize_t received = ::recvmsg(s, &message, flags & (WS_MSG_OOB | WS_MSG_PEEK));
   int error = errno;
-  SocketEvents::Instance().Received(s);
+  SocketEvents::Instance().Received(s, received >= 0);
   if (received < 0) return Fail(ErrorFromErrno(error));
   // A datagram longer than the buffer comes back cut: Windows Sockets fails the call then.
   if (message.msg_flags & MSG_TRUNC) return Fail(WSAEMSGSIZE);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/network_bench.h"
 #include "foundation/byte_cursor.h"
 #include "net/qv_frame_reader.h"
 #include "net/qv_server_messages.h"
@@ -210,10 +211,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  benchsupport::RunBenchmarks(argc, argv, reporter);
   std::error_code ignored;
   fs::remove_all(Scratch(), ignored);
   return 0;

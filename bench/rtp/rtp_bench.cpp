@@ -2,11 +2,11 @@
 // of 400 bytes per second for 10 s over loopback, first to a CRtpSession that takes them on
 // this thread's message loop into a block queue (as the server-track player's chain does),
 // then to a blocking recvfrom loop on a thread of its own. The figure is the processor time of
-// the receiving side: the whole process minus the sender thread, so the socket layer's watcher
-// thread counts for the session. Goal: the session at most 1.5 times the plain loop, and no
+// the receiving side: the whole process minus the sender thread, so every thread of the socket
+// layer counts for the session. Goal: the session at most 1.5 times the plain loop, and no
 // packet lost (the session drops only the first packet of its source, which is on probation).
 // loop_cpu_ms is the session's share on this thread alone; the rest is the socket layer's
-// watcher thread.
+// (its watcher thread, when this thread cannot take its sockets' events itself).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/network_bench.h"
 #include "engine/block_queue.h"
 #include "net/rtp_session.h"
 #include "net/rtp_sockets.h"
@@ -50,10 +51,7 @@ class PacedSender {
     return std::thread([this] {
       const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
       int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-      sockaddr_in to{};
-      to.sin_family = AF_INET;
-      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      to.sin_port = htons(m_port);
+      sockaddr_in to = benchsupport::LoopbackAddress(m_port);
       uint8_t packet[12 + kPayload];
       for (size_t i = 0; i < kPayload; ++i) packet[12 + i] = static_cast<uint8_t>(i * 7 + 3);
       const auto begin = std::chrono::steady_clock::now();
@@ -129,9 +127,7 @@ void BM_RtpSession(benchmark::State& state) {
 void BM_PlainRecvfrom(benchmark::State& state) {
   for (auto _ : state) {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address = benchsupport::LoopbackAddress(0);
     ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t length = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
@@ -186,9 +182,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return benchsupport::RunBenchmarks(argc, argv, reporter);
 }

@@ -7,9 +7,8 @@
 //   place, with no copy of its own.
 // A second thread accepts and sends with blocking sends in both cases. On a busy machine run with
 // --benchmark_repetitions=5: the ratio then comes from the medians.
-#include <arpa/inet.h>
+// - The first sound of a stream at 256 kbit/s through the server-track player (first_sound.cpp).
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,9 +17,9 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/support/network_bench.h"
 #include "engine/block_queue.h"
 #include "engine/media_element.h"
 #include "net/qv_client_socket.h"
@@ -70,49 +69,15 @@ const StreamBytes& Bytes() {
   return bytes;
 }
 
-class Loopback {
- public:
-  Loopback() {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listener, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-  }
-  ~Loopback() {
-    if (m_thread.joinable()) m_thread.join();
-    if (m_sender >= 0) ::close(m_sender);
-    ::close(m_listener);
-  }
-  // Accepts one connection and sends the head and every media frame from a thread of its own.
-  void Send(bool withHead) {
-    m_thread = std::thread([this, withHead] {
-      m_sender = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-      if (m_sender < 0) return;
-      auto all = [this](const std::vector<uint8_t>& bytes) {
-        for (size_t sent = 0; sent < bytes.size();) {
-          const ssize_t n = ::send(m_sender, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-          if (n <= 0) return false;
-          sent += static_cast<size_t>(n);
-        }
-        return true;
-      };
-      if (withHead && !all(Bytes().head)) return;
-      for (size_t i = 0; i < kFrames; ++i)
-        if (!all(Bytes().media)) return;
-    });
-  }
-  uint16_t port = 0;
-
- private:
-  int m_listener = -1;
-  int m_sender = -1;
-  std::thread m_thread;
-};
+// The server's side of a run: the head (when the client asked for the stream) and every media
+// frame, with blocking sends.
+void SendStream(benchsupport::LoopbackPeer& peer, bool withHead) {
+  peer.Serve([withHead](int connection) {
+    if (withHead && !benchsupport::SendAll(connection, Bytes().head.data(), Bytes().head.size())) return;
+    for (size_t i = 0; i < kFrames; ++i)
+      if (!benchsupport::SendAll(connection, Bytes().media.data(), Bytes().media.size())) return;
+  });
+}
 
 // Takes every block the queue holds as it arrives, as a decoder reading packets would.
 class BlockTaker : public engine::CMediaElement {
@@ -154,14 +119,14 @@ std::map<std::string, double> g_rates;
 void BM_StreamIntoBlockQueue(benchmark::State& state) {
   double copies = 0;
   for (auto _ : state) {
-    Loopback loopback;
+    benchsupport::LoopbackPeer peer;
     BlockTaker taker;
     engine::CBlockQueue queue(512 * 1024, nullptr, &taker);
     taker.queue = &queue;
     BenchOwner owner;
     CQVClientSocket client(&owner, &queue);
-    loopback.Send(true);
-    if (client.ConnectToServer(nullptr, 0, "127.0.0.1", loopback.port, 0, 0, 1, "bench", 5, 256, false, nullptr, nullptr,
+    SendStream(peer, true);
+    if (client.ConnectToServer(nullptr, 0, "127.0.0.1", peer.port, 0, 0, 1, "bench", 5, 256, false, nullptr, nullptr,
                                nullptr, 0) != 0) {
       state.SkipWithError("connect failed");
       break;
@@ -185,14 +150,9 @@ void BM_PlainSocketCopy(benchmark::State& state) {
   const size_t total = kFrames * Bytes().media.size();
   std::vector<uint8_t> buffer(kFramePayload);
   for (auto _ : state) {
-    Loopback loopback;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(loopback.port);
-    loopback.Send(false);
-    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    benchsupport::LoopbackPeer peer;
+    SendStream(peer, false);
+    const int fd = benchsupport::ConnectBlocking(peer.port);
     size_t received = 0;
     while (received < total) {
       const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
@@ -215,6 +175,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       auto found = run.counters.find("bytes_per_second");
       if (found != run.counters.end()) g_rates[run.run_name.function_name] = found->second;
+      auto sound = run.counters.find("first_sound_ms");
+      if (sound != run.counters.end() && run.run_type == Run::RT_Aggregate) m_firstSoundMs = sound->second;
     }
   }
   void Finalize() override {
@@ -223,15 +185,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const double plain = g_rates["BM_PlainSocketCopy"];
     if (client > 0 && plain > 0)
       std::printf("stream into the block queue / plain socket copy: %.2f (goal >= 0.80)\n", client / plain);
+    if (m_firstSoundMs > 0)
+      std::printf("first sound after Play at 256 kbit/s, median of 5: %.0f ms (goal <= 2200)\n", m_firstSoundMs);
   }
+
+ private:
+  double m_firstSoundMs = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return benchsupport::RunBenchmarks(argc, argv, reporter);
 }

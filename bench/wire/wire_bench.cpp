@@ -7,9 +7,7 @@
 //   receive until it would block), beside a blocking recv loop on the same kind of connection
 //   (goal: at least 0.9 of its rate). A second thread sends with blocking sends in both cases.
 // On a busy machine run with --benchmark_repetitions=5: the ratios then come from the medians.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,9 +16,9 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/support/network_bench.h"
 #include "net/qv_frame_reader.h"
 #include "net/qv_server_messages.h"
 #include "net/qv_socket.h"
@@ -93,39 +91,15 @@ void BM_MemcpyMediaFrames(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kParseBytes));
 }
 
-// A loopback connection: the sending end (blocking) and the receiving end (returned unaccepted
-// listener's connection), made fresh for every run.
-struct Loopback {
-  int listener = -1, sender = -1;
-  uint16_t port = 0;
-  Loopback() {
-    listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
+// Sends the loopback bytes on the peer's connection.
+void SendLoopbackBytes(int connection) {
+  std::vector<char> chunk(kPiece, 'q');
+  for (size_t sent = 0; sent < kLoopbackBytes;) {
+    const size_t size = std::min(chunk.size(), kLoopbackBytes - sent);
+    if (!benchsupport::SendAll(connection, chunk.data(), size)) return;
+    sent += size;
   }
-  ~Loopback() {
-    if (sender >= 0) ::close(sender);
-    ::close(listener);
-  }
-  // Accepts the receiver's connection and sends the bytes from a thread of its own.
-  std::thread SendFromThread() {
-    return std::thread([this] {
-      sender = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-      std::vector<char> chunk(kPiece, 'q');
-      for (size_t sent = 0; sent < kLoopbackBytes;) {
-        ssize_t n = ::send(sender, chunk.data(), std::min(chunk.size(), kLoopbackBytes - sent), MSG_NOSIGNAL);
-        if (n <= 0) return;
-        sent += static_cast<size_t>(n);
-      }
-    });
-  }
-};
+}
 
 class DrainingSocket : public CQVSocket {
  public:
@@ -147,22 +121,22 @@ class DrainingSocket : public CQVSocket {
 void BM_LoopbackQVSocket(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    Loopback loopback;
+    benchsupport::LoopbackPeer peer;
     DrainingSocket socket;
     if (!socket.Create(0, platform::winsock::WS_SOCK_STREAM, FD_READ | FD_CONNECT | FD_CLOSE)) {
       state.SkipWithError("create failed");
       return;
     }
-    std::thread sender = loopback.SendFromThread();
+    peer.Serve(SendLoopbackBytes);
     state.ResumeTiming();
-    socket.Connect("127.0.0.1", loopback.port);
+    socket.Connect("127.0.0.1", peer.port);
     platform::MSG message;
     while (socket.received < kLoopbackBytes && !socket.closed) {
       if (!platform::WaitMessage(10000)) break;  // bounded: a stalled transfer ends the run
       while (platform::PeekMessage(message, nullptr, true)) platform::DispatchMessage(message);
     }
     state.PauseTiming();
-    sender.join();
+    peer.Join();
     if (socket.received != kLoopbackBytes) state.SkipWithError("bytes lost");
     socket.Close();
     state.ResumeTiming();
@@ -174,15 +148,10 @@ void BM_LoopbackBlockingRecv(benchmark::State& state) {
   std::vector<char> buffer(kPiece);
   for (auto _ : state) {
     state.PauseTiming();
-    Loopback loopback;
-    int receiver = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    std::thread sender = loopback.SendFromThread();
+    benchsupport::LoopbackPeer peer;
+    peer.Serve(SendLoopbackBytes);
     state.ResumeTiming();
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(loopback.port);
-    ::connect(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const int receiver = benchsupport::ConnectBlocking(peer.port);
     size_t received = 0;
     while (received < kLoopbackBytes) {
       ssize_t n = ::recv(receiver, buffer.data(), buffer.size(), 0);
@@ -190,7 +159,7 @@ void BM_LoopbackBlockingRecv(benchmark::State& state) {
       received += static_cast<size_t>(n);
     }
     state.PauseTiming();
-    sender.join();
+    peer.Join();
     ::close(receiver);
     if (received != kLoopbackBytes) state.SkipWithError("bytes lost");
     state.ResumeTiming();
@@ -237,9 +206,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return benchsupport::RunBenchmarks(argc, argv, reporter);
 }
