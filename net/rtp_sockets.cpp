@@ -20,8 +20,8 @@ int CRtpDataSocket::Create(unsigned port) {
 
 void CRtpDataSocket::OnReceive(int) {
   std::string sender;
-  // The datagrams already waiting are read in one go (a few at most): each notification costs
-  // two thread wake-ups of the socket layer, a datagram only a read.
+  // The datagrams already waiting are read in one go (a few at most): a notification costs a
+  // message and the socket's arming again, a further datagram only a read.
   for (int i = 0; i < kRtpDatagramsPerNotification; ++i) {
     const int size = ReceiveFrom(m_buffer, sizeof m_buffer, &sender, nullptr);
     if (size == SOCKET_ERROR) {
