@@ -16,12 +16,16 @@ CBlockQueue::~CBlockQueue() { Reset(); }
 void CBlockQueue::Reset() {
   platform::ScopedLock lock(m_lock);
   m_blocks.clear();
+  // A writer that holds a reservation may be filling its block on another thread right now (a
+  // socket receives into it): the block stays alive until that writer commits, and the commit
+  // then drops it.
+  if (m_writeReserved)
+    m_abandonedWrite = std::move(m_writeBlock);
   m_writeBlock.reset();
   m_readIndex = m_readOffset = m_savedIndex = m_savedOffset = 0;
   m_lastReservation = m_commitOffset = m_queued = m_reserved = m_largest = 0;
   m_sideCopies.clear();
   m_reservedTotal = m_releasedTotal = 0;
-  m_writeReserved = false;
   m_openReads = 0;
   m_endOfData = false;
   // The notify counts return to 0 by themselves (see CRingBuffer::Reset).
@@ -100,6 +104,7 @@ void CBlockQueue::CommitWrite(size_t n) {
   {
     platform::ScopedLock lock(m_lock);
     if (!m_writeBlock) {  // ended by a Reset
+      m_abandonedWrite.reset();
       m_writeReserved = false;
       return;
     }

@@ -69,6 +69,8 @@ class CBlockQueue : public CRingBuffer {
   // Guarded by m_lock.
   std::deque<std::shared_ptr<CQueueBlock>> m_blocks GUARDED_BY(m_lock);
   std::shared_ptr<CQueueBlock> m_writeBlock GUARDED_BY(m_lock);
+  // The block a writer was filling when Reset came; freed by that writer's commit.
+  std::shared_ptr<CQueueBlock> m_abandonedWrite GUARDED_BY(m_lock);
   size_t m_readIndex GUARDED_BY(m_lock) = 0;  // into m_blocks
   size_t m_readOffset GUARDED_BY(m_lock) = 0;
   size_t m_savedIndex GUARDED_BY(m_lock) = 0;

@@ -228,10 +228,17 @@ void CQVClientSocket::ResetCounters() {
   m_mediaFrames = 0;
 }
 
+void CQVClientSocket::StopWaitingForRoom() {
+  // Media that follows is no longer written into the sink, so the room it waited for is not
+  // needed, and the owner may empty the sink without telling anyone: read on.
+  if (m_pausedForRoom) ResumeReceive();
+}
+
 int CQVClientSocket::SendStop(bool keepAccepting) {
   if (!keepAccepting) {
     m_prebufferPending = false;
     m_accept = false;
+    StopWaitingForRoom();
   }
   m_userStopped = true;
   return SendFrame(EncodePlayRequest(kQvPlayStop));
@@ -251,6 +258,7 @@ int CQVClientSocket::SendStart(uint32_t positionMs) {
   ResetCounters();
   m_accept = false;
   m_userStopped = false;
+  StopWaitingForRoom();
   if (!SendFrame(EncodeStartRequest(positionMs))) return 0;
   ShowWaitingStatus();
   return 1;

@@ -103,6 +103,9 @@ class CQVClientSocket : public CQVSocket {
   uint16_t GetFadeIn() const { return m_fadeIn; }
   uint16_t GetFadeOut() const { return m_fadeOut; }
   bool IsAccepting() const { return m_accept; }
+  // Reading stopped until the sink has room again.
+  bool IsPausedForRoom() const { return m_pausedForRoom; }
+  int32_t GetBytesOfFrameToRead() const { return m_toRead; }
   ReceiveState GetReceiveState() const { return m_state; }
   int GetHttpStatus() const { return m_httpStatus; }
   // The delivery server's address as the session request named it ("a.b.c.d"), empty before a
@@ -175,6 +178,7 @@ class CQVClientSocket : public CQVSocket {
   void StopMediaWatch();
   bool StreamWanted() const;
   void CutOff();
+  void StopWaitingForRoom();
   // The server is gone without an error of its own (the connection ended, or it went idle): a
   // session still under way is cut off; otherwise the connection only counts as lost.
   void OnSessionLost();

@@ -191,8 +191,12 @@ TEST(BlockQueue, EmptyBlocksDoNotHideTheData) {
 
 TEST(BlockQueue, ResetEndsAnOpenWrite) {
   CBlockQueue queue(100, nullptr, nullptr);
-  ASSERT_NE(queue.ReserveWrite(5), nullptr);
+  uint8_t* span = queue.ReserveWrite(5);
+  ASSERT_NE(span, nullptr);
   queue.Reset();
+  // The writer (a socket on its own thread) may still be filling the span: it stays its own.
+  std::memset(span, 7, 5);
+  EXPECT_EQ(queue.ReserveWrite(5), nullptr) << "one writer at a time, until the commit";
   queue.CommitWrite(5);
   EXPECT_EQ(queue.GetReadable(), 0u);
   EXPECT_TRUE(Put(queue, "ok"));

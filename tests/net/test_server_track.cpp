@@ -191,7 +191,16 @@ TEST_F(ServerTrackTest, TransportSendsTheRequestValues) {
   EXPECT_EQ(player.Pause(), 0);
   EXPECT_EQ(player.Play(), 0);  // resumes
   player.Seek(500);
-  ASSERT_TRUE(PumpUntil([&] { return source->GetSocket()->GetPosition() == 500; }, kWaitMs));
+  ASSERT_TRUE(PumpUntil([&] { return source->GetSocket()->GetPosition() == 500; }, kWaitMs)) << [&] {
+    CQVClientSocket* socket = source->GetSocket();
+    std::string seen = "position " + std::to_string(socket->GetPosition()) + " state " +
+                       std::to_string(static_cast<int>(socket->GetReceiveState())) + " accepting " +
+                       std::to_string(socket->IsAccepting()) + " paused for room " +
+                       std::to_string(socket->IsPausedForRoom()) + " to read " +
+                       std::to_string(socket->GetBytesOfFrameToRead()) + "; the client sent:";
+    for (const ClientFrame& f : ClientFrames(server)) seen += " " + std::to_string(f.connection) + "/" + std::to_string(f.type) + ":" + f.payload;
+    return seen;
+  }();
   ASSERT_TRUE(PumpUntil([&] {
     for (const ClientFrame& f : ClientFrames(server))
       if (f.type == 2 && f.payload == "000001f4") return true;
