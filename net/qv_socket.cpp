@@ -198,4 +198,6 @@ int CQVSocket::ReceiveFrom(void* buffer, int length, std::string* address, unsig
   return result;
 }
 
+int CQVSocket::ReceiveDatagrams(ws::DatagramSlot* slots, int count) { return ws::recvfrom_many(m_hSocket, slots, count); }
+
 platform::HWND CQVSocket::SocketWindow() { return g_socketWindow; }

@@ -57,6 +57,8 @@ class CQVSocket {
   int SetReceiveBufferSize(int bytes);
   // recvfrom's result; on success the sender's dotted address and port when asked for.
   int ReceiveFrom(void* buffer, int length, std::string* address, unsigned* port, int flags = 0);
+  // The datagrams waiting, up to count, in one read (see platform::winsock::recvfrom_many).
+  int ReceiveDatagrams(platform::winsock::DatagramSlot* slots, int count);
 
   SOCKET Handle() const { return m_hSocket; }
 

@@ -19,22 +19,23 @@ int CRtpDataSocket::Create(unsigned port) {
 }
 
 void CRtpDataSocket::OnReceive(int) {
-  std::string sender;
-  // The datagrams already waiting are read in one go (a few at most): a notification costs a
-  // message and the socket's arming again, a further datagram only a read.
+  // The datagrams already waiting are read in one call (a few at most): a notification costs a
+  // message, one read and the socket's arming again, however many are waiting.
+  ws::DatagramSlot slots[kRtpDatagramsPerNotification];
   for (int i = 0; i < kRtpDatagramsPerNotification; ++i) {
-    const int size = ReceiveFrom(m_buffer, sizeof m_buffer, &sender, nullptr);
-    if (size == SOCKET_ERROR) {
-      // A datagram longer than the buffer fails with WSAEMSGSIZE: dropped, never read as a
-      // shorter packet.
-      if (QVSocketLastError() == ws::WSAEMSGSIZE) continue;
-      return;
-    }
-    ReceiveMedia(m_buffer, static_cast<size_t>(size), sender);
+    slots[i].buffer = m_buffers[i];
+    slots[i].capacity = kRtpMaxDatagram;
+  }
+  const int count = ReceiveDatagrams(slots, kRtpDatagramsPerNotification);
+  for (int i = 0; i < count; ++i) {
+    // A datagram longer than the buffer is dropped, never read as a shorter packet.
+    if (slots[i].cut) continue;
+    char sender[16];
+    ReceiveMedia(m_buffers[i], static_cast<size_t>(slots[i].length), ws::inet_ntoa(slots[i].from.address, sender));
   }
 }
 
-void CRtpDataSocket::ReceiveMedia(const uint8_t* packet, size_t size, const std::string& sender) {
+void CRtpDataSocket::ReceiveMedia(const uint8_t* packet, size_t size, std::string_view sender) {
   // Audio is taken only from the delivery server: anyone else could inject packets.
   if (sender.empty() || sender != m_session->GetServerAddress()) return;
   RtpHeader header;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "net/qv_socket.h"
 
@@ -29,7 +30,7 @@ class CRtpDataSocket : public CQVSocket {
   void OnReceive(int error) override;
   // Validates one datagram from sender (dotted address) and passes its payload to the session.
   // Public so that it can be driven without a socket.
-  void ReceiveMedia(const uint8_t* packet, size_t size, const std::string& sender);
+  void ReceiveMedia(const uint8_t* packet, size_t size, std::string_view sender);
 
   uint32_t CurrentSsrc() const { return m_ssrc; }
 
@@ -37,7 +38,7 @@ class CRtpDataSocket : public CQVSocket {
   CRtpSession* const m_session;
   uint32_t m_ssrc = 0;
   bool m_hasSource = false;
-  uint8_t m_buffer[kRtpMaxDatagram];
+  uint8_t m_buffers[kRtpDatagramsPerNotification][kRtpMaxDatagram];
 };
 
 class CRtpControlSocket : public CQVSocket {

@@ -235,6 +235,35 @@ int recvfrom(SOCKET s, void* buffer, int length, int flags, InetAddress* from) {
   return static_cast<int>(received);
 }
 
+int recvfrom_many(SOCKET s, DatagramSlot* slots, int count) {
+  if (!Known(s)) return SOCKET_ERROR;
+  constexpr int kMost = 64;
+  if (!slots || count <= 0 || count > kMost) return Fail(WSAEFAULT);
+  sockaddr_in names[kMost];
+  iovec areas[kMost];
+  mmsghdr messages[kMost];
+  for (int i = 0; i < count; ++i) {
+    if (slots[i].capacity < 0 || (slots[i].capacity > 0 && !slots[i].buffer)) return Fail(WSAEFAULT);
+    names[i] = sockaddr_in{};
+    areas[i] = iovec{slots[i].buffer, static_cast<size_t>(slots[i].capacity)};
+    messages[i] = mmsghdr{};
+    messages[i].msg_hdr.msg_name = &names[i];
+    messages[i].msg_hdr.msg_namelen = sizeof names[i];
+    messages[i].msg_hdr.msg_iov = &areas[i];
+    messages[i].msg_hdr.msg_iovlen = 1;
+  }
+  const int received = ::recvmmsg(s, messages, static_cast<unsigned>(count), MSG_DONTWAIT, nullptr);
+  int error = errno;
+  SocketEvents::Instance().Received(s, received > 0);
+  if (received < 0) return Fail(ErrorFromErrno(error));
+  for (int i = 0; i < received; ++i) {
+    slots[i].length = static_cast<int>(messages[i].msg_len);
+    slots[i].cut = (messages[i].msg_hdr.msg_flags & MSG_TRUNC) != 0;
+    slots[i].from = FromPosix(names[i]);
+  }
+  return received;
+}
+
 int sendto(SOCKET s, const void* data, int length, int flags, const InetAddress& to) {
   if (!Known(s)) return SOCKET_ERROR;
   if (length < 0 || (length > 0 && !data)) return Fail(WSAEFAULT);

@@ -129,6 +129,17 @@ int send(SOCKET s, const void* data, int length, int flags);
 // A datagram longer than length fails with WSAEMSGSIZE (its first length bytes are in buffer).
 int recvfrom(SOCKET s, void* buffer, int length, int flags, InetAddress* from);
 int sendto(SOCKET s, const void* data, int length, int flags, const InetAddress& to);
+// Reads the datagrams waiting, up to count (at most 64), in one call, each into its slot: how
+// many (at least one), or SOCKET_ERROR (WSAEWOULDBLOCK when none waits). A datagram longer than
+// its slot is marked cut (recvfrom fails it with WSAEMSGSIZE); its slot holds the first bytes.
+struct DatagramSlot {
+  void* buffer = nullptr;
+  int capacity = 0;
+  int length = 0;
+  bool cut = false;
+  InetAddress from{};
+};
+int recvfrom_many(SOCKET s, DatagramSlot* slots, int count);
 int ioctlsocket(SOCKET s, long command, uint32_t* argument);
 int setsockopt(SOCKET s, int level, int name, const void* value, int length);
 int getsockopt(SOCKET s, int level, int name, void* value, int* length);
