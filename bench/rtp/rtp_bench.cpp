@@ -29,6 +29,7 @@
 #include "net/rtp_session.h"
 #include "net/rtp_sockets.h"
 #include "platform/window_messages.h"
+#include "tests/support/free_udp_port.h"
 
 namespace {
 
@@ -78,19 +79,6 @@ class PacedSender {
   uint16_t m_port;
 };
 
-uint16_t FreePortPair() {
-  for (;;) {
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    if (ntohs(address.sin_port) < 65535) return ntohs(address.sin_port);
-  }
-}
-
 void BM_RtpSession(benchmark::State& state) {
   for (auto _ : state) {
     CNullRtpSessionOwner owner(8192);
@@ -98,7 +86,7 @@ void BM_RtpSession(benchmark::State& state) {
     CRtpSession session(&owner);
     session.SetServerAddress("127.0.0.1");
     session.SetBlockOutput(&queue);
-    do session.SetDataPort(FreePortPair());
+    do session.SetDataPort(testsupport::FreeUdpPortPair());
     while (!session.Open());
     session.Start();
     PacedSender sender(static_cast<uint16_t>(session.GetDataPort()));

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/free_udp_port.h"
 #include "support/registry_sandbox.h"
 #include "tests/net/delivery_server_process.h"
 
@@ -31,27 +32,6 @@ std::vector<int16_t> WavSamples(const fs::path& path) {
   std::vector<int16_t> samples(bytes.size() / 2);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
   return samples;
-}
-
-// A UDP port with the one above it free a moment ago.
-unsigned FreeUdpPort() {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    int fds[2];
-    fds[0] = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    fds[1] = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    ::bind(fds[0], reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fds[0], reinterpret_cast<sockaddr*>(&address), &length);
-    const unsigned port = ntohs(address.sin_port);
-    address.sin_port = htons(static_cast<uint16_t>(port + 1));
-    const bool pair = port < 65535 && ::bind(fds[1], reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fds[0]);
-    ::close(fds[1]);
-    if (pair) return port;
-  }
-  return 0;
 }
 
 struct Track {
@@ -78,7 +58,7 @@ class NetplayRtp : public ::testing::Test {
   RunResult Play(const DeliveryServer& server, std::vector<std::string> settings) {
     m_out = TempDir() / ("rtp_" + std::to_string(++s_runs) + ".wav");
     std::vector<std::string> arguments = {"--stats", "--set", "Protocol=1", "--set",
-                                          "UDP Port=" + std::to_string(FreeUdpPort())};
+                                          "UDP Port=" + std::to_string(testsupport::FreeUdpPortPair())};
     arguments.insert(arguments.end(), settings.begin(), settings.end());
     arguments.push_back("qvv://127.0.0.1:" + server.Delivery() + "/1/song");
     arguments.push_back(m_out.string());

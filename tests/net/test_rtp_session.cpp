@@ -17,6 +17,7 @@
 #include "net/rtp_session.h"
 #include "net/rtp_sockets.h"
 #include "net/rtp_source_table.h"
+#include "support/free_udp_port.h"
 #include "support/registry_sandbox.h"
 #include "tests/net/delivery_server_process.h"
 #include "tests/net/socket_test_support.h"
@@ -246,15 +247,8 @@ void Send(CRtpSession& session, const std::vector<Packet>& packets, const std::s
 // Opens the session on a free pair of ports (data and control).
 bool OpenOnFreePorts(CRtpSession& session) {
   for (int attempt = 0; attempt < 20; ++attempt) {
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    unsigned port = ntohs(address.sin_port);
-    if (port >= 65535) continue;
+    const unsigned port = testsupport::FreeUdpPortPair();
+    if (port == 0) continue;
     session.SetDataPort(port);
     if (session.Open()) return true;
   }

@@ -263,28 +263,28 @@ def codec_frames(audio, codec):
     return frames
 
 
-def rtp_packet(spec):
+def rtp_packet(fields):
     """One datagram from a script entry: "raw" (hex) as given, else an RTP header from "seq",
     "ts", "ssrc", "pt" (100), "marker", "version" (2), "padding", "second" (the whole second
     byte), "csrc" (count of CSRC words present), "csrc_count" (count claimed, default csrc),
     "ext" (extension words present, or null for none), "ext_words" (words claimed), then the
     payload: "payload" (hex) or "size" bytes of the pattern."""
-    if "raw" in spec:
-        return bytes.fromhex(spec["raw"])
-    csrc = spec.get("csrc", 0)
-    ext = spec.get("ext")
-    first = (spec.get("version", 2) << 6) | (0x20 if spec.get("padding") else 0) | (0x10 if ext is not None else 0)
-    first |= spec.get("csrc_count", csrc) & 0x0F
-    second = spec.get("second", (0x80 if spec.get("marker") else 0) | spec.get("pt", 100))
-    data = struct.pack(">BBHII", first, second, spec.get("seq", 0) & 0xFFFF, spec.get("ts", 0) & 0xFFFFFFFF,
-                       spec.get("ssrc", 0x51A7E) & 0xFFFFFFFF)
+    if "raw" in fields:
+        return bytes.fromhex(fields["raw"])
+    csrc = fields.get("csrc", 0)
+    ext = fields.get("ext")
+    first = (fields.get("version", 2) << 6) | (0x20 if fields.get("padding") else 0) | (0x10 if ext is not None else 0)
+    first |= fields.get("csrc_count", csrc) & 0x0F
+    second = fields.get("second", (0x80 if fields.get("marker") else 0) | fields.get("pt", 100))
+    data = struct.pack(">BBHII", first, second, fields.get("seq", 0) & 0xFFFF, fields.get("ts", 0) & 0xFFFFFFFF,
+                       fields.get("ssrc", 0x51A7E) & 0xFFFFFFFF)
     data += b"".join(struct.pack(">I", 0xC0 + i) for i in range(csrc))
     if ext is not None:
-        data += struct.pack(">HH", 0xBEDE, spec.get("ext_words", ext)) + bytes(4 * ext)
-    if "payload" in spec:
-        data += bytes.fromhex(spec["payload"])
+        data += struct.pack(">HH", 0xBEDE, fields.get("ext_words", ext)) + bytes(4 * ext)
+    if "payload" in fields:
+        data += bytes.fromhex(fields["payload"])
     else:
-        data += pattern(spec.get("size", 16))
+        data += pattern(fields.get("size", 16))
     return data
 
 
@@ -315,8 +315,8 @@ def send_rtp_script(packets, port, source="127.0.0.1"):
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
         udp.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 1 << 20)
         udp.bind((source, 0))
-        for spec in packets:
-            udp.sendto(rtp_packet(spec), ("127.0.0.1", port + spec.get("port_offset", 0)))
+        for fields in packets:
+            udp.sendto(rtp_packet(fields), ("127.0.0.1", port + fields.get("port_offset", 0)))
 
 
 class Log:
