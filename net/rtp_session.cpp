@@ -8,6 +8,7 @@
 #include "foundation/app_profile.h"
 #include "foundation/program_folders.h"
 #include "net/rtp_sockets.h"
+#include "platform/winsock.h"
 
 namespace {
 
@@ -91,6 +92,13 @@ void CRtpSession::OpenLog() {
 void CRtpSession::CloseLog() {
   if (g_rtp.log) std::fclose(g_rtp.log);
   g_rtp.log = nullptr;
+}
+
+void CRtpSession::SetServerAddress(const std::string& dotted) {
+  m_serverAddress = dotted;
+  // Parsed once here, so that each datagram's sender is checked without formatting its address.
+  m_serverInet = platform::winsock::inet_addr(dotted.c_str());
+  m_serverKnown = m_serverInet != platform::winsock::WS_INADDR_NONE;
 }
 
 void CRtpSession::SetRingOutput(engine::CRingBuffer* ring) {

@@ -64,8 +64,10 @@ class CRtpSession {
   int Open();
   unsigned GetControlPort() const { return m_dataPort + 1; }
   // Only datagrams from this host (dotted address) are taken; before it is set none are.
-  void SetServerAddress(const std::string& dotted) { m_serverAddress = dotted; }
+  void SetServerAddress(const std::string& dotted);
   const std::string& GetServerAddress() const { return m_serverAddress; }
+  // Whether a datagram from this address (network order) comes from the server's host.
+  bool IsServerHost(uint32_t address) const { return m_serverKnown && address == m_serverInet; }
 
   void Start();
   void Stop();
@@ -121,4 +123,6 @@ class CRtpSession {
   bool m_lossWarned = false;
   engine::CBlockQueue* m_blockOutput = nullptr;
   std::string m_serverAddress;
+  uint32_t m_serverInet = 0;  // m_serverAddress in network order, when m_serverKnown
+  bool m_serverKnown = false;
 };

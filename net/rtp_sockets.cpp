@@ -30,14 +30,20 @@ void CRtpDataSocket::OnReceive(int) {
   for (int i = 0; i < count; ++i) {
     // A datagram longer than the buffer is dropped, never read as a shorter packet.
     if (slots[i].cut) continue;
-    char sender[16];
-    ReceiveMedia(m_buffers[i], static_cast<size_t>(slots[i].length), ws::inet_ntoa(slots[i].from.address, sender));
+    ReceiveFromHost(m_buffers[i], static_cast<size_t>(slots[i].length), slots[i].from.address);
   }
 }
 
 void CRtpDataSocket::ReceiveMedia(const uint8_t* packet, size_t size, std::string_view sender) {
+  char dotted[16] = {};
+  if (sender.size() >= sizeof dotted) return;  // no dotted IPv4 address
+  sender.copy(dotted, sender.size());
+  ReceiveFromHost(packet, size, ws::inet_addr(dotted));
+}
+
+void CRtpDataSocket::ReceiveFromHost(const uint8_t* packet, size_t size, uint32_t sender) {
   // Audio is taken only from the delivery server: anyone else could inject packets.
-  if (sender.empty() || sender != m_session->GetServerAddress()) return;
+  if (!m_session->IsServerHost(sender)) return;
   RtpHeader header;
   if (ParseRtpHeader(packet, size, header) != RtpParse::Ok) return;
 

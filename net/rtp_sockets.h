@@ -35,6 +35,9 @@ class CRtpDataSocket : public CQVSocket {
   uint32_t CurrentSsrc() const { return m_ssrc; }
 
  private:
+  // ReceiveMedia with the sender's address in network order.
+  void ReceiveFromHost(const uint8_t* packet, size_t size, uint32_t sender);
+
   CRtpSession* const m_session;
   uint32_t m_ssrc = 0;
   bool m_hasSource = false;

@@ -219,6 +219,14 @@ bool ThreadMessageQueue::Peek(MSG& message, HWND filter, bool remove, bool takeQ
   if (++m_peeksSinceCollect >= kPeeksPerCollect) CollectReady(0);
   DispatchSent();
   if (PeekLocked(message, filter, remove, takeQuit)) return true;
+  // Right after a look at the wait set that found events, the first peek that finds nothing
+  // else does not look again: a loop that waits next looks there (a wait returns at once when
+  // events are ready), and one that peeks again looks then. So a thread that takes a
+  // notification, handles it and waits makes one look per notification, not two.
+  if (m_skipNextEmptyLook) {
+    m_skipNextEmptyLook = false;
+    return false;
+  }
   // Nothing waits: what the wait set holds becomes messages, looked at once more.
   if (!CollectReady(0)) return false;
   DispatchSent();
@@ -381,6 +389,8 @@ bool ThreadMessageQueue::CollectReady(int timeoutMs) {
     any = true;
   }
   m_collecting = false;
+  // A full batch may have left events behind: then the next peek looks at once.
+  m_skipNextEmptyLook = any && count < kEventsPerCollect;
   return any;
 }
 

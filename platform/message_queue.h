@@ -68,7 +68,8 @@ class ThreadMessageQueue {
   void DispatchSent();
   // Sent messages first (delivered), then the first posted message for filter (null: any), then
   // a due timer as WM_TIMER, then WM_QUIT once nothing else is left (unless takeQuit is false,
-  // for a pump with no loop to end). False when none waits.
+  // for a pump with no loop to end). False when none waits. When nothing is posted it looks at
+  // the wait set, except at the first such peek after a look that found events (see Peek).
   bool Peek(MSG& message, HWND filter, bool remove, bool takeQuit = true);
   // Waits up to timeoutMs (kInfinite: no limit) until a message may be taken; false on timeout.
   bool WaitForWork(int64_t timeoutMs);
@@ -131,6 +132,7 @@ class ThreadMessageQueue {
   std::atomic<int> m_waitSet{-1};
   uint32_t m_peeksSinceCollect = 0;                         // owner thread only
   bool m_collecting = false;                                // owner thread only
+  bool m_skipNextEmptyLook = false;                         // owner thread only
   std::shared_ptr<void> m_pump;                             // owner thread only
   std::vector<void (*)()> m_turnTasks;                      // owner thread only
 };

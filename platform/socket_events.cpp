@@ -161,9 +161,10 @@ void SocketEvents::Received(int fd, bool gotData) {
     ScopedLock guard(m_lock);
     Entry* entry = Find(fd);
     if (!entry || (entry->readArmed && !entry->parked)) return;  // nothing changes: no system call on the hot path
-    // Bytes came on the window's own thread: it may receive again at once, so the socket is
-    // armed when the thread next looks at its queue, where a notification could be taken.
-    if (gotData && entry->events && entry->owner && entry->owner->IsCurrentThread()) {
+    // Bytes came on the window's own thread: it may receive again at once, so a socket watched
+    // by the watcher is armed when the thread next looks at its queue, where a notification
+    // could be taken. One in the thread's own set keeps its interest: enabling it costs nothing.
+    if (gotData && entry->events && entry->ownerSet < 0 && entry->owner && entry->owner->IsCurrentThread()) {
       if (entry->readDeferred) return;
       entry->readDeferred = true;
       deferNow = t_deferredReads.empty();
@@ -253,19 +254,23 @@ short SocketEvents::Interest(const Entry& entry) {
   return interest;
 }
 
-void SocketEvents::Sync(int fd, Entry& entry) {
+void SocketEvents::Sync(int fd, Entry& entry, bool exact) {
   const int set = entry.ownerSet >= 0 ? entry.ownerSet : m_epollFd;
   if (entry.inSet && entry.set != set) Unregister(fd, entry);
   if (set < 0) return;  // the watcher registers its sockets when it starts
   const uint32_t want = static_cast<uint32_t>(Interest(entry));
   if (want == entry.armed) return;
+  // The window's thread's own set keeps a wider interest than wanted (level, not one-shot):
+  // the notification it posted is answered by a receive that enables the read again, and
+  // neither side needs a system call. Only an event that finds nothing to tell narrows it.
+  if (!exact && IsLevel(entry) && entry.inSet && entry.set == set && (want & ~entry.armed) == 0) return;
   if (want == 0) {
     // Out of the set rather than armed with nothing: epoll reports a hang-up even then.
     Unregister(fd, entry);
     return;
   }
   epoll_event event{};
-  event.events = want | EPOLLONESHOT;
+  event.events = IsLevel(entry) ? want : (want | EPOLLONESHOT);
   event.data.u64 = (static_cast<uint64_t>(entry.serial) << 32) | static_cast<uint32_t>(fd);
   if (::epoll_ctl(set, entry.inSet ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event) == 0) {
     entry.inSet = true;
@@ -287,9 +292,12 @@ void SocketEvents::HandleReady(uint64_t key, uint32_t events, std::vector<Post>&
   // Closed since the event was taken, perhaps with its number given to another socket.
   if (found == m_entries.end() || found->second.serial != static_cast<uint32_t>(key >> 32)) return;
   Entry& entry = found->second;
-  entry.armed = 0;  // one-shot: the socket is quiet until armed again
+  if (!IsLevel(entry)) entry.armed = 0;  // one-shot: the socket is quiet until armed again
+  const size_t told = posts.size();
   Handle(fd, entry, static_cast<short>(events & 0xFFFF), posts);
-  Sync(fd, entry);
+  // A level interest that reported what nothing wants (the notification is not answered yet,
+  // the socket may write, the peer hung up) would report it again at every look.
+  Sync(fd, entry, posts.size() == told);
 }
 
 void SocketEvents::OnReady(uint64_t key, uint32_t events) {

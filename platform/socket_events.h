@@ -1,17 +1,24 @@
 #pragma once
 // The sockets the Windows Sockets layer made, their selected events and who watches them. Each
-// socket with events armed is in an epoll set with a one-shot interest: the wait set of its
-// window's thread (ThreadMessageQueue::WaitSet), which that thread looks at whenever it looks at
-// its queue or waits for work, so that a notification costs no other thread a wake-up; or, when
-// that thread cannot have one, the set of a watcher thread of this object. Whoever finds the
-// event posts it to the window as one message, and the socket stays quiet until a re-enabling
-// call (a receive, a send that would block, an accept) arms it again. Arming is an epoll_ctl
-// from the calling thread, never a wake-up, and once armed with data still waiting the socket
-// reports again at once (level, as FD_READ is re-posted while data remains). A receive that got
-// data on the thread of the socket's window arms the socket when that thread next looks at its
-// message queue, so that a handler that drains the socket in a loop is not sent a notification
-// per receive; one that found nothing, or ran on another thread, arms it at once. The watcher
-// runs while at least one socket has events selected.
+// socket with events armed is in an epoll set: the wait set of its window's thread
+// (ThreadMessageQueue::WaitSet), which that thread looks at whenever it looks at its queue or
+// waits for work, so that a notification costs no other thread a wake-up; or, when that thread
+// cannot have one, the set of a watcher thread of this object. Whoever finds the event posts it
+// to the window as one message, and the socket tells nothing more until a re-enabling call (a
+// receive, a send that would block, an accept) enables it again; once enabled with data still
+// waiting it reports again at the next look (FD_READ is re-posted while data remains).
+//
+// In the window's thread's own set the interest is level and stays registered after it fired:
+// the thread posts, takes the notification, receives and looks again, and no system call arms
+// anything on the way. An event that finds nothing to tell (the notification not answered yet,
+// room to write that nobody waits for, a hang-up) narrows the registration to what is wanted,
+// so that no look finds it again. In the watcher's set the interest is one-shot, since the
+// watcher cannot know when the window's thread has received: arming is then an epoll_ctl from
+// the calling thread, never a wake-up. A receive that got data on the thread of the socket's
+// window arms such a socket when that thread next looks at its message queue, so that a handler
+// that drains the socket in a loop is not sent a notification per receive; one that found
+// nothing, or ran on another thread, arms it at once. The watcher runs while at least one
+// socket has events selected.
 //
 // Threads: any thread may call every operation. The watcher and the windows' threads post with
 // PostMessage outside this object's lock and take no other lock under it.
@@ -96,7 +103,10 @@ class SocketEvents {
   const Entry* Find(int fd) const REQUIRES(m_lock);
   static short Interest(const Entry& entry);
   // Brings the epoll registration in line with the entry's interest: no system call when it is.
-  void Sync(int fd, Entry& entry) REQUIRES(m_lock);
+  // In a window's thread's own set a wider registration stays unless exact.
+  void Sync(int fd, Entry& entry, bool exact = false) REQUIRES(m_lock);
+  // Registered in its window's thread's own set, where the interest is level, not one-shot.
+  static bool IsLevel(const Entry& entry) { return entry.ownerSet >= 0; }
   void Unregister(int fd, Entry& entry) REQUIRES(m_lock);
   // An event of a set: the key is the socket's serial and number.
   void HandleReady(uint64_t key, uint32_t events, std::vector<Post>& posts) REQUIRES(m_lock);

@@ -7,6 +7,8 @@
 // packet lost (the session drops only the first packet of its source, which is on probation).
 // loop_cpu_ms is the session's share on this thread alone; the rest is the socket layer's
 // (its watcher thread, when this thread cannot take its sockets' events itself).
+// Each side runs three times and the figure is the ratio of the medians: a single pair on a
+// shared machine now and then catches a slow stretch (seen as +35% on either side alone).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -15,6 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -144,27 +147,39 @@ void BM_PlainRecvfrom(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_RtpSession)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainRecvfrom)->Iterations(1)->Unit(benchmark::kMillisecond);
+constexpr int kRounds = 3;
+BENCHMARK(BM_RtpSession)->Iterations(1)->Repetitions(kRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRecvfrom)->Iterations(1)->Repetitions(kRounds)->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      m_cpu[run.benchmark_name()] = run.counters.count("receive_cpu_ms") ? double(run.counters.at("receive_cpu_ms")) : 0;
-      m_lost[run.benchmark_name()] = run.counters.count("lost") ? double(run.counters.at("lost")) : -1;
+      if (run.run_type != Run::RT_Iteration) continue;  // the medians are taken below
+      const std::string& name = run.run_name.function_name;
+      if (run.counters.count("receive_cpu_ms")) m_cpu[name].push_back(double(run.counters.at("receive_cpu_ms")));
+      const double lost = run.counters.count("lost") ? double(run.counters.at("lost")) : -1;
+      m_lost[name] = std::max(m_lost.count(name) ? m_lost[name] : 0.0, lost);
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const double ours = m_cpu["BM_RtpSession/iterations:1"], peer = m_cpu["BM_PlainRecvfrom/iterations:1"];
-    std::printf("receive CPU, CRtpSession / plain recvfrom: %.2f (goal <= 1.50); lost %.0f and %.0f (goal 0)\n",
-                peer > 0 ? ours / peer : 0.0, m_lost["BM_RtpSession/iterations:1"], m_lost["BM_PlainRecvfrom/iterations:1"]);
+    const double ours = Median(m_cpu["BM_RtpSession"]), peer = Median(m_cpu["BM_PlainRecvfrom"]);
+    std::printf("receive CPU, CRtpSession / plain recvfrom, medians of %d: %.0f / %.0f ms = %.2f (goal <= 1.50); "
+                "most lost %.0f and %.0f (goal 0)\n",
+                kRounds, ours, peer, peer > 0 ? ours / peer : 0.0, m_lost["BM_RtpSession"], m_lost["BM_PlainRecvfrom"]);
   }
 
  private:
-  std::map<std::string, double> m_cpu, m_lost;
+  std::map<std::string, std::vector<double>> m_cpu;
+  std::map<std::string, double> m_lost;
 };
 
 }  // namespace

@@ -4,6 +4,9 @@
 // under way gives its port back as soon as the close returns.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <time.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -87,6 +90,74 @@ TEST(SocketArming, AReceiveOnAnotherThreadWhileTheNotificationWaitsArmsAtOnce) {
   char rest[16];
   EXPECT_EQ(pair.socket.Receive(rest, sizeof rest), 4);
   EXPECT_EQ(std::string(rest, 4), "cdef");
+}
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+TEST(SocketArming, ANotificationNotAnsweredYetIsNotToldAgainAndTheThreadSleeps) {
+  // A datagram socket whose handler does not receive: the data stays, and so does room to send.
+  RecordingSocket socket;
+  ASSERT_TRUE(socket.Create(0, ws::WS_SOCK_DGRAM, FD_READ | FD_WRITE, "127.0.0.1"));
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(socket.LocalPort());
+  for (const char* datagram : {"one", "two"})
+    ASSERT_EQ(::sendto(fd, datagram, 3, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 3);
+  ASSERT_TRUE(PumpUntil([&] { return socket.Count(FD_READ) == 1; }));
+
+  // Nothing is owed until a receive: the thread's waits find no work and do not spin on the
+  // readable, writable socket.
+  const double cpuBefore = ThreadCpuMs();
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_FALSE(platform::WaitMessage(30)) << "wait " << i;
+    platform::MSG message;
+    EXPECT_FALSE(platform::PeekMessage(message, nullptr, false)) << "peek " << i;
+  }
+  EXPECT_LT(ThreadCpuMs() - cpuBefore, 100.0) << "300 ms of waiting should cost next to no processor time";
+  EXPECT_EQ(socket.Count(FD_READ), 1u);
+  EXPECT_EQ(socket.Count(FD_WRITE), 1u) << "a datagram socket is told once that it can send";
+
+  // A receive that leaves a datagram behind is told once more, and the last one ends it.
+  char buffer[8];
+  ASSERT_EQ(socket.ReceiveFrom(buffer, sizeof buffer, nullptr, nullptr), 3);
+  ASSERT_TRUE(PumpUntil([&] { return socket.Count(FD_READ) == 2; }));
+  ASSERT_EQ(socket.ReceiveFrom(buffer, sizeof buffer, nullptr, nullptr), 3);
+  EXPECT_FALSE(platform::WaitMessage(30));
+  EXPECT_EQ(socket.Count(FD_READ), 2u);
+  ::close(fd);
+}
+
+TEST(SocketArming, AThreadThatOnlyPeeksIsToldOfEachDatagramWithinTwoPeeks) {
+  // A peek that finds nothing right after a look that found events may leave the sockets for
+  // the next look; a loop that never waits must still be told at its next peek.
+  RecordingSocket socket;
+  ASSERT_TRUE(socket.Create(0, ws::WS_SOCK_DGRAM, FD_READ, "127.0.0.1"));
+  socket.react = [](RecordingSocket& s, long event, int) {
+    char buffer[8];
+    if (event == FD_READ) s.ReceiveFrom(buffer, sizeof buffer, nullptr, nullptr);
+  };
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(socket.LocalPort());
+  for (size_t round = 1; round <= 4; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(::sendto(fd, "rtp", 3, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 3);
+    pollfd readable{static_cast<int>(socket.Handle()), POLLIN, 0};
+    ASSERT_EQ(::poll(&readable, 1, 5000), 1);
+    platform::MSG message;
+    for (int peek = 0; peek < 2 && socket.Count(FD_READ) < round; ++peek)
+      if (platform::PeekMessage(message, nullptr, true)) platform::DispatchMessage(message);
+    EXPECT_EQ(socket.Count(FD_READ), round);
+  }
+  ::close(fd);
 }
 
 TEST(SocketArming, AClosedSocketsPortIsFreeAtOnceWhileDatagramsPour) {
