@@ -28,6 +28,7 @@ class CConnectionStatsDlg : public framework::CDialog {
   const framework::MessageMap* GetMessageMap() const override;
 
   // Creates the modeless window from the template and starts the timer.
+  using framework::CDialog::Create;
   bool Create(platform::UINT templateId);
   platform::LRESULT OnTimer(platform::WPARAM id, platform::LPARAM);
   // The Close button: stops the timer and asks the view to close the window.

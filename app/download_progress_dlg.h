@@ -26,6 +26,7 @@ class CDownloadProgressDlg : public framework::CDialog {
   const framework::MessageMap* GetMessageMap() const override;
 
   // Creates the dialog from its template and shows it.
+  using framework::CDialog::Create;
   bool Create(framework::CWnd* parent);
   bool OnInitDialog() override;
   void OnOK() override {}

@@ -4,7 +4,9 @@
 
 // The vector helpers below are always inlined into functions of their own instruction set, so
 // no call passes a 256-bit vector between functions of different ones.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 

@@ -28,19 +28,6 @@ std::vector<uint8_t> FaceplateGif(int height, bool interlaced) {
   return giftest::WriteGif(picture);
 }
 
-struct Memory {
-  const std::vector<uint8_t>* data;
-  size_t at = 0;
-};
-
-int ReadMemory(GifFileType* gif, GifByteType* out, int count) {
-  auto* memory = static_cast<Memory*>(gif->UserData);
-  size_t n = std::min(static_cast<size_t>(count), memory->data->size() - memory->at);
-  std::memcpy(out, memory->data->data() + memory->at, n);
-  memory->at += n;
-  return static_cast<int>(n);
-}
-
 const std::vector<uint8_t>& Image(int64_t height, int64_t interlaced) {
   static std::map<std::pair<int64_t, int64_t>, std::vector<uint8_t>> images;
   auto& image = images[{height, interlaced}];

@@ -119,8 +119,12 @@ TEST_F(FaceplateMenuTest, ThePopupShowsTenEntriesAndTheCurrentOneChecked) {
       EXPECT_EQ(popup.Items()[i].id, app::FaceplateMenuCommand(static_cast<int>(i))) << i;
     }
     EXPECT_EQ(popup.Items()[0].text, "Plain");
-    if (c.installed > 10) EXPECT_EQ(popup.Items().back().text, "&More faceplates");
-    if (!c.second.empty()) EXPECT_EQ(entries[1].file, c.second);
+    if (c.installed > 10) {
+      EXPECT_EQ(popup.Items().back().text, "&More faceplates");
+    }
+    if (!c.second.empty()) {
+      EXPECT_EQ(entries[1].file, c.second);
+    }
   }
 }
 

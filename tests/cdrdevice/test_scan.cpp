@@ -171,7 +171,8 @@ TEST_F(Scan, EveryModelIsSelectedByItsDeviceNameWithItsFamilyAndLimits) {
     EXPECT_STREQ(m_device.DisplayName(), models[i].displayName);
     EXPECT_EQ(m_device.Adapter(), static_cast<int>(i / 6));
     EXPECT_EQ(m_device.Target(), static_cast<int>(i % 6));
-    EXPECT_EQ(typeid(*m_device.Drive()), models[i].family) << name;
+    const auto& drive = *m_device.Drive();
+    EXPECT_EQ(typeid(drive), models[i].family) << name;
     int speeds[8] = {};
     EXPECT_NE(m_device.getAllWrtSpeeds(speeds), 0);
     EXPECT_EQ(std::vector<int>(speeds, speeds + models[i].speeds.size()), models[i].speeds) << name;

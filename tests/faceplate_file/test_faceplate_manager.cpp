@@ -162,7 +162,9 @@ TEST_F(FaceplateManagerTest, ResourcesAndPlainBitmapsComeFromTheProgram) {
   for (const Case& c : cases) {
     auto found = manager.FindResource(c.id, c.kind);
     EXPECT_EQ(found.has_value(), c.data != nullptr) << c.id;
-    if (found) EXPECT_EQ(manager.LoadResource(*found), c.data) << c.id;
+    if (found) {
+      EXPECT_EQ(manager.LoadResource(*found), c.data) << c.id;
+    }
   }
 
   // The faceplate's image for 385 is what the face draws; LoadBitmap measures the program's.

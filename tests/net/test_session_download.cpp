@@ -153,7 +153,9 @@ TEST(SessionDownload, ResumedAfterACutAnywhereEndsByteIdentical) {
       net::SessionStartValues values;
       ASSERT_EQ(download.Start(path, Plan(chunks), false, &values), 0);
       for (size_t i = 0; i < k; ++i) ASSERT_EQ(Send(download, all[i]), 0);
-      if (b > 0) ASSERT_EQ(Send(download, {all[k].chunk, all[k].offset, b}), 0);
+      if (b > 0) {
+        ASSERT_EQ(Send(download, {all[k].chunk, all[k].offset, b}), 0);
+      }
       download.Close();
     }
     net::CSessionDownload download;
@@ -292,8 +294,11 @@ TEST(SessionDownload, FaultsWriteNothingAndKeepThePartialFile) {
     net::SessionStartValues values;
     ASSERT_EQ(download.Start(path, Plan(chunks), false, &values), 0);
     // The first three chunks and nothing of the song file.
-    for (const Piece& p : Pieces(chunks, values))
-      if (p.chunk != &chunks[3]) ASSERT_EQ(Send(download, p), 0);
+    for (const Piece& p : Pieces(chunks, values)) {
+      if (p.chunk != &chunks[3]) {
+        ASSERT_EQ(Send(download, p), 0);
+      }
+    }
     ASSERT_TRUE(download.FlushFile());
     const std::vector<uint8_t> before = ReadAll(path);
     const uint64_t written = download.BytesWritten();
@@ -316,8 +321,11 @@ TEST(SessionDownload, EndBeforeEveryChunkLiesInTheFileIsAFault) {
   ASSERT_EQ(download.Start(path, Plan(chunks), false, &values), 0);
   const std::vector<Piece> pieces = Pieces(chunks, values);
   // The song file's first piece only: its entry is there, most of its data is not.
-  for (const Piece& p : pieces)
-    if (p.chunk != &chunks[3] || p.offset == 0) ASSERT_EQ(Send(download, p), 0);
+  for (const Piece& p : pieces) {
+    if (p.chunk != &chunks[3] || p.offset == 0) {
+      ASSERT_EQ(Send(download, p), 0);
+    }
+  }
   EXPECT_EQ(End(download, chunks), net::kErrDownloadNetwork);
   EXPECT_FALSE(download.IsFinished());
   download.Close();

@@ -12,7 +12,7 @@
 
 namespace {
 
-class TitledWindow : public platform::WindowProcedure {
+class TitledWindow final : public platform::WindowProcedure {
  public:
   explicit TitledWindow(std::string title) : m_title(std::move(title)) {}
   platform::LRESULT WindowProc(platform::HWND hwnd, platform::UINT message, platform::WPARAM, platform::LPARAM) override {

@@ -17,7 +17,7 @@ namespace messagetest {
 
 using namespace platform;
 
-class FunctionWindow : public WindowProcedure {
+class FunctionWindow final : public WindowProcedure {
  public:
   using Handler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
   explicit FunctionWindow(Handler handler, bool topLevel = false) : m_handler(std::move(handler)) {

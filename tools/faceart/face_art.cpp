@@ -18,7 +18,9 @@ using namespace colors;
 // elements on the transport area and the media panel.
 constexpr int kWidth = 317;
 constexpr int kTopHeight = 40, kStripHeight = 20, kTransportHeight = 101, kPanelHeight = 207;
-constexpr QPoint kVolumeAt{3, 2}, kSeekAt{64, 48}, kScrollAt{242, 12};
+constexpr QPoint kVolumeAt{3, 2}, kScrollAt{242, 12};
+// The seek track is a bitmap of its own that the builder lays over the transport area here.
+[[maybe_unused]] constexpr QPoint kSeekAt{64, 48};
 constexpr QSize kVolumeTrack{8, 95}, kSeekTrack{182, 6}, kScrollTrack{8, 183}, kThumb{12, 12};
 constexpr int kMeterLeftX = 30, kMeterRightX = 39, kMeterY = 10;
 constexpr QSize kMeter{8, 80};

@@ -107,7 +107,10 @@ bool BuildDigestTable(const std::vector<Chunk>& chunks, const Signer& signer, co
   sha.Update(entries.data(), entries.size());
   sha.Final(d);
 
-  std::vector<uint8_t> message = {0x00, 0x14};
+  std::vector<uint8_t> message;
+  message.reserve(24 + attributes.size());
+  message.push_back(0x00);
+  message.push_back(0x14);
   message.insert(message.end(), d, d + 20);
   message.push_back(static_cast<uint8_t>(signer.algorithm >> 8));
   message.push_back(static_cast<uint8_t>(signer.algorithm));
