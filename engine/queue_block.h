@@ -11,10 +11,20 @@ class CQueueBlock {
  public:
   static constexpr uint8_t kEndOfStream = 0x01;
 
-  // A block of capacity bytes with length 0, or null when memory runs out.
+  // A block of capacity bytes with length 0, or null when memory runs out. The bytes live in
+  // the same allocation as the block.
   static std::shared_ptr<CQueueBlock> New(size_t capacity);
 
-  uint8_t* GetData() const { return m_data.get(); }
+  // Only New makes blocks; the constructor is public for allocate_shared.
+  class Made {
+    Made() = default;
+    friend class CQueueBlock;
+  };
+  explicit CQueueBlock(Made) {}
+  CQueueBlock(const CQueueBlock&) = delete;
+  CQueueBlock& operator=(const CQueueBlock&) = delete;
+
+  uint8_t* GetData() const { return m_data; }
   size_t GetCapacity() const { return m_capacity; }
   size_t GetLength() const { return m_length; }
   // Cut to the capacity.
@@ -38,7 +48,7 @@ class CQueueBlock {
   uint32_t GetSequenceNumber() const { return m_sequence; }
 
  private:
-  std::unique_ptr<uint8_t[]> m_data;
+  uint8_t* m_data = nullptr;  // behind the block, in its allocation
   size_t m_capacity = 0;
   size_t m_length = 0;
   uint8_t m_flags = 0;
