@@ -2,13 +2,16 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "media/sealtone_dsa_calls.h"
 
-#include <dlfcn.h>
 #include <openssl/bn.h>
 #include <openssl/dsa.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
+
+#include "platform/shared_library.h"
 
 namespace media {
 
@@ -30,28 +33,29 @@ TAVORO_SAME_TYPE(bnFree, BN_free);
 #undef TAVORO_SAME_TYPE
 
 template <typename Function>
-bool Find(void* library, const char* name, Function*& out) {
-  out = reinterpret_cast<Function*>(dlsym(library, name));
+bool Find(const platform::SharedLibrary& library, const char* name, Function*& out) {
+  out = library.Function<Function>(name);
   return out != nullptr;
 }
 
 std::optional<SealtoneDsaCalls> Load() {
-  void* library = dlopen(TAVORO_LIBCRYPTO_SONAME, RTLD_NOW | RTLD_LOCAL);
+  std::string error;
+  // Never unloaded: keys and signatures may outlive any scope, and OpenSSL cleans up at exit itself.
+  static const platform::SharedLibrary* const library = platform::SharedLibrary::Load(TAVORO_LIBCRYPTO_SONAME, &error).release();
   if (!library) {
-    std::fprintf(stderr, "Sealtone marks cannot be verified: %s\n", dlerror());
+    std::fprintf(stderr, "Sealtone marks cannot be verified: %s\n", error.c_str());
     return std::nullopt;
   }
   SealtoneDsaCalls calls{};
-  const bool all = Find(library, "DSA_new", calls.dsaNew) && Find(library, "DSA_free", calls.dsaFree) &&
-                   Find(library, "DSA_set0_pqg", calls.dsaSet0Pqg) && Find(library, "DSA_set0_key", calls.dsaSet0Key) &&
-                   Find(library, "DSA_SIG_new", calls.sigNew) && Find(library, "DSA_SIG_free", calls.sigFree) &&
-                   Find(library, "DSA_SIG_set0", calls.sigSet0) && Find(library, "DSA_do_verify", calls.doVerify) &&
-                   Find(library, "BN_bin2bn", calls.bnFromBytes) && Find(library, "BN_free", calls.bnFree);
+  const bool all = Find(*library, "DSA_new", calls.dsaNew) && Find(*library, "DSA_free", calls.dsaFree) &&
+                   Find(*library, "DSA_set0_pqg", calls.dsaSet0Pqg) && Find(*library, "DSA_set0_key", calls.dsaSet0Key) &&
+                   Find(*library, "DSA_SIG_new", calls.sigNew) && Find(*library, "DSA_SIG_free", calls.sigFree) &&
+                   Find(*library, "DSA_SIG_set0", calls.sigSet0) && Find(*library, "DSA_do_verify", calls.doVerify) &&
+                   Find(*library, "BN_bin2bn", calls.bnFromBytes) && Find(*library, "BN_free", calls.bnFree);
   if (!all) {
     std::fprintf(stderr, "Sealtone marks cannot be verified: %s lacks a DSA call\n", TAVORO_LIBCRYPTO_SONAME);
     return std::nullopt;
   }
-  // The library stays loaded for the life of the process: keys and signatures may outlive any scope.
   return calls;
 }
 
