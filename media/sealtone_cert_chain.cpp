@@ -1,13 +1,9 @@
-// The Sealtone chain uses OpenSSL's DSA and SHA-1 calls directly; OpenSSL 3 marks them as
-// deprecated in favour of its provider interface.
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include "media/sealtone_cert_chain.h"
 
-#include <openssl/bn.h>
-#include <openssl/dsa.h>
-#include <openssl/sha.h>
-
+#include "crypto/sha1.h"
 #include "media/sealtone_bytes.h"
+#include "media/sealtone_digest.h"
+#include "media/sealtone_dsa_calls.h"
 #include "media/sealtone_root_key.h"
 
 namespace media {
@@ -20,7 +16,10 @@ constexpr size_t kSignedRangeLimit = 65535;
 
 }  // namespace
 
-void DsaKeyDeleter::operator()(DSA* key) const { DSA_free(key); }
+// A key exists only when the calls were loaded.
+void DsaKeyDeleter::operator()(DSA* key) const {
+  if (key) SealtoneDsa()->dsaFree(key);
+}
 
 CSealtoneCertChain::CSealtoneCertChain(const CSealtoneCertChain& other) {
   SetData(other.m_data.data(), other.m_data.size());
@@ -80,8 +79,8 @@ bool CSealtoneCertChain::ParseCertificate(size_t& at, Cert& cert) const {
 bool CSealtoneCertChain::VerifyCertificate(const Cert& cert, const uint8_t* issuerKey, size_t issuerKeyLength) const {
   const DsaKeyPtr key = DsaKeyFromBlob(issuerKey, issuerKeyLength);
   if (!key) return false;
-  uint8_t digest[SHA_DIGEST_LENGTH];
-  SHA1(m_data.data() + cert.head, cert.signedLength, digest);
+  uint8_t digest[crypto::kSHA1Length];
+  SealtoneSha1(m_data.data() + cert.head, cert.signedLength, digest);
   return DsaVerifyRawSignature(digest, sizeof digest, m_data.data() + cert.signatureAt, cert.signatureLength,
                                key.get()) == 1;
 }
@@ -130,20 +129,22 @@ size_t CSealtoneCertChain::GetChainSize() const {
 
 DsaKeyPtr CSealtoneCertChain::DsaKeyFromBlob(const uint8_t* blob, size_t length) {
   if (!blob || length < kSealtoneKeyBlobSize) return nullptr;
-  DsaKeyPtr key(DSA_new());
+  const SealtoneDsaCalls* dsa = SealtoneDsa();
+  if (!dsa) return nullptr;
+  DsaKeyPtr key(dsa->dsaNew());
   if (!key) return nullptr;
-  BIGNUM* q = BN_bin2bn(blob, 20, nullptr);
-  BIGNUM* p = BN_bin2bn(blob + 20, 128, nullptr);
-  BIGNUM* g = BN_bin2bn(blob + 148, 128, nullptr);
-  BIGNUM* y = BN_bin2bn(blob + 276, 128, nullptr);
+  BIGNUM* q = dsa->bnFromBytes(blob, 20, nullptr);
+  BIGNUM* p = dsa->bnFromBytes(blob + 20, 128, nullptr);
+  BIGNUM* g = dsa->bnFromBytes(blob + 148, 128, nullptr);
+  BIGNUM* y = dsa->bnFromBytes(blob + 276, 128, nullptr);
   // DSA_set0_* take the numbers only when they succeed.
-  const bool parameters = p && q && g && DSA_set0_pqg(key.get(), p, q, g) == 1;
+  const bool parameters = p && q && g && dsa->dsaSet0Pqg(key.get(), p, q, g) == 1;
   if (!parameters) {
-    BN_free(p), BN_free(q), BN_free(g), BN_free(y);
+    dsa->bnFree(p), dsa->bnFree(q), dsa->bnFree(g), dsa->bnFree(y);
     return nullptr;
   }
-  if (!y || DSA_set0_key(key.get(), y, nullptr) != 1) {
-    BN_free(y);
+  if (!y || dsa->dsaSet0Key(key.get(), y, nullptr) != 1) {
+    dsa->bnFree(y);
     return nullptr;
   }
   return key;
@@ -152,18 +153,20 @@ DsaKeyPtr CSealtoneCertChain::DsaKeyFromBlob(const uint8_t* blob, size_t length)
 int CSealtoneCertChain::DsaVerifyRawSignature(const uint8_t* digest, size_t digestLength, const uint8_t* signature,
                                               size_t signatureLength, DSA* key) {
   if (!key || !digest) return -1;
-  DSA_SIG* sig = DSA_SIG_new();
+  const SealtoneDsaCalls* dsa = SealtoneDsa();
+  if (!dsa) return -1;
+  DSA_SIG* sig = dsa->sigNew();
   if (!sig) return -1;
   const int half = static_cast<int>(signatureLength / 2);
-  BIGNUM* r = BN_bin2bn(signature, half, nullptr);
-  BIGNUM* s = BN_bin2bn(signature + half, half, nullptr);
-  if (!r || !s || DSA_SIG_set0(sig, r, s) != 1) {
-    BN_free(r), BN_free(s);
-    DSA_SIG_free(sig);
+  BIGNUM* r = dsa->bnFromBytes(signature, half, nullptr);
+  BIGNUM* s = dsa->bnFromBytes(signature + half, half, nullptr);
+  if (!r || !s || dsa->sigSet0(sig, r, s) != 1) {
+    dsa->bnFree(r), dsa->bnFree(s);
+    dsa->sigFree(sig);
     return -1;
   }
-  const int result = DSA_do_verify(digest, static_cast<int>(digestLength), sig, key);
-  DSA_SIG_free(sig);
+  const int result = dsa->doVerify(digest, static_cast<int>(digestLength), sig, key);
+  dsa->sigFree(sig);
   return result;
 }
 

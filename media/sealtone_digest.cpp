@@ -1,18 +1,36 @@
-#define OPENSSL_SUPPRESS_DEPRECATED  // SHA1_Init and its kin, which OpenSSL 3 deprecates
 #include "media/sealtone_digest.h"
-
-#include <openssl/sha.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "crypto/sha1.h"
 #include "foundation/file_io.h"
 
 namespace media {
 
 namespace {
+
 constexpr size_t kReadPiece = 8192;
+
+// The digest takes at most 4 GiB a call; longer ranges go in pieces.
+void Sha1Update(crypto::SHA1Context& sha, const uint8_t* data, size_t length) {
+  constexpr size_t kLargestPiece = UINT32_MAX;
+  while (length > 0) {
+    const size_t piece = std::min(length, kLargestPiece);
+    crypto::SHA1Update(&sha, data, static_cast<uint32_t>(piece));
+    data += piece;
+    length -= piece;
+  }
+}
+
+}  // namespace
+
+void SealtoneSha1(const uint8_t* data, size_t length, uint8_t digest[20]) {
+  crypto::SHA1Context sha;
+  crypto::SHA1Init(&sha);
+  Sha1Update(sha, data, length);
+  crypto::SHA1Final(&sha, digest);
 }
 
 bool CSealtoneDigest::Run(uint64_t length, const std::function<bool(uint64_t)>& read,
@@ -56,8 +74,8 @@ bool CSealtoneDigest::Run(uint64_t length, const std::function<bool(uint64_t)>& 
 }
 
 bool CSealtoneDigest::RunOverFile(foundation::CFileIO& file, uint64_t length) {
-  SHA_CTX sha;
-  SHA1_Init(&sha);
+  crypto::SHA1Context sha;
+  crypto::SHA1Init(&sha);
   uint8_t buffer[kReadPiece];
   const auto read = [&](uint64_t n) {
     while (n > 0) {
@@ -65,7 +83,7 @@ bool CSealtoneDigest::RunOverFile(foundation::CFileIO& file, uint64_t length) {
       size_t got = 0;
       file.Read(buffer, piece, &got);
       if (got != piece) return false;
-      SHA1_Update(&sha, buffer, piece);
+      Sha1Update(sha, buffer, piece);
       n -= piece;
     }
     return true;
@@ -74,17 +92,17 @@ bool CSealtoneDigest::RunOverFile(foundation::CFileIO& file, uint64_t length) {
     return n <= INT64_MAX && file.Seek(static_cast<int64_t>(n), SEEK_CUR) == foundation::CFileIO::kOk;
   };
   const bool ok = Run(length, read, skip);
-  SHA1_Final(m_result, &sha);
+  crypto::SHA1Final(&sha, m_result);
   return ok;
 }
 
 bool CSealtoneDigest::RunOverBuffer(const uint8_t* data, size_t length) {
-  SHA_CTX sha;
-  SHA1_Init(&sha);
+  crypto::SHA1Context sha;
+  crypto::SHA1Init(&sha);
   size_t at = 0;
   const auto read = [&](uint64_t n) {
     if (n > length - at) return false;
-    SHA1_Update(&sha, data + at, static_cast<size_t>(n));
+    Sha1Update(sha, data + at, static_cast<size_t>(n));
     at += static_cast<size_t>(n);
     return true;
   };
@@ -94,7 +112,7 @@ bool CSealtoneDigest::RunOverBuffer(const uint8_t* data, size_t length) {
     return true;
   };
   const bool ok = Run(length, read, skip);
-  SHA1_Final(m_result, &sha);
+  crypto::SHA1Final(&sha, m_result);
   return ok;
 }
 

@@ -24,6 +24,9 @@ struct SealtonePattern {
   uint32_t gap = 0;
 };
 
+// SHA-1 of a byte range, as Sealtone certificates and blocks sign it.
+void SealtoneSha1(const uint8_t* data, size_t length, uint8_t digest[20]);
+
 class CSealtoneDigest {
  public:
   explicit CSealtoneDigest(const SealtonePattern& pattern) : m_pattern(pattern) {}

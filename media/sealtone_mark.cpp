@@ -1,12 +1,11 @@
-#define OPENSSL_SUPPRESS_DEPRECATED  // SHA1, which OpenSSL 3 deprecates
 #include "media/sealtone_mark.h"
-
-#include <openssl/sha.h>
 
 #include <cstring>
 
+#include "crypto/sha1.h"
 #include "foundation/file_io.h"
 #include "media/sealtone_bytes.h"
+#include "media/sealtone_digest.h"
 
 namespace media {
 
@@ -52,8 +51,8 @@ bool CSealtoneMark::Parse(const uint8_t* block, size_t length) {
   const size_t trailerLength = SealtoneBe16(block + at + 2);
   if (length - at - 4 < signatureLength + trailerLength) return false;
   const uint8_t* signature = block + at + 4;
-  uint8_t digest[SHA_DIGEST_LENGTH];
-  SHA1(block, length - 4 - signatureLength - trailerLength, digest);
+  uint8_t digest[crypto::kSHA1Length];
+  SealtoneSha1(block, length - 4 - signatureLength - trailerLength, digest);
 
   const DsaKeyPtr key = CSealtoneCertChain::DsaKeyFromBlob(m_chain.GetLastKey(), m_chain.GetLastKeyLength());
   if (!key) return false;
@@ -108,7 +107,7 @@ bool CSealtoneMark::VerifyEntryDigest(int i, foundation::CFileIO& file, uint64_t
   if (!GetEntryPattern(i, &pattern)) return false;
   CSealtoneDigest digest(pattern);
   if (!digest.RunOverFile(file, length)) return false;
-  return std::memcmp(digest.GetResult(), Entry(i) + kDigestAt, SHA_DIGEST_LENGTH) == 0;
+  return std::memcmp(digest.GetResult(), Entry(i) + kDigestAt, crypto::kSHA1Length) == 0;
 }
 
 std::unique_ptr<CSealtoneCertChain> CSealtoneMark::CopyCertChain() const {

@@ -147,18 +147,18 @@ void SyncFolderOf(const std::string& path) {
   }
 }
 
-// Fills the open temporary file, syncs it and renames it over path; the temporary file is
-// removed when any step fails.
+// Fills the open temporary file, syncs it (with toDisk) and renames it over path; the temporary
+// file is removed when any step fails.
 bool CommitTemporary(int fd, const std::string& temporary, const std::string& path, unsigned permissions,
-                     std::string_view bytes) {
-  bool ok = fchmod(fd, permissions) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+                     std::string_view bytes, bool toDisk = true) {
+  bool ok = fchmod(fd, permissions) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && (!toDisk || fsync(fd) == 0);
   if (close(fd) != 0) ok = false;
   if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) {
     unlink(temporary.c_str());
     return false;
   }
-  SyncFolderOf(path);
+  if (toDisk) SyncFolderOf(path);
   return true;
 }
 
@@ -171,6 +171,14 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::o
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return false;
   return CommitTemporary(fd, temporary, path, permissions, bytes);
+}
+
+bool ReplaceFileContentsForProcesses(const std::string& path, std::string_view bytes, unsigned mode) {
+  if (path.empty()) return false;
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  return CommitTemporary(fd, temporary, path, mode, bytes, false);
 }
 
 bool ReplaceFileContentsThrough(const std::string& path, const std::string& temporary, std::string_view bytes,

@@ -44,7 +44,11 @@ bool SyncStream(std::FILE* stream);
 // never a part. mode gives the file's permissions; without it an existing file keeps its own
 // and a new one gets 0644. On failure the temporary file is removed and path is untouched.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<unsigned> mode = std::nullopt);
-// The same through a temporary file of a fixed name (not followed when it is a link), for
+// The same without the syncs, for files that only running processes read and that need not
+// outlive a crash (the runtime folder's): readers still see the old file or the whole new one,
+// and the writer does not wait for the disk.
+bool ReplaceFileContentsForProcesses(const std::string& path, std::string_view bytes, unsigned mode);
+// The same as ReplaceFileContents through a temporary file of a fixed name (not followed when it is a link), for
 // stores whose companion file has a known name.
 bool ReplaceFileContentsThrough(const std::string& path, const std::string& temporary, std::string_view bytes,
                                 std::optional<unsigned> mode = std::nullopt);

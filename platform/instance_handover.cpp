@@ -29,7 +29,8 @@ std::string HandOverFilePath(const std::string& name) { return NamedMutex::Runti
 bool WriteHandOver(const std::string& name, const std::string& text) {
   std::string folder;
   if (!PrepareSafeFolder(folder)) return false;
-  return ReplaceFileContents(folder + name, text, 0600u);
+  // The running player reads it at once, and the runtime folder does not outlive the session.
+  return ReplaceFileContentsForProcesses(folder + name, text, 0600u);
 }
 
 std::optional<std::string> TakeHandOver(const std::string& name) {

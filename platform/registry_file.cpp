@@ -196,21 +196,22 @@ struct RegistryFile::Impl {
 
   // Reads the file when it is not the version already in memory (with force, in any case). An
   // unreadable file is set aside when moveAside is given, else left for the next writer; the
-  // contents last read stay in memory either way.
-  void TakeInFile(bool moveAside, bool force) {
+  // contents last read stay in memory either way. True when onDisk now holds what the file holds.
+  bool TakeInFile(bool moveAside, bool force) {
     Fingerprint print = FingerprintOf(path);
-    if (print == onDiskPrint && !force) return;
+    if (print == onDiskPrint && !force) return true;
     Contents contents;
     if (ReadStoreFile(path, contents) == ReadResult::Unreadable) {
-      if (!moveAside) return;
+      if (!moveAside) return false;
       writable = !SetAsideUnreadableFile(path).empty();
       if (writable) onDiskPrint = FingerprintOf(path);
-      return;
+      return false;
     }
     writable = true;
     onDisk = std::move(contents);
     onDiskPrint = print;
     Rebuild();
+    return true;
   }
 
   void Record(Change change) {
@@ -278,8 +279,15 @@ bool RegistryFile::Sync() {
   FileLock lock;
   if (!lock.Acquire(m_impl->GuardPath(), true)) return false;
   RemoveUnfinishedWrites(m_impl->path);
-  m_impl->TakeInFile(true, true);  // whatever its fingerprint: a file edited in place may keep it
+  // Whatever its fingerprint: a file edited in place may keep it.
+  const bool fileRead = m_impl->TakeInFile(true, true);
   if (!m_impl->writable) return false;
+  // Changes that leave the file's contents as they are (a start writing back the values it read)
+  // cost no rewrite and no wait for the disk.
+  if (fileRead && m_impl->view == m_impl->onDisk) {
+    m_impl->pending.clear();
+    return true;
+  }
   if (!ReplaceFileContents(m_impl->path, Serialise(m_impl->view), 0600)) return false;
   m_impl->onDisk = m_impl->view;
   m_impl->onDiskPrint = FingerprintOf(m_impl->path);

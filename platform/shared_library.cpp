@@ -24,7 +24,8 @@ std::vector<std::string> SharedLibrary::Candidates(const std::string& name) {
   std::string stem = name;
   if (EndsWithNoCase(stem, ".dll")) stem.resize(stem.size() - 4);
   std::vector<std::string> files;
-  if (EndsWithNoCase(stem, ".so")) {
+  // A file name as it stands: "x.so", or a versioned "libx.so.3".
+  if (EndsWithNoCase(stem, ".so") || stem.find(".so.") != std::string::npos) {
     files.push_back(stem);
   } else {
     if (stem.rfind("lib", 0) != 0) files.push_back("lib" + stem + ".so");

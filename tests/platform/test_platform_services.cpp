@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "platform/file_system.h"
 #include "platform/named_mutex.h"
@@ -70,6 +72,26 @@ TEST(FileSystem, FilesMoveCopyAndDelete) {
   EXPECT_FALSE(DeleteFile(a));
   EXPECT_FALSE(FileSize(a));
   EXPECT_FALSE(FileSize(temp.Path()));  // a folder has no file size
+}
+
+// The hand-over file is replaced without waiting for the disk; readers must still see only a
+// whole file, with the asked-for permissions, and no temporary file may be left behind.
+TEST(FileSystem, FilesForProcessesAreReplacedWhole) {
+  testsupport::TempFolder temp;
+  const std::string path = temp.Path() + "handed";
+  const std::string lengths[] = {"", "/music/a track.qv1", std::string(4096, 'x'), "short"};
+  for (const std::string& text : lengths) {
+    ASSERT_TRUE(ReplaceFileContentsForProcesses(path, text, 0600u));
+    std::ifstream in(path, std::ios::binary);
+    const std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(read, text);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777u, 0600u);
+  }
+  EXPECT_EQ(ListFolder(temp.Path(), "*").size(), 1u);
+  EXPECT_FALSE(ReplaceFileContentsForProcesses(temp.Path() + "no such folder/handed", "text", 0600u));
+  EXPECT_EQ(ListFolder(temp.Path(), "*").size(), 1u);
 }
 
 TEST(FileSystem, WellKnownFolders) {
@@ -168,6 +190,17 @@ TEST(SharedLibrary, LoadsByNameFromTheProgramFolder) {
   }
   EXPECT_TRUE(SharedLibrary::Load(GetProgramFolder() + "libtavoro_sample.so"));
   EXPECT_FALSE(SharedLibrary::Load("TAVORO_SAMPLE"));  // file names keep their case here
+}
+
+// A system library named by its versioned file name is loaded as named, not as "name.so".
+TEST(SharedLibrary, VersionedNamesAreFileNames) {
+  std::string error;
+  auto library = SharedLibrary::Load("libm.so.6", &error);
+  ASSERT_TRUE(library) << error;
+  auto cosine = library->Function<double(double)>("cos");
+  ASSERT_TRUE(cosine);
+  EXPECT_EQ(cosine(0.0), 1.0);
+  EXPECT_EQ(SharedLibrary::Candidates("libm.so.6").back(), "libm.so.6");
 }
 
 TEST(SharedLibrary, FailuresSayWhy) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -189,6 +192,57 @@ TEST_F(RegistryTest, AFileSpoiledWhileOpenIsKeptAsideAtTheNextFlush) {
   auto aside = ListFolder(sandbox.Folder(), "*.unreadable-*");
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(ReadWholeFile(sandbox.Folder() + aside[0].name), std::string("\0\0spoilt", 8));
+}
+
+// Every start writes back settings it has just read: a flush whose changes leave the contents as
+// they are must not replace the file (a rename and two waits for the disk), while any real change,
+// including one that only creates an empty key, still must.
+TEST_F(RegistryTest, AFlushThatChangesNothingLeavesTheFileInPlace) {
+  const auto inode = [&] {
+    struct stat info {};
+    return stat(sandbox.UserFile().c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+  };
+  auto key = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Tavoro Audio");
+  ASSERT_TRUE(key && key->SetString("Faceplate", "TavoroMusicPlayer") && key->SetDword("Volume", 7) && key->Flush());
+  const ino_t written = inode();
+  ASSERT_NE(written, ino_t{0});
+  const std::string bytes = ReadWholeFile(sandbox.UserFile());
+
+  struct Case {
+    const char* what;
+    std::function<bool(RegistryKey&)> change;
+    bool rewrites;
+  };
+  const Case cases[] = {
+      {"the same text again", [](RegistryKey& k) { return k.SetString("Faceplate", "TavoroMusicPlayer"); }, false},
+      {"the same number again", [](RegistryKey& k) { return k.SetDword("Volume", 7); }, false},
+      {"a value set and set back", [](RegistryKey& k) { return k.SetDword("Volume", 8) && k.SetDword("Volume", 7); }, false},
+      {"removing a value that is not there", [](RegistryKey& k) {
+         k.DeleteValue("Absent");
+         return true;
+       }, false},
+      {"another number", [](RegistryKey& k) { return k.SetDword("Volume", 9); }, true},
+      {"an empty subkey", [](RegistryKey& k) { return k.CreateSubKey("Empty").has_value(); }, true},
+  };
+  for (const Case& c : cases) {
+    const ino_t before = inode();
+    const std::string beforeBytes = ReadWholeFile(sandbox.UserFile());
+    ASSERT_TRUE(c.change(*key)) << c.what;
+    ASSERT_TRUE(key->Flush()) << c.what;
+    if (c.rewrites) {
+      EXPECT_NE(inode(), before) << c.what;
+    } else {
+      EXPECT_EQ(inode(), before) << c.what;
+      EXPECT_EQ(ReadWholeFile(sandbox.UserFile()), beforeBytes) << c.what;
+    }
+  }
+  sandbox.Reload();
+  auto reopened = RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Tavoro Audio");
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->QueryDword("Volume"), 9u);
+  EXPECT_EQ(reopened->QueryString("Faceplate"), "TavoroMusicPlayer");
+  EXPECT_TRUE(RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Tavoro Audio\\Empty"));
+  EXPECT_NE(bytes, ReadWholeFile(sandbox.UserFile()));
 }
 
 TEST_F(RegistryTest, ThreadsShareTheStore) {
