@@ -7,6 +7,13 @@ set(TAVORO_TEST_DATA ${TAVORO_ROOT}/tests/data)
 # libraries keep the build's level; compiling them with less is faster overall.
 set(TAVORO_TEST_OPTIMIZE "-O0" CACHE STRING "Optimisation flag of the test sources")
 
+# Test sources are compiled several to a unit: each unit parses the headers of its tests once,
+# which cut the test programs' compile time to a third. Names at file scope of a test file are
+# therefore shared with its batch: helpers that several files need live in a header of the folder
+# or of tests/support.
+option(TAVORO_TEST_UNITY "Compile test sources in batches (unity build)" ON)
+set(TAVORO_TEST_UNITY_BATCH 8 CACHE STRING "Test sources per unity unit")
+
 # Standard headers and GoogleTest, precompiled once per build tree for every test program; the
 # fixtures-folder helper rides along so that tests never carry an absolute path of the checkout.
 set(TAVORO_TEST_PCH_HEADERS
@@ -105,6 +112,14 @@ function(tavoro_test)
   tavoro_test_compile_options(${ARG_NAME})
   tavoro_add_test_pch()
   target_precompile_headers(${ARG_NAME} REUSE_FROM tavoro_test_pch)
+  if(TAVORO_TEST_UNITY)
+    set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TAVORO_TEST_UNITY_BATCH})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # A test's fixture in an anonymous namespace is fine in a file of its own; GCC warns of it
+      # once the file is included into a unity source.
+      target_compile_options(${ARG_NAME} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
   set(timeout 600)
   if(ARG_TIMEOUT)

@@ -18,6 +18,7 @@
 #include "media/wav_media.h"
 #include "tests/app/player_fixture.h"
 #include "tests/app/song_lists.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -41,11 +42,7 @@ std::vector<uint8_t> WriteRampWav(const std::string& path, double seconds) {
   return data;
 }
 
-std::vector<uint8_t> WavData(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return wav.size() > 44 ? std::vector<uint8_t>(wav.begin() + 44, wav.end()) : std::vector<uint8_t>();
-}
+using testsupport::WavData;
 
 using PlayerEngineTest = InProcessPlayer;
 

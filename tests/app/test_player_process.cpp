@@ -10,6 +10,7 @@
 
 #include "tests/app/player_process.h"
 #include "tests/app/song_lists.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -19,22 +20,7 @@ using apptest::WaitForLine;
 
 std::string Data(const std::string& name) { return std::string(TAVORO_TEST_DATA) + "/" + name; }
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The bytes of a WAV file's data chunk.
-std::vector<uint8_t> WavData(const std::string& path) {
-  const std::vector<uint8_t> wav = ReadAll(path);
-  for (size_t at = 12; at + 8 <= wav.size();) {
-    const uint32_t size = wav[at + 4] | (wav[at + 5] << 8) | (wav[at + 6] << 16) | (uint32_t{wav[at + 7]} << 24);
-    if (std::memcmp(&wav[at], "data", 4) == 0)
-      return std::vector<uint8_t>(wav.begin() + static_cast<ptrdiff_t>(at + 8), wav.begin() + static_cast<ptrdiff_t>(std::min<size_t>(wav.size(), at + 8 + size)));
-    at += 8 + size;
-  }
-  return {};
-}
+using testsupport::WavData;
 
 // Closes the running player through the hand-over and waits for it to end.
 void ExitPlayer(const PlayerSandbox& sandbox, testsupport::ChildProcess& player) {
@@ -153,7 +139,7 @@ TEST(PlayerProcess, AnMp3FilePlaysTheSamplesOfAnIndependentDecode) {
   ExitPlayer(sandbox, *player);
   // mpg123's decode, which has the decoder's start-up delay in front of ours.
   constexpr size_t kDecoderDelay = 1633;
-  const std::vector<uint8_t> raw = ReadAll(Data("mp3file/cbr_m2_22k_mono.s16"));
+  const std::vector<uint8_t> raw = testsupport::ReadFileBytes(Data("mp3file/cbr_m2_22k_mono.s16"));
   const std::vector<uint8_t> ours = WavData(played);
   ASSERT_EQ(ours.size(), raw.size() - 2 * kDecoderDelay);
   int worst = 0;

@@ -10,27 +10,13 @@
 
 #include "cdrdevice/cd_image_fixture.h"
 #include "cdrdevice/cdrburn_run.h"
+#include "cdrdevice/drive_family_table.h"
 #include "cdrdevice/drive_doubles.h"
 #include "support/registry_sandbox.h"
 
 namespace {
 
 using namespace dravtest;
-
-struct Family {
-  const char* model;
-  uint32_t pregap;         // the pause each track but the first begins with
-  int speed;               // the drive's speed factor, which the tracks are written at
-  const char* flags;       // getDiscInfo's flag word of the closed disc
-  bool lengthToNextStart;  // the family reads a track's length up to the next track's start
-};
-
-const Family kFamilies[] = {
-    {"PhilipsCDD2600", 150, 2, "0xB2", false}, {"Creative4210", 150, 2, "0xA3", true},
-    {"HP7100", 0, 2, "0xA2", false},           {"HP8100", 150, 4, "0xA2", false},
-    {"YamahaCRW4260", 150, 4, "0x80", false},  {"YamahaCRW4416E", 150, 4, "0x80", false},
-    {"PlextorPX-W8220T", 150, 8, "0x80", false},
-};
 
 // Twelve chunks exactly; not whole blocks; under a block.
 const size_t kSizes[] = {12 * kChunk, 2 * kChunk + 3 * kBlock + 1000, 1000};

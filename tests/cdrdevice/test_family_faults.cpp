@@ -8,23 +8,12 @@
 
 #include "cdrdevice/cd_image_fixture.h"
 #include "cdrdevice/cdrburn_run.h"
+#include "cdrdevice/drive_family_table.h"
 #include "support/registry_sandbox.h"
 
 namespace {
 
 using namespace dravtest;
-
-struct Family {
-  const char* model;
-  const char* fixation;  // the opcode and pass count that refuses the fixation of a one-track disc
-  int underrunCode;      // the device code of a chunk refused after the buffer ran dry
-};
-
-const Family kFamilies[] = {
-    {"PhilipsCDD2600", "E9", 1},    {"Creative4210", "E3", 7},        {"HP7100", "5B after 1", 7},
-    {"HP8100", "5B after 1", 7},    {"YamahaCRW4260", "5B after 1", 7}, {"YamahaCRW4416E", "5B after 1", 7},
-    {"PlextorPX-W8220T", "5B after 1", 7},
-};
 
 struct Fault {
   std::string name;

@@ -37,7 +37,7 @@ std::vector<DataItem> Split(Bytes& text, std::initializer_list<size_t> cuts) {
 }
 
 // DER element with a definite length.
-Bytes Tlv(unsigned char tag, const Bytes& contents) {
+Bytes DerElement(unsigned char tag, const Bytes& contents) {
   Bytes out{tag};
   const size_t n = contents.size();
   if (n < 128) {
@@ -60,12 +60,12 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 Bytes UnsignedInteger(const Bytes& value) {
   Bytes contents = value;
   if (contents.empty() || contents[0] & 0x80) contents.insert(contents.begin(), 0x00);
-  return Tlv(0x02, contents);
+  return DerElement(0x02, contents);
 }
 
 // A subject public key info with the given algorithm identifier contents and bit string body.
 Bytes PublicKeyInfo(const Bytes& oid, const Bytes& parameters, const Bytes& bitString) {
-  return Tlv(0x30, Concat({Tlv(0x30, Concat({Tlv(0x06, oid), parameters})), Tlv(0x03, bitString)}));
+  return DerElement(0x30, Concat({DerElement(0x30, Concat({DerElement(0x06, oid), parameters})), DerElement(0x03, bitString)}));
 }
 
 const Bytes kRsaEncryption = FromHex("2a 86 48 86 f7 0d 01 01 01");
@@ -159,7 +159,7 @@ TEST_P(BslVerifyTest, KeyEncodings) {
   RsaTestKey key(GetParam());
   ASSERT_TRUE(key.ok());
   const Bytes signature = key.Sign(EVP_sha1(), kText);
-  const Bytes rsaPublicKey = Tlv(0x30, Concat({UnsignedInteger(key.Modulus()), UnsignedInteger(key.Exponent())}));
+  const Bytes rsaPublicKey = DerElement(0x30, Concat({UnsignedInteger(key.Modulus()), UnsignedInteger(key.Exponent())}));
   const Bytes bits = Concat({Bytes{0x00}, rsaPublicKey});
   const struct {
     const char* what;
@@ -176,7 +176,7 @@ TEST_P(BslVerifyTest, KeyEncodings) {
        PublicKeyInfo(kRsaEncryption, kNull, Concat({bits, Bytes{0x00, 0x00}})), kErrData},
       {"negative modulus",
        PublicKeyInfo(kRsaEncryption, kNull,
-                     Concat({Bytes{0x00}, Tlv(0x30, Concat({Tlv(0x02, Bytes{0x80, 0x01}), UnsignedInteger(key.Exponent())}))})),
+                     Concat({Bytes{0x00}, DerElement(0x30, Concat({DerElement(0x02, Bytes{0x80, 0x01}), UnsignedInteger(key.Exponent())}))})),
        kErrData},
       {"truncated", Bytes(key.publicDer.begin(), key.publicDer.end() - 1), kErrData},
       {"empty", Bytes{}, kErrData},

@@ -11,6 +11,7 @@
 #include "crypto/toolkit_memory.h"
 #include "crypto/toolkit_status.h"
 #include "tests/crypto/crypto_test_support.h"
+#include "tests/crypto/rsa_test_keys.h"
 
 using namespace crypto;
 using namespace crypto_test;
@@ -205,9 +206,6 @@ TEST(DerCodec, PrivateKeyInfoVersionMustBeZero) {
   EXPECT_EQ(DecodePrivateKeyInfo(&oid, &params, &key, v1.data(), static_cast<uint32_t>(v1.size())), kErrData);
 }
 
-struct PkeyFree {
-  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-};
 
 Bytes OpenSSLDer(int (*encode)(const EVP_PKEY*, unsigned char**), const EVP_PKEY* key) {
   unsigned char* der = nullptr;

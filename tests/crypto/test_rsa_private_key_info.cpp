@@ -15,15 +15,13 @@
 #include "crypto/toolkit_objects.h"
 #include "crypto/toolkit_status.h"
 #include "tests/crypto/crypto_test_support.h"
+#include "tests/crypto/rsa_test_keys.h"
 
 using namespace crypto;
 using namespace crypto_test;
 
 namespace {
 
-struct PkeyFree {
-  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-};
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 
 const Pkey& TestKey() {

@@ -20,6 +20,14 @@ inline std::vector<uint8_t> ReadFile(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A fixture under the MP3 folder of the fixtures.
+inline std::vector<uint8_t> Fixture(const char* name) { return ReadFile(DataPath(name)); }
+
+// The full-accuracy bound of ISO/IEC 11172-4 for 16-bit output, relative to full scale: RMS error
+// below 2^-15/sqrt(12) and no sample more than 2^-14 away.
+constexpr double kMaxRms = 2.0e-5;
+constexpr double kMaxAbs = 1.0 / 16384;
+
 struct DecodeResult {
   std::vector<int16_t> pcm;  // interleaved
   unsigned channels = 0;

@@ -31,8 +31,8 @@ const ConformanceCase kCases[] = {
     {"l3_m25_8k_mixed_blocks", 8000, 1},
 };
 
-constexpr double kMaxRms = 2.0e-5;
-constexpr double kMaxAbs = 1.0 / 16384;  // 2^-14
+using mp3_test::kMaxAbs;
+using mp3_test::kMaxRms;
 
 class Mp3Conformance : public testing::TestWithParam<ConformanceCase> {};
 

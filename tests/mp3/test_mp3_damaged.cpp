@@ -26,7 +26,7 @@ std::vector<size_t> FrameOffsets(const std::vector<uint8_t>& bytes) {
   return offsets;
 }
 
-std::vector<uint8_t> Fixture(const char* name) { return mp3_test::ReadFile(mp3_test::DataPath(name)); }
+using mp3_test::Fixture;
 
 // Frames whose output is played: a frame found after skipped bits (or a false sync inside
 // damaged data, which the bit-by-bit search can meet) is marked 0x41010001 and dropped.

@@ -71,7 +71,7 @@ struct Rig {
   }
 };
 
-std::vector<uint8_t> Fixture(const char* name) { return mp3_test::ReadFile(mp3_test::DataPath(name)); }
+using mp3_test::Fixture;
 
 struct DelayCase {
   const char* file;

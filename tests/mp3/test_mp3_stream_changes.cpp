@@ -17,8 +17,8 @@ using namespace engine::mp3;
 // Frames in each part of the fixtures whose mode or rate changes (layer3_writer.py PART_FRAMES).
 constexpr size_t kPartFrames = 10;
 constexpr size_t kFrameSamples = 1152;
-constexpr double kMaxRms = 2.0e-5;
-constexpr double kMaxAbs = 1.0 / 16384;
+using mp3_test::kMaxAbs;
+using mp3_test::kMaxRms;
 
 std::vector<float> Reference(const std::string& name) {
   std::vector<uint8_t> raw = mp3_test::ReadFile(mp3_test::DataPath(name + ".f32"));

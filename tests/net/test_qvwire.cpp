@@ -13,12 +13,13 @@
 
 #include "net/qv_requests.h"
 #include "tests/net/delivery_server_process.h"
+#include "tests/net/qvwire_run.h"
 
 namespace {
 
 using namespace nettest;
 
-std::string Qvwire() { return tavoro_sibling_program("qvwire"); }
+using qvwiretest::Qvwire;
 std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> frames) {
   std::vector<uint8_t> out;
   for (auto& f : frames) out.insert(out.end(), f.begin(), f.end());
@@ -72,11 +73,7 @@ Lines WithPrefix(const Lines& lines, const std::string& prefix) {
   return out;
 }
 
-// The value of " name=" in a line, or -1.
-long long Field(const std::string& line, const std::string& name) {
-  size_t at = line.find(" " + name + "=");
-  return at == std::string::npos ? -1 : std::stoll(line.substr(at + name.size() + 2));
-}
+using qvwiretest::Field;
 
 TEST(Qvwire, EncodesWhatTheCodecEncodes) {
   struct Case {

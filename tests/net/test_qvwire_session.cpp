@@ -8,17 +8,15 @@
 
 #include "net/qv_requests.h"
 #include "tests/net/delivery_server_process.h"
+#include "tests/net/qvwire_run.h"
 
 namespace {
 
 using namespace nettest;
 
-std::string Qvwire() { return tavoro_sibling_program("qvwire"); }
+using qvwiretest::Qvwire;
 
-long long Field(const std::string& line, const std::string& name) {
-  size_t at = line.find(" " + name + "=");
-  return at == std::string::npos ? -1 : std::stoll(line.substr(at + name.size() + 2));
-}
+using qvwiretest::Field;
 
 std::string SessionRequests(uint32_t value1, uint32_t value2, const std::string& name) {
   QvConnectRequest request;

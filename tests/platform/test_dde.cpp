@@ -10,15 +10,7 @@
 
 namespace {
 
-class RuntimeSandbox {
- public:
-  RuntimeSandbox() { setenv("XDG_RUNTIME_DIR", m_folder.Path().c_str(), 1); }
-  ~RuntimeSandbox() { unsetenv("XDG_RUNTIME_DIR"); }
-  const std::string& Path() const { return m_folder.Path(); }
-
- private:
-  testsupport::TempFolder m_folder;
-};
+using testsupport::RuntimeSandbox;
 
 // What a service was poked with, handed from its thread to the test.
 struct Pokes {

@@ -11,15 +11,7 @@
 
 namespace {
 
-class RuntimeSandbox {
- public:
-  RuntimeSandbox() { setenv("XDG_RUNTIME_DIR", m_folder.Path().c_str(), 1); }
-  ~RuntimeSandbox() { unsetenv("XDG_RUNTIME_DIR"); }
-  std::vector<std::string> Environment() const { return {"XDG_RUNTIME_DIR=" + m_folder.Path()}; }
-
- private:
-  testsupport::TempFolder m_folder;
-};
+using testsupport::RuntimeSandbox;
 
 std::unique_ptr<testsupport::ChildProcess> StartHolder(const RuntimeSandbox& sandbox, const std::vector<std::string>& titles) {
   auto holder = std::make_unique<testsupport::ChildProcess>("window_holder", titles, sandbox.Environment());

@@ -14,7 +14,6 @@
 
 namespace {
 
-std::string Data(const std::string& name) { return std::string(TAVORO_TEST_DATA) + "/" + name; }
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -106,26 +105,26 @@ const char* const kInputs[] = {"mp3/m1_44k_dual_sine.mp3", "mp3/m2_22k_joint_swe
 
 TEST_F(SealtoneMp3, MarksInDataFramesVerifyAndKeepTheAudioRange) {
   for (const char* input : kInputs) {
-    const media::CMp3FileInfo plain = Info(Data(input));
-    const std::string path = Marked("marked.mp3", Data(input), {"audio=0;text=1=Mp3 title;text=4=Ann"});
+    const media::CMp3FileInfo plain = Info(tavoro_test_data(input));
+    const std::string path = Marked("marked.mp3", tavoro_test_data(input), {"audio=0;text=1=Mp3 title;text=4=Ann"});
     const media::CMp3FileInfo info = Info(path);
     EXPECT_TRUE(info.hasDataFrames) << input;
     EXPECT_EQ(info.firstFrameOffset, plain.firstFrameOffset) << input;
     EXPECT_EQ(info.audioEnd, plain.audioEnd) << input;  // the data frames are not audio
-    EXPECT_EQ(info.dataFrameBytes, ReadAll(path).size() - ReadAll(Data(input)).size()) << input;
+    EXPECT_EQ(info.dataFrameBytes, ReadAll(path).size() - ReadAll(tavoro_test_data(input)).size()) << input;
     const Outcome o = Open(path);
     EXPECT_TRUE(o.marks) << input;
     EXPECT_TRUE(o.record) << input;
     EXPECT_EQ(o.items, 1) << input;
     EXPECT_EQ(o.title, "Mp3 title") << input;
   }
-  const Outcome plain = Open(Data(kInputs[0]));
+  const Outcome plain = Open(tavoro_test_data(kInputs[0]));
   EXPECT_FALSE(plain.marks);
   EXPECT_FALSE(plain.record);
 }
 
 TEST_F(SealtoneMp3, TheEntryForThisStreamIsChosenAndChecked) {
-  const std::string input = Data("mp3/m1_44k_dual_sine.mp3");  // 128 kbit/s
+  const std::string input = tavoro_test_data("mp3/m1_44k_dual_sine.mp3");  // 128 kbit/s
   struct Case {
     std::vector<std::string> marks;
     int flipAt;  // an audio byte changed after writing, -1 for none
@@ -166,7 +165,7 @@ std::vector<uint8_t> Be32s(std::initializer_list<uint32_t> words) {
 }
 
 TEST_F(SealtoneMp3, MarkTablesOutsideTheirLimitsGiveNoMarks) {
-  const std::string input = Data("mp3/m1_44k_dual_sine.mp3");
+  const std::string input = tavoro_test_data("mp3/m1_44k_dual_sine.mp3");
   const std::vector<uint8_t> mark = sealtonetest::Mark("text=1=T");
   std::vector<uint8_t> good = Be32s({0, 1, static_cast<uint32_t>(mark.size())});
   good.insert(good.end(), mark.begin(), mark.end());
@@ -206,7 +205,7 @@ TEST_F(SealtoneMp3, ThePayloadReadsBackFromAnyStart) {
   std::vector<uint8_t> payload(3000);
   for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i % 7 == 0 ? 0xFF : i * 37);
   for (const char* input : kInputs) {
-    const std::string path = WithPayload("payload.mp3", Data(input), payload);
+    const std::string path = WithPayload("payload.mp3", tavoro_test_data(input), payload);
     foundation::CFileIO file;
     ASSERT_EQ(file.Open(path, foundation::CFileIO::kModeRead), foundation::CFileIO::kOk);
     media::CMp3FileScanner scanner(&file);
@@ -232,7 +231,7 @@ TEST_F(SealtoneMp3, FilesWithoutDataFrames) {
   uint8_t buffer[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   for (const char* input : {"mp3/m1_44k_dual_sine.mp3", "mp3file/lyrics3_v2.mp3"}) {
     foundation::CFileIO file;
-    ASSERT_EQ(file.Open(Data(input), foundation::CFileIO::kModeRead), foundation::CFileIO::kOk);
+    ASSERT_EQ(file.Open(tavoro_test_data(input), foundation::CFileIO::kModeRead), foundation::CFileIO::kOk);
     media::CMp3FileScanner scanner(&file);
     media::CMp3FileInfo info;
     ASSERT_TRUE(scanner.GetInfo(info));
@@ -240,12 +239,12 @@ TEST_F(SealtoneMp3, FilesWithoutDataFrames) {
     EXPECT_FALSE(scanner.ReadPayload(0, 8, buffer));
   }
   // An audio end less than 2048 bytes from the start: the search reaches the start at once.
-  const std::string small = WithPayload("small.mp3", Data("mp3/m25_8k_mono_square.mp3"), Be32s({0, 0}));
+  const std::string small = WithPayload("small.mp3", tavoro_test_data("mp3/m25_8k_mono_square.mp3"), Be32s({0, 0}));
   ASSERT_LT(Info(small).audioEnd, 2048u);
   EXPECT_FALSE(Info(small).hasDataFrames);
   // A real frame in front of the run ends the walk: the audio keeps all its frames.
-  const std::string marked = Marked("walk.mp3", Data("mp3/m1_44k_dual_sine.mp3"), {"text=1=x"});
-  EXPECT_EQ(Info(marked).audioEnd, Info(Data("mp3/m1_44k_dual_sine.mp3")).audioEnd);
+  const std::string marked = Marked("walk.mp3", tavoro_test_data("mp3/m1_44k_dual_sine.mp3"), {"text=1=x"});
+  EXPECT_EQ(Info(marked).audioEnd, Info(tavoro_test_data("mp3/m1_44k_dual_sine.mp3")).audioEnd);
 }
 
 TEST(Mp3DataFrames, MarkersAndRunsOfOnes) {

@@ -8,7 +8,6 @@
 
 namespace {
 
-std::string Data(const std::string& name) { return std::string(TAVORO_TEST_DATA) + "/" + name; }
 
 class SealtoneTrack : public ::testing::Test {
  protected:
@@ -22,7 +21,7 @@ class SealtoneTrack : public ::testing::Test {
   static std::string Make(const std::string& name, const std::string& marks) {
     const std::string path = (folder / name).string();
     const std::string command =
-        std::string(TRACKGEN_PATH) + " --song " + Data("aac/sine_stereo_24000.aac") + " " + marks + " '" + path + "'";
+        std::string(TRACKGEN_PATH) + " --song " + tavoro_test_data("aac/sine_stereo_24000.aac") + " " + marks + " '" + path + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return path;
   }

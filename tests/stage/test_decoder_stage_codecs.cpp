@@ -17,14 +17,12 @@
 #include "platform/event.h"
 #include "tests/engine/recording_element.h"
 #include "tools/common/adts_reader.h"
+#include "tests/support/file_bytes.h"
 
 namespace engine {
 namespace {
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadFileBytes;
 
 struct CodecCase {
   const char* file;       // under tests/data
@@ -110,7 +108,7 @@ class DecoderStageCodec : public ::testing::TestWithParam<CodecCase> {};
 
 TEST_P(DecoderStageCodec, DecodesLikeTheReference) {
   const CodecCase& c = GetParam();
-  std::vector<uint8_t> input = ReadAll(std::string(TAVORO_TEST_DATA) + "/" + c.file);
+  std::vector<uint8_t> input = ReadFileBytes(std::string(TAVORO_TEST_DATA) + "/" + c.file);
   ASSERT_FALSE(input.empty());
   std::vector<uint8_t> config;
   if (c.codec == kCodecAac) {
@@ -124,7 +122,7 @@ TEST_P(DecoderStageCodec, DecodesLikeTheReference) {
   StageRun run(input, config, c.codec, c.rate, c.channels);
   run.Start();
   const std::vector<int16_t> pcm = run.Finish();
-  const std::vector<uint8_t> raw = ReadAll(std::string(TAVORO_TEST_DATA) + "/" + c.reference);
+  const std::vector<uint8_t> raw = ReadFileBytes(std::string(TAVORO_TEST_DATA) + "/" + c.reference);
   std::vector<float> reference(raw.size() / 4);
   std::memcpy(reference.data(), raw.data(), reference.size() * 4);
 
@@ -155,7 +153,7 @@ TEST(DecoderStageAc3, TwoStagesDecodeAtOnceAsEachAlone) {
   std::vector<int16_t> alone[2];
   for (int i = 0; i < 2; ++i) {
     // Eight times the fixture, so that the two decode threads overlap for a while.
-    const std::vector<uint8_t> file = ReadAll(std::string(TAVORO_TEST_DATA) + "/" + streams[i].file);
+    const std::vector<uint8_t> file = ReadFileBytes(std::string(TAVORO_TEST_DATA) + "/" + streams[i].file);
     ASSERT_FALSE(file.empty());
     for (int copy = 0; copy < 8; ++copy) inputs[i].insert(inputs[i].end(), file.begin(), file.end());
     StageRun run(inputs[i], {}, kCodecAc3, streams[i].rate, streams[i].channels);

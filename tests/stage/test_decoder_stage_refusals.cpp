@@ -16,13 +16,13 @@
 #include "engine/stage/decoder_stage.h"
 #include "tests/engine/recording_element.h"
 #include "tools/common/adts_reader.h"
+#include "tests/support/file_bytes.h"
 
 namespace engine {
 namespace {
 
-std::vector<uint8_t> ReadAll(const std::string& name) {
-  std::ifstream in(std::string(TAVORO_TEST_DATA) + "/" + name, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+std::vector<uint8_t> ReadFixture(const std::string& name) {
+  return testsupport::ReadFileBytes(std::string(TAVORO_TEST_DATA) + "/" + name);
 }
 
 struct Outcome {
@@ -88,18 +88,18 @@ struct RefusalCase {
 
 TEST(DecoderStageRefusals, SilentFailuresReachTheOwnerWithTheirReason) {
   const RefusalCase cases[] = {
-      {"AAC noise substitution", ReadAll("aac/pns_stereo_44100.aac"), kCodecAac, false,
+      {"AAC noise substitution", ReadFixture("aac/pns_stereo_44100.aac"), kCodecAac, false,
        "AAC noise substitution (codebook 13) is not supported"},
-      {"free-format MP3", ReadAll("mp3/l3_m1_48k_free_format.mp3"), kCodecMp3, false, "free-format MP3 is not supported"},
+      {"free-format MP3", ReadFixture("mp3/l3_m1_48k_free_format.mp3"), kCodecMp3, false, "free-format MP3 is not supported"},
       {"bytes without MP3 frames", std::vector<uint8_t>(5000, 0x5A), kCodecMp3, false,
        "no MPEG audio layer III frame found"},
-      {"E-AC-3", ReadAll("ac3/eac3_stereo_48k.ac3"), kCodecAc3, false, "E-AC-3 is not supported"},
-      {"byte-swapped AC-3", ReadAll("ac3/stereo_48k_swapped.ac3"), kCodecAc3, false,
+      {"E-AC-3", ReadFixture("ac3/eac3_stereo_48k.ac3"), kCodecAc3, false, "E-AC-3 is not supported"},
+      {"byte-swapped AC-3", ReadFixture("ac3/stereo_48k_swapped.ac3"), kCodecAc3, false,
        "byte-swapped AC-3 (16-bit words with their low byte first) is not supported"},
       {"bytes without AC-3 sync", std::vector<uint8_t>(5000, 0x5A), kCodecAc3, false, nullptr},
-      {"MP3 whose rate changes", ReadAll("mp3/l3_m1_rate_change.mp3"), kCodecMp3, true,
+      {"MP3 whose rate changes", ReadFixture("mp3/l3_m1_rate_change.mp3"), kCodecMp3, true,
        "the MP3 stream changes its sample rate; it ends there"},
-      {"MP3 that plays", ReadAll("mp3/m1_48k_stereo_noise.mp3"), kCodecMp3, true, nullptr},
+      {"MP3 that plays", ReadFixture("mp3/m1_48k_stereo_noise.mp3"), kCodecMp3, true, nullptr},
       {"empty MP3", {}, kCodecMp3, false, nullptr},
   };
   for (const RefusalCase& c : cases) {

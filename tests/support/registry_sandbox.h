@@ -1,11 +1,12 @@
 #pragma once
-// Test helpers: a temporary folder removed at the end, and a registry store of its own in one,
-// so that no test touches the user's real settings.
+// Test helpers: a temporary folder removed at the end, and a registry store and a runtime folder
+// of their own in one, so that no test touches the user's real settings or running player.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/registry.h"
@@ -29,6 +30,20 @@ class TempFolder {
 
  private:
   std::string m_path;
+};
+
+// Points XDG_RUNTIME_DIR (the single-instance lock, hand-over and cross-process messages) at a
+// fresh folder for the lifetime of the object.
+class RuntimeSandbox {
+ public:
+  RuntimeSandbox() { setenv("XDG_RUNTIME_DIR", m_folder.Path().c_str(), 1); }
+  ~RuntimeSandbox() { unsetenv("XDG_RUNTIME_DIR"); }
+  const std::string& Path() const { return m_folder.Path(); }
+  // The variable for a child process that is to share the folder.
+  std::vector<std::string> Environment() const { return {"XDG_RUNTIME_DIR=" + m_folder.Path()}; }
+
+ private:
+  TempFolder m_folder;
 };
 
 // Points the registry store at a fresh folder for the lifetime of the object.

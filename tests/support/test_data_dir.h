@@ -26,5 +26,8 @@ inline const char* tavoro_test_data_dir() {
   return dir.c_str();
 }
 
+// A fixture's path, from its path under the fixtures folder.
+inline std::string tavoro_test_data(const std::string& name) { return std::string(tavoro_test_data_dir()) + "/" + name; }
+
 // A program built into the same folder as the running one.
 inline std::string tavoro_sibling_program(const char* name) { return (tavoro_program_dir() / name).string(); }
