@@ -64,12 +64,21 @@ int CAspiCDRecorder::LoadDeviceLibrary(bool quiet) {
     }
   }
   if (!m_device) return 0;
+  m_initTried = true;
   std::string name = CAppProfile::Program().GetProfileString(kRecorderSection, kDefaultDeviceEntry, "");
   if (name.empty()) return m_device->init(nullptr);
   std::vector<char> text(name.begin(), name.end());
   text.push_back('\0');
   if (m_device->init(text.data())) return 1;
   return m_device->init(nullptr);
+}
+
+bool CAspiCDRecorder::LoadDevice(bool quiet) {
+  m_initTried = false;
+  const int loaded = LoadDeviceLibrary(quiet);
+  // The factory hands back no recorder when this fails, and no Init follows to say why.
+  if (!loaded && !quiet && m_initTried) ReportNoRecorder();
+  return loaded == 1;
 }
 
 bool CAspiCDRecorder::Init() {
@@ -80,12 +89,16 @@ bool CAspiCDRecorder::Init() {
     m_maxSpeedTested = GetMaxSpeedTested();
     return true;
   }
+  ReportNoRecorder();
+  return false;
+}
+
+void CAspiCDRecorder::ReportNoRecorder() {
   if (!m_device->scsiDevicePresent()) {
     RecorderMessage(IDS_CDR_NO_RECORDER, framework::MB_ICONEXCLAMATION);
   } else if (RecorderMessage(IDS_CDR_UNSUPPORTED_RECORDER, framework::MB_YESNO) == framework::IDYES) {
     platform::ShellOpen(kSupportPage);
   }
-  return false;
 }
 
 bool CAspiCDRecorder::GetDeviceList(platform::CStringArray** list) {

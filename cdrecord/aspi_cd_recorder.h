@@ -78,7 +78,8 @@ class CAspiCDRecorder : public CCDRecorder {
   int GetProgressPercent() override;
   int AbortConversion() override;
   void StopConversion(int unused) override;
-  bool LoadDevice(bool quiet) override { return LoadDeviceLibrary(quiet) == 1; }
+  // Loads the device; unless quiet, a failure is explained (also when no drive was found).
+  bool LoadDevice(bool quiet) override;
 
   // Shows the message of a phase's result code; 0 shows nothing.
   void ReportError(int code);
@@ -112,6 +113,8 @@ class CAspiCDRecorder : public CCDRecorder {
 
  private:
   int LoadDeviceLibrary(bool quiet);
+  // Message 1070 without any SCSI device, else the question 1093 (and the support page).
+  void ReportNoRecorder();
   static void ConversionThread(void* recorder);
   static void WriteThread(void* recorder);
   int WriteImage();
@@ -147,6 +150,8 @@ class CAspiCDRecorder : public CCDRecorder {
   std::string m_imagePath;
   int m_maxSpeedTested = 0;
   int m_tracksRecorded = 0;
+  bool m_testCancelled = false;
+  bool m_initTried = false;  // the last load reached the device's scan  // the last speed test ended by the user's Cancel
   // The device library's second reference, kept while the recorder lives.
   std::unique_ptr<platform::SharedLibrary> m_library;
   // Shared with the conversion and write threads and the progress dialog.

@@ -79,6 +79,8 @@ bool CAspiCDRecorder::EnsureSpeedTested(int factor) {
       return false;
     }
     if (TestSpeed(speed)) return true;
+    // The user who cancelled a test wants no further test at another speed.
+    if (m_testCancelled) return false;
   }
   if (factor == 0) RecorderMessage(IDS_CDR_TEST_FAILED_ALL);
   return false;
@@ -94,7 +96,8 @@ bool CAspiCDRecorder::TestSpeed(int factor) {
     m_device->reset(1);
     if (GetMaxSpeedTested() < factor) SetMaxSpeedTested(factor);
   }
-  if (!m_cancelled.load()) RecorderMessage(ok ? IDS_CDR_TEST_PASSED : IDS_CDR_TEST_FAILED);
+  m_testCancelled = m_cancelled.load();
+  if (!m_testCancelled) RecorderMessage(ok ? IDS_CDR_TEST_PASSED : IDS_CDR_TEST_FAILED);
   m_cancelled = false;
   return ok;
 }

@@ -26,6 +26,12 @@ void SetPlaybackGate(std::function<void(bool)> gate) {
   g_gate = std::move(gate);
 }
 
+bool StartCdRecording(std::function<void(bool)> gate) {
+  InstallRecorderMaker();
+  SetPlaybackGate(std::move(gate));
+  return foundation::IsCdRecorderAvailable();
+}
+
 bool RecordTrackListWithPlaybackStopped(CCDRecorder& recorder) {
   const std::function<void(bool)> gate = CurrentGate();
   if (gate) gate(false);

@@ -14,6 +14,10 @@ void InstallRecorderMaker();
 // again afterwards; installed once at start-up, empty for none.
 void SetPlaybackGate(std::function<void(bool enabled)> gate);
 
+// Start-up: installs the maker and the playback gate, then probes quietly whether a recorder
+// over the device library can be made.
+bool StartCdRecording(std::function<void(bool enabled)> gate);
+
 // RecordTrackList with the player's playback stopped around it.
 bool RecordTrackListWithPlaybackStopped(CCDRecorder& recorder);
 

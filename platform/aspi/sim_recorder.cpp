@@ -17,6 +17,7 @@ constexpr double kBufferBytes = 2.0 * 1024 * 1024;
 constexpr double kSingleSpeedBytes = 176400;
 constexpr uint32_t kCdrBlocks = 74 * 4500;
 constexpr uint32_t kCdr80Blocks = 80 * 4500;
+constexpr uint32_t kMiniBlocks = 24 * 4500;
 constexpr uint32_t kXaBlocks = 1000;
 
 uint32_t Be16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
@@ -71,6 +72,7 @@ double SimRecorder::Rate() const { return m_speed * kSingleSpeedBytes * m_config
 uint32_t SimRecorder::Pause() const { return m_kind == Kind::Mmc ? m_pause : 150; }
 uint32_t SimRecorder::NextStart() const { return m_disc.tracks.empty() ? 0 : m_disc.End() + Pause(); }
 uint32_t SimRecorder::Capacity() const {
+  if (m_config.disc == SimDiscKind::Mini) return kMiniBlocks;
   return m_config.disc == SimDiscKind::Cdr80 ? kCdr80Blocks : kCdrBlocks;
 }
 bool SimRecorder::TestMode() const { return m_testWrite; }
