@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,7 @@ TEST_P(BurnlistFamily, RecordsTheListAsCdrburnWritesItAndClosesTheDisc) {
   const std::string cue = dravtest::ReadWhole(burned + "/disc.cue");
   EXPECT_EQ(cue, dravtest::ReadWhole(reference + "/disc.cue"));
   EXPECT_NE(cue.find("REM SESSION COMPLETE"), std::string::npos);
+  EXPECT_EQ(cue.find("DAMAGED"), std::string::npos) << cue;
   size_t pregaps = 0;
   for (size_t at = 0; (at = cue.find("PREGAP 00:02:00", at)) != std::string::npos; ++at) ++pregaps;
   EXPECT_EQ(pregaps, family.pregaps ? list.files.size() - 1 : 0u);
@@ -110,5 +112,29 @@ TEST_P(BurnlistFamily, RecordsTheListAsCdrburnWritesItAndClosesTheDisc) {
 
 INSTANTIATE_TEST_SUITE_P(Families, BurnlistFamily, ::testing::ValuesIn(kFamilies),
                          [](const auto& info) { return dravtest::ModelTestName(info.param.model); });
+
+}  // namespace
+
+namespace {
+
+// A drive whose buffer drains in real time: the tracks end by the flush that empties the buffer,
+// never cut for an underrun.
+TEST(BurnlistDraining, TracksEndedByTheFlushAreWhole) {
+  testsupport::RegistrySandbox registry;
+  testsupport::TempFolder folder;
+  cdrtest::SetRecorderSetting("CDR_MAX_SPEED_TESTED", 64);
+  const std::string image = folder.Path() + "image";
+  std::filesystem::create_directory(image);
+  std::filesystem::create_directory(folder.Path() + "tmp");
+  std::ofstream(image + "/medium") << "time-scale 1\n";
+  const std::vector<uint8_t> data = dravtest::Samples(5 * dravtest::kChunk, 5);
+  const std::string wav = folder.Path() + "song.wav";
+  dravtest::WriteWav(wav, data);
+  const cdrtest::ProgramRun run = cdrtest::Burnlist("PlextorPX-W8220T", image, folder.Path() + "tmp", {wav, wav});
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string cue = dravtest::ReadWhole(image + "/disc.cue");
+  EXPECT_EQ(cue.find("DAMAGED"), std::string::npos) << cue;
+  EXPECT_TRUE(dravtest::ReadWhole(image + "/track02.cdda") == dravtest::Padded(data));
+}
 
 }  // namespace
