@@ -192,6 +192,10 @@ int main(int argc, char** argv) {
   std::printf("list              %d songs, %.1f minutes, %llu bytes on the disc\n", songs, songs * songSeconds / 60,
               static_cast<unsigned long long>(bytes));
   std::printf("burnlist          exit %d, %s\n", status, cue.find("DAMAGED") == std::string::npos ? "no underrun" : "UNDERRUN");
+  for (size_t at = cue.find("DAMAGED"); at != std::string::npos; at = cue.find("DAMAGED", at + 1)) {
+    const size_t track = cue.rfind("TRACK ", at);
+    std::printf("                  track %s cut\n", cue.substr(track + 6, 2).c_str());
+  }
   std::printf("write phases      %.2f s   goal <= %.2f s (1.05 x %.2f s)   %s\n", writeWall, 1.05 * writeBound, writeBound,
               writeWall <= 1.05 * writeBound ? "met" : "MISSED");
   std::printf("conversion        %.2f s   mediaconv %.2f s (cpu %.2f s)   goal <= 1.1 x   %s\n", convertWall, peerWall, peerCpu,

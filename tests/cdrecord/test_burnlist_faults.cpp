@@ -180,3 +180,41 @@ TEST_F(BurnlistFaults, ImageFolderOfTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two recorders on the bus: the one "CDR_DEFAULT_DEVICE_NAME" names records, else device 0.
+TEST(BurnlistDevices, TheNamedRecorderElseTheFirst) {
+  testsupport::RegistrySandbox registry;
+  testsupport::TempFolder folder;
+  cdrtest::SetRecorderSetting("CDR_MAX_SPEED_TESTED", 64);
+  const std::string hp = folder.Path() + "hp", plextor = folder.Path() + "plextor", tmp = folder.Path() + "tmp";
+  for (const auto& dir : {hp, plextor, tmp}) std::filesystem::create_directory(dir);
+  const std::string wav = folder.Path() + "song.wav";
+  dravtest::WriteWav(wav, dravtest::Samples(dravtest::kChunk, 9));
+  const std::string bus = "TAVORO_ASPI=sim:HP8100@0.0:" + hp + ";PlextorPX-W8220T@2.4:" + plextor;
+  struct Case {
+    const char* name;
+    const char* setting;
+    std::string recorded;  // the image folder that gets the track
+  };
+  const Case cases[] = {
+      {"named", "PLEXTOR CD-R   PX-W8220T", plextor},
+      {"not named", "", hp},
+      {"named but not attached", "YAMAHA  CRW4260", hp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& dir : {hp, plextor}) {
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directory(dir);
+    }
+    cdrtest::SetRecorderText("CDR_DEFAULT_DEVICE_NAME", c.setting);
+    const cdrtest::ProgramRun run = cdrtest::RunProgram("burnlist", {wav}, {bus, "TMPDIR=" + tmp});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const auto& dir : {hp, plextor})
+      EXPECT_EQ(std::filesystem::exists(dir + "/track01.cdda"), dir == c.recorded) << dir;
+  }
+}
+
+}  // namespace
