@@ -16,7 +16,7 @@ namespace cdrecord {
 
 class CCDRecorder;
 
-class CRecordProgressDlg : public platform::WindowProcedure {
+class CRecordProgressDlg final : public platform::WindowProcedure {
  public:
   explicit CRecordProgressDlg(CCDRecorder* recorder);
   ~CRecordProgressDlg();
