@@ -7,9 +7,11 @@
 #include "app/command_line.h"
 #include "app/main_frame.h"
 #include "app/player_doc.h"
+#include "app/player_engine.h"
 #include "app/player_messages.h"
 #include "app/player_view.h"
 #include "app/test_trace.h"
+#include "cdrecord/recorder_maker.h"
 #include "foundation/file_io.h"
 #include "framework/doc_template.h"
 #include "framework/file_dialog.h"
@@ -120,7 +122,13 @@ bool CTavoroMusicPlayerApp::InitInstance() {
   RegisterDocTemplate();
   m_nCmdShow = framework::SW_SHOWMAXIMIZED;
   const bool run = HandOverOrRun(commandLine.m_strFileName);
-  // Whether a CD recorder is present decides a Preferences page, which arrives with recording.
+  // Whether a CD recorder can be made decides the Preferences sheet's CD Recording page; a
+  // later instance, which ends at once, does not probe the drives.
+  if (run) {
+    m_cdRecorderAvailable = cdrecord::StartCdRecording([](bool enabled) {
+      if (CPlayerEngine* engine = PlayerEngine()) engine->SetPlaybackEnabled(enabled ? 1 : 0);
+    });
+  }
   return run;
 }
 

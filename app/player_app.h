@@ -34,6 +34,7 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   int GetVendorNumber() const { return m_vendor; }
   bool HasCommandLineFile() const { return m_commandLineFile; }
   bool IsFirstInstance() const { return m_firstInstance; }
+  bool IsCdRecorderAvailable() const { return m_cdRecorderAvailable; }
   static std::string LoadAppTitle();
 
   // Steps of InitInstance that a test may run on their own: the document template, and the
@@ -60,6 +61,7 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   int m_vendor = 0;
   bool m_commandLineFile = false;
   bool m_firstInstance = false;
+  bool m_cdRecorderAvailable = false;
   std::unique_ptr<platform::NamedMutex> m_mutex;
   // Made at start-up, before any window; the program-wide faceplate manager until exit.
   std::unique_ptr<CFaceplateManager> m_faceplates;

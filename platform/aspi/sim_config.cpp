@@ -94,6 +94,7 @@ bool ParseMediumLine(const std::string& line, SimDriveConfig& drive) {
   if (keyword == "disc" && words.size() == 2) {
     static const std::pair<const char*, SimDiscKind> kKinds[] = {{"cdr", SimDiscKind::Cdr},
                                                                  {"cdr80", SimDiscKind::Cdr80},
+                                                                 {"mini", SimDiscKind::Mini},
                                                                  {"cdrw", SimDiscKind::Cdrw},
                                                                  {"xa", SimDiscKind::Xa},
                                                                  {"none", SimDiscKind::None}};

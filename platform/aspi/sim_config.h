@@ -1,7 +1,8 @@
 #pragma once
 // The simulated bus of TAVORO_ASPI=sim:SPEC[;SPEC...], SPEC = MODEL[@ADAPTER.TARGET]:IMAGE-DIR,
 // and the lines of IMAGE-DIR/medium (OPCODE in hexadecimal):
-//   "disc cdr|cdr80|cdrw|xa|none"     the medium in the drive (default cdr)
+//   "disc cdr|cdr80|mini|cdrw|xa|none" the medium in the drive (default cdr); cdr80 holds 80
+//                                     minutes, mini is an 80 mm disc of 24 minutes
 //   "time-scale X"                    the drive's buffer drains at speed x 176,400 B/s x X;
 //                                     0 (the default) means no waits
 //   "fail OPCODE [after N] K/ASC/ASCQ" that command fails with that sense once N have passed
@@ -17,7 +18,7 @@ namespace aspi {
 
 inline constexpr int kNeverMs = -1;
 
-enum class SimDiscKind { Cdr, Cdr80, Cdrw, Xa, None };
+enum class SimDiscKind { Cdr, Cdr80, Mini, Cdrw, Xa, None };
 
 struct SimFault {
   int opcode = 0;

@@ -17,6 +17,7 @@ constexpr double kBufferBytes = 2.0 * 1024 * 1024;
 constexpr double kSingleSpeedBytes = 176400;
 constexpr uint32_t kCdrBlocks = 74 * 4500;
 constexpr uint32_t kCdr80Blocks = 80 * 4500;
+constexpr uint32_t kMiniBlocks = 24 * 4500;
 constexpr uint32_t kXaBlocks = 1000;
 
 uint32_t Be16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
@@ -71,11 +72,17 @@ double SimRecorder::Rate() const { return m_speed * kSingleSpeedBytes * m_config
 uint32_t SimRecorder::Pause() const { return m_kind == Kind::Mmc ? m_pause : 150; }
 uint32_t SimRecorder::NextStart() const { return m_disc.tracks.empty() ? 0 : m_disc.End() + Pause(); }
 uint32_t SimRecorder::Capacity() const {
+  if (m_config.disc == SimDiscKind::Mini) return kMiniBlocks;
   return m_config.disc == SimDiscKind::Cdr80 ? kCdr80Blocks : kCdrBlocks;
 }
 bool SimRecorder::TestMode() const { return m_testWrite; }
 
-void SimRecorder::Drain(Clock::time_point now) {
+namespace {
+// The commands that wait for the buffer to be written out.
+bool IsFlush(uint8_t opcode) { return opcode == 0x35 || opcode == 0x5B || opcode == 0xE9 || opcode == 0xEA || opcode == 0xE3; }
+}  // namespace
+
+void SimRecorder::Drain(Clock::time_point now, bool flushing) {
   if (m_config.timeScale <= 0 || !m_draining) {
     m_drainedAt = now;
     return;
@@ -86,7 +93,8 @@ void SimRecorder::Drain(Clock::time_point now) {
   if (m_buffered > 0) return;
   m_buffered = 0;
   m_draining = false;
-  if (m_open) {
+  // A flush waits until the buffer is empty: the drive ran dry because it was told to.
+  if (m_open && !flushing) {
     // The laser ran out of data in the middle of the track: the track ends there.
     m_cut = m_kind == Kind::Philips ? CheckCondition(3, 0xAD, 0x00) : CheckCondition(3, 0x0C, 0x09);
     EndTrack("buffer underrun");
@@ -100,7 +108,7 @@ int64_t SimRecorder::WaitMicros(const Command& command, Clock::time_point now) {
   double bytes = 0;
   if (opcode == 0x2A) {
     bytes = m_buffered + static_cast<double>(command.data.size()) - kBufferBytes;  // wait for room
-  } else if (opcode == 0x35 || opcode == 0x5B || opcode == 0xE9 || opcode == 0xEA || opcode == 0xE3) {
+  } else if (IsFlush(opcode)) {
     bytes = m_buffered;  // everything written out first
   }
   return bytes > 0 ? static_cast<int64_t>(std::ceil(bytes / Rate() * 1e6)) : 0;
@@ -115,8 +123,8 @@ Outcome SimRecorder::Answered(Command& command, const uint8_t* bytes, size_t cou
 }
 
 Outcome SimRecorder::Answer(Command& command, Clock::time_point now) {
-  Drain(now);
   const uint8_t opcode = command.cdb[0];
+  Drain(now, IsFlush(opcode));
   const bool loading = opcode == 0x1B || opcode == 0xE7 || opcode == 0x01;
   if (m_config.disc == SimDiscKind::None && !loading) return CheckCondition(2, 0x3A, 0x00);
   for (const SimFault& fault : m_config.faults) {

@@ -60,8 +60,9 @@ class SimRecorder {
   void EndTrack(const std::string& damaged);
   bool StartTrack(uint32_t start, bool test);
   void SaveCue();
-  // The buffer after the time since its last update; marks an underrun of the open track.
-  void Drain(Clock::time_point now);
+  // The buffer after the time since its last update; marks an underrun of the open track,
+  // unless the buffer ran dry for a flush that waited for it.
+  void Drain(Clock::time_point now, bool flushing = false);
   double Rate() const;
   uint32_t Pause() const;
   uint32_t NextStart() const;

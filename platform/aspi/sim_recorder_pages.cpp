@@ -77,7 +77,7 @@ Outcome SimRecorder::ModeSense(Command& command, bool tenByte) {
       if (code == 0x20) page = {0x20, 0x02, static_cast<uint8_t>(m_speed), 0};
       else if (code == 0x23) page = {0x23, 0x02, 0, static_cast<uint8_t>(m_testWrite ? 3 : 1)};
       else if (code == 0x25) {
-        uint8_t status = 0x20;  // 120 mm
+        uint8_t status = m_config.disc == SimDiscKind::Mini ? 0x10 : 0x20;  // 80 or 120 mm
         if (m_disc.closed) status |= 0x01;
         if (m_config.disc == SimDiscKind::Xa) status |= 0x08;
         page = {0x25, 0x02, status, static_cast<uint8_t>(m_config.disc == SimDiscKind::Xa ? 0x20 : 0)};
@@ -89,7 +89,8 @@ Outcome SimRecorder::ModeSense(Command& command, bool tenByte) {
   // The medium type in the header: the HP drives' codes, or the Philips bits.
   uint8_t medium = m_config.disc == SimDiscKind::Cdrw ? 18 : 2;
   if (m_kind == Kind::Philips) {
-    medium = 0x20 | (m_config.disc == SimDiscKind::Cdrw ? 0 : 0x08);
+    // Bit 5: a 120 mm disc.
+    medium = (m_config.disc == SimDiscKind::Mini ? 0 : 0x20) | (m_config.disc == SimDiscKind::Cdrw ? 0 : 0x08);
     if (!m_disc.tracks.empty()) medium |= 0x04;
     if (m_config.disc == SimDiscKind::Xa) medium |= 0x02;
   }

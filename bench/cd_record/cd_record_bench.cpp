@@ -1,0 +1,207 @@
+// Recording a 74-minute list of MP3 files as the user does, through burnlist (the player's
+// recorder path) onto a simulated PX-W8220T at 8x whose buffer drains at 8 x 176,400 B/s x the
+// time scale 8. Beside it, mediaconv converts the same files with the same chains, the least the
+// conversion costs.
+// Goals: no underrun; the write phases within 1.05 x bytes / (64 x 176,400 B/s); the conversion
+// phases within 1.1 x mediaconv's time; the whole process below 3 % of a core while it waits on
+// the drive. The phases are told apart by the drive's command log (a track's first WRITE to its
+// CLOSE TRACK); the process's CPU time is read from /proc at each change of phase.
+//   cd_record [--minutes N]   (default 74; fewer for a quick look)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/app_profile.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kCdBytesPerSecond = 176400;
+constexpr double kEffectiveSpeed = 8 * 8;  // speed x time scale
+// The MP3 of the fixtures (3.456 s at 128 kbit/s), repeated into songs of about 2.5 minutes.
+constexpr int kCopiesPerSong = 43;
+constexpr double kFixtureSeconds = 3.456125;
+constexpr int kPollMs = 10;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+double ChildrenCpu() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds of a running process, from /proc/PID/stat (fields 14 and 15, in clock ticks).
+double ProcessCpu(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14) ticks += std::atof(field.c_str());
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+pid_t Spawn(const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  std::vector<std::string> copy = words;
+  for (auto& word : copy) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (posix_spawn(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ProgramFolder() {
+  char path[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string text(path, n > 0 ? static_cast<size_t>(n) : 0);
+  return text.substr(0, text.rfind('/') + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double minutes = 74;
+  if (argc == 3 && std::strcmp(argv[1], "--minutes") == 0) minutes = std::atof(argv[2]);
+  if (minutes <= 0 || minutes > 74) {
+    std::fprintf(stderr, "usage: cd_record [--minutes N]   (N from 0 to 74)\n");
+    return 2;
+  }
+  char folderName[] = "/tmp/tavoro-cd-record-XXXXXX";
+  if (!mkdtemp(folderName)) return 1;
+  const std::string folder = std::string(folderName) + "/";
+  const std::string bin = ProgramFolder();
+
+  // The list: as many songs as fit the minutes, each counted 4 s longer on the disc.
+  const std::string fixture = std::string(TAVORO_TEST_DATA) + "/mp3file/cbr_m1_44k_128.mp3";
+  std::ifstream in(fixture, std::ios::binary);
+  const std::string frames((std::istreambuf_iterator<char>(in)), {});
+  const double songSeconds = kCopiesPerSong * kFixtureSeconds;
+  const int songs = std::max(1, static_cast<int>(minutes * 60 / (songSeconds + 4)));
+  std::vector<std::string> files;
+  for (int i = 0; i < songs; ++i) {
+    files.push_back(folder + "song" + std::to_string(i) + ".mp3");
+    std::ofstream out(files.back(), std::ios::binary);
+    for (int k = 0; k < kCopiesPerSong; ++k) out << frames;
+  }
+
+  // The peer: the same chains, file by file.
+  double peerCpu = ChildrenCpu();
+  auto start = Clock::now();
+  for (const auto& file : files) {
+    const std::string image = folder + "peer.wav";
+    if (Wait(Spawn({bin + "mediaconv", file, image})) != 0) return 1;
+    std::filesystem::remove(image);
+  }
+  const double peerWall = Seconds(start);
+  peerCpu = ChildrenCpu() - peerCpu;
+
+  // The recording, with the drive's speeds counted as tested.
+  const std::string image = folder + "image";
+  std::filesystem::create_directory(image);
+  std::filesystem::create_directory(folder + "tmp");
+  std::ofstream(image + "/medium") << "time-scale 8\n";
+  setenv("TAVORO_REGISTRY_DIR", folder.c_str(), 1);
+  CAppProfile::Program().WriteProfileIntFlush("Settings", "CDR_MAX_SPEED_TESTED", 64, true);
+  setenv("TAVORO_ASPI", ("sim:PlextorPX-W8220T:" + image).c_str(), 1);
+  setenv("TMPDIR", (folder + "tmp").c_str(), 1);
+  std::vector<std::string> words{bin + "burnlist"};
+  words.insert(words.end(), files.begin(), files.end());
+  start = Clock::now();
+  const pid_t pid = Spawn(words);
+  if (pid < 0) return 1;
+
+  // Follows the drive's command log: WRITE (2a) opens a write phase, CLOSE TRACK (5b) ends it.
+  double writeWall = 0, writeCpu = 0, phaseCpu = 0;
+  Clock::time_point phaseStart;
+  bool writing = false;
+  std::ifstream log;
+  std::string pending;
+  int status = -1;
+  for (;;) {
+    int raw = 0;
+    const bool ended = waitpid(pid, &raw, WNOHANG) == pid;
+    if (!log.is_open()) log.open(image + "/commands.log");
+    std::string line;
+    while (log.is_open() && std::getline(log, line)) {
+      if (log.eof()) {  // a line still being written
+        pending += line;
+        log.clear();
+        break;
+      }
+      line = pending + line;
+      pending.clear();
+      const bool write = line.find(" cdb 2a ") != std::string::npos;
+      const bool close = line.find(" cdb 5b ") != std::string::npos;
+      if (write && !writing) {
+        writing = true;
+        phaseStart = Clock::now();
+        phaseCpu = ProcessCpu(pid);
+      } else if (close && writing) {
+        writing = false;
+        writeWall += Seconds(phaseStart);
+        writeCpu += ProcessCpu(pid) - phaseCpu;
+      }
+    }
+    if (log.is_open()) log.clear();
+    if (ended) {
+      status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  }
+  const double wall = Seconds(start);
+  std::ifstream cueFile(image + "/disc.cue");
+  const std::string cue((std::istreambuf_iterator<char>(cueFile)), {});
+  uint64_t bytes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(image))
+    if (entry.path().extension() == ".cdda") bytes += entry.file_size();
+
+  const double writeBound = static_cast<double>(bytes) / (kEffectiveSpeed * kCdBytesPerSecond);
+  const double convertWall = wall - writeWall;
+  std::printf("list              %d songs, %.1f minutes, %llu bytes on the disc\n", songs, songs * songSeconds / 60,
+              static_cast<unsigned long long>(bytes));
+  std::printf("burnlist          exit %d, %s\n", status, cue.find("DAMAGED") == std::string::npos ? "no underrun" : "UNDERRUN");
+  for (size_t at = cue.find("DAMAGED"); at != std::string::npos; at = cue.find("DAMAGED", at + 1)) {
+    const size_t track = cue.rfind("TRACK ", at);
+    std::printf("                  track %s cut\n", cue.substr(track + 6, 2).c_str());
+  }
+  std::printf("write phases      %.2f s   goal <= %.2f s (1.05 x %.2f s)   %s\n", writeWall, 1.05 * writeBound, writeBound,
+              writeWall <= 1.05 * writeBound ? "met" : "MISSED");
+  std::printf("conversion        %.2f s   mediaconv %.2f s (cpu %.2f s)   goal <= 1.1 x   %s\n", convertWall, peerWall, peerCpu,
+              convertWall <= 1.1 * peerWall ? "met" : "MISSED");
+  const double share = writeWall > 0 ? 100 * writeCpu / writeWall : 0;
+  std::printf("cpu while writing %.2f %% of a core   goal < 3 %%   %s\n", share, share < 3 ? "met" : "MISSED");
+  std::filesystem::remove_all(folder);
+  return status == 0 ? 0 : 1;
+}

@@ -1,0 +1,181 @@
+// The recorder over the device library: binding, devices, disc information and the messages
+// of result codes.
+#include "cdrecord/aspi_cd_recorder.h"
+
+#include <cstring>
+#include <vector>
+
+#include "cdrdevice/cdr_device.h"
+#include "cdrecord/conversion_watcher.h"
+#include "cdrecord/disc_time.h"
+#include "cdrecord/record_progress_dlg.h"
+#include "cdrecord/recorder_settings.h"
+#include "cdrecord/recorder_ui.h"
+#include "foundation/app_profile.h"
+#include "foundation/home_page.h"
+#include "framework/message_box.h"
+#include "platform/file_system.h"
+#include "platform/shared_library.h"
+#include "platform/shell_open.h"
+#include "resources/cd_recording_ids.h"
+
+namespace cdrecord {
+
+namespace {
+
+// The device library, loaded by name beside its load-time binding.
+constexpr const char* kDeviceLibrary = "dravik.dll";
+// Where the user learns of recorders that newer players support.
+constexpr const char* kSupportPage = "https://www.tavoroaudio.example/cdr-support/";
+// getDiscInfo is asked this often for a non-zero flag word.
+constexpr int kDiscInfoTries = 3;
+
+// The transport library's file in the program's folder, when one is there.
+bool TransportLibraryPresent(std::string* missing) {
+  const std::vector<std::string> candidates = platform::SharedLibrary::Candidates(kTransportLibrary);
+  for (const auto& candidate : candidates)
+    if (candidate.find(platform::kPathSeparator) != std::string::npos && platform::FileExists(candidate)) return true;
+  *missing = candidates.empty() ? kTransportLibrary : candidates.front();
+  return false;
+}
+
+}  // namespace
+
+CAspiCDRecorder::CAspiCDRecorder(platform::HWND owner) : CCDRecorder(owner), m_device(g_pCDRDev) {}
+
+CAspiCDRecorder::~CAspiCDRecorder() {
+  // The threads end before what they use goes.
+  m_worker.reset();
+  m_progress.reset();
+  ReleaseMedia();
+}
+
+int CAspiCDRecorder::LoadDeviceLibrary(bool quiet) {
+  std::string missing;
+  if (!TransportLibraryPresent(&missing)) {
+    if (!quiet) RecorderMessage(IDS_CDR_NO_TRANSPORT, framework::MB_ICONEXCLAMATION, missing);
+    return 0;
+  }
+  if (!m_library) {
+    m_library = platform::SharedLibrary::Load(kDeviceLibrary);
+    if (!m_library) {
+      if (!quiet) RecorderMessage(IDS_CDR_NO_LIBRARY);
+      return 0;
+    }
+  }
+  if (!m_device) return 0;
+  m_initTried = true;
+  std::string name = CAppProfile::Program().GetProfileString(kRecorderSection, kDefaultDeviceEntry, "");
+  if (name.empty()) return m_device->init(nullptr);
+  std::vector<char> text(name.begin(), name.end());
+  text.push_back('\0');
+  if (m_device->init(text.data())) return 1;
+  return m_device->init(nullptr);
+}
+
+bool CAspiCDRecorder::LoadDevice(bool quiet) {
+  m_initTried = false;
+  const int loaded = LoadDeviceLibrary(quiet);
+  // The factory hands back no recorder when this fails, and no Init follows to say why.
+  if (!loaded && !quiet && m_initTried) ReportNoRecorder();
+  return loaded == 1;
+}
+
+bool CAspiCDRecorder::Init() {
+  const int loaded = LoadDeviceLibrary(false);
+  if (!m_device) return false;
+  if (loaded) {
+    m_simWrite = SimulatedWriteSetting();
+    m_maxSpeedTested = GetMaxSpeedTested();
+    return true;
+  }
+  ReportNoRecorder();
+  return false;
+}
+
+void CAspiCDRecorder::ReportNoRecorder() {
+  if (!m_device->scsiDevicePresent()) {
+    RecorderMessage(IDS_CDR_NO_RECORDER, framework::MB_ICONEXCLAMATION);
+  } else if (RecorderMessage(IDS_CDR_UNSUPPORTED_RECORDER, framework::MB_YESNO) == framework::IDYES) {
+    platform::ShellOpen(kSupportPage);
+  }
+}
+
+bool CAspiCDRecorder::GetDeviceList(platform::CStringArray** list) {
+  if (!m_device) return false;
+  m_device->GetDeviceList(list);
+  return true;
+}
+
+bool CAspiCDRecorder::SelectDevice(int index) {
+  if (!m_device) return false;
+  m_device->SetCurrentDevice(index);
+  m_device->setWrtSpeed(0);
+  return true;
+}
+
+bool CAspiCDRecorder::EnableSimulatedWrite(int on) {
+  if (!m_device->enableSimWrtMode(on)) return false;
+  m_simWrite = on != 0;
+  return true;
+}
+
+int CAspiCDRecorder::GetAllWriteSpeeds(int* speeds) { return m_device->getAllWrtSpeeds(speeds); }
+int CAspiCDRecorder::SetWriteSpeed(int factor) { return m_device->setWrtSpeed(factor); }
+int CAspiCDRecorder::GetWriteSpeed() { return m_device->setWrtSpeed(0); }
+
+void CAspiCDRecorder::GetDeviceName(std::string& name) {
+  name = m_device->m_vendorProduct ? m_device->m_vendorProduct : "";
+}
+
+bool CAspiCDRecorder::SetTrackList(const media::CSongList& list) {
+  m_trackList.Copy(list);
+  return true;
+}
+
+bool CAspiCDRecorder::GetDiscInfo(int* flags, int* trackCount, _trkTime* times, DiscTime* freeTime) {
+  *flags = 0;
+  for (int i = 0; i < kDiscInfoTries && *flags == 0; ++i) m_device->getDiscInfo(flags, trackCount, times);
+  if (*flags == 0) return false;
+  // The count comes from the drive: never more than the caller's array holds.
+  if (*trackCount < 0) *trackCount = 0;
+  if (*trackCount > kMaxDiscTracks) *trackCount = kMaxDiscTracks;
+  *freeTime = FreeDiscTime(*flags, times, *trackCount);
+  return true;
+}
+
+bool CAspiCDRecorder::IsDiscWritable() {
+  int flags = 0;
+  int count = 0;
+  _trkTime times[kMaxDiscTracks] = {};
+  DiscTime free;
+  return GetDiscInfo(&flags, &count, times, &free) && IsWritableDisc(flags);
+}
+
+void CAspiCDRecorder::ReportError(int code) {
+  unsigned id = IDS_CDR_UNKNOWN_ERROR;
+  switch (code) {
+    case 0: return;
+    case 1: id = IDS_CDR_UNDERRUN; break;
+    case 2:
+    case 5: id = IDS_CDR_SPEED_ERROR; break;
+    case 6: id = IDS_CDR_NOT_READY; break;
+    case kResultWriteFailed: id = IDS_CDR_WRITE_FAILED; break;
+    case kResultFinishFailed: id = IDS_CDR_FINISH_FAILED; break;
+    case kResultNoData: id = IDS_CDR_NO_AUDIO_STREAMS; break;
+    case -2: id = IDS_CDR_NO_CD_IMAGE; break;
+    case kResultSourceUnopenable: id = IDS_CDR_TRACK_UNOPENABLE; break;
+    case kResultImageFailed: id = IDS_CDR_IMAGE_UNOPENABLE; break;
+    case -5: id = IDS_CDR_INIT_PROBLEM; break;
+    case kResultDeviceSetup: id = IDS_CDR_DEVICE_START_PROBLEM; break;
+    case -13: id = IDS_CDR_TRACK_UNDECODABLE; break;
+    default: break;
+  }
+  RecorderMessage(id);
+}
+
+bool SimulatedWriteSetting() {
+  return CAppProfile::Program().GetProfileInt(kRecorderSection, kSimWriteEntry, 0) != 0;
+}
+
+}  // namespace cdrecord

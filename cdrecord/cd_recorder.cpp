@@ -1,0 +1,26 @@
+#include "cdrecord/cd_recorder.h"
+
+#include "cdrecord/record_progress_dlg.h"
+#include "cdrecord/recorder_settings.h"
+#include "foundation/app_profile.h"
+
+namespace cdrecord {
+
+CCDRecorder::CCDRecorder(platform::HWND owner) : m_owner(owner) {}
+
+CCDRecorder::~CCDRecorder() = default;
+
+int CCDRecorder::GetMaxSpeedTested() {
+  return CAppProfile::Program().GetProfileInt(kRecorderSection, kMaxSpeedTestedEntry, 0);
+}
+
+void CCDRecorder::SetMaxSpeedTested(int factor) {
+  CAppProfile::Program().WriteProfileIntFlush(kRecorderSection, kMaxSpeedTestedEntry, factor, true);
+}
+
+CRecordProgressDlg& CCDRecorder::ProgressDialog() {
+  if (!m_progress) m_progress = std::make_unique<CRecordProgressDlg>(this);
+  return *m_progress;
+}
+
+}  // namespace cdrecord

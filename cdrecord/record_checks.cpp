@@ -1,0 +1,58 @@
+#include "cdrecord/record_checks.h"
+
+#include "cdrecord/disc_time.h"
+#include "cdrecord/recorder_settings.h"
+#include "cdrecord/recorder_ui.h"
+#include "foundation/app_profile.h"
+#include "platform/file_system.h"
+#include "resources/cd_recording_ids.h"
+
+namespace cdrecord {
+
+namespace {
+
+// "CD image path" (the temporary folder when unset) must be a folder that can be made current.
+bool ImageFolderUsable() {
+  std::string folder = CAppProfile::Program().GetProfileString(kRecorderSection, kImagePathEntry, "");
+  if (folder.empty()) folder = platform::GetTempFolder();
+  const std::string current = platform::GetCurrentFolder();
+  const bool usable = platform::SetCurrentFolder(folder);
+  if (!current.empty()) platform::SetCurrentFolder(current);
+  return usable;
+}
+
+}  // namespace
+
+int QueuedTrackSeconds(int durationMs) { return (durationMs > 0 ? durationMs / 1000 : 0) + static_cast<int>(kTrackPauseSeconds); }
+
+bool CheckRecordOnDisc(CCDRecorder& recorder, const media::CSongList& list) {
+  if (!ImageFolderUsable()) {
+    RecorderMessage(IDS_CDR_IMAGE_PATH_INVALID);
+    return false;
+  }
+  int flags = 0;
+  int discTracks = 0;
+  _trkTime times[kMaxDiscTracks] = {};
+  DiscTime free;
+  if (!recorder.GetDiscInfo(&flags, &discTracks, times, &free) || !IsWritableDisc(flags)) {
+    RecorderMessage(IDS_CDR_NO_WRITABLE_DISC);
+    return false;
+  }
+  long long available = static_cast<long long>(free.minutes) * 60 + free.seconds;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    media::songlist_entry entry{};
+    list.GetEntry(i, entry);
+    available -= QueuedTrackSeconds(entry.duration);
+  }
+  if (available <= 0) {
+    RecorderMessage(IDS_CDR_DISC_TOO_SHORT);
+    return false;
+  }
+  if (list.GetCount() + discTracks > kMaxTracksPerDisc) {
+    RecorderMessage(IDS_CDR_TOO_MANY_TRACKS);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cdrecord

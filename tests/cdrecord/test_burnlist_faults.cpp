@@ -1,0 +1,220 @@
+// Recordings that fail: faults of the simulated drive's medium file, a full or unusable disc, no
+// recorder, and links planted where the image goes. Each shows its message, leaves the tracks
+// written before the fault as they were, and leaves no image behind.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cdrecord/burnlist_run.h"
+#include "support/registry_sandbox.h"
+
+namespace {
+
+using namespace cdrtest;
+
+constexpr const char* kMmc = "PlextorPX-W8220T";
+
+class BurnlistFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetRecorderSetting("CDR_MAX_SPEED_TESTED", 64);
+    m_image = m_folder.Path() + "image";
+    m_tmp = m_folder.Path() + "tmp";
+    std::filesystem::create_directory(m_image);
+    std::filesystem::create_directory(m_tmp);
+    // Three tracks of two chunks each.
+    for (int i = 0; i < 3; ++i) {
+      m_data.push_back(dravtest::Samples(2 * dravtest::kChunk, static_cast<uint32_t>(i + 1)));
+      m_wavs.push_back(m_folder.Path() + "song" + std::to_string(i + 1) + ".wav");
+      dravtest::WriteWav(m_wavs.back(), m_data.back());
+    }
+  }
+  void Medium(const std::string& text) { std::ofstream(m_image + "/medium") << text; }
+  ProgramRun Record(const std::vector<std::string>& options = {}, const char* model = kMmc) {
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), m_wavs.begin(), m_wavs.end());
+    return Burnlist(model, m_image, m_tmp, arguments);
+  }
+  // Tracks 1 to intact hold their songs; nothing is left in the scratch folder.
+  void ExpectTracksIntactAndNoImage(int intact) {
+    for (int i = 0; i < intact; ++i)
+      EXPECT_TRUE(dravtest::ReadWhole(m_image + "/track0" + std::to_string(i + 1) + ".cdda") == dravtest::Padded(m_data[i]))
+          << "track " << i + 1;
+    const std::string scratch = ScratchFolder(m_tmp);
+    if (std::filesystem::exists(scratch)) {
+      EXPECT_TRUE(dravtest::FilesIn(scratch).empty());
+    }
+  }
+
+  testsupport::RegistrySandbox m_registry;
+  testsupport::TempFolder m_folder;
+  std::string m_image;
+  std::string m_tmp;
+  std::vector<std::vector<uint8_t>> m_data;
+  std::vector<std::string> m_wavs;
+};
+
+TEST_F(BurnlistFaults, DriveFaultsEachWithItsMessage) {
+  struct Case {
+    const char* name;
+    const char* model;
+    const char* medium;
+    std::vector<std::string> options;
+    std::vector<std::string> messages;
+    int intact;  // tracks written before the fault
+  };
+  const Case cases[] = {
+      {"no disc", kMmc, "disc none\n", {}, {"message 1029"}, 0},
+      {"a write error in the second track", kMmc, "fail 2A after 3 3/0C/00\n", {}, {"message 1095"}, 1},
+      {"a write error on a family that gives no code", "Creative4210", "fail 2A after 3 3/0C/00\n", {}, {"message 1095"}, 1},
+      // The Philips family tells a buffer that ran dry from other refusals.
+      {"an underrun", "PhilipsCDD2600", "time-scale 1\ndelay 2A 400\n", {}, {"message 1033"}, 0},
+      {"a refused write-parameters page", kMmc, "fail 55 5/26/00\n", {}, {"message 1031"}, 0},
+      {"a refused track close", kMmc, "fail 5B after 1 3/0C/00\n", {}, {"message 1096"}, 1},
+      {"a refused disc close", kMmc, "fail 5B after 3 3/0C/00\n", {"--finalize"}, {"message 1211"}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(m_image);
+    std::filesystem::create_directory(m_image);
+    Medium(c.medium);
+    const ProgramRun run = Record(c.options, c.model);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(LinesStartingWith(run, "message"), c.messages);
+    ExpectTracksIntactAndNoImage(c.intact);
+  }
+}
+
+TEST_F(BurnlistFaults, ClosedDiscIsRefused) {
+  ASSERT_EQ(Record({"--finalize"}).exitCode, 0);
+  const std::string cue = dravtest::ReadWhole(m_image + "/disc.cue");
+  const ProgramRun again = Record();
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_EQ(LinesStartingWith(again, "message"), std::vector<std::string>{"message 1029"});
+  EXPECT_EQ(dravtest::ReadWhole(m_image + "/disc.cue"), cue);
+}
+
+TEST_F(BurnlistFaults, RefusedSpeedBeforeTheTest) {
+  SetRecorderSetting("CDR_MAX_SPEED_TESTED", 0);
+  Medium("fail BB 5/24/00\n");
+  const ProgramRun run = Record();
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(LinesStartingWith(run, "message"), (std::vector<std::string>{"message 1064", "message 1036"}));
+  EXPECT_FALSE(std::filesystem::exists(m_image + "/disc.cue"));
+  EXPECT_EQ(RecorderSetting("CDR_MAX_SPEED_TESTED"), 0);
+}
+
+TEST_F(BurnlistFaults, EightyMillimetreDiscTooShortForTheList) {
+  // A 25-minute song (1,000 Hz 8-bit mono keeps the file small) fits 60 minutes but not 24.
+  const std::string longSong = m_folder.Path() + "long.wav";
+  dravtest::WriteWav(longSong, std::vector<uint8_t>(25 * 60 * 1000, 0x80), 1000, 1, 8);
+  Medium("disc mini\n");
+  const ProgramRun run = Burnlist("PhilipsCDD2600", m_image, m_tmp, {m_wavs[0], longSong});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(LinesStartingWith(run, "message"), std::vector<std::string>{"message 1038"});
+  EXPECT_FALSE(std::filesystem::exists(m_image + "/disc.cue"));
+}
+
+TEST_F(BurnlistFaults, NoRecorderOnTheBus) {
+  const ProgramRun run = RunProgram("burnlist", {m_wavs[0]}, {"TAVORO_ASPI=none", "TMPDIR=" + m_tmp});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(LinesStartingWith(run, "message"), std::vector<std::string>{"message 1070"});
+}
+
+TEST_F(BurnlistFaults, PlantedLinksAreNeitherFollowedNorTouched) {
+  const std::string target = m_folder.Path() + "precious";
+  std::ofstream(target) << "keep me";
+  struct Case {
+    const char* name;
+    bool linkIsFolder;  // the scratch folder itself is the link, else the image inside it
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"at the image path", false, {"message 1045"}},
+      // No folder to put the image in: the user is asked for one, and cancelling ends the track.
+      {"as the scratch folder", true, {"message 1080", "message 1045"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string scratch = ScratchFolder(m_tmp);
+    std::filesystem::remove_all(scratch);
+    std::string link;
+    if (c.linkIsFolder) {
+      link = scratch;
+      std::filesystem::create_directory_symlink(m_folder.Path(), link);
+    } else {
+      std::filesystem::create_directory(scratch);
+      chmod(scratch.c_str(), 0700);
+      link = scratch + "/qvtmpcdi";
+      std::filesystem::create_symlink(target, link);
+    }
+    const ProgramRun run = Record();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(LinesStartingWith(run, "message"), c.messages);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(dravtest::ReadWhole(target), "keep me");
+    EXPECT_FALSE(std::filesystem::exists(m_image + "/track01.cdda"));
+    std::filesystem::remove(link);
+  }
+}
+
+TEST_F(BurnlistFaults, ImageFolderOfTheSettings) {
+  // An existing folder holds the image while a track is written, and nothing afterwards.
+  const std::string chosen = m_folder.Path() + "images";
+  std::filesystem::create_directory(chosen);
+  SetRecorderText("CD image path", chosen);
+  const ProgramRun run = Record();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(dravtest::FilesIn(chosen).empty());
+  ExpectTracksIntactAndNoImage(3);
+  // A folder that does not exist: the Record command refuses it before anything is written.
+  SetRecorderText("CD image path", m_folder.Path() + "no-such-folder/");
+  const ProgramRun refused = Record();
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(LinesStartingWith(refused, "message"), std::vector<std::string>{"message 1056"});
+}
+
+}  // namespace
+
+namespace {
+
+// Two recorders on the bus: the one "CDR_DEFAULT_DEVICE_NAME" names records, else device 0.
+TEST(BurnlistDevices, TheNamedRecorderElseTheFirst) {
+  testsupport::RegistrySandbox registry;
+  testsupport::TempFolder folder;
+  cdrtest::SetRecorderSetting("CDR_MAX_SPEED_TESTED", 64);
+  const std::string hp = folder.Path() + "hp", plextor = folder.Path() + "plextor", tmp = folder.Path() + "tmp";
+  for (const auto& dir : {hp, plextor, tmp}) std::filesystem::create_directory(dir);
+  const std::string wav = folder.Path() + "song.wav";
+  dravtest::WriteWav(wav, dravtest::Samples(dravtest::kChunk, 9));
+  const std::string bus = "TAVORO_ASPI=sim:HP8100@0.0:" + hp + ";PlextorPX-W8220T@2.4:" + plextor;
+  struct Case {
+    const char* name;
+    const char* setting;
+    std::string recorded;  // the image folder that gets the track
+  };
+  const Case cases[] = {
+      {"named", "PLEXTOR CD-R   PX-W8220T", plextor},
+      {"not named", "", hp},
+      {"named but not attached", "YAMAHA  CRW4260", hp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& dir : {hp, plextor}) {
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directory(dir);
+    }
+    cdrtest::SetRecorderText("CDR_DEFAULT_DEVICE_NAME", c.setting);
+    const cdrtest::ProgramRun run = cdrtest::RunProgram("burnlist", {wav}, {bus, "TMPDIR=" + tmp});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const auto& dir : {hp, plextor})
+      EXPECT_EQ(std::filesystem::exists(dir + "/track01.cdda"), dir == c.recorded) << dir;
+  }
+}
+
+}  // namespace

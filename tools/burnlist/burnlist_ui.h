@@ -1,0 +1,19 @@
+#pragma once
+// The recorders' questions in burnlist: every message box and dialog takes its default button
+// and is printed as "message ID" or "dialog ID" on standard output; a folder choice is
+// cancelled. The progress dialog's Cancel may be scripted as in the player (TAVORO_TEST_ANSWERS,
+// key "dlg:377").
+#include "cdrecord/recorder_ui.h"
+
+namespace burnlist {
+
+class CBurnlistUi : public cdrecord::CRecorderUi {
+ public:
+  int Message(unsigned stringId, uint32_t type, const std::string& argument) override;
+  int Dialog(unsigned templateId, int defaultButton, std::vector<int>& clicks) override;
+  bool ChooseFolder(std::string& folder) override;
+  void EnableOwner(platform::HWND, bool) override {}
+  bool CancelsPhase(unsigned templateId) override { return cdrecord::PlayerRecorderUi().CancelsPhase(templateId); }
+};
+
+}  // namespace burnlist
