@@ -225,6 +225,7 @@ int CPlayerEngine::OpenFile(const std::string& path, int skipChoice) {
   }
   engine::CMediaNode* previous = m_media;
   m_media = nullptr;
+  m_mediaFailed = false;
   DropMedia(previous);
   engine::CMediaObject* created = nullptr;
   if (m_listener) m_listener->AddChild(&created, path);
