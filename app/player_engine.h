@@ -149,6 +149,11 @@ class CPlayerEngine {
   // Seeds the shuffle (from the clock by default).
   void SeedShuffle(uint32_t seed) { m_random.seed(seed); }
 
+  // The volume, 0 to 10000 on both channels: set on the current output, else on the device
+  // (where every later output opens at it); and the level of the device now.
+  void SetVolumeLevel(int level);
+  static int DeviceVolumeLevel();
+
   // The face: building (player_engine_face.cpp).
   void LoadFaceResources();
   void BuildFace();
