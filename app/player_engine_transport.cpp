@@ -148,6 +148,8 @@ void CPlayerEngine::OnMediaError(engine::CMediaObject* media, int code) {
   const bool hinders = code == kErrCongestion || code == engine::kErrRepeatedUnderrun || code == kErrCancelled;
   if (media && media == static_cast<engine::CMediaObject*>(m_media) && !hinders) m_mediaFailed = true;
   if (m_listener) m_listener->HandleError(media, code);
+  // In a list download the refused entry is given up and the list goes on with the next one.
+  if (code == kErrInvalidVoucher && m_listDownload) RemoveEntryAndPlayNext();
 }
 
 void CPlayerEngine::OnMediaFinished(engine::CMediaObject* media) {
