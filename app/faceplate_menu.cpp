@@ -29,20 +29,24 @@ int FaceplateMenuPosition(uint32_t command) {
   return -1;
 }
 
-std::vector<FaceplateMenuEntry> ListFaceplates(const std::string& folder) {
+std::vector<FaceplateMenuEntry> ListFaceplates(const std::vector<std::string>& folders) {
   std::vector<FaceplateMenuEntry> entries{{"Plain", "Generic"}};
-  foundation::ForEachFile(
-      folder + "*.fpt",
-      [&](const std::string& name) {
-        CFaceplateFile file;
-        if (!file.Open(folder + name, false)) return 1;
-        FaceplateMenuEntry entry;
-        entry.file = name.substr(0, name.find(".fpt"));
-        if (!file.GetName(entry.display)) entry.display = entry.file;
-        entries.push_back(std::move(entry));
-        return 1;
-      },
-      false);
+  for (const std::string& folder : folders) {
+    foundation::ForEachFile(
+        folder + "*.fpt",
+        [&](const std::string& name) {
+          FaceplateMenuEntry entry;
+          entry.file = name.substr(0, name.find(".fpt"));
+          if (std::any_of(entries.begin(), entries.end(), [&](const FaceplateMenuEntry& e) { return e.file == entry.file; }))
+            return 1;
+          CFaceplateFile file;
+          if (!file.Open(folder + name, false)) return 1;
+          if (!file.GetName(entry.display)) entry.display = entry.file;
+          entries.push_back(std::move(entry));
+          return 1;
+        },
+        false);
+  }
   return entries;
 }
 

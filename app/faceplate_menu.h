@@ -16,9 +16,10 @@ struct FaceplateMenuEntry {
   std::string file;  // the name to select: "Generic", or a file name without ".fpt"
 };
 
-// ("Plain", "Generic"), then each "*.fpt" of folder (in name order) that opens as a faceplate
-// file, named by its own name or, without one, by its file name.
-std::vector<FaceplateMenuEntry> ListFaceplates(const std::string& folder);
+// ("Plain", "Generic"), then each "*.fpt" of the folders, folder by folder (each in name order),
+// that opens as a faceplate file, named by its own name or, without one, by its file name. A
+// file name met in an earlier folder is not listed again: the earlier file is the one selected.
+std::vector<FaceplateMenuEntry> ListFaceplates(const std::vector<std::string>& folders);
 
 // Command ids of the popup's positions 0 to 9, and of "&More faceplates".
 inline constexpr int kFaceplateMenuPositions = 10;

@@ -19,6 +19,14 @@ std::string FaceplateFolder() {
   return folder;
 }
 
+// The user's faceplates, then those that come with the program.
+std::vector<std::string> FaceplateFolders() {
+  std::vector<std::string> folders{FaceplateFolder()};
+  std::string program;
+  if (foundation::GetProgramFaceplateDir(program) && program != folders.front()) folders.push_back(program);
+  return folders;
+}
+
 }  // namespace
 
 framework::CMenu* CMainFrame::FaceplatePopup() {
@@ -37,7 +45,7 @@ platform::LRESULT CMainFrame::OnInitMenuPopup(platform::WPARAM popup, platform::
 }
 
 void CMainFrame::BuildFaceplateMenu(framework::CMenu* popup) {
-  m_faceplates = ListFaceplates(FaceplateFolder());
+  m_faceplates = ListFaceplates(FaceplateFolders());
   CFaceplateManager* manager = TheFaceplateManager();
   const std::string current = manager && manager->GetSelectedName() ? *manager->GetSelectedName() : std::string();
   FillFaceplateMenu(*popup, m_faceplates, current, m_checkedFaceplate);

@@ -18,6 +18,7 @@
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
 #include "foundation/app_profile.h"
+#include "engine/media_format.h"
 #include "net/resume_list.h"
 #include "net/net_texts.h"
 #include "platform/file_system.h"
@@ -67,6 +68,7 @@ CTavoroMusicPlayerApp::~CTavoroMusicPlayerApp() {
   // The windows, the document and with them the engine go before the settings they use.
   m_pMainWnd = nullptr;
   m_template.reset();
+  engine::CMediaFormat::UseSettings(nullptr);
   if (g_playerApp == this) g_playerApp = nullptr;
 }
 
@@ -118,6 +120,8 @@ bool CTavoroMusicPlayerApp::InitInstance() {
   // Sockets need no start-up here.
   LoadStdProfileSettings(4);
   m_settings.Load();
+  // Every format the engine describes from now on follows the "Performance Tradeoff" chosen here.
+  engine::CMediaFormat::UseSettings(&m_settings);
   net::MigrateResumableFiles(CAppProfile::Program());
   RegisterDocTemplate();
   m_nCmdShow = framework::SW_SHOWMAXIMIZED;

@@ -225,6 +225,7 @@ int CPlayerEngine::OpenFile(const std::string& path, int skipChoice) {
   }
   engine::CMediaNode* previous = m_media;
   m_media = nullptr;
+  m_mediaFailed = false;
   DropMedia(previous);
   engine::CMediaObject* created = nullptr;
   if (m_listener) m_listener->AddChild(&created, path);
@@ -321,6 +322,7 @@ void CPlayerEngine::UpdateForMedia() {
     m_face->seek->SetRange(0, m_durationTenths);
     m_face->seek->SetValue(0, false);
   }
+  if (m_media && m_face && m_face->volume) SetVolumeLevel(m_face->volume->GetValue());
   if (m_face) m_face->art = PanelPicture{}, m_face->promo = PanelPicture{};
   UpdatePanelButtons();
   UpdateTransportButtons();

@@ -149,6 +149,11 @@ class CPlayerEngine {
   // Seeds the shuffle (from the clock by default).
   void SeedShuffle(uint32_t seed) { m_random.seed(seed); }
 
+  // The volume, 0 to 10000 on both channels: set on the current output, else on the device
+  // (where every later output opens at it); and the level of the device now.
+  void SetVolumeLevel(int level);
+  static int DeviceVolumeLevel();
+
   // The face: building (player_engine_face.cpp).
   void LoadFaceResources();
   void BuildFace();
@@ -248,6 +253,9 @@ class CPlayerEngine {
   // download, played (1, or 0 when it did not open or is a download).
   bool EntryFoundAt(int index);
   int OpenAndPlayCurrent();
+  // Next in a list of more than one entry: steps on until an entry opens; an entry that fails
+  // to open is passed like a missing one, and a round in which nothing played ends in Stop.
+  int StepToNextPlayable(bool continuous);
   // The resume position (bookmark) of the document's current path: seek there when one is
   // kept, forget it, keep the position now.
   void SeekToBookmark(const std::string& path);
@@ -271,6 +279,12 @@ class CPlayerEngine {
   int m_visibleRows = 8;
   int m_savedUseProxy = 3;
   bool m_rolloverAllowed = true;
+  // The current media object reported an error since it was opened: its end is a failure,
+  // which continuous play never repeats.
+  bool m_mediaFailed = false;
+  // List entries passed one after another without anything playing (missing, not opening,
+  // failing while playing).
+  int m_failedInRow = 0;
   bool m_partialQuestionAsked = false;
   bool m_resumeAnswered = false;
   bool m_firstTickPending = true;

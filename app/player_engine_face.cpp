@@ -8,6 +8,7 @@
 #include "app/player_face.h"
 #include "app/player_sliders.h"
 #include "engine/media_node.h"
+#include "engine/wave_out_device.h"
 #include "foundation/locale_info.h"
 #include "framework/frame_wnd.h"
 #include "framework/resource/resource_module.h"
@@ -232,8 +233,7 @@ void CPlayerEngine::BuildFace() {
     face.volume = std::make_unique<CVolumeSlider>(this, owner, 3, T + 2, CutFacePiece(face, piece, false), 158, 546, 385, 388,
                                                   palette, true, d, 0);
     face.volume->SetRange(0, kFullVolume);
-    uint32_t volume = 0;
-    if (platform::WaveOut::GetMapperVolume(volume) == platform::kWaveOk) face.volume->SetValue(static_cast<int>(volume & 0xFFFF), false);
+    face.volume->SetValue(DeviceVolumeLevel(), false);
   }
   {
     const CSize track = FaceBitmapSize(374, palette), thumb = FaceBitmapSize(375, palette);
@@ -322,6 +322,22 @@ void CPlayerEngine::ResetFace() {
   UpdatePanel();
   FitWindowToFace();
   Invalidate();
+}
+
+void CPlayerEngine::SetVolumeLevel(int level) {
+  const int32_t levels[2] = {level, level};
+  if (m_media && m_media->SetVolume(levels, 2) == 0) return;
+  // No output yet: the level goes to the device, where the next track's output opens at it.
+  engine::CWaveOutDevice device;
+  device.SetVolume(levels, 2);
+}
+
+int CPlayerEngine::DeviceVolumeLevel() {
+  // A plain device reads the level a new output would play at.
+  engine::CWaveOutDevice device;
+  int level = 0;
+  device.GetVolume(&level, 1);
+  return level;
 }
 
 }  // namespace app

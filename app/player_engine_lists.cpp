@@ -62,6 +62,7 @@ int CPlayerEngine::PlayTrackList(std::unique_ptr<media::CSongList> list) {
   }
   CloseMedia();
   ClearTrackList();
+  m_failedInRow = 0;
   if (!list || list->GetCount() == 0) {
     UpdateForMedia();
     Invalidate();
@@ -174,28 +175,48 @@ int CPlayerEngine::OpenAndPlayCurrent() {
 int CPlayerEngine::NextTrack() {
   CPlayerSettings* settings = Settings();
   const bool continuous = settings && settings->GetContinuousPlay();
+  const bool failed = m_mediaFailed;
   if (!m_playList || m_playList->GetCount() <= 1) {
-    if (continuous) Play();
+    // A track that failed is not tried again: it would fail again, for ever.
+    if (continuous && !failed) Play();
     else Stop();
     return 1;
   }
+  m_failedInRow = failed ? m_failedInRow + 1 : 0;
   m_previousIndex = m_currentIndex;
   if (m_media) m_media->Stop();
+  return StepToNextPlayable(continuous);
+}
+
+int CPlayerEngine::StepToNextPlayable(bool continuous) {
   const int count = m_playList->GetCount();
-  const int start = m_currentIndex;
-  for (;;) {
-    ++m_currentIndex;
-    if (m_currentIndex >= count) {
-      if (!continuous) {
-        m_currentIndex = count - 1;
-        Stop();
-        return 1;
+  while (m_failedInRow < count) {
+    const int start = m_currentIndex;
+    for (;;) {
+      ++m_currentIndex;
+      if (m_currentIndex >= count) {
+        if (!continuous) {
+          m_currentIndex = count - 1;
+          Stop();
+          return 1;
+        }
+        m_currentIndex = 0;
       }
-      m_currentIndex = 0;
+      if (EntryFoundAt(m_currentIndex)) break;
+      ++m_failedInRow;
+      if (m_currentIndex == start) break;
     }
-    if (EntryFoundAt(m_currentIndex) || m_currentIndex == start) break;
+    bool download = false;
+    if (OpenListEntry(m_currentIndex, &download) == 0) {
+      if (download) return 0;
+      Play();
+      return 1;
+    }
+    ++m_failedInRow;
   }
-  return OpenAndPlayCurrent();
+  // Every entry of a whole round failed: the player stops on the last one it tried.
+  Stop();
+  return 0;
 }
 
 int CPlayerEngine::PreviousTrack() {
@@ -217,6 +238,7 @@ int CPlayerEngine::PlayEntry(int index) {
   const int savedPrevious = m_previousIndex, savedCurrent = m_currentIndex;
   m_previousIndex = m_currentIndex;
   m_currentIndex = index;
+  m_failedInRow = 0;
   bool download = false;
   const int result = OpenListEntry(index, &download);
   if (result != 0) {

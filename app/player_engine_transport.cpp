@@ -10,6 +10,7 @@
 #include "app/player_sliders.h"
 #include "app/player_listener.h"
 #include "app/test_trace.h"
+#include "engine/engine_errors.h"
 #include "engine/media_node.h"
 #include "foundation/player_settings.h"
 #include "app/faceplate/faceplate_manager.h"
@@ -143,7 +144,12 @@ void CPlayerEngine::UpdatePosition() {
 }
 
 void CPlayerEngine::OnMediaError(engine::CMediaObject* media, int code) {
+  // Congestion and underruns hinder a stream without ending it; a cancelled open is no failure.
+  const bool hinders = code == kErrCongestion || code == engine::kErrRepeatedUnderrun || code == kErrCancelled;
+  if (media && media == static_cast<engine::CMediaObject*>(m_media) && !hinders) m_mediaFailed = true;
   if (m_listener) m_listener->HandleError(media, code);
+  // In a list download the refused entry is given up and the list goes on with the next one.
+  if (code == kErrInvalidVoucher && m_listDownload) RemoveEntryAndPlayNext();
 }
 
 void CPlayerEngine::OnMediaFinished(engine::CMediaObject* media) {

@@ -38,10 +38,7 @@ int CSeekSlider::OnMouseMove(CPoint point) {
 
 int CVolumeSlider::OnMouseMove(CPoint point) {
   CFaceplateSlider::OnMouseMove(point);
-  if (engine::CMediaNode* media = m_engine->GetMedia()) {
-    const int32_t levels[2] = {GetValue(), GetValue()};
-    media->SetVolume(levels, 2);
-  }
+  m_engine->SetVolumeLevel(GetValue());
   return 1;
 }
 

@@ -314,8 +314,9 @@ int CWaveOutDevice::SetVolume(const int* levels, int count) {
   if (m_stream) m_stream->GetVolume(m_volume);
   if (count > 0 && levels[0] != -1) m_volume = (m_volume & 0xFFFF0000u) | LevelToVolume(levels[0]);
   if (count > 1 && levels[1] != -1) m_volume = (m_volume & 0x0000FFFFu) | (LevelToVolume(levels[1]) << 16);
-  if (m_stream && m_stream->SetVolume(m_volume) != platform::kWaveOk) return kWaveDeviceCallFailed;
-  return 0;
+  // Without a stream the level goes to the device itself, where the next stream opens at it.
+  const platform::WaveResult set = m_stream ? m_stream->SetVolume(m_volume) : platform::WaveOut::SetMapperVolume(m_volume);
+  return set == platform::kWaveOk ? 0 : kWaveDeviceCallFailed;
 }
 
 int CWaveOutDevice::GetVolume(int* levels, int count) {

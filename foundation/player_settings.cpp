@@ -53,18 +53,18 @@ bool TakeIfChanged(const std::optional<std::string>& value, std::optional<std::s
 
 namespace {
 
-std::string ProgramFolder() {
+std::string UserFolder() {
   std::string folder;
-  foundation::GetProgramDir(folder);
+  foundation::GetUserDir(folder);
   return folder;
 }
 
 }  // namespace
 
-CPlayerSettings::CPlayerSettings() : CPlayerSettings(CAppProfile::Program(), ProgramFolder()) {}
+CPlayerSettings::CPlayerSettings() : CPlayerSettings(CAppProfile::Program(), UserFolder()) {}
 
-CPlayerSettings::CPlayerSettings(CAppProfile& profile, std::string programFolder)
-    : m_profile(profile), m_programFolder(platform::WithTrailingSeparator(std::move(programFolder))) {}
+CPlayerSettings::CPlayerSettings(CAppProfile& profile, std::string userFolder)
+    : m_profile(profile), m_userFolder(platform::WithTrailingSeparator(std::move(userFolder))) {}
 
 int CPlayerSettings::ReadInt(const char* entry, int loadDefault) const {
   return m_profile.GetProfileInt(kSettingsSection, entry, loadDefault);
@@ -76,7 +76,7 @@ CPlayerPrefs::Text CPlayerSettings::ReadText(const char* entry, const std::strin
   return text;
 }
 
-std::string CPlayerSettings::TracksFolder() const { return m_programFolder + "Tracks"; }
+std::string CPlayerSettings::TracksFolder() const { return m_userFolder + "Tracks"; }
 
 bool CPlayerSettings::Load() {
   m_demoMode = ReadInt(kDemoMode, 0);
@@ -95,8 +95,8 @@ bool CPlayerSettings::Load() {
   m_saved.upgradePromptDate = m_upgradePromptDate = static_cast<uint32_t>(ReadInt(kUpgradePromptDate, 0));
   m_saved.promptFaceplateDownload = m_promptFaceplateDownload = ReadInt(kPromptFaceplateDownload, 1);
 
-  platform::CreateFolder(TracksFolder());
-  platform::CreateFolder(m_programFolder + "FacePlates");
+  platform::CreateFolderTree(TracksFolder());
+  platform::CreateFolderTree(m_userFolder + "FacePlates");
 
   // Downloads go to the stored folder while it can be entered; the current folder follows it.
   m_downloadPath = ReadText(kDownloadPath, TracksFolder());

@@ -17,11 +17,11 @@ class CPlayerSettings : public CPlayerPrefs {
   CPlayerSettings();
   // Works on the given profile, with programFolder (ending in a separator) as the program's
   // folder.
-  CPlayerSettings(CAppProfile& profile, std::string programFolder);
+  CPlayerSettings(CAppProfile& profile, std::string userFolder);
 
   // Reads every value, missing ones with their load defaults, and takes them as the saved copy.
   // Creates the "Tracks" and "FacePlates" folders and makes the download folder the current
-  // folder (the program's "Tracks" folder when the stored one cannot be entered).
+  // folder (the user's "Tracks" folder when the stored one cannot be entered).
   bool Load();
   // Writes every value; the folder paths are flushed to disk at once. The saved copy stays.
   bool Save();
@@ -56,6 +56,6 @@ class CPlayerSettings : public CPlayerPrefs {
   std::string TracksFolder() const;
 
   CAppProfile& m_profile;
-  std::string m_programFolder;
+  std::string m_userFolder;
   SavedCopy m_saved;
 };

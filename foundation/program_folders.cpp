@@ -9,10 +9,30 @@
 namespace foundation {
 namespace {
 
-int ProgramSubfolder(const char* name, std::string& folder) {
-  if (GetProgramDir(folder) == 0) return 0;
+constexpr const char* kFaceplatesFolder = "FacePlates";
+
+const char* ChosenProgramDir() {
+  const char* chosen = std::getenv(kProgramDirVariable);
+  return chosen != nullptr && *chosen != '\0' ? chosen : nullptr;
+}
+
+int Subfolder(int (*parent)(std::string&), const char* name, std::string& folder) {
+  if (parent(folder) == 0) return 0;
   folder += name;
   folder += platform::kPathSeparator;
+  return 1;
+}
+
+// The user's folders exist once named: the first write into one must not fail for want of it.
+int CreatedUserSubfolder(const char* name, std::string& folder) {
+  if (Subfolder(GetUserDir, name, folder) == 0) return 0;
+  if (!platform::FolderExists(folder)) platform::CreateFolderTree(folder);
+  return 1;
+}
+
+int NamedFolder(std::string path, std::string& folder) {
+  if (path.find(platform::kPathSeparator) == std::string::npos) return 0;
+  folder = platform::WithTrailingSeparator(std::move(path));
   return 1;
 }
 
@@ -20,30 +40,30 @@ int ProgramSubfolder(const char* name, std::string& folder) {
 
 int GetProgramDir(std::string& folder) {
   folder.clear();
-  const char* chosen = std::getenv(kProgramDirVariable);
-  std::string path;
-  if (chosen != nullptr && *chosen != '\0') {
-    path = chosen;
-  } else {
-    path = platform::GetProgramFolder();
-  }
-  if (path.find(platform::kPathSeparator) == std::string::npos) return 0;
-  folder = platform::WithTrailingSeparator(std::move(path));
-  return 1;
+  const char* chosen = ChosenProgramDir();
+  return NamedFolder(chosen ? std::string(chosen) : platform::GetProgramFolder(), folder);
 }
 
-int GetSongListDir(std::string& folder) { return ProgramSubfolder("SongList", folder); }
+int GetUserDir(std::string& folder) {
+  folder.clear();
+  const char* chosen = ChosenProgramDir();
+  return NamedFolder(chosen ? std::string(chosen) : platform::GetUserDataFolder(), folder);
+}
 
-int GetTracksDir(std::string& folder) { return ProgramSubfolder("Tracks", folder); }
+int GetSongListDir(std::string& folder) { return CreatedUserSubfolder("SongList", folder); }
+
+int GetTracksDir(std::string& folder) { return CreatedUserSubfolder("Tracks", folder); }
 
 int GetFaceplateDir(CAppProfile& profile, std::string& folder) {
   folder = profile.GetProfileString(kSettingsSection, kFaceplatesPathValue, "");
   if (!folder.empty()) return 1;
-  if (ProgramSubfolder("FacePlates", folder) == 0) return 0;
+  if (CreatedUserSubfolder(kFaceplatesFolder, folder) == 0) return 0;
   profile.WriteProfileString(kSettingsSection, kFaceplatesPathValue, folder.c_str());
   return 1;
 }
 
 int GetFaceplateDir(std::string& folder) { return GetFaceplateDir(CAppProfile::Program(), folder); }
+
+int GetProgramFaceplateDir(std::string& folder) { return Subfolder(GetProgramDir, kFaceplatesFolder, folder); }
 
 }  // namespace foundation

@@ -128,6 +128,8 @@ int CDialog::DoModal() {
     if (!m_ended) EndDialog(pressed);
     TestAnswers::Report(key, std::to_string(m_result));
   } else {
+    // The mouse belongs to the dialog now: a window holding it would take the dialog's clicks.
+    ReleaseCapture();
     m_modalRunning = true;
     static_cast<QDialog*>(Widget())->exec();
     m_modalRunning = false;

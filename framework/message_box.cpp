@@ -8,6 +8,7 @@
 
 #include "framework/resource/resource_module.h"
 #include "framework/test_answers.h"
+#include "framework/wnd.h"
 
 namespace framework {
 
@@ -38,6 +39,9 @@ int ShowBox(const std::string& text, const std::string& caption, uint32_t type) 
     std::fprintf(stderr, "%s\n", text.c_str());
     return CancelAnswer(type);
   }
+  // A window that holds the mouse (a face button pressed, its release still to come) would take
+  // every click meant for the box.
+  ReleaseCapture();
   QMessageBox box;
   if (type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setWindowTitle(QString::fromStdString(caption));

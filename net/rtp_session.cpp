@@ -84,7 +84,7 @@ void CRtpSession::Stop() {
 void CRtpSession::OpenLog() {
   CloseLog();
   std::string folder;
-  if (!foundation::GetProgramDir(folder)) return;
+  if (!foundation::GetUserDir(folder)) return;
   // A log that cannot be opened leaves logging off for this run of the session.
   g_rtp.log = std::fopen((folder + kRtpLogName).c_str(), "wb");
 }

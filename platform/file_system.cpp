@@ -305,4 +305,13 @@ std::string GetProgramFolder() {
   return slash == std::string::npos ? GetCurrentFolder() : path.substr(0, slash + 1);
 }
 
+std::string GetUserDataFolder() {
+  // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules ask.
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == kPathSeparator)
+    return WithTrailingSeparator(data) + "tavoro/";
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] != kPathSeparator) return {};
+  return WithTrailingSeparator(home) + ".local/share/tavoro/";
+}
+
 }  // namespace platform

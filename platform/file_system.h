@@ -92,6 +92,10 @@ struct DiskBlocks {
 std::optional<DiskBlocks> GetFreeDiskBlocks(const std::string& path);
 // The folder of the running program file, with a trailing separator.
 std::string GetProgramFolder();
+// The folder for the player's own data of this user: $XDG_DATA_HOME/tavoro/ when that variable
+// names an absolute path, else $HOME/.local/share/tavoro/; empty when neither is known. It is
+// only named here, not created.
+std::string GetUserDataFolder();
 
 // Replaces each character that file names on the player's original file systems cannot hold
 // (? \ " / < > * | :) by an underscore, in place.

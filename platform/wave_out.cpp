@@ -16,7 +16,6 @@
 namespace platform {
 namespace {
 
-std::atomic<uint32_t> g_mapperVolume{0xFFFFFFFFu};
 thread_local std::string t_openError;
 
 // A device that takes nothing for this long while it should be playing has failed.
@@ -177,7 +176,7 @@ WaveResult WaveOut::Open(std::unique_ptr<WaveOut>& stream, const WaveFormat& for
   auto impl = std::make_unique<Impl>();
   impl->format = format;
   impl->callback = callback;
-  impl->volume = g_mapperVolume.load();
+  GetMapperVolume(impl->volume);
   impl->backend = MakeConfiguredBackend();
   if (!impl->backend) {
     t_openError = "TAVORO_AUDIO names no known device: " + ConfiguredAudioDevice();
@@ -305,9 +304,12 @@ WaveResult WaveOut::GetVolume(uint32_t& volume) {
 }
 
 WaveResult WaveOut::SetVolume(uint32_t volume) {
-  std::lock_guard<std::mutex> guard(m_impl->lock);
-  m_impl->volume = volume;
-  return kWaveOk;
+  {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->volume = volume;
+  }
+  // The stream plays on the device: its volume is the device's from now on.
+  return SetMapperVolume(volume);
 }
 
 std::string WaveOut::LastError() const {
@@ -316,15 +318,5 @@ std::string WaveOut::LastError() const {
 }
 
 std::string WaveOut::LastOpenError() { return t_openError; }
-
-WaveResult WaveOut::GetMapperVolume(uint32_t& volume) {
-  volume = g_mapperVolume.load();
-  return kWaveOk;
-}
-
-WaveResult WaveOut::SetMapperVolume(uint32_t volume) {
-  g_mapperVolume.store(volume);
-  return kWaveOk;
-}
 
 }  // namespace platform

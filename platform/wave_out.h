@@ -80,7 +80,8 @@ class WaveOut {
   // Fails with kWaveStillPlaying while buffers are queued; after success the stream is unusable.
   WaveResult Close();
   WaveResult GetPosition(WavePosition& position);
-  // Volume: low word left, high word right, 0 to 0xFFFF each.
+  // Volume: low word left, high word right, 0 to 0xFFFF each. Setting a stream's volume sets
+  // the device's (below) too.
   WaveResult GetVolume(uint32_t& volume);
   WaveResult SetVolume(uint32_t volume);
 
@@ -89,9 +90,14 @@ class WaveOut {
   // Why the calling thread's last Open failed.
   static std::string LastOpenError();
 
-  // The volume of the device itself, used when no stream is open.
+  // The volume of the device itself: every stream opens at it. It is kept for the user in the
+  // registry (HKEY_CURRENT_USER, kDeviceVolumeKey, value kDeviceVolumeValue), so the next start
+  // of a program plays at the volume the last one left; full volume until one was set.
+  // wave_device_volume.cpp.
   static WaveResult GetMapperVolume(uint32_t& volume);
   static WaveResult SetMapperVolume(uint32_t volume);
+  static constexpr const char* kDeviceVolumeKey = "Software\\Tavoro\\Wave Output";
+  static constexpr const char* kDeviceVolumeValue = "Volume";
 
   WaveOut(const WaveOut&) = delete;
   WaveOut& operator=(const WaveOut&) = delete;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "platform/child_program.h"
 #include "platform/file_system.h"
@@ -110,23 +111,31 @@ std::string DesktopDataFolder() { return XdgFolder("XDG_DATA_HOME", "/.local/sha
 std::string DesktopConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
 
 bool DesktopExecValue(const std::string& programPath, std::string& exec) {
-  // Inside double quotes the desktop-entry rules escape " ` $ \ with a backslash; the entry's
-  // string rules then double every backslash, and % stands for itself as %%.
-  std::string quoted = "\"";
+  // The desktop-entry rules quote an argument only when it holds a reserved character. Quote no
+  // more than that: xdg-mime's own lookup takes the Exec line's first word as it stands and
+  // skips an entry whose quoted program it cannot find.
+  static constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+  bool needsQuotes = false;
   for (char c : programPath) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
-    if (c == '"' || c == '`' || c == '$') {
-      quoted += "\\\\";
-      quoted += c;
+    needsQuotes = needsQuotes || kReserved.find(c) != std::string_view::npos;
+  }
+  // Inside double quotes the rules escape " ` $ \ with a backslash; the entry's string rules
+  // then double every backslash. % stands for itself as %%, quoted or not.
+  std::string value = needsQuotes ? "\"" : "";
+  for (char c : programPath) {
+    if (needsQuotes && (c == '"' || c == '`' || c == '$')) {
+      value += "\\\\";
+      value += c;
     } else if (c == '\\') {
-      quoted += "\\\\\\\\";
+      value += "\\\\\\\\";
     } else if (c == '%') {
-      quoted += "%%";
+      value += "%%";
     } else {
-      quoted += c;
+      value += c;
     }
   }
-  exec = quoted + "\" %f";
+  exec = value + (needsQuotes ? "\" %f" : " %f");
   return true;
 }
 

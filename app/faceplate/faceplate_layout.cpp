@@ -71,7 +71,8 @@ int ForSection(Section section, int transport, int media) {
 }  // namespace
 
 void FaceplateLayout::Add(std::string text, int id, int type) {
-  if (m_rows.size() == m_rows.capacity()) m_rows.reserve(m_rows.size() + kGrowRows);
+  // The table grows geometrically: a fixed step would copy it again every few rows, which makes
+  // a long layout read in quadratic time.
   m_rows.push_back({std::move(text), id, type});
 }
 
@@ -90,6 +91,9 @@ const FaceplateLayoutRow* FaceplateLayout::Find(int id, int typeA, int typeB) co
 void FaceplateLayout::Parse(const char* data, size_t length) {
   // An empty entry arrives as a null pointer.
   const std::string_view text = length ? std::string_view(data, strnlen(data, length)) : std::string_view();
+  // A row takes at least a few bytes of layout: room for them all at once spares the copies of
+  // a growing table.
+  m_rows.reserve(m_rows.size() + text.size() / kLeastBytesPerRow);
   Section section = Section::None;
   bool button = false;
   size_t start = 0;  // the first tag starts at the beginning of the text
@@ -101,8 +105,8 @@ void FaceplateLayout::Parse(const char* data, size_t length) {
     const Kind kind = tag.size() > kMaxLayoutTag ? Kind::Ignored : Classify(tag);
 
     // A content runs from the tag's '>' to the next '<'; the tag that follows it is skipped.
-    const std::string content(text.substr(close + 1, next == std::string_view::npos ? std::string_view::npos : next - close - 1));
-    auto storeContent = [&](int id) { Add(content, id, kLayoutText); };
+    const std::string_view content = text.substr(close + 1, next == std::string_view::npos ? std::string_view::npos : next - close - 1);
+    auto storeContent = [&](int id) { Add(std::string(content), id, kLayoutText); };
     auto storeAttribute = [&](int id) {
       size_t equals = tag.find('=');
       if (equals == std::string_view::npos) return;

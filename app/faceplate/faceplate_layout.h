@@ -38,7 +38,7 @@ class FaceplateLayout {
 
  private:
   static constexpr size_t kInitialRows = 250;
-  static constexpr size_t kGrowRows = 25;
+  static constexpr size_t kLeastBytesPerRow = 16;
 
   void Add(std::string text, int id, int type);
   void ConvertMacNames();

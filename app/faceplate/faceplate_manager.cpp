@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/program_folders.h"
+#include "platform/file_system.h"
 #include "framework/resource/resource_module.h"
 #include "resources/face_string_ids.h"
 
@@ -40,10 +41,23 @@ int CopyCut(const std::string& text, char* buffer, size_t size) {
   return static_cast<int>(copied);
 }
 
-std::string ProgramFaceplateFolder() {
+std::string UserFaceplateFolder() {
   std::string folder;
   foundation::GetFaceplateDir(folder);
   return folder;
+}
+
+std::string ProgramFaceplateFolder() {
+  std::string folder;
+  foundation::GetProgramFaceplateDir(folder);
+  return folder;
+}
+
+std::string FaceplatePath(std::string folder, const std::string& base) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  std::string path = folder + base;
+  if (!EndsWith(path, ".fpt")) path += ".fpt";
+  return path;
 }
 
 }  // namespace
@@ -52,7 +66,11 @@ CFaceplateManager* TheFaceplateManager() { return g_manager; }
 void SetFaceplateManager(CFaceplateManager* manager) { g_manager = manager; }
 
 CFaceplateManager::CFaceplateManager(FolderSource folder)
-    : m_folder(folder ? std::move(folder) : FolderSource(ProgramFaceplateFolder)) {}
+    : m_folder(std::move(folder)) {
+  if (m_folder) return;
+  m_folder = UserFaceplateFolder;
+  m_programFolder = ProgramFaceplateFolder;
+}
 
 CFaceplateManager::~CFaceplateManager() {
   if (TheFaceplateBitmaps() == this) SetFaceplateBitmaps(nullptr);
@@ -67,15 +85,13 @@ bool CFaceplateManager::SelectFaceplate(const std::string& name) {
     result = true;
   } else {
     m_generic = false;
-    std::string folder = m_folder();
-    std::string base = name;
+    std::string path;
     if (size_t colon = name.find(':'); colon != std::string::npos) {
-      folder = name.substr(colon + 1);
-      base = name.substr(0, colon);
+      path = FaceplatePath(name.substr(colon + 1), name.substr(0, colon));
+    } else {
+      path = FaceplatePath(m_folder(), name);
+      if (m_programFolder && !platform::FileExists(path)) path = FaceplatePath(m_programFolder(), name);
     }
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    std::string path = folder + base;
-    if (!EndsWith(path, ".fpt")) path += ".fpt";
     if (IsValidFaceplateFile(path, true)) {
       if (m_file.IsOpen()) m_file.Close();
       result = m_file.Open(path, true);

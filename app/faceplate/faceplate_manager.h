@@ -18,7 +18,8 @@ namespace app {
 
 class CFaceplateManager : public FaceplateBitmaps {
  public:
-  // The folder the faceplate files lie in; by default the program's faceplate folder.
+  // The folder the faceplate files lie in; by default the user's faceplate folder, behind which
+  // the faceplates that come with the program are found (foundation/program_folders.h).
   using FolderSource = std::function<std::string()>;
   explicit CFaceplateManager(FolderSource folder = {});
   ~CFaceplateManager() override;
@@ -26,7 +27,8 @@ class CFaceplateManager : public FaceplateBitmaps {
   CFaceplateManager& operator=(const CFaceplateManager&) = delete;
 
   // "Generic..." (any case) selects the built-in face; another name selects NAME.fpt of the
-  // faceplate folder, or of the folder after a ':' in "NAME:FOLDER". True when it took effect;
+  // faceplate folder (by default, of the program's when the user's has none), or of the folder
+  // after a ':' in "NAME:FOLDER". True when it took effect;
   // otherwise the selected name stays.
   bool SelectFaceplate(const std::string& name);
 
@@ -64,6 +66,7 @@ class CFaceplateManager : public FaceplateBitmaps {
   bool SelectedFaceplateFile() const;
 
   FolderSource m_folder;
+  FolderSource m_programFolder;  // empty when the folder was given
   CFaceplateFile m_file;
   bool m_generic = true;
   std::optional<std::string> m_selectedName;

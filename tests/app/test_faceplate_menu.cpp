@@ -78,7 +78,7 @@ TEST_F(FaceplateMenuTest, ListsThePlainFaceThenEveryFileThatOpens) {
   WriteNamelessFaceplate(m_folder / "a.fpt");
   std::ofstream(m_folder / "broken.fpt") << "not a faceplate";
   std::ofstream(m_folder / "notes.txt") << "<name>x</name>";
-  const std::vector<app::FaceplateMenuEntry> entries = app::ListFaceplates(Folder());
+  const std::vector<app::FaceplateMenuEntry> entries = app::ListFaceplates({Folder()});
   std::vector<std::string> pairs;
   for (const auto& e : entries) pairs.push_back(e.display + "|" + e.file);
   EXPECT_EQ(pairs, (std::vector<std::string>{"Plain|Generic", "a|a", "Tavoro Music Player|b"}));
@@ -110,7 +110,7 @@ TEST_F(FaceplateMenuTest, ThePopupShowsTenEntriesAndTheCurrentOneChecked) {
     // A popup left from a longer list before, with its "&More faceplates".
     for (int i = 1; i < 11; ++i) popup.AppendMenu(framework::MF_STRING, app::FaceplateMenuCommand(i), "old");
     int checked = 0;
-    std::vector<app::FaceplateMenuEntry> entries = app::ListFaceplates(Folder());
+    std::vector<app::FaceplateMenuEntry> entries = app::ListFaceplates({Folder()});
     app::FillFaceplateMenu(popup, entries, c.current, checked);
     ASSERT_EQ(popup.Items().size(), c.items);
     EXPECT_EQ(checked, c.checked);

@@ -258,4 +258,28 @@ TEST_F(PlayerEngineTest, OpeningAMissingFileShowsItsMessageAndLeavesNoMedia) {
   EXPECT_FALSE(document->OnOpenDocument(""));
 }
 
+// In a list download, the server's refusal of an entry's voucher (-39) gives that entry up and
+// the list goes on with the next one.
+TEST_F(PlayerEngineTest, AnInvalidVoucherInAListDownloadRemovesTheEntryAndGoesOn) {
+  auto list = std::make_unique<media::CSongList>();
+  for (int i = 0; i < 3; ++i) {
+    // Nothing listens on port 1: each open fails, and the test decides what the server said.
+    media::songlist_entry entry = apptest::LocalEntry("qvvs://127.0.0.1:1/" + std::to_string(i + 1) + "/track", "Track");
+    entry.kind = media::kEntryRemote;
+    std::strncpy(entry.action, "download", sizeof entry.action - 1);
+    list->InsertEntry(i, &entry);
+  }
+  Engine().PlayTrackList(std::move(list));
+  platform::PumpWaitingMessages();
+  ASSERT_TRUE(Engine().IsListDownload());
+  ASSERT_EQ(Engine().GetDownloadListCount(), 3);
+  Engine().OnMediaError(Engine().GetMedia(), -39);
+  EXPECT_EQ(Engine().GetDownloadListCount(), 2);
+  EXPECT_TRUE(Engine().IsListDownload());
+  // Outside a list download the error is only shown.
+  Engine().ClearTrackList();
+  Engine().OnMediaError(Engine().GetMedia(), -39);
+  EXPECT_EQ(Engine().GetDownloadListCount(), 0);
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/registry.h"
+#include "support/registry_sandbox.h"
 #include "tests/app/player_process.h"
 #include "tests/app/song_lists.h"
 #include "tests/support/file_bytes.h"
@@ -149,6 +151,95 @@ TEST(PlayerProcess, AnMp3FilePlaysTheSamplesOfAnIndependentDecode) {
     worst = std::max(worst, std::abs(a - b));
   }
   EXPECT_LE(worst, 2);
+}
+
+// Sets "Continuous Play" in the sandbox's settings store before the player starts.
+void SetContinuousPlay(const PlayerSandbox& sandbox, bool on) {
+  platform::CloseRegistryStore();
+  setenv("TAVORO_REGISTRY_DIR", sandbox.File("").c_str(), 1);
+  auto key = platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, "Software\\Tavoro Audio\\Tavoro MusicPlayer\\Settings");
+  ASSERT_TRUE(key);
+  key->SetDword("Continuous Play", on ? 1 : 0);
+  EXPECT_TRUE(key->Flush());
+  platform::CloseRegistryStore();
+  unsetenv("TAVORO_REGISTRY_DIR");
+}
+
+// Tracks that open but cannot play: an MP3 in free format, which the decoder refuses, and a
+// track file whose AAC song uses noise substitution, which the AAC decoder refuses.
+std::vector<std::string> UnplayableTracks(const PlayerSandbox& sandbox) {
+  const std::string track = sandbox.File("refused_aac.qv1");
+  const std::string made = std::string(TRACKGEN_PATH) + " --song '" + Data("aac/pns_stereo_44100.aac") + "' '" + track + "'";
+  EXPECT_EQ(std::system(made.c_str()), 0);
+  return {Data("mp3/l3_m1_48k_free_format.mp3"), track};
+}
+
+size_t CountPrefixed(const std::vector<std::string>& lines, const std::string& prefix) {
+  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+// Reads to the end of the player's output after closing it.
+std::vector<std::string> ExitAndReadAll(const PlayerSandbox& sandbox, testsupport::ChildProcess& player,
+                                        std::vector<std::string> seen) {
+  auto closer = sandbox.Start({"exitPlayer"});
+  EXPECT_EQ(ExitCode(closer->Wait()), 0);
+  for (std::string line; player.ReadLine(line, 30000);) seen.push_back(line);
+  EXPECT_EQ(ExitCode(player.Wait()), 0);
+  return seen;
+}
+
+TEST(PlayerProcess, ContinuousPlayNeverStartsAFailedTrackAgain) {
+  PlayerSandbox sandbox;
+  SetContinuousPlay(sandbox, true);
+  for (const std::string& track : UnplayableTracks(sandbox)) {
+    SCOPED_TRACE(track);
+    auto player = sandbox.Start({track});
+    std::vector<std::string> seen;
+    ASSERT_TRUE(WaitForLine(*player, "open 0 " + track, &seen));
+    ASSERT_TRUE(WaitForLine(*player, "finished", &seen));
+    // What the end led to: the stopped player, not the same track once more.
+    ASSERT_TRUE(WaitForLine(*player, "status ", &seen, true));
+    EXPECT_EQ(seen.back(), "status Ready");
+    seen = ExitAndReadAll(sandbox, *player, seen);
+    EXPECT_EQ(CountPrefixed(seen, "answer box:"), 1u);
+    EXPECT_EQ(CountPrefixed(seen, "finished"), 1u);
+  }
+}
+
+TEST(PlayerProcess, AListPlaysPastItsFailedEntriesAndStopsAfterARoundOfFailures) {
+  PlayerSandbox sandbox;
+  const std::vector<std::string> bad = UnplayableTracks(sandbox);
+  const std::string good = Data("wav/sine_s16_mono_11025.wav");
+  struct Case {
+    const char* name;
+    bool continuous;
+    std::vector<std::string> entries;
+    size_t ends;      // entries that ended, the failed ones and the good one
+    size_t messages;  // one for each failure
+    bool plays;       // the good entry
+  };
+  const Case cases[] = {
+      {"three failures, then a good entry", false, {bad[0], bad[1], bad[0], good}, 4, 3, true},
+      {"only failures, continuous", true, {bad[0], bad[1], bad[0]}, 3, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetContinuousPlay(sandbox, c.continuous);
+    const std::string list = sandbox.File("failing.qsl");
+    ASSERT_EQ(apptest::WriteLocalList(list, c.entries), 0);
+    const std::string played = sandbox.File("played.wav");
+    std::remove(played.c_str());
+    auto player = sandbox.Start({list}, played);
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < c.ends; ++i) ASSERT_TRUE(WaitForLine(*player, "finished", &seen));
+    // After the last entry, or after a whole round of failures, the player stops.
+    ASSERT_TRUE(WaitForLine(*player, "status ", &seen, true));
+    EXPECT_EQ(seen.back(), "status Ready");
+    seen = ExitAndReadAll(sandbox, *player, seen);
+    EXPECT_EQ(CountPrefixed(seen, "answer box:"), c.messages);
+    EXPECT_EQ(CountPrefixed(seen, "finished"), c.ends);
+    if (c.plays) EXPECT_EQ(WavData(played), WavData(good));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "tests/engine/recording_element.h"
 
+#include "tests/support/device_volume_sandbox.h"
 #include "tests/support/process_threads.h"
 
 #include <sys/resource.h>
@@ -67,6 +68,7 @@ class WaveOutDeviceTest : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
   std::filesystem::path dir;
+  testsupport::DeviceVolumeSandbox m_volume;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/device_volume_sandbox.h"
 #include "tests/support/process_threads.h"
 
 #include <unistd.h>
@@ -42,6 +43,7 @@ class PlaybackTest : public ::testing::Test {
     setenv("TAVORO_AUDIO", "null", 1);
     std::filesystem::remove_all(dir);
   }
+  testsupport::DeviceVolumeSandbox m_volume;
   std::string WritePcm(const std::vector<int16_t>& samples) {
     auto path = dir / "input.pcm";
     std::ofstream out(path, std::ios::binary);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 #include "foundation/app_profile.h"
 #include "foundation/cd_recorder_factory.h"
@@ -19,34 +21,103 @@ class ProgramDirOverride {
   ~ProgramDirOverride() { unsetenv(foundation::kProgramDirVariable); }
 };
 
-TEST(ProgramFolders, AreTheProgramFilesFolderAndItsSubfolders) {
+// Sets an environment variable (or removes it, for a null value) for the lifetime of the
+// object, and puts the earlier value back.
+class EnvironmentOverride {
+ public:
+  EnvironmentOverride(const char* name, const char* value) : m_name(name) {
+    if (const char* earlier = std::getenv(name)) m_earlier = earlier;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~EnvironmentOverride() {
+    if (m_earlier) setenv(m_name, m_earlier->c_str(), 1);
+    else unsetenv(m_name);
+  }
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_earlier;
+};
+
+TEST(ProgramFolders, TheProgramFolderIsTheProgramFilesFolder) {
   std::string program;
   ASSERT_EQ(foundation::GetProgramDir(program), 1);
   // The test program's own folder, as /proc tells it to any other reader.
   EXPECT_EQ(program, tavoro_program_dir().string() + "/");
+  std::string faceplates;
+  EXPECT_EQ(foundation::GetProgramFaceplateDir(faceplates), 1);
+  EXPECT_EQ(faceplates, program + "FacePlates/");
+}
 
+// Without the override the user's folders lie in the user's data folder, apart from the program,
+// and each exists once it was named.
+TEST(ProgramFolders, TheUsersFoldersLieInTheDataFolderAndAreCreatedWhenNamed) {
+  testsupport::TempFolder temp;
+  testsupport::RegistrySandbox sandbox;
+  const std::string home = temp.Path() + "home";
+  const std::string data = temp.Path() + "data";
   struct Case {
-    int (*get)(std::string&);
-    const char* sub;
+    const char* xdg;  // XDG_DATA_HOME, null for unset
+    std::string user;
   };
-  for (const Case& c : {Case{foundation::GetSongListDir, "SongList/"}, Case{foundation::GetTracksDir, "Tracks/"}}) {
-    std::string folder;
-    EXPECT_EQ(c.get(folder), 1);
-    EXPECT_EQ(folder, program + c.sub);
+  const Case cases[] = {
+      {data.c_str(), data + "/tavoro/"},
+      {nullptr, home + "/.local/share/tavoro/"},
+      {"", home + "/.local/share/tavoro/"},
+      {"relative/data", home + "/.local/share/tavoro/"},  // not absolute: ignored
+  };
+  EnvironmentOverride noOverride(foundation::kProgramDirVariable, nullptr);
+  EnvironmentOverride homeOverride("HOME", home.c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
+    std::filesystem::remove_all(home);
+    std::filesystem::remove_all(data);
+    EnvironmentOverride xdg("XDG_DATA_HOME", c.xdg);
+    CAppProfile profile("Tavoro Audio", "Tavoro MusicPlayer");
+    std::string user, songs, tracks, faceplates;
+    ASSERT_EQ(foundation::GetUserDir(user), 1);
+    EXPECT_EQ(user, c.user);
+    ASSERT_EQ(foundation::GetSongListDir(songs), 1);
+    ASSERT_EQ(foundation::GetTracksDir(tracks), 1);
+    ASSERT_EQ(foundation::GetFaceplateDir(profile, faceplates), 1);
+    EXPECT_EQ(songs, c.user + "SongList/");
+    EXPECT_EQ(tracks, c.user + "Tracks/");
+    EXPECT_EQ(faceplates, c.user + "FacePlates/");
+    for (const std::string& folder : {songs, tracks, faceplates}) EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    profile.WriteProfileString(kSettingsSection, "Default Faceplates path", "");
   }
 }
 
+TEST(ProgramFolders, WithoutHomeOrDataFolderTheUsersFoldersCannotBeNamed) {
+  EnvironmentOverride noOverride(foundation::kProgramDirVariable, nullptr);
+  EnvironmentOverride noHome("HOME", nullptr);
+  EnvironmentOverride noData("XDG_DATA_HOME", nullptr);
+  std::string folder = "untouched";
+  EXPECT_EQ(foundation::GetUserDir(folder), 0);
+  EXPECT_EQ(foundation::GetSongListDir(folder), 0);
+  EXPECT_EQ(foundation::GetTracksDir(folder), 0);
+  EXPECT_TRUE(folder.empty());
+}
+
 TEST(ProgramFolders, FollowTheOverrideWithOrWithoutItsSeparator) {
-  for (const char* chosen : {"/tmp/player-home", "/tmp/player-home/"}) {
+  testsupport::TempFolder temp;
+  const std::string root = temp.Path() + "player-home";
+  EnvironmentOverride data("XDG_DATA_HOME", (temp.Path() + "data").c_str());
+  for (const std::string& chosen : {root, root + "/"}) {
     ProgramDirOverride override(chosen);
-    std::string program, songs, tracks;
+    std::string program, user, songs, tracks;
     EXPECT_EQ(foundation::GetProgramDir(program), 1);
+    EXPECT_EQ(foundation::GetUserDir(user), 1);
     EXPECT_EQ(foundation::GetSongListDir(songs), 1);
     EXPECT_EQ(foundation::GetTracksDir(tracks), 1);
-    EXPECT_EQ(program, "/tmp/player-home/");
-    EXPECT_EQ(songs, "/tmp/player-home/SongList/");
-    EXPECT_EQ(tracks, "/tmp/player-home/Tracks/");
+    EXPECT_EQ(program, root + "/");
+    EXPECT_EQ(user, root + "/");
+    EXPECT_EQ(songs, root + "/SongList/");
+    EXPECT_EQ(tracks, root + "/Tracks/");
+    EXPECT_TRUE(std::filesystem::is_directory(songs));
   }
+  EXPECT_FALSE(std::filesystem::exists(temp.Path() + "data"));
 }
 
 TEST(ProgramFolders, AProgramPathWithoutASeparatorGivesNoFolder) {
@@ -60,14 +131,15 @@ TEST(ProgramFolders, AProgramPathWithoutASeparatorGivesNoFolder) {
 
 TEST(ProgramFolders, FaceplateFolderIsStoredOnFirstUseAndKeptAfterwards) {
   testsupport::RegistrySandbox sandbox;
-  ProgramDirOverride override("/opt/player/");
+  const std::string root = sandbox.Folder() + "player/";
+  ProgramDirOverride override(root);
   CAppProfile profile("Tavoro Audio", "Tavoro MusicPlayer");
 
   std::string folder;
   EXPECT_EQ(foundation::GetFaceplateDir(profile, folder), 1);
-  EXPECT_EQ(folder, "/opt/player/FacePlates/");
+  EXPECT_EQ(folder, root + "FacePlates/");
   sandbox.Reload();
-  EXPECT_EQ(profile.GetProfileString(kSettingsSection, "Default Faceplates path"), "/opt/player/FacePlates/");
+  EXPECT_EQ(profile.GetProfileString(kSettingsSection, "Default Faceplates path"), root + "FacePlates/");
 
   profile.WriteProfileString(kSettingsSection, "Default Faceplates path", "/home/user/skins/");
   EXPECT_EQ(foundation::GetFaceplateDir(profile, folder), 1);

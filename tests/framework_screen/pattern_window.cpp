@@ -10,13 +10,14 @@
 #include "framework/view.h"
 #include "platform/qt_message_pump.h"
 #include "screen_pattern.h"
+#include "virtual_display.h"
 
 using namespace framework;
 using namespace screenpattern;
 
 namespace {
 
-class PatternView : public CView {
+class PatternView : public screentest::ReportingView {
  public:
   void OnDraw(CDC* dc) override {
     for (int column = 0; column < kWidth / kBlockWidth; ++column)
@@ -28,43 +29,7 @@ class PatternView : public CView {
     dc->MoveTo(0, kLineY);
     dc->LineTo(kWidth, kLineY);
     dc->SelectObject(previous);
-    if (!m_reported) {
-      m_reported = true;
-      PostMessage(platform::WM_APP);
-    }
-  }
-  const MessageMap* GetMessageMap() const override {
-    static const MessageMap map(CView::StaticMap(), {MapMessage<PatternView>(platform::WM_APP, &PatternView::OnPainted)});
-    return &map;
-  }
-  LRESULT OnPainted(WPARAM, LPARAM) {
-    // A paint before the window is exposed reaches no screen: wait for one after.
-    QWindow* shown = Widget()->window()->windowHandle();
-    if (!shown || !shown->isExposed()) {
-      m_reported = false;
-      Invalidate(false);
-      return 0;
-    }
-    // Everything drawn so far has reached the display server before the line is printed.
-    QGuiApplication::sync();
-    CPoint origin;
-    ClientToScreen(origin);
-    CRect client;
-    GetClientRect(client);
-    std::printf("ready %d %d %d %d\n", origin.x, origin.y, client.Width(), client.Height());
-    std::fflush(stdout);
-    return 0;
-  }
-
- private:
-  bool m_reported = false;
-};
-
-class PatternFrame : public CFrameWnd {
- public:
-  bool PreCreateWindow(CREATESTRUCT& cs) override {
-    cs.x = 30, cs.y = 20, cs.cx = kWidth, cs.cy = kHeight;
-    return true;
+    ReportPainted();
   }
 };
 
@@ -72,14 +37,5 @@ class PatternFrame : public CFrameWnd {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  auto* frame = new PatternFrame();
-  frame->SetTitle("Pattern");
-  if (!frame->LoadFrame(1)) return 1;
-  auto* view = new PatternView();
-  CRect client;
-  frame->GetClientRect(client);
-  if (!view->Create("", WS_CHILD | WS_VISIBLE, client, frame, AFX_IDW_PANE_FIRST)) return 1;
-  frame->SetActiveView(view);
-  frame->ShowWindow(SW_SHOWNORMAL);
-  return platform::RunMessageLoop();
+  return screentest::RunViewInFrame("Pattern", framework::CRect{30, 20, 30 + kWidth, 20 + kHeight}, new PatternView());
 }

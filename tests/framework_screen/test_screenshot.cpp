@@ -5,16 +5,14 @@
 #include <vector>
 
 #include "screen_pattern.h"
+#include "virtual_display.h"
 #include "support/child_process.h"
 #include "support/registry_sandbox.h"
 
 TEST(Screen, AFramesViewDrawingAKnownPatternMatchesItsScreenshotPixelForPixel) {
-  // Xvfb picks a free display and writes its number when it is ready for clients.
-  testsupport::ChildProcess server("Xvfb", {"-displayfd", "1", "-screen", "0", "320x240x24", "-nolisten", "tcp"});
-  ASSERT_TRUE(server.Started()) << "Xvfb is installed by scripts/setup";
-  std::string display;
-  ASSERT_TRUE(server.ReadLine(display, 20000));
-  display = ":" + display;
+  screentest::VirtualDisplay server("320x240");
+  ASSERT_FALSE(server.Name().empty()) << "Xvfb is installed by scripts/setup";
+  const std::string& display = server.Name();
 
   testsupport::TempFolder folder;
   testsupport::ChildProcess window("pattern_window", {},

@@ -61,16 +61,42 @@ class BookmarkStoreTest : public ::testing::Test {
 };
 
 TEST_F(BookmarkStoreTest, LivesInTheSongListFolderWithItsCompanion) {
-  setenv(foundation::kProgramDirVariable, "/opt/player", 1);
+  const std::string root = folder.Path() + "player";
+  setenv(foundation::kProgramDirVariable, root.c_str(), 1);
   media::CBookmarkStore programs;
   unsetenv(foundation::kProgramDirVariable);
-  EXPECT_EQ(programs.GetPath(), "/opt/player/SongList/QVBookmarks.bmk");
-  EXPECT_EQ(programs.GetTempPath(), "/opt/player/SongList/tempbook.bmk");
+  EXPECT_EQ(programs.GetPath(), root + "/SongList/QVBookmarks.bmk");
+  EXPECT_EQ(programs.GetTempPath(), root + "/SongList/tempbook.bmk");
 
   setenv(foundation::kProgramDirVariable, "nowhere", 1);
   media::CBookmarkStore current;
   unsetenv(foundation::kProgramDirVariable);
   EXPECT_EQ(current.GetPath(), platform::GetCurrentFolder() + "QVBookmarks.bmk");
+}
+
+// No folder is made by hand: the first save of a new user finds its folder there, wherever the
+// program is installed.
+TEST_F(BookmarkStoreTest, TheFirstSaveOfANewUserWorks) {
+  const std::string data = folder.Path() + "data";
+  struct Case {
+    const char* programDir;  // null: the program's own folder, where nothing is written
+    std::string songs;
+  };
+  const Case cases[] = {{nullptr, data + "/tavoro/SongList/"}, {"fresh", folder.Path() + "fresh/SongList/"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.songs);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    if (c.programDir) setenv(foundation::kProgramDirVariable, (folder.Path() + c.programDir).c_str(), 1);
+    media::CBookmarkStore fresh;
+    unsetenv(foundation::kProgramDirVariable);
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(fresh.GetPath(), c.songs + "QVBookmarks.bmk");
+    EXPECT_EQ(fresh.SavePosition("/music/a.qv1", 1500), 0);
+    int32_t position = 0;
+    EXPECT_TRUE(media::CBookmarkStore(c.songs).LoadPosition("/music/a.qv1", &position));
+    EXPECT_EQ(position, 1500);
+  }
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(BookmarkStoreTest, SaveWritesTheRecordLayoutAndTheFirstSaveMakesAnOrdinaryFile) {

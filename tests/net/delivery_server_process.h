@@ -75,6 +75,16 @@ inline std::vector<uint8_t> WavData(const fs::path& path) {
   return std::vector<uint8_t>(at + 8, bytes.end());
 }
 
+// The sample rate in a WAV file's format chunk; 0 without one.
+inline uint32_t WavSampleRate(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string marker = "fmt ";
+  auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+  if (bytes.end() - at < 16) return 0;
+  return static_cast<uint32_t>(at[12] | at[13] << 8 | at[14] << 16) | static_cast<uint32_t>(at[15]) << 24;
+}
+
 // The delivery server with the given scripts; its three ports.
 class DeliveryServer {
  public:

@@ -49,6 +49,13 @@ SongTrack MakeSongTrack(const std::string& name, const std::string& song) {
   return track;
 }
 
+// 16-bit mono samples as stereo, each sample in both channels.
+std::vector<uint8_t> TwoChannels(const std::vector<uint8_t>& mono) {
+  std::vector<uint8_t> stereo;
+  for (size_t i = 0; i + 1 < mono.size(); i += 2) stereo.insert(stereo.end(), {mono[i], mono[i + 1], mono[i], mono[i + 1]});
+  return stereo;
+}
+
 bool Contains(const Lines& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -105,26 +112,52 @@ TEST_F(NetplayTest, StreamEqualsTheLocalDecodeOnEveryRoad) {
 
 // Over TCP the stream starts with the song file's first frame, as the local decode does, so every
 // codec's output is the same to the last sample (AC-3's dither too: both decodes start it at the
-// same frame). Seeks are left out: a stream begun elsewhere starts its decoder elsewhere.
-TEST_F(NetplayTest, EveryCodecStreamsAsItsLocalDecode) {
+// same frame). The rate is the one the server announces, the song file's own, turned into the
+// playback rate by "Performance Tradeoff" as a local track's is: kept with 0, 44100 Hz for these
+// rates with 1 (the default). Seeks are left out: a stream begun elsewhere starts its decoder
+// elsewhere.
+TEST_F(NetplayTest, EveryCodecStreamsAsItsLocalDecodeAtTheAnnouncedRate) {
   struct Codec {
     const char* name;
     const char* song;
+    uint32_t rate;
   };
-  for (const Codec& codec : {Codec{"aac", "aac/sweep_stereo_44100.aac"}, Codec{"mp3", "mp3file/cbr_m1_44k_128.mp3"},
-                             Codec{"ac3", "ac3/stereo_44k_192k.ac3"}}) {
-    SCOPED_TRACE(codec.name);
-    const SongTrack track = MakeSongTrack(std::string("tcp_") + codec.name, codec.song);
-    ASSERT_FALSE(track.local.empty());
+  const Codec codecs[] = {
+      {"aac_32", "aac/noise_stereo_32000.aac", 32000},     {"aac_44", "aac/sweep_stereo_44100.aac", 44100},
+      {"aac_48", "aac/clicks_mono_48000.aac", 48000},      {"mp3_32", "mp3/m1_32k_mono_square_crc.mp3", 32000},
+      {"mp3_44", "mp3file/cbr_m1_44k_128.mp3", 44100},     {"mp3_48", "mp3file/cbr_m1_48k_info_id3v2.mp3", 48000},
+      {"ac3_32", "ac3/stereo_32k_96k.ac3", 32000},         {"ac3_44", "ac3/stereo_44k_192k.ac3", 44100},
+      {"ac3_48", "ac3/stereo_48k_448k.ac3", 48000},
+  };
+  for (const Codec& codec : codecs) {
+    const std::string name = std::string("tcp_") + codec.name;
+    const std::string file = (TempDir() / (name + ".qv1")).string();
+    ASSERT_EQ(RunProgram(Trackgen(), {"--song", std::string(TAVORO_TEST_DATA) + "/" + codec.song, file}).status, 0);
     // Frames of 1000 bytes: the codec frames straddle the media frames and the queue's blocks.
-    DeliveryServer server({"--track", track.file, "--codec-config", "--frame-bytes", "1000"});
+    DeliveryServer server({"--track", file, "--codec-config", "--frame-bytes", "1000"});
     ASSERT_NE(server.delivery, 0);
-    RunResult run = Play({"--set", "Protocol=0", "qvv://127.0.0.1:" + server.Delivery() + "/1/song"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(Contains(run.lines, "finished"));
-    const std::vector<uint8_t> streamed = Output();
-    EXPECT_EQ(streamed.size(), track.local.size());
-    EXPECT_TRUE(streamed == track.local);
+    for (const bool keepRate : {true, false}) {
+      SCOPED_TRACE(name + (keepRate ? ", rate kept" : ", rate limited"));
+      const fs::path local = TempDir() / (name + (keepRate ? "_native.wav" : "_limited.wav"));
+      std::vector<std::string> convert = {file, local.string()};
+      if (keepRate) convert.insert(convert.begin(), "--native");
+      ASSERT_EQ(RunProgram(Mediaconv(), convert).status, 0);
+      const uint32_t rate = keepRate ? codec.rate : 44100;
+      ASSERT_EQ(WavSampleRate(local), rate);
+      const std::vector<uint8_t> expected = WavData(local);
+      ASSERT_FALSE(expected.empty());
+      RunResult run = Play({"--set", "Protocol=0", "--set", std::string("Performance Tradeoff=") + (keepRate ? "0" : "1"),
+                            "qvv://127.0.0.1:" + server.Delivery() + "/1/song"});
+      EXPECT_EQ(run.status, 0);
+      EXPECT_TRUE(Contains(run.lines, "finished"));
+      EXPECT_EQ(WavSampleRate(m_out), rate);
+      std::vector<uint8_t> streamed = Output();
+      // Without --native the converter writes CD audio, whose two channels the stream of a mono
+      // song has as one.
+      if (!keepRate && streamed.size() * 2 == expected.size()) streamed = TwoChannels(streamed);
+      EXPECT_EQ(streamed.size(), expected.size());
+      EXPECT_TRUE(streamed == expected);
+    }
   }
 }
 

@@ -70,10 +70,12 @@ class NetplayRtp : public ::testing::Test {
   static inline int s_runs = 0;
 };
 
-// Songs at 44100 Hz: the player plays every stream at that rate, as the local decode then does.
+// Songs at 32, 44.1 and 48 kHz: with "Performance Tradeoff" 0 the player plays every stream at
+// the rate the server announces, the song file's own, as the local decode does.
 struct StreamCase {
   const char* name;
   const char* song;
+  uint32_t rate;
   size_t firstPacketFrames;  // sample frames of one codec frame (one packet)
   size_t channels;
   // 0: equal sample for sample. AC-3 fills bands without bits with dither from a generator that
@@ -83,16 +85,21 @@ struct StreamCase {
 };
 
 TEST_F(NetplayRtp, PlaysTheLocalDecodeFromTheSecondPacketOn) {
-  for (const StreamCase& c : {StreamCase{"mp3", "mp3file/cbr_m1_44k_128.mp3", 1152, 2, 0},
-                              StreamCase{"ac3", "ac3/stereo_44k_192k.ac3", 1536, 2, 40}}) {
+  for (const StreamCase& c : {StreamCase{"mp3", "mp3file/cbr_m1_44k_128.mp3", 44100, 1152, 2, 0},
+                              StreamCase{"mp3_32", "mp3/m1_32k_mono_square_crc.mp3", 32000, 1152, 1, 0},
+                              StreamCase{"mp3_48", "mp3/m1_48k_stereo_noise.mp3", 48000, 1152, 2, 0},
+                              StreamCase{"ac3", "ac3/stereo_44k_192k.ac3", 44100, 1536, 2, 40},
+                              StreamCase{"ac3_32", "ac3/stereo_32k_96k.ac3", 32000, 1536, 2, 40},
+                              StreamCase{"ac3_48", "ac3/stereo_48k_448k.ac3", 48000, 1536, 2, 40}}) {
     SCOPED_TRACE(c.name);
     const Track track = MakeTrack(c.name, c.song);
     ASSERT_FALSE(track.local.empty());
     DeliveryServer server({"--track", track.file.string(), "--rtp-frames", "1", "--rtp-delay", "300"});
     ASSERT_NE(server.delivery, 0);
-    RunResult run = Play(server, {});
+    RunResult run = Play(server, {"--set", "Performance Tradeoff=0"});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(Contains(run.lines, "finished"));
+    EXPECT_EQ(WavSampleRate(m_out), c.rate);
 
     const std::vector<int16_t> streamed = WavSamples(m_out);
     const size_t skipped = c.firstPacketFrames * c.channels;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/device_volume_sandbox.h"
 #include "tests/support/process_threads.h"
 
 #include <unistd.h>
@@ -58,6 +59,7 @@ class WaveOutTest : public ::testing::Test {
  protected:
   void UseDevice(const std::string& device) { setenv("TAVORO_AUDIO", device.c_str(), 1); }
   void TearDown() override { setenv("TAVORO_AUDIO", "null", 1); }
+  testsupport::DeviceVolumeSandbox m_volume;
 };
 
 // Plays buffers through the named device and returns them in order.

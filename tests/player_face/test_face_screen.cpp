@@ -17,6 +17,7 @@
 #include "framework/gdi_objects.h"
 #include "framework/sys_colors.h"
 #include "platform/registry.h"
+#include "framework_screen/virtual_display.h"
 #include "support/child_process.h"
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
@@ -178,17 +179,9 @@ Expected DrawExpectedFace(const FaceSpec& face, bool expanded, Transport transpo
   return e;
 }
 
-class Display {
+class Display : public screentest::VirtualDisplay {
  public:
-  Display() : m_server("Xvfb", {"-displayfd", "1", "-screen", "0", "800x700x24", "-nolisten", "tcp"}) {
-    std::string number;
-    if (m_server.Started() && m_server.ReadLine(number, 20000)) m_name = ":" + number;
-  }
-  const std::string& Name() const { return m_name; }
-
- private:
-  testsupport::ChildProcess m_server;
-  std::string m_name;
+  Display() : VirtualDisplay("800x700") {}
 };
 
 // The player on the display, in a sandbox whose faceplate folder holds the faceplate.

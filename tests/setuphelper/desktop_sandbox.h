@@ -1,6 +1,8 @@
 #pragma once
 // Test helper: the registry store, the desktop's data and config folders and the runtime
-// folder, all in one temporary folder for the lifetime of the object.
+// folder, all in one temporary folder for the lifetime of the object. The system's data folders
+// begin with one of the sandbox too, where a test puts what other programs would have installed;
+// the machine's own follow it for the MIME database.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,21 +23,25 @@ class DesktopSandbox {
     setenv("XDG_DATA_HOME", Data().c_str(), 1);
     setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", Runtime().c_str(), 1);
+    setenv("XDG_DATA_DIRS", DataDirs().c_str(), 1);
   }
   ~DesktopSandbox() {
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_DATA_DIRS");
   }
   const std::string& Root() const { return m_folder.Path(); }
   std::string Data() const { return Root() + "data"; }
   std::string Config() const { return Root() + "config"; }
   std::string Runtime() const { return Root() + "run"; }
+  std::string SystemData() const { return Root() + "system"; }
+  std::string DataDirs() const { return SystemData() + ":/usr/local/share:/usr/share"; }
   const testsupport::RegistrySandbox& Registry() const { return m_registry; }
   // The environment a child process needs to see the same folders.
   std::vector<std::string> Environment() const {
     return {"XDG_DATA_HOME=" + Data(), "XDG_CONFIG_HOME=" + Config(), "XDG_RUNTIME_DIR=" + Runtime(),
-            "TAVORO_REGISTRY_DIR=" + m_registry.Folder()};
+            "XDG_DATA_DIRS=" + DataDirs(), "TAVORO_REGISTRY_DIR=" + m_registry.Folder()};
   }
 
  private:

@@ -162,19 +162,25 @@ TEST(FileTypes, NothingRegisteredIsNotOurs) {
   EXPECT_FALSE(IsMp3TypeOurs());
 }
 
-TEST(FileTypes, DesktopExecQuotesThePathByTheEntryRules) {
+TEST(FileTypes, DesktopExecQuotesThePathOnlyWhereTheEntryRulesAskForIt) {
   struct ExecCase {
     const char* path;
     const char* exec;
   };
   const ExecCase cases[] = {
-      {"/opt/TavoroPlayer", R"("/opt/TavoroPlayer" %f)"},
+      {"/opt/TavoroPlayer", "/opt/TavoroPlayer %f"},
+      {"/usr/lib/tavoro-1.0/Tavoro_Player+x=y", "/usr/lib/tavoro-1.0/Tavoro_Player+x=y %f"},
+      {"/opt/100%/TavoroPlayer", "/opt/100%%/TavoroPlayer %f"},
+      {"/a b/TavoroPlayer", R"("/a b/TavoroPlayer" %f)"},
       {"/a b/\"q\"/TavoroPlayer", R"("/a b/\\"q\\"/TavoroPlayer" %f)"},
       {"/a$`/100%/x\\y", R"("/a\\$\\`/100%%/x\\\\y" %f)"},
+      {"/opt/it's/TavoroPlayer", R"("/opt/it's/TavoroPlayer" %f)"},
+      {"/opt/a;b/TavoroPlayer", R"("/opt/a;b/TavoroPlayer" %f)"},
   };
   for (const ExecCase& c : cases) {
+    SCOPED_TRACE(c.path);
     std::string exec;
-    ASSERT_TRUE(DesktopExecValue(c.path, exec)) << c.path;
+    ASSERT_TRUE(DesktopExecValue(c.path, exec));
     EXPECT_EQ(exec, c.exec);
   }
   std::string exec;

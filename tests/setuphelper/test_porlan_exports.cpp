@@ -50,11 +50,11 @@ std::string ContentType(const std::string& path, const DesktopSandbox& sandbox) 
   return info.output.substr(start, info.output.find('\n', start) - start);
 }
 
-// A stand-in player program in a folder whose name holds a blank and a quote: it writes its
-// own path and its arguments, one a line, into the fifo beside it.
+// A stand-in player program, by default in a folder whose name holds a blank and a quote: it
+// writes its own path and its arguments, one a line, into the fifo beside it.
 struct FakePlayer {
-  explicit FakePlayer(const DesktopSandbox& sandbox)
-      : folder(sandbox.Root() + "my \"player dir/"), path(folder + "TavoroPlayer"), fifo(sandbox.Root() + "launched") {
+  explicit FakePlayer(const DesktopSandbox& sandbox, const std::string& folderName = "my \"player dir")
+      : folder(sandbox.Root() + folderName + "/"), path(folder + "TavoroPlayer"), fifo(sandbox.Root() + "launched") {
     std::filesystem::create_directories(folder);
     WriteFileText(path, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + fifo + "'\n");
     chmod(path.c_str(), 0755);
@@ -150,6 +150,30 @@ TEST(PorlanExports, SetMp3TypeMakesThePlayerTheDefaultButLeavesMp3FilesTyped) {
   EXPECT_EQ(RunTool("porlan-call", {"SetQVTypes", player.path}, sandbox).output, "1\n");
   EXPECT_NE(ReadFileText(sandbox.Data() + "/applications/tavoro-player.desktop").find("audio/mpeg;"), std::string::npos);
   EXPECT_EQ(RunTool("xdg-mime", {"query", "default", "audio/mpeg"}, sandbox).output, "tavoro-player.desktop\n");
+}
+
+// Another player installed for the system claims MP3 files, as a distribution's package does:
+// its entry, the desktop database's cache and the system's default name it. Setting the type
+// makes ours the default for the desktop's tools all the same.
+TEST(PorlanExports, SetMp3TypeWinsOverAnotherPlayerOfTheSystem) {
+  DesktopSandbox sandbox;
+  FakePlayer player(sandbox, "opt/tavoro");
+  const std::string rival = sandbox.Root() + "rival";
+  WriteFileText(rival, "#!/bin/sh\nexit 0\n");
+  chmod(rival.c_str(), 0755);
+  const std::string applications = sandbox.SystemData() + "/applications/";
+  WriteFileText(applications + "rival-player.desktop",
+                "[Desktop Entry]\nType=Application\nName=Rival\nExec=" + rival + " %U\nMimeType=audio/mpeg;audio/x-mp3;\n");
+  WriteFileText(applications + "mimeinfo.cache", "[MIME Cache]\naudio/mpeg=rival-player.desktop;\n");
+  WriteFileText(applications + "mimeapps.list", "[Default Applications]\naudio/mpeg=rival-player.desktop;\n");
+  ASSERT_EQ(RunTool("xdg-mime", {"query", "default", "audio/mpeg"}, sandbox).output, "rival-player.desktop\n");
+
+  EXPECT_EQ(RunTool("porlan-call", {"SetMp3Type", player.path}, sandbox).output, "1\n");
+  EXPECT_EQ(RunTool("xdg-mime", {"query", "default", "audio/mpeg"}, sandbox).output, "tavoro-player.desktop\n");
+  const std::string gio = RunTool("gio", {"mime", "audio/mpeg"}, sandbox).output;
+  EXPECT_NE(gio.find("audio/mpeg”: tavoro-player.desktop"), std::string::npos) << gio;
+  EXPECT_NE(ReadFileText(sandbox.Data() + "/applications/tavoro-player.desktop").find("Exec=" + player.path + " %f\n"),
+            std::string::npos);
 }
 
 TEST(PorlanExports, AFileThatCannotBeWrittenMakesTheCallFalse) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/media_format.h"
 #include "foundation/app_profile.h"
 #include "foundation/player_settings.h"
 #include "net/server_wait.h"
@@ -95,10 +96,14 @@ int main(int argc, char** argv) {
     if (!WriteSetting(profile, assignment)) return Usage();
   CPlayerSettings playerSettings(profile, std::filesystem::absolute(argv[0]).parent_path().string());
   playerSettings.Load();
+  // Streams take the sample rate that "Performance Tradeoff" gives them, as in the player.
+  engine::CMediaFormat::UseSettings(&playerSettings);
 
   NetplayDriver driver(options, &playerSettings);
   driver.Begin();
   const int status = platform::RunMessageLoop();
   (void)status;
-  return driver.ExitStatus();
+  const int exitStatus = driver.ExitStatus();
+  engine::CMediaFormat::UseSettings(nullptr);
+  return exitStatus;
 }
