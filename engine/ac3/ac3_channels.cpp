@@ -8,11 +8,6 @@
 
 namespace ac3 {
 
-float ac3_next_dither(Ac3State& s) {
-  s.ditherX = static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(s.ditherX) * 47989));
-  return s.ditherScale * static_cast<float>(s.ditherX) / 32768.0f;
-}
-
 namespace {
 
 bool NothingCoded(const Ac3State& s) {
@@ -153,25 +148,42 @@ void ac3_rematrix(Ac3State& s) {
   }
 }
 
-void TransformAndMix(Ac3State& s, int index, int input) {
-  Ac3Channel& c = s.ch[index];
-  bool used = false;
-  for (int o = 0; o < s.outputChannels; ++o) used = used || s.matrix[input][o] != 0.0f;
-  if (!used) return;
-  std::memset(c.coeffs + c.endMant, 0, sizeof(float) * static_cast<size_t>(kMaxBins - c.endMant));
-  float* time = s.time;
-  if (c.blockSwitch) s.transform.ShortPair(c.coeffs, time);
-  else s.transform.Long(c.coeffs, time);
-  for (int o = 0; o < s.outputChannels; ++o) {
-    float gain = s.matrix[input][o];
-    if (gain == 0.0f) continue;
-    float* acc = s.acc[o];
-    if (!s.reached[o]) {
-      for (int n = 0; n < 512; ++n) acc[n] = gain * time[n];
-      s.reached[o] = true;
-    } else {
-      for (int n = 0; n < 512; ++n) acc[n] += gain * time[n];
+// Mixes each channel's coefficients into the outputs it feeds, long blocks and block pairs
+// apart, and transforms each output's mix once: the transforms are linear, so this is the mix of
+// the channels' time samples at a fraction of the transforms (two per block for 5.1 to stereo).
+void MixAndTransform(Ac3State& s) {
+  const Ac3Channel& cpl = s.ch[kCplChannel];
+  bool usedLong[2] = {}, usedShort[2] = {};
+  for (int i = 0; i < s.bsi.fullChannels; ++i) {
+    const Ac3Channel& c = s.ch[i];
+    const int end = s.cplInUse && c.inCoupling ? cpl.endMant : c.endMant;
+    for (int o = 0; o < s.outputChannels; ++o) {
+      const float gain = s.matrix[i][o];
+      if (gain == 0.0f) continue;
+      bool& used = c.blockSwitch ? usedShort[o] : usedLong[o];
+      float* __restrict mix = c.blockSwitch ? s.mixShort[o] : s.mixLong[o];
+      const float* __restrict coeffs = c.coeffs;
+      if (!used) {
+        for (int k = 0; k < end; ++k) mix[k] = gain * coeffs[k];
+        std::memset(mix + end, 0, sizeof(float) * static_cast<size_t>(kMaxBins - end));
+        used = true;
+      } else {
+        for (int k = 0; k < end; ++k) mix[k] += gain * coeffs[k];
+      }
     }
+  }
+  for (int o = 0; o < s.outputChannels; ++o) {
+    float* acc = s.acc[o];
+    if (usedLong[o]) s.transform.Long(s.mixLong[o], acc);
+    if (usedShort[o]) {
+      if (!usedLong[o]) {
+        s.transform.ShortPair(s.mixShort[o], acc);
+      } else {
+        s.transform.ShortPair(s.mixShort[o], s.time);
+        for (int n = 0; n < 512; ++n) acc[n] += s.time[n];
+      }
+    }
+    s.reached[o] = usedLong[o] || usedShort[o];
   }
 }
 
@@ -198,11 +210,7 @@ void ac3_decode_channels(Ac3State& s) {
       if (s.ch[i].inCoupling) Decouple(s, i);
   if (s.bsi.acmod == 2) ac3_rematrix(s);
   if (s.reader.Overrun()) ac3_report(s, "ac3_dec: block runs past the end of the frame", true);
-  for (int i = 0; i < nch; ++i) {
-    if (s.cplInUse && s.ch[i].inCoupling) s.ch[i].endMant = s.ch[kCplChannel].endMant;
-    TransformAndMix(s, i, i);
-    if (s.cplInUse && s.ch[i].inCoupling) s.ch[i].endMant = s.ch[kCplChannel].startMant;
-  }
+  MixAndTransform(s);
 }
 
 }  // namespace ac3
