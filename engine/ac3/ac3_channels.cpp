@@ -34,59 +34,34 @@ BitAllocationParams ParamsFor(const Ac3State& s, const Ac3Channel& c, bool nothi
   return p;
 }
 
-// Reads the mantissas of bins [start, end) as values in (-1, 1); zero-bap bins become 0 (or
-// dither when asked) and are flagged in zeroOut when given.
-void UnpackMantissas(Ac3State& s, const Ac3Channel& c, int start, int end, bool dither, float* out, bool* zeroOut) {
-  const DerivedTables& t = Derived();
-  engine::BitReader& r = s.reader;
-  for (int bin = start; bin < end; ++bin) {
-    int bap = c.bap[bin];
-    float v;
-    switch (bap) {
-      case 0:
-        v = dither ? ac3_next_dither(s) : 0.0f;
-        break;
-      case 1:
-        if (s.left3 == 0) {
-          const float* g = t.group3[r.Read(5)];
-          s.group3[0] = g[0], s.group3[1] = g[1], s.group3[2] = g[2];
-          s.left3 = 3;
-        }
-        v = s.group3[3 - s.left3--];
-        break;
-      case 2:
-        if (s.left5 == 0) {
-          const float* g = t.group5[r.Read(7)];
-          s.group5[0] = g[0], s.group5[1] = g[1], s.group5[2] = g[2];
-          s.left5 = 3;
-        }
-        v = s.group5[3 - s.left5--];
-        break;
-      case 3:
-        v = t.level7[r.Read(3)];
-        break;
-      case 4:
-        if (s.left11 == 0) {
-          const float* g = t.group11[r.Read(7)];
-          s.group11[0] = g[0], s.group11[1] = g[1];
-          s.left11 = 2;
-        }
-        v = s.group11[2 - s.left11--];
-        break;
-      case 5:
-        v = t.level15[r.Read(4)];
-        break;
-      default: {
-        unsigned bits = kAsymmetricBits[bap];
-        int32_t raw = static_cast<int32_t>(r.Read(bits) << (32 - bits));
-        v = static_cast<float>(raw) * (1.0f / 2147483648.0f);
-        break;
-      }
+// The mantissas' bits, taken from a 64-bit window of the reader that is refilled when it runs
+// short: one gather of the frame's bytes per 64 bits instead of one per value. The reader moves
+// past what was taken when this ends, so its end-of-frame check still holds.
+class MantissaBits {
+ public:
+  explicit MantissaBits(engine::BitReader& reader) : m_reader(reader), m_window(reader.Peek64()) {}
+  ~MantissaBits() { m_reader.Skip(m_used); }
+  MantissaBits(const MantissaBits&) = delete;
+  MantissaBits& operator=(const MantissaBits&) = delete;
+
+  // The next n bits (1 to 16) at the top of a 32-bit word, the rest zero.
+  uint32_t Top(unsigned n) {
+    if (m_used + n > 64) {
+      m_reader.Skip(m_used);
+      m_window = m_reader.Peek64();
+      m_used = 0;
     }
-    if (zeroOut) zeroOut[bin] = bap == 0;
-    out[bin] = v;
+    const uint32_t bits = static_cast<uint32_t>((m_window << m_used) >> 32) & ~(0xFFFFFFFFu >> n);
+    m_used += n;
+    return bits;
   }
-}
+  uint32_t Read(unsigned n) { return Top(n) >> (32 - n); }
+
+ private:
+  engine::BitReader& m_reader;
+  uint64_t m_window;
+  unsigned m_used = 0;
+};
 
 // 2^-e for every exponent value.
 struct ExponentScale {
@@ -97,22 +72,71 @@ struct ExponentScale {
 };
 const ExponentScale kExponentScale;
 
-void ScaleByExponents(const Ac3Channel& c, int start, int end, float* coeffs) {
-  for (int bin = start; bin < end; ++bin) coeffs[bin] *= kExponentScale.value[c.exps[bin]];
+// Reads the mantissas of bins [start, end) as values in (-1, 1), times 2^-exponent when Scaled;
+// zero-bap bins become 0 (or dither when asked) and are flagged in zeroOut when given.
+template <bool Scaled>
+void UnpackMantissas(Ac3State& s, const Ac3Channel& c, int start, int end, bool dither, float* out, bool* zeroOut) {
+  const DerivedTables& t = Derived();
+  MantissaBits bits(s.reader);
+  for (int bin = start; bin < end; ++bin) {
+    const int bap = c.bap[bin];
+    float v;
+    switch (bap) {
+      case 0:
+        v = dither ? ac3_next_dither(s) : 0.0f;
+        break;
+      case 1:
+        if (s.left3 == 0) {
+          const float* g = t.group3[bits.Read(5)];
+          s.group3[0] = g[0], s.group3[1] = g[1], s.group3[2] = g[2];
+          s.left3 = 3;
+        }
+        v = s.group3[3 - s.left3--];
+        break;
+      case 2:
+        if (s.left5 == 0) {
+          const float* g = t.group5[bits.Read(7)];
+          s.group5[0] = g[0], s.group5[1] = g[1], s.group5[2] = g[2];
+          s.left5 = 3;
+        }
+        v = s.group5[3 - s.left5--];
+        break;
+      case 3:
+        v = t.level7[bits.Read(3)];
+        break;
+      case 4:
+        if (s.left11 == 0) {
+          const float* g = t.group11[bits.Read(7)];
+          s.group11[0] = g[0], s.group11[1] = g[1];
+          s.left11 = 2;
+        }
+        v = s.group11[2 - s.left11--];
+        break;
+      case 5:
+        v = t.level15[bits.Read(4)];
+        break;
+      default:
+        // Two's complement in the top bits of a 32-bit word.
+        v = static_cast<float>(static_cast<int32_t>(bits.Top(kAsymmetricBits[bap]))) * (1.0f / 2147483648.0f);
+        break;
+    }
+    if (zeroOut) zeroOut[bin] = bap == 0;
+    if constexpr (Scaled) v *= kExponentScale.value[c.exps[bin]];
+    out[bin] = v;
+  }
 }
 
 void DecodeChannel(Ac3State& s, Ac3Channel& c, bool nothingCoded, bool dither) {
   if (c.newExponents) ac3_unpack_exponents(s, c, false);
   if (c.newExponents || s.allocationChanged) ac3_bit_allocation(s, c, ParamsFor(s, c, nothingCoded));
-  UnpackMantissas(s, c, 0, c.endMant, dither, c.coeffs, nullptr);
-  ScaleByExponents(c, 0, c.endMant, c.coeffs);
+  UnpackMantissas<true>(s, c, 0, c.endMant, dither, c.coeffs, nullptr);
 }
 
 void DecodeCouplingChannel(Ac3State& s, bool nothingCoded) {
   Ac3Channel& cpl = s.ch[kCplChannel];
   if (cpl.newExponents) ac3_unpack_exponents(s, cpl, true);
   if (cpl.newExponents || s.allocationChanged) ac3_bit_allocation(s, cpl, ParamsFor(s, cpl, nothingCoded));
-  UnpackMantissas(s, cpl, cpl.startMant, cpl.endMant, false, s.cplMant, s.cplZero);
+  UnpackMantissas<false>(s, cpl, cpl.startMant, cpl.endMant, false, s.cplMant, s.cplZero);
 }
 
 // A coupled channel's high band: the coupling channel times the channel's coordinates.
