@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/ac3/ac3_bit_allocation.h"
+#include "engine/ac3/ac3_bit_window.h"
 #include "engine/ac3/ac3_state.h"
 
 namespace ac3 {
@@ -34,35 +35,6 @@ BitAllocationParams ParamsFor(const Ac3State& s, const Ac3Channel& c, bool nothi
   return p;
 }
 
-// The mantissas' bits, taken from a 64-bit window of the reader that is refilled when it runs
-// short: one gather of the frame's bytes per 64 bits instead of one per value. The reader moves
-// past what was taken when this ends, so its end-of-frame check still holds.
-class MantissaBits {
- public:
-  explicit MantissaBits(engine::BitReader& reader) : m_reader(reader), m_window(reader.Peek64()) {}
-  ~MantissaBits() { m_reader.Skip(m_used); }
-  MantissaBits(const MantissaBits&) = delete;
-  MantissaBits& operator=(const MantissaBits&) = delete;
-
-  // The next n bits (1 to 16) at the top of a 32-bit word, the rest zero.
-  uint32_t Top(unsigned n) {
-    if (m_used + n > 64) {
-      m_reader.Skip(m_used);
-      m_window = m_reader.Peek64();
-      m_used = 0;
-    }
-    const uint32_t bits = static_cast<uint32_t>((m_window << m_used) >> 32) & ~(0xFFFFFFFFu >> n);
-    m_used += n;
-    return bits;
-  }
-  uint32_t Read(unsigned n) { return Top(n) >> (32 - n); }
-
- private:
-  engine::BitReader& m_reader;
-  uint64_t m_window;
-  unsigned m_used = 0;
-};
-
 // 2^-e for every exponent value.
 struct ExponentScale {
   float value[25];
@@ -77,7 +49,7 @@ const ExponentScale kExponentScale;
 template <bool Scaled>
 void UnpackMantissas(Ac3State& s, const Ac3Channel& c, int start, int end, bool dither, float* out, bool* zeroOut) {
   const DerivedTables& t = Derived();
-  MantissaBits bits(s.reader);
+  Ac3BitWindow bits(s.reader);
   for (int bin = start; bin < end; ++bin) {
     const int bap = c.bap[bin];
     float v;
