@@ -5,10 +5,11 @@
 // (user + system) of the whole processes; it also prints each side's peak resident size and the
 // load of the machine before and after, since other work on the machine skews the figures.
 //
-//   decode_chain [--rounds N] [CASE...]      CASE: mp3 aac ac3 cd-ac3-48k cd-mp3-22k (all by default)
+//   decode_chain [--rounds N] [CASE...]
+//   CASE: mp3 mp3-320 aac ac3 ac3-51 cd-ac3-48k cd-mp3-22k (all by default)
 //
-// Goals: --native MP3 <= 0.7 x mpg123, AAC and AC-3 <= 0.7 x ffmpeg; the CD-image chain <= 1.0 x
-// ffmpeg resampling to 44100 Hz stereo. The exit status is 1 when a command fails, else 0.
+// Goals: --native MP3 <= 0.5 x mpg123, AAC and AC-3 <= 0.6 x ffmpeg (a 5.1 AC-3 stream mixed down
+// to stereo by both sides); the CD-image chain <= 1.0 x ffmpeg resampling to 44100 Hz stereo. The exit status is 1 when a command fails, else 0.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,12 +79,15 @@ struct Case {
   std::string input;        // file name in the work folder
   bool native = true;       // mediaconv --native, else the CD image
   std::string peer;         // "mpg123" or "ffmpeg"
+  bool downmix = false;     // the peer mixes the stream down to stereo as ours does
   double goal = 0;          // highest ratio ours / peer that meets the goal
 };
 
 std::vector<std::string> PeerCommand(const Case& c, const std::string& input, const std::string& output) {
   if (c.peer == "mpg123") return {"mpg123", "-q", "-w", output, input};
-  std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", input};
+  std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
+  if (c.downmix) argv.insert(argv.end(), {"-downmix", "stereo"});
+  argv.insert(argv.end(), {"-i", input});
   if (!c.native) argv.insert(argv.end(), {"-ar", "44100", "-ac", "2"});
   argv.insert(argv.end(), {"-f", "wav", output});
   return argv;
@@ -98,13 +102,19 @@ bool MakeInputs(const fs::path& dir) {
                  ".wav synth 240 sine 200-4000 pinknoise tremolo 3 40 vol 0.5");
   };
   const std::string ff = "ffmpeg -nostdin -v error -y -i ";
-  return signal(44100) && signal(48000) && signal(22050) &&
+  // 5.1 at 48 kHz: a different sweep or noise in each channel (FL FR FC LFE BL BR).
+  const bool surround = Shell("sox -R -n -r 48000 -c 6 -b 16 " + d +
+                              "in51.wav synth 240 sine 200-4000 pinknoise sine 300-3000 brownnoise sine 60-120 "
+                              "pinknoise tremolo 3 40 vol 0.5");
+  return surround && signal(44100) && signal(48000) && signal(22050) &&
          Shell("lame --quiet -b 128 " + d + "in44100.wav " + d + "s44.mp3") &&
+         Shell("lame --quiet -b 320 " + d + "in44100.wav " + d + "s44-320.mp3") &&
          Shell("lame --quiet -b 64 " + d + "in22050.wav " + d + "s22.mp3") &&
          // Noise substitution off: the player's AAC decoder refuses streams that use it.
          Shell(ff + d + "in44100.wav -c:a aac -aac_pns 0 -b:a 128k -f adts " + d + "s44.aac") &&
          Shell(ff + d + "in44100.wav -c:a ac3 -b:a 192k -f ac3 " + d + "s44.ac3") &&
-         Shell(ff + d + "in48000.wav -c:a ac3 -b:a 192k -f ac3 " + d + "s48.ac3");
+         Shell(ff + d + "in48000.wav -c:a ac3 -b:a 192k -f ac3 " + d + "s48.ac3") &&
+         Shell(ff + d + "in51.wav -c:a ac3 -b:a 448k -f ac3 " + d + "s48-51.ac3");
 }
 
 fs::path MediaconvPath() {
@@ -127,11 +137,13 @@ int main(int argc, char** argv) {
     }
   }
   const std::vector<Case> cases = {
-      {"mp3", "s44.mp3", true, "mpg123", 0.7},
-      {"aac", "s44.aac", true, "ffmpeg", 0.7},
-      {"ac3", "s44.ac3", true, "ffmpeg", 0.7},
-      {"cd-ac3-48k", "s48.ac3", false, "ffmpeg", 1.0},
-      {"cd-mp3-22k", "s22.mp3", false, "ffmpeg", 1.0},
+      {"mp3", "s44.mp3", true, "mpg123", false, 0.5},
+      {"mp3-320", "s44-320.mp3", true, "mpg123", false, 0.5},
+      {"aac", "s44.aac", true, "ffmpeg", false, 0.6},
+      {"ac3", "s44.ac3", true, "ffmpeg", false, 0.6},
+      {"ac3-51", "s48-51.ac3", true, "ffmpeg", true, 0.6},
+      {"cd-ac3-48k", "s48.ac3", false, "ffmpeg", false, 1.0},
+      {"cd-mp3-22k", "s22.mp3", false, "ffmpeg", false, 1.0},
   };
 
   const fs::path dir = fs::temp_directory_path() / ("tavoro_decode_chain_" + std::to_string(getpid()));

@@ -111,16 +111,64 @@ void CBlock::ReadTnsData(CBitStream& bits) {
   }
 }
 
+namespace {
+
 // Escape: N leading ones then a zero introduce an (N + 4)-bit word; the magnitude is
 // 2^(N + 4) plus that word. The standard caps magnitudes at 8191 (N <= 8).
-int32_t CBlock::ReadEscape(CBitStream& bits) {
+int32_t ReadEscape(CBitStream& bits) {
   int ones = 0;
   while (bits.GetBits(1) != 0) {
-    if (++ones > 8) throw EInvalidData("Escape Sequence Too Long");
+    if (++ones > 8) throw CChannelInfo::EInvalidData("Escape Sequence Too Long");
   }
   const int width = ones + 4;
   return (1 << width) + static_cast<int32_t>(bits.GetBits(width));
 }
+
+// The spectral values of lines [begin, end) of one window, dim at a time: code word and signs in
+// one look-up where the look-up holds them, else code word, signs and escapes one by one.
+template <int dim>
+void DecodeLines(CBitStream& bits, const HuffmanDecoder& decoder, const SpectrumCodebook& book, bool escapes,
+                 int32_t* q, int begin, int end) {
+  constexpr int kFastBits = SpectrumCodebook::kFastBits;
+  const uint32_t* fast = book.fast.data();
+  for (int k = begin; k < end; k += dim) {
+    int32_t* out = q + k;
+    if (bits.BufferedBits() >= kFastBits) {
+      const uint32_t entry = fast[bits.PeekBits(kFastBits)];
+      if (entry != 0) {
+        bits.SkipBits(static_cast<int>(entry & ((1u << SpectrumCodebook::kFastLengthBits) - 1)));
+        for (int i = 0; i < dim; ++i) {
+          // Sign-extended from the top of an int.
+          const int shift = 32 - SpectrumCodebook::kFastLengthBits - SpectrumCodebook::kFastValueBits * (i + 1);
+          out[i] = static_cast<int32_t>(entry << shift) >> (32 - SpectrumCodebook::kFastValueBits);
+        }
+        continue;
+      }
+    }
+    const int index = decoder.Decode(bits);
+    if (index < 0) throw CChannelInfo::EInvalidData("Invalid Spectrum Code");
+    const std::array<int8_t, 4>& v = book.values[static_cast<size_t>(index)];
+    for (int i = 0; i < dim; ++i) out[i] = v[static_cast<size_t>(i)];
+    if (book.isSigned) continue;
+    // Unsigned books: the sign bits of the non-zero values follow the code word (read
+    // together, first value's sign first), and only then come the escape sequences of
+    // codebook 11.
+    int nonzero = 0;
+    for (int i = 0; i < dim; ++i) nonzero += out[i] != 0;
+    if (nonzero != 0) {
+      const uint32_t signs = bits.GetBits(nonzero);
+      int next = nonzero;
+      for (int i = 0; i < dim; ++i)
+        if (out[i] != 0 && ((signs >> --next) & 1) != 0) out[i] = -out[i];
+    }
+    if (escapes) {
+      for (int i = 0; i < dim; ++i)
+        if (out[i] == 16 || out[i] == -16) out[i] = out[i] < 0 ? -ReadEscape(bits) : ReadEscape(bits);
+    }
+  }
+}
+
+}  // namespace
 
 void CBlock::ReadSpectralData(CBitStream& bits) {
   const CChannelInfo& info = *m_info;
@@ -135,32 +183,12 @@ void CBlock::ReadSpectralData(CBitStream& bits) {
       if (codebook == 0 || codebook == kIntensityOutOfPhase || codebook == kIntensityInPhase) continue;
       const HuffmanDecoder& decoder = tables.SpectrumDecoder(codebook);
       const SpectrumCodebook& book = tables.Codebook(codebook);
-      const int dim = book.dimension;
       for (int w = 0; w < groupLength; ++w) {
         int32_t* q = m_quantised + (windowBase + w) * info.WindowLength();
-        for (int k = swb[b]; k < swb[b + 1]; k += dim) {
-          const int index = decoder.Decode(bits);
-          if (index < 0) throw EInvalidData("Invalid Spectrum Code");
-          const std::array<int8_t, 4>& v = book.values[static_cast<size_t>(index)];
-          int32_t* out = q + k;
-          for (int i = 0; i < dim; ++i) out[i] = v[static_cast<size_t>(i)];
-          if (book.isSigned) continue;
-          // Unsigned books: the sign bits of the non-zero values follow the code word (read
-          // together, first value's sign first), and only then come the escape sequences of
-          // codebook 11.
-          int nonzero = 0;
-          for (int i = 0; i < dim; ++i) nonzero += out[i] != 0;
-          if (nonzero != 0) {
-            const uint32_t signs = bits.GetBits(nonzero);
-            int next = nonzero;
-            for (int i = 0; i < dim; ++i)
-              if (out[i] != 0 && ((signs >> --next) & 1) != 0) out[i] = -out[i];
-          }
-          if (codebook == 11) {
-            for (int i = 0; i < dim; ++i)
-              if (out[i] == 16 || out[i] == -16) out[i] = out[i] < 0 ? -ReadEscape(bits) : ReadEscape(bits);
-          }
-        }
+        if (book.dimension == 4)
+          DecodeLines<4>(bits, decoder, book, codebook == 11, q, swb[b], swb[b + 1]);
+        else
+          DecodeLines<2>(bits, decoder, book, codebook == 11, q, swb[b], swb[b + 1]);
       }
     }
     windowBase += groupLength;

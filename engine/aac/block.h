@@ -87,7 +87,6 @@ class CBlock {
   void ReadPulseData(CBitStream& bits);
   void ReadTnsData(CBitStream& bits);
   void ReadSpectralData(CBitStream& bits);
-  static int32_t ReadEscape(CBitStream& bits);
   void ApplyPulses();
   void Dequantise();
 

@@ -40,6 +40,38 @@ SpectrumCodebook MakeCodebook(int count, int dimension, int modulo, bool isSigne
   return book;
 }
 
+// The look-up of code word and signs together (see SpectrumCodebook::fast).
+void MakeFastLookup(SpectrumCodebook& book, const HuffmanCodeList& list, bool escapes) {
+  constexpr int kBits = SpectrumCodebook::kFastBits;
+  book.fast.assign(size_t{1} << kBits, 0);
+  for (int index = 0; index < list.count; ++index) {
+    const int length = list.lengths[index];
+    const std::array<int8_t, 4>& v = book.values[static_cast<size_t>(index)];
+    int signs = 0;
+    bool escape = false;
+    for (int i = 0; i < book.dimension; ++i) {
+      signs += !book.isSigned && v[static_cast<size_t>(i)] != 0;
+      escape = escape || (escapes && v[static_cast<size_t>(i)] == 16);
+    }
+    const int total = length + signs;
+    if (length < 1 || total > kBits || escape) continue;
+    const uint32_t first = list.codes[index] << (kBits - length);
+    for (uint32_t rest = 0; rest < (1u << (kBits - length)); ++rest) {
+      // The sign bits follow the code word, the first nonzero value's first.
+      const uint32_t signBits = rest >> (kBits - total);
+      int next = signs;
+      uint32_t entry = static_cast<uint32_t>(total);
+      for (int i = 0; i < book.dimension; ++i) {
+        int value = v[static_cast<size_t>(i)];
+        if (!book.isSigned && value != 0 && ((signBits >> --next) & 1) != 0) value = -value;
+        const int shift = SpectrumCodebook::kFastLengthBits + SpectrumCodebook::kFastValueBits * i;
+        entry |= (static_cast<uint32_t>(value) & ((1u << SpectrumCodebook::kFastValueBits) - 1)) << shift;
+      }
+      book.fast[first | rest] = entry;
+    }
+  }
+}
+
 }  // namespace
 
 void MakeSineWindow(float* out, int n) {
@@ -77,6 +109,7 @@ DecoderTables::DecoderTables() : m_scaleFactor(kScaleFactorCodebook) {
     m_spectrumDecoders.emplace_back(list);
     const bool isSigned = book == 1 || book == 2 || book == 5 || book == 6;
     m_codebooks[book - 1] = MakeCodebook(list.count, book <= 4 ? 4 : 2, kModulo[book - 1], isSigned);
+    MakeFastLookup(m_codebooks[book - 1], list, book == 11);
   }
   m_pow43.resize(kMaxQuantised + 1);
   for (int q = 0; q <= kMaxQuantised; ++q)

@@ -12,9 +12,17 @@
 namespace engine::aac {
 
 struct SpectrumCodebook {
+  // Most code words and the sign bits behind them span few bits: one entry per value of the next
+  // kFastBits bits holds the bits taken (from bit 0) and the signed values (five bits each,
+  // two's complement, from bit 5), or 0 where that needs more bits or an escape follows.
+  static constexpr int kFastBits = 10;
+  static constexpr int kFastLengthBits = 5;
+  static constexpr int kFastValueBits = 5;
+
   int dimension = 0;     // values per code word: 4 for codebooks 1-4, 2 for 5-11
   bool isSigned = false;  // signed books carry their signs in the code word
   std::vector<std::array<int8_t, 4>> values;  // by code word index
+  std::vector<uint32_t> fast;                 // kFastBits look-up
 };
 
 class DecoderTables {

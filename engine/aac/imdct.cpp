@@ -5,7 +5,7 @@
 
 namespace engine::aac {
 
-Imdct::Imdct(int n) : m_n(n) {
+Imdct::Imdct(int n) : m_n(n), m_fft(n / 4) {
   const int half = n / 2;
   const int quarter = n / 4;
   m_rotationRe.resize(static_cast<size_t>(quarter));
@@ -14,54 +14,6 @@ Imdct::Imdct(int n) : m_n(n) {
     const double angle = -std::numbers::pi * (j + 0.125) / half;
     m_rotationRe[static_cast<size_t>(j)] = static_cast<float>(std::cos(angle));
     m_rotationIm[static_cast<size_t>(j)] = static_cast<float>(std::sin(angle));
-  }
-  m_twiddleRe.resize(static_cast<size_t>(quarter));
-  m_twiddleIm.resize(static_cast<size_t>(quarter));
-  for (int span = 1; span < quarter; span *= 2) {
-    for (int j = 0; j < span; ++j) {
-      const double angle = -std::numbers::pi * j / span;
-      m_twiddleRe[static_cast<size_t>(span + j)] = static_cast<float>(std::cos(angle));
-      m_twiddleIm[static_cast<size_t>(span + j)] = static_cast<float>(std::sin(angle));
-    }
-  }
-  int bits = 0;
-  while ((1 << bits) < quarter) ++bits;
-  m_bitReverse.resize(static_cast<size_t>(quarter));
-  for (int i = 0; i < quarter; ++i) {
-    int r = 0;
-    for (int b = 0; b < bits; ++b)
-      if (i & (1 << b)) r |= 1 << (bits - 1 - b);
-    m_bitReverse[static_cast<size_t>(i)] = r;
-  }
-}
-
-// Radix-2 decimation in time over input already in bit-reversed order.
-void Imdct::Fft(float* __restrict re, float* __restrict im) const {
-  const int size = m_n / 4;
-  for (int i = 0; i < size; i += 2) {
-    const float ar = re[i], ai = im[i], br = re[i + 1], bi = im[i + 1];
-    re[i] = ar + br;
-    im[i] = ai + bi;
-    re[i + 1] = ar - br;
-    im[i + 1] = ai - bi;
-  }
-  for (int span = 2; span < size; span *= 2) {
-    const float* __restrict wr = m_twiddleRe.data() + span;
-    const float* __restrict wi = m_twiddleIm.data() + span;
-    for (int start = 0; start < size; start += 2 * span) {
-      float* __restrict lr = re + start;
-      float* __restrict li = im + start;
-      float* __restrict hr = lr + span;
-      float* __restrict hi = li + span;
-      for (int j = 0; j < span; ++j) {
-        const float tr = hr[j] * wr[j] - hi[j] * wi[j];
-        const float ti = hr[j] * wi[j] + hi[j] * wr[j];
-        hr[j] = lr[j] - tr;
-        hi[j] = li[j] - ti;
-        lr[j] += tr;
-        li[j] += ti;
-      }
-    }
   }
 }
 
@@ -72,16 +24,17 @@ void Imdct::Transform(const float* spectrum, float* out, float* work) const {
   float* im = work + quarter;
   const float* rr = m_rotationRe.data();
   const float* ri = m_rotationIm.data();
+  const int* reverse = m_fft.BitReverse();
   // DCT-IV of the N/2 values: pair even and mirrored odd lines, rotate, and store in
   // bit-reversed order for the FFT.
   for (int j = 0; j < quarter; ++j) {
     const float a = spectrum[2 * j];
     const float b = spectrum[half - 1 - 2 * j];
-    const int r = m_bitReverse[static_cast<size_t>(j)];
+    const int r = reverse[j];
     re[r] = a * rr[j] - b * ri[j];
     im[r] = a * ri[j] + b * rr[j];
   }
-  Fft(re, im);
+  m_fft.Run(re, im);
   const float scale = 2.0f / static_cast<float>(m_n);
   // y[2k] = Re(u[k]), y[N/2 - 1 - 2k] = -Im(u[k]), u = rotated FFT output.
   float* y = out + half;  // the DCT-IV output goes to the second half first

@@ -1,10 +1,10 @@
 #pragma once
 // Inverse modified discrete cosine transform of AAC, x[n] = 2/N sum X[k] cos(2pi/N (n + n0)
 // (k + 1/2)) with n0 = (N/2 + 1)/2, for N = 2048 and N = 256. The N/2-point DCT-IV at its heart
-// runs as an N/4-point complex FFT between a pre- and a post-rotation. The FFT works on split
-// real and imaginary arrays with one contiguous twiddle row per stage, so that its inner loop
-// vectorises.
+// runs as an N/4-point complex FFT between a pre- and a post-rotation.
 #include <vector>
+
+#include "engine/split_fft.h"
 
 namespace engine::aac {
 
@@ -17,12 +17,9 @@ class Imdct {
   int Size() const { return m_n; }
 
  private:
-  void Fft(float* re, float* im) const;
-
   int m_n;
   std::vector<float> m_rotationRe, m_rotationIm;  // exp(-i pi (j + 1/8) / (N/2))
-  std::vector<float> m_twiddleRe, m_twiddleIm;    // row `span` at [span, 2 span): exp(-i pi j / span)
-  std::vector<int> m_bitReverse;
+  SplitFft m_fft;
 };
 
 }  // namespace engine::aac

@@ -2,25 +2,45 @@
 #include <algorithm>
 
 #include "engine/ac3/ac3_bit_allocation.h"
+#include "engine/ac3/ac3_bit_window.h"
 #include "engine/ac3/ac3_state.h"
 
 namespace ac3 {
 
+namespace {
+
+// The three exponent differences (-2 to +2, up to +3 for the codes above 124 that no encoder
+// writes) of every 7-bit group code.
+struct ExponentDeltas {
+  int8_t delta[128][3];
+  constexpr ExponentDeltas() : delta() {
+    for (int code = 0; code < 128; ++code) {
+      delta[code][0] = static_cast<int8_t>(code / 25 - 2);
+      delta[code][1] = static_cast<int8_t>(code % 25 / 5 - 2);
+      delta[code][2] = static_cast<int8_t>(code % 5 - 2);
+    }
+  }
+};
+constexpr ExponentDeltas kExponentDeltas;
+
+}  // namespace
+
 void ac3_unpack_exponents(Ac3State& s, Ac3Channel& c, bool coupling) {
-  size_t resume = s.reader.Position();
+  const size_t resume = s.reader.Position();
   s.reader.SetPosition(c.expPosition);
   int prev = c.absExp;
   int bin = coupling ? c.startMant : 0;
   if (!coupling) c.exps[bin++] = static_cast<uint8_t>(std::min(prev, 24));
-  for (int g = 0; g < c.groups; ++g) {
-    int code = static_cast<int>(s.reader.Read(7));
-    int deltas[3] = {code / 25 - 2, code % 25 / 5 - 2, code % 5 - 2};
-    for (int d : deltas) {
-      prev += d;
-      // A damaged stream may walk out of the valid range; keep every exponent usable.
-      if (prev < 0) prev = 0;
-      if (prev > 24) prev = 24;
-      for (int r = 0; r < c.groupSize && bin < kMaxBins; ++r) c.exps[bin++] = static_cast<uint8_t>(prev);
+  {
+    Ac3BitWindow bits(s.reader);
+    const int size = c.groupSize;
+    for (int g = 0; g < c.groups; ++g) {
+      const int8_t* deltas = kExponentDeltas.delta[bits.Read(7)];
+      for (int i = 0; i < 3; ++i) {
+        // A damaged stream may walk out of the valid range; keep every exponent usable.
+        prev = std::clamp(prev + deltas[i], 0, 24);
+        for (int r = 0; r < size && bin < kMaxBins; ++r) c.exps[bin++] = static_cast<uint8_t>(prev);
+      }
     }
   }
   s.reader.SetPosition(resume);

@@ -4,14 +4,10 @@
 #include <cstring>
 
 #include "engine/ac3/ac3_bit_allocation.h"
+#include "engine/ac3/ac3_bit_window.h"
 #include "engine/ac3/ac3_state.h"
 
 namespace ac3 {
-
-float ac3_next_dither(Ac3State& s) {
-  s.ditherX = static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(s.ditherX) * 47989));
-  return s.ditherScale * static_cast<float>(s.ditherX) / 32768.0f;
-}
 
 namespace {
 
@@ -39,60 +35,6 @@ BitAllocationParams ParamsFor(const Ac3State& s, const Ac3Channel& c, bool nothi
   return p;
 }
 
-// Reads the mantissas of bins [start, end) as values in (-1, 1); zero-bap bins become 0 (or
-// dither when asked) and are flagged in zeroOut when given.
-void UnpackMantissas(Ac3State& s, const Ac3Channel& c, int start, int end, bool dither, float* out, bool* zeroOut) {
-  const DerivedTables& t = Derived();
-  engine::BitReader& r = s.reader;
-  for (int bin = start; bin < end; ++bin) {
-    int bap = c.bap[bin];
-    float v;
-    switch (bap) {
-      case 0:
-        v = dither ? ac3_next_dither(s) : 0.0f;
-        break;
-      case 1:
-        if (s.left3 == 0) {
-          const float* g = t.group3[r.Read(5)];
-          s.group3[0] = g[0], s.group3[1] = g[1], s.group3[2] = g[2];
-          s.left3 = 3;
-        }
-        v = s.group3[3 - s.left3--];
-        break;
-      case 2:
-        if (s.left5 == 0) {
-          const float* g = t.group5[r.Read(7)];
-          s.group5[0] = g[0], s.group5[1] = g[1], s.group5[2] = g[2];
-          s.left5 = 3;
-        }
-        v = s.group5[3 - s.left5--];
-        break;
-      case 3:
-        v = t.level7[r.Read(3)];
-        break;
-      case 4:
-        if (s.left11 == 0) {
-          const float* g = t.group11[r.Read(7)];
-          s.group11[0] = g[0], s.group11[1] = g[1];
-          s.left11 = 2;
-        }
-        v = s.group11[2 - s.left11--];
-        break;
-      case 5:
-        v = t.level15[r.Read(4)];
-        break;
-      default: {
-        unsigned bits = kAsymmetricBits[bap];
-        int32_t raw = static_cast<int32_t>(r.Read(bits) << (32 - bits));
-        v = static_cast<float>(raw) * (1.0f / 2147483648.0f);
-        break;
-      }
-    }
-    if (zeroOut) zeroOut[bin] = bap == 0;
-    out[bin] = v;
-  }
-}
-
 // 2^-e for every exponent value.
 struct ExponentScale {
   float value[25];
@@ -102,22 +44,71 @@ struct ExponentScale {
 };
 const ExponentScale kExponentScale;
 
-void ScaleByExponents(const Ac3Channel& c, int start, int end, float* coeffs) {
-  for (int bin = start; bin < end; ++bin) coeffs[bin] *= kExponentScale.value[c.exps[bin]];
+// Reads the mantissas of bins [start, end) as values in (-1, 1), times 2^-exponent when Scaled;
+// zero-bap bins become 0 (or dither when asked) and are flagged in zeroOut when given.
+template <bool Scaled>
+void UnpackMantissas(Ac3State& s, const Ac3Channel& c, int start, int end, bool dither, float* out, bool* zeroOut) {
+  const DerivedTables& t = Derived();
+  Ac3BitWindow bits(s.reader);
+  for (int bin = start; bin < end; ++bin) {
+    const int bap = c.bap[bin];
+    float v;
+    switch (bap) {
+      case 0:
+        v = dither ? ac3_next_dither(s) : 0.0f;
+        break;
+      case 1:
+        if (s.left3 == 0) {
+          const float* g = t.group3[bits.Read(5)];
+          s.group3[0] = g[0], s.group3[1] = g[1], s.group3[2] = g[2];
+          s.left3 = 3;
+        }
+        v = s.group3[3 - s.left3--];
+        break;
+      case 2:
+        if (s.left5 == 0) {
+          const float* g = t.group5[bits.Read(7)];
+          s.group5[0] = g[0], s.group5[1] = g[1], s.group5[2] = g[2];
+          s.left5 = 3;
+        }
+        v = s.group5[3 - s.left5--];
+        break;
+      case 3:
+        v = t.level7[bits.Read(3)];
+        break;
+      case 4:
+        if (s.left11 == 0) {
+          const float* g = t.group11[bits.Read(7)];
+          s.group11[0] = g[0], s.group11[1] = g[1];
+          s.left11 = 2;
+        }
+        v = s.group11[2 - s.left11--];
+        break;
+      case 5:
+        v = t.level15[bits.Read(4)];
+        break;
+      default:
+        // Two's complement in the top bits of a 32-bit word.
+        v = static_cast<float>(static_cast<int32_t>(bits.Top(kAsymmetricBits[bap]))) * (1.0f / 2147483648.0f);
+        break;
+    }
+    if (zeroOut) zeroOut[bin] = bap == 0;
+    if constexpr (Scaled) v *= kExponentScale.value[c.exps[bin]];
+    out[bin] = v;
+  }
 }
 
 void DecodeChannel(Ac3State& s, Ac3Channel& c, bool nothingCoded, bool dither) {
   if (c.newExponents) ac3_unpack_exponents(s, c, false);
   if (c.newExponents || s.allocationChanged) ac3_bit_allocation(s, c, ParamsFor(s, c, nothingCoded));
-  UnpackMantissas(s, c, 0, c.endMant, dither, c.coeffs, nullptr);
-  ScaleByExponents(c, 0, c.endMant, c.coeffs);
+  UnpackMantissas<true>(s, c, 0, c.endMant, dither, c.coeffs, nullptr);
 }
 
 void DecodeCouplingChannel(Ac3State& s, bool nothingCoded) {
   Ac3Channel& cpl = s.ch[kCplChannel];
   if (cpl.newExponents) ac3_unpack_exponents(s, cpl, true);
   if (cpl.newExponents || s.allocationChanged) ac3_bit_allocation(s, cpl, ParamsFor(s, cpl, nothingCoded));
-  UnpackMantissas(s, cpl, cpl.startMant, cpl.endMant, false, s.cplMant, s.cplZero);
+  UnpackMantissas<false>(s, cpl, cpl.startMant, cpl.endMant, false, s.cplMant, s.cplZero);
 }
 
 // A coupled channel's high band: the coupling channel times the channel's coordinates.
@@ -153,25 +144,42 @@ void ac3_rematrix(Ac3State& s) {
   }
 }
 
-void TransformAndMix(Ac3State& s, int index, int input) {
-  Ac3Channel& c = s.ch[index];
-  bool used = false;
-  for (int o = 0; o < s.outputChannels; ++o) used = used || s.matrix[input][o] != 0.0f;
-  if (!used) return;
-  std::memset(c.coeffs + c.endMant, 0, sizeof(float) * static_cast<size_t>(kMaxBins - c.endMant));
-  float* time = s.time;
-  if (c.blockSwitch) s.transform.ShortPair(c.coeffs, time);
-  else s.transform.Long(c.coeffs, time);
-  for (int o = 0; o < s.outputChannels; ++o) {
-    float gain = s.matrix[input][o];
-    if (gain == 0.0f) continue;
-    float* acc = s.acc[o];
-    if (!s.reached[o]) {
-      for (int n = 0; n < 512; ++n) acc[n] = gain * time[n];
-      s.reached[o] = true;
-    } else {
-      for (int n = 0; n < 512; ++n) acc[n] += gain * time[n];
+// Mixes each channel's coefficients into the outputs it feeds, long blocks and block pairs
+// apart, and transforms each output's mix once: the transforms are linear, so this is the mix of
+// the channels' time samples at a fraction of the transforms (two per block for 5.1 to stereo).
+void MixAndTransform(Ac3State& s) {
+  const Ac3Channel& cpl = s.ch[kCplChannel];
+  bool usedLong[2] = {}, usedShort[2] = {};
+  for (int i = 0; i < s.bsi.fullChannels; ++i) {
+    const Ac3Channel& c = s.ch[i];
+    const int end = s.cplInUse && c.inCoupling ? cpl.endMant : c.endMant;
+    for (int o = 0; o < s.outputChannels; ++o) {
+      const float gain = s.matrix[i][o];
+      if (gain == 0.0f) continue;
+      bool& used = c.blockSwitch ? usedShort[o] : usedLong[o];
+      float* __restrict mix = c.blockSwitch ? s.mixShort[o] : s.mixLong[o];
+      const float* __restrict coeffs = c.coeffs;
+      if (!used) {
+        for (int k = 0; k < end; ++k) mix[k] = gain * coeffs[k];
+        std::memset(mix + end, 0, sizeof(float) * static_cast<size_t>(kMaxBins - end));
+        used = true;
+      } else {
+        for (int k = 0; k < end; ++k) mix[k] += gain * coeffs[k];
+      }
     }
+  }
+  for (int o = 0; o < s.outputChannels; ++o) {
+    float* acc = s.acc[o];
+    if (usedLong[o]) s.transform.Long(s.mixLong[o], acc);
+    if (usedShort[o]) {
+      if (!usedLong[o]) {
+        s.transform.ShortPair(s.mixShort[o], acc);
+      } else {
+        s.transform.ShortPair(s.mixShort[o], s.time);
+        for (int n = 0; n < 512; ++n) acc[n] += s.time[n];
+      }
+    }
+    s.reached[o] = usedLong[o] || usedShort[o];
   }
 }
 
@@ -198,11 +206,7 @@ void ac3_decode_channels(Ac3State& s) {
       if (s.ch[i].inCoupling) Decouple(s, i);
   if (s.bsi.acmod == 2) ac3_rematrix(s);
   if (s.reader.Overrun()) ac3_report(s, "ac3_dec: block runs past the end of the frame", true);
-  for (int i = 0; i < nch; ++i) {
-    if (s.cplInUse && s.ch[i].inCoupling) s.ch[i].endMant = s.ch[kCplChannel].endMant;
-    TransformAndMix(s, i, i);
-    if (s.cplInUse && s.ch[i].inCoupling) s.ch[i].endMant = s.ch[kCplChannel].startMant;
-  }
+  MixAndTransform(s);
 }
 
 }  // namespace ac3

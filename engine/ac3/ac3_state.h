@@ -100,7 +100,9 @@ struct Ac3State {
   float acc[6][512] = {};        // unwindowed time samples per output channel
   float lastAcc[6][512] = {};
   float delay[6][256] = {};
-  float time[512] = {};         // one channel's transform output
+  float mixLong[2][kMaxBins] = {};   // per output: the mixed coefficients of long blocks
+  float mixShort[2][kMaxBins] = {};  // and of block pairs
+  float time[512] = {};              // one transform's output
   bool reached[6] = {};
   Ac3Transform transform;
 };
@@ -114,6 +116,11 @@ bool bsi_d(Ac3State& s, engine::BitReader& reader, Ac3Bsi& bsi);
 void xdcall(Ac3State& s, int block);
 void ac3_decode_channels(Ac3State& s);
 void ac3_downmix_coefficients(Ac3State& s);
-float ac3_next_dither(Ac3State& s);
+
+// The next value of the dither generator, inline: it runs for every zero mantissa.
+inline float ac3_next_dither(Ac3State& s) {
+  s.ditherX = static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(s.ditherX) * 47989));
+  return s.ditherScale * static_cast<float>(s.ditherX) / 32768.0f;
+}
 
 }  // namespace ac3

@@ -4,67 +4,38 @@
 
 namespace ac3 {
 
-namespace {
-// Plain complex product: std::complex's operator* also handles infinities, which costs a
-// library call per product.
-inline std::complex<float> Mul(std::complex<float> a, std::complex<float> b) {
-  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
-
-int ReverseBits(int value, int bits) {
-  int r = 0;
-  for (int i = 0; i < bits; ++i) r |= ((value >> i) & 1) << (bits - 1 - i);
-  return r;
-}
-}  // namespace
-
 Ac3Transform::Ac3Transform() {
-  auto twiddles = [](std::complex<float>* pre, std::complex<float>* post, int m) {
+  auto rotations = [](Rotations& r, int m) {
     for (int t = 0; t < m / 2; ++t) {
-      pre[t] = std::polar(1.0f, static_cast<float>(-M_PI * (t + 0.25) / m));
-      post[t] = std::polar(1.0f, static_cast<float>(-M_PI * t / m));
+      const double pre = -M_PI * (t + 0.25) / m;
+      const double post = -M_PI * t / m;
+      r.preRe[t] = static_cast<float>(std::cos(pre));
+      r.preIm[t] = static_cast<float>(std::sin(pre));
+      r.postRe[t] = static_cast<float>(std::cos(post));
+      r.postIm[t] = static_cast<float>(std::sin(post));
     }
   };
-  twiddles(m_preLong, m_postLong, 256);
-  twiddles(m_preShort, m_postShort, 128);
-  for (int k = 0; k < 64; ++k) m_fftTwiddle[k] = std::polar(1.0f, static_cast<float>(-2.0 * M_PI * k / 128));
-  for (int i = 0; i < 128; ++i) m_bitReverse128[i] = ReverseBits(i, 7);
-  for (int i = 0; i < 64; ++i) m_bitReverse64[i] = ReverseBits(i, 6);
-}
-
-// In-place radix-2 forward FFT of 128 or 64 points (input in natural order).
-void Ac3Transform::Fft(std::complex<float>* data, int n) {
-  const int* reverse = n == 128 ? m_bitReverse128 : m_bitReverse64;
-  for (int i = 0; i < n; ++i) {
-    int j = reverse[i];
-    if (j > i) std::swap(data[i], data[j]);
-  }
-  for (int size = 2; size <= n; size <<= 1) {
-    int half = size >> 1;
-    int step = 128 / size;
-    for (int start = 0; start < n; start += size) {
-      for (int k = 0; k < half; ++k) {
-        std::complex<float> w = m_fftTwiddle[k * step];
-        std::complex<float> a = data[start + k];
-        std::complex<float> b = Mul(data[start + k + half], w);
-        data[start + k] = a + b;
-        data[start + k + half] = a - b;
-      }
-    }
-  }
+  rotations(m_long, 256);
+  rotations(m_short, 128);
 }
 
 void Ac3Transform::DctIv(const float* x, int stride, int m, float* u) {
-  const std::complex<float>* pre = m == 256 ? m_preLong : m_preShort;
-  const std::complex<float>* post = m == 256 ? m_postLong : m_postShort;
-  int half = m / 2;
-  for (int t = 0; t < half; ++t)
-    m_work[t] = Mul(std::complex<float>(x[2 * t * stride], x[(m - 1 - 2 * t) * stride]), pre[t]);
-  Fft(m_work, half);
+  const Rotations& r = m == 256 ? m_long : m_short;
+  const engine::SplitFft& fft = m == 256 ? m_fftLong : m_fftShort;
+  const int* reverse = fft.BitReverse();
+  const int half = m / 2;
+  float* __restrict re = m_workRe;
+  float* __restrict im = m_workIm;
+  for (int t = 0; t < half; ++t) {
+    const float a = x[2 * t * stride], b = x[(m - 1 - 2 * t) * stride];
+    const int at = reverse[t];
+    re[at] = a * r.preRe[t] - b * r.preIm[t];
+    im[at] = a * r.preIm[t] + b * r.preRe[t];
+  }
+  fft.Run(re, im);
   for (int j = 0; j < half; ++j) {
-    std::complex<float> d = Mul(m_work[j], post[j]);
-    u[2 * j] = d.real();
-    u[m - 1 - 2 * j] = -d.imag();
+    u[2 * j] = re[j] * r.postRe[j] - im[j] * r.postIm[j];
+    u[m - 1 - 2 * j] = -(re[j] * r.postIm[j] + im[j] * r.postRe[j]);
   }
 }
 

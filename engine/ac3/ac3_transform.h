@@ -1,7 +1,7 @@
 #pragma once
 // The inverse transform of the AC-3 core: a DCT-IV computed with a quarter-length complex FFT
 // (pre-twiddle, FFT, post-twiddle), unfolded into the 512 time samples of one block.
-#include <complex>
+#include "engine/split_fft.h"
 
 namespace ac3 {
 
@@ -18,16 +18,14 @@ class Ac3Transform {
   void DctIv(const float* x, int stride, int m, float* u);
 
  private:
-  void Fft(std::complex<float>* data, int n);
+  // Pre- and post-rotations of one DCT-IV size: exp(-i pi (t + 1/4) / m) and exp(-i pi t / m).
+  struct Rotations {
+    float preRe[128], preIm[128], postRe[128], postIm[128];
+  };
 
-  std::complex<float> m_preLong[64 * 2];
-  std::complex<float> m_postLong[64 * 2];
-  std::complex<float> m_preShort[64];
-  std::complex<float> m_postShort[64];
-  std::complex<float> m_fftTwiddle[64];  // exp(-2 pi i k / 128)
-  int m_bitReverse128[128];
-  int m_bitReverse64[64];
-  std::complex<float> m_work[128];
+  Rotations m_long, m_short;
+  engine::SplitFft m_fftLong{128}, m_fftShort{64};
+  float m_workRe[128], m_workIm[128];
   float m_u[256];
   float m_u2[128];
 };

@@ -1,6 +1,7 @@
 #include "engine/mp3/mp3_huffman.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "engine/mp3/mp3_tables.h"
@@ -216,23 +217,37 @@ void CMp3Huffman::DecodeQuad(BitReader& bits, unsigned table, int* out) const {
   bits.Skip(Quad(bits.Peek(32), table, out));
 }
 
+namespace {
+// The four values of every quadruple entry's low byte (two bits each: 0, 1 or 3 for -1).
+struct QuadValues {
+  int32_t values[256][4];
+  QuadValues() {
+    for (unsigned byte = 0; byte < 256; ++byte)
+      for (unsigned k = 0; k < 4; ++k) values[byte][k] = static_cast<int32_t>(byte << (30 - 2 * k)) >> 30;
+  }
+};
+const QuadValues kQuadValues;
+}  // namespace
+
 unsigned CMp3Huffman::DecodeQuads(BitReader& bits, unsigned table, size_t end, int* values, unsigned first) const {
   const uint16_t* entries = m_quadEntries[table & 1];
   BitReader reader = bits;
   uint64_t window = reader.Peek64();
   unsigned used = 0;
   unsigned i = first;
-  while (reader.Position() + used < end && i <= 572) {
+  // Bits of part 3 left from the window's start; the window moves only on a refill.
+  size_t left = end > reader.Position() ? end - reader.Position() : 0;
+  while (used < left && i <= 572) {
     if (used + kQuadBits > 64) {
       reader.Skip(used);
+      left -= used;
       window = reader.Peek64();
       used = 0;
     }
     const unsigned entry = entries[(window << used) >> (64 - kQuadBits)];
     used += entry >> 8;
-    // Each two-bit field is 0, 1 or 3 (-1): sign-extended from the top of an int.
-    for (int k = 0; k < 4; ++k) values[i + k] = static_cast<int>(entry << (30 - 2 * k)) >> 30;
-    if (reader.Position() + used > end) {
+    std::memcpy(values + i, kQuadValues.values[entry & 0xFF], sizeof(kQuadValues.values[0]));
+    if (used > left) {
       std::fill(values + i, values + i + 4, 0);  // ends beyond part 3: not part of this granule
       break;
     }

@@ -5,6 +5,15 @@
 #include <cstring>
 
 #include "engine/mp3/mp3_fast_dct.h"
+#include "engine/mp3/mp3_synthesis.h"
+
+// The 8-float helpers below are always inlined into the function of their instruction set, so no
+// call passes a 256-bit vector between functions of different ones.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace engine::mp3 {
 
@@ -41,9 +50,9 @@ const ImdctTables& Tables() {
   return tables;
 }
 
-// Value is float, or Float4 for four subbands side by side; the window is shared.
+// Value is float, or Float4 (Float8) for four (eight) subbands side by side; the window is shared.
 template <typename Value>
-void Imdct36(const ImdctTables& t, const Value* in, const float* window, Value* out) {
+[[gnu::always_inline]] inline void Imdct36(const ImdctTables& t, const Value* in, const float* window, Value* out) {
   // DCT-IV from the DCT-II c of X[k] 2 cos(pi (2k + 1) / 72): z[0] = c[0] / 2,
   // z[n] = c[n] - z[n - 1].
   Value scaled[18], c[18], z[18];
@@ -86,7 +95,49 @@ void Imdct3x12(const float* in, float* out) {
   }
 }
 
+// Eight long blocks side by side from subband sb on, as the four of Run; the lines of subbands
+// above the active ones are zero, and so is what their lanes add. Only called where the
+// processor has AVX.
+#if defined(__x86_64__) || defined(__i386__)
+#define TAVORO_MP3_WIDE_HYBRID 1
+using Float8 = float __attribute__((vector_size(32)));
+
+__attribute__((target("avx"))) void LongBlocks8(const ImdctTables& t, const float* lines, const float* window,
+                                                float (*overlap)[32], float (*slots)[32], unsigned sb) {
+  Float8 in[18], out[36];
+  for (int k = 0; k < 16; k += 4) {
+    Float4 r[2][4];
+    for (int h = 0; h < 2; ++h) {
+      const float* group = lines + 72 * h;
+      r[h][0] = Load4(group + k), r[h][1] = Load4(group + 18 + k), r[h][2] = Load4(group + 36 + k);
+      r[h][3] = Load4(group + 54 + k);
+      Transpose4(r[h][0], r[h][1], r[h][2], r[h][3]);
+    }
+    for (int i = 0; i < 4; ++i) in[k + i] = __builtin_shufflevector(r[0][i], r[1][i], 0, 1, 2, 3, 4, 5, 6, 7);
+  }
+  for (int k = 16; k < 18; ++k)
+    in[k] = Float8{lines[k],       lines[18 + k],  lines[36 + k],  lines[54 + k],
+                   lines[72 + k],  lines[90 + k],  lines[108 + k], lines[126 + k]};
+  Imdct36(t, in, window, out);
+  // Overlap-add, with the frequency inversion of odd samples in odd subbands.
+  const Float8 inversion = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
+  for (int i = 0; i < 18; ++i) {
+    Float8 previous, sum;
+    std::memcpy(&previous, &overlap[i][sb], sizeof(previous));
+    sum = out[i] + previous;
+    if (i & 1) sum *= inversion;
+    std::memcpy(&slots[i][sb], &sum, sizeof(sum));
+    std::memcpy(&overlap[i][sb], &out[18 + i], sizeof(sum));
+  }
+}
+#endif
+
 }  // namespace
+
+CMp3HybridFilter::CMp3HybridFilter(bool wideVectors)
+    : m_wide(wideVectors && CMp3Synthesis::WideVectorsSupported()) {
+  Reset();
+}
 
 void CMp3HybridFilter::Reset() { std::memset(m_overlap, 0, sizeof(m_overlap)); }
 
@@ -117,6 +168,13 @@ void CMp3HybridFilter::Run(const FrameParams& frame, const GranuleChannel& g, un
       sb += 4;
       continue;
     }
+#if defined(TAVORO_MP3_WIDE_HYBRID)
+    if (m_wide && sb % 8 == 0 && sb < active && sb >= normalSubbands && sb + 8 <= longSubbands) {
+      LongBlocks8(t, spectrum + 18 * sb, t.window[longType], overlap, slots, sb);
+      sb += 8;
+      continue;
+    }
+#endif
     if (sb % 4 == 0 && sb >= normalSubbands && sb + 4 <= longSubbands) {
       // Four long blocks side by side; the lines of subbands above the active ones are zero,
       // and so is what their lanes add.

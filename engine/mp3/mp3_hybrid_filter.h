@@ -7,7 +7,9 @@ namespace engine::mp3 {
 
 class CMp3HybridFilter {
  public:
-  CMp3HybridFilter() { Reset(); }
+  // Long blocks run eight subbands side by side when wideVectors is set and the processor has
+  // 8-float vectors (the synthesis's test), else four; both give the same samples.
+  explicit CMp3HybridFilter(bool wideVectors = true);
   void Reset();
   // Turns one channel's 576 spectral lines into 18 slots of 32 subband samples.
   void Run(const FrameParams& frame, const GranuleChannel& g, unsigned channel, const float* spectrum,
@@ -16,6 +18,7 @@ class CMp3HybridFilter {
   void CopyOverlap(unsigned from, unsigned to);
 
  private:
+  bool m_wide;
   float m_overlap[2][18][32];  // [channel][sample][subband]
 };
 

@@ -77,6 +77,13 @@ const uint16_t* FrameParams::ShortBands() const { return kSfbShort[versionIndex]
 
 void NoteNonzeroBands(const FrameParams& frame, const int* values, GranuleChannel& g) {
   unsigned limit = 576;
+  // Most of a granule's top lines are zero: eight at a time (one vector test), then one by one.
+  auto zeroRun = [values](unsigned end) {
+    int any = 0;
+    for (unsigned i = end - 8; i < end; ++i) any |= values[i];
+    return any == 0;
+  };
+  while (limit > 8 && zeroRun(limit)) limit -= 8;
   while (limit > 1 && values[limit - 1] == 0) --limit;
   g.nonzeroLimit = limit;
   const uint16_t* longB = frame.LongBands();

@@ -82,6 +82,18 @@ __attribute__((target("avx"))) void WideWindow(const float* d, const float* cons
     }
   }
 }
+
+// The DCTs of both channels' slots at once, the left channel's in the low lanes: the same sums
+// in each lane as the 4-float DCT of one channel. Only called where the processor has AVX.
+__attribute__((target("avx"))) void WideDctPair(const Float4* s0, const Float4* s1, Float4* x0, Float4* x1) {
+  Float8 s[32], x[32];
+  for (int k = 0; k < 32; ++k) s[k] = __builtin_shufflevector(s0[k], s1[k], 0, 1, 2, 3, 4, 5, 6, 7);
+  Dct2<32>(s, x);
+  for (int k = 0; k < 32; ++k) {
+    x0[k] = __builtin_shufflevector(x[k], x[k], 0, 1, 2, 3);
+    x1[k] = __builtin_shufflevector(x[k], x[k], 4, 5, 6, 7);
+  }
+}
 #endif
 
 }  // namespace
@@ -102,11 +114,7 @@ void CMp3Synthesis::Reset() {
   m_offset = 0;
 }
 
-// The 64 values V[i] = sum_k cos((16 + i)(2k + 1) pi / 64) S[k] from one 32-point DCT X[m]:
-// V[i] = X[16 + i] for i < 16, V[16] = 0, V[i] = -X[48 - i] for 17..47, V[i] = -X[i - 48]
-// above. The DCTs of the group's slots run side by side, one slot in each lane.
-void CMp3Synthesis::Matrix(const float (*rows)[32], int slots, const unsigned* offsets, float* v) {
-  Float4 s[32], x[32];
+void CMp3Synthesis::LoadSlots(const float (*rows)[32], int slots, Float4* s) {
   const Float4 zero = {};
   for (int k = 0; k < 32; k += 4) {
     Float4 r[kGroup];
@@ -114,7 +122,9 @@ void CMp3Synthesis::Matrix(const float (*rows)[32], int slots, const unsigned* o
     Transpose4(r[0], r[1], r[2], r[3]);
     for (int lane = 0; lane < kGroup; ++lane) s[k + lane] = r[lane];
   }
-  Dct2<32>(s, x);
+}
+
+void CMp3Synthesis::StoreSlots(const Float4* x, int slots, const unsigned* offsets, float* v) {
   // Back to one slot per vector: own[lane][b] holds X[4b..4b+3] of the lane's slot; own[lane][8]
   // stands for X[32], a negative zero so that V[16] comes out as +0.
   Float4 own[kGroup][9];
@@ -135,6 +145,16 @@ void CMp3Synthesis::Matrix(const float (*rows)[32], int slots, const unsigned* o
     }
     std::memcpy(block + kRingSize, block, 64 * sizeof(float));
   }
+}
+
+// The 64 values V[i] = sum_k cos((16 + i)(2k + 1) pi / 64) S[k] from one 32-point DCT X[m]:
+// V[i] = X[16 + i] for i < 16, V[16] = 0, V[i] = -X[48 - i] for 17..47, V[i] = -X[i - 48]
+// above. The DCTs of the group's slots run side by side, one slot in each lane.
+void CMp3Synthesis::Matrix(const float (*rows)[32], int slots, const unsigned* offsets, float* v) {
+  Float4 s[32], x[32];
+  LoadSlots(rows, slots, s);
+  Dct2<32>(s, x);
+  StoreSlots(x, slots, offsets, v);
 }
 
 // U[64 i + j] = V[128 i + j], U[64 i + 32 + j] = V[128 i + 96 + j]; out[j] = sum U D.
@@ -174,8 +194,21 @@ int16_t* CMp3Synthesis::Synthesize(const float (*const rows[2])[32], int16_t* ou
       offsets[lane] = m_offset;
     }
     int16_t pcm[2][kGroup][32];
+#if defined(TAVORO_MP3_WIDE_WINDOW)
+    const bool pair = m_wide && channels == 2;
+    if (pair) {
+      Float4 s[2][32], x[2][32];
+      LoadSlots(rows[0] + first, slots, s[0]);
+      LoadSlots(rows[1] + first, slots, s[1]);
+      WideDctPair(s[0], s[1], x[0], x[1]);
+      StoreSlots(x[0], slots, offsets, m_v[0]);
+      StoreSlots(x[1], slots, offsets, m_v[1]);
+    }
+#else
+    const bool pair = false;
+#endif
     for (unsigned ch = 0; ch < channels; ++ch) {
-      Matrix(rows[ch] + first, slots, offsets, m_v[ch]);
+      if (!pair) Matrix(rows[ch] + first, slots, offsets, m_v[ch]);
       if (slots == kGroup)
         Window<kGroup>(m_v[ch], offsets, pcm[ch]);
       else

@@ -31,6 +31,7 @@ struct FrameFields {
   int addbsiBytes = 0;           // additional bsi skipped by the decoder
   bool dither = false;
   int ditherMask = 3;            // channels whose dithflag follows `dither` (bit per channel)
+  int blockSwitchMask = 0;       // channels whose blocks are short pairs (bit per channel)
   bool coupling = false;         // block 0 asks for coupling (with no coupled channel)
   int chbwcod = 0;
   bool blockZeroCouplingStrategy = true;
@@ -67,7 +68,7 @@ inline std::vector<uint8_t> BuildFrame(const FrameFields& f) {
   }
   const int channels = f.acmod == 2 || f.acmod == 0 ? 2 : 1;
   for (int block = 0; block < 6; ++block) {
-    for (int c = 0; c < channels; ++c) w.Put(0, 1);                  // blksw
+    for (int c = 0; c < channels; ++c) w.Put((f.blockSwitchMask >> c) & 1, 1);  // blksw
     for (int c = 0; c < channels; ++c) w.Put(f.dither && ((f.ditherMask >> c) & 1) ? 1 : 0, 1);  // dithflag
     w.Put(0, 1);                                                     // dynrnge
     if (f.acmod == 0) w.Put(0, 1);                                   // dynrng2e

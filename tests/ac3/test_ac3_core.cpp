@@ -277,4 +277,34 @@ TEST_F(Ac3Core, DecodersKeepTheirOwnState) {
   EXPECT_STRNE(ac3::ac3_last_report(m_decoder.State()), "bsi_d: additional bsi being skipped");
 }
 
+// A mono output of a 2/0 stream whose left channel runs short block pairs and whose right one
+// runs long blocks mixes two kinds of transform into one output. The core is linear: the mono
+// samples must be half the sum of the stereo decode's (its downmix to one output halves each
+// channel to keep full scale), which never mixes the kinds. Dither fills every coefficient.
+TEST_F(Ac3Core, MonoMixOfShortAndLongBlocksIsTheSumOfTheChannels) {
+  for (int mask : {1, 2, 3}) {
+    SCOPED_TRACE(::testing::Message() << "short block mask " << mask);
+    FrameFields f;
+    f.acmod = 2, f.frmsizecod = 16, f.dither = true, f.blockSwitchMask = mask;
+    const std::vector<uint16_t> words = Words(BuildFrame(f));
+    auto decode = [&words](int channels) {
+      ac3::Ac3FrameDecoder decoder;
+      decoder.Start();
+      EXPECT_EQ(decoder.ParseHeader(words.data()).status, 0);
+      std::vector<float> pcm(ac3::kAc3SamplesPerFrame * 2);
+      decoder.DecodeBlocks(words.data(), channels, pcm.data());
+      return pcm;
+    };
+    const std::vector<float> stereo = decode(2);
+    const std::vector<float> mono = decode(1);
+    double loudest = 0;
+    for (size_t n = 0; n < ac3::kAc3SamplesPerFrame; ++n) {
+      const double expected = 0.5 * (static_cast<double>(stereo[2 * n]) + stereo[2 * n + 1]);
+      loudest = std::max(loudest, std::fabs(expected));
+      ASSERT_NEAR(mono[n], expected, 1e-6 * (1 + std::fabs(expected))) << "sample " << n;
+    }
+    EXPECT_GT(loudest, 1e-4);  // the dither reached the output
+  }
+}
+
 }  // namespace

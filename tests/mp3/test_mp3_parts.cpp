@@ -320,9 +320,9 @@ TEST(Mp3Synthesis, SubbandZeroCarriesDirectCurrent) {
   EXPECT_EQ(out[out.size() - 1], last);
 }
 
-// The window on 8-float vectors gives the very samples of the 4-float one: loud noise that
-// clips, quiet noise, silence, on one and two channels and across granules, so that the
-// history ring wraps.
+// The window on 8-float vectors, and the DCT of both channels at once, give the very samples of
+// the 4-float ones: loud noise that clips, quiet noise, silence, on one and two channels and
+// across granules, so that the history ring wraps.
 TEST(Mp3Synthesis, WideAndNarrowVectorsGiveTheSameSamples) {
   if (!CMp3Synthesis::WideVectorsSupported()) GTEST_SKIP() << "no 8-float vectors on this processor";
   uint32_t seed = 99;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/mp3/mp3_hybrid_filter.h"
+#include "engine/mp3/mp3_synthesis.h"
 #include "engine/mp3/mp3_reconstruction.h"
 
 namespace {
@@ -221,6 +222,33 @@ TEST(Mp3HybridFilter, MatchesTheDirectTransforms) {
                                                      << " granule " << granule << " sb " << sb << " i " << i;
           overlap[sb][i] = y[18 + i];
         }
+      }
+    }
+  }
+}
+
+// Eight subbands side by side must give the samples of four side by side, for every long block
+// type and for lines that end inside a group of eight.
+TEST(Mp3HybridFilter, WideAndNarrowVectorsGiveTheSameSamples) {
+  if (!CMp3Synthesis::WideVectorsSupported()) GTEST_SKIP() << "no 8-float vectors on this processor";
+  FrameParams frame = Frame(0, 0, 0);
+  for (unsigned blockType : {0u, 1u, 3u}) {
+    for (unsigned nonzero : {32u, 13u, 3u}) {
+      SCOPED_TRACE(::testing::Message() << "block type " << blockType << ", " << nonzero << " subbands");
+      GranuleChannel g;
+      g.window_switching_flag = blockType != 0;
+      g.block_type = blockType;
+      g.nonzeroSubbands = nonzero;
+      CMp3HybridFilter narrow(false), wide(true);
+      for (int granule = 0; granule < 3; ++granule) {
+        float spectrum[576] = {};
+        for (unsigned i = 0; i < 18 * nonzero; ++i)
+          spectrum[i] = static_cast<float>((i * 7919 + static_cast<unsigned>(granule) * 104729) % 2001) - 1000.0f;
+        float a[18][32], b[18][32];
+        narrow.Run(frame, g, 0, spectrum, a);
+        wide.Run(frame, g, 0, spectrum, b);
+        for (int slot = 0; slot < 18; ++slot)
+          for (int sb = 0; sb < 32; ++sb) ASSERT_EQ(a[slot][sb], b[slot][sb]) << "slot " << slot << " subband " << sb;
       }
     }
   }

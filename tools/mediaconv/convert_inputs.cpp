@@ -17,7 +17,9 @@
 #include "tools/common/adts_reader.h"
 #include "tools/mediaconv/conversion_runner.h"
 #include "tools/mediaconv/decoded_conversion_chain.h"
+#include "tools/mediaconv/memory_source.h"
 #include "tools/mediaconv/mp3_native_chain.h"
+#include "tools/mediaconv/raw_file_source.h"
 #include "tools/mediaconv/track_native_chain.h"
 #include "tools/mediaconv/wav_copy_chain.h"
 #include "tools/mediaconv/widen_wav.h"
@@ -56,6 +58,19 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
 }
 
+// The first `limit` bytes of a file (all of a shorter one).
+bool ReadFileHead(const std::string& path, size_t limit, std::vector<uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.resize(limit);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return !in.bad();
+}
+
+// Enough of an A/52 file to hold its first frames: the largest frame is 3840 bytes.
+constexpr size_t kAc3HeadBytes = 64 * 1024;
+
 // What a file without a decodable A/52 frame holds instead, if it is E-AC-3 or byte-swapped
 // AC-3: the first such header decides.
 const char* Ac3LookalikeRefusal(const std::vector<uint8_t>& file) {
@@ -86,13 +101,14 @@ bool FindAc3Shape(const std::vector<uint8_t>& file, StreamShape& shape, std::str
   return false;
 }
 
-// Runs a compressed stream held in memory through the decoder stage: at the stream's own rate
-// and channels with --native, else as a CD image (44100 Hz, 16-bit, stereo).
+// Runs a compressed stream through the decoder stage: at the stream's own rate and channels with
+// --native, else as a CD image (44100 Hz, 16-bit, stereo). makeSource(chain, format) makes the
+// chain's source, or returns an engine error.
 // A decoder's refusal is the message of a failed conversion, and a warning beside a finished
 // one (the stream ended early, say).
-int ConvertCodedStream(std::vector<uint8_t> bytes, const StreamShape& shape, uint32_t codec,
-                       std::vector<uint8_t> config, const std::string& input, const std::string& output,
-                       bool native, std::string* message) {
+template <typename MakeSource>
+int ConvertCodedStream(const StreamShape& shape, uint32_t codec, const std::string& input, const std::string& output,
+                       bool native, std::string* message, MakeSource makeSource) {
   engine::CMediaFormat format;
   format.SetEffectiveRate(native ? shape.rate : 44100);
   format.SetEncodedSampleRate(shape.rate);
@@ -102,9 +118,10 @@ int ConvertCodedStream(std::vector<uint8_t> bytes, const StreamShape& shape, uin
 
   CConversionWatcher watcher;
   CDecodedConversionChain chain(&watcher);
-  auto* source = new (std::nothrow) CMemorySource(&chain, std::move(bytes), format, std::move(config));
-  if (source == nullptr) return engine::kErrDeviceCreateFailed;
+  engine::CSourceElement* source = nullptr;
+  const int made = makeSource(&chain, format, &source);
   chain.AdoptSource(source);
+  if (made != engine::kEngineOk) return made;
   const int result = RunConversion(chain, watcher, input, output);
   const std::string text = watcher.FirstText();
   if (!text.empty()) {
@@ -172,8 +189,12 @@ int ConvertAdts(const std::string& input, const std::string& output, bool native
   // The AAC chain decodes to the channels its configuration names, so a CD image of a mono
   // stream stays mono here.
   StreamShape shape{stream.sampleRate, stream.channels};
-  const int result = ConvertCodedStream(std::move(stream.packets), shape, engine::kCodecAac, std::move(config), input,
-                                        output, native, message);
+  auto makeSource = [&](CDecodedConversionChain* chain, const engine::CMediaFormat& format,
+                        engine::CSourceElement** source) {
+    *source = new (std::nothrow) CMemorySource(chain, std::move(stream.packets), format, std::move(config));
+    return *source != nullptr ? engine::kEngineOk : engine::kErrDeviceCreateFailed;
+  };
+  const int result = ConvertCodedStream(shape, engine::kCodecAac, input, output, native, message, makeSource);
   // A cut file plays what it has, and says that it was cut.
   if (!stream.cut.empty()) std::fprintf(stderr, "mediaconv: %s: warning: %s\n", input.c_str(), stream.cut.c_str());
   return result;
@@ -202,11 +223,25 @@ int ConvertMp3(const std::string& input, const std::string& output, bool native,
 }
 
 int ConvertAc3(const std::string& input, const std::string& output, bool native, std::string* message) {
+  // The stream's shape from the file's head; the decoder then reads the file as it goes. Only a
+  // head without a frame makes the whole file be read, to find the first frame or say why
+  // there is none.
   std::vector<uint8_t> file;
-  if (!ReadWholeFile(input, file)) return engine::kErrFileOpenFailed;
+  if (!ReadFileHead(input, kAc3HeadBytes, file)) return engine::kErrFileOpenFailed;
   StreamShape shape;
-  if (!FindAc3Shape(file, shape, message)) return engine::kErrInvalidFile;
-  return ConvertCodedStream(std::move(file), shape, engine::kCodecAc3, {}, input, output, native, message);
+  std::string headMessage;
+  if (!FindAc3Shape(file, shape, &headMessage)) {
+    if (!ReadWholeFile(input, file)) return engine::kErrFileOpenFailed;
+    if (!FindAc3Shape(file, shape, message)) return engine::kErrInvalidFile;
+  }
+  file = {};
+  auto makeSource = [&](CDecodedConversionChain* chain, const engine::CMediaFormat& format,
+                        engine::CSourceElement** source) {
+    auto* reader = new (std::nothrow) CRawFileSource(chain, format);
+    *source = reader;
+    return reader != nullptr ? reader->Open(input, 0) : engine::kErrDeviceCreateFailed;
+  };
+  return ConvertCodedStream(shape, engine::kCodecAc3, input, output, native, message, makeSource);
 }
 
 }  // namespace mediaconv

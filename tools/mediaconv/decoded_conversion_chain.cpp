@@ -12,7 +12,7 @@ namespace {
 constexpr size_t kSourceRing = 0x8000;
 }
 
-void CDecodedConversionChain::AdoptSource(CMemorySource* source) {
+void CDecodedConversionChain::AdoptSource(engine::CSourceElement* source) {
   delete m_source;
   m_source = source;
 }

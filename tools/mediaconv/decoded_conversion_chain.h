@@ -1,11 +1,11 @@
 #pragma once
-// The conversion chain the tool builds for raw codec streams: a memory source, the decoder stage
+// The conversion chain the tool builds for raw codec streams: a memory or file source, the decoder stage
 // configured from the source's format and codec configuration, and the WAV writer, which
 // takes the decoder's output format.
 #include <string>
 
 #include "media/conversion_chain.h"
-#include "tools/mediaconv/memory_source.h"
+#include "engine/source_element.h"
 
 namespace mediaconv {
 
@@ -15,7 +15,7 @@ class CDecodedConversionChain : public media::CConversionChain {
   ~CDecodedConversionChain() override;
 
   // source: made with this chain as its owner; the chain owns it from here on.
-  void AdoptSource(CMemorySource* source);
+  void AdoptSource(engine::CSourceElement* source);
 
   int Open(const std::string& path) override;
   int Prepare() override;
