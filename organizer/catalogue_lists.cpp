@@ -1,9 +1,9 @@
 // COrganizerCatalogue: the track lists: their load, additions, new lists, renames and deletions,
 // and the list of track lists (MASTERTRACKS.QSI) that names their files.
-#include "foundation/file_tests.h"
 #include "organizer/organizer_catalogue.h"
 #include "organizer/track_paths.h"
 #include "platform/file_system.h"
+#include "platform/safe_files.h"
 
 namespace organizer {
 namespace {
@@ -224,7 +224,10 @@ bool COrganizerCatalogue::MakeTrackListPath(const TrackListPtr& list, std::strin
 
 bool COrganizerCatalogue::AppendTrackListFileName(std::string& name, std::string* path) const {
   if (m_folder.empty() || !platform::CreateFolderTree(m_folder)) return false;
-  foundation::MakeValidFileName(name);
+  // A list's name may come from anywhere (a command line, a list file): only a plain file name
+  // names its file.
+  name = platform::MakePlainFileName(name);
+  if (name.empty()) return false;
   if (m_folder.size() + name.size() > kMaxFolderAndName) {
     name.resize(m_folder.size() < kMaxFolderAndName - 1 ? kMaxFolderAndName - 1 - m_folder.size() : 0);
   }

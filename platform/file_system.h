@@ -36,6 +36,12 @@ bool MoveFile(const std::string& from, const std::string& to, bool replace);
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 
 std::optional<uint64_t> FileSize(const std::string& path);
+
+// What reading a whole file found. kFailed is an open or read that failed (too many open files,
+// no permission, an I/O error): it says nothing of what the file holds.
+enum class WholeFileRead { kRead, kMissing, kNotAFile, kFailed };
+// Reads the whole file (a link followed) into bytes; error receives errno when the read failed.
+WholeFileRead ReadWholeFile(const std::string& path, std::string& bytes, int& error);
 // Flushes an open stream and has the system write the file's data to the disk (fsync).
 bool SyncStream(std::FILE* stream);
 
