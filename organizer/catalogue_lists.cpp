@@ -44,7 +44,13 @@ bool COrganizerCatalogue::LoadTrackLists() {
     m_listsBySerial.clear();
   }
   CatalogueList loaded;
-  loaded.LoadFile(m_listsPath);
+  {
+    platform::FileLock lock;
+    LockFolder(lock);
+    loaded.LoadFile(m_listsPath);
+    m_listChanges = {};
+    if (loaded.LoadReadError() == 0) m_listChanges.version = platform::GetFileVersion(m_listsPath);
+  }
   std::vector<int> gone;
   std::vector<std::string> present;
   for (int i = 0; i < loaded.GetCount(); ++i) {
@@ -53,6 +59,7 @@ bool COrganizerCatalogue::LoadTrackLists() {
       // An entry that names no track list stays as it is and is not loaded.
       if (IsTrackListFileName(path)) present.push_back(path);
     } else if (IsFileGoneForGood(path)) {
+      m_listChanges.Remove(loaded.EntryPath(i));
       gone.push_back(i);
     }
   }
@@ -63,7 +70,7 @@ bool COrganizerCatalogue::LoadTrackLists() {
   }
   for (const std::string& path : present) ImportTrackListFile(path, nullptr);
   DrainPendingLists();
-  SaveList(*m_listOfLists);
+  SaveListOfLists();
   LoadFilter();
   return true;
 }
@@ -99,9 +106,12 @@ int COrganizerCatalogue::AddTrackListFile(const std::string& path, bool fromScan
     platform::ExclusiveLock lock(m_modelLock);
     m_listOfLists->AppendBarePath(path);
   }
-  if (!SaveList(*m_listOfLists)) {
+  m_listChanges.Add(path);
+  if (!SaveListOfLists()) {
+    m_listChanges.added.erase(path);
+    const int entry = IndexOfListsEntry(path);
     platform::ExclusiveLock lock(m_modelLock);
-    m_listOfLists->RemoveEntry(m_listOfLists->GetCount() - 1);
+    if (entry >= 0) m_listOfLists->RemoveEntry(entry);
     return kAddNotTaken;
   }
   TrackListPtr list;
@@ -141,7 +151,8 @@ int COrganizerCatalogue::LoadTrackListFile(const std::string& name, TrackListPtr
     InsertListLocked(created);
     m_listOfLists->AppendBarePath(path);
   }
-  SaveList(*m_listOfLists);
+  m_listChanges.Add(path);
+  SaveListOfLists();
   if (list) *list = std::move(created);
   return 1;
 }
@@ -154,11 +165,14 @@ void COrganizerCatalogue::DeleteTrackList(const TrackListPtr& list) {
   bool wasCurrent = false;
   {
     platform::ExclusiveLock lock(m_modelLock);
-    if (entry >= 0) m_listOfLists->RemoveEntry(entry);
+    if (entry >= 0) {
+      m_listChanges.Remove(m_listOfLists->EntryPath(entry));
+      m_listOfLists->RemoveEntry(entry);
+    }
     EraseListLocked(list);
     wasCurrent = m_currentList == list;
   }
-  if (entry >= 0) SaveList(*m_listOfLists);
+  if (entry >= 0) SaveListOfLists();
   if (wasCurrent) SelectPoolAsCurrent();
 }
 
@@ -169,12 +183,14 @@ int COrganizerCatalogue::UpdateTrackListEntry(const TrackListPtr& list, const st
   {
     platform::ExclusiveLock lock(m_modelLock);
     if (entry >= 0) {
+      m_listChanges.Remove(m_listOfLists->EntryPath(entry));
       m_listOfLists->SetBarePath(entry, list->FilePath());
     } else {
       m_listOfLists->AppendBarePath(list->FilePath());
     }
   }
-  return SaveList(*m_listOfLists) ? 1 : 0;
+  m_listChanges.Add(list->FilePath());
+  return SaveListOfLists() ? 1 : 0;
 }
 
 bool COrganizerCatalogue::RenameTrackList(const TrackListPtr& list, const std::string& newName) {
@@ -214,6 +230,48 @@ bool COrganizerCatalogue::RenameTrackList(const TrackListPtr& list, const std::s
   }
   NotifyListChanged(list);
   return true;
+}
+
+bool COrganizerCatalogue::SaveListOfLists() {
+  platform::FileLock lock;
+  if (!LockFolder(lock) || !TakeInFile(*m_listOfLists, m_listChanges, &COrganizerCatalogue::MergeListsFrom)) {
+    m_writeFailed.store(true);
+    return false;
+  }
+  if (!SaveList(*m_listOfLists)) return false;
+  m_listChanges = {};
+  m_listChanges.version = platform::GetFileVersion(m_listsPath);
+  return true;
+}
+
+void COrganizerCatalogue::MergeListsFrom(const CatalogueList& disk) {
+  const MergePlan plan = PlanMerge(*m_listOfLists, disk, m_listChanges);
+  const std::vector<int>& gone = plan.gone;
+  std::vector<std::string> joined;
+  for (int i : plan.joined) joined.push_back(disk.EntryPath(i));
+  std::vector<TrackListPtr> removed;
+  {
+    platform::ExclusiveLock lock(m_modelLock);
+    for (int index : gone) {
+      if (TrackListPtr list = FindTrackListLocked(ResolveInFolder(m_folder, m_listOfLists->EntryPath(index)))) {
+        EraseListLocked(list);
+        removed.push_back(list);
+      }
+    }
+    m_listOfLists->RemoveEntriesAt(gone);
+    for (const std::string& path : joined) m_listOfLists->AppendBarePath(path);
+  }
+  for (const TrackListPtr& list : removed) {
+    NotifyListRemoved(list);
+    if (GetCurrentList() == list) SelectPoolAsCurrent();
+  }
+  for (const std::string& path : joined) {
+    const std::string file = ResolveInFolder(m_folder, path);
+    if (!platform::FileExists(file) || !IsTrackListFileName(file)) continue;
+    TrackListPtr list;
+    ImportTrackListFile(file, &list);
+    NotifyListAdded(list);
+  }
 }
 
 bool COrganizerCatalogue::MakeTrackListPath(const TrackListPtr& list, std::string* path) const {

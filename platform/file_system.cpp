@@ -253,6 +253,14 @@ std::optional<FileIdentity> GetFileIdentity(const std::string& path) {
   return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
+std::optional<FileVersion> GetFileVersion(const std::string& path) {
+  struct stat info;
+  if (!StatPath(path, info)) return std::nullopt;
+  return FileVersion{{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)},
+                     static_cast<int64_t>(info.st_size),
+                     static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 namespace {
 
 // udev writes characters that are unsafe in file names as \xHH.

@@ -77,6 +77,16 @@ struct FileIdentity {
   auto operator<=>(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> GetFileIdentity(const std::string& path);
+// What tells one version of a file from another, for stores that replace their file by a rename:
+// a new file is a new inode, and an edit in place changes the size or the time.
+struct FileVersion {
+  FileIdentity identity;
+  int64_t size = 0;
+  int64_t modifiedNs = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+// Nothing when no file is there.
+std::optional<FileVersion> GetFileVersion(const std::string& path);
 // The label of the file system that holds path, as udev lists labels under /dev/disk/by-label
 // (its \xHH escapes undone); empty when that file system has none or path does not exist.
 std::string GetVolumeLabel(const std::string& path);

@@ -93,29 +93,9 @@ std::string Serialise(const Contents& contents) {
 }
 
 // What tells one version of the file from another: every write renames a new file into place.
-struct Fingerprint {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  bool operator==(const Fingerprint& other) const {
-    return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
-  }
-};
+using Fingerprint = std::optional<FileVersion>;
 
-Fingerprint FingerprintOf(const std::string& path) {
-  Fingerprint print;
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return print;
-  print.exists = true;
-  print.device = info.st_dev;
-  print.inode = info.st_ino;
-  print.size = info.st_size;
-  print.modified = info.st_mtim;
-  return print;
-}
+Fingerprint FingerprintOf(const std::string& path) { return GetFileVersion(path); }
 
 // Unreadable is a file that was read and is no store (it is set aside); Failed is an open or a
 // read that failed (too many open files, no permission, an I/O error), which says nothing of the
