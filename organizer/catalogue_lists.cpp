@@ -47,6 +47,7 @@ bool COrganizerCatalogue::LoadTrackLists() {
   {
     platform::FileLock lock;
     LockFolder(lock);
+    RemoveUnfinishedWrites();
     loaded.LoadFile(m_listsPath);
     m_listChanges = {};
     if (loaded.LoadReadError() == 0) m_listChanges.version = platform::GetFileVersion(m_listsPath);
@@ -139,20 +140,30 @@ int COrganizerCatalogue::LoadTrackListFile(const std::string& name, TrackListPtr
   std::string path;
   if (!AppendTrackListFileName(fileName, &path)) return 0;
   platform::ScopedLock change(m_changeLock);
-  // Another list's file is never written over.
-  if (platform::FileExists(path) || FindTrackList(path, nullptr)) return 0;
+  if (FindTrackList(path, nullptr)) return 0;
   auto created = std::make_shared<CatalogueList>();
   created->SetName(base);
   created->SetFilePath(path);
   created->SetSerial(NextSerial());
-  if (!SaveList(*created)) return 0;
+  // Both files under one hold of the folder lock: no other process loads between them.
+  platform::FileLock folderLock;
+  if (!LockFolder(folderLock)) return 0;
+  if (platform::FileExists(path)) {
+    // Another list's file is never written over. An empty list of this name that no list
+    // names (a process killed between the two writes, a deleted empty list) is what this call
+    // would write: it is named as it stands.
+    media::CSongList existing;
+    if (existing.Load(path) != 0 || existing.GetCount() != 0 || existing.GetName() != base) return 0;
+  } else if (!WriteList(*created)) {
+    return 0;
+  }
   {
     platform::ExclusiveLock lock(m_modelLock);
     InsertListLocked(created);
     m_listOfLists->AppendBarePath(path);
   }
   m_listChanges.Add(path);
-  SaveListOfLists();
+  SaveListOfListsLocked();
   if (list) *list = std::move(created);
   return 1;
 }
@@ -232,13 +243,27 @@ bool COrganizerCatalogue::RenameTrackList(const TrackListPtr& list, const std::s
   return true;
 }
 
+void COrganizerCatalogue::RemoveUnfinishedWrites() const {
+  platform::RemoveUnfinishedWrites(m_folder, [](const std::string& name) {
+    return name == kPoolFileName || name == kListsFileName || IsTrackListFileName(name);
+  });
+}
+
 bool COrganizerCatalogue::SaveListOfLists() {
   platform::FileLock lock;
-  if (!LockFolder(lock) || !TakeInFile(*m_listOfLists, m_listChanges, &COrganizerCatalogue::MergeListsFrom)) {
+  if (!LockFolder(lock)) {
     m_writeFailed.store(true);
     return false;
   }
-  if (!SaveList(*m_listOfLists)) return false;
+  return SaveListOfListsLocked();
+}
+
+bool COrganizerCatalogue::SaveListOfListsLocked() {
+  if (!TakeInFile(*m_listOfLists, m_listChanges, &COrganizerCatalogue::MergeListsFrom)) {
+    m_writeFailed.store(true);
+    return false;
+  }
+  if (!WriteList(*m_listOfLists)) return false;
   m_listChanges = {};
   m_listChanges.version = platform::GetFileVersion(m_listsPath);
   return true;

@@ -74,6 +74,7 @@ bool COrganizerCatalogue::LoadTrackPool() {
   {
     platform::FileLock lock;
     LockFolder(lock);
+    RemoveUnfinishedWrites();
     loaded.LoadFile(m_poolPath);
     m_poolChanges = {};
     if (loaded.LoadReadError() == 0) m_poolChanges.version = platform::GetFileVersion(m_poolPath);
@@ -271,7 +272,7 @@ void COrganizerCatalogue::SavePool() {
     m_writeFailed.store(true);
     return;
   }
-  m_poolDirty = !SaveList(*m_pool);
+  m_poolDirty = !WriteList(*m_pool);
   if (m_poolDirty) return;
   m_poolChanges = {};
   m_poolChanges.version = platform::GetFileVersion(m_poolPath);
@@ -312,6 +313,15 @@ void COrganizerCatalogue::MergePoolFrom(const CatalogueList& disk) {
 }
 
 bool COrganizerCatalogue::SaveList(CatalogueList& list) {
+  platform::FileLock lock;
+  if (!LockFolder(lock)) {
+    m_writeFailed.store(true);
+    return false;
+  }
+  return WriteList(list);
+}
+
+bool COrganizerCatalogue::WriteList(CatalogueList& list) {
   // A save leaves the list's entries as they are, so readers may go on beside it; only a list
   // whose recorded path is still to be set (its file could not be read) is saved exclusively.
   bool saved = false;

@@ -202,6 +202,11 @@ class COrganizerCatalogue {
   void MergePoolFrom(const CatalogueList& disk);
   void MergeListsFrom(const CatalogueList& disk);
   bool SaveListOfLists();
+  bool SaveListOfListsLocked();
+  // Under the folder lock: removes what writers killed before their rename left behind.
+  void RemoveUnfinishedWrites() const;
+  // Writes a list whose file the folder lock already guards; SaveList takes the lock itself.
+  bool WriteList(CatalogueList& list);
   void SavePool();
   void SavePoolNowOrLater();
   bool SaveList(CatalogueList& list);

@@ -247,6 +247,17 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
   return entries;
 }
 
+void RemoveUnfinishedWrites(const std::string& folder, const std::function<bool(const std::string& name)>& ours) {
+  constexpr size_t kSuffix = 7;  // ".XXXXXX"
+  const std::string base = WithTrailingSeparator(folder);
+  for (const FolderEntry& entry : ListFolder(base, "*.??????")) {
+    if (entry.isFolder || entry.name.size() <= kSuffix) continue;
+    const std::string tail = entry.name.substr(entry.name.size() - kSuffix + 1);
+    const bool temporary = std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    if (temporary && ours(entry.name.substr(0, entry.name.size() - kSuffix))) DeleteFile(base + entry.name);
+  }
+}
+
 std::optional<FileIdentity> GetFileIdentity(const std::string& path) {
   struct stat info;
   if (!StatPath(path, info)) return std::nullopt;

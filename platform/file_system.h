@@ -5,6 +5,7 @@
 // a separator, as the Windows paths the player builds on did, so that a file name can be
 // appended directly.
 #include <compare>
+#include <functional>
 #include <cstdio>
 #include <cstdint>
 #include <optional>
@@ -58,6 +59,11 @@ bool ReplaceFileContentsForProcesses(const std::string& path, std::string_view b
 // stores whose companion file has a known name.
 bool ReplaceFileContentsThrough(const std::string& path, const std::string& temporary, std::string_view bytes,
                                 std::optional<unsigned> mode = std::nullopt);
+
+// Removes the temporary files "<name>.XXXXXX" that ReplaceFileContents leaves when its writer is
+// killed before the rename, for each name that ours accepts. Only under a lock that every
+// writer of those files takes: no writer can then be between the two steps.
+void RemoveUnfinishedWrites(const std::string& folder, const std::function<bool(const std::string& name)>& ours);
 
 struct FolderEntry {
   std::string name;  // without the folder

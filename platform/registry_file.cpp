@@ -130,11 +130,7 @@ std::string FolderOf(const std::string& path) {
 void RemoveUnfinishedWrites(const std::string& path) {
   const std::string folder = FolderOf(path);
   const std::string name = path.substr(folder.size());
-  for (const FolderEntry& entry : ListFolder(folder, name + ".??????")) {
-    const std::string tail = entry.name.substr(name.size() + 1);
-    bool temporary = std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-    if (temporary && !entry.isFolder) DeleteFile(folder + entry.name);
-  }
+  platform::RemoveUnfinishedWrites(folder, [&](const std::string& base) { return base == name; });
 }
 
 std::string TimeStamp() {
