@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "foundation/file_tests.h"
+#include "platform/safe_files.h"
 
 namespace app {
 
@@ -31,8 +32,7 @@ bool HasTrackExtension(const std::string& name) {
 std::string WithTrackExtension(const std::string& name) { return HasTrackExtension(name) ? name : name + kTrackExtension; }
 
 std::string DownloadFileName(const std::string& title, const std::string& fallback) {
-  std::string name = title.substr(0, kMaxTitleLength);
-  foundation::MakeValidFileName(name);
+  std::string name = platform::MakePlainFileName(std::string_view(title).substr(0, std::min(title.size(), kMaxTitleLength)));
   if (name.empty()) name = fallback;
   const bool extended = HasTrackExtension(name);
   std::string stem = extended ? name.substr(0, name.size() - 4) : name;

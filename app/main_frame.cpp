@@ -176,15 +176,19 @@ platform::LRESULT CMainFrame::OnOrganizerAddTrack(platform::WPARAM, platform::LP
 
 platform::LRESULT CMainFrame::OnCommandLineMessage(platform::WPARAM, platform::LPARAM) {
   SetForegroundWindow();
-  const std::optional<std::string> text = platform::TakeHandOver(kInstanceName);
-  if (!text) return 0;
-  TraceForTests("hand-over " + *text);
-  if (*text == kExitPlayerCommand) {
-    SendMessage(platform::WM_CLOSE);
-    return 1;
+  // Every start that handed over is taken, in order: a broadcast may stand for several.
+  bool taken = false;
+  while (const std::optional<std::string> text = platform::TakeHandOver(kInstanceName)) {
+    taken = true;
+    TraceForTests("hand-over " + *text);
+    if (*text == kExitPlayerCommand) {
+      SendMessage(platform::WM_CLOSE);
+      return 1;
+    }
+    framework::CWinApp* app = framework::AfxGetApp();
+    if (app) app->OpenDocumentFile(*text);
   }
-  framework::CWinApp* app = framework::AfxGetApp();
-  if (app) app->OpenDocumentFile(*text);
+  if (!taken) return 0;
   ShowWindow(framework::SW_SHOWNORMAL);
   CPlayerEngine* engine = PlayerEngine();
   CTavoroMusicPlayerApp* player = PlayerApp();

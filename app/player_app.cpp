@@ -138,6 +138,12 @@ bool CTavoroMusicPlayerApp::InitInstance() {
 
 bool CTavoroMusicPlayerApp::HandOverOrRun(const std::string& file) {
   m_mutex = platform::NamedMutex::Create(kInstanceName);
+  // Closing a player that is not running leaves nothing to do and nothing to say.
+  if (file == kExitPlayerCommand && !(m_mutex && m_mutex->AlreadyExisted())) {
+    m_mutex.reset();
+    TraceForTests("instance none to close");
+    return false;
+  }
   if (!m_mutex) {
     // No lock can be made (the runtime folder cannot be used): run as the first instance.
     std::fprintf(stderr, "TavoroPlayer: the single-instance lock cannot be made; running without it\n");

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/file_system.h"
+#include "platform/safe_files.h"
 
 namespace foundation {
 
@@ -24,16 +25,25 @@ const char* CFileIO::ModeString(int modeIndex) {
 int CFileIO::Open(const std::string& path, int modeIndex) {
   // Reopening must not leak the stream that is open now.
   Close();
-  m_stream = std::fopen(path.c_str(), ModeString(modeIndex));
+  if (modeIndex == kModeRead) {
+    m_stream = std::fopen(path.c_str(), "rb");
+    return m_stream ? kOk : kNotOpen;
+  }
+  // A file written is never reached through a link at its name: a new one is created, an old one
+  // must be a regular file of the user's.
+  const bool creates = modeIndex == kModeCreate || modeIndex == kModeCreateUpdate || modeIndex == kModeWriteTest;
+  const platform::WriteOpen how = creates ? platform::WriteOpen::kCreateOrTruncate : platform::WriteOpen::kExisting;
+  m_stream = platform::OpenStreamForWriting(path, how, ModeString(modeIndex));
   return m_stream ? kOk : kNotOpen;
 }
 
 int CFileIO::Close() {
   if (!m_stream) return kNotOpen;
-  std::fclose(m_stream);
+  // A write the system refuses only when the buffer goes out (a full disk) shows here.
+  const bool closed = std::fclose(m_stream) == 0;
   m_stream = nullptr;
   m_buffer.reset();
-  return kOk;
+  return closed ? kOk : kFlushFailed;
 }
 
 int CFileIO::Seek(int64_t offset, int origin) {

@@ -5,6 +5,7 @@
 #include "foundation/user_texts.h"
 #include "platform/file_system.h"
 #include "platform/http_client.h"
+#include "platform/safe_files.h"
 
 namespace foundation {
 namespace {
@@ -13,11 +14,6 @@ constexpr std::string_view kHttpPrefix = "http://";
 
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// A file name names a file in the folder, never one elsewhere.
-bool IsPlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
 // Collects the body in memory and reports progress piece by piece.
@@ -65,7 +61,7 @@ bool HttpDownloadFile(const std::string& baseUrl, const std::string& fileName, c
                       const std::string& folder, DownloadProgress progress, void* context) {
   std::string url = baseUrl.starts_with(kHttpPrefix) ? baseUrl : std::string(kHttpPrefix) + baseUrl;
   url += fileName;
-  if (!platform::SplitHttpUrl(url) || !IsPlainFileName(fileName)) return false;
+  if (!platform::SplitHttpUrl(url) || !platform::IsPlainFileName(fileName)) return false;
 
   if (!platform::FolderExists(folder) && !platform::CreateFolderTree(folder)) {
     ShowUserMessage({kIdsFaceplateFolderFailed, {folder}});

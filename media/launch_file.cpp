@@ -10,6 +10,7 @@
 #include "foundation/user_texts.h"
 #include "media/stream_locator.h"
 #include "media/text_field.h"
+#include "platform/safe_files.h"
 
 namespace media {
 
@@ -219,7 +220,8 @@ int CLaunchFile::ReadTrack(int index, LaunchTrack& track) const {
 
 void CLaunchFile::Wipe() {
   if (m_path.empty()) return;
-  FILE* file = std::fopen(m_path.c_str(), "r+b");
+  // Only the document's own file is overwritten, never what a link at its name points to.
+  FILE* file = platform::OpenStreamForWriting(m_path, platform::WriteOpen::kExisting, "r+b");
   if (file == nullptr) return;
   if (std::fseek(file, 0, SEEK_END) == 0) {
     const long length = std::ftell(file);
@@ -232,7 +234,7 @@ void CLaunchFile::Wipe() {
     }
   }
   std::fclose(file);
-  file = std::fopen(m_path.c_str(), "wb");
+  file = platform::OpenStreamForWriting(m_path, platform::WriteOpen::kCreateOrTruncate, "wb");
   if (file != nullptr) std::fclose(file);
 }
 

@@ -46,6 +46,10 @@ class CSongList {
   // an empty file, or a count of 0, leaves the entries it held. A failed load keeps the
   // entries that were read whole, with the count saying how many.
   int Load(const std::string& path);
+  // The error (errno) when the last Load failed because the file could not be opened or read
+  // (too many open files, no permission, an I/O error); 0 when it was read, whether or not it
+  // parsed.
+  int LoadReadError() const { return m_readError; }
   // Saves to path (else the list's own path) under name (else the list's name). The file is
   // written beside the target and renamed over it, so a failed save leaves the old file.
   int Save(const std::string* path = nullptr, const std::string* name = nullptr);
@@ -116,6 +120,7 @@ class CSongList {
   std::optional<std::string> LocalEntryText(const std::string& path) const;
 
   bool m_loading = false;
+  int m_readError = 0;
   std::string m_path;
   std::string m_name;
   int m_count = 0;

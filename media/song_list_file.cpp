@@ -1,6 +1,6 @@
 // CSongList's files: load (with the conversion of older versions), and save.
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "media/song_list_archive.h"
 #include "media/text_field.h"
 #include "platform/file_system.h"
+#include "platform/safe_files.h"
 
 namespace media {
 namespace {
@@ -23,22 +24,34 @@ constexpr char kMagicV3[] = "sls3";
 constexpr char kMagicV2[] = "sls2";
 constexpr char kMagicOldest[] = "slst";
 
-// The whole file in a buffer of exactly its size, or nothing when it cannot be read. A path
-// that does not exist is created empty, as the list's file is opened with creation.
-std::optional<std::vector<uint8_t>> ReadOrCreate(const std::string& path) {
+// The whole file in a buffer of exactly its size, or nothing when it cannot be read (with error
+// set when an open or read failed, rather than the path naming no file). A path that does not
+// exist is created empty, as the list's file is opened with creation.
+std::optional<std::vector<uint8_t>> ReadOrCreate(const std::string& path, int& error) {
+  error = 0;
   if (!platform::FileExists(path)) {
     if (platform::FolderExists(path)) return std::nullopt;
-    std::ofstream created(path, std::ios::binary | std::ios::app);
-    if (!created) return std::nullopt;
+    // Never through a link planted at the name; a file another process made meanwhile is read.
+    const int created = platform::OpenForWriting(path, platform::WriteOpen::kCreateNew);
+    if (created >= 0) {
+      platform::SyncAndClose(created);
+    } else if (errno != EEXIST) {
+      error = errno;
+      return std::nullopt;
+    }
   }
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  const std::streamoff size = in.tellg();
-  if (size < 0) return std::nullopt;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-  return bytes;
+  std::string bytes;
+  switch (platform::ReadWholeFile(path, bytes, error)) {
+    case platform::WholeFileRead::kRead:
+      return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    case platform::WholeFileRead::kFailed:
+      return std::nullopt;
+    case platform::WholeFileRead::kMissing:
+    case platform::WholeFileRead::kNotAFile:
+      break;
+  }
+  error = 0;
+  return std::nullopt;
 }
 
 
@@ -52,7 +65,7 @@ int CSongList::Load(const std::string& path) {
 }
 
 int CSongList::LoadFile(const std::string& path) {
-  const std::optional<std::vector<uint8_t>> file = ReadOrCreate(path);
+  const std::optional<std::vector<uint8_t>> file = ReadOrCreate(path, m_readError);
   if (!file) return 1;
   m_path = path;
   if (file->empty()) return 0;

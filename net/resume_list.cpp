@@ -7,6 +7,7 @@
 #include "media/file_probes.h"
 #include "media/song_list.h"
 #include "platform/file_system.h"
+#include "platform/safe_files.h"
 
 namespace net {
 
@@ -148,7 +149,9 @@ void CResumeList::Unregister(const std::string* path) {
 std::string CResumeList::RenumberListFile(const std::string& path, int number) {
   media::CSongList list;
   list.Load(path);
-  std::string name = list.GetName();
+  // The list's name came with the list (a link document's title): it names a file of this folder
+  // only as a plain file name.
+  std::string name = platform::MakePlainFileName(list.GetName());
   if (name.empty() || name.find(kResumeListBaseName) != std::string::npos)
     name = kResumeListBaseName + std::to_string(number) + ExtensionOf(path);
   const std::string renamed = FolderOf(path) + name;
@@ -192,7 +195,7 @@ bool CResumeList::SaveAsResumeList(const std::string& partialPath) {
   std::string folder;
   if (!foundation::GetSongListDir(folder)) return false;
   platform::CreateFolderTree(folder);
-  std::string name = m_list->GetName();
+  std::string name = platform::MakePlainFileName(m_list->GetName());
   if (name.empty()) name = kResumeListBaseName + std::to_string(GetNextNumber()) + ".qsl";
   const std::string path = folder + name;
   if (m_list->Save(&path, &name) != 0) return false;

@@ -8,6 +8,7 @@
 #include "foundation/app_profile.h"
 #include "foundation/program_folders.h"
 #include "net/rtp_sockets.h"
+#include "platform/safe_files.h"
 #include "platform/winsock.h"
 
 namespace {
@@ -86,7 +87,7 @@ void CRtpSession::OpenLog() {
   std::string folder;
   if (!foundation::GetUserDir(folder)) return;
   // A log that cannot be opened leaves logging off for this run of the session.
-  g_rtp.log = std::fopen((folder + kRtpLogName).c_str(), "wb");
+  g_rtp.log = platform::OpenStreamForWriting(folder + kRtpLogName, platform::WriteOpen::kCreateOrTruncate, "wb");
 }
 
 void CRtpSession::CloseLog() {

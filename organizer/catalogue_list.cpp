@@ -16,7 +16,13 @@ void CatalogueList::LoadFile(const std::string& path) {
   // Only song-list files are moved aside: a damaged list of lists may name any file.
   const std::string extension = UpperExtension(path);
   const bool songListFile = extension == ".QSL" || extension == ".QSI";
-  if (Load(path) != 0 && existed && songListFile) {
+  const bool loaded = Load(path) == 0;
+  if (!loaded && LoadReadError() != 0) {
+    // A failed open or read says nothing of the file: it stays as it is, and this process's
+    // entries must not replace it.
+    m_writable = false;
+    platform::ReportFileNotReadNow(path, "song-list file", LoadReadError());
+  } else if (!loaded && existed && songListFile) {
     m_writable = !platform::SetAsideUnreadableFile(path, "song-list file", "keeping the entries read intact").empty();
   }
   RecomputeTotalTime();

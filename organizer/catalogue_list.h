@@ -28,6 +28,8 @@ class CatalogueList : public media::COrganizerSongList {
   const std::string& FilePath() const { return m_filePath; }
   void SetFilePath(const std::string& path) { m_filePath = path; }
   bool IsWritable() const { return m_writable; }
+  // The file was read whole since: it may be written again.
+  void MarkWritable() { m_writable = true; }
 
   // The path of entry index as GetEntry reads it, or the bare path of a "local|PATH" entry.
   std::string EntryPath(int index) const;

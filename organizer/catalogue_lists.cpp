@@ -1,9 +1,9 @@
 // COrganizerCatalogue: the track lists: their load, additions, new lists, renames and deletions,
 // and the list of track lists (MASTERTRACKS.QSI) that names their files.
-#include "foundation/file_tests.h"
 #include "organizer/organizer_catalogue.h"
 #include "organizer/track_paths.h"
 #include "platform/file_system.h"
+#include "platform/safe_files.h"
 
 namespace organizer {
 namespace {
@@ -44,7 +44,14 @@ bool COrganizerCatalogue::LoadTrackLists() {
     m_listsBySerial.clear();
   }
   CatalogueList loaded;
-  loaded.LoadFile(m_listsPath);
+  {
+    platform::FileLock lock;
+    LockFolder(lock);
+    RemoveUnfinishedWrites();
+    loaded.LoadFile(m_listsPath);
+    m_listChanges = {};
+    if (loaded.LoadReadError() == 0) m_listChanges.version = platform::GetFileVersion(m_listsPath);
+  }
   std::vector<int> gone;
   std::vector<std::string> present;
   for (int i = 0; i < loaded.GetCount(); ++i) {
@@ -53,6 +60,7 @@ bool COrganizerCatalogue::LoadTrackLists() {
       // An entry that names no track list stays as it is and is not loaded.
       if (IsTrackListFileName(path)) present.push_back(path);
     } else if (IsFileGoneForGood(path)) {
+      m_listChanges.Remove(loaded.EntryPath(i));
       gone.push_back(i);
     }
   }
@@ -63,7 +71,7 @@ bool COrganizerCatalogue::LoadTrackLists() {
   }
   for (const std::string& path : present) ImportTrackListFile(path, nullptr);
   DrainPendingLists();
-  SaveList(*m_listOfLists);
+  SaveListOfLists();
   LoadFilter();
   return true;
 }
@@ -99,9 +107,12 @@ int COrganizerCatalogue::AddTrackListFile(const std::string& path, bool fromScan
     platform::ExclusiveLock lock(m_modelLock);
     m_listOfLists->AppendBarePath(path);
   }
-  if (!SaveList(*m_listOfLists)) {
+  m_listChanges.Add(path);
+  if (!SaveListOfLists()) {
+    m_listChanges.added.erase(path);
+    const int entry = IndexOfListsEntry(path);
     platform::ExclusiveLock lock(m_modelLock);
-    m_listOfLists->RemoveEntry(m_listOfLists->GetCount() - 1);
+    if (entry >= 0) m_listOfLists->RemoveEntry(entry);
     return kAddNotTaken;
   }
   TrackListPtr list;
@@ -129,19 +140,30 @@ int COrganizerCatalogue::LoadTrackListFile(const std::string& name, TrackListPtr
   std::string path;
   if (!AppendTrackListFileName(fileName, &path)) return 0;
   platform::ScopedLock change(m_changeLock);
-  // Another list's file is never written over.
-  if (platform::FileExists(path) || FindTrackList(path, nullptr)) return 0;
+  if (FindTrackList(path, nullptr)) return 0;
   auto created = std::make_shared<CatalogueList>();
   created->SetName(base);
   created->SetFilePath(path);
   created->SetSerial(NextSerial());
-  if (!SaveList(*created)) return 0;
+  // Both files under one hold of the folder lock: no other process loads between them.
+  platform::FileLock folderLock;
+  if (!LockFolder(folderLock)) return 0;
+  if (platform::FileExists(path)) {
+    // Another list's file is never written over. An empty list of this name that no list
+    // names (a process killed between the two writes, a deleted empty list) is what this call
+    // would write: it is named as it stands.
+    media::CSongList existing;
+    if (existing.Load(path) != 0 || existing.GetCount() != 0 || existing.GetName() != base) return 0;
+  } else if (!WriteList(*created)) {
+    return 0;
+  }
   {
     platform::ExclusiveLock lock(m_modelLock);
     InsertListLocked(created);
     m_listOfLists->AppendBarePath(path);
   }
-  SaveList(*m_listOfLists);
+  m_listChanges.Add(path);
+  SaveListOfListsLocked();
   if (list) *list = std::move(created);
   return 1;
 }
@@ -154,11 +176,14 @@ void COrganizerCatalogue::DeleteTrackList(const TrackListPtr& list) {
   bool wasCurrent = false;
   {
     platform::ExclusiveLock lock(m_modelLock);
-    if (entry >= 0) m_listOfLists->RemoveEntry(entry);
+    if (entry >= 0) {
+      m_listChanges.Remove(m_listOfLists->EntryPath(entry));
+      m_listOfLists->RemoveEntry(entry);
+    }
     EraseListLocked(list);
     wasCurrent = m_currentList == list;
   }
-  if (entry >= 0) SaveList(*m_listOfLists);
+  if (entry >= 0) SaveListOfLists();
   if (wasCurrent) SelectPoolAsCurrent();
 }
 
@@ -169,12 +194,14 @@ int COrganizerCatalogue::UpdateTrackListEntry(const TrackListPtr& list, const st
   {
     platform::ExclusiveLock lock(m_modelLock);
     if (entry >= 0) {
+      m_listChanges.Remove(m_listOfLists->EntryPath(entry));
       m_listOfLists->SetBarePath(entry, list->FilePath());
     } else {
       m_listOfLists->AppendBarePath(list->FilePath());
     }
   }
-  return SaveList(*m_listOfLists) ? 1 : 0;
+  m_listChanges.Add(list->FilePath());
+  return SaveListOfLists() ? 1 : 0;
 }
 
 bool COrganizerCatalogue::RenameTrackList(const TrackListPtr& list, const std::string& newName) {
@@ -216,6 +243,62 @@ bool COrganizerCatalogue::RenameTrackList(const TrackListPtr& list, const std::s
   return true;
 }
 
+void COrganizerCatalogue::RemoveUnfinishedWrites() const {
+  platform::RemoveUnfinishedWrites(m_folder, [](const std::string& name) {
+    return name == kPoolFileName || name == kListsFileName || IsTrackListFileName(name);
+  });
+}
+
+bool COrganizerCatalogue::SaveListOfLists() {
+  platform::FileLock lock;
+  if (!LockFolder(lock)) {
+    m_writeFailed.store(true);
+    return false;
+  }
+  return SaveListOfListsLocked();
+}
+
+bool COrganizerCatalogue::SaveListOfListsLocked() {
+  if (!TakeInFile(*m_listOfLists, m_listChanges, &COrganizerCatalogue::MergeListsFrom)) {
+    m_writeFailed.store(true);
+    return false;
+  }
+  if (!WriteList(*m_listOfLists)) return false;
+  m_listChanges = {};
+  m_listChanges.version = platform::GetFileVersion(m_listsPath);
+  return true;
+}
+
+void COrganizerCatalogue::MergeListsFrom(const CatalogueList& disk) {
+  const MergePlan plan = PlanMerge(*m_listOfLists, disk, m_listChanges);
+  const std::vector<int>& gone = plan.gone;
+  std::vector<std::string> joined;
+  for (int i : plan.joined) joined.push_back(disk.EntryPath(i));
+  std::vector<TrackListPtr> removed;
+  {
+    platform::ExclusiveLock lock(m_modelLock);
+    for (int index : gone) {
+      if (TrackListPtr list = FindTrackListLocked(ResolveInFolder(m_folder, m_listOfLists->EntryPath(index)))) {
+        EraseListLocked(list);
+        removed.push_back(list);
+      }
+    }
+    m_listOfLists->RemoveEntriesAt(gone);
+    for (const std::string& path : joined) m_listOfLists->AppendBarePath(path);
+  }
+  for (const TrackListPtr& list : removed) {
+    NotifyListRemoved(list);
+    if (GetCurrentList() == list) SelectPoolAsCurrent();
+  }
+  for (const std::string& path : joined) {
+    const std::string file = ResolveInFolder(m_folder, path);
+    if (!platform::FileExists(file) || !IsTrackListFileName(file)) continue;
+    TrackListPtr list;
+    ImportTrackListFile(file, &list);
+    NotifyListAdded(list);
+  }
+}
+
 bool COrganizerCatalogue::MakeTrackListPath(const TrackListPtr& list, std::string* path) const {
   if (!list) return false;
   std::string name = list->GetName();
@@ -224,7 +307,10 @@ bool COrganizerCatalogue::MakeTrackListPath(const TrackListPtr& list, std::strin
 
 bool COrganizerCatalogue::AppendTrackListFileName(std::string& name, std::string* path) const {
   if (m_folder.empty() || !platform::CreateFolderTree(m_folder)) return false;
-  foundation::MakeValidFileName(name);
+  // A list's name may come from anywhere (a command line, a list file): only a plain file name
+  // names its file.
+  name = platform::MakePlainFileName(name);
+  if (name.empty()) return false;
   if (m_folder.size() + name.size() > kMaxFolderAndName) {
     name.resize(m_folder.size() < kMaxFolderAndName - 1 ? kMaxFolderAndName - 1 - m_folder.size() : 0);
   }

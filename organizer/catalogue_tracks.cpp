@@ -71,7 +71,14 @@ bool COrganizerCatalogue::LoadTrackPool() {
   ClearPool();
 
   CatalogueList loaded;
-  loaded.LoadFile(m_poolPath);
+  {
+    platform::FileLock lock;
+    LockFolder(lock);
+    RemoveUnfinishedWrites();
+    loaded.LoadFile(m_poolPath);
+    m_poolChanges = {};
+    if (loaded.LoadReadError() == 0) m_poolChanges.version = platform::GetFileVersion(m_poolPath);
+  }
   // Entries whose files are gone for good are dropped; those on a drive that is not there now
   // stay, shown as unreadable.
   std::vector<int> gone;
@@ -80,6 +87,7 @@ bool COrganizerCatalogue::LoadTrackPool() {
     const std::string path = loaded.EntryPath(i);
     if (platform::FileExists(path)) continue;
     if (IsFileGoneForGood(path)) {
+      m_poolChanges.Remove(path);
       gone.push_back(i);
     } else {
       absent[static_cast<size_t>(i)] = true;
@@ -173,6 +181,7 @@ int COrganizerCatalogue::AddPoolTrack(const std::string& path, PoolRecordPtr* re
     added = MakeRecordLocked(index);
     m_records.push_back(added);
   }
+  m_poolChanges.Add(path);
   m_poolChanged.store(true);
   SavePoolNowOrLater();
   if (record) *record = std::move(added);
@@ -193,6 +202,7 @@ int COrganizerCatalogue::RemovePoolTrack(const PoolRecordPtr& record) {
     platform::ExclusiveLock lock(m_modelLock);
     for (int index : inPool) m_index->Erase(m_records[static_cast<size_t>(index)]);
     m_index->Erase(mapped);
+    for (int index : inPool) m_poolChanges.Remove(m_pool->EntryPath(index));
     m_pool->RemoveEntriesAt(inPool);
     EraseIndices(m_records, inPool);
     if (!inList.empty()) current->RemoveEntriesAt(inList);
@@ -213,7 +223,10 @@ bool COrganizerCatalogue::RemoveMissingPoolTracks() {
   {
     // The records stay alive for as long as a page still holds them.
     platform::ExclusiveLock lock(m_modelLock);
-    for (int index : gone) m_index->Erase(m_records[static_cast<size_t>(index)]);
+    for (int index : gone) {
+      m_index->Erase(m_records[static_cast<size_t>(index)]);
+      m_poolChanges.Remove(m_pool->EntryPath(index));
+    }
     m_pool->RemoveEntriesAt(gone);
     EraseIndices(m_records, gone);
   }
@@ -224,6 +237,7 @@ bool COrganizerCatalogue::RemoveMissingPoolTracks() {
 void COrganizerCatalogue::ClearPool() {
   platform::ScopedLock change(m_changeLock);
   platform::ExclusiveLock lock(m_modelLock);
+  for (int i = 0; i < m_pool->GetCount(); ++i) m_poolChanges.Remove(m_pool->EntryPath(i));
   m_records.clear();
   m_index->Clear();
   m_pool->RemoveAll();
@@ -252,10 +266,62 @@ void COrganizerCatalogue::SavePoolNowOrLater() {
 
 void COrganizerCatalogue::SavePool() {
   m_lastPoolSaveMs = NowMs();
-  m_poolDirty = !SaveList(*m_pool);
+  platform::FileLock lock;
+  if (!LockFolder(lock) || !TakeInFile(*m_pool, m_poolChanges, &COrganizerCatalogue::MergePoolFrom)) {
+    m_poolDirty = true;
+    m_writeFailed.store(true);
+    return;
+  }
+  m_poolDirty = !WriteList(*m_pool);
+  if (m_poolDirty) return;
+  m_poolChanges = {};
+  m_poolChanges.version = platform::GetFileVersion(m_poolPath);
+}
+
+void COrganizerCatalogue::MergePoolFrom(const CatalogueList& disk) {
+  const MergePlan plan = PlanMerge(*m_pool, disk, m_poolChanges);
+  const std::vector<int>& gone = plan.gone;
+  std::vector<media::songlist_entry> joined;
+  for (int i : plan.joined) {
+    media::songlist_entry entry{};
+    disk.GetEntry(i, entry);
+    if (entry.path[0] == '\0') media::SetFieldText(entry.path, disk.EntryPath(i));
+    joined.push_back(entry);
+  }
+  if (gone.empty() && joined.empty()) return;
+  std::vector<PoolRecordPtr> removed;
+  std::vector<PoolRecordPtr> added;
+  {
+    platform::ExclusiveLock lock(m_modelLock);
+    for (int index : gone) {
+      removed.push_back(m_records[static_cast<size_t>(index)]);
+      m_index->Erase(removed.back());
+    }
+    m_pool->RemoveEntriesAt(gone);
+    EraseIndices(m_records, gone);
+    for (const media::songlist_entry& entry : joined) {
+      const int index = m_pool->GetCount();
+      m_pool->InsertEntry(index, &entry);
+      m_pool->AddToTotalTime(entry.duration);
+      added.push_back(MakeRecordLocked(index));
+      m_records.push_back(added.back());
+    }
+  }
+  m_poolChanged.store(true);
+  for (const PoolRecordPtr& record : removed) SendTrackRemoved(record);
+  for (const PoolRecordPtr& record : added) NotifyTrackAdded(record);
 }
 
 bool COrganizerCatalogue::SaveList(CatalogueList& list) {
+  platform::FileLock lock;
+  if (!LockFolder(lock)) {
+    m_writeFailed.store(true);
+    return false;
+  }
+  return WriteList(list);
+}
+
+bool COrganizerCatalogue::WriteList(CatalogueList& list) {
   // A save leaves the list's entries as they are, so readers may go on beside it; only a list
   // whose recorded path is still to be set (its file could not be read) is saved exclusively.
   bool saved = false;

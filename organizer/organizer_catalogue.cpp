@@ -5,6 +5,8 @@
 
 #include <strings.h>
 
+#include <set>
+
 #include "foundation/app_profile.h"
 #include "foundation/program_folders.h"
 #include "media/text_field.h"
@@ -50,6 +52,40 @@ COrganizerCatalogue::COrganizerCatalogue(std::string songListFolder)
 }
 
 COrganizerCatalogue::~COrganizerCatalogue() = default;
+
+bool COrganizerCatalogue::LockFolder(platform::FileLock& lock) const {
+  return !m_folder.empty() && lock.Acquire(m_folder + kLockFileName, true);
+}
+
+COrganizerCatalogue::MergePlan COrganizerCatalogue::PlanMerge(const CatalogueList& list, const CatalogueList& disk,
+                                                              const FileChanges& changes) {
+  std::set<std::string> theirs;
+  for (int i = 0; i < disk.GetCount(); ++i) theirs.insert(disk.EntryPath(i));
+  MergePlan plan;
+  std::set<std::string> ours;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    const std::string path = list.EntryPath(i);
+    ours.insert(path);
+    if (!theirs.contains(path) && !changes.added.contains(path)) plan.gone.push_back(i);
+  }
+  for (int i = 0; i < disk.GetCount(); ++i) {
+    const std::string path = disk.EntryPath(i);
+    if (!changes.removed.contains(path) && ours.insert(path).second) plan.joined.push_back(i);
+  }
+  return plan;
+}
+
+bool COrganizerCatalogue::TakeInFile(CatalogueList& list, const FileChanges& changes,
+                                     void (COrganizerCatalogue::*merge)(const CatalogueList&)) {
+  if (platform::GetFileVersion(list.FilePath()) == changes.version) return true;
+  CatalogueList disk;
+  const bool parsed = disk.Load(list.FilePath()) == 0;
+  if (!parsed && disk.LoadReadError() != 0) return false;
+  // The entries of a cut file that were read whole count like any other.
+  (this->*merge)(disk);
+  if (parsed) list.MarkWritable();
+  return true;
+}
 
 void COrganizerCatalogue::SetPageWindows(platform::HWND trackPool, platform::HWND trackLists, platform::HWND recordTracks) {
   m_pages[0].store(trackPool);

@@ -13,10 +13,14 @@
 // Additions that arrive while a load is pending are queued without waiting for the load.
 //
 // Files are written through a temporary file and a rename. Every change that returned has been
-// written, except where an operation says a batch defers the pool's save.
+// written, except where an operation says a batch defers the pool's save. Other processes (the
+// player, the catalogue tool) may change the same folder: MASTER.QSI and MASTERTRACKS.QSI are
+// read and written under a lock on the folder, and a save first takes in what another process
+// wrote since, keeping its additions and removals beside this process's own.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -25,6 +29,8 @@
 #include "organizer/catalogue_list.h"
 #include "organizer/pool_record.h"
 #include "platform/critical_section.h"
+#include "platform/file_lock.h"
+#include "platform/file_system.h"
 #include "platform/reader_writer_lock.h"
 #include "platform/window_types.h"
 
@@ -45,6 +51,8 @@ class COrganizerCatalogue {
  public:
   static constexpr const char* kPoolFileName = "MASTER.QSI";
   static constexpr const char* kListsFileName = "MASTERTRACKS.QSI";
+  // Taken (flock) by every process while it reads or writes the two catalogue files.
+  static constexpr const char* kLockFileName = "MASTER.lock";
   // The longest list name a song-list file holds.
   static constexpr size_t kMaxListNameLength = 39;
 
@@ -164,6 +172,41 @@ class COrganizerCatalogue {
   PoolRecordPtr MakeRecordLocked(int index) REQUIRES(m_modelLock);
   PoolRecordPtr FindPoolTrackLocked(const std::string& path) const REQUIRES_SHARED(m_modelLock);
   TrackListPtr FindTrackListLocked(const std::string& path) const REQUIRES_SHARED(m_modelLock);
+  // Entries of a catalogue file this process added or removed since it last read or wrote it.
+  struct FileChanges {
+    std::set<std::string> added;
+    std::set<std::string> removed;
+    std::optional<platform::FileVersion> version;  // the file as last read or written
+    void Add(const std::string& path) {
+      removed.erase(path);
+      added.insert(path);
+    }
+    void Remove(const std::string& path) {
+      added.erase(path);
+      removed.insert(path);
+    }
+  };
+  // Locks the folder against the other processes' reads and writes of the catalogue files.
+  bool LockFolder(platform::FileLock& lock) const;
+  // What merging the file's entries into this process's list changes: the list's entries that
+  // another process removed, and the file's entries that another process added.
+  struct MergePlan {
+    std::vector<int> gone;    // indices in the list
+    std::vector<int> joined;  // indices in the file
+  };
+  static MergePlan PlanMerge(const CatalogueList& list, const CatalogueList& disk, const FileChanges& changes);
+  // Takes in what another process wrote to the file since this one last read or wrote it: its
+  // additions join, its removals go, this process's own changes stand. False when the file
+  // could not be read now.
+  bool TakeInFile(CatalogueList& list, const FileChanges& changes, void (COrganizerCatalogue::*merge)(const CatalogueList&));
+  void MergePoolFrom(const CatalogueList& disk);
+  void MergeListsFrom(const CatalogueList& disk);
+  bool SaveListOfLists();
+  bool SaveListOfListsLocked();
+  // Under the folder lock: removes what writers killed before their rename left behind.
+  void RemoveUnfinishedWrites() const;
+  // Writes a list whose file the folder lock already guards; SaveList takes the lock itself.
+  bool WriteList(CatalogueList& list);
   void SavePool();
   void SavePoolNowOrLater();
   bool SaveList(CatalogueList& list);
@@ -207,6 +250,8 @@ class COrganizerCatalogue {
   int m_batchDepth = 0;
   bool m_poolDirty = false;
   int64_t m_lastPoolSaveMs = 0;
+  FileChanges m_poolChanges;
+  FileChanges m_listChanges;
 
   std::atomic<uint64_t> m_lastSerial{0};
   std::atomic<bool> m_cancel{false};

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/safe_files.h"
+
 namespace platform {
 
 namespace {
@@ -25,20 +27,6 @@ bool StatPath(const std::string& path, struct stat& info) { return !path.empty()
 bool Exists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
-}
-
-// Writes all of data to fd, going on after short writes and interruptions.
-bool WriteAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t written = write(fd, data, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    length -= static_cast<size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -103,8 +91,7 @@ bool MoveFile(const std::string& from, const std::string& to, bool replace) {
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
-  int out = open(to.c_str(), flags, 0644);
+  const int out = OpenForWriting(to, failIfExists ? WriteOpen::kCreateNew : WriteOpen::kCreateOrTruncate);
   if (out < 0) {
     close(in);
     return false;
@@ -118,13 +105,13 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
       ok = got == 0;
       break;
     }
-    if (!WriteAll(out, buffer, static_cast<size_t>(got))) {
+    if (!WriteAllTo(out, buffer, static_cast<size_t>(got))) {
       ok = false;
       break;
     }
   }
   close(in);
-  if (close(out) != 0) ok = false;
+  if (!SyncAndClose(out)) ok = false;
   if (!ok) unlink(to.c_str());
   return ok;
 }
@@ -133,8 +120,9 @@ namespace {
 
 unsigned PermissionsFor(const std::string& path, std::optional<unsigned> mode) {
   if (mode) return *mode;
+  // A link at the name is replaced, not followed: its target's permissions are not taken.
   struct stat existing;
-  return stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644;
+  return lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) ? existing.st_mode & 07777 : 0644;
 }
 
 void SyncFolderOf(const std::string& path) {
@@ -151,7 +139,7 @@ void SyncFolderOf(const std::string& path) {
 // file is removed when any step fails.
 bool CommitTemporary(int fd, const std::string& temporary, const std::string& path, unsigned permissions,
                      std::string_view bytes, bool toDisk = true) {
-  bool ok = fchmod(fd, permissions) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && (!toDisk || fsync(fd) == 0);
+  bool ok = fchmod(fd, permissions) == 0 && WriteAllTo(fd, bytes.data(), bytes.size()) && (!toDisk || fsync(fd) == 0);
   if (close(fd) != 0) ok = false;
   if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) {
@@ -185,7 +173,9 @@ bool ReplaceFileContentsThrough(const std::string& path, const std::string& temp
                                 std::optional<unsigned> mode) {
   if (path.empty() || temporary.empty()) return false;
   const unsigned permissions = PermissionsFor(path, mode);
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // Whatever a crash (or anyone) left at the temporary name goes first; the file is then new.
+  unlink(temporary.c_str());
+  const int fd = OpenForWriting(temporary, WriteOpen::kCreateNew, false, 0600);
   if (fd < 0) return false;
   return CommitTemporary(fd, temporary, path, permissions, bytes);
 }
@@ -193,6 +183,38 @@ bool ReplaceFileContentsThrough(const std::string& path, const std::string& temp
 bool SyncStream(std::FILE* stream) {
   if (!stream || std::fflush(stream) != 0) return false;
   return fsync(fileno(stream)) == 0;
+}
+
+WholeFileRead ReadWholeFile(const std::string& path, std::string& bytes, int& error) {
+  bytes.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = errno;
+    return error == ENOENT ? WholeFileRead::kMissing : WholeFileRead::kFailed;
+  }
+  struct stat info;
+  WholeFileRead result = WholeFileRead::kRead;
+  if (fstat(fd, &info) != 0) {
+    error = errno;
+    result = WholeFileRead::kFailed;
+  } else if (!S_ISREG(info.st_mode)) {
+    result = WholeFileRead::kNotAFile;
+  } else {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        error = errno;
+        result = WholeFileRead::kFailed;
+        break;
+      }
+      if (got == 0) break;
+      bytes.append(buffer, static_cast<size_t>(got));
+    }
+  }
+  close(fd);
+  return result;
 }
 
 std::optional<uint64_t> FileSize(const std::string& path) {
@@ -225,10 +247,29 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
   return entries;
 }
 
+void RemoveUnfinishedWrites(const std::string& folder, const std::function<bool(const std::string& name)>& ours) {
+  constexpr size_t kSuffix = 7;  // ".XXXXXX"
+  const std::string base = WithTrailingSeparator(folder);
+  for (const FolderEntry& entry : ListFolder(base, "*.??????")) {
+    if (entry.isFolder || entry.name.size() <= kSuffix) continue;
+    const std::string tail = entry.name.substr(entry.name.size() - kSuffix + 1);
+    const bool temporary = std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    if (temporary && ours(entry.name.substr(0, entry.name.size() - kSuffix))) DeleteFile(base + entry.name);
+  }
+}
+
 std::optional<FileIdentity> GetFileIdentity(const std::string& path) {
   struct stat info;
   if (!StatPath(path, info)) return std::nullopt;
   return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+std::optional<FileVersion> GetFileVersion(const std::string& path) {
+  struct stat info;
+  if (!StatPath(path, info)) return std::nullopt;
+  return FileVersion{{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)},
+                     static_cast<int64_t>(info.st_size),
+                     static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 namespace {

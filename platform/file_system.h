@@ -5,6 +5,7 @@
 // a separator, as the Windows paths the player builds on did, so that a file name can be
 // appended directly.
 #include <compare>
+#include <functional>
 #include <cstdio>
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,12 @@ bool MoveFile(const std::string& from, const std::string& to, bool replace);
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 
 std::optional<uint64_t> FileSize(const std::string& path);
+
+// What reading a whole file found. kFailed is an open or read that failed (too many open files,
+// no permission, an I/O error): it says nothing of what the file holds.
+enum class WholeFileRead { kRead, kMissing, kNotAFile, kFailed };
+// Reads the whole file (a link followed) into bytes; error receives errno when the read failed.
+WholeFileRead ReadWholeFile(const std::string& path, std::string& bytes, int& error);
 // Flushes an open stream and has the system write the file's data to the disk (fsync).
 bool SyncStream(std::FILE* stream);
 
@@ -52,6 +59,11 @@ bool ReplaceFileContentsForProcesses(const std::string& path, std::string_view b
 // stores whose companion file has a known name.
 bool ReplaceFileContentsThrough(const std::string& path, const std::string& temporary, std::string_view bytes,
                                 std::optional<unsigned> mode = std::nullopt);
+
+// Removes the temporary files "<name>.XXXXXX" that ReplaceFileContents leaves when its writer is
+// killed before the rename, for each name that ours accepts. Only under a lock that every
+// writer of those files takes: no writer can then be between the two steps.
+void RemoveUnfinishedWrites(const std::string& folder, const std::function<bool(const std::string& name)>& ours);
 
 struct FolderEntry {
   std::string name;  // without the folder
@@ -71,6 +83,16 @@ struct FileIdentity {
   auto operator<=>(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> GetFileIdentity(const std::string& path);
+// What tells one version of a file from another, for stores that replace their file by a rename:
+// a new file is a new inode, and an edit in place changes the size or the time.
+struct FileVersion {
+  FileIdentity identity;
+  int64_t size = 0;
+  int64_t modifiedNs = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+// Nothing when no file is there.
+std::optional<FileVersion> GetFileVersion(const std::string& path);
 // The label of the file system that holds path, as udev lists labels under /dev/disk/by-label
 // (its \xHH escapes undone); empty when that file system has none or path does not exist.
 std::string GetVolumeLabel(const std::string& path);

@@ -4,6 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/named_mutex.h"
 
@@ -11,37 +17,37 @@ namespace platform {
 
 namespace {
 
-// The runtime folder, made when missing: a folder (not a link) of this user with mode 0700.
+constexpr const char* kQueueMark = ".handover-";
+constexpr size_t kNumberDigits = 10;
+constexpr unsigned long long kLastNumber = 9999999999ull;
+
+// The runtime folder, which RuntimeFolder made private to this user.
 bool PrepareSafeFolder(std::string& folder) {
   folder = NamedMutex::RuntimeFolder();
-  std::string bare = folder.substr(0, folder.size() - 1);
-  if (mkdir(bare.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat info {};
-  if (lstat(bare.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return false;
-  if ((info.st_mode & 0777) != 0700 && chmod(bare.c_str(), 0700) != 0) return false;
-  return true;
+  return !folder.empty();
 }
 
-}  // namespace
-
-std::string HandOverFilePath(const std::string& name) { return NamedMutex::RuntimeFolder() + name; }
-
-bool WriteHandOver(const std::string& name, const std::string& text) {
-  std::string folder;
-  if (!PrepareSafeFolder(folder)) return false;
-  // The running player reads it at once, and the runtime folder does not outlive the session.
-  return ReplaceFileContentsForProcesses(folder + name, text, 0600u);
+// The queue's numbered entries of name, oldest first; a writer's temporary files do not count.
+std::vector<std::pair<unsigned long long, std::string>> QueuedEntries(const std::string& folder, const std::string& name) {
+  const std::string prefix = name + kQueueMark;
+  std::vector<std::pair<unsigned long long, std::string>> entries;
+  for (const FolderEntry& entry : ListFolder(folder, prefix + "*")) {
+    if (entry.isFolder || entry.name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string number = entry.name.substr(prefix.size());
+    if (number.size() != kNumberDigits || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    entries.emplace_back(std::strtoull(number.c_str(), nullptr, 10), entry.name);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
 }
 
-std::optional<std::string> TakeHandOver(const std::string& name) {
-  std::string folder;
-  if (!PrepareSafeFolder(folder)) return std::nullopt;
-  const std::string path = folder + name;
+std::optional<std::string> ReadAndRemove(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   std::optional<std::string> text;
   struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid()) {
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid()) {
     char buffer[kHandOverMaxText + 1];
     size_t got = 0;
     while (got < sizeof buffer) {
@@ -55,6 +61,35 @@ std::optional<std::string> TakeHandOver(const std::string& name) {
   close(fd);
   unlink(path.c_str());
   return text;
+}
+
+}  // namespace
+
+bool WriteHandOver(const std::string& name, const std::string& text) {
+  std::string folder;
+  if (!PrepareSafeFolder(folder)) return false;
+  // Starts that hand over at once each take the next number under the lock, so none replaces
+  // another's entry and the running player takes them in the order they were written.
+  FileLock lock;
+  if (!lock.Acquire(folder + name + ".handover-lock", true)) return false;
+  const auto queued = QueuedEntries(folder, name);
+  const unsigned long long next = queued.empty() ? 1 : queued.back().first + 1;
+  if (next > kLastNumber) return false;
+  char number[kNumberDigits + 1];
+  std::snprintf(number, sizeof number, "%010llu", next);
+  // The running player reads it at once, and the runtime folder does not outlive the session.
+  return ReplaceFileContentsForProcesses(folder + name + kQueueMark + number, text, 0600u);
+}
+
+std::optional<std::string> TakeHandOver(const std::string& name) {
+  std::string folder;
+  if (!PrepareSafeFolder(folder)) return std::nullopt;
+  for (const auto& [number, entry] : QueuedEntries(folder, name)) {
+    // An entry that is refused (not a plain file of this user's, too long) is dropped and the
+    // next one taken.
+    if (std::optional<std::string> text = ReadAndRemove(folder + entry)) return text;
+  }
+  return std::nullopt;
 }
 
 }  // namespace platform

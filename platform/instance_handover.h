@@ -1,9 +1,10 @@
 #pragma once
-// The hand-over file through which a later start of a single-instance program passes its
-// command line to the running one. It lives in the runtime folder (NamedMutex::RuntimeFolder),
-// which must be a folder of this user that no one else can enter (mode 0700); it is written to
-// a temporary file and renamed into place, so the reader sees the old text or the whole new
-// one, and it is read without following a link and with a bound on its length.
+// The hand-over through which a later start of a single-instance program passes its command line
+// to the running one: a queue of files in the runtime folder (NamedMutex::RuntimeFolder), which
+// is a folder of this user that no one else can enter (mode 0700). Each start adds one numbered
+// file, written to a temporary file and renamed into place, so that starts at once never replace
+// each other's; the running program takes them oldest first, each read without following a link
+// and with a bound on its length.
 #include <optional>
 #include <string>
 
@@ -13,12 +14,11 @@ namespace platform {
 // would name another file.
 inline constexpr size_t kHandOverMaxText = 249;
 
-// The hand-over file of that name.
-std::string HandOverFilePath(const std::string& name);
-// Replaces the hand-over file's text; false when the folder is unsafe or the write failed.
+// Adds the text to the queue of that name; false when the folder is unsafe or the write failed.
 bool WriteHandOver(const std::string& name, const std::string& text);
-// Reads the text and deletes the file. Nothing when the file is missing, is not a plain file of
-// this user (a link is never followed), or holds more than kHandOverMaxText bytes.
+// Takes the oldest text of the queue and deletes its file. Nothing when the queue is empty;
+// an entry that is not a plain file of this user (a link is never followed) or holds more than
+// kHandOverMaxText bytes is deleted and passed over.
 std::optional<std::string> TakeHandOver(const std::string& name);
 
 }  // namespace platform

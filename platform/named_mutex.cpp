@@ -30,14 +30,8 @@ std::string LockFilePath(const std::string& name) {
 
 }  // namespace
 
-std::string NamedMutex::RuntimeFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime && FolderExists(runtime)) return WithTrailingSeparator(runtime) + "tavoro/";
-  return GetTempFolder() + "tavoro-" + std::to_string(getuid()) + "/";
-}
-
 std::unique_ptr<NamedMutex> NamedMutex::Create(const std::string& name) {
-  if (!CreateFolderTree(RuntimeFolder())) return nullptr;
+  if (RuntimeFolder().empty()) return nullptr;
   std::unique_ptr<NamedMutex> mutex(new NamedMutex());
   if (!mutex->m_lock.Acquire(LockFilePath(name), false) && !FileExists(LockFilePath(name))) return nullptr;
   return mutex;

@@ -1,7 +1,7 @@
 #pragma once
 // A mutex named across the processes of this user, as the player uses it: the first process that
 // creates a name owns it until it ends or releases it; a later one learns that it already
-// exists. It lives as a locked file in $XDG_RUNTIME_DIR/tavoro/ (else /tmp/tavoro-<uid>/), so it
+// exists. It lives as a locked file in the runtime folder (RuntimeFolder), so it
 // disappears with its owner whatever way that ends.
 #include <memory>
 #include <string>
@@ -23,7 +23,10 @@ class NamedMutex {
   // Gives the name up before the object ends.
   void Release() { m_lock.Release(); }
 
-  // The folder of named mutexes, with a trailing separator.
+  // The folder of named mutexes, with a trailing separator: $XDG_RUNTIME_DIR/tavoro/, else
+  // $TMPDIR/tavoro-<uid>/, made with mode 0700 and used only as a real folder of this user's with
+  // that mode; otherwise (said on standard error) a fresh private folder beside it. Empty when
+  // no folder can be made.
   static std::string RuntimeFolder();
 
  private:

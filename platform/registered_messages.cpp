@@ -13,6 +13,7 @@
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/named_mutex.h"
+#include "platform/safe_files.h"
 #include "platform/thread.h"
 
 namespace platform {
@@ -72,7 +73,7 @@ std::map<std::string, UINT> ReadTable(const std::string& path) {
 // cannot be used.
 UINT NumberFromSharedTable(const std::string& folded) {
   std::string folder = NamedMutex::RuntimeFolder();
-  if (!CreateFolderTree(folder)) return 0;
+  if (folder.empty()) return 0;
   FileLock lock;
   int tries = 0;
   while (!lock.Acquire(folder + "registered-messages.lock", false)) {
@@ -87,8 +88,13 @@ UINT NumberFromSharedTable(const std::string& folded) {
   for (auto& [name, number] : table) taken.insert(number);
   UINT number = FirstFree(PreferredNumber(folded), taken);
   if (number == 0) return 0;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  // Appended under the lock, never through a link at the name.
+  const int fd = OpenForWriting(path, WriteOpen::kCreateOrKeep, false, 0600);
   if (fd < 0) return 0;
+  if (lseek(fd, 0, SEEK_END) < 0) {
+    close(fd);
+    return 0;
+  }
   std::string line = std::to_string(number) + " " + folded + "\n";
   bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   close(fd);

@@ -8,9 +8,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <variant>
 
@@ -94,42 +93,29 @@ std::string Serialise(const Contents& contents) {
 }
 
 // What tells one version of the file from another: every write renames a new file into place.
-struct Fingerprint {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  bool operator==(const Fingerprint& other) const {
-    return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+using Fingerprint = std::optional<FileVersion>;
+
+Fingerprint FingerprintOf(const std::string& path) { return GetFileVersion(path); }
+
+// Unreadable is a file that was read and is no store (it is set aside); Failed is an open or a
+// read that failed (too many open files, no permission, an I/O error), which says nothing of the
+// file: it is left as it is.
+enum class ReadResult { Read, Missing, Unreadable, Failed };
+
+ReadResult ReadStoreFile(const std::string& path, Contents& contents, int& error) {
+  std::string bytes;
+  switch (ReadWholeFile(path, bytes, error)) {
+    case WholeFileRead::kMissing:
+      contents.clear();
+      return ReadResult::Missing;
+    case WholeFileRead::kNotAFile:
+      return ReadResult::Unreadable;
+    case WholeFileRead::kFailed:
+      return ReadResult::Failed;
+    case WholeFileRead::kRead:
+      break;
   }
-};
-
-Fingerprint FingerprintOf(const std::string& path) {
-  Fingerprint print;
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return print;
-  print.exists = true;
-  print.device = info.st_dev;
-  print.inode = info.st_ino;
-  print.size = info.st_size;
-  print.modified = info.st_mtim;
-  return print;
-}
-
-enum class ReadResult { Read, Missing, Unreadable };
-
-ReadResult ReadStoreFile(const std::string& path, Contents& contents) {
-  if (!FileExists(path)) {
-    if (FolderExists(path)) return ReadResult::Unreadable;
-    contents.clear();
-    return ReadResult::Missing;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return ReadResult::Unreadable;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !IsStoreText(bytes)) return ReadResult::Unreadable;
+  if (!IsStoreText(bytes)) return ReadResult::Unreadable;
   contents = Parse(bytes);
   return ReadResult::Read;
 }
@@ -144,11 +130,7 @@ std::string FolderOf(const std::string& path) {
 void RemoveUnfinishedWrites(const std::string& path) {
   const std::string folder = FolderOf(path);
   const std::string name = path.substr(folder.size());
-  for (const FolderEntry& entry : ListFolder(folder, name + ".??????")) {
-    const std::string tail = entry.name.substr(name.size() + 1);
-    bool temporary = std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-    if (temporary && !entry.isFolder) DeleteFile(folder + entry.name);
-  }
+  platform::RemoveUnfinishedWrites(folder, [&](const std::string& base) { return base == name; });
 }
 
 std::string TimeStamp() {
@@ -179,13 +161,18 @@ std::string SetAsideUnreadableFile(const std::string& path, const std::string& k
   return target;
 }
 
+void ReportFileNotReadNow(const std::string& path, const std::string& kind, int error) {
+  std::fprintf(stderr, "tavoro: %s %s cannot be read now (%s); it is left as it is and not written\n", kind.c_str(),
+               path.c_str(), std::strerror(error));
+}
+
 struct RegistryFile::Impl {
   std::string path;
   Contents onDisk;               // the file as last read or written
   Fingerprint onDiskPrint;       // which version of the file that was
   std::vector<Change> pending;   // this process's changes since then, in order
   Contents view;                 // onDisk with pending applied: what reads see
-  bool writable = true;          // false while an unreadable file could not be moved aside
+  bool writable = true;          // false while the file could not be read or moved aside
 
   std::string GuardPath() const { return path + ".guard"; }
 
@@ -201,7 +188,15 @@ struct RegistryFile::Impl {
     Fingerprint print = FingerprintOf(path);
     if (print == onDiskPrint && !force) return true;
     Contents contents;
-    if (ReadStoreFile(path, contents) == ReadResult::Unreadable) {
+    int error = 0;
+    const ReadResult result = ReadStoreFile(path, contents, error);
+    if (result == ReadResult::Failed) {
+      // Not written over until a read succeeds: this process's values would replace the file's.
+      writable = false;
+      if (moveAside) ReportFileNotReadNow(path, "settings file", error);
+      return false;
+    }
+    if (result == ReadResult::Unreadable) {
       if (!moveAside) return false;
       writable = !SetAsideUnreadableFile(path).empty();
       if (writable) onDiskPrint = FingerprintOf(path);

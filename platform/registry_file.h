@@ -45,5 +45,8 @@ class RegistryFile {
 // Returns the new name, empty when it could not be moved.
 std::string SetAsideUnreadableFile(const std::string& path, const std::string& kind = "settings file",
                                    const std::string& outcome = "using defaults");
+// Says on standard error that the file could not be read just now (error is errno), which says
+// nothing of the file: it is left as it is and not written while this lasts.
+void ReportFileNotReadNow(const std::string& path, const std::string& kind, int error);
 
 }  // namespace platform

@@ -1,12 +1,13 @@
 #include "app/faceplate/gif_image.h"
 
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 
 #include "app/faceplate/gdi_helpers.h"
 #include "app/faceplate/gif_lzw_decoder.h"
 #include "app/faceplate/gif_writer.h"
 #include "framework/dib.h"
+#include "platform/file_system.h"
 
 namespace app {
 
@@ -139,15 +140,11 @@ bool CGifImage::SaveToFile(const std::string& path) {
   std::vector<uint8_t> indices;
   if (!m_ready || !PreparedIndices(indices)) return false;
   m_cancel = false;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return false;
-  bool written = WriteGif87a(file, m_width, m_height, m_colors.data(), m_bitsPerPixel, indices, m_cancel);
-  file.close();
-  if (!written || file.fail()) {
-    std::remove(path.c_str());
-    return false;
-  }
-  return true;
+  // Made whole in memory and renamed into place: a full disk or a cancel leaves the old file,
+  // and a link at the name is replaced, not written through.
+  std::ostringstream image;
+  if (!WriteGif87a(image, m_width, m_height, m_colors.data(), m_bitsPerPixel, indices, m_cancel) || !image) return false;
+  return platform::ReplaceFileContents(path, image.view());
 }
 
 }  // namespace app

@@ -71,6 +71,53 @@ TEST(PlayerProcess, ThreeStartsAtOnceLeaveOnePlayer) {
   ExitPlayer(sandbox, *starts[first]);
 }
 
+TEST(PlayerProcess, ExitPlayerWithNoPlayerRunningEndsAtOnceAndSaysNothing) {
+  PlayerSandbox sandbox;
+  auto closer = sandbox.Start({"exitPlayer"});
+  std::vector<std::string> seen;
+  EXPECT_FALSE(WaitForLine(*closer, "instance first", &seen));
+  EXPECT_EQ(ExitCode(closer->Wait()), 0);
+  for (const std::string& line : seen) EXPECT_NE(line.rfind("answer box", 0), 0u) << line;
+  // Nothing is left for a player that starts later.
+  auto player = sandbox.Start({});
+  seen.clear();
+  ASSERT_TRUE(WaitForLine(*player, "instance first", &seen));
+  ExitPlayer(sandbox, *player);
+  for (const std::string& line : seen) EXPECT_NE(line, "hand-over exitPlayer");
+}
+
+// A file manager opening eight selected files starts the player eight times at once: every
+// file reaches the running player, none replaced by another.
+TEST(PlayerProcess, EightStartsAtOnceEachHandTheirFileToTheRunningPlayer) {
+  PlayerSandbox sandbox;
+  auto player = sandbox.Start({});
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitForLine(*player, "instance first", &seen));
+  const std::vector<uint8_t> wav = ReadAll(Data("wav/sine_s16_mono_11025.wav"));
+  std::vector<std::string> files;
+  std::vector<std::unique_ptr<testsupport::ChildProcess>> starts;
+  for (int i = 0; i < 8; ++i) {
+    files.push_back(sandbox.File("selected" + std::to_string(i) + ".wav"));
+    std::ofstream(files.back(), std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+  }
+  for (const std::string& file : files) starts.push_back(sandbox.Start({file}));
+  for (auto& start : starts) {
+    EXPECT_TRUE(WaitForLine(*start, "instance handed-over", nullptr));
+    EXPECT_EQ(ExitCode(start->Wait()), 0);
+  }
+  std::vector<std::string> handedOver, opened;
+  std::string line;
+  while (opened.size() < files.size() && player->ReadLine(line, 30000)) {
+    if (line.rfind("hand-over ", 0) == 0) handedOver.push_back(line.substr(10));
+    if (line.rfind("open 0 ", 0) == 0) opened.push_back(line.substr(7));
+  }
+  // Each opened in the order it was handed over.
+  EXPECT_EQ(opened, handedOver);
+  std::sort(handedOver.begin(), handedOver.end());
+  EXPECT_EQ(handedOver, files);
+  ExitPlayer(sandbox, *player);
+}
+
 TEST(PlayerProcess, TheWordExitPlayerOnlyInItsExactCaseClosesThePlayer) {
   PlayerSandbox sandbox;
   auto player = sandbox.Start({});

@@ -1,6 +1,7 @@
 #include "foundation/file_io.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,11 +141,17 @@ TEST_F(FileIO, AFailedSeekIsReported) {
 TEST_F(FileIO, TellAndSeekFailOnAPipe) {
   std::string fifo = PathOf("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A fifo is no partial file to go on writing: it is refused, without waiting for a peer.
   CFileIO file;
-  // Read-write opening of a fifo does not wait for a peer.
-  ASSERT_EQ(file.Open(fifo, CFileIO::kModeUpdate), CFileIO::kOk);
+  EXPECT_EQ(file.Open(fifo, CFileIO::kModeUpdate), CFileIO::kNotOpen);
+  // Read, with a peer holding the other end so that the open does not wait.
+  const int peer = open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(peer, 0);
+  ASSERT_EQ(file.Open(fifo, CFileIO::kModeRead), CFileIO::kOk);
   EXPECT_EQ(file.Tell(), CFileIO::kTellFailed);
   EXPECT_EQ(file.Seek(0, SEEK_SET), CFileIO::kSeekFailed);
+  file.Close();
+  close(peer);
 }
 
 TEST_F(FileIO, AFullDeviceFailsTheWriteOrTheFlush) {

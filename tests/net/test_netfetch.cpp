@@ -8,6 +8,7 @@
 
 #include "media/track_file_source.h"
 #include "support/registry_sandbox.h"
+#include "support/tree_digest.h"
 #include "tests/net/delivery_server_process.h"
 #include "tests/net/download_fixtures.h"
 
@@ -223,6 +224,40 @@ TEST_F(NetfetchTest, StreamSongFileCutOffIsDeleted) {
   ASSERT_FALSE(run.lines.empty());
   EXPECT_EQ(run.lines.back(), "error -49");
   EXPECT_FALSE(std::filesystem::exists(Target()));
+}
+
+// A link planted at the target name, pointing at a file of the user's or at nothing yet, is
+// never written through: the download fails and every file outside the folder stays as it was.
+TEST_F(NetfetchTest, ALinkPlantedAtTheTargetIsNotFollowed) {
+  DeliveryServer server({"--track", SignedTrack(), "--session-piece", std::to_string(kPiece)});
+  const std::string root = m_folder.Path().string() + "/";
+  std::filesystem::create_directories(root + "outside");
+  std::filesystem::create_directories(root + "downloads");
+  downloadtest::WriteAll(root + "outside/victim", downloadtest::Pattern(5000));
+  const struct {
+    const char* plant;
+    std::string pointsAt;
+  } plants[] = {{"link to a file", root + "outside/victim"}, {"dangling link", root + "outside/made-by-the-download"}};
+  for (const auto& plant : plants) {
+    SCOPED_TRACE(plant.plant);
+    const std::string target = root + "downloads/sine.vqt";
+    std::filesystem::remove(target);
+    std::filesystem::create_symlink(plant.pointsAt, target);
+    const testsupport::TreeDigest before = testsupport::DigestTree(root, "downloads");
+    for (const char* locatorKind : {"qvvs", "qvv"}) {
+      SCOPED_TRACE(locatorKind);
+      const std::string locator = std::string(locatorKind) + "://127.0.0.1:" + server.Delivery() + "/5/sine";
+      std::vector<std::string> options = {"--wait", "5000"};
+      if (std::string(locatorKind) == "qvv") options.insert(options.end(), {"--entry", "0"});
+      options.insert(options.end(), {locator, root + "downloads"});
+      RunResult run = RunProgram(Netfetch(), options, 30000);
+      EXPECT_NE(run.status, 0);
+      ASSERT_FALSE(run.lines.empty());
+      EXPECT_EQ(run.lines.back().rfind("error ", 0), 0u) << run.lines.back();
+      EXPECT_EQ(testsupport::DigestTree(root, "downloads"), before);
+      EXPECT_TRUE(std::filesystem::is_symlink(target));
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "net/resume_list.h"
 #include "net/session_download.h"
 #include "support/registry_sandbox.h"
+#include "support/tree_digest.h"
 #include "tests/net/download_fixtures.h"
 
 namespace {
@@ -184,6 +185,41 @@ TEST_F(ResumeListTest, MigrationMovesTheOlderValue) {
   // Nothing to move leaves "1" alone.
   EXPECT_EQ(net::MigrateResumableFiles(m_profile), 1);
   EXPECT_EQ(Value(1), "/old/partial.vqt");
+}
+
+}  // namespace
+
+namespace {
+
+// A link document's title names the pending list: whatever it holds, saving the list and
+// finishing its downloads (which deletes the list file) write and delete only in the SongList
+// folder.
+TEST_F(ResumeListTest, AListTitleNamesAFileOnlyInsideTheSongListFolder) {
+  const std::string root = m_folder.Path().string() + "/";
+  setenv("TAVORO_PROGRAM_DIR", (root + "program").c_str(), 1);
+  fs::create_directories(root + "program/SongList");
+  const std::string victim = ListFile("victim.qsl", "victim");
+  fs::create_directories(root + "deeper");
+  ListFile("deeper/kept.qsl", "kept");
+  const char* titles[] = {"../../victim.qsl", "../../deeper/kept.qsl", "..", "/tmp/../victim.qsl", "a/../../../victim.qsl",
+                          "\x01\x02.qsl"};
+  for (const char* title : titles) {
+    SCOPED_TRACE(title);
+    const testsupport::TreeDigest before = testsupport::DigestTree(root, "program/SongList");
+    media::CSongList pending;
+    pending.SetName(title);
+    songlist_entry_for(pending, "qvvs://h:1/2/one");
+    songlist_entry_for(pending, "qvvs://h:1/2/two");
+    net::CResumeList list(pending, m_profile);
+    ASSERT_TRUE(list.SaveAsResumeList(""));
+    std::string saved;
+    ASSERT_TRUE(list.GetListPath(saved));
+    EXPECT_EQ(fs::path(saved).parent_path(), fs::path(root + "program/SongList"));
+    list.Unregister(&saved);
+    EXPECT_FALSE(fs::exists(saved));
+    EXPECT_EQ(testsupport::DigestTree(root, "program/SongList"), before);
+  }
+  unsetenv("TAVORO_PROGRAM_DIR");
 }
 
 }  // namespace

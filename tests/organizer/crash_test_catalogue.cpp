@@ -1,9 +1,14 @@
 // A process killed at any moment while it changes the catalogue leaves files that load and that
 // hold every change whose call returned (the one under way when it died may or may not be in).
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <map>
 #include <random>
 #include <sstream>
 
+#include "platform/file_system.h"
 #include "support/child_process.h"
 #include "catalogue_fixture.h"
 
@@ -96,6 +101,86 @@ TEST(CatalogueCrashes, EveryReturnedChangeSurvivesSigkill) {
   }
   EXPECT_GT(returned, 200);
   std::printf("%d changes returned before a kill; %d killed changes were found done\n", returned, inFlight);
+}
+
+struct ToolRun {
+  std::vector<std::string> lines;
+  bool killed = false;
+  int status = -1;
+};
+
+// The catalogue tool on the folder, killed at write step killAt (none for 0).
+ToolRun RunCatalogue(const std::string& songLists, const std::vector<std::string>& words, long killAt, const std::string& registry) {
+  std::vector<std::string> arguments = {songLists};
+  arguments.insert(arguments.end(), words.begin(), words.end());
+  std::vector<std::string> environment = {"TAVORO_REGISTRY_DIR=" + registry, "ASAN_OPTIONS=verify_asan_link_order=0"};
+  if (killAt > 0) {
+    environment.push_back("LD_PRELOAD=" + platform::GetProgramFolder() + "libtavoro_kill_at_step.so");
+    environment.push_back("TAVORO_KILL_AT_STEP=" + std::to_string(killAt));
+  }
+  testsupport::ChildProcess child("catalogue", arguments, environment);
+  ToolRun run;
+  std::string line;
+  while (child.ReadLine(line, 20000)) run.lines.push_back(line);
+  const int status = child.Wait();
+  run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::vector<std::string> Temporaries(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const platform::FolderEntry& entry : platform::ListFolder(folder, "*.??????")) {
+    const std::string tail = entry.name.substr(entry.name.size() - 6);
+    if (std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) found.push_back(entry.name);
+  }
+  return found;
+}
+
+// Each command is killed at each of its write steps in turn, from a copy of the folder as it stood
+// before the command: the next run's load leaves no temporary file behind, and a list name that
+// the catalogue does not show can be taken by a new list.
+TEST(CatalogueCrashes, AKillAtEveryWriteStepLeavesNoTemporaryAndRefusesNoName) {
+  testsupport::TempFolder folder;
+  const std::string before = folder.Path() + "before/";
+  const std::string songLists = folder.Path() + "SongList/";
+  const std::string registry = folder.Path() + "registry";
+  const std::string music = folder.Path() + "Music/";
+  for (int i = 0; i < 2; ++i) catalogue_test::Copy(catalogue_test::FixtureWav(), music + "t" + std::to_string(i) + ".wav");
+  std::filesystem::create_directories(before);
+  const std::vector<std::vector<std::string>> commands = {
+      {"add", music + "t0.wav"}, {"new-list", "Road"}, {"add", music + "t1.wav"}, {"new-list", "Trip"}, {"delete-list", "0"}};
+  int killPoints = 0;
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0] + " " + command[1]);
+    for (long step = 1;; ++step) {
+      ASSERT_LT(step, 400) << "the command never finished";
+      std::filesystem::remove_all(songLists);
+      std::filesystem::copy(before, songLists, std::filesystem::copy_options::recursive);
+      const ToolRun run = RunCatalogue(songLists, command, step, registry);
+      if (!run.killed) {
+        EXPECT_EQ(run.status, 0);
+        break;
+      }
+      ++killPoints;
+      SCOPED_TRACE("killed at step " + std::to_string(step));
+      const ToolRun lists = RunCatalogue(songLists, {"lists"}, 0, registry);
+      ASSERT_EQ(lists.status, 0);
+      EXPECT_EQ(Temporaries(songLists), std::vector<std::string>{});
+      if (command[0] == "new-list") {
+        const bool shown = std::any_of(lists.lines.begin(), lists.lines.end(),
+                                       [&](const std::string& line) { return line.find(command[1]) != std::string::npos; });
+        if (!shown) {
+          EXPECT_EQ(RunCatalogue(songLists, command, 0, registry).status, 0) << "the name is refused";
+        }
+      }
+    }
+    // The finished command's folder is where the next command starts.
+    std::filesystem::remove_all(before);
+    std::filesystem::copy(songLists, before, std::filesystem::copy_options::recursive);
+  }
+  EXPECT_GE(killPoints, 40);
+  std::printf("%d kill points\n", killPoints);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The track pool: its load, lookups, removals, totals and the files it keeps.
 #include "organizer/track_state.h"
 #include "catalogue_fixture.h"
+#include "support/descriptors_taken.h"
 
 namespace {
 
@@ -166,6 +167,35 @@ TEST_F(CataloguePool, APoolFileThatCannotBeReadIsNeverWrittenOver) {
   ASSERT_EQ(AsideFiles().size(), 1u);
   EXPECT_EQ(catalogue_test::ReadBytes(SongLists() + AsideFiles()[0]), garbage);
   EXPECT_TRUE(ListPaths(PoolFile()).empty());
+}
+
+// The pool file and the list of lists opened while no descriptor is left: neither is set aside
+// nor replaced by what this process holds, and every entry they held is still there afterwards.
+TEST_F(CataloguePool, AFailedOpenIsNoDamagedFile) {
+  std::filesystem::create_directories(SongLists());
+  const std::string a = Present("a.wav");
+  const std::string b = Present("b.wav");
+  WriteList(PoolFile(), {Entry(a), Entry(b)});
+  const std::string list = SongLists() + "Mine.qsl";
+  WriteList(list, {Entry(a)});
+  WriteList(SongLists() + "MASTERTRACKS.QSI", {Entry(list)});
+  testing::internal::CaptureStderr();
+  {
+    TestCatalogue catalogue(SongLists());
+    {
+      testsupport::DescriptorsTaken taken;
+      catalogue.LoadTrackPool();
+      catalogue.LoadTrackLists();
+    }
+    catalogue.AddTrackFile(Present("c.wav"));
+  }
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(AsideFiles().empty()) << report;
+  const std::vector<std::string> pool = ListPaths(PoolFile());
+  EXPECT_NE(std::find(pool.begin(), pool.end(), a), pool.end()) << report;
+  EXPECT_NE(std::find(pool.begin(), pool.end(), b), pool.end()) << report;
+  EXPECT_EQ(ListPaths(SongLists() + "MASTERTRACKS.QSI"), (std::vector<std::string>{list}));
+  EXPECT_EQ(ListPaths(list), (std::vector<std::string>{a}));
 }
 
 TEST_F(CataloguePool, RefusesAbsentFilesLongPathsAndWavesDuringADriveScan) {

@@ -98,6 +98,51 @@ TEST_F(CatalogueTool, TrackListCommandsAndTheirEvents) {
   EXPECT_EQ(Run({"add-list", SongLists() + "/Tour.qsl"}).lines, std::vector<std::string>{"added\t" + SongLists() + "/Tour.qsl"});
 }
 
+// Two processes adding to one SongList folder at once (two tools, or the player and a tool):
+// each write takes in the other's, so no addition is lost.
+TEST_F(CatalogueTool, ProcessesAddingAtOnceLoseNoneOfEachOthersAdditions) {
+  constexpr int kEach = 500;
+  std::vector<std::string> arguments[2];
+  std::vector<std::string> all;
+  for (int process = 0; process < 2; ++process) {
+    arguments[process] = {SongLists(), "add"};
+    for (int i = 0; i < kEach; ++i) {
+      const std::string path = catalogue_test::Copy(catalogue_test::FixtureWav(), Music(std::to_string(process) + "/" + std::to_string(i) + ".wav"));
+      arguments[process].push_back(path);
+      all.push_back(path);
+    }
+  }
+  const std::vector<std::string> environment = {"TAVORO_REGISTRY_DIR=" + m_folder.Path() + "registry"};
+  testsupport::ChildProcess first("catalogue", arguments[0], environment);
+  testsupport::ChildProcess second("catalogue", arguments[1], environment);
+  int added = 0;
+  std::string line;
+  for (testsupport::ChildProcess* child : {&first, &second}) {
+    while (child->ReadLine(line, 60000)) added += line.rfind("added\t", 0) == 0;
+    const int status = child->Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(added, 2 * kEach);
+  std::vector<std::string> pool = catalogue_test::ListPaths(SongLists() + "/MASTER.QSI");
+  std::sort(pool.begin(), pool.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(pool, all);
+
+  // New track lists made at once by several processes are all named in the list of lists.
+  std::vector<std::unique_ptr<testsupport::ChildProcess>> makers;
+  for (int i = 0; i < 8; ++i)
+    makers.push_back(std::make_unique<testsupport::ChildProcess>("catalogue", std::vector<std::string>{SongLists(), "new-list", "List" + std::to_string(i)}, environment));
+  for (auto& maker : makers) {
+    const int status = maker->Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<std::string> lists = catalogue_test::ListPaths(SongLists() + "/MASTERTRACKS.QSI");
+  std::sort(lists.begin(), lists.end());
+  std::vector<std::string> expected;
+  for (int i = 0; i < 8; ++i) expected.push_back(SongLists() + "/List" + std::to_string(i) + ".qsl");
+  EXPECT_EQ(lists, expected);
+}
+
 TEST_F(CatalogueTool, MistakesEndWithStatusOne) {
   const std::vector<std::vector<std::string>> mistakes = {
       {"list", "--sort", "colour"}, {"frobnicate"}, {"rename-list", "7", "X"}, {"delete-list", "x"}, {"new-list"}, {"prune", "extra"},

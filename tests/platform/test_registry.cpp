@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/registry_names.h"
+#include "support/descriptors_taken.h"
 #include "support/registry_sandbox.h"
 
 using namespace platform;
@@ -173,6 +174,38 @@ TEST_F(RegistryTest, AnUnreadableFileIsKeptAsideAndDefaultsLoad) {
   sandbox.Reload();
   EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "Software")->QueryDword("after"), 1u);
   EXPECT_EQ(ListFolder(sandbox.Folder(), "*.unreadable-*").size(), 1u);
+}
+
+// An open that fails (here: no descriptor left) says nothing of the file: it is not set aside,
+// the flush that follows does not replace it with this process's values alone, and once it
+// reads again every value of both is kept.
+TEST_F(RegistryTest, AFailedOpenIsNoDamagedFile) {
+  auto key = RegistryKey::Create(RegistryRoot::CurrentUser, "Software");
+  ASSERT_TRUE(key && key->SetDword("kept", 7) && key->SetString("name", "value") && key->Flush());
+  const std::string before = ReadWholeFile(sandbox.UserFile());
+  key.reset();
+  sandbox.Reload();
+
+  testing::internal::CaptureStderr();
+  bool flushedWhileFailing = true;
+  {
+    testsupport::DescriptorsTaken taken;
+    auto mine = RegistryKey::Create(RegistryRoot::CurrentUser, "Software");
+    flushedWhileFailing = mine && mine->SetDword("mine", 1) && mine->Flush();
+  }
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(flushedWhileFailing);
+  EXPECT_EQ(ReadWholeFile(sandbox.UserFile()), before);
+  EXPECT_TRUE(ListFolder(sandbox.Folder(), "*.unreadable-*").empty()) << report;
+
+  auto again = RegistryKey::Create(RegistryRoot::CurrentUser, "Software");
+  ASSERT_TRUE(again && again->SetDword("mine", 1) && again->Flush());
+  sandbox.Reload();
+  auto read = RegistryKey::Open(RegistryRoot::CurrentUser, "Software");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->QueryDword("kept"), 7u);
+  EXPECT_EQ(read->QueryDword("mine"), 1u);
+  EXPECT_EQ(read->QueryString("name"), "value");
 }
 
 // Another program wrote garbage over the file while the store was open: the next flush keeps the

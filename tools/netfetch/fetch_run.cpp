@@ -12,6 +12,7 @@
 #include "net/server_track_player.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/safe_files.h"
 #include "platform/window_messages.h"
 
 namespace {
@@ -38,10 +39,10 @@ std::string CFetchRun::TargetName(const std::string& locator, const std::string&
                           ? media::ParseStreamLocator(std::string_view(locator).substr(prefix), download, record)
                           : media::ParseProxiedStreamLocator(locator, download, record);
   if (!parsed) return {};
-  std::string name(record.media_name, std::min<size_t>(record.media_name_length, sizeof record.media_name));
   // A name is one file name in the folder, whatever the server called it.
-  platform::ReplaceCharactersNotAllowedInFileNames(name);
-  if (name.empty() || name == "." || name == "..") return {};
+  std::string name = platform::MakePlainFileName(
+      std::string_view(record.media_name, std::min<size_t>(record.media_name_length, sizeof record.media_name)));
+  if (name.empty()) return {};
   const size_t extension = sizeof kTrackExtension - 1;
   if (name.size() < extension || strcasecmp(name.c_str() + name.size() - extension, kTrackExtension) != 0)
     name += kTrackExtension;
