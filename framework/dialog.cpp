@@ -104,6 +104,8 @@ bool CDialog::CreateFromTemplate(CWnd* parent) {
 }
 
 int CDialog::DoModal() {
+  // The mouse belongs to the dialog now, not to a drag behind it.
+  if (CWnd::GetCapture()) ReleaseCapture();
   if (!Build(m_parentWnd)) return -1;
   SendMessage(platform::WM_INITDIALOG);
   if (TestAnswers::Active()) {
