@@ -7,14 +7,12 @@
 #include "screen_pattern.h"
 #include "support/child_process.h"
 #include "support/registry_sandbox.h"
+#include "xvfb_screen.h"
 
 TEST(Screen, AFramesViewDrawingAKnownPatternMatchesItsScreenshotPixelForPixel) {
-  // Xvfb picks a free display and writes its number when it is ready for clients.
-  testsupport::ChildProcess server("Xvfb", {"-displayfd", "1", "-screen", "0", "320x240x24", "-nolisten", "tcp"});
-  ASSERT_TRUE(server.Started()) << "Xvfb is installed by scripts/setup";
-  std::string display;
-  ASSERT_TRUE(server.ReadLine(display, 20000));
-  display = ":" + display;
+  screentest::XvfbScreen screen;
+  ASSERT_TRUE(screen.Ready()) << "Xvfb is installed by scripts/setup";
+  const std::string& display = screen.Display();
 
   testsupport::TempFolder folder;
   testsupport::ChildProcess window("pattern_window", {},
@@ -27,16 +25,12 @@ TEST(Screen, AFramesViewDrawingAKnownPatternMatchesItsScreenshotPixelForPixel) {
   EXPECT_EQ(width, screenpattern::kWidth);
   EXPECT_EQ(height, screenpattern::kHeight);
 
-  std::string shot = folder.Path() + "screen.png";
-  std::string command = "import -display " + display + " -window root png:" + shot;
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  QImage screen(QString::fromStdString(shot));
-  ASSERT_FALSE(screen.isNull());
-  screen = screen.convertToFormat(QImage::Format_RGB32);
+  const QImage shot = screen.Capture(folder.Path());
+  ASSERT_FALSE(shot.isNull());
   int mismatches = 0;
   for (int py = 0; py < height; ++py)
     for (int px = 0; px < width; ++px) {
-      QRgb pixel = screen.pixel(x + px, y + py);
+      QRgb pixel = shot.pixel(x + px, y + py);
       framework::COLORREF seen = framework::RGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
       if (seen != screenpattern::ExpectedPixel(px, py) && mismatches++ < 5)
         ADD_FAILURE() << "pixel " << px << "," << py << " is " << std::hex << seen << " not " << screenpattern::ExpectedPixel(px, py);
