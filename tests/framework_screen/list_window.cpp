@@ -3,11 +3,10 @@
 // the file named by its argument and prints "ready X Y WIDTH HEIGHT TOP BOTTOM RIGHT" (the list's client area
 // on the screen, the selected row's top, bottom and right edge); then it runs until it is ended.
 #include <QApplication>
-#include <QWidget>
-#include <QWindow>
 #include <cstdio>
 
 #include "framework/list_ctrl.h"
+#include "on_screen.h"
 #include "platform/qt_message_pump.h"
 
 using namespace framework;
@@ -29,14 +28,11 @@ class ReportingList final : public CListCtrl {
 
  private:
   LRESULT OnPainted() {
-    // A paint before the window is exposed reaches no screen: wait for one after.
-    QWindow* shown = Widget()->window()->windowHandle();
-    if (!shown || !shown->isExposed()) {
+    if (!screentest::PaintedOnScreen(*this)) {
       m_reported = false;
       Invalidate(false);
       return 0;
     }
-    QGuiApplication::sync();
     if (!Surface().save(QString::fromUtf8(m_imagePath), "PNG")) return 0;
     CPoint origin;
     ClientToScreen(origin);

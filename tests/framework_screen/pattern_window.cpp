@@ -9,6 +9,7 @@
 #include "framework/frame_wnd.h"
 #include "framework/view.h"
 #include "platform/qt_message_pump.h"
+#include "on_screen.h"
 #include "screen_pattern.h"
 
 using namespace framework;
@@ -38,15 +39,11 @@ class PatternView : public CView {
     return &map;
   }
   LRESULT OnPainted(WPARAM, LPARAM) {
-    // A paint before the window is exposed reaches no screen: wait for one after.
-    QWindow* shown = Widget()->window()->windowHandle();
-    if (!shown || !shown->isExposed()) {
+    if (!screentest::PaintedOnScreen(*this)) {
       m_reported = false;
       Invalidate(false);
       return 0;
     }
-    // Everything drawn so far has reached the display server before the line is printed.
-    QGuiApplication::sync();
     CPoint origin;
     ClientToScreen(origin);
     CRect client;
