@@ -14,6 +14,7 @@
 #include "framework/sys_colors.h"
 #include <cstring>
 #include "platform/message_queue.h"
+#include "platform/window_messages.h"
 #include "platform/window_registry.h"
 
 namespace framework {
@@ -71,9 +72,17 @@ CCommonCtrl::~CCommonCtrl() {
 }
 
 bool CCommonCtrl::Create(const std::string& title, uint32_t style, const CRect& rect, CWnd* parent, UINT id) {
+  m_thread = std::this_thread::get_id();
   if (!CControl::Create(title, style, rect, parent, id)) return false;
   platform::SetWindowClassName(m_hWnd, WindowClass());
   return true;
+}
+
+LRESULT CCommonCtrl::Call(UINT message, WPARAM wParam, LPARAM lParam) const {
+  if (!m_hWnd) return 0;
+  // The same as platform::SendMessage on the control's thread, without the handle's look-up.
+  if (std::this_thread::get_id() == m_thread) return const_cast<CCommonCtrl*>(this)->WindowProc(m_hWnd, message, wParam, lParam);
+  return platform::SendMessage(m_hWnd, message, wParam, lParam);
 }
 
 bool CCommonCtrl::SubclassDlgItem(UINT id, CWnd* parent) {
@@ -124,8 +133,9 @@ LRESULT CCommonCtrl::SendNotify(NMHDR& header, UINT code) {
   header.code = code;
   LRESULT result = 0;
   if (DispatchMapMessage(OCM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header), result)) return result;
+  // The parent lives on this thread, as every child's parent does.
   CWnd* parent = GetParent();
-  return parent ? parent->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header)) : 0;
+  return parent && parent->GetSafeHwnd() ? parent->WindowProc(parent->GetSafeHwnd(), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header)) : 0;
 }
 
 void CCommonCtrl::SetFocus() {

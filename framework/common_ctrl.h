@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "framework/control.h"
 #include "framework/gdi_objects.h"
@@ -48,6 +49,9 @@ class CCommonCtrl : public CControl {
   QWidget* CreateWidget(QWidget* parentWidget) override;
   LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
+  // A message to this control: handled at once on the control's own thread, carried there and
+  // waited for from any other (platform::SendMessage).
+  LRESULT Call(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   // Sends a notification: its head gets this control's handle and id; the control's reflected
   // entries (MapNotifyReflect) take it first, else the parent gets WM_NOTIFY. The answer.
   LRESULT SendNotify(NMHDR& header, UINT code);
@@ -95,6 +99,7 @@ class CCommonCtrl : public CControl {
   void LayoutScrollBars();
 
   CFont m_font;
+  std::thread::id m_thread;  // set by Create, before any other thread can see the control
   QScrollBar* m_vertical = nullptr;
   QScrollBar* m_horizontal = nullptr;
   QLineEdit* m_editor = nullptr;

@@ -26,8 +26,50 @@ bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) 
 
 }  // namespace
 
+const std::string& CListCtrl::RowTexts::Get(size_t subItem) const {
+  static const std::string kNone;
+  if (subItem < kInline) return m_inline[subItem];
+  return subItem - kInline < m_more.size() ? m_more[subItem - kInline] : kNone;
+}
+
+void CListCtrl::RowTexts::Set(size_t subItem, const char* text) {
+  if (subItem < kInline) {
+    m_inline[subItem] = text;
+    return;
+  }
+  if (m_more.size() <= subItem - kInline) m_more.resize(subItem - kInline + 1);
+  m_more[subItem - kInline] = text;
+}
+
 CListCtrl::CListCtrl() : CCommonCtrl("SysListView32") {}
-CListCtrl::~CListCtrl() = default;
+CListCtrl::~CListCtrl() {
+  // The rows' texts go with the window (WM_DESTROY); the blocks with the object.
+  if (m_hWnd) DestroyWindow();
+}
+
+CListCtrl::RowTexts* CListCtrl::TakeTexts() {
+  if (!m_freeTexts.empty()) {
+    RowTexts* texts = m_freeTexts.back();
+    m_freeTexts.pop_back();
+    return texts;
+  }
+  if (m_textsUsedInLastBlock == kTextBlockRows) {
+    m_textBlocks.push_back(std::make_unique<RowTexts[]>(kTextBlockRows));
+    m_textsUsedInLastBlock = 0;
+  }
+  return &m_textBlocks.back()[m_textsUsedInLastBlock++];
+}
+
+void CListCtrl::GiveBackTexts(RowTexts* texts) {
+  *texts = RowTexts();
+  m_freeTexts.push_back(texts);
+}
+
+void CListCtrl::FreeAllTexts() {
+  m_freeTexts.clear();
+  m_textBlocks.clear();
+  m_textsUsedInLastBlock = kTextBlockRows;
+}
 
 // ---- Calls: each one a message to the handle ----------------------------------------------------
 
@@ -41,17 +83,17 @@ int CListCtrl::InsertColumn(int column, const std::string& heading, int format, 
   return InsertColumn(column, description);
 }
 int CListCtrl::InsertColumn(int column, const LVCOLUMN& d) {
-  return static_cast<int>(const_cast<CListCtrl*>(this)->SendMessage(LVM_INSERTCOLUMN, column, reinterpret_cast<LPARAM>(&d)));
+  return static_cast<int>(Call(LVM_INSERTCOLUMN, column, reinterpret_cast<LPARAM>(&d)));
 }
-bool CListCtrl::DeleteColumn(int column) { return SendMessage(LVM_DELETECOLUMN, column) != 0; }
+bool CListCtrl::DeleteColumn(int column) { return Call(LVM_DELETECOLUMN, column) != 0; }
 bool CListCtrl::GetColumn(int column, LVCOLUMN& d) const {
-  return const_cast<CListCtrl*>(this)->SendMessage(LVM_GETCOLUMN, column, reinterpret_cast<LPARAM>(&d)) != 0;
+  return Call(LVM_GETCOLUMN, column, reinterpret_cast<LPARAM>(&d)) != 0;
 }
-bool CListCtrl::SetColumn(int column, const LVCOLUMN& d) { return SendMessage(LVM_SETCOLUMN, column, reinterpret_cast<LPARAM>(&d)) != 0; }
+bool CListCtrl::SetColumn(int column, const LVCOLUMN& d) { return Call(LVM_SETCOLUMN, column, reinterpret_cast<LPARAM>(&d)) != 0; }
 int CListCtrl::GetColumnWidth(int column) const {
-  return static_cast<int>(const_cast<CListCtrl*>(this)->SendMessage(LVM_GETCOLUMNWIDTH, column));
+  return static_cast<int>(Call(LVM_GETCOLUMNWIDTH, column));
 }
-bool CListCtrl::SetColumnWidth(int column, int width) { return SendMessage(LVM_SETCOLUMNWIDTH, column, width) != 0; }
+bool CListCtrl::SetColumnWidth(int column, int width) { return Call(LVM_SETCOLUMNWIDTH, column, width) != 0; }
 int CListCtrl::GetColumnCount() const {
   int count = 0;
   LVCOLUMN probe;
@@ -60,13 +102,13 @@ int CListCtrl::GetColumnCount() const {
   return count;
 }
 bool CListCtrl::GetColumnOrderArray(int* order, int count) const {
-  return const_cast<CListCtrl*>(this)->SendMessage(LVM_GETCOLUMNORDERARRAY, count, reinterpret_cast<LPARAM>(order)) != 0;
+  return Call(LVM_GETCOLUMNORDERARRAY, count, reinterpret_cast<LPARAM>(order)) != 0;
 }
 bool CListCtrl::SetColumnOrderArray(int count, const int* order) {
-  return SendMessage(LVM_SETCOLUMNORDERARRAY, count, reinterpret_cast<LPARAM>(order)) != 0;
+  return Call(LVM_SETCOLUMNORDERARRAY, count, reinterpret_cast<LPARAM>(order)) != 0;
 }
 
-int CListCtrl::InsertItem(const LVITEM& item) { return static_cast<int>(SendMessage(LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item))); }
+int CListCtrl::InsertItem(const LVITEM& item) { return static_cast<int>(Call(LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item))); }
 int CListCtrl::InsertItem(int row, const std::string& text, int image) {
   LVITEM item;
   item.mask = LVIF_TEXT | LVIF_IMAGE;
@@ -75,13 +117,13 @@ int CListCtrl::InsertItem(int row, const std::string& text, int image) {
   item.iImage = image;
   return InsertItem(item);
 }
-bool CListCtrl::SetItem(const LVITEM& item) { return SendMessage(LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&item)) != 0; }
+bool CListCtrl::SetItem(const LVITEM& item) { return Call(LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&item)) != 0; }
 bool CListCtrl::GetItem(LVITEM& item) const {
-  return const_cast<CListCtrl*>(this)->SendMessage(LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item)) != 0;
+  return Call(LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item)) != 0;
 }
-bool CListCtrl::DeleteItem(int row) { return SendMessage(LVM_DELETEITEM, row) != 0; }
-bool CListCtrl::DeleteAllItems() { return SendMessage(LVM_DELETEALLITEMS) != 0; }
-int CListCtrl::GetItemCount() const { return static_cast<int>(const_cast<CListCtrl*>(this)->SendMessage(LVM_GETITEMCOUNT)); }
+bool CListCtrl::DeleteItem(int row) { return Call(LVM_DELETEITEM, row) != 0; }
+bool CListCtrl::DeleteAllItems() { return Call(LVM_DELETEALLITEMS) != 0; }
+int CListCtrl::GetItemCount() const { return static_cast<int>(Call(LVM_GETITEMCOUNT)); }
 
 std::string CListCtrl::GetItemText(int row, int subItem) const {
   return ReadText([&](char* buffer, int size) {
@@ -89,14 +131,14 @@ std::string CListCtrl::GetItemText(int row, int subItem) const {
     item.iSubItem = subItem;
     item.pszText = buffer;
     item.cchTextMax = size;
-    return static_cast<int>(const_cast<CListCtrl*>(this)->SendMessage(LVM_GETITEMTEXT, row, reinterpret_cast<LPARAM>(&item)));
+    return static_cast<int>(Call(LVM_GETITEMTEXT, row, reinterpret_cast<LPARAM>(&item)));
   });
 }
 bool CListCtrl::SetItemText(int row, int subItem, const std::string& text) {
   LVITEM item;
   item.iSubItem = subItem;
   item.pszText = const_cast<char*>(text.c_str());
-  return SendMessage(LVM_SETITEMTEXT, row, reinterpret_cast<LPARAM>(&item)) != 0;
+  return Call(LVM_SETITEMTEXT, row, reinterpret_cast<LPARAM>(&item)) != 0;
 }
 LPARAM CListCtrl::GetItemData(int row) const {
   LVITEM item;
@@ -112,25 +154,25 @@ bool CListCtrl::SetItemData(int row, LPARAM data) {
   return SetItem(item);
 }
 UINT CListCtrl::GetItemState(int row, UINT mask) const {
-  return static_cast<UINT>(const_cast<CListCtrl*>(this)->SendMessage(LVM_GETITEMSTATE, row, mask));
+  return static_cast<UINT>(Call(LVM_GETITEMSTATE, row, mask));
 }
 bool CListCtrl::SetItemState(int row, UINT state, UINT mask) {
   LVITEM item;
   item.state = state;
   item.stateMask = mask;
-  return SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) != 0;
+  return Call(LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) != 0;
 }
 int CListCtrl::GetNextItem(int start, UINT flags) const {
-  return static_cast<int>(const_cast<CListCtrl*>(this)->SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(start), flags));
+  return static_cast<int>(Call(LVM_GETNEXTITEM, static_cast<WPARAM>(start), flags));
 }
-int CListCtrl::GetSelectedCount() const { return static_cast<int>(const_cast<CListCtrl*>(this)->SendMessage(LVM_GETSELECTEDCOUNT)); }
-int CListCtrl::GetSelectionMark() const { return static_cast<int>(const_cast<CListCtrl*>(this)->SendMessage(LVM_GETSELECTIONMARK)); }
-int CListCtrl::SetSelectionMark(int row) { return static_cast<int>(SendMessage(LVM_SETSELECTIONMARK, 0, row)); }
+int CListCtrl::GetSelectedCount() const { return static_cast<int>(Call(LVM_GETSELECTEDCOUNT)); }
+int CListCtrl::GetSelectionMark() const { return static_cast<int>(Call(LVM_GETSELECTIONMARK)); }
+int CListCtrl::SetSelectionMark(int row) { return static_cast<int>(Call(LVM_SETSELECTIONMARK, 0, row)); }
 int CListCtrl::FindItem(const LVFINDINFO& find, int start) const {
-  return static_cast<int>(const_cast<CListCtrl*>(this)->SendMessage(LVM_FINDITEM, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(&find)));
+  return static_cast<int>(Call(LVM_FINDITEM, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(&find)));
 }
 int CListCtrl::HitTest(LVHITTESTINFO& info) const {
-  return static_cast<int>(const_cast<CListCtrl*>(this)->SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+  return static_cast<int>(Call(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
 }
 int CListCtrl::HitTest(CPoint point, UINT* flags) const {
   LVHITTESTINFO info;
@@ -140,58 +182,56 @@ int CListCtrl::HitTest(CPoint point, UINT* flags) const {
   return row;
 }
 int CListCtrl::SubItemHitTest(LVHITTESTINFO& info) const {
-  return static_cast<int>(const_cast<CListCtrl*>(this)->SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+  return static_cast<int>(Call(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&info)));
 }
 bool CListCtrl::GetItemRect(int row, CRect* rect, int code) const {
   if (!rect) return false;
   rect->left = code;
-  return const_cast<CListCtrl*>(this)->SendMessage(LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(rect)) != 0;
+  return Call(LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(rect)) != 0;
 }
 bool CListCtrl::GetSubItemRect(int row, int subItem, int code, CRect* rect) const {
   if (!rect) return false;
   rect->top = subItem;
   rect->left = code;
-  return const_cast<CListCtrl*>(this)->SendMessage(LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(rect)) != 0;
+  return Call(LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(rect)) != 0;
 }
-bool CListCtrl::EnsureVisible(int row, bool partialOk) { return SendMessage(LVM_ENSUREVISIBLE, row, partialOk) != 0; }
-int CListCtrl::GetTopIndex() const { return static_cast<int>(const_cast<CListCtrl*>(this)->SendMessage(LVM_GETTOPINDEX)); }
-int CListCtrl::GetCountPerPage() const { return static_cast<int>(const_cast<CListCtrl*>(this)->SendMessage(LVM_GETCOUNTPERPAGE)); }
-uint32_t CListCtrl::SetExtendedStyle(uint32_t style) { return static_cast<uint32_t>(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, style)); }
+bool CListCtrl::EnsureVisible(int row, bool partialOk) { return Call(LVM_ENSUREVISIBLE, row, partialOk) != 0; }
+int CListCtrl::GetTopIndex() const { return static_cast<int>(Call(LVM_GETTOPINDEX)); }
+int CListCtrl::GetCountPerPage() const { return static_cast<int>(Call(LVM_GETCOUNTPERPAGE)); }
+uint32_t CListCtrl::SetExtendedStyle(uint32_t style) { return static_cast<uint32_t>(Call(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, style)); }
 uint32_t CListCtrl::GetExtendedStyle() const {
-  return static_cast<uint32_t>(const_cast<CListCtrl*>(this)->SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE));
+  return static_cast<uint32_t>(Call(LVM_GETEXTENDEDLISTVIEWSTYLE));
 }
 CImageList* CListCtrl::SetImageList(CImageList* list, int which) {
-  return reinterpret_cast<CImageList*>(SendMessage(LVM_SETIMAGELIST, which, reinterpret_cast<LPARAM>(list)));
+  return reinterpret_cast<CImageList*>(Call(LVM_SETIMAGELIST, which, reinterpret_cast<LPARAM>(list)));
 }
 CImageList* CListCtrl::GetImageList(int which) const {
-  return reinterpret_cast<CImageList*>(const_cast<CListCtrl*>(this)->SendMessage(LVM_GETIMAGELIST, which));
+  return reinterpret_cast<CImageList*>(Call(LVM_GETIMAGELIST, which));
 }
 bool CListCtrl::SortItems(PFNLVCOMPARE compare, LPARAM sortData) {
-  return SendMessage(LVM_SORTITEMS, static_cast<WPARAM>(sortData), reinterpret_cast<LPARAM>(compare)) != 0;
+  return Call(LVM_SORTITEMS, static_cast<WPARAM>(sortData), reinterpret_cast<LPARAM>(compare)) != 0;
 }
 bool CListCtrl::SortItemsByKey(const std::function<ListSortKey(int, LPARAM)>& keyOf, bool descending) {
   KeyedSort sort{&keyOf};
-  return SendMessage(kLvmSortByKey, descending, reinterpret_cast<LPARAM>(&sort)) != 0;
+  return Call(kLvmSortByKey, descending, reinterpret_cast<LPARAM>(&sort)) != 0;
 }
 bool CListCtrl::SortItemsByColumnText(int subItem, bool descending) {
   // The texts are read on the control's thread, inside the sort.
   return SortItemsByKey(
       [this, subItem](int row, LPARAM) {
         const Row& r = m_rows[static_cast<size_t>(row)];
-        static const std::string kEmpty;
-        const std::string& text = static_cast<size_t>(subItem) < r.texts.size() ? r.texts[static_cast<size_t>(subItem)] : kEmpty;
-        return ListSortKey{platform::MakeCollationKey(text), 0};
+        return ListSortKey{platform::MakeCollationKey(r.texts().Get(static_cast<size_t>(subItem))), 0};
       },
       descending);
 }
-bool CListCtrl::EditLabel(int row) { return SendMessage(LVM_EDITLABEL, row) != 0; }
+bool CListCtrl::EditLabel(int row) { return Call(LVM_EDITLABEL, row) != 0; }
 bool CListCtrl::CancelEditLabel() {
   if (!IsEditingLabel()) return false;
   EndLabelEditor(true);
   return true;
 }
 CImageList* CListCtrl::CreateDragImage(int row, CPoint* upperLeft) {
-  return reinterpret_cast<CImageList*>(SendMessage(LVM_CREATEDRAGIMAGE, row, reinterpret_cast<LPARAM>(upperLeft)));
+  return reinterpret_cast<CImageList*>(Call(LVM_CREATEDRAGIMAGE, row, reinterpret_cast<LPARAM>(upperLeft)));
 }
 
 // ---- Messages --------------------------------------------------------------------------------
@@ -218,6 +258,12 @@ LRESULT CListCtrl::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam,
     case platform::WM_LBUTTONDBLCLK: OnDoubleClick({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
     case platform::WM_KEYDOWN: OnKeyDown(static_cast<UINT>(wParam)); return 0;
     case platform::WM_CAPTURECHANGED: m_press = Press::None; return 0;
+    case platform::WM_DESTROY:
+      EndLabelEditor(true);
+      m_rows.clear();
+      FreeAllTexts();
+      handled = false;
+      return 0;
 
     case LVM_GETITEMCOUNT: return static_cast<LRESULT>(m_rows.size());
     case LVM_INSERTITEM: return lParam ? DoInsertItem(*reinterpret_cast<const LVITEM*>(lParam)) : -1;
@@ -230,7 +276,7 @@ LRESULT CListCtrl::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam,
       if (!item || row < 0 || row >= static_cast<int>(m_rows.size()) || item->iSubItem < 0) return 0;
       const Row& r = m_rows[static_cast<size_t>(row)];
       const auto sub = static_cast<size_t>(item->iSubItem);
-      const std::string text = sub < r.texts.size() ? r.texts[sub] : std::string();
+      const std::string& text = r.texts().Get(sub);
       CopyToBuffer(text, item->pszText, item->cchTextMax);
       return item->pszText && item->cchTextMax > 0 ? static_cast<LRESULT>(std::min<size_t>(text.size(), static_cast<size_t>(item->cchTextMax - 1))) : 0;
     }
@@ -363,11 +409,11 @@ int CListCtrl::DoInsertItem(const LVITEM& item) {
   if (item.iSubItem != 0 || item.iItem < 0) return -1;
   const int at = std::min(item.iItem, static_cast<int>(m_rows.size()));
   Row row;
+  row.textsSlot = TakeTexts();
   if (item.mask & LVIF_PARAM) row.data = item.lParam;
   if (item.mask & LVIF_IMAGE) row.image = item.iImage;
   if (item.mask & LVIF_STATE) row.state = item.state & item.stateMask & ~LVIS_FOCUSED & ~LVIS_SELECTED;
-  row.texts.resize(std::max<size_t>(m_columns.size(), 1));
-  if ((item.mask & LVIF_TEXT) && item.pszText) row.texts[0] = item.pszText;
+  if ((item.mask & LVIF_TEXT) && item.pszText) row.texts().Set(0, item.pszText);
   m_rows.insert(m_rows.begin() + at, std::move(row));
   if (m_selectionMark >= at) ++m_selectionMark;
   if (m_editRow >= at) ++m_editRow;
@@ -385,8 +431,7 @@ bool CListCtrl::DoSetItem(const LVITEM& item) {
   Row& row = m_rows[static_cast<size_t>(item.iItem)];
   if (item.mask & LVIF_TEXT) {
     const auto sub = static_cast<size_t>(item.iSubItem);
-    if (row.texts.size() <= sub) row.texts.resize(sub + 1);
-    row.texts[sub] = item.pszText ? item.pszText : "";
+    row.texts().Set(sub, item.pszText ? item.pszText : "");
   }
   if (item.iSubItem == 0) {
     if (item.mask & LVIF_PARAM) row.data = item.lParam;
@@ -402,7 +447,7 @@ bool CListCtrl::DoGetItem(LVITEM& item) const {
   const Row& row = m_rows[static_cast<size_t>(item.iItem)];
   if (item.mask & LVIF_TEXT) {
     const auto sub = static_cast<size_t>(item.iSubItem);
-    CopyToBuffer(sub < row.texts.size() ? row.texts[sub] : std::string(), item.pszText, item.cchTextMax);
+    CopyToBuffer(row.texts().Get(sub), item.pszText, item.cchTextMax);
   }
   if (item.mask & LVIF_PARAM) item.lParam = row.data;
   if (item.mask & LVIF_IMAGE) item.iImage = row.image;
@@ -445,6 +490,7 @@ bool CListCtrl::DoDeleteItem(int index) {
   if (m_editRow == index) EndLabelEditor(true);
   NotifyItem(LVN_DELETEITEM, index);
   if (index >= static_cast<int>(m_rows.size())) return false;
+  GiveBackTexts(m_rows[static_cast<size_t>(index)].textsSlot);
   m_rows.erase(m_rows.begin() + index);
   if (m_selectionMark == index) m_selectionMark = -1;
   else if (m_selectionMark > index) --m_selectionMark;
@@ -464,6 +510,7 @@ bool CListCtrl::DoDeleteAll() {
   if (perRow)
     for (int index = 0; index < static_cast<int>(m_rows.size()); ++index) NotifyItem(LVN_DELETEITEM, index);
   m_rows.clear();
+  FreeAllTexts();
   m_selectionMark = -1;
   m_press = Press::None;
   m_rangesDirty = true;
@@ -534,7 +581,7 @@ int CListCtrl::DoFindItem(int start, const LVFINDINFO& find) const {
       if (row.data == find.lParam) return index;
     } else if ((find.flags & (LVFI_STRING | LVFI_PARTIAL)) && find.psz) {
       const std::string wanted = find.psz;
-      if ((find.flags & LVFI_PARTIAL) ? StartsWithIgnoringCase(row.texts[0], wanted) : platform::CompareCollated(row.texts[0], wanted) == 0)
+      if ((find.flags & LVFI_PARTIAL) ? StartsWithIgnoringCase(row.texts().Get(0), wanted) : platform::CompareCollated(row.texts().Get(0), wanted) == 0)
         return index;
     }
   }
@@ -590,7 +637,7 @@ bool CListCtrl::DoEditLabel(int index) {
   NMLVDISPINFO begin;
   begin.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
   begin.item.iItem = index;
-  std::string label = m_rows[static_cast<size_t>(index)].texts[0];
+  std::string label = m_rows[static_cast<size_t>(index)].texts().Get(0);
   begin.item.pszText = label.data();
   begin.item.cchTextMax = static_cast<int>(label.size()) + 1;
   begin.item.lParam = m_rows[static_cast<size_t>(index)].data;
@@ -600,7 +647,7 @@ bool CListCtrl::DoEditLabel(int index) {
   CRect rect;
   DoItemRect(index, LVIR_LABEL, rect);
   m_editRow = index;
-  BeginLabelEditor(rect, m_rows[static_cast<size_t>(index)].texts[0], [this](const std::string* text) {
+  BeginLabelEditor(rect, m_rows[static_cast<size_t>(index)].texts().Get(0), [this](const std::string* text) {
     const int edited = std::exchange(m_editRow, -1);
     if (edited < 0 || edited >= static_cast<int>(m_rows.size())) return;
     NMLVDISPINFO end;
@@ -613,7 +660,7 @@ bool CListCtrl::DoEditLabel(int index) {
     // A non-zero answer keeps the new text; zero (or a cancelled edit) keeps the old label.
     const bool accepted = SendNotify(end.hdr, LVN_ENDLABELEDIT) != 0;
     if (text && accepted && edited < static_cast<int>(m_rows.size())) {
-      m_rows[static_cast<size_t>(edited)].texts[0] = typed;
+      m_rows[static_cast<size_t>(edited)].texts().Set(0, typed.c_str());
       RequestRepaint();
     }
   });

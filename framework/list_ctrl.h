@@ -8,7 +8,9 @@
 // WM_NOTIFY (LVN_*, NM_CLICK, NM_DBLCLK, NM_RCLICK, NM_CUSTOMDRAW).
 //
 // Every operation is a message (LVM_*) to the control's handle; see common_ctrl.h for threads.
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,12 +105,35 @@ class CListCtrl : public CCommonCtrl {
     int format = LVCFMT_LEFT;
     int subItem = 0;
   };
+  // A row's texts by sub-item ([0] is the item text): the first ones inside the row itself, so
+  // that a row of the organizer's seven columns needs no allocation beyond its long texts.
+  class RowTexts {
+   public:
+    const std::string& Get(size_t subItem) const;
+    void Set(size_t subItem, const char* text);
+
+   private:
+    static constexpr size_t kInline = 8;
+    std::array<std::string, kInline> m_inline;
+    std::vector<std::string> m_more;
+  };
+  // Rows stay small so that growing and sorting the row table moves little; their texts live
+  // in blocks of the control's own (m_textBlocks), taken and given back through a free list.
   struct Row {
     LPARAM data = 0;
     UINT state = 0;
     int image = 0;
-    std::vector<std::string> texts;  // by sub-item; [0] is the item text
+    RowTexts* textsSlot = nullptr;
+    RowTexts& texts() { return *textsSlot; }
+    const RowTexts& texts() const { return *textsSlot; }
   };
+  RowTexts* TakeTexts();
+  void GiveBackTexts(RowTexts* texts);
+  void FreeAllTexts();
+  static constexpr size_t kTextBlockRows = 256;
+  std::vector<std::unique_ptr<RowTexts[]>> m_textBlocks;
+  size_t m_textsUsedInLastBlock = kTextBlockRows;
+  std::vector<RowTexts*> m_freeTexts;
   enum class Press { None, Row, RowRight, Header, Divider };
 
   LRESULT HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);

@@ -285,10 +285,11 @@ void CListCtrl::DrawRowCells(CDC& dc, int row, int top, COLORREF text, COLORREF 
       dc.FillSolidRect(cell, back);
     }
     const auto sub = static_cast<size_t>(c.subItem);
-    if (sub >= r.texts.size() || r.texts[sub].empty()) continue;
+    const std::string& cellText = r.texts().Get(sub);
+    if (cellText.empty()) continue;
     dc.SetTextColor(lit ? text : GetSysColor(COLOR_WINDOWTEXT));
     const unsigned align = c.format == LVCFMT_RIGHT ? DT_RIGHT : c.format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
-    dc.DrawText(r.texts[sub], textRect, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    dc.DrawText(cellText, textRect, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
 }
 
@@ -298,7 +299,7 @@ CImageList* CListCtrl::DoCreateDragImage(int row, CPoint* upperLeft) {
   DoItemRect(row, LVIR_ICON, icon);
   DoItemRect(row, LVIR_LABEL, label);
   const Row& r = m_rows[static_cast<size_t>(row)];
-  CImageList* list = MakeItemDragImage(m_smallImages, r.image, r.texts[0], label.left - icon.left + kIconGap, RowHeight());
+  CImageList* list = MakeItemDragImage(m_smallImages, r.image, r.texts().Get(0), label.left - icon.left + kIconGap, RowHeight());
   if (upperLeft) *upperLeft = CPoint{icon.left, icon.top};
   return list;
 }

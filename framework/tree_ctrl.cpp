@@ -20,7 +20,7 @@ CTreeCtrl::~CTreeCtrl() {
 // ---- Calls: each one a message to the handle ----------------------------------------------------
 
 HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT& insert) {
-  return reinterpret_cast<HTREEITEM>(SendMessage(TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&insert)));
+  return reinterpret_cast<HTREEITEM>(Call(TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 HTREEITEM CTreeCtrl::InsertItem(const std::string& text, HTREEITEM parent, HTREEITEM after) {
   return InsertItem(TVIF_TEXT, text, 0, 0, 0, 0, 0, parent, after);
@@ -42,15 +42,15 @@ HTREEITEM CTreeCtrl::InsertItem(UINT mask, const std::string& text, int image, i
   insert.item.lParam = data;
   return InsertItem(insert);
 }
-bool CTreeCtrl::DeleteItem(HTREEITEM item) { return SendMessage(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item)) != 0; }
-UINT CTreeCtrl::GetCount() const { return static_cast<UINT>(const_cast<CTreeCtrl*>(this)->SendMessage(TVM_GETCOUNT)); }
+bool CTreeCtrl::DeleteItem(HTREEITEM item) { return Call(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item)) != 0; }
+UINT CTreeCtrl::GetCount() const { return static_cast<UINT>(Call(TVM_GETCOUNT)); }
 HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const {
-  return reinterpret_cast<HTREEITEM>(const_cast<CTreeCtrl*>(this)->SendMessage(TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+  return reinterpret_cast<HTREEITEM>(Call(TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
 }
 bool CTreeCtrl::GetItem(TVITEM& item) const {
-  return const_cast<CTreeCtrl*>(this)->SendMessage(TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item)) != 0;
+  return Call(TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item)) != 0;
 }
-bool CTreeCtrl::SetItem(const TVITEM& item) { return SendMessage(TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&item)) != 0; }
+bool CTreeCtrl::SetItem(const TVITEM& item) { return Call(TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&item)) != 0; }
 std::string CTreeCtrl::GetItemText(HTREEITEM handle) const {
   return ReadText([&](char* buffer, int size) {
     TVITEM item;
@@ -113,11 +113,11 @@ bool CTreeCtrl::SetItemState(HTREEITEM handle, UINT state, UINT mask) {
   item.stateMask = mask;
   return SetItem(item);
 }
-bool CTreeCtrl::Expand(HTREEITEM item, UINT code) { return SendMessage(TVM_EXPAND, code, reinterpret_cast<LPARAM>(item)) != 0; }
-bool CTreeCtrl::Select(HTREEITEM item, UINT code) { return SendMessage(TVM_SELECTITEM, code, reinterpret_cast<LPARAM>(item)) != 0; }
-bool CTreeCtrl::EnsureVisible(HTREEITEM item) { return SendMessage(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item)) != 0; }
+bool CTreeCtrl::Expand(HTREEITEM item, UINT code) { return Call(TVM_EXPAND, code, reinterpret_cast<LPARAM>(item)) != 0; }
+bool CTreeCtrl::Select(HTREEITEM item, UINT code) { return Call(TVM_SELECTITEM, code, reinterpret_cast<LPARAM>(item)) != 0; }
+bool CTreeCtrl::EnsureVisible(HTREEITEM item) { return Call(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item)) != 0; }
 HTREEITEM CTreeCtrl::HitTest(TVHITTESTINFO& info) const {
-  return reinterpret_cast<HTREEITEM>(const_cast<CTreeCtrl*>(this)->SendMessage(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+  return reinterpret_cast<HTREEITEM>(Call(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
 }
 HTREEITEM CTreeCtrl::HitTest(CPoint point, UINT* flags) const {
   TVHITTESTINFO info;
@@ -131,24 +131,24 @@ bool CTreeCtrl::GetItemRect(HTREEITEM item, CRect* rect, bool textOnly) const {
   // The message takes the item in the rectangle it fills.
   static_assert(sizeof(CRect) >= sizeof(HTREEITEM));
   std::memcpy(static_cast<void*>(rect), &item, sizeof(item));
-  return const_cast<CTreeCtrl*>(this)->SendMessage(TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(rect)) != 0;
+  return Call(TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(rect)) != 0;
 }
-UINT CTreeCtrl::GetIndent() const { return static_cast<UINT>(const_cast<CTreeCtrl*>(this)->SendMessage(TVM_GETINDENT)); }
-UINT CTreeCtrl::GetVisibleCount() const { return static_cast<UINT>(const_cast<CTreeCtrl*>(this)->SendMessage(TVM_GETVISIBLECOUNT)); }
-bool CTreeCtrl::SortChildren(HTREEITEM item) { return SendMessage(TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(item)) != 0; }
+UINT CTreeCtrl::GetIndent() const { return static_cast<UINT>(Call(TVM_GETINDENT)); }
+UINT CTreeCtrl::GetVisibleCount() const { return static_cast<UINT>(Call(TVM_GETVISIBLECOUNT)); }
+bool CTreeCtrl::SortChildren(HTREEITEM item) { return Call(TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(item)) != 0; }
 bool CTreeCtrl::SortChildrenCB(const TVSORTCB& sort) {
-  return SendMessage(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort)) != 0;
+  return Call(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort)) != 0;
 }
 CImageList* CTreeCtrl::SetImageList(CImageList* list, int which) {
-  return reinterpret_cast<CImageList*>(SendMessage(TVM_SETIMAGELIST, which, reinterpret_cast<LPARAM>(list)));
+  return reinterpret_cast<CImageList*>(Call(TVM_SETIMAGELIST, which, reinterpret_cast<LPARAM>(list)));
 }
 CImageList* CTreeCtrl::GetImageList(int which) const {
-  return reinterpret_cast<CImageList*>(const_cast<CTreeCtrl*>(this)->SendMessage(TVM_GETIMAGELIST, which));
+  return reinterpret_cast<CImageList*>(Call(TVM_GETIMAGELIST, which));
 }
-bool CTreeCtrl::EditLabel(HTREEITEM item) { return SendMessage(TVM_EDITLABEL, 0, reinterpret_cast<LPARAM>(item)) != 0; }
-bool CTreeCtrl::EndEditLabelNow(bool cancel) { return SendMessage(TVM_ENDEDITLABELNOW, cancel) != 0; }
+bool CTreeCtrl::EditLabel(HTREEITEM item) { return Call(TVM_EDITLABEL, 0, reinterpret_cast<LPARAM>(item)) != 0; }
+bool CTreeCtrl::EndEditLabelNow(bool cancel) { return Call(TVM_ENDEDITLABELNOW, cancel) != 0; }
 CImageList* CTreeCtrl::CreateDragImage(HTREEITEM item) {
-  return reinterpret_cast<CImageList*>(SendMessage(TVM_CREATEDRAGIMAGE, 0, reinterpret_cast<LPARAM>(item)));
+  return reinterpret_cast<CImageList*>(Call(TVM_CREATEDRAGIMAGE, 0, reinterpret_cast<LPARAM>(item)));
 }
 
 // ---- Messages --------------------------------------------------------------------------------
