@@ -102,9 +102,9 @@ bool CCommonCtrl::SubclassDlgItem(UINT id, CWnd* parent) {
 
 QWidget* CCommonCtrl::CreateWidget(QWidget* parentWidget) {
   QWidget* widget = CWnd::CreateWidget(parentWidget);
-  auto* events = new CommonCtrlEvents(this);
-  events->setParent(widget);
-  widget->installEventFilter(events);
+  m_events = new CommonCtrlEvents(this);
+  m_events->setParent(widget);
+  widget->installEventFilter(m_events);
   m_vertical = new QScrollBar(Qt::Vertical, widget);
   m_horizontal = new QScrollBar(Qt::Horizontal, widget);
   for (QScrollBar* bar : {m_vertical, m_horizontal}) {
@@ -120,8 +120,8 @@ LRESULT CCommonCtrl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
   assert(platform::WindowQueue(hwnd) && platform::WindowQueue(hwnd)->IsCurrentThread());
   if (message == platform::WM_DESTROY) {
     if (m_editor) EndLabelEditor(true);
-    if (QWidget* widget = Widget())
-      for (auto* events : widget->findChildren<CommonCtrlEvents*>()) events->Forget();
+    if (m_events) m_events->Forget();
+    m_events = nullptr;
     m_vertical = m_horizontal = nullptr;
   }
   return CControl::WindowProc(hwnd, message, wParam, lParam);
@@ -198,7 +198,7 @@ void CCommonCtrl::BeginLabelEditor(const CRect& rect, const std::string& text, s
   m_editor->setGeometry(rect.left, rect.top, std::max(rect.Width(), 40), rect.Height());
   m_editor->selectAll();
   m_editDone = std::move(done);
-  if (auto* events = Widget()->findChild<CommonCtrlEvents*>()) m_editor->installEventFilter(events);
+  if (m_events) m_editor->installEventFilter(m_events);
   m_editor->show();
   m_editor->setFocus(Qt::OtherFocusReason);
 }
@@ -208,7 +208,7 @@ void CCommonCtrl::EndLabelEditor(bool cancel) {
   QLineEdit* editor = std::exchange(m_editor, nullptr);
   auto done = std::exchange(m_editDone, nullptr);
   const std::string text = editor->text().toStdString();
-  editor->removeEventFilter(Widget() ? Widget()->findChild<CommonCtrlEvents*>() : nullptr);
+  if (m_events) editor->removeEventFilter(m_events);
   editor->hide();
   editor->setParent(nullptr);
   editor->deleteLater();

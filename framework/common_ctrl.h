@@ -21,6 +21,10 @@ class QScrollBar;
 class QLineEdit;
 
 namespace framework {
+class CommonCtrlEvents;
+}
+
+namespace framework {
 class CImageList;
 }
 
@@ -103,6 +107,7 @@ class CCommonCtrl : public CControl {
   QScrollBar* m_vertical = nullptr;
   QScrollBar* m_horizontal = nullptr;
   QLineEdit* m_editor = nullptr;
+  CommonCtrlEvents* m_events = nullptr;  // owned by the widget
   std::function<void(const std::string*)> m_editDone;
 };
 
