@@ -43,6 +43,7 @@ bool CCmdTarget::DispatchMapMessage(UINT message, WPARAM wParam, LPARAM lParam, 
       bool matches = (entry.kind == MessageMapEntry::Kind::Message && entry.message == message) ||
                      (entry.kind == MessageMapEntry::Kind::RegisteredMessage && entry.registered && *entry.registered != 0 &&
                       *entry.registered == message);
+      if (matches && entry.accepts && !entry.accepts(wParam, lParam)) continue;
       if (matches) {
         result = entry.onMessage(this, wParam, lParam);
         return true;

@@ -43,6 +43,9 @@ struct MessageMapEntry {
   std::function<LRESULT(CCmdTarget*, WPARAM, LPARAM)> onMessage;
   std::function<void(CCmdTarget*, UINT)> onCommand;
   std::function<void(CCmdTarget*, CCmdUI*)> onUpdate;
+  // Message entries: when set, the entry takes only the messages it accepts (notifications of
+  // one control and code share WM_NOTIFY).
+  std::function<bool(WPARAM, LPARAM)> accepts;
 };
 
 class MessageMap {

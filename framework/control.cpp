@@ -106,6 +106,7 @@ std::string CControl::GetText() const {
   QWidget* w = Widget();
   if (auto* line = qobject_cast<QLineEdit*>(w)) return line->text().toStdString();
   if (auto* edit = qobject_cast<QTextEdit*>(w)) return edit->toPlainText().toStdString();
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
   return GetWindowText();
 }
 

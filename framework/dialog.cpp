@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/control.h"
+#include "framework/dialog_controls.h"
 #include "framework/gdi_objects.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
@@ -87,11 +88,12 @@ bool CDialog::Build(CWnd* parent) {
   CFont font;
   font.CreatePointFont(dialog->fontSize ? dialog->fontSize * 10 : 80, dialog->fontFace.empty() ? DefaultFaceName() : dialog->fontFace);
   for (const DialogControlResource& item : dialog->controls) {
-    auto control = std::make_unique<CControl>(item.windowClass);
+    std::unique_ptr<CControl> control = MakeDialogControl(item.windowClass);
     int cx = MulDiv(item.x, m_baseUnits.cx, 4), cy = MulDiv(item.y, m_baseUnits.cy, 8);
     CRect rect{cx, cy, cx + MulDiv(item.cx, m_baseUnits.cx, 4), cy + MulDiv(item.cy, m_baseUnits.cy, 8)};
     if (!control->Create(item.text, item.style | WS_CHILD, rect, this, static_cast<UINT>(item.id & 0xFFFF))) return false;
     control->Widget()->setFont(font.QtFont());
+    if (item.exStyle & WS_EX_ACCEPTFILES) control->DragAcceptFiles(true);
     owned->controls.push_back(std::move(control));
   }
   return true;
@@ -104,6 +106,8 @@ bool CDialog::CreateFromTemplate(CWnd* parent) {
 }
 
 int CDialog::DoModal() {
+  // The mouse belongs to the dialog now, not to a drag behind it.
+  if (CWnd::GetCapture()) ReleaseCapture();
   if (!Build(m_parentWnd)) return -1;
   SendMessage(platform::WM_INITDIALOG);
   if (TestAnswers::Active()) {

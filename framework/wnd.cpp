@@ -11,7 +11,9 @@
 #include <QWidget>
 #include <cstring>
 
+#include "framework/capture_guard.h"
 #include "framework/frame_wnd.h"
+#include "framework/image_list.h"
 #include "framework/sys_colors.h"
 #include "platform/message_queue.h"
 #include "platform/qt_message_pump.h"
@@ -218,6 +220,7 @@ CWnd* g_capture = nullptr;  // user-interface thread only
 CWnd* CWnd::SetCapture() {
   CWnd* previous = g_capture;
   if (previous == this) return previous;
+  WatchCapture();
   g_capture = this;
   if (m_widget && m_widget->isVisible()) m_widget->grabMouse();
   if (previous) previous->SendMessage(platform::WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(m_hWnd));
@@ -229,6 +232,8 @@ CWnd* CWnd::GetCapture() { return g_capture; }
 bool ReleaseCapture() {
   CWnd* holder = std::exchange(g_capture, nullptr);
   if (!holder) return true;
+  // A drag lives as long as the capture that follows it.
+  CImageList::EndDrag();
   if (holder->Widget() && holder->Widget()->isVisible()) holder->Widget()->releaseMouse();
   holder->SendMessage(platform::WM_CAPTURECHANGED, 0, 0);
   return true;

@@ -25,12 +25,8 @@ TEST(Screen, AFramesViewDrawingAKnownPatternMatchesItsScreenshotPixelForPixel) {
   EXPECT_EQ(width, screenpattern::kWidth);
   EXPECT_EQ(height, screenpattern::kHeight);
 
-  std::string shot = folder.Path() + "screen.png";
-  std::string command = "import -display " + display + " -window root png:" + shot;
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  QImage screen(QString::fromStdString(shot));
+  const QImage screen = server.Capture(folder.Path());
   ASSERT_FALSE(screen.isNull());
-  screen = screen.convertToFormat(QImage::Format_RGB32);
   int mismatches = 0;
   for (int py = 0; py < height; ++py)
     for (int px = 0; px < width; ++px) {

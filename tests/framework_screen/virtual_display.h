@@ -2,9 +2,11 @@
 // Test helpers for real windows: an Xvfb display of its own, and the line a test window prints
 // once its view has reached the screen.
 #include <QGuiApplication>
+#include <QImage>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "framework/frame_wnd.h"
@@ -26,18 +28,34 @@ class VirtualDisplay {
   }
   const std::string& Name() const { return m_name; }
 
+  // The whole screen as another program (ImageMagick's import) captured it, saved in the folder;
+  // null on failure.
+  QImage Capture(const std::string& folder) const {
+    const std::string shot = folder + "screen.png";
+    const std::string command = "import -display " + m_name + " -window root png:" + shot;
+    if (std::system(command.c_str()) != 0) return {};
+    return QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+  }
+
  private:
   testsupport::ChildProcess m_server;
   std::string m_name;
 };
 
+// False when the window is not exposed yet (a paint before that reached no screen: the caller
+// paints again); true once everything drawn so far has reached the display server.
+inline bool PaintedOnScreen(framework::CWnd& window) {
+  QWindow* shown = window.Widget()->window()->windowHandle();
+  if (!shown || !shown->isExposed()) return false;
+  QGuiApplication::sync();
+  return true;
+}
+
 // Prints "ready X Y WIDTH HEIGHT" (the view's client area on the screen) when the view's window
 // is exposed, once everything drawn has reached the display server; false when it is not exposed
 // yet, and a paint before would have reached no screen.
 inline bool PrintReadyWhenExposed(framework::CWnd& view) {
-  QWindow* shown = view.Widget()->window()->windowHandle();
-  if (!shown || !shown->isExposed()) return false;
-  QGuiApplication::sync();
+  if (!PaintedOnScreen(view)) return false;
   framework::CPoint origin;
   view.ClientToScreen(origin);
   framework::CRect client;

@@ -1,0 +1,296 @@
+// The tree view, driven by its messages and by mouse and key messages as a user's presses
+// arrive, with the parent's notifications written down by a host window.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control_host.h"
+#include "framework/image_list.h"
+#include "framework/tree_ctrl.h"
+
+using namespace framework;
+using frameworktest::At;
+using frameworktest::ControlHost;
+
+namespace {
+
+class TreeViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tree.Create("", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS | TVS_SHOWSELALWAYS,
+                            CRect{0, 0, 250, 200}, &host, 1202));
+  }
+  std::vector<std::string> Children(HTREEITEM parent) const {
+    std::vector<std::string> texts;
+    for (HTREEITEM item = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item))
+      texts.push_back(tree.GetItemText(item));
+    return texts;
+  }
+  CPoint LabelPoint(HTREEITEM item) const {
+    CRect rect;
+    EXPECT_TRUE(tree.GetItemRect(item, &rect, true));
+    return {rect.left + 3, rect.top + rect.Height() / 2};
+  }
+
+  ControlHost host;
+  CTreeCtrl tree;
+};
+
+}  // namespace
+
+TEST_F(TreeViewTest, ItemsGoFirstLastSortedOrAfterASibling) {
+  struct Step {
+    const char* text;
+    HTREEITEM after;  // null: after the item named by afterText
+    const char* afterText;
+  };
+  HTREEITEM list = tree.InsertItem("List");
+  std::map<std::string, HTREEITEM> made;
+  const Step steps[] = {{"m", TVI_LAST, ""},   {"z", TVI_LAST, ""},  {"a", TVI_FIRST, ""}, {"N", TVI_SORT, ""},
+                        {"b", nullptr, "a"}, {"B", TVI_SORT, ""}, {"y", nullptr, "z"}};
+  for (const Step& step : steps) {
+    HTREEITEM after = step.after ? step.after : made.at(step.afterText);
+    made[step.text] = tree.InsertItem(step.text, list, after);
+    ASSERT_NE(made[step.text], nullptr) << step.text;
+  }
+  // TVI_SORT puts an item before the first that sorts after it, without regard to case.
+  EXPECT_EQ(Children(list), (std::vector<std::string>{"a", "b", "B", "m", "N", "z", "y"}));
+  // An item of another parent as the place: the new one goes last.
+  HTREEITEM other = tree.InsertItem("Other");
+  tree.InsertItem("last", list, other);
+  EXPECT_EQ(Children(list).back(), "last");
+  EXPECT_EQ(tree.InsertItem("x", reinterpret_cast<HTREEITEM>(uintptr_t{999999})), nullptr) << "a parent that does not exist";
+  EXPECT_EQ(platform::SendMessage(tree.GetSafeHwnd(), TVM_GETCOUNT, 0, 0), 10);
+}
+
+TEST_F(TreeViewTest, WalksDeletionsAndHandlesOfDeletedItems) {
+  HTREEITEM first = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, "first", 0, 0, 0, 0, 11, TVI_ROOT, TVI_LAST);
+  HTREEITEM second = tree.InsertItem("second");
+  HTREEITEM child = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, "child", 0, 0, 0, 0, 22, first, TVI_LAST);
+  HTREEITEM grandchild = tree.InsertItem("grandchild", child);
+  HTREEITEM sibling = tree.InsertItem("sibling", first);
+  EXPECT_EQ(tree.GetRootItem(), first);
+  EXPECT_EQ(tree.GetNextSiblingItem(first), second);
+  EXPECT_EQ(tree.GetPrevSiblingItem(second), first);
+  EXPECT_EQ(tree.GetChildItem(first), child);
+  EXPECT_EQ(tree.GetParentItem(grandchild), child);
+  EXPECT_EQ(tree.GetParentItem(first), nullptr);
+  EXPECT_EQ(tree.GetItemData(child), 22);
+  EXPECT_TRUE(tree.ItemHasChildren(first));
+  EXPECT_FALSE(tree.ItemHasChildren(second));
+
+  // Deleting an item deletes its children first, each one told.
+  host.notices.clear();
+  EXPECT_TRUE(tree.DeleteItem(child));
+  ASSERT_EQ(host.Count(TVN_DELETEITEM), 2u);
+  EXPECT_EQ(host.notices[0].treeItem, grandchild);
+  EXPECT_EQ(host.notices[1].data, 22);
+  EXPECT_EQ(tree.GetChildItem(first), sibling);
+  EXPECT_EQ(tree.GetCount(), 3u);
+  // The handles of deleted items name nothing from now on.
+  EXPECT_FALSE(tree.DeleteItem(child));
+  EXPECT_EQ(tree.GetItemText(grandchild), "");
+  EXPECT_FALSE(tree.SetItemData(child, 5));
+  HTREEITEM again = tree.InsertItem("again", first);
+  EXPECT_NE(again, child);
+  EXPECT_NE(again, grandchild);
+
+  EXPECT_TRUE(tree.DeleteAllItems());
+  EXPECT_EQ(tree.GetCount(), 0u);
+  EXPECT_EQ(tree.GetRootItem(), nullptr);
+}
+
+TEST_F(TreeViewTest, ExpansionDecidesWhichItemsShowAndACollapseMovesTheSelectionUp) {
+  HTREEITEM a = tree.InsertItem("a");
+  HTREEITEM a1 = tree.InsertItem("a1", a);
+  HTREEITEM b = tree.InsertItem("b");
+  EXPECT_EQ(tree.GetNextVisibleItem(a), b);
+  EXPECT_TRUE(tree.Expand(a, TVE_EXPAND));
+  EXPECT_EQ(tree.GetItemState(a, TVIS_EXPANDED), TVIS_EXPANDED);
+  EXPECT_EQ(tree.GetNextVisibleItem(a), a1);
+  EXPECT_EQ(tree.GetNextVisibleItem(a1), b);
+  tree.SelectItem(a1);
+  host.notices.clear();
+  EXPECT_TRUE(tree.Expand(a, TVE_TOGGLE));
+  EXPECT_EQ(tree.GetSelectedItem(), a);
+  EXPECT_EQ(host.Count(TVN_ITEMEXPANDING), 0u) << "the program's expansions are not told";
+  // Selecting a hidden item shows it.
+  EXPECT_TRUE(tree.SelectItem(a1));
+  EXPECT_EQ(tree.GetItemState(a, TVIS_EXPANDED), TVIS_EXPANDED);
+}
+
+TEST_F(TreeViewTest, SelectionChangesSayWhoMadeThemAndCanBeRefused) {
+  HTREEITEM a = tree.InsertItem("a");
+  HTREEITEM b = tree.InsertItem("b");
+  tree.SelectItem(a);
+  ASSERT_NE(host.Last(TVN_SELCHANGED), nullptr);
+  EXPECT_EQ(host.Last(TVN_SELCHANGED)->action, TVC_UNKNOWN);
+  const CPoint onB = LabelPoint(b);
+  tree.SendMessage(platform::WM_LBUTTONDOWN, MK_LBUTTON, At(onB.x, onB.y));
+  tree.SendMessage(platform::WM_LBUTTONUP, 0, At(onB.x, onB.y));
+  EXPECT_EQ(host.Last(TVN_SELCHANGED)->action, TVC_BYMOUSE);
+  EXPECT_EQ(host.Last(TVN_SELCHANGED)->treeItem, b);
+  EXPECT_EQ(host.Count(NM_CLICK), 1u);
+  tree.SendMessage(platform::WM_KEYDOWN, VK_UP, 1);
+  EXPECT_EQ(host.Last(TVN_SELCHANGED)->action, TVC_BYKEYBOARD);
+  EXPECT_EQ(tree.GetSelectedItem(), a);
+  // The key was told before it moved the selection.
+  size_t key = 0, change = 0;
+  for (size_t i = 0; i < host.notices.size(); ++i) {
+    if (host.notices[i].code == TVN_KEYDOWN) key = i;
+    if (host.notices[i].code == TVN_SELCHANGED) change = i;
+  }
+  EXPECT_LT(key, change);
+  host.answers[TVN_SELCHANGING] = [](NMHDR*) { return LRESULT{1}; };
+  EXPECT_FALSE(tree.SelectItem(b));
+  EXPECT_EQ(tree.GetSelectedItem(), a);
+}
+
+TEST_F(TreeViewTest, HitTestsNameTheItemAndWhereOnIt) {
+  CImageList images;
+  images.Create(16, 16, ILC_MASK, 2, 0);
+  CBitmap strip;
+  strip.CreateBitmap(32, 16);
+  images.Add(&strip, &strip);
+  tree.SetImageList(&images, TVSIL_NORMAL);
+  HTREEITEM list = tree.InsertItem("List", 0, 0);
+  HTREEITEM track = tree.InsertItem("Track", 1, 1, list);
+  tree.Expand(list, TVE_EXPAND);
+  CRect label, row;
+  tree.GetItemRect(track, &label, true);
+  tree.GetItemRect(track, &row, false);
+  const int middle = label.top + label.Height() / 2;
+  CRect listLabel;
+  tree.GetItemRect(list, &listLabel, true);
+  struct Case {
+    const char* name;
+    CPoint point;
+    HTREEITEM item;
+    UINT flags;
+  };
+  const Case cases[] = {
+      {"label", {label.left + 2, middle}, track, TVHT_ONITEMLABEL},
+      {"icon", {label.left - 5, middle}, track, TVHT_ONITEMICON},
+      {"indent", {2, middle}, track, TVHT_ONITEMINDENT},
+      {"right of the label", {label.right + 5, middle}, track, TVHT_ONITEMRIGHT},
+      {"button of an item with children", {listLabel.left - 16 - 3 - 9, listLabel.top + 5}, list, TVHT_ONITEMBUTTON},
+      {"below the items", {10, 150}, nullptr, TVHT_NOWHERE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UINT flags = 0;
+    EXPECT_EQ(tree.HitTest(c.point, &flags), c.item);
+    EXPECT_EQ(flags, c.flags);
+  }
+  // A press on the button toggles the item, and the user's expansion is told.
+  tree.SendMessage(platform::WM_LBUTTONDOWN, MK_LBUTTON, At(cases[4].point.x, cases[4].point.y));
+  EXPECT_EQ(tree.GetItemState(list, TVIS_EXPANDED), 0u);
+  EXPECT_EQ(host.Count(TVN_ITEMEXPANDED), 1u);
+  tree.SetImageList(nullptr, TVSIL_NORMAL);
+}
+
+TEST_F(TreeViewTest, LabelEditsAreStartedEndedAndVetoedByTheParent) {
+  struct Case {
+    const char* name;
+    bool vetoBegin;
+    LRESULT endAnswer;
+    bool escape;
+    bool started;
+    std::string endText;
+    std::string label;
+  };
+  const Case cases[] = {
+      {"accepted", false, 1, false, true, "Road Trip", "Road Trip"},
+      {"the parent sets the text itself and answers 0", false, 0, false, true, "Road Trip", "Mix"},
+      {"cancelled with Escape", false, 1, true, true, "(null)", "Mix"},
+      {"refused at the start", true, 1, false, false, "", "Mix"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.DeleteAllItems();
+    HTREEITEM item = tree.InsertItem("Mix");
+    host.notices.clear();
+    host.answers[TVN_BEGINLABELEDIT] = [&](NMHDR*) { return LRESULT{c.vetoBegin}; };
+    host.answers[TVN_ENDLABELEDIT] = [&](NMHDR*) { return c.endAnswer; };
+    EXPECT_EQ(tree.EditLabel(item), c.started);
+    ASSERT_EQ(host.Count(TVN_BEGINLABELEDIT), 1u);
+    EXPECT_EQ(host.Last(TVN_BEGINLABELEDIT)->text, "Mix");
+    EXPECT_EQ(host.Last(TVN_BEGINLABELEDIT)->treeItem, item);
+    if (c.started) {
+      auto* editor = tree.Widget()->findChild<QLineEdit*>();
+      ASSERT_NE(editor, nullptr);
+      editor->setText("Road Trip");
+      QKeyEvent key(QEvent::KeyPress, c.escape ? Qt::Key_Escape : Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(editor, &key);
+      ASSERT_EQ(host.Count(TVN_ENDLABELEDIT), 1u);
+      EXPECT_EQ(host.Last(TVN_ENDLABELEDIT)->text, c.endText);
+    }
+    EXPECT_FALSE(tree.IsEditingLabel());
+    EXPECT_EQ(tree.GetItemText(item), c.label);
+  }
+  // An item deleted while its label is edited ends the edit as a cancelled one.
+  HTREEITEM gone = tree.InsertItem("gone");
+  host.answers.clear();
+  host.notices.clear();
+  ASSERT_TRUE(tree.EditLabel(gone));
+  EXPECT_TRUE(tree.DeleteItem(gone));
+  EXPECT_FALSE(tree.IsEditingLabel());
+  ASSERT_EQ(host.Count(TVN_ENDLABELEDIT), 1u);
+  EXPECT_EQ(host.Last(TVN_ENDLABELEDIT)->text, "(null)");
+}
+
+TEST_F(TreeViewTest, PressAndMoveBeginsADragOfTheItemAndDoubleClicksToggle) {
+  HTREEITEM list = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, "List", 0, 0, 0, 0, 7, TVI_ROOT, TVI_LAST);
+  tree.InsertItem("Track", list);
+  const CPoint p = LabelPoint(list);
+  tree.SendMessage(platform::WM_LBUTTONDOWN, MK_LBUTTON, At(p.x, p.y));
+  tree.SendMessage(platform::WM_MOUSEMOVE, MK_LBUTTON, At(p.x + 3, p.y));
+  EXPECT_EQ(host.Count(TVN_BEGINDRAG), 0u);
+  tree.SendMessage(platform::WM_MOUSEMOVE, MK_LBUTTON, At(p.x + 30, p.y + 20));
+  tree.SendMessage(platform::WM_LBUTTONUP, 0, At(p.x + 30, p.y + 20));
+  ASSERT_EQ(host.Count(TVN_BEGINDRAG), 1u);
+  EXPECT_EQ(host.Last(TVN_BEGINDRAG)->treeItem, list);
+  EXPECT_EQ(host.Last(TVN_BEGINDRAG)->data, 7);
+  EXPECT_EQ(host.Count(NM_CLICK), 0u);
+
+  tree.SendMessage(platform::WM_LBUTTONDBLCLK, MK_LBUTTON, At(p.x, p.y));
+  EXPECT_EQ(host.Count(NM_DBLCLK), 1u);
+  EXPECT_EQ(tree.GetItemState(list, TVIS_EXPANDED), TVIS_EXPANDED);
+  // A parent that takes the double click keeps the item as it is.
+  host.answers[NM_DBLCLK] = [](NMHDR*) { return LRESULT{1}; };
+  tree.SendMessage(platform::WM_LBUTTONDBLCLK, MK_LBUTTON, At(p.x, p.y));
+  EXPECT_EQ(tree.GetItemState(list, TVIS_EXPANDED), TVIS_EXPANDED);
+  tree.SendMessage(platform::WM_RBUTTONDOWN, MK_RBUTTON, At(p.x, p.y));
+  tree.SendMessage(platform::WM_RBUTTONUP, 0, At(p.x, p.y));
+  EXPECT_EQ(host.Count(NM_RCLICK), 1u);
+}
+
+TEST_F(TreeViewTest, ChildrenSortByLabelOrByTheCallersComparison) {
+  HTREEITEM root = tree.InsertItem("root");
+  const char* labels[] = {"delta", "Alpha", "charlie", "BRAVO"};
+  LPARAM data = 4;
+  for (const char* label : labels) tree.InsertItem(TVIF_TEXT | TVIF_PARAM, label, 0, 0, 0, 0, data--, root, TVI_LAST);
+  EXPECT_TRUE(tree.SortChildren(root));
+  EXPECT_EQ(Children(root), (std::vector<std::string>{"Alpha", "BRAVO", "charlie", "delta"}));
+  TVSORTCB sort;
+  sort.hParent = root;
+  sort.lpfnCompare = [](LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(b - a); };
+  EXPECT_TRUE(tree.SortChildrenCB(sort));
+  EXPECT_EQ(Children(root), (std::vector<std::string>{"delta", "Alpha", "charlie", "BRAVO"}));
+}
+
+TEST_F(TreeViewTest, AnItemDragImageHoldsItsLabel) {
+  HTREEITEM item = tree.InsertItem("Some track title");
+  std::unique_ptr<CImageList> image(tree.CreateDragImage(item));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetImageCount(), 1);
+  EXPECT_GT(image->GetIconSize().cx, 40);
+  EXPECT_EQ(tree.CreateDragImage(nullptr), nullptr);
+}
