@@ -31,8 +31,9 @@ void CCDRDEVICE::setProgressCtrlUIrange(int range) {
 
 int CCDRDEVICE::testWrtOneTrack(char* path) {
   if (!m_drive || m_drive->IsWaiting() || !path) return 0;
-  if (!enableSimWrtMode(1)) return 0;
-  enableWriteTAOMode();
+  // A reset that interrupts the setup (the caller's Cancel) leaves the drive's write mode
+  // unknown: writing on could record the test for real.
+  if (!enableSimWrtMode(1) || !enableWriteTAOMode()) return 0;
   const unsigned long chunk = minWrtSize();
   if (chunk == 0) return 0;  // no chunk size, no passes to divide into
   const int passes = static_cast<int>(kTestBytes / chunk);

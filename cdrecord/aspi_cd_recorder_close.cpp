@@ -128,7 +128,8 @@ bool CAspiCDRecorder::TestWriteSpeed(int factor) {
   m_converting = true;
   std::vector<char> path(testFile.begin(), testFile.end());
   path.push_back('\0');
-  const bool ok = m_device->testWrtOneTrack(path.data()) != 0;
+  // A test the user cancelled never counts as passed, even when its last command completed.
+  const bool ok = m_device->testWrtOneTrack(path.data()) != 0 && !m_cancelled.load();
   progress.Hide();
   m_device->setProgressCtrlUI(nullptr);
   if (!ok) {

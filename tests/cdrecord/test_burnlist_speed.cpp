@@ -83,7 +83,8 @@ TEST_F(BurnlistSpeedTest, CancelledTestEndsWithoutAFailureMessage) {
   EXPECT_EQ(LinesStartingWith(run, "message"), std::vector<std::string>{"message 1064"});
   m_registry.Reload();
   EXPECT_EQ(RecorderSetting("CDR_MAX_SPEED_TESTED"), 0);
-  EXPECT_FALSE(std::filesystem::exists(m_image + "/track01.cdda"));
+  // Nothing reached the disc's table: the test wrote in simulation and the list was not recorded.
+  EXPECT_EQ(dravtest::ReadWhole(m_image + "/disc.cue").find("TRACK"), std::string::npos);
   EXPECT_TRUE(dravtest::FilesIn(ScratchFolder(m_tmp)).empty());
 }
 
