@@ -93,7 +93,7 @@ TEST(PlayerProcess, EightStartsAtOnceEachHandTheirFileToTheRunningPlayer) {
   auto player = sandbox.Start({});
   std::vector<std::string> seen;
   ASSERT_TRUE(WaitForLine(*player, "instance first", &seen));
-  const std::vector<uint8_t> wav = ReadAll(Data("wav/sine_s16_mono_11025.wav"));
+  const std::vector<uint8_t> wav = testsupport::ReadFileBytes(Data("wav/sine_s16_mono_11025.wav"));
   std::vector<std::string> files;
   std::vector<std::unique_ptr<testsupport::ChildProcess>> starts;
   for (int i = 0; i < 8; ++i) {
