@@ -285,7 +285,9 @@ TEST(PlayerProcess, AListPlaysPastItsFailedEntriesAndStopsAfterARoundOfFailures)
     seen = ExitAndReadAll(sandbox, *player, seen);
     EXPECT_EQ(CountPrefixed(seen, "answer box:"), c.messages);
     EXPECT_EQ(CountPrefixed(seen, "finished"), c.ends);
-    if (c.plays) EXPECT_EQ(WavData(played), WavData(good));
+    if (c.plays) {
+      EXPECT_EQ(WavData(played), WavData(good));
+    }
   }
 }
 

@@ -34,21 +34,6 @@ const std::vector<uint8_t>& LocalDecode() {
   return pcm;
 }
 
-// A track file of one song file of the test data, made by trackgen, and its local decode.
-struct SongTrack {
-  std::string file;
-  std::vector<uint8_t> local;
-};
-SongTrack MakeSongTrack(const std::string& name, const std::string& song) {
-  SongTrack track;
-  track.file = (TempDir() / (name + ".qv1")).string();
-  EXPECT_EQ(RunProgram(Trackgen(), {"--song", std::string(TAVORO_TEST_DATA) + "/" + song, track.file}).status, 0);
-  const fs::path wav = TempDir() / (name + "_local.wav");
-  EXPECT_EQ(RunProgram(Mediaconv(), {"--native", track.file, wav.string()}).status, 0);
-  track.local = WavData(wav);
-  return track;
-}
-
 // 16-bit mono samples as stereo, each sample in both channels.
 std::vector<uint8_t> TwoChannels(const std::vector<uint8_t>& mono) {
   std::vector<uint8_t> stereo;
