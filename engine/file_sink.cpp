@@ -36,7 +36,9 @@ int CFileSink::Close() {
     // write as well, said once.
     if (m_file->Flush() != foundation::CFileIO::kOk && !m_writeFailed.exchange(true)) ReportError(kErrFileOpenFailed);
     OnClosing();
-    m_file->Close();
+    // The header written at closing, and the disk itself (a full one), may still refuse.
+    const bool synced = m_file->Sync() == foundation::CFileIO::kOk;
+    if ((m_file->Close() != foundation::CFileIO::kOk || !synced) && !m_writeFailed.exchange(true)) ReportError(kErrFileOpenFailed);
   }
   m_file.reset();
   m_position = 0;

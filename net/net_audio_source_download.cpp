@@ -14,6 +14,7 @@
 #include "net/net_download_state.h"
 #include "net/qv_client_socket.h"
 #include "net/server_wait.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -194,6 +195,11 @@ void CNetAudioSource::OnSessionChunk(const QvsSessionChunk& piece) {
       m_download->session.WriteChunk(piece.chunkType, piece.chunkSubId, piece.chunkSize, piece.offset, piece.data);
   if (result != engine::kEngineOk) {
     FailDownload(result);
+    // Bytes past what the server announced make the file no track to resume: it goes.
+    if (m_download && m_download->session.Overran()) {
+      platform::DeleteFile(m_download->path);
+      if (engine::CServiceBase* service = m_node ? m_node->GetOwner() : nullptr) service->UpdateResumeList(m_download->path, 0);
+    }
     return;
   }
   if (FlushDownload()) {

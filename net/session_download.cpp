@@ -35,6 +35,7 @@ int CSessionDownload::Start(const std::string& path, const SessionDownloadPlan& 
   m_plan = plan;
   m_bytesWritten = 0;
   m_finished = false;
+  m_overran = false;
   m_resumed = false;
   *values = {};
   if (plan.capacity < 1 || plan.capacity > kMaxSessionCapacity) return kErrDownloadNetwork;
@@ -115,6 +116,14 @@ int CSessionDownload::WriteChunk(uint16_t type, uint16_t subId, uint32_t size, u
   if (uint64_t{offset} + data.size() > size) return kErrDownloadNetwork;
   uint32_t at = 0;
   if (offset == 0) {
+    // Every chunk's size counts against the total the server announced: a chunk larger than
+    // what is left of it is never written, however much the server goes on to send.
+    uint64_t declared = size;
+    for (const media::track_chunk_entry& entry : Entries()) declared += entry.length;
+    if (declared > m_plan.expectedTotal) {
+      m_overran = true;
+      return kErrDownloadNetwork;
+    }
     if (!AddDirectoryEntry(type, subId, size, &at)) return kErrDownloadNetwork;
   } else {
     if (Entries().empty()) return kErrDownloadNetwork;

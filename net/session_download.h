@@ -38,8 +38,9 @@ class CSessionDownload : public CTrackFileWriter {
   int Start(const std::string& path, const SessionDownloadPlan& plan, bool resume, SessionStartValues* values);
   // A piece of a chunk. Offset 0 starts a new chunk at the aligned end; any other offset
   // continues the last chunk, whose type, sub-id and size must match. 0; -49 (nothing written)
-  // for a piece outside its chunk, a continuation without its chunk or a full directory; -6
-  // when the file could not be written.
+  // for a piece outside its chunk, a continuation without its chunk, a full directory, or a
+  // chunk whose size passes the total the server announced (Overran() then tells so); -6 when
+  // the file could not be written.
   int WriteChunk(uint16_t type, uint16_t subId, uint32_t size, uint32_t offset, std::span<const uint8_t> data);
   bool FlushFile() { return Flush(); }
   // The session's end: when the count and total equal the directory's and every chunk lies in
@@ -50,6 +51,8 @@ class CSessionDownload : public CTrackFileWriter {
   void Close();
 
   bool IsFinished() const { return m_finished; }
+  // The server sent more than it announced: what the file holds is no part of the track.
+  bool Overran() const { return m_overran; }
   bool IsResumed() const { return m_resumed; }
   uint64_t BytesWritten() const { return m_bytesWritten; }
   uint32_t ExpectedTotal() const { return m_plan.expectedTotal; }
@@ -66,6 +69,7 @@ class CSessionDownload : public CTrackFileWriter {
   SessionDownloadPlan m_plan;
   uint64_t m_bytesWritten = 0;
   bool m_finished = false;
+  bool m_overran = false;
   bool m_resumed = false;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/app_profile.h"
 #include "media/track_file_source.h"
 #include "support/registry_sandbox.h"
 #include "support/tree_digest.h"
@@ -258,6 +259,20 @@ TEST_F(NetfetchTest, ALinkPlantedAtTheTargetIsNotFollowed) {
       EXPECT_TRUE(std::filesystem::is_symlink(target));
     }
   }
+}
+
+// A server that announces a session's total and then sends a chunk declared 2 GB long: the
+// download ends at the first piece with the transfer error and keeps nothing to resume.
+TEST_F(NetfetchTest, AChunkPastTheAnnouncedTotalEndsTheDownloadAndKeepsNoPartial) {
+  DeliveryServer server({"--track", SignedTrack(), "--session-piece", std::to_string(kPiece), "--oversend", "2000000000"});
+  RunResult run = Fetch(Locator(server));
+  EXPECT_EQ(run.status, 1);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "error -49");
+  EXPECT_FALSE(std::filesystem::exists(Target()));
+  m_registry.Reload();
+  CAppProfile profile("Tavoro Audio", "Tavoro MusicPlayer");
+  EXPECT_EQ(profile.GetProfileString("Resumable Files", "1", ""), "");
 }
 
 }  // namespace

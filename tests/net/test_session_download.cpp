@@ -285,6 +285,11 @@ TEST(SessionDownload, FaultsWriteNothingAndKeepThePartialFile) {
          d.WriteChunk(4, 2, 2000, 0, std::span(c[3].bytes).first(10));
          return d.WriteChunk(1, 9, 10, 0, std::span(c[0].bytes).first(5));
        }},
+      // The server announced the four chunks' bytes: a chunk may not declare more than is left.
+      {"a chunk declared larger than the announced total",
+       [](auto& d, auto& c) { return d.WriteChunk(4, 2, 0x80000000u, 0, std::span(c[3].bytes).first(1000)); }},
+      {"a chunk that passes the announced total by a byte",
+       [](auto& d, auto& c) { return d.WriteChunk(4, 2, 2001, 0, std::span(c[3].bytes).first(1000)); }},
       {"an end with another count", [](auto& d, auto&) { return d.Finish(3, 0); }},
       {"an end with another total", [](auto& d, auto&) { return d.Finish(4, 1); }},
   };
@@ -309,6 +314,9 @@ TEST(SessionDownload, FaultsWriteNothingAndKeepThePartialFile) {
       EXPECT_EQ(download.BytesWritten(), written) << c.name;
     }
     EXPECT_FALSE(download.IsFinished()) << c.name;
+    // The new chunk of a full directory comes on top of every announced byte as well.
+    const bool overruns = std::string(c.name).find("announced total") != std::string::npos || std::string(c.name).find("full directory") != std::string::npos;
+    EXPECT_EQ(download.Overran(), overruns) << c.name;
   }
 }
 

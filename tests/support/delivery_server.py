@@ -626,8 +626,14 @@ class Session:
         pieces = []
         step = self.options.session_piece
         for (chunk_type, sub, data), start in sending:
+            declared = len(data)
+            if self.options.oversend is not None and chunk_type == 4:
+                # A song file declared far longer than the announced total, its bytes repeated
+                # up to a bound that keeps the test's disk use small.
+                declared = self.options.oversend
+                data = (data * (OVERSEND_BYTES // max(1, len(data)) + 1))[:min(declared, OVERSEND_BYTES)]
             for at in range(start, len(data), step):
-                pieces.append(frame(QVS_SESSION_CHUNK, struct.pack(">HHII", chunk_type, sub, len(data), at) +
+                pieces.append(frame(QVS_SESSION_CHUNK, struct.pack(">HHII", chunk_type, sub, declared, at) +
                                     data[at:at + step]))
         pieces.append(frame(QVS_SESSION_END, struct.pack(">II", len(chunks), sum(len(c[2]) for c in chunks))))
         self.session_pieces = pieces
@@ -702,6 +708,10 @@ class State:
             self.ended += 1
             if self.options.connections and self.ended >= self.options.connections:
                 self.done.set()
+
+
+# What an over-sending session sends of its overlong chunk at most.
+OVERSEND_BYTES = 8 << 20
 
 
 def trailer_words(options):
@@ -826,6 +836,8 @@ def main():
     parser.add_argument("--session-capacity", type=int)
     parser.add_argument("--trailer-word", default="1")
     parser.add_argument("--session-piece", type=int, default=8192)
+    # The session's song file declared this many bytes, past the announced total.
+    parser.add_argument("--oversend", type=int)
     parser.add_argument("--drop-sessions", type=int, default=0)
     parser.add_argument("--write-expected")
     parser.add_argument("--expected-locator", default="")

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/faceplate/gif_writer.h"
+#include "platform/file_system.h"
 
 namespace faceart {
 
@@ -158,9 +159,7 @@ std::vector<uint8_t> IconFile(const std::vector<QImage>& images) {
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bool(out);
+  return platform::ReplaceFileContents(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace faceart

@@ -13,6 +13,7 @@
 
 #include "app/faceplate/faceplate_file.h"
 #include "app/faceplate/gif_image.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -94,12 +95,7 @@ int main(int argc, char** argv) {
   }
   for (const Entry& entry : entries) out.insert(out.end(), entry.data.begin(), entry.data.end());
 
-  std::ofstream file(outPath, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  file.close();
-  if (!file) {
-    std::remove(outPath.c_str());
+  if (!platform::ReplaceFileContents(outPath, std::string_view(reinterpret_cast<const char*>(out.data()), out.size())))
     return Fail(outPath + ": cannot write");
-  }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "engine/engine_errors.h"
 #include "media/wav_writer.h"
 #include "media/wave_format.h"
+#include "platform/file_system.h"
 
 namespace mediaconv {
 
@@ -37,9 +38,8 @@ int WidenWavTo16Bit(const std::string& path) {
   // 8-bit WAV samples are unsigned with silence at 128.
   for (uint32_t i = 0; i < length; ++i)
     media::WriteLe16(out.data() + kHeader + 2 * i, static_cast<uint16_t>((file[kHeader + i] - 128) * 256));
-  std::ofstream outFile(path, std::ios::binary | std::ios::trunc);
-  outFile.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  return outFile ? engine::kEngineOk : engine::kErrFileOpenFailed;
+  const bool written = platform::ReplaceFileContents(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+  return written ? engine::kEngineOk : engine::kErrFileOpenFailed;
 }
 
 }  // namespace mediaconv

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "media/track_file_format.h"
+#include "platform/file_system.h"
 #include "tools/trackgen/big_endian_writer.h"
 #include "tools/trackgen/mp3_data_frame_writer.h"
 #include "tools/trackgen/option_text.h"
@@ -56,6 +57,12 @@ using trackgen::Split;
 int Fail(const std::string& message) {
   std::fprintf(stderr, "trackgen: %s\n", message.c_str());
   return 1;
+}
+
+// The output whole or not at all: a full disk fails the write, however late it shows.
+int WriteOutput(const std::string& output, const std::vector<uint8_t>& file) {
+  if (platform::ReplaceFileContents(output, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) return 0;
+  return Fail("cannot write " + output);
 }
 
 // UTF-8 to little-endian UCS-2 (code points past U+FFFF are refused).
@@ -229,9 +236,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> file;
     std::string error;
     if (!trackgen::WriteMarkedMp3(mp3Input, markSpecs, markSigner, file, error)) return Fail(error);
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    return out.flush() ? 0 : Fail("cannot write " + output);
+    return WriteOutput(output, file);
   }
   std::vector<trackgen::SealtoneAudio> songAudio;
   for (const trackgen::Chunk& song : songs) songAudio.push_back(SongAudio(song));
@@ -250,8 +255,5 @@ int main(int argc, char** argv) {
   std::string error;
   if (!trackgen::WriteTrack(std::move(chunks), layout, file, error)) return Fail(error);
   file.resize(file.size() - std::min<size_t>(cut, file.size()));
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  if (!out.flush()) return Fail("cannot write " + output);
-  return 0;
+  return WriteOutput(output, file);
 }

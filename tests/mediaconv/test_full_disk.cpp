@@ -1,0 +1,76 @@
+// The tools that write files, each on a small disk with no room left (a tmpfs mounted for the
+// test): each exits with a failure status instead of leaving a short file behind a success.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/registry_sandbox.h"
+#include "support/test_data_dir.h"
+
+namespace {
+
+class FullDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+    m_disk = m_folder.Path() + "disk";
+    ASSERT_EQ(mkdir(m_disk.c_str(), 0755), 0);
+    if (mount("tmpfs", m_disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+    m_mounted = true;
+    const int fd = open((m_disk + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    static const char kBlock[4096] = {};
+    while (write(fd, kBlock, sizeof kBlock) > 0) {
+    }
+    close(fd);
+  }
+  void TearDown() override {
+    if (m_mounted) umount2(m_disk.c_str(), MNT_DETACH);
+  }
+  int Run(const std::string& program, const std::vector<std::string>& arguments) {
+    testsupport::ChildProcess child(tavoro_sibling_program(program.c_str()), arguments,
+                                    {"TAVORO_REGISTRY_DIR=" + m_folder.Path() + "registry"});
+    std::string line;
+    while (child.ReadLine(line, 30000)) {
+    }
+    const int status = child.Wait();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  testsupport::TempFolder m_folder;
+  std::string m_disk;
+  bool m_mounted = false;
+};
+
+TEST_F(FullDisk, EveryWritingToolFails) {
+  const std::string wav = std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_mono_11025.wav";
+  const struct {
+    const char* program;
+    std::vector<std::string> arguments;
+    std::string output;  // a file that must not be left short, or empty
+  } tools[] = {
+      {"trackgen", {"--song", wav, "--text", "5=Sine", m_disk + "/sine.vqt"}, m_disk + "/sine.vqt"},
+      {"mediaconv", {wav, m_disk + "/out.wav"}, ""},
+      {"catalogue", {m_disk + "/SongList", "add", wav}, m_disk + "/SongList/MASTER.QSI"},
+      {"catalogue", {m_disk + "/SongList", "new-list", "Road"}, ""},
+  };
+  for (const auto& tool : tools) {
+    SCOPED_TRACE(tool.program + std::string(" ") + tool.arguments.back());
+    const int status = Run(tool.program, tool.arguments);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, -1) << "ended by a signal";
+    if (!tool.output.empty() && std::filesystem::exists(tool.output)) {
+      EXPECT_EQ(std::filesystem::file_size(tool.output), 0u);
+    }
+  }
+}
+
+}  // namespace
