@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace foundation {
@@ -24,7 +25,7 @@ const char* CFileIO::ModeString(int modeIndex) {
 int CFileIO::Open(const std::string& path, int modeIndex) {
   // Reopening must not leak the stream that is open now.
   Close();
-  m_stream = std::fopen(path.c_str(), ModeString(modeIndex));
+  m_stream = std::fopen(platform::FileSystemPath(path).c_str(), ModeString(modeIndex));
   return m_stream ? kOk : kNotOpen;
 }
 

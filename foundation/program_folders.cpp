@@ -4,6 +4,7 @@
 
 #include "foundation/app_profile.h"
 #include "foundation/player_settings.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace foundation {
@@ -23,7 +24,7 @@ int GetProgramDir(std::string& folder) {
   const char* chosen = std::getenv(kProgramDirVariable);
   std::string path;
   if (chosen != nullptr && *chosen != '\0') {
-    path = chosen;
+    path = platform::PathFromFileSystem(chosen);
   } else {
     path = platform::GetProgramFolder();
   }

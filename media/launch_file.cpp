@@ -10,6 +10,7 @@
 #include "foundation/user_texts.h"
 #include "media/stream_locator.h"
 #include "media/text_field.h"
+#include "platform/ansi_text.h"
 
 namespace media {
 
@@ -114,7 +115,7 @@ std::string PercentDecode(std::string_view text) {
 
 bool CLaunchFile::Read(const std::string& path) {
   *this = CLaunchFile();
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FILE* file = std::fopen(platform::FileSystemPath(path).c_str(), "rb");
   if (file == nullptr) return false;
   LinkLineReader reader(file);
 
@@ -219,7 +220,7 @@ int CLaunchFile::ReadTrack(int index, LaunchTrack& track) const {
 
 void CLaunchFile::Wipe() {
   if (m_path.empty()) return;
-  FILE* file = std::fopen(m_path.c_str(), "r+b");
+  FILE* file = std::fopen(platform::FileSystemPath(m_path).c_str(), "r+b");
   if (file == nullptr) return;
   if (std::fseek(file, 0, SEEK_END) == 0) {
     const long length = std::ftell(file);
@@ -232,7 +233,7 @@ void CLaunchFile::Wipe() {
     }
   }
   std::fclose(file);
-  file = std::fopen(m_path.c_str(), "wb");
+  file = std::fopen(platform::FileSystemPath(m_path).c_str(), "wb");
   if (file != nullptr) std::fclose(file);
 }
 

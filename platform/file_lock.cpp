@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/ansi_text.h"
+
 namespace platform {
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
@@ -19,7 +21,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 
 bool FileLock::Acquire(const std::string& path, bool wait) {
   Release();
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int fd = open(FileSystemPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   int result;
   while ((result = flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {

@@ -16,15 +16,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ansi_text.h"
+
 namespace platform {
 
 namespace {
 
-bool StatPath(const std::string& path, struct stat& info) { return !path.empty() && stat(path.c_str(), &info) == 0; }
+bool StatPath(const std::string& path, struct stat& info) { return !path.empty() && stat(FileSystemPath(path).c_str(), &info) == 0; }
 
 bool Exists(const std::string& path) {
   struct stat info;
-  return lstat(path.c_str(), &info) == 0;
+  return lstat(FileSystemPath(path).c_str(), &info) == 0;
 }
 
 // Writes all of data to fd, going on after short writes and interruptions.
@@ -73,7 +75,7 @@ bool IsSameExistingFile(const std::string& a, const std::string& b) {
 
 bool CreateFolder(const std::string& path) {
   if (path.empty()) return false;
-  if (mkdir(path.c_str(), 0755) == 0) return true;
+  if (mkdir(FileSystemPath(path).c_str(), 0755) == 0) return true;
   return errno == EEXIST && FolderExists(path);
 }
 
@@ -87,24 +89,26 @@ bool CreateFolderTree(const std::string& path) {
   return CreateFolder(path);
 }
 
-bool RemoveFolder(const std::string& path) { return !path.empty() && rmdir(path.c_str()) == 0; }
+bool RemoveFolder(const std::string& path) { return !path.empty() && rmdir(FileSystemPath(path).c_str()) == 0; }
 
-bool DeleteFile(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
+bool DeleteFile(const std::string& path) { return !path.empty() && unlink(FileSystemPath(path).c_str()) == 0; }
 
 bool MoveFile(const std::string& from, const std::string& to, bool replace) {
   if (from.empty() || to.empty()) return false;
-  if (replace) return rename(from.c_str(), to.c_str()) == 0;
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  const std::string source = FileSystemPath(from), target = FileSystemPath(to);
+  if (replace) return rename(source.c_str(), target.c_str()) == 0;
+  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
   // Some file systems do not know the no-replace flag; check first there.
   if (errno != EINVAL || Exists(to)) return false;
-  return rename(from.c_str(), to.c_str()) == 0;
+  return rename(source.c_str(), target.c_str()) == 0;
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string target = FileSystemPath(to);
+  int in = open(FileSystemPath(from).c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
-  int out = open(to.c_str(), flags, 0644);
+  int out = open(target.c_str(), flags, 0644);
   if (out < 0) {
     close(in);
     return false;
@@ -125,7 +129,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
   }
   close(in);
   if (close(out) != 0) ok = false;
-  if (!ok) unlink(to.c_str());
+  if (!ok) unlink(target.c_str());
   return ok;
 }
 
@@ -134,7 +138,7 @@ namespace {
 unsigned PermissionsFor(const std::string& path, std::optional<unsigned> mode) {
   if (mode) return *mode;
   struct stat existing;
-  return stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644;
+  return StatPath(path, existing) ? existing.st_mode & 07777 : 0644;
 }
 
 void SyncFolderOf(const std::string& path) {
@@ -148,7 +152,7 @@ void SyncFolderOf(const std::string& path) {
 }
 
 // Fills the open temporary file, syncs it (with toDisk) and renames it over path; the temporary
-// file is removed when any step fails.
+// file is removed when any step fails. Both paths are the file system's.
 bool CommitTemporary(int fd, const std::string& temporary, const std::string& path, unsigned permissions,
                      std::string_view bytes, bool toDisk = true) {
   bool ok = fchmod(fd, permissions) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && (!toDisk || fsync(fd) == 0);
@@ -167,27 +171,28 @@ bool CommitTemporary(int fd, const std::string& temporary, const std::string& pa
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<unsigned> mode) {
   if (path.empty()) return false;
   const unsigned permissions = PermissionsFor(path, mode);
-  std::string temporary = path + ".XXXXXX";
+  std::string temporary = FileSystemPath(path) + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return false;
-  return CommitTemporary(fd, temporary, path, permissions, bytes);
+  return CommitTemporary(fd, temporary, FileSystemPath(path), permissions, bytes);
 }
 
 bool ReplaceFileContentsForProcesses(const std::string& path, std::string_view bytes, unsigned mode) {
   if (path.empty()) return false;
-  std::string temporary = path + ".XXXXXX";
+  std::string temporary = FileSystemPath(path) + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return false;
-  return CommitTemporary(fd, temporary, path, mode, bytes, false);
+  return CommitTemporary(fd, temporary, FileSystemPath(path), mode, bytes, false);
 }
 
 bool ReplaceFileContentsThrough(const std::string& path, const std::string& temporary, std::string_view bytes,
                                 std::optional<unsigned> mode) {
   if (path.empty() || temporary.empty()) return false;
   const unsigned permissions = PermissionsFor(path, mode);
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const std::string through = FileSystemPath(temporary);
+  const int fd = open(through.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  return CommitTemporary(fd, temporary, path, permissions, bytes);
+  return CommitTemporary(fd, through, FileSystemPath(path), permissions, bytes);
 }
 
 bool SyncStream(std::FILE* stream) {
@@ -203,17 +208,18 @@ std::optional<uint64_t> FileSize(const std::string& path) {
 
 std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string& pattern) {
   std::vector<FolderEntry> entries;
-  DIR* dir = opendir(folder.c_str());
+  const std::string base = WithTrailingSeparator(FileSystemPath(folder));
+  DIR* dir = opendir(base.c_str());
   if (!dir) return entries;
-  const std::string base = WithTrailingSeparator(folder);
   while (dirent* item = readdir(dir)) {
-    std::string name = item->d_name;
-    if (name == "." || name == "..") continue;
+    const std::string systemName = item->d_name;
+    if (systemName == "." || systemName == "..") continue;
+    std::string name = PathFromFileSystem(systemName);
     if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
     FolderEntry entry;
     entry.name = name;
     struct stat info;
-    if (stat((base + name).c_str(), &info) == 0) {
+    if (stat((base + systemName).c_str(), &info) == 0) {
       entry.isFolder = S_ISDIR(info.st_mode);
       entry.size = entry.isFolder ? 0 : static_cast<uint64_t>(info.st_size);
       entry.modifiedSeconds = static_cast<int64_t>(info.st_mtime);
@@ -257,7 +263,7 @@ std::string GetVolumeLabel(const std::string& path) {
   for (const FolderEntry& entry : ListFolder(kLabels)) {
     struct stat device;
     if (StatPath(kLabels + entry.name, device) && S_ISBLK(device.st_mode) && device.st_rdev == file.st_dev) {
-      return UnescapeLabel(entry.name);
+      return Utf8ToAnsi(UnescapeLabel(FileSystemPath(entry.name)));
     }
   }
   return {};
@@ -273,26 +279,29 @@ bool IsFileSystemRoot(const std::string& folder) {
 std::string GetCurrentFolder() {
   char buffer[PATH_MAX];
   if (!getcwd(buffer, sizeof buffer)) return {};
-  return WithTrailingSeparator(buffer);
+  return WithTrailingSeparator(PathFromFileSystem(buffer));
 }
 
-bool SetCurrentFolder(const std::string& path) { return !path.empty() && chdir(path.c_str()) == 0; }
+bool SetCurrentFolder(const std::string& path) { return !path.empty() && chdir(FileSystemPath(path).c_str()) == 0; }
 
 std::string GetTempFolder() {
   const char* fromEnvironment = std::getenv("TMPDIR");
-  if (fromEnvironment && *fromEnvironment && FolderExists(fromEnvironment)) return WithTrailingSeparator(fromEnvironment);
+  if (fromEnvironment && *fromEnvironment) {
+    const std::string folder = PathFromFileSystem(fromEnvironment);
+    if (FolderExists(folder)) return WithTrailingSeparator(folder);
+  }
   return "/tmp/";
 }
 
 std::optional<uint64_t> GetFreeDiskSpace(const std::string& path) {
   struct statvfs info;
-  if (path.empty() || statvfs(path.c_str(), &info) != 0) return std::nullopt;
+  if (path.empty() || statvfs(FileSystemPath(path).c_str(), &info) != 0) return std::nullopt;
   return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
 }
 
 std::optional<DiskBlocks> GetFreeDiskBlocks(const std::string& path) {
   struct statvfs info;
-  if (path.empty() || statvfs(path.c_str(), &info) != 0) return std::nullopt;
+  if (path.empty() || statvfs(FileSystemPath(path).c_str(), &info) != 0) return std::nullopt;
   return DiskBlocks{static_cast<uint64_t>(info.f_bavail), static_cast<uint64_t>(info.f_frsize)};
 }
 
@@ -300,7 +309,7 @@ std::string GetProgramFolder() {
   char buffer[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length <= 0) return GetCurrentFolder();
-  std::string path(buffer, static_cast<size_t>(length));
+  const std::string path = PathFromFileSystem(std::string_view(buffer, static_cast<size_t>(length)));
   size_t slash = path.rfind(kPathSeparator);
   return slash == std::string::npos ? GetCurrentFolder() : path.substr(0, slash + 1);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace platform {
@@ -32,7 +33,7 @@ std::string LockFilePath(const std::string& name) {
 
 std::string NamedMutex::RuntimeFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime && FolderExists(runtime)) return WithTrailingSeparator(runtime) + "tavoro/";
+  if (runtime && *runtime && FolderExists(PathFromFileSystem(runtime))) return WithTrailingSeparator(PathFromFileSystem(runtime)) + "tavoro/";
   return GetTempFolder() + "tavoro-" + std::to_string(getuid()) + "/";
 }
 

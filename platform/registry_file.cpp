@@ -14,6 +14,7 @@
 #include <map>
 #include <variant>
 
+#include "platform/ansi_text.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/registry_names.h"
@@ -109,7 +110,7 @@ struct Fingerprint {
 Fingerprint FingerprintOf(const std::string& path) {
   Fingerprint print;
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) return print;
+  if (stat(FileSystemPath(path).c_str(), &info) != 0) return print;
   print.exists = true;
   print.device = info.st_dev;
   print.inode = info.st_ino;
@@ -126,7 +127,7 @@ ReadResult ReadStoreFile(const std::string& path, Contents& contents) {
     contents.clear();
     return ReadResult::Missing;
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FileSystemPath(path), std::ios::binary);
   if (!in) return ReadResult::Unreadable;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad() || !IsStoreText(bytes)) return ReadResult::Unreadable;

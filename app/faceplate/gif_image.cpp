@@ -7,6 +7,7 @@
 #include "app/faceplate/gif_lzw_decoder.h"
 #include "app/faceplate/gif_writer.h"
 #include "framework/dib.h"
+#include "platform/ansi_text.h"
 
 namespace app {
 
@@ -139,7 +140,7 @@ bool CGifImage::SaveToFile(const std::string& path) {
   std::vector<uint8_t> indices;
   if (!m_ready || !PreparedIndices(indices)) return false;
   m_cancel = false;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  std::ofstream file(platform::FileSystemPath(path), std::ios::binary | std::ios::trunc);
   if (!file) return false;
   bool written = WriteGif87a(file, m_width, m_height, m_colors.data(), m_bitsPerPixel, indices, m_cancel);
   file.close();
