@@ -46,6 +46,9 @@ class CSongList {
   // an empty file, or a count of 0, leaves the entries it held. A failed load keeps the
   // entries that were read whole, with the count saying how many.
   int Load(const std::string& path);
+  // Loads as Load does, but never writes: a missing file fails (1), and an old list is
+  // converted in memory only. For tools that describe a list.
+  int Read(const std::string& path);
   // Saves to path (else the list's own path) under name (else the list's name). The file is
   // written beside the target and renamed over it, so a failed save leaves the old file.
   int Save(const std::string* path = nullptr, const std::string* name = nullptr);
@@ -116,6 +119,7 @@ class CSongList {
   std::optional<std::string> LocalEntryText(const std::string& path) const;
 
   bool m_loading = false;
+  bool m_readOnly = false;  // set while Read runs
   std::string m_path;
   std::string m_name;
   int m_count = 0;

@@ -9,6 +9,7 @@
 #include "media/song_list.h"
 #include "media/song_list_archive.h"
 #include "media/text_field.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace media {
@@ -24,14 +25,14 @@ constexpr char kMagicV2[] = "sls2";
 constexpr char kMagicOldest[] = "slst";
 
 // The whole file in a buffer of exactly its size, or nothing when it cannot be read. A path
-// that does not exist is created empty, as the list's file is opened with creation.
-std::optional<std::vector<uint8_t>> ReadOrCreate(const std::string& path) {
+// that does not exist is created empty (with create), as the list's file is opened with creation.
+std::optional<std::vector<uint8_t>> ReadOrCreate(const std::string& path, bool create) {
   if (!platform::FileExists(path)) {
-    if (platform::FolderExists(path)) return std::nullopt;
-    std::ofstream created(path, std::ios::binary | std::ios::app);
+    if (!create || platform::FolderExists(path)) return std::nullopt;
+    std::ofstream created(platform::FileSystemPath(path), std::ios::binary | std::ios::app);
     if (!created) return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::ifstream in(platform::FileSystemPath(path), std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
   const std::streamoff size = in.tellg();
   if (size < 0) return std::nullopt;
@@ -51,8 +52,15 @@ int CSongList::Load(const std::string& path) {
   return result;
 }
 
+int CSongList::Read(const std::string& path) {
+  m_readOnly = true;
+  const int result = Load(path);
+  m_readOnly = false;
+  return result;
+}
+
 int CSongList::LoadFile(const std::string& path) {
-  const std::optional<std::vector<uint8_t>> file = ReadOrCreate(path);
+  const std::optional<std::vector<uint8_t>> file = ReadOrCreate(path, !m_readOnly);
   if (!file) return 1;
   m_path = path;
   if (file->empty()) return 0;
@@ -156,7 +164,7 @@ int CSongList::ConvertOldList(SongListArchiveReader& archive, uint32_t count, co
     ++inserted;
   }
   m_count = inserted;
-  Save(&path, nullptr);
+  if (!m_readOnly) Save(&path, nullptr);
   return 1;
 }
 
