@@ -28,7 +28,7 @@ class FileWalkTest : public ::testing::Test {
       ASSERT_TRUE(platform::CreateFolder(root + folder));
     }
     for (const char* file : {"a.qv1", "B.QV1", "notes.txt", "Rock Band/track one.qv1", "Rock Band/Live 1999/encore.Qv1",
-                             "\xC4rger & Co/\xDC" "bermut.qv1", "recycled/old.qv1"}) {
+                             "\xC4rger & Co/\xDC\x62\x65rmut.qv1", "recycled/old.qv1"}) {
       Touch(root + file);
     }
     // A folder outside the tree reached through a link, a link to a file and a link back up
@@ -83,7 +83,7 @@ TEST_F(FileWalkTest, ForEachFileWithoutAFolderWalksTheCurrentOne) {
   std::vector<std::string> names;
   foundation::ForEachFile("*.QV1", [&](const std::string& n) { names.push_back(n); return 1; }, true);
   platform::SetCurrentFolder(previous);
-  EXPECT_EQ(names, (std::vector<std::string>{root + "\xC4rger & Co/\xDC" "bermut.qv1"}));
+  EXPECT_EQ(names, (std::vector<std::string>{root + "\xC4rger & Co/\xDC\x62\x65rmut.qv1"}));
 }
 
 TEST_F(FileWalkTest, RecursiveSearchFindsWhatFindFindsEachFolderOnce) {
@@ -180,7 +180,7 @@ TEST_F(FileWalkTest, UnreadableFoldersAreSkipped) {
   ASSERT_EQ(chmod((root + "Rock Band").c_str(), 0), 0);
   const std::set<std::string> walked = WalkWithoutRights(root);
   chmod((root + "Rock Band").c_str(), 0755);
-  EXPECT_EQ(walked, (std::set<std::string>{root + "B.QV1", root + "a.qv1", root + "\xC4rger & Co/\xDC" "bermut.qv1",
+  EXPECT_EQ(walked, (std::set<std::string>{root + "B.QV1", root + "a.qv1", root + "\xC4rger & Co/\xDC\x62\x65rmut.qv1",
                                            root + "recycled/old.qv1", root + "to elsewhere/linked.qv1"}));
 }
 

@@ -36,7 +36,7 @@ const FontCase kFonts[] = {
 // Ink past the cell too: stacked accents above and below, an italic f's overhang.
 // As they are seen, in UTF-8; the program holds them in its code page (Windows-1252 here).
 const char* const kTexts[] = {"Buy CD", "Jóga \xE2\x80\x93 Bj\xC3\xB6rk \xC2\xA9 1997", "fjord Wy", "  ", "00:07",
-                              "\xE2\x80\xB0 \xE2\x80\xA0", "\xC3\x85\xC3\x85 j\xC5\x93 \xC6\x92" "f"};
+                              "\xE2\x80\xB0 \xE2\x80\xA0", "\xC3\x85\xC3\x85 j\xC5\x93 \xC6\x92\x66"};
 
 // What the context drew before it kept pixels: Qt laying out and drawing the text itself.
 void QtDrawsText(QImage& image, const CFont& font, int x, int y, const std::string& text, const std::optional<CRect>& clip,
