@@ -4,6 +4,7 @@
 
 #include "foundation/file_tests.h"
 #include "platform/safe_files.h"
+#include "platform/ansi_text.h"
 
 namespace app {
 
@@ -14,12 +15,10 @@ constexpr size_t kMaxFileNameBytes = 255;
 constexpr size_t kNumberRoom = 4;
 constexpr int kLastNumber = 9999;
 
-// Cuts text to at most length bytes without splitting a UTF-8 sequence.
-void CutAtCharacter(std::string& text, size_t length) {
-  if (text.size() <= length) return;
-  size_t end = length;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
+// Cuts text, whole characters at a time, until its name on the file system (UTF-8, where a
+// character of the code page may take three bytes) is at most length bytes.
+void CutToFileSystemLength(std::string& text, size_t length) {
+  while (platform::FileSystemPath(text).size() > length) text.resize(platform::AnsiCutLength(text, text.size() - 1));
 }
 
 }  // namespace
@@ -36,7 +35,7 @@ std::string DownloadFileName(const std::string& title, const std::string& fallba
   if (name.empty()) name = fallback;
   const bool extended = HasTrackExtension(name);
   std::string stem = extended ? name.substr(0, name.size() - 4) : name;
-  CutAtCharacter(stem, kMaxFileNameBytes - kNumberRoom - 4);
+  CutToFileSystemLength(stem, kMaxFileNameBytes - kNumberRoom - 4);
   return stem + (extended ? name.substr(name.size() - 4) : std::string(kTrackExtension));
 }
 

@@ -15,8 +15,8 @@ std::string WithTrackExtension(const std::string& name);
 
 // The file name a download of the song titled title gets: the title (at most 259 characters)
 // with the characters file names cannot hold replaced, fallback when that is empty, then the
-// extension. The name is cut, never inside a UTF-8 character, so that it and a number of up
-// to four digits fit a file name of the file system (255 bytes).
+// extension. The name is cut, never inside a character, so that it and a number of up to four
+// digits fit a file name of the file system (255 bytes, counted in the UTF-8 it is stored in).
 std::string DownloadFileName(const std::string& title, const std::string& fallback);
 
 // path itself when nothing exists there; else path with 1, 2, ... inserted before its last

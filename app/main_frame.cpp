@@ -189,11 +189,12 @@ platform::LRESULT CMainFrame::OnCommandLineMessage(platform::WPARAM, platform::L
     if (app) app->OpenDocumentFile(*text);
   }
   if (!taken) return 0;
-  ShowWindow(framework::SW_SHOWNORMAL);
+  // The view mode is read before the normal show, which would end an expanded mode.
   CPlayerEngine* engine = PlayerEngine();
   CTavoroMusicPlayerApp* player = PlayerApp();
-  if ((engine && engine->GetMode() == 1) || (!engine && player && player->GetSettings()->GetViewMode() == 2))
-    ShowWindow(framework::SW_SHOWMAXIMIZED);
+  const bool expanded = (engine && engine->GetMode() == 1) || (!engine && player && player->GetSettings()->GetViewMode() == 2);
+  ShowWindow(framework::SW_SHOWNORMAL);
+  if (expanded) ShowWindow(framework::SW_SHOWMAXIMIZED);
   return 1;
 }
 

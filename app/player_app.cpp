@@ -21,6 +21,7 @@
 #include "engine/media_format.h"
 #include "net/resume_list.h"
 #include "net/net_texts.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 #include "platform/instance_handover.h"
 #include "platform/named_mutex.h"
@@ -40,7 +41,7 @@ CTavoroMusicPlayerApp* g_playerApp = nullptr;
 constexpr size_t kVendorBytes = 15;
 
 int ReadVendorNumber() {
-  FILE* file = std::fopen((platform::GetProgramFolder() + "VENDORID").c_str(), "rb");
+  FILE* file = std::fopen(platform::FileSystemPath(platform::GetProgramFolder() + "VENDORID").c_str(), "rb");
   if (!file) return 0;
   char buffer[kVendorBytes + 1] = {};
   const size_t got = std::fread(buffer, 1, kVendorBytes, file);
@@ -82,10 +83,16 @@ const framework::MessageMap* CTavoroMusicPlayerApp::GetMessageMap() const {
 }
 
 std::string CTavoroMusicPlayerApp::LoadAppTitle() {
-  // A faceplate may replace the title once the faceplate manager loads strings.
+  // The selected faceplate may name the program; the program's own string otherwise.
+  constexpr size_t kTitleRoom = 260;
+  if (CFaceplateManager* faceplates = TheFaceplateManager()) {
+    char buffer[kTitleRoom] = {};
+    const int length = faceplates->LoadString(IDS_PLAYER_TITLE, buffer, sizeof buffer, true);
+    if (length > 0) return std::string(buffer, std::min<size_t>(static_cast<size_t>(length), kTitleRoom - 1));
+  }
   std::string title;
   framework::LoadString(IDS_PLAYER_TITLE, title);
-  return title.substr(0, 259);
+  return title.substr(0, kTitleRoom - 1);
 }
 
 void CTavoroMusicPlayerApp::RegisterDocTemplate() {

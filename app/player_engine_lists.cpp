@@ -48,8 +48,12 @@ int FirstDownloadEntry(const media::CSongList& list) {
 }  // namespace
 
 int CPlayerEngine::OpenTrackListFile(const std::string& path) {
-  // A missing list is refused here: loading would make it.
-  if (path.empty() || !platform::FileExists(path)) return engine::kErrFileOpenFailed;
+  // A missing list is refused here, said as for any missing file: loading would make it.
+  if (path.empty()) return engine::kErrFileOpenFailed;
+  if (!platform::FileExists(path)) {
+    ReportMissing(path);
+    return engine::kErrFileOpenFailed;
+  }
   auto list = std::make_unique<media::CSongList>();
   if (list->Load(path) != 0) return engine::kErrFileOpenFailed;
   return PlayTrackList(std::move(list));

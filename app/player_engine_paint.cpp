@@ -154,7 +154,7 @@ void CPlayerEngine::DrawTrackInfo(framework::CDC* dc) {
   dc->DrawText(CleanDisplayText(TextItem(7)), line, format);
   dc->SelectObject(&face.fonts.symbol);
   line = CRect{54, T + 32, 206, T + 45};
-  dc->DrawText("\xC2\xA9 ", line, format);
+  dc->DrawText("\xA9 ", line, format);  // the copyright sign in the code page
   dc->SelectObject(&face.fonts.info);
   line = CRect{64, T + 32, 206, T + 45};
   dc->DrawText(CleanDisplayText(TextItem(2)), line, format);

@@ -276,7 +276,16 @@ void CPlayerListener::HandleError(engine::CMediaObject* media, int code) {
   framework::LoadString(IDS_UNKNOWN_ERROR, unknown);
   std::snprintf(buffer, sizeof buffer, "%s", unknown.c_str());
   GetErrorText(code, buffer, sizeof buffer);
-  framework::AfxMessageBox(buffer, framework::MB_OK, ErrorTextId(code));
+  std::string text = buffer;
+  // A decoder that refused the stream said why; the box says it too, not only the status strip.
+  // (Other codes may have ended the media object above: it is looked at for this code only.)
+  if (code == engine::kErrDecoderFailed) {
+    if (auto* node = dynamic_cast<engine::CMediaNode*>(media)) {
+      const std::string reason = node->GetDecoderRefusal();
+      if (!reason.empty()) text += "\n\n" + reason;
+    }
+  }
+  framework::AfxMessageBox(text, framework::MB_OK, ErrorTextId(code));
 }
 
 }  // namespace app

@@ -6,7 +6,9 @@
 #include "app/player_engine.h"
 #include "app/test_trace.h"
 #include "framework/dc.h"
+#include "framework/cmd_ui.h"
 #include "framework/frame_wnd.h"
+#include "framework/resource/resource_module.h"
 #include "framework/sys_colors.h"
 #include "resources/network_dialog_ids.h"
 #include "resources/resource.h"
@@ -35,6 +37,7 @@ const framework::MessageMap* CTavoroMusicPlayerView::GetMessageMap() const {
       framework::MapCommandRange<CTavoroMusicPlayerView>(ID_VIEW_NOTES, ID_VIEW_CREDITS, &CTavoroMusicPlayerView::OnSelectPanel),
       framework::MapCommandRange<CTavoroMusicPlayerView>(ID_VIEW_TRACKS, ID_VIEW_TRACKS, &CTavoroMusicPlayerView::OnSelectPanel),
       framework::MapCommand<CTavoroMusicPlayerView>(ID_VIEW_MEDIA, &CTavoroMusicPlayerView::OnToggleMode),
+      framework::MapUpdateCommandUI<CTavoroMusicPlayerView>(ID_VIEW_MEDIA, &CTavoroMusicPlayerView::OnUpdateToggleMode),
       framework::MapCommand<CTavoroMusicPlayerView>(ID_VIEW_STATISTICS, &CTavoroMusicPlayerView::OnViewStatistics),
   });
   return &map;
@@ -135,6 +138,13 @@ void CTavoroMusicPlayerView::OnToggleMode() {
     engine->SetMode(1);
     frame->ShowWindow(framework::SW_SHOWMAXIMIZED);
   }
+}
+
+void CTavoroMusicPlayerView::OnUpdateToggleMode(framework::CCmdUI* ui) {
+  CPlayerEngine* engine = PlayerEngine();
+  std::string text;
+  framework::LoadString(engine && engine->GetMode() == 1 ? IDS_HIDE_MEDIA : IDS_SHOW_MEDIA, text);
+  ui->SetText(text);
 }
 
 void CTavoroMusicPlayerView::OnViewStatistics() {

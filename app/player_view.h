@@ -30,6 +30,7 @@ class CTavoroMusicPlayerView : public framework::CView {
   platform::LRESULT OnDestroy(platform::WPARAM, platform::LPARAM);
   void OnSelectPanel(platform::UINT id);
   void OnToggleMode();
+  void OnUpdateToggleMode(framework::CCmdUI* ui);
   // "View &Statistics...": opens the Connection Statistics window when it is not open, then
   // activates it.
   void OnViewStatistics();

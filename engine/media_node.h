@@ -71,6 +71,9 @@ class CMediaNode : public CMediaObject {
   virtual int GetResumeFilePath(std::string* path);
   virtual int IsAwaitingReply();
   virtual void SetAwaitingReply(int flag);
+  // Why the decoder refused the stream, after a kErrDecoderFailed; empty when it gave no reason
+  // or the node decodes nothing.
+  virtual std::string GetDecoderRefusal() const { return {}; }
 
   CServiceBase* GetOwner() const { return m_owner; }
   CSourceElement* GetSource() const { return m_source; }

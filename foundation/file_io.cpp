@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 #include "platform/safe_files.h"
 
@@ -26,7 +27,7 @@ int CFileIO::Open(const std::string& path, int modeIndex) {
   // Reopening must not leak the stream that is open now.
   Close();
   if (modeIndex == kModeRead) {
-    m_stream = std::fopen(path.c_str(), "rb");
+    m_stream = std::fopen(platform::FileSystemPath(path).c_str(), "rb");
     return m_stream ? kOk : kNotOpen;
   }
   // A file written is never reached through a link at its name: a new one is created, an old one

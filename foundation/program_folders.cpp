@@ -4,6 +4,7 @@
 
 #include "foundation/app_profile.h"
 #include "foundation/player_settings.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace foundation {
@@ -11,9 +12,10 @@ namespace {
 
 constexpr const char* kFaceplatesFolder = "FacePlates";
 
-const char* ChosenProgramDir() {
+// The folder TAVORO_PROGRAM_DIR names, as the player holds paths; empty when it is not set.
+std::string ChosenProgramDir() {
   const char* chosen = std::getenv(kProgramDirVariable);
-  return chosen != nullptr && *chosen != '\0' ? chosen : nullptr;
+  return chosen != nullptr && *chosen != '\0' ? platform::PathFromFileSystem(chosen) : std::string();
 }
 
 int Subfolder(int (*parent)(std::string&), const char* name, std::string& folder) {
@@ -40,14 +42,14 @@ int NamedFolder(std::string path, std::string& folder) {
 
 int GetProgramDir(std::string& folder) {
   folder.clear();
-  const char* chosen = ChosenProgramDir();
-  return NamedFolder(chosen ? std::string(chosen) : platform::GetProgramFolder(), folder);
+  const std::string chosen = ChosenProgramDir();
+  return NamedFolder(!chosen.empty() ? chosen : platform::GetProgramFolder(), folder);
 }
 
 int GetUserDir(std::string& folder) {
   folder.clear();
-  const char* chosen = ChosenProgramDir();
-  return NamedFolder(chosen ? std::string(chosen) : platform::GetUserDataFolder(), folder);
+  const std::string chosen = ChosenProgramDir();
+  return NamedFolder(!chosen.empty() ? chosen : platform::GetUserDataFolder(), folder);
 }
 
 int GetSongListDir(std::string& folder) { return CreatedUserSubfolder("SongList", folder); }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include "framework/qt_text.h"
 #include "framework/test_answers.h"
 #include "framework/wnd.h"
 #include "platform/file_system.h"
@@ -18,10 +19,10 @@ int BrowseForFolder(CWnd* owner, std::string& folder, const std::string& title) 
     chosen = *answer;
   } else {
     QWidget* parent = owner ? owner->Widget() : nullptr;
-    const QString picked = QFileDialog::getExistingDirectory(parent, QString::fromStdString(title), QDir::homePath(),
+    const QString picked = QFileDialog::getExistingDirectory(parent, ToQString(title), QDir::homePath(),
                                                              QFileDialog::ShowDirsOnly);
     if (picked.isEmpty()) return 0;
-    chosen = picked.toStdString();
+    chosen = FromQString(picked);
   }
   if (!platform::FolderExists(chosen)) return 0;
   folder = platform::WithTrailingSeparator(chosen);

@@ -1,6 +1,7 @@
 #include "framework/compact_path.h"
 
 #include "framework/dc.h"
+#include "platform/ansi_text.h"
 
 #include <algorithm>
 
@@ -9,19 +10,13 @@ namespace {
 
 constexpr const char* kEllipsis = "...";
 
-// Drops the last character of a UTF-8 text (a whole character, not a byte of one).
+// Whole characters of the code page, never a byte of a double-byte one.
 void DropLastCharacter(std::string& text) {
-  while (!text.empty()) {
-    const unsigned char last = static_cast<unsigned char>(text.back());
-    text.pop_back();
-    if ((last & 0xC0) != 0x80) return;
-  }
+  if (!text.empty()) text.resize(platform::AnsiCutLength(text, text.size() - 1));
 }
 
 void DropFirstCharacter(std::string& text) {
-  size_t n = text.empty() ? 0 : 1;
-  while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
-  text.erase(0, n);
+  if (!text.empty()) text.erase(0, platform::AnsiCharLength(text, 0));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QTextEdit>
 
+#include "framework/qt_text.h"
+
 namespace framework {
 
 namespace {
@@ -20,13 +22,11 @@ namespace {
 constexpr uint32_t kButtonKind = 0xF;
 constexpr uint32_t kComboKind = 0x3;
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
-
 }  // namespace
 
 QWidget* CControl::CreateWidget(QWidget* parentWidget) {
   uint32_t style = GetStyle();
-  QString text = Text(GetWindowText());
+  QString text = ToQString(GetWindowText());
   QWidget* widget = nullptr;
   if (m_class == "BUTTON") {
     switch (style & kButtonKind) {
@@ -95,18 +95,18 @@ int CControl::GetCheck() const {
 void CControl::SetText(const std::string& text) {
   SetWindowText(text);
   QWidget* w = Widget();
-  if (auto* label = qobject_cast<QLabel*>(w)) label->setText(Text(text));
-  else if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(Text(text));
-  else if (auto* edit = qobject_cast<QTextEdit*>(w)) edit->setPlainText(Text(text));
-  else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(Text(text));
-  else if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(Text(text));
+  if (auto* label = qobject_cast<QLabel*>(w)) label->setText(ToQString(text));
+  else if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(ToQString(text));
+  else if (auto* edit = qobject_cast<QTextEdit*>(w)) edit->setPlainText(ToQString(text));
+  else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(ToQString(text));
+  else if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(ToQString(text));
 }
 
 std::string CControl::GetText() const {
   QWidget* w = Widget();
-  if (auto* line = qobject_cast<QLineEdit*>(w)) return line->text().toStdString();
-  if (auto* edit = qobject_cast<QTextEdit*>(w)) return edit->toPlainText().toStdString();
-  if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
+  if (auto* line = qobject_cast<QLineEdit*>(w)) return FromQString(line->text());
+  if (auto* edit = qobject_cast<QTextEdit*>(w)) return FromQString(edit->toPlainText());
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return FromQString(combo->currentText());
   return GetWindowText();
 }
 

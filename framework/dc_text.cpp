@@ -8,6 +8,7 @@
 #include "framework/dc.h"
 #include "framework/font_text_cache.h"
 #include "framework/image_rows.h"
+#include "framework/qt_text.h"
 #include "framework/text_lines.h"
 
 namespace framework {
@@ -15,8 +16,6 @@ namespace framework {
 namespace {
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
-QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // "&&" is an ampersand, a single "&" marks the mnemonic and is not drawn.
 std::string WithoutPrefixes(const std::string& text) {

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 
 #include "framework/message_box.h"
+#include "framework/qt_text.h"
 #include "framework/test_answers.h"
 #include "framework/wnd.h"
 
@@ -45,15 +46,15 @@ int CFileDialog::DoModal() {
     return IDOK;
   }
   QWidget* parent = m_parent ? m_parent->Widget() : nullptr;
-  QString start = QString::fromStdString(m_initialFolder.empty() ? m_path : m_initialFolder + "/" + m_path);
-  QString filter = QString::fromStdString(QtFilter(m_filter));
+  QString start = ToQString(m_initialFolder.empty() ? m_path : m_initialFolder + "/" + m_path);
+  QString filter = ToQString(QtFilter(m_filter));
   QFileDialog::Options options;
   if (!(m_flags & OFN_OVERWRITEPROMPT)) options |= QFileDialog::DontConfirmOverwrite;
-  const QString caption = QString::fromStdString(m_title);
+  const QString caption = ToQString(m_title);
   QString chosen = m_open ? QFileDialog::getOpenFileName(parent, caption, start, filter, nullptr, options)
                           : QFileDialog::getSaveFileName(parent, caption, start, filter, nullptr, options);
   if (chosen.isEmpty()) return IDCANCEL;
-  m_path = chosen.toStdString();
+  m_path = FromQString(chosen);
   if (!m_open && !m_defaultExtension.empty() && GetFileExt().empty()) m_path += "." + m_defaultExtension;
   return IDOK;
 }

@@ -4,11 +4,11 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "framework/qt_text.h"
+
 namespace framework {
 
 namespace {
-
-QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Empties table when it is full, so that it never grows past most entries.
 template <typename Table>
@@ -48,7 +48,7 @@ std::string FontTextCache::Elided(const std::string& text, bool middle, int widt
   key += std::to_string(width);
   platform::ScopedLock lock(m_lock);
   if (auto found = m_elided.find(key); found != m_elided.end()) return found->second;
-  std::string elided = MetricsLocked().elidedText(ToQString(text), middle ? Qt::ElideMiddle : Qt::ElideRight, width).toStdString();
+  std::string elided = FromQString(MetricsLocked().elidedText(ToQString(text), middle ? Qt::ElideMiddle : Qt::ElideRight, width));
   MakeRoom(m_elided, kMostElided);
   m_elided.emplace(std::move(key), elided);
   return elided;

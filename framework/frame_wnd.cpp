@@ -10,6 +10,7 @@
 #include "framework/cmd_ui.h"
 #include "framework/doc_template.h"
 #include "framework/document.h"
+#include "framework/qt_text.h"
 #include "framework/resource/resource_module.h"
 #include "framework/view.h"
 #include "framework/win_app.h"
@@ -98,7 +99,7 @@ void CFrameWnd::BuildMenuBar() {
     CMenu* popup = m_menu->GetSubMenu(i);
     const CMenu::Item& item = m_menu->Items()[i];
     if (!popup) continue;
-    QMenu* qtMenu = m_menuBar->addMenu(QString::fromStdString(item.text));
+    QMenu* qtMenu = m_menuBar->addMenu(ToQString(item.text));
     QObject::connect(qtMenu, &QMenu::aboutToShow, qtMenu, [this, qtMenu, popup, i] {
       SendMessage(platform::WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, 0));
       FillQtMenu(qtMenu, popup);
@@ -127,14 +128,14 @@ void CFrameWnd::FillQtMenu(QMenu* qtMenu, CMenu* menu) {
     if (item.separator) {
       qtMenu->addSeparator();
     } else if (item.popup) {
-      QMenu* sub = qtMenu->addMenu(QString::fromStdString(item.text));
+      QMenu* sub = qtMenu->addMenu(ToQString(item.text));
       CMenu* popup = item.popup.get();
       QObject::connect(sub, &QMenu::aboutToShow, sub, [this, sub, popup, i] {
         SendMessage(platform::WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, 0));
         FillQtMenu(sub, popup);
       });
     } else {
-      QAction* action = qtMenu->addAction(QString::fromStdString(item.text));
+      QAction* action = qtMenu->addAction(ToQString(item.text));
       action->setEnabled(!item.grayed);
       action->setCheckable(item.checked);
       action->setChecked(item.checked);

@@ -7,6 +7,7 @@
 #include "framework/dc.h"
 #include "framework/dib.h"
 #include "framework/font_text_cache.h"
+#include "framework/qt_text.h"
 #include "framework/resource/resource_module.h"
 
 namespace framework {
@@ -45,7 +46,7 @@ CBrush CBrush::Null() {
 
 bool CFont::CreateFontIndirect(const LOGFONT& logFont) {
   m_logFont = logFont;
-  QFont font(QString::fromStdString(logFont.lfFaceName.empty() ? DefaultFaceName() : logFont.lfFaceName));
+  QFont font(ToQString(logFont.lfFaceName.empty() ? DefaultFaceName() : logFont.lfFaceName));
   font.setWeight(static_cast<QFont::Weight>(std::clamp(logFont.lfWeight / 10 * 10, 100, 900)));
   font.setItalic(logFont.lfItalic);
   font.setUnderline(logFont.lfUnderline);

@@ -3,6 +3,7 @@
 #include <QListWidget>
 
 #include "framework/control.h"
+#include "framework/qt_text.h"
 
 namespace framework {
 
@@ -15,7 +16,7 @@ QListWidget* ListOf(CControl* control) { return control ? qobject_cast<QListWidg
 int CListBox::AddString(const std::string& text) {
   QListWidget* list = ListOf(m_control);
   if (!list) return LB_ERR;
-  list->addItem(QString::fromStdString(text));
+  list->addItem(ToQString(text));
   return list->count() - 1;
 }
 
@@ -27,7 +28,7 @@ int CListBox::GetCount() const {
 std::string CListBox::GetText(int index) const {
   QListWidget* list = ListOf(m_control);
   if (!list || index < 0 || index >= list->count()) return {};
-  return list->item(index)->text().toStdString();
+  return FromQString(list->item(index)->text());
 }
 
 int CListBox::SetCurSel(int index) {

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "framework/qt_text.h"
 #include "framework/resource/resource_module.h"
 #include "framework/test_answers.h"
 #include "framework/wnd.h"
+#include "platform/ansi_text.h"
 
 namespace framework {
 
@@ -35,8 +37,8 @@ std::vector<BoxButton> ButtonsOf(uint32_t type) {
 
 int ShowBox(const std::string& text, const std::string& caption, uint32_t type) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    // No windows to show it in: the text still reaches the user.
-    std::fprintf(stderr, "%s\n", text.c_str());
+    // No windows to show it in: the text still reaches the user, in the terminal's UTF-8.
+    std::fprintf(stderr, "%s\n", platform::AnsiToUtf8(text).c_str());
     return CancelAnswer(type);
   }
   // A window that holds the mouse (a face button pressed, its release still to come) would take
@@ -44,8 +46,8 @@ int ShowBox(const std::string& text, const std::string& caption, uint32_t type) 
   ReleaseCapture();
   QMessageBox box;
   if (type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  box.setWindowTitle(QString::fromStdString(caption));
-  box.setText(QString::fromStdString(text));
+  box.setWindowTitle(ToQString(caption));
+  box.setText(ToQString(text));
   switch (type & 0xF0) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

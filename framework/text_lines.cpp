@@ -1,18 +1,12 @@
 #include "framework/text_lines.h"
 
+#include "platform/ansi_text.h"
+
 namespace framework {
 
 namespace {
 
-// Length of the UTF-8 character that starts at text[at] (1 for a stray byte).
-size_t CharLength(const std::string& text, size_t at) {
-  auto lead = static_cast<unsigned char>(text[at]);
-  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (at + length > text.size()) return 1;
-  for (size_t i = 1; i < length; ++i)
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
-  return length;
-}
+size_t CharLength(const std::string& text, size_t at) { return platform::AnsiCharLength(text, at); }
 
 // Cuts word into pieces no wider than width, each at least one character long; the last piece
 // is handed back in rest.

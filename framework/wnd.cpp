@@ -14,6 +14,7 @@
 #include "framework/capture_guard.h"
 #include "framework/frame_wnd.h"
 #include "framework/image_list.h"
+#include "framework/qt_text.h"
 #include "framework/sys_colors.h"
 #include "platform/message_queue.h"
 #include "platform/qt_message_pump.h"
@@ -149,7 +150,7 @@ class WndWidget : public QWidget {
     if (!m_owner || !m_owner->m_acceptFiles) return;
     auto* drop = new DropFiles();
     for (const QUrl& url : e->mimeData()->urls())
-      if (url.isLocalFile()) drop->files.push_back(url.toLocalFile().toStdString());
+      if (url.isLocalFile()) drop->files.push_back(FromQString(url.toLocalFile()));
     drop->point = {static_cast<int>(e->position().x()), static_cast<int>(e->position().y())};
     e->acceptProposedAction();
     m_owner->SendMessage(platform::WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
@@ -195,7 +196,7 @@ bool CWnd::Create(const std::string& title, uint32_t style, const CRect& rect, C
   platform::SetWindowTitle(m_hWnd, title);
   m_widget = CreateWidget(child ? parent->m_widget : nullptr);
   if (child) parent->m_children.push_back(this);
-  if (!child) m_widget->setWindowTitle(QString::fromStdString(title));
+  if (!child) m_widget->setWindowTitle(ToQString(title));
   if (child) {
     CRect parentClient = parent->ClientAreaInWidget();
     m_widget->setGeometry(rect.left + parentClient.left, rect.top + parentClient.top, rect.Width(), rect.Height());
@@ -279,7 +280,7 @@ bool CWnd::KillTimer(uintptr_t id) { return platform::KillTimer(m_hWnd, id); }
 void CWnd::SetWindowText(const std::string& text) {
   m_text = text;
   if (m_hWnd) platform::SetWindowTitle(m_hWnd, text);
-  if (m_widget && !m_parent) m_widget->setWindowTitle(QString::fromStdString(text));
+  if (m_widget && !m_parent) m_widget->setWindowTitle(ToQString(text));
 }
 
 std::string CWnd::GetWindowText() const { return m_text; }

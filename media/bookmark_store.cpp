@@ -8,6 +8,7 @@
 
 #include "foundation/program_folders.h"
 #include "foundation/user_texts.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace media {
@@ -57,7 +58,7 @@ std::optional<std::string> ReadStore(const std::string& path, bool* exists = nul
     if (platform::FolderExists(path)) return std::nullopt;
     return std::string();
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::FileSystemPath(path), std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;

@@ -40,6 +40,7 @@ class CCodedFilePlayer : public CLocalPlayer {
   int SelectSongFile(int index, int mode) override;
 
   engine::CDecoderStage* Decoder() const { return m_decoder.get(); }
+  std::string GetDecoderRefusal() const override { return m_decoder ? m_decoder->GetRefusalText() : std::string(); }
   engine::CRingBuffer* CompressedRing() const { return m_compressed.get(); }
   engine::CRingBuffer* PcmRing() const { return m_pcm.get(); }
 

@@ -11,6 +11,7 @@
 #include "media/stream_locator.h"
 #include "media/text_field.h"
 #include "platform/safe_files.h"
+#include "platform/ansi_text.h"
 
 namespace media {
 
@@ -115,7 +116,7 @@ std::string PercentDecode(std::string_view text) {
 
 bool CLaunchFile::Read(const std::string& path) {
   *this = CLaunchFile();
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FILE* file = std::fopen(platform::FileSystemPath(path).c_str(), "rb");
   if (file == nullptr) return false;
   LinkLineReader reader(file);
 

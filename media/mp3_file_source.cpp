@@ -6,7 +6,7 @@
 
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
-#include "platform/code_page.h"
+#include "platform/ansi_text.h"
 
 namespace media {
 
@@ -19,15 +19,8 @@ void PutBe32(uint8_t* at, uint32_t value) {
   at[3] = static_cast<uint8_t>(value);
 }
 
-// How many bytes of text fit in limit without cutting a character: a UTF-8 text is cut in
-// front of a sequence; other texts are taken as single-byte.
-size_t WholeCharacters(const std::string& text, size_t limit) {
-  if (limit >= text.size()) return text.size();
-  if (!platform::IsValidUtf8(text)) return limit;
-  size_t n = limit;
-  while (n > 0 && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80) --n;
-  return n;
-}
+// How many bytes of text fit in limit without cutting a character of the code page.
+size_t WholeCharacters(const std::string& text, size_t limit) { return platform::AnsiCutLength(text, limit); }
 
 }  // namespace
 

@@ -23,8 +23,9 @@
 
 namespace media {
 
-// Open's answer for a file without any frame header, or one that cannot be examined.
-inline constexpr int kErrNotMp3 = -21;
+// Open's answer for a file without any frame header, or one that cannot be examined: a file
+// that is not of the source's kind, shown to the user as an invalid file.
+inline constexpr int kErrNotMp3 = engine::kErrInvalidFile;
 // GetTextItem's answer when the file has no such text.
 inline constexpr int kErrMp3NoText = kErrTrackNoText;
 

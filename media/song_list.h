@@ -50,6 +50,9 @@ class CSongList {
   // (too many open files, no permission, an I/O error); 0 when it was read, whether or not it
   // parsed.
   int LoadReadError() const { return m_readError; }
+  // Loads as Load does, but never writes: a missing file fails (1), and an old list is
+  // converted in memory only. For tools that describe a list.
+  int Read(const std::string& path);
   // Saves to path (else the list's own path) under name (else the list's name). The file is
   // written beside the target and renamed over it, so a failed save leaves the old file.
   int Save(const std::string* path = nullptr, const std::string* name = nullptr);
@@ -121,6 +124,7 @@ class CSongList {
 
   bool m_loading = false;
   int m_readError = 0;
+  bool m_readOnly = false;  // set while Read runs
   std::string m_path;
   std::string m_name;
   int m_count = 0;

@@ -9,6 +9,7 @@
 #include "media/song_list.h"
 #include "media/song_list_archive.h"
 #include "media/text_field.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 #include "platform/safe_files.h"
 
@@ -26,11 +27,11 @@ constexpr char kMagicOldest[] = "slst";
 
 // The whole file in a buffer of exactly its size, or nothing when it cannot be read (with error
 // set when an open or read failed, rather than the path naming no file). A path that does not
-// exist is created empty, as the list's file is opened with creation.
-std::optional<std::vector<uint8_t>> ReadOrCreate(const std::string& path, int& error) {
+// exist is created empty (with create), as the list's file is opened with creation.
+std::optional<std::vector<uint8_t>> ReadOrCreate(const std::string& path, bool create, int& error) {
   error = 0;
   if (!platform::FileExists(path)) {
-    if (platform::FolderExists(path)) return std::nullopt;
+    if (!create || platform::FolderExists(path)) return std::nullopt;
     // Never through a link planted at the name; a file another process made meanwhile is read.
     const int created = platform::OpenForWriting(path, platform::WriteOpen::kCreateNew);
     if (created >= 0) {
@@ -64,8 +65,15 @@ int CSongList::Load(const std::string& path) {
   return result;
 }
 
+int CSongList::Read(const std::string& path) {
+  m_readOnly = true;
+  const int result = Load(path);
+  m_readOnly = false;
+  return result;
+}
+
 int CSongList::LoadFile(const std::string& path) {
-  const std::optional<std::vector<uint8_t>> file = ReadOrCreate(path, m_readError);
+  const std::optional<std::vector<uint8_t>> file = ReadOrCreate(path, !m_readOnly, m_readError);
   if (!file) return 1;
   m_path = path;
   if (file->empty()) return 0;
@@ -169,7 +177,7 @@ int CSongList::ConvertOldList(SongListArchiveReader& archive, uint32_t count, co
     ++inserted;
   }
   m_count = inserted;
-  Save(&path, nullptr);
+  if (!m_readOnly) Save(&path, nullptr);
   return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
 #include "media/track_text.h"
+#include "platform/ansi_text.h"
 
 namespace media {
 
@@ -59,7 +60,7 @@ void CTrackFileSource::LoadPictureSideFile(const std::string& path) {
   if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return;
   // The side file is named with ".GIF"; a file system that tells case apart may hold ".gif".
   for (const char* extension : {".GIF", ".gif"}) {
-    std::ifstream in(path.substr(0, dot) + extension, std::ios::binary);
+    std::ifstream in(platform::FileSystemPath(path.substr(0, dot) + extension), std::ios::binary);
     if (!in) continue;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty()) return;

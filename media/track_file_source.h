@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_errors.h"
 #include "engine/file_source.h"
 #include "media/track_file_format.h"
 
@@ -28,7 +29,7 @@ inline constexpr int kErrTrackNoAudio = -24;      // the file holds no song file
 inline constexpr int kErrTrackVersion = -29;      // obsolete or unknown layout version
 inline constexpr int kErrTrackMaster = -55;       // a master file, which cannot be played
 inline constexpr int kErrTrackPartial = -57;      // a download in progress (texts and resume valid)
-inline constexpr int kErrTrackNoDirectory = -21;  // a partial file with an empty directory
+inline constexpr int kErrTrackNoDirectory = engine::kErrEmptyDirectory;  // a partial file, empty directory
 
 // Partial states of a download in progress.
 inline constexpr int kPartialNone = 0;

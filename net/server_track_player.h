@@ -80,6 +80,7 @@ class CServerTrackPlayer : public media::CLocalPlayer {
   CNetAudioSource* GetNetSource() const { return m_net.get(); }
   engine::CBlockQueue* GetBlockQueue() const { return m_queue.get(); }
   engine::CDecoderStage* GetDecoder() const { return m_decoder.get(); }
+  std::string GetDecoderRefusal() const override { return m_decoder ? m_decoder->GetRefusalText() : std::string(); }
   int GetLocatorType() const { return m_type; }
   // The settings as a connect reads them.
   ServerConnectionSettings ReadSettings();

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace organizer {
@@ -12,7 +13,7 @@ namespace {
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool FolderHasEntries(const std::string& folder) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(platform::FileSystemPath(folder).c_str()), closedir);
   if (!dir) return false;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;

@@ -76,6 +76,14 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// True when the code page gives the byte, alone, no character (1252's 81, 8D, 8F, 90, 9D).
+bool IsUndefinedByte(unsigned codePage, char16_t byte) {
+  IconvHandle cd("UTF-16LE", IconvName(codePage));
+  const char in = static_cast<char>(byte);
+  std::string converted;
+  return cd.IsOpen() && !cd.IsIncompleteAlone(in) && !cd.Convert(&in, 1, converted);
+}
+
 }  // namespace
 
 std::optional<unsigned> GetCodePageMaxCharSize(unsigned codePage) {
@@ -88,7 +96,13 @@ std::optional<unsigned> GetCodePageMaxCharSize(unsigned codePage) {
   return 1u;
 }
 
-std::optional<std::string> WideToCodePage(std::u16string_view text, unsigned codePage, char defaultChar) {
+bool IsLeadByte(unsigned codePage, char byte) {
+  IconvHandle cd("UTF-16LE", IconvName(codePage));
+  return cd.IsOpen() && cd.IsIncompleteAlone(byte);
+}
+
+std::optional<std::string> WideToCodePage(std::u16string_view text, unsigned codePage, char defaultChar,
+                                          bool keepUndefinedBytes) {
   IconvHandle cd(IconvName(codePage), "UTF-16LE");
   if (!cd.IsOpen()) return std::nullopt;
   std::string out;
@@ -104,6 +118,8 @@ std::optional<std::string> WideToCodePage(std::u16string_view text, unsigned cod
     std::string converted;
     if (cd.Convert(bytes, 2 * units, converted)) {
       out += converted;
+    } else if (keepUndefinedBytes && units == 1 && text[i] >= 0x80 && text[i] <= 0xFF && IsUndefinedByte(codePage, text[i])) {
+      out += static_cast<char>(text[i]);
     } else {
       out += defaultChar;
     }
@@ -172,6 +188,36 @@ bool IsValidUtf8(std::string_view text) {
     i += extra + 1;
   }
   return true;
+}
+
+std::string WideToUtf8(std::u16string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::optional<std::u16string> Utf8ToWide(std::string_view text) {
+  if (!IsValidUtf8(text)) return std::nullopt;
+  std::u16string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<uint8_t>(text[i]);
+    const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? byte : length == 2 ? (byte & 0x1F) : length == 3 ? (byte & 0x0F) : (byte & 0x07);
+    for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<uint8_t>(text[i + static_cast<size_t>(k)]) & 0x3F);
+    if (c >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+    i += static_cast<size_t>(length);
+  }
+  return out;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/safe_files.h"
+#include "platform/ansi_text.h"
 
 namespace platform {
 

@@ -17,16 +17,17 @@
 #include <cstring>
 
 #include "platform/safe_files.h"
+#include "platform/ansi_text.h"
 
 namespace platform {
 
 namespace {
 
-bool StatPath(const std::string& path, struct stat& info) { return !path.empty() && stat(path.c_str(), &info) == 0; }
+bool StatPath(const std::string& path, struct stat& info) { return !path.empty() && stat(FileSystemPath(path).c_str(), &info) == 0; }
 
 bool Exists(const std::string& path) {
   struct stat info;
-  return lstat(path.c_str(), &info) == 0;
+  return lstat(FileSystemPath(path).c_str(), &info) == 0;
 }
 
 }  // namespace
@@ -61,7 +62,7 @@ bool IsSameExistingFile(const std::string& a, const std::string& b) {
 
 bool CreateFolder(const std::string& path) {
   if (path.empty()) return false;
-  if (mkdir(path.c_str(), 0755) == 0) return true;
+  if (mkdir(FileSystemPath(path).c_str(), 0755) == 0) return true;
   return errno == EEXIST && FolderExists(path);
 }
 
@@ -75,21 +76,23 @@ bool CreateFolderTree(const std::string& path) {
   return CreateFolder(path);
 }
 
-bool RemoveFolder(const std::string& path) { return !path.empty() && rmdir(path.c_str()) == 0; }
+bool RemoveFolder(const std::string& path) { return !path.empty() && rmdir(FileSystemPath(path).c_str()) == 0; }
 
-bool DeleteFile(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
+bool DeleteFile(const std::string& path) { return !path.empty() && unlink(FileSystemPath(path).c_str()) == 0; }
 
 bool MoveFile(const std::string& from, const std::string& to, bool replace) {
   if (from.empty() || to.empty()) return false;
-  if (replace) return rename(from.c_str(), to.c_str()) == 0;
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  const std::string source = FileSystemPath(from), target = FileSystemPath(to);
+  if (replace) return rename(source.c_str(), target.c_str()) == 0;
+  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
   // Some file systems do not know the no-replace flag; check first there.
   if (errno != EINVAL || Exists(to)) return false;
-  return rename(from.c_str(), to.c_str()) == 0;
+  return rename(source.c_str(), target.c_str()) == 0;
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string target = FileSystemPath(to);
+  int in = open(FileSystemPath(from).c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   const int out = OpenForWriting(to, failIfExists ? WriteOpen::kCreateNew : WriteOpen::kCreateOrTruncate);
   if (out < 0) {
@@ -112,7 +115,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
   }
   close(in);
   if (!SyncAndClose(out)) ok = false;
-  if (!ok) unlink(to.c_str());
+  if (!ok) unlink(target.c_str());
   return ok;
 }
 
@@ -122,7 +125,7 @@ unsigned PermissionsFor(const std::string& path, std::optional<unsigned> mode) {
   if (mode) return *mode;
   // A link at the name is replaced, not followed: its target's permissions are not taken.
   struct stat existing;
-  return lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) ? existing.st_mode & 07777 : 0644;
+  return lstat(FileSystemPath(path).c_str(), &existing) == 0 && S_ISREG(existing.st_mode) ? existing.st_mode & 07777 : 0644;
 }
 
 void SyncFolderOf(const std::string& path) {
@@ -136,7 +139,7 @@ void SyncFolderOf(const std::string& path) {
 }
 
 // Fills the open temporary file, syncs it (with toDisk) and renames it over path; the temporary
-// file is removed when any step fails.
+// file is removed when any step fails. Both paths are the file system's.
 bool CommitTemporary(int fd, const std::string& temporary, const std::string& path, unsigned permissions,
                      std::string_view bytes, bool toDisk = true) {
   bool ok = fchmod(fd, permissions) == 0 && WriteAllTo(fd, bytes.data(), bytes.size()) && (!toDisk || fsync(fd) == 0);
@@ -155,18 +158,18 @@ bool CommitTemporary(int fd, const std::string& temporary, const std::string& pa
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<unsigned> mode) {
   if (path.empty()) return false;
   const unsigned permissions = PermissionsFor(path, mode);
-  std::string temporary = path + ".XXXXXX";
+  std::string temporary = FileSystemPath(path) + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return false;
-  return CommitTemporary(fd, temporary, path, permissions, bytes);
+  return CommitTemporary(fd, temporary, FileSystemPath(path), permissions, bytes);
 }
 
 bool ReplaceFileContentsForProcesses(const std::string& path, std::string_view bytes, unsigned mode) {
   if (path.empty()) return false;
-  std::string temporary = path + ".XXXXXX";
+  std::string temporary = FileSystemPath(path) + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return false;
-  return CommitTemporary(fd, temporary, path, mode, bytes, false);
+  return CommitTemporary(fd, temporary, FileSystemPath(path), mode, bytes, false);
 }
 
 bool ReplaceFileContentsThrough(const std::string& path, const std::string& temporary, std::string_view bytes,
@@ -174,10 +177,11 @@ bool ReplaceFileContentsThrough(const std::string& path, const std::string& temp
   if (path.empty() || temporary.empty()) return false;
   const unsigned permissions = PermissionsFor(path, mode);
   // Whatever a crash (or anyone) left at the temporary name goes first; the file is then new.
-  unlink(temporary.c_str());
+  const std::string through = FileSystemPath(temporary);
+  unlink(through.c_str());
   const int fd = OpenForWriting(temporary, WriteOpen::kCreateNew, false, 0600);
   if (fd < 0) return false;
-  return CommitTemporary(fd, temporary, path, permissions, bytes);
+  return CommitTemporary(fd, through, FileSystemPath(path), permissions, bytes);
 }
 
 bool SyncStream(std::FILE* stream) {
@@ -187,7 +191,7 @@ bool SyncStream(std::FILE* stream) {
 
 WholeFileRead ReadWholeFile(const std::string& path, std::string& bytes, int& error) {
   bytes.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = open(FileSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = errno;
     return error == ENOENT ? WholeFileRead::kMissing : WholeFileRead::kFailed;
@@ -225,17 +229,18 @@ std::optional<uint64_t> FileSize(const std::string& path) {
 
 std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string& pattern) {
   std::vector<FolderEntry> entries;
-  DIR* dir = opendir(folder.c_str());
+  const std::string base = WithTrailingSeparator(FileSystemPath(folder));
+  DIR* dir = opendir(base.c_str());
   if (!dir) return entries;
-  const std::string base = WithTrailingSeparator(folder);
   while (dirent* item = readdir(dir)) {
-    std::string name = item->d_name;
-    if (name == "." || name == "..") continue;
+    const std::string systemName = item->d_name;
+    if (systemName == "." || systemName == "..") continue;
+    std::string name = PathFromFileSystem(systemName);
     if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
     FolderEntry entry;
     entry.name = name;
     struct stat info;
-    if (stat((base + name).c_str(), &info) == 0) {
+    if (stat((base + systemName).c_str(), &info) == 0) {
       entry.isFolder = S_ISDIR(info.st_mode);
       entry.size = entry.isFolder ? 0 : static_cast<uint64_t>(info.st_size);
       entry.modifiedSeconds = static_cast<int64_t>(info.st_mtime);
@@ -298,7 +303,7 @@ std::string GetVolumeLabel(const std::string& path) {
   for (const FolderEntry& entry : ListFolder(kLabels)) {
     struct stat device;
     if (StatPath(kLabels + entry.name, device) && S_ISBLK(device.st_mode) && device.st_rdev == file.st_dev) {
-      return UnescapeLabel(entry.name);
+      return Utf8ToAnsi(UnescapeLabel(FileSystemPath(entry.name)));
     }
   }
   return {};
@@ -314,26 +319,29 @@ bool IsFileSystemRoot(const std::string& folder) {
 std::string GetCurrentFolder() {
   char buffer[PATH_MAX];
   if (!getcwd(buffer, sizeof buffer)) return {};
-  return WithTrailingSeparator(buffer);
+  return WithTrailingSeparator(PathFromFileSystem(buffer));
 }
 
-bool SetCurrentFolder(const std::string& path) { return !path.empty() && chdir(path.c_str()) == 0; }
+bool SetCurrentFolder(const std::string& path) { return !path.empty() && chdir(FileSystemPath(path).c_str()) == 0; }
 
 std::string GetTempFolder() {
   const char* fromEnvironment = std::getenv("TMPDIR");
-  if (fromEnvironment && *fromEnvironment && FolderExists(fromEnvironment)) return WithTrailingSeparator(fromEnvironment);
+  if (fromEnvironment && *fromEnvironment) {
+    const std::string folder = PathFromFileSystem(fromEnvironment);
+    if (FolderExists(folder)) return WithTrailingSeparator(folder);
+  }
   return "/tmp/";
 }
 
 std::optional<uint64_t> GetFreeDiskSpace(const std::string& path) {
   struct statvfs info;
-  if (path.empty() || statvfs(path.c_str(), &info) != 0) return std::nullopt;
+  if (path.empty() || statvfs(FileSystemPath(path).c_str(), &info) != 0) return std::nullopt;
   return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
 }
 
 std::optional<DiskBlocks> GetFreeDiskBlocks(const std::string& path) {
   struct statvfs info;
-  if (path.empty() || statvfs(path.c_str(), &info) != 0) return std::nullopt;
+  if (path.empty() || statvfs(FileSystemPath(path).c_str(), &info) != 0) return std::nullopt;
   return DiskBlocks{static_cast<uint64_t>(info.f_bavail), static_cast<uint64_t>(info.f_frsize)};
 }
 
@@ -341,7 +349,7 @@ std::string GetProgramFolder() {
   char buffer[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length <= 0) return GetCurrentFolder();
-  std::string path(buffer, static_cast<size_t>(length));
+  const std::string path = PathFromFileSystem(std::string_view(buffer, static_cast<size_t>(length)));
   size_t slash = path.rfind(kPathSeparator);
   return slash == std::string::npos ? GetCurrentFolder() : path.substr(0, slash + 1);
 }
@@ -349,10 +357,10 @@ std::string GetProgramFolder() {
 std::string GetUserDataFolder() {
   // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules ask.
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == kPathSeparator)
-    return WithTrailingSeparator(data) + "tavoro/";
+    return WithTrailingSeparator(PathFromFileSystem(data)) + "tavoro/";
   const char* home = std::getenv("HOME");
   if (!home || home[0] != kPathSeparator) return {};
-  return WithTrailingSeparator(home) + ".local/share/tavoro/";
+  return WithTrailingSeparator(PathFromFileSystem(home)) + ".local/share/tavoro/";
 }
 
 }  // namespace platform

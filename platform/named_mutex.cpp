@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace platform {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 #include "platform/registry_file.h"
 #include "platform/registry_names.h"
@@ -24,11 +25,11 @@ const char* RootFileName(RegistryRoot root) {
 }
 
 std::string StoreFolderFromEnvironment() {
-  if (const char* dir = std::getenv("TAVORO_REGISTRY_DIR"); dir && *dir) return WithTrailingSeparator(dir);
+  if (const char* dir = std::getenv("TAVORO_REGISTRY_DIR"); dir && *dir) return WithTrailingSeparator(PathFromFileSystem(dir));
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
-    return WithTrailingSeparator(config) + "tavoro/";
+    return WithTrailingSeparator(PathFromFileSystem(config)) + "tavoro/";
   const char* home = std::getenv("HOME");
-  return WithTrailingSeparator(home && *home ? home : ".") + ".config/tavoro/";
+  return WithTrailingSeparator(PathFromFileSystem(home && *home ? home : ".")) + ".config/tavoro/";
 }
 
 // The open store files, one per root, opened on first use.

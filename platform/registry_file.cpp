@@ -13,6 +13,7 @@
 #include <map>
 #include <variant>
 
+#include "platform/ansi_text.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/registry_names.h"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/ansi_text.h"
 #include "platform/critical_section.h"
 #include "platform/file_system.h"
 #include "platform/named_mutex.h"
@@ -34,13 +35,13 @@ std::string WithoutTrailingSeparator(const std::string& folder) { return folder.
 
 std::string WantedFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime && FolderExists(runtime)) return WithTrailingSeparator(runtime) + "tavoro/";
+  if (runtime && *runtime && FolderExists(PathFromFileSystem(runtime))) return WithTrailingSeparator(PathFromFileSystem(runtime)) + "tavoro/";
   return GetTempFolder() + "tavoro-" + std::to_string(geteuid()) + "/";
 }
 
 bool IsPrivateFolder(const std::string& folder) {
   struct stat info {};
-  return lstat(WithoutTrailingSeparator(folder).c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+  return lstat(FileSystemPath(WithoutTrailingSeparator(folder)).c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
          (info.st_mode & 0777) == kPrivateMode;
 }
 
@@ -48,7 +49,7 @@ bool IsPrivateFolder(const std::string& folder) {
 // could never write to (an older run's 0755) is narrowed; one they could have written to is not
 // taken, since anything may have been planted in it.
 bool MakePrivateFolder(const std::string& folder) {
-  const std::string bare = WithoutTrailingSeparator(folder);
+  const std::string bare = FileSystemPath(WithoutTrailingSeparator(folder));
   if (mkdir(bare.c_str(), kPrivateMode) != 0 && errno != EEXIST) return false;
   struct stat info {};
   if (lstat(bare.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
@@ -57,9 +58,9 @@ bool MakePrivateFolder(const std::string& folder) {
 }
 
 std::string MakeFreshPrivateFolder() {
-  std::string pattern = GetTempFolder() + "tavoro-" + std::to_string(geteuid()) + "-XXXXXX";
+  std::string pattern = FileSystemPath(GetTempFolder()) + "tavoro-" + std::to_string(geteuid()) + "-XXXXXX";
   if (!mkdtemp(pattern.data())) return {};
-  return pattern + "/";
+  return PathFromFileSystem(pattern) + "/";
 }
 
 }  // namespace

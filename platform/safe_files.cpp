@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ansi_text.h"
+
 namespace platform {
 
 namespace {
@@ -65,14 +67,21 @@ int OpenAt(int folder, const char* name, WriteOpen how, bool readToo, unsigned p
 }  // namespace
 
 std::string MakePlainFileName(std::string_view name) {
-  std::string plain(name.substr(0, std::min(name.size(), kMaxPlainFileNameBytes + 1)));
-  for (char& c : plain) {
-    if (IsRefusedByte(static_cast<unsigned char>(c))) c = '_';
-  }
-  if (plain.size() > kMaxPlainFileNameBytes) {
-    size_t end = kMaxPlainFileNameBytes;
-    while (end > 0 && (static_cast<unsigned char>(plain[end]) & 0xC0) == 0x80) --end;
-    plain.resize(end);
+  // Cut whole characters of the code page, so that the name as stored (UTF-8) fits the bound.
+  std::string plain;
+  size_t stored = 0;
+  for (size_t at = 0; at < name.size();) {
+    const size_t length = AnsiCharLength(name, at);
+    const std::string_view character = name.substr(at, length);
+    stored += FileSystemPath(character).size();
+    if (stored > kMaxPlainFileNameBytes) break;
+    // A trail byte of a double-byte character may equal a separator's value: it stays.
+    if (length == 1 && IsRefusedByte(static_cast<unsigned char>(character[0]))) {
+      plain.push_back('_');
+    } else {
+      plain.append(character);
+    }
+    at += length;
   }
   if (IsDotsOnly(plain)) return {};
   return plain;
@@ -85,9 +94,9 @@ int OpenInFolder(const std::string& folder, std::string_view name, WriteOpen how
     errno = EINVAL;
     return -1;
   }
-  const int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folderFd = open(folder.empty() ? "." : FileSystemPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return -1;
-  const int fd = OpenAt(folderFd, std::string(name).c_str(), how, readToo, permissions);
+  const int fd = OpenAt(folderFd, FileSystemPath(name).c_str(), how, readToo, permissions);
   const int error = errno;
   close(folderFd);
   errno = error;
@@ -103,9 +112,9 @@ int OpenForWriting(const std::string& path, WriteOpen how, bool readToo, unsigne
     errno = EINVAL;
     return -1;
   }
-  const int folderFd = open(slash == 0 ? "/" : path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folderFd = open(slash == 0 ? "/" : FileSystemPath(path.substr(0, slash)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return -1;
-  const int fd = OpenAt(folderFd, name.c_str(), how, readToo, permissions);
+  const int fd = OpenAt(folderFd, FileSystemPath(name).c_str(), how, readToo, permissions);
   const int error = errno;
   close(folderFd);
   errno = error;

@@ -19,8 +19,9 @@ namespace platform {
 inline constexpr size_t kMaxPlainFileNameBytes = 200;
 
 // The plain file name made of name: each separator, control byte and character the player's
-// original file systems refuse (? \ " / < > * | :) becomes '_', the name is cut to
-// kMaxPlainFileNameBytes (never inside a UTF-8 sequence). Empty when nothing usable is left
+// original file systems refuse (? \ " / < > * | :) becomes '_', the name is cut so that it holds
+// at most kMaxPlainFileNameBytes as stored (UTF-8), never inside a character of the user's code
+// page, in which names and paths are given. Empty when nothing usable is left
 // (an empty name, "." or ".." and names of dots only).
 std::string MakePlainFileName(std::string_view name);
 // True when name is already a plain file name: MakePlainFileName leaves it as it is.

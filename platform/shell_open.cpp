@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ansi_text.h"
 #include "platform/child_program.h"
 
 extern char** environ;
@@ -16,7 +17,8 @@ namespace platform {
 bool ShellOpen(const std::string& target) {
   if (target.empty()) return false;
   std::string program = "xdg-open";
-  std::string argument = target;
+  // A path or an address of the player's, given to a program of the desktop.
+  std::string argument = AnsiToUtf8(target);
   std::vector<char*> argv{program.data(), argument.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;

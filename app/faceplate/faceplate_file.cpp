@@ -5,6 +5,7 @@
 
 #include "app/faceplate/gif_image.h"
 #include "framework/message_box.h"
+#include "platform/ansi_text.h"
 
 namespace app {
 
@@ -73,7 +74,7 @@ const std::vector<uint32_t>& FaceplateBitmapIds() {
 }
 
 bool IsValidFaceplateFile(const std::string& path, bool showMessage) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(platform::FileSystemPath(path).c_str(), "rb"));
   if (!file) return false;
   uint8_t header[kFaceplateHeaderSize];
   bool valid = std::fread(header, 1, sizeof header, file.get()) == sizeof header && Big16(header) == kFaceplateVersion;
@@ -91,7 +92,7 @@ bool CFaceplateFile::ReadAt(uint64_t offset, void* data, size_t size) {
 bool CFaceplateFile::Open(const std::string& path, bool showMessage) {
   if (!IsValidFaceplateFile(path, showMessage)) return false;
   Close();
-  m_file = std::fopen(path.c_str(), "rb");
+  m_file = std::fopen(platform::FileSystemPath(path).c_str(), "rb");
   if (!m_file) return false;
   if (fseeko(m_file, 0, SEEK_END) != 0) return Close(), false;
   off_t end = ftello(m_file);

@@ -8,6 +8,7 @@
 #include "app/faceplate/gif_writer.h"
 #include "framework/dib.h"
 #include "platform/file_system.h"
+#include "platform/ansi_text.h"
 
 namespace app {
 

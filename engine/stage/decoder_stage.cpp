@@ -319,6 +319,11 @@ int CDecoderStage::DecodeLoop() {
   return kEngineOk;
 }
 
+std::string CDecoderStage::GetRefusalText() const {
+  platform::ScopedLock lock(m_lock);
+  return m_refusal;
+}
+
 void CDecoderStage::ReportDecoderOutcome(bool pullFailed, bool reported) {
   const CDecoderChainFilter* chain = m_aacChain ? static_cast<const CDecoderChainFilter*>(m_aacChain.get())
                                      : m_ac3Chain ? static_cast<const CDecoderChainFilter*>(m_ac3Chain.get())
@@ -327,6 +332,10 @@ void CDecoderStage::ReportDecoderOutcome(bool pullFailed, bool reported) {
   const char* refusal = decoder ? decoder->RefusalText() : nullptr;
   const bool readInput = m_sourceFilter && m_sourceFilter->BytesDelivered() > 0;
   if (m_stopRequest || !readInput) return;
+  {
+    platform::ScopedLock lock(m_lock);
+    m_refusal = refusal != nullptr ? refusal : "";
+  }
   if (refusal != nullptr) ReportText(refusal);
   // A stream that was read but gave no audio is a failure the owner must hear of, whether the
   // decoder stopped with an error or passed over every frame it refused.

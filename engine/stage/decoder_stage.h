@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/codec_params.h"
@@ -95,6 +96,10 @@ class CDecoderStage : public CTransformElement, private IInputWaiter {
   bool OnDecodeThread() const;
   static constexpr int64_t kStopWaitMs = 1000;
   uint32_t GetBytesWritten() const { return m_bytesWritten.load(); }
+  // Why the decoder refused the stream, as the last decoding that read input and failed told
+  // its owner (OnElementText, then OnElementError with kErrDecoderFailed); empty otherwise. Any
+  // thread.
+  std::string GetRefusalText() const EXCLUDES(m_lock);
 
  protected:
   // The decode thread's body.
@@ -168,8 +173,9 @@ class CDecoderStage : public CTransformElement, private IInputWaiter {
   // Guards the decode-thread object: notifications signal it under the lock, Stop deletes it
   // under the lock. The decode thread itself uses it without the lock: it exists while the
   // thread runs.
-  platform::CriticalSection m_lock;
+  mutable platform::CriticalSection m_lock;
   std::unique_ptr<foundation::CWorkerThread> m_thread GUARDED_BY(m_lock);
+  std::string m_refusal GUARDED_BY(m_lock);
 };
 
 }  // namespace engine

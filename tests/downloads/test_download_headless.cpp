@@ -14,6 +14,7 @@
 #include "media/song_list.h"
 #include "tests/app/player_process.h"
 #include "tests/net/delivery_server_process.h"
+#include "support/scoped_locale.h"
 
 namespace {
 
@@ -108,6 +109,32 @@ TEST_F(DownloadHeadless, TwoTracksOfOneTitleDownloadBesideEachOtherIntoThePool) 
   EXPECT_EQ(ReadAll(first), ExpectedFile(Locator(1), m_sandbox.File("expected1")));
   EXPECT_EQ(ReadAll(second), ExpectedFile(Locator(2), m_sandbox.File("expected2")));
   EXPECT_EQ(PoolPaths(m_sandbox.File("SongList/MASTER.QSI")), (std::vector<std::string>{first, second}));
+}
+
+// A song title with accents names the second file of a list as any title does: the name is the
+// title in the player's code page, stored on the disk in UTF-8; no second target is asked for.
+TEST_F(DownloadHeadless, ASongTitleWithAccentsNamesTheNextFileOfTheList) {
+  testsupport::ScopedLocale locale("en_US.UTF-8");  // the player's too
+  const std::string wav = m_sandbox.File("tone.wav"), track = m_sandbox.File("accented.qv1");
+  ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import wave,sys;w=wave.open(sys.argv[1],'wb');w.setnchannels(2);"
+                         "w.setsampwidth(2);w.setframerate(44100);w.writeframes(bytes(44100*8));w.close()\" '" +
+                         wav + "'").c_str()),
+            0);
+  ASSERT_EQ(std::system((std::string(TRACKGEN_PATH) + " --text '5=Caf\xC3\xA9 \xC3\xB1' --song '" + wav + "' '" + track +
+                         "' > /dev/null").c_str()),
+            0);
+  m_server = std::make_unique<nettest::DeliveryServer>(std::vector<std::string>{"--track", track});
+  ASSERT_NE(m_server->delivery, 0);
+  m_sandbox.WriteAnswers("box:1363 7\nsave " + m_sandbox.File("chosen/First") + "\n");
+  auto player = m_sandbox.Start({WriteLink()});
+  std::vector<std::string> seen;
+  // The player names its files in Windows-1252.
+  ASSERT_TRUE(WaitForLine(*player, "WM_ORGANIZER_ADD_TRACK " + m_sandbox.File("chosen/First.VQT"), &seen)) << Joined(seen);
+  ASSERT_TRUE(WaitForLine(*player, "WM_ORGANIZER_ADD_TRACK " + m_sandbox.File("chosen/Caf\xE9 \xF1.VQT"), &seen)) << Joined(seen);
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const std::string& l) { return l.rfind("answer save /", 0) == 0; }), 1)
+      << Joined(seen);
+  ExitPlayer(m_sandbox, *player, &seen);
+  EXPECT_TRUE(fs::exists(fs::path(m_sandbox.File("chosen/Caf\xC3\xA9 \xC3\xB1.VQT")))) << "the name on the disk is UTF-8";
 }
 
 TEST_F(DownloadHeadless, AListCutInItsFirstDownloadIsOfferedAtTheNextStartAndFinishes) {

@@ -8,6 +8,7 @@
 #include "app/download_progress_meter.h"
 #include "app/download_target_name.h"
 #include "tests/downloads/download_test_environment.h"
+#include "support/scoped_locale.h"
 
 namespace {
 
@@ -30,15 +31,28 @@ TEST(DownloadFileName, TitlesBecomeFileNamesWithTheTrackExtension) {
   for (const auto& c : cases) EXPECT_EQ(app::DownloadFileName(c.title, "Music"), c.name) << c.title;
 }
 
+// Titles are in the user's code page; the file system stores names in UTF-8, where "\xE9" takes
+// two bytes and a double-byte character of code page 932 three.
 TEST(DownloadFileName, ALongTitleIsCutToAFileNameWithRoomForANumberNeverInsideACharacter) {
-  std::string title;
-  for (int i = 0; i < 130; ++i) title += "\xC3\xA9";  // 260 bytes of "é"
-  const std::string name = app::DownloadFileName(title, "Music");
-  EXPECT_LE(name.size() + 4, 255u);
-  EXPECT_EQ(name.substr(name.size() - 4), ".VQT");
-  const std::string stem = name.substr(0, name.size() - 4);
-  EXPECT_EQ(stem.size() % 2, 0u) << "a two-byte character was split";
-  EXPECT_EQ(stem.find_first_not_of("\xC3\xA9"), std::string::npos);
+  const struct {
+    const char* locale;
+    std::string character;  // in the code page
+    size_t storedBytes;     // its bytes in UTF-8
+  } cases[] = {{"en_US.UTF-8", "\xE9", 2}, {"ja_JP.UTF-8", "\x93\xFA", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    testsupport::ScopedLocale locale(c.locale);
+    std::string title;
+    while (title.size() < 259) title += c.character;
+    const std::string name = app::DownloadFileName(title, "Music");
+    EXPECT_EQ(name.substr(name.size() - 4), ".VQT");
+    const std::string stem = name.substr(0, name.size() - 4);
+    EXPECT_EQ(stem.size() % c.character.size(), 0u) << "a character was split";
+    EXPECT_EQ(stem.find_first_not_of(c.character), std::string::npos);
+    const size_t stored = stem.size() / c.character.size() * c.storedBytes + 4;
+    EXPECT_LE(stored + 4, 255u) << "no room for a number";
+    EXPECT_GT(stored + 4 + c.storedBytes, 255u) << "cut more than needed";
+  }
 }
 
 TEST_F(DownloadTest, ANameInUseGetsTheFirstFreeNumberBeforeItsExtension) {

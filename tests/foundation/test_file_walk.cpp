@@ -8,24 +8,27 @@
 #include <set>
 
 #include "foundation/file_walk.h"
+#include "platform/ansi_text.h"
 #include "platform/window_messages.h"
 #include "platform/window_registry.h"
 #include "support/registry_sandbox.h"
 #include "support/run_without_root.h"
+#include "support/scoped_locale.h"
 
 namespace {
 
-void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+// Paths here are the player's, in its code page (Windows-1252); the disk holds UTF-8 names.
+void Touch(const std::string& path) { std::ofstream(platform::FileSystemPath(path)) << "x"; }
 
 class FileWalkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = temp.Path() + "music/";
-    for (const char* folder : {"", "Rock Band/", "Rock Band/Live 1999/", "Ärger & Co/", "empty/", "recycled/"}) {
+    for (const char* folder : {"", "Rock Band/", "Rock Band/Live 1999/", "\xC4rger & Co/", "empty/", "recycled/"}) {
       ASSERT_TRUE(platform::CreateFolder(root + folder));
     }
     for (const char* file : {"a.qv1", "B.QV1", "notes.txt", "Rock Band/track one.qv1", "Rock Band/Live 1999/encore.Qv1",
-                             "Ärger & Co/Übermut.qv1", "recycled/old.qv1"}) {
+                             "\xC4rger & Co/\xDC\x62\x65rmut.qv1", "recycled/old.qv1"}) {
       Touch(root + file);
     }
     // A folder outside the tree reached through a link, a link to a file and a link back up
@@ -47,12 +50,13 @@ class FileWalkTest : public ::testing::Test {
     while (pipe && std::fgets(line, sizeof line, pipe)) {
       std::string path(line);
       if (!path.empty() && path.back() == '\n') path.pop_back();
-      found.insert(path);
+      found.insert(platform::Utf8ToAnsi(path));
     }
     if (pipe) pclose(pipe);
     return found;
   }
 
+  testsupport::ScopedLocale locale{"en_US.UTF-8"};
   testsupport::TempFolder temp;
   std::string root;
 };
@@ -75,11 +79,11 @@ TEST_F(FileWalkTest, ForEachFileListsOneFolderSortedWithFoldersThatMatch) {
 
 TEST_F(FileWalkTest, ForEachFileWithoutAFolderWalksTheCurrentOne) {
   const std::string previous = platform::GetCurrentFolder();
-  ASSERT_TRUE(platform::SetCurrentFolder(root + "Ärger & Co"));
+  ASSERT_TRUE(platform::SetCurrentFolder(root + "\xC4rger & Co"));
   std::vector<std::string> names;
   foundation::ForEachFile("*.QV1", [&](const std::string& n) { names.push_back(n); return 1; }, true);
   platform::SetCurrentFolder(previous);
-  EXPECT_EQ(names, (std::vector<std::string>{root + "Ärger & Co/Übermut.qv1"}));
+  EXPECT_EQ(names, (std::vector<std::string>{root + "\xC4rger & Co/\xDC\x62\x65rmut.qv1"}));
 }
 
 TEST_F(FileWalkTest, RecursiveSearchFindsWhatFindFindsEachFolderOnce) {
@@ -170,13 +174,13 @@ std::set<std::string> WalkWithoutRights(const std::string& root) {
 
 TEST_F(FileWalkTest, UnreadableFoldersAreSkipped) {
   // Everyone may enter the tree, no one may read "Rock Band".
-  for (const std::string& folder : {temp.Path(), root, root + "Ärger & Co", root + "empty", root + "recycled", temp.Path() + "elsewhere"}) {
-    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  for (const std::string& folder : {temp.Path(), root, root + "\xC4rger & Co", root + "empty", root + "recycled", temp.Path() + "elsewhere"}) {
+    ASSERT_EQ(chmod(platform::FileSystemPath(folder).c_str(), 0755), 0);
   }
   ASSERT_EQ(chmod((root + "Rock Band").c_str(), 0), 0);
   const std::set<std::string> walked = WalkWithoutRights(root);
   chmod((root + "Rock Band").c_str(), 0755);
-  EXPECT_EQ(walked, (std::set<std::string>{root + "B.QV1", root + "a.qv1", root + "Ärger & Co/Übermut.qv1",
+  EXPECT_EQ(walked, (std::set<std::string>{root + "B.QV1", root + "a.qv1", root + "\xC4rger & Co/\xDC\x62\x65rmut.qv1",
                                            root + "recycled/old.qv1", root + "to elsewhere/linked.qv1"}));
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/home_page.h"
 #include "platform/shell_open.h"
 #include "support/registry_sandbox.h"
+#include "support/scoped_locale.h"
 
 namespace {
 
@@ -35,10 +36,15 @@ class ShellOpenTest : public ::testing::Test {
 
 TEST_F(ShellOpenTest, HandsTheTargetOverAsOneArgument) {
   InstallOpener(0);
-  const std::string targets[] = {"https://example.test/a?b=1&c=$HOME", folder.Path() + "My Songs/Ärger; rm -rf x.qsl"};
-  for (const std::string& target : targets) {
-    EXPECT_TRUE(platform::ShellOpen(target)) << target;
-    EXPECT_EQ(Recorded(), "1\n" + target + "\n");
+  // The player's texts are in its code page (Windows-1252 here); the desktop gets UTF-8.
+  testsupport::ScopedLocale locale("en_US.UTF-8");
+  const struct {
+    std::string target, handed;
+  } cases[] = {{"https://example.test/a?b=1&c=$HOME", "https://example.test/a?b=1&c=$HOME"},
+               {folder.Path() + "My Songs/\xC4rger; rm -rf x.qsl", folder.Path() + "My Songs/Ärger; rm -rf x.qsl"}};
+  for (const auto& c : cases) {
+    EXPECT_TRUE(platform::ShellOpen(c.target)) << c.target;
+    EXPECT_EQ(Recorded(), "1\n" + c.handed + "\n");
   }
   EXPECT_TRUE(foundation::OpenHomePage());
   EXPECT_EQ(Recorded(), std::string("1\n") + foundation::kHomePageAddress + "\n");

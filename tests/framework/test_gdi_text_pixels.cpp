@@ -11,6 +11,8 @@
 #include "framework/dc.h"
 #include "framework/font_text_cache.h"
 #include "gdi_canvas.h"
+#include "platform/ansi_text.h"
+#include "support/scoped_locale.h"
 
 using namespace framework;
 using frameworktest::Canvas;
@@ -32,8 +34,9 @@ const FontCase kFonts[] = {
 };
 
 // Ink past the cell too: stacked accents above and below, an italic f's overhang.
-const char* const kTexts[] = {"Buy CD", "Jóga \xE2\x80\x93 Bj\xC3\xB6rk \xC2\xA9 1997", "fjord Wy", "  ", "00:07", "\xE2\x99\xAA",
-                              "\xC3\x85\xCC\x81\xCC\x81\xCC\x81 j\xCC\xA3\xCC\xA3\xCC\xA3 ff"};
+// As they are seen, in UTF-8; the program holds them in its code page (Windows-1252 here).
+const char* const kTexts[] = {"Buy CD", "Jóga \xE2\x80\x93 Bj\xC3\xB6rk \xC2\xA9 1997", "fjord Wy", "  ", "00:07",
+                              "\xE2\x80\xB0 \xE2\x80\xA0", "\xC3\x85\xC3\x85 j\xC5\x93 \xC6\x92\x66"};
 
 // What the context drew before it kept pixels: Qt laying out and drawing the text itself.
 void QtDrawsText(QImage& image, const CFont& font, int x, int y, const std::string& text, const std::optional<CRect>& clip,
@@ -78,12 +81,14 @@ TEST(GdiTextPixels, TextOutAndDrawTextFromKeptPixelsEqualQtDrawingTheText) {
   const Place places[] = {{7, 5, false, std::nullopt},         {-9, 30, true, std::nullopt},
                           {150, -6, false, std::nullopt},      {40, 60, true, CRect{45, 62, 120, 70}},
                           {400, 400, false, std::nullopt},     {20, 20, true, CRect{0, 0, 0, 0}}};
+  testsupport::ScopedLocale locale("en_US.UTF-8");
   int kept = 0;
   for (const FontCase& f : kFonts) {
     CFont font;
     ASSERT_TRUE(font.CreateFont(f.height, 0, 0, 0, f.weight, f.italic, f.underline, f.strikeOut, 0, 0, 0, 0, 0, "Liberation Sans"));
     for (const char* text : kTexts)
       for (const Place& place : places) {
+        const std::string ansi = platform::Utf8ToAnsi(text);
         Canvas canvas(180, 90);
         StartingPicture(canvas);
         QImage expected = canvas.bitmap.Image().copy();
@@ -94,7 +99,7 @@ TEST(GdiTextPixels, TextOutAndDrawTextFromKeptPixelsEqualQtDrawingTheText) {
         if (place.clip) canvas.dc.IntersectClipRect(*place.clip);
         const std::optional<COLORREF> background = place.opaque ? std::optional<COLORREF>(RGB(20, 200, 60)) : std::nullopt;
         for (int time = 0; time < 3; ++time) {
-          canvas.dc.TextOut(place.x, place.y, text);
+          canvas.dc.TextOut(place.x, place.y, ansi);
           QtDrawsText(expected, font, place.x, place.y, text, place.clip, RGB(250, 10, 90), background);
           ASSERT_EQ(FirstDifference(canvas.bitmap.Image(), expected), "")
               << "TextOut " << f.name << " \"" << text << "\" at " << place.x << "," << place.y << " time " << time;
@@ -109,12 +114,12 @@ TEST(GdiTextPixels, TextOutAndDrawTextFromKeptPixelsEqualQtDrawingTheText) {
         const int width = QFontMetrics(font.QtFont()).horizontalAdvance(QString::fromStdString(text));
         for (int time = 0; time < 3; ++time) {
           CRect drawn = box;
-          canvas.dc.DrawText(text, drawn, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+          canvas.dc.DrawText(ansi, drawn, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
           QtDrawsText(expected, font, box.left + (box.Width() - width) / 2, box.top, text, clip, RGB(250, 10, 90), background);
           ASSERT_EQ(FirstDifference(canvas.bitmap.Image(), expected), "")
               << "DrawText " << f.name << " \"" << text << "\" at " << place.x << "," << place.y << " time " << time;
         }
-        if (font.Texts()->Pixels(text)) ++kept;
+        if (font.Texts()->Pixels(ansi)) ++kept;
       }
   }
   // The comparison is worth something only if most texts came from kept pixels.

@@ -13,6 +13,8 @@
 #include "media/song_list.h"
 #include "song_list_bytes.h"
 #include "support/registry_sandbox.h"
+#include "platform/ansi_text.h"
+#include "support/scoped_locale.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ using entrytest::WriteBytes;
 
 class LocalEntryTest : public ::testing::Test {
  protected:
+  // Paths as the player holds them, in its code page (Windows-1252 here); the tools that make
+  // the files are given the names the disk holds (UTF-8).
   std::string PathOf(const std::string& name) const { return folder.Path() + name; }
 
   // A finished track of the WAV fixture with every text an entry shows.
@@ -30,7 +34,7 @@ class LocalEntryTest : public ::testing::Test {
     const std::string path = PathOf(name);
     EXPECT_TRUE(Trackgen("--text '5=Le Titre' --text 6=Album --text 7=Artiste --text 19=Jazz --text '82=" + extra +
                              "' --song " + Data("wav/sine_s16_stereo_44100.wav"),
-                         path));
+                         platform::FileSystemPath(path)));
     return path;
   }
   std::string MakePartial(const std::string& name, const std::string& locator) {
@@ -44,10 +48,11 @@ class LocalEntryTest : public ::testing::Test {
   }
   std::string CopyFixture(const std::string& fixture, const std::string& name) {
     const std::string path = PathOf(name);
-    WriteBytes(path, ReadBytes(Data(fixture)));
+    WriteBytes(platform::FileSystemPath(path), ReadBytes(Data(fixture)));
     return path;
   }
 
+  testsupport::ScopedLocale locale{"en_US.UTF-8"};
   testsupport::TempFolder folder;
 };
 
@@ -66,7 +71,7 @@ TEST_F(LocalEntryTest, TracksMp3AndWavFilesOfEveryExtensionCaseBecomeEntries) {
   const Case cases[] = {
       {MakeTrack("a.qv1"), "Le Titre", "Artiste", "Album", "Jazz", "Extra", trackMs},
       {MakeTrack("b.VQT"), "Le Titre", "Artiste", "Album", "Jazz", "Extra", trackMs},
-      {MakeTrack("with space and ü.Qv1"), "Le Titre", "Artiste", "Album", "Jazz", "Extra", trackMs},
+      {MakeTrack("with space and \xFC.Qv1"), "Le Titre", "Artiste", "Album", "Jazz", "Extra", trackMs},
       {CopyWav("c.wav"), "Title Unknown", "Artist Unknown", "Album Unknown", "Genre Unknown", "0", wavMs},
       {CopyWav("d.WAV"), "Title Unknown", "Artist Unknown", "Album Unknown", "Genre Unknown", "0", wavMs},
       {CopyWav("e.Wav"), "Title Unknown", "Artist Unknown", "Album Unknown", "Genre Unknown", "0", wavMs},
@@ -102,13 +107,13 @@ TEST_F(LocalEntryTest, AListMadeFromAFolderWalkHoldsEveryTrackWithItsDuration) {
   // The folder as a user's library might hold it: nested folders, names with spaces and
   // non-ASCII characters, files that are no tracks.
   ASSERT_TRUE(platform::CreateFolder(PathOf("Album Eins")));
-  ASSERT_TRUE(platform::CreateFolder(PathOf("Album Eins/Zugabe Ö")));
+  ASSERT_TRUE(platform::CreateFolder(PathOf("Album Eins/Zugabe \xD6")));
   std::map<std::string, int64_t> expected = {
       {MakeTrack("Album Eins/01 Anfang.qv1"), entrytest::WavDurationMs(Data("wav/sine_s16_stereo_44100.wav"))},
-      {CopyWav("Album Eins/Zugabe Ö/Stille.WAV"), entrytest::WavDurationMs(Data("wav/sine_s16_mono_11025.wav"))},
+      {CopyWav("Album Eins/Zugabe \xD6/Stille.WAV"), entrytest::WavDurationMs(Data("wav/sine_s16_mono_11025.wav"))},
   };
   for (const char* mp3 : {"cbr_m25_11k", "vbr_m1_44k_noheader", "vbr_m25_8k_xing", "lyrics3_v2"}) {
-    expected[CopyMp3(std::string("Album Eins/Zugabe Ö/") + mp3 + ".mp3", mp3)] = entrytest::Mp3DurationMs(mp3);
+    expected[CopyMp3(std::string("Album Eins/Zugabe \xD6/") + mp3 + ".mp3", mp3)] = entrytest::Mp3DurationMs(mp3);
   }
   WriteBytes(PathOf("Album Eins/cover notes.txt"), "no track here");
 

@@ -272,7 +272,7 @@ TEST(Mediaconv, ErrorsNameTheEngineCodeAndExitWithOne) {
       {folder.File("missing.wav") + " " + folder.File("o2.wav"), "error -6"},
       {folder.File("bad.aac") + " " + folder.File("o3.wav"), "error -7"},
       {folder.File("song.ogg") + " " + folder.File("o4.wav"), "error -17"},
-      {folder.File("bad.mp3") + " " + folder.File("o5.wav"), "error -21"},
+      {folder.File("bad.mp3") + " " + folder.File("o5.wav"), "error -7"},
       {folder.File("bad.mp3") + " " + folder.File("o5.wav"), "no MPEG audio frame header found"},
       {folder.File("bad.ac3") + " " + folder.File("o6.wav"), "error -7"},
   };

@@ -101,7 +101,7 @@ class Mp3Reports(unittest.TestCase):
             with open(os.path.join(folder, "text.mp3"), "wb") as f:
                 f.write(b"no frames here" * 100)
             bad, missing = run(os.path.join(folder, "text.mp3"), os.path.join(folder, "missing.MP3"))
-            self.assertEqual((bad["kind"], bad["result"]), ("mp3", -21))
+            self.assertEqual((bad["kind"], bad["result"]), ("mp3", -7))
             self.assertEqual(missing["result"], -6)
         finally:
             shutil.rmtree(folder)

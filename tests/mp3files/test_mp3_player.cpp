@@ -205,7 +205,7 @@ TEST_F(Mp3PlayerTest, StopCloseAndRefusals) {
   EXPECT_EQ(player.GetOutput(), nullptr);
   EXPECT_EQ(player.Open(folder.File("missing.mp3")), engine::kErrFileOpenFailed);
   const auto events = service.Events();
-  EXPECT_NE(std::find(events.begin(), events.end(), "error -21"), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "error -7"), events.end());
   EXPECT_NE(std::find(events.begin(), events.end(), "error -6"), events.end());
   // It opens again after a refusal.
   EXPECT_EQ(player.Open(Fixture("cbr_m2_22k_mono.mp3")), engine::kEngineOk);

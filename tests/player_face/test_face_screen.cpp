@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "face_fixture.h"
+#include "player_on_display.h"
 #include "framework/framework_test_environment.h"
 #include "framework/gdi_objects.h"
 #include "framework/sys_colors.h"
@@ -24,6 +25,8 @@
 
 namespace {
 
+using faceshow::Display;
+using faceshow::PlayerOnDisplay;
 using facefixture::Faceplate;
 using facerender::Canvas;
 using facerender::Picture;
@@ -178,61 +181,6 @@ Expected DrawExpectedFace(const FaceSpec& face, bool expanded, Transport transpo
   e.texts.push_back({xd, st + 3, W - 3, H - 3, text, "duration"});
   return e;
 }
-
-class Display : public screentest::VirtualDisplay {
- public:
-  Display() : VirtualDisplay("800x700") {}
-};
-
-// The player on the display, in a sandbox whose faceplate folder holds the faceplate.
-class PlayerOnDisplay {
- public:
-  PlayerOnDisplay(const std::string& display, const Faceplate* faceplate, bool expanded,
-                  const std::vector<std::string>& arguments = {}) {
-    const std::string root = m_registry.Folder();
-    // The view mode the player starts in: 2 expanded, 1 collapsed.
-    auto key = platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, "Software\\Tavoro Audio\\Tavoro MusicPlayer\\Settings");
-    if (key) key->SetDword("viewMode", expanded ? 2 : 1), key->Flush();
-    m_registry.Reload();
-    std::filesystem::create_directories(root + "runtime");
-    std::filesystem::create_directories(root + "FacePlates");
-    std::filesystem::create_directories(root + "images");
-    if (faceplate) m_packed = faceplate->Pack(root + "images/", root + "FacePlates/TavoroMusicPlayer.fpt", FPTPACK_PATH) == 0;
-    std::ofstream(root + "answers") << "";
-    m_process = std::make_unique<testsupport::ChildProcess>(
-        PLAYER_PATH, arguments,
-        std::vector<std::string>{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + root + "runtime",
-                                 "TAVORO_REGISTRY_DIR=" + root, "TAVORO_AUDIO=null", "TAVORO_TEST_ANSWERS=" + root + "answers",
-                                 "TAVORO_PROGRAM_DIR=" + root});
-  }
-  bool Packed() const { return m_packed; }
-  testsupport::ChildProcess& Process() { return *m_process; }
-  std::string Folder() const { return m_registry.Folder(); }
-
-  // Reads the player's lines until one equals line.
-  bool WaitForLine(const std::string& expected) {
-    std::string line;
-    while (m_process->ReadLine(line, 30000))
-      if (line == expected) return true;
-    return false;
-  }
-
-  // Waits for a paint of the given client size; its place on the screen.
-  bool WaitForPaint(int width, int height, int* x, int* y, std::string* seen) {
-    std::string line;
-    while (m_process->ReadLine(line, 30000)) {
-      *seen += line + "\n";
-      int w = 0, h = 0;
-      if (std::sscanf(line.c_str(), "painted %d %d %d %d", x, y, &w, &h) == 4 && w == width && h == height) return true;
-    }
-    return false;
-  }
-
- private:
-  testsupport::RegistrySandbox m_registry;
-  bool m_packed = true;
-  std::unique_ptr<testsupport::ChildProcess> m_process;
-};
 
 // Compares the screen at (x, y) with the expected face: mismatches outside text areas, and text
 // areas without their colour or with foreign pixels.

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Writes song lists and track-link documents with its own encoder, runs trackinfo on them and
 checks what it prints. Usage: check_trackinfo.py PATH-TO-TRACKINFO"""
+import hashlib
 import json
 import os
+import shutil
+import stat
 import struct
 import subprocess
 import sys
@@ -10,6 +13,7 @@ import tempfile
 import unittest
 
 TRACKINFO = None
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
 
 def field(b):
@@ -194,6 +198,49 @@ class TrackInfo(unittest.TestCase):
         missing = os.path.join(self.folder.name, "missing.bmk")
         self.assertEqual(self.info(missing), {"path": missing, "kind": "bookmarks", "result": 1})
         self.assertFalse(os.path.exists(missing))
+
+
+class ReadOnly(unittest.TestCase):
+    """trackinfo describes files and never writes one, whatever it is given."""
+
+    def test_every_fixture_under_a_read_only_copy_is_left_as_it_was(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = os.path.join(folder, "data")
+            shutil.copytree(DATA, root)
+            # A song list of the oldest format: the player converts it when it loads it.
+            wav = os.path.join(root, "wav", sorted(os.listdir(os.path.join(root, "wav")))[0]).encode()
+            with open(os.path.join(root, "oldest.qsl"), "wb") as f:
+                f.write(b"Old".ljust(40, b"\0") + b"slst" + struct.pack("<I", 2) +
+                        struct.pack("<I", len(wav)) + wav + struct.pack("<I", 8) + b"/nowhere")
+            files = sorted(os.path.join(d, n) for d, _, names in os.walk(root) for n in names)
+
+            def digests():
+                found = sorted(os.path.join(d, n) for d, _, names in os.walk(root) for n in names)
+                out = {}
+                for path in found:
+                    with open(path, "rb") as f:
+                        out[path] = (hashlib.sha256(f.read()).hexdigest(), os.stat(path).st_mtime_ns)
+                return out
+
+            for d, _, names in os.walk(root):
+                for n in names:
+                    os.chmod(os.path.join(d, n), stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
+            try:
+                before = digests()
+                done = subprocess.run([TRACKINFO, *files], capture_output=True, timeout=300)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(len(done.stdout.decode("utf-8").splitlines()), len(files))
+                after = digests()
+            finally:
+                for d, _, names in os.walk(root):
+                    for n in names:
+                        os.chmod(os.path.join(d, n), stat.S_IRUSR | stat.S_IWUSR)
+            self.assertEqual(sorted(after), sorted(before), "no file is made or removed")
+            changed = [path for path in before if before[path] != after[path]]
+            self.assertEqual(changed, [], "trackinfo changed files")
+            old = json.loads(subprocess.run([TRACKINFO, os.path.join(root, "oldest.qsl")], capture_output=True,
+                                            timeout=60).stdout.decode("utf-8"))
+            self.assertEqual((old["result"], old["count"], old["name"]), (0, 2, "Old"))
 
 
 if __name__ == "__main__":

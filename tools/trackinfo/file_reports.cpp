@@ -57,8 +57,8 @@ void WriteEntries(JsonWriter& json, const media::CSongList& list) {
 
 void ReportSongList(JsonWriter& json, const std::string& path) {
   media::CSongList list;
-  // Loading creates a missing file; a tool that only looks must not leave files behind.
-  const int result = platform::FileExists(path) ? list.Load(path) : 1;
+  // A tool that only looks never writes: an old list is converted in memory only.
+  const int result = list.Read(path);
   json.NumberMember("result", result);
   json.NumberMember("version", list.GetVersion());
   json.TextMember("name", list.GetName());

@@ -1,0 +1,29 @@
+#pragma once
+// The player's 8-bit texts (track texts, tags, song lists, resources, file names) are in the
+// user's ANSI code page (the locale's, 1252 when it names none). These are the only crossings
+// to Unicode: UTF-16 for the windowing toolkit, UTF-8 for the file system and the desktop.
+// No crossing fails: a byte the code page leaves undefined keeps its number as a character,
+// and a character the code page lacks becomes '?', as the ANSI file and window calls did.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::u16string AnsiToWide(std::string_view text);
+std::string WideToAnsi(std::u16string_view text);
+
+std::string AnsiToUtf8(std::string_view text);
+// Bytes that are not well-formed UTF-8 are taken as the code page's own.
+std::string Utf8ToAnsi(std::string_view text);
+
+// Bytes of the character that starts at text[at]: 2 for a lead byte of a double-byte code page
+// with its second byte present, else 1. at must lie inside text.
+size_t AnsiCharLength(std::string_view text, size_t at);
+// The longest start of text, at most limit bytes, that ends on a character's end.
+size_t AnsiCutLength(std::string_view text, size_t limit);
+
+// A path as the player holds it, for the system's file calls; and a name the system gave back.
+inline std::string FileSystemPath(std::string_view path) { return AnsiToUtf8(path); }
+inline std::string PathFromFileSystem(std::string_view name) { return Utf8ToAnsi(name); }
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+// What the player's message boxes say when a file cannot be played: each box is the real Qt
+// box the user would see, read while it is open and then closed with OK.
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/media_node.h"
+#include "engine/mp3/mp3_frame_header.h"
+#include "tests/app/player_fixture.h"
+
+namespace {
+
+// An MP3 stream whose frames all say layer II: the scanner finds its frames, the layer III
+// decoder refuses every one. Layer II frames of MPEG-1 are as long as layer III ones.
+void WriteLayerTwoStream(const std::string& path) {
+  std::ifstream in(std::string(TAVORO_TEST_DATA) + "/mp3file/cbr_m1_44k_128.mp3", std::ios::binary);
+  std::vector<uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  static const int kKbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+  static const int kRates[] = {44100, 48000, 32000, 0};
+  for (size_t i = 0; i + 4 <= data.size();) {
+    const int kbps = kKbps[data[i + 2] >> 4], rate = kRates[(data[i + 2] >> 2) & 3];
+    if (data[i] != 0xFF || (data[i + 1] & 0xFE) != 0xFA || kbps == 0 || rate == 0) {
+      ++i;
+      continue;
+    }
+    data[i + 1] = static_cast<uint8_t>((data[i + 1] & 0xF9) | 0x04);
+    i += static_cast<size_t>(144000 * kbps / rate + ((data[i + 2] >> 1) & 1));
+  }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+class ErrorMessagesTest : public apptest::InProcessPlayer {
+ protected:
+  void SetUp() override {
+    apptest::InProcessPlayer::SetUp();
+    // Real boxes: the scripted answers would show nothing.
+    unsetenv("TAVORO_TEST_ANSWERS");
+    framework::TestAnswers::Reset();
+    // Reads and closes every box as soon as it is open.
+    m_closer.setInterval(20);
+    QObject::connect(&m_closer, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        m_texts.push_back(box->text().toStdString());
+        box->done(QMessageBox::Ok);
+      }
+    });
+    m_closer.start();
+  }
+  void TearDown() override {
+    m_closer.stop();
+    apptest::InProcessPlayer::TearDown();
+  }
+
+  QTimer m_closer;
+  std::vector<std::string> m_texts;
+};
+
+TEST_F(ErrorMessagesTest, FilesThatCannotBePlayedSayWhatHappened) {
+  const std::string invalid = "Invalid file type.\nThis file is not supported by this player.";
+  const std::string missingList = File("nowhere.qsl");
+  const struct {
+    const char* what;
+    std::string path;
+    std::vector<uint8_t> bytes;  // written unless the path is to stay missing
+    bool write;
+    std::string text;
+  } cases[] = {
+      {"an empty MP3 file", File("empty.mp3"), {}, true, invalid},
+      {"an MP3 file of text", File("text.mp3"), std::vector<uint8_t>(4000, 'x'), true, invalid},
+      {"a missing track list", missingList, {}, false, "The file " + missingList + " cannot be found. "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_texts.clear();
+    if (c.write) std::ofstream(c.path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+    Engine().OpenItem(c.path);
+    ASSERT_TRUE(PumpUntil([this] { return !m_texts.empty(); })) << "no box";
+    EXPECT_EQ(m_texts, std::vector<std::string>{c.text});
+    EXPECT_FALSE(std::filesystem::exists(missingList)) << "opening a missing list made it";
+  }
+}
+
+TEST_F(ErrorMessagesTest, AStreamTheDecoderRefusesSaysWhyInTheBox) {
+  const std::string path = File("layer2.mp3");
+  WriteLayerTwoStream(path);
+  Engine().OpenItem(path);
+  ASSERT_TRUE(PumpUntil([this] { return !m_texts.empty(); })) << "no box";
+  ASSERT_EQ(m_texts.size(), 1u);
+  EXPECT_EQ(m_texts[0].rfind("You are attempting to play a song format that this player does not understand.", 0), 0u) << m_texts[0];
+  // After the message, after a blank line, the layer III decoder's own reason for refusing.
+  const size_t gap = m_texts[0].rfind("\n\n");
+  ASSERT_NE(gap, std::string::npos) << m_texts[0];
+  const std::string reason = m_texts[0].substr(gap + 2);
+  EXPECT_TRUE(reason == engine::mp3::kFreeFormatRefusal || reason == "no MPEG audio layer III frame found") << reason;
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The View menu's Show/Hide Media command: what it reads in each view mode, that it toggles
+// both ways, and that a file handed over by a later start keeps the view mode.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/main_frame.h"
+#include "app/player_messages.h"
+#include "framework/menu.h"
+#include "platform/instance_handover.h"
+#include "platform/registered_messages.h"
+#include "engine/media_node.h"
+#include "tests/app/player_fixture.h"
+// Last: its command ids are macros.
+#include "resources/resource.h"
+
+namespace {
+
+class ViewModeTest : public apptest::InProcessPlayer {
+ protected:
+  void SetUp() override {
+    apptest::InProcessPlayer::SetUp();
+    m_frame = dynamic_cast<app::CMainFrame*>(m_app->m_pMainWnd);
+    ASSERT_NE(m_frame, nullptr);
+    m_frame->ShowWindow(framework::SW_SHOWNORMAL);
+    Engine().SetMode(0);
+  }
+
+  // The menu text of the command as the frame shows it when its popup opens.
+  std::string MediaItemText() {
+    for (int i = 0; i < m_frame->GetMenu()->GetMenuItemCount(); ++i) {
+      framework::CMenu* popup = m_frame->GetMenu()->GetSubMenu(i);
+      if (!popup || popup->GetMenuState(ID_VIEW_MEDIA, framework::MF_BYCOMMAND) == 0xFFFFFFFF) continue;
+      m_frame->UpdateMenuItems(popup);
+      return popup->GetMenuString(ID_VIEW_MEDIA, framework::MF_BYCOMMAND);
+    }
+    return "(no such item)";
+  }
+
+  app::CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(ViewModeTest, ShowAndHideMediaReadsTheModeAndTogglesBothWays) {
+  const struct {
+    int mode;
+    bool zoomed;
+    const char* text;
+  } steps[] = {{0, false, "&Show Media"}, {1, true, "&Hide Media"}, {0, false, "&Show Media"}, {1, true, "&Hide Media"}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    if (i > 0) m_frame->SendMessage(platform::WM_COMMAND, ID_VIEW_MEDIA, 0);
+    EXPECT_EQ(Engine().GetMode(), steps[i].mode);
+    EXPECT_EQ(m_frame->IsZoomed(), steps[i].zoomed);
+    EXPECT_EQ(MediaItemText(), steps[i].text);
+  }
+}
+
+TEST_F(ViewModeTest, AFileHandedOverByALaterStartKeepsTheViewMode) {
+  app::WM_PLAYER_COMMAND_LINE = platform::RegisterWindowMessage(app::kInstanceName);
+  const std::string track = std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_mono_11025.wav";
+  for (int mode : {1, 0}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    if (Engine().GetMode() != mode) m_frame->SendMessage(platform::WM_COMMAND, ID_VIEW_MEDIA, 0);
+    ASSERT_TRUE(platform::WriteHandOver(app::kInstanceName, track));
+    m_frame->SendMessage(app::WM_PLAYER_COMMAND_LINE, 0, 0);
+    EXPECT_EQ(Engine().GetMode(), mode);
+    EXPECT_EQ(m_frame->IsZoomed(), mode == 1);
+    EXPECT_EQ(MediaItemText(), mode == 1 ? "&Hide Media" : "&Show Media");
+  }
+}
+
+}  // namespace

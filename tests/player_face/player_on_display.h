@@ -1,0 +1,78 @@
+#pragma once
+// The real player on a display of its own: an Xvfb server, and the program started on it in a
+// sandbox (registry, runtime and program folders) whose faceplate folder holds a test faceplate.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "face_fixture.h"
+#include "framework_screen/virtual_display.h"
+#include "platform/registry.h"
+#include "support/child_process.h"
+#include "support/registry_sandbox.h"
+
+namespace faceshow {
+
+class Display : public screentest::VirtualDisplay {
+ public:
+  Display() : VirtualDisplay("800x700") {}
+};
+
+// The player on the display, in a sandbox whose faceplate folder holds the faceplate.
+class PlayerOnDisplay {
+ public:
+  // environment: further "NAME=VALUE" entries (a locale, an audio device).
+  PlayerOnDisplay(const std::string& display, const facefixture::Faceplate* faceplate, bool expanded,
+                  const std::vector<std::string>& arguments = {}, const std::vector<std::string>& environment = {}) {
+    const std::string root = m_registry.Folder();
+    // The view mode the player starts in: 2 expanded, 1 collapsed.
+    auto key = platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, "Software\\Tavoro Audio\\Tavoro MusicPlayer\\Settings");
+    if (key) key->SetDword("viewMode", expanded ? 2 : 1), key->Flush();
+    m_registry.Reload();
+    std::filesystem::create_directories(root + "runtime");
+    std::filesystem::create_directories(root + "FacePlates");
+    std::filesystem::create_directories(root + "images");
+    if (faceplate) m_packed = faceplate->Pack(root + "images/", root + "FacePlates/TavoroMusicPlayer.fpt", FPTPACK_PATH) == 0;
+    std::ofstream(root + "answers") << "";
+    std::vector<std::string> entries{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + root + "runtime",
+                                     "TAVORO_REGISTRY_DIR=" + root, "TAVORO_TEST_ANSWERS=" + root + "answers",
+                                     "TAVORO_PROGRAM_DIR=" + root};
+    entries.insert(entries.end(), environment.begin(), environment.end());
+    const bool audioGiven = std::any_of(environment.begin(), environment.end(), [](const std::string& e) { return e.starts_with("TAVORO_AUDIO="); });
+    if (!audioGiven) entries.push_back("TAVORO_AUDIO=null");
+    m_process = std::make_unique<testsupport::ChildProcess>(PLAYER_PATH, arguments, entries);
+  }
+  bool Packed() const { return m_packed; }
+  testsupport::ChildProcess& Process() { return *m_process; }
+  std::string Folder() const { return m_registry.Folder(); }
+
+  // Reads the player's lines until one equals line.
+  bool WaitForLine(const std::string& expected) {
+    std::string line;
+    while (m_process->ReadLine(line, 30000))
+      if (line == expected) return true;
+    return false;
+  }
+
+  // Waits for a paint of the given client size; its place on the screen.
+  bool WaitForPaint(int width, int height, int* x, int* y, std::string* seen) {
+    std::string line;
+    while (m_process->ReadLine(line, 30000)) {
+      *seen += line + "\n";
+      int w = 0, h = 0;
+      if (std::sscanf(line.c_str(), "painted %d %d %d %d", x, y, &w, &h) == 4 && w == width && h == height) return true;
+    }
+    return false;
+  }
+
+ private:
+  testsupport::RegistrySandbox m_registry;
+  bool m_packed = true;
+  std::unique_ptr<testsupport::ChildProcess> m_process;
+};
+
+}  // namespace faceshow
