@@ -231,6 +231,11 @@ std::vector<std::string> ExitAndReadAll(const PlayerSandbox& sandbox, testsuppor
   auto closer = sandbox.Start({"exitPlayer"});
   EXPECT_EQ(ExitCode(closer->Wait()), 0);
   for (std::string line; player.ReadLine(line, 30000);) seen.push_back(line);
+  if (player.TimedOut()) {
+    // A player that does not end fails the test instead of holding the suite.
+    ADD_FAILURE() << "the player did not end after exitPlayer; last line: " << (seen.empty() ? "" : seen.back());
+    player.Kill();
+  }
   EXPECT_EQ(ExitCode(player.Wait()), 0);
   return seen;
 }
