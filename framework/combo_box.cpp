@@ -49,10 +49,10 @@ QWidget* CreateComboWidget(CControl* control, uint32_t style, QWidget* parent) {
 }
 
 bool AnswerComboMessage(QComboBox* combo, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  const QString text = lParam ? QString::fromUtf8(reinterpret_cast<const char*>(lParam)) : QString();
   switch (message) {
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
+      const QString text = lParam ? QString::fromUtf8(reinterpret_cast<const char*>(lParam)) : QString();
       int index = combo->count();
       if (message == CB_INSERTSTRING && static_cast<intptr_t>(wParam) >= 0) {
         if (static_cast<intptr_t>(wParam) > combo->count()) return result = CB_ERR, true;

@@ -6,6 +6,7 @@
 // selected, and ends the exchange: the members read after it stay as they were and UpdateData
 // answers FALSE.
 #include <string>
+#include <type_traits>
 
 #include "framework/wnd.h"
 
@@ -58,6 +59,7 @@ void DDX_CBString(CDataExchange* pDX, UINT id, std::string& value);
 void DDX_CBIndex(CDataExchange* pDX, UINT id, int& value);
 // Attaches a control wrapper (CComboBox, CSliderCtrl, ...) to the control with id.
 template <typename Wrapper>
+  requires(!std::is_base_of_v<CWnd, Wrapper>)
 void DDX_Control(CDataExchange* pDX, UINT id, Wrapper& wrapper) {
   if (CWnd* control = pDX->PrepareCtrl(id)) wrapper.Attach(control);
 }

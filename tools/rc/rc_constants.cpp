@@ -51,6 +51,9 @@ std::optional<uint32_t> BuiltInConstant(const std::string& name) {
       {"CBS_OWNERDRAWVARIABLE", 0x20}, {"CBS_AUTOHSCROLL", 0x40}, {"CBS_OEMCONVERT", 0x80}, {"CBS_SORT", 0x100},
       {"CBS_HASSTRINGS", 0x200}, {"CBS_NOINTEGRALHEIGHT", 0x400}, {"CBS_DISABLENOSCROLL", 0x800},
       {"SBS_HORZ", 0x0}, {"SBS_VERT", 0x1},
+      // trackbars and progress bars
+      {"TBS_AUTOTICKS", 0x1}, {"TBS_VERT", 0x2}, {"TBS_HORZ", 0x0}, {"TBS_NOTICKS", 0x10}, {"TBS_BOTH", 0x8},
+      {"PBS_SMOOTH", 0x1},
       // dialog button ids
       {"IDOK", 1}, {"IDCANCEL", 2}, {"IDABORT", 3}, {"IDRETRY", 4}, {"IDIGNORE", 5}, {"IDYES", 6}, {"IDNO", 7},
       {"IDCLOSE", 8}, {"IDHELP", 9}, {"IDC_STATIC", 0xFFFFFFFF},
