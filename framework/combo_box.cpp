@@ -1,6 +1,5 @@
 #include "framework/combo_box.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QVariant>
 
@@ -113,8 +112,9 @@ bool AnswerComboMessage(QComboBox* combo, UINT message, WPARAM wParam, LPARAM lP
       if (!lParam) return result = CB_ERR, true;
       // The closed box and the list it drops, in screen coordinates.
       const QPoint origin = combo->mapToGlobal(QPoint(0, 0));
-      const int listHeight = combo->view() ? combo->view()->sizeHintForRow(0) * std::min(combo->count(), combo->maxVisibleItems()) : 0;
-      *reinterpret_cast<CRect*>(lParam) = CRect{origin.x(), origin.y(), origin.x() + combo->width(), origin.y() + combo->height() + std::max(listHeight, 0)};
+      const QVariant dropped = combo->property("tavoroDroppedHeight");
+      const int height = dropped.isValid() ? std::max(dropped.toInt(), combo->height()) : combo->height();
+      *reinterpret_cast<CRect*>(lParam) = CRect{origin.x(), origin.y(), origin.x() + combo->width(), origin.y() + height};
       result = 1;
       return true;
     }

@@ -12,7 +12,9 @@
 #include <cstring>
 
 #include "framework/control_messages.h"
+#include "framework/control_kinds.h"
 #include "framework/frame_wnd.h"
+#include "framework/remote_messages.h"
 #include "framework/sys_colors.h"
 #include "platform/message_queue.h"
 #include "platform/qt_message_pump.h"
@@ -186,6 +188,7 @@ QWidget* CWnd::CreateWidget(QWidget* parentWidget) { return new WndWidget(this, 
 
 bool CWnd::Create(const std::string& title, uint32_t style, const CRect& rect, CWnd* parent, UINT id) {
   if (m_hWnd) return false;
+  InstallRemoteMessages();
   auto queue = platform::ThreadMessageQueue::ForCurrentThread();
   platform::InstallQtPumpIfRunning(*queue);
   bool child = (style & WS_CHILD) && parent && parent->m_widget;
@@ -493,11 +496,13 @@ LRESULT CWnd::WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool CWnd::OnCommand(WPARAM wParam, LPARAM) { return OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr); }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case platform::WM_CLOSE: DestroyWindow(); return 0;
     case platform::WM_ERASEBKGND: EraseBackground(); return 1;
     case platform::WM_DROPFILES: DragFinish(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_GETTEXT: return CopyTextOut(m_text, wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(m_text.size());
     case WM_FINDDLGITEM: {
       CWnd* item = GetDlgItem(static_cast<UINT>(wParam));
       return item ? reinterpret_cast<LRESULT>(item->m_hWnd) : 0;
