@@ -99,12 +99,6 @@ bool CDialog::BuildFromTemplate(CWnd* parent, bool child, CPoint origin) {
     CRect rect{cx, cy, cx + MulDiv(item.cx, m_baseUnits.cx, 4), cy + MulDiv(item.cy, m_baseUnits.cy, 8)};
     if (!control->Create(item.text, item.style | WS_CHILD, rect, this, static_cast<UINT>(item.id & 0xFFFF))) return false;
     control->Widget()->setFont(font.QtFont());
-    if (item.windowClass == "COMBOBOX") {
-      // The template's height is the dropped-down list's; the box itself is as high as its font
-      // makes it.
-      control->Widget()->setProperty("tavoroDroppedHeight", rect.Height());
-      control->MoveWindow(rect.left, rect.top, rect.Width(), control->Widget()->sizeHint().height(), false);
-    }
     owned->controls.push_back(std::move(control));
   }
   return true;

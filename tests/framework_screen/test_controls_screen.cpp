@@ -87,7 +87,7 @@ TEST(ControlsScreen, ASheetsPageShowsEachControlAtItsDialogUnitRectangle) {
     bool pixels;  // the trackbar's style animates its handle: only its place is compared
   };
   for (const Unit& u : {Unit{1101, 7, 7, 60, 14, true}, Unit{1102, 7, 25, 100, 14, true}, Unit{1103, 7, 43, 60, 10, true}, Unit{1104, 7, 57, 40, 10, true},
-                        Unit{1105, 50, 57, 40, 10, true}, Unit{1106, 93, 57, 40, 10, true}, Unit{1107, 7, 71, 80, -1, true}, Unit{1108, 90, 71, 80, 20, false}}) {
+                        Unit{1105, 50, 57, 40, 10, true}, Unit{1106, 93, 57, 40, 10, true}, Unit{1107, 7, 71, 80, 14, true}, Unit{1108, 90, 71, 80, 20, false}}) {
     SCOPED_TRACE(u.id);
     const CRect& at = shown.controls[u.id];
     EXPECT_EQ(at.left, shown.page.x + MulDiv(u.x, shown.units.x, 4));
