@@ -50,6 +50,7 @@ class CPropertySheet : public CDialog {
   CWnd* GetTabControl() const;
   void SetTitle(const std::string& title);
 
+  using CDialog::Create;
   // Makes the sheet modeless; style WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME by
   // default, shown when it has WS_VISIBLE.
   bool Create(CWnd* parent = nullptr, uint32_t style = 0, uint32_t exStyle = 0);
