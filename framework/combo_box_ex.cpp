@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "framework/image_list.h"
+#include "framework/qt_text.h"
 
 namespace framework {
 
@@ -114,10 +115,10 @@ LRESULT CComboBoxEx::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       combo->setCurrentIndex(index);
       return index;
-    case kCbGetLbTextLen: return inside ? static_cast<LRESULT>(combo->itemText(index).toStdString().size()) : kCbErr;
+    case kCbGetLbTextLen: return inside ? static_cast<LRESULT>(FromQString(combo->itemText(index)).size()) : kCbErr;
     case kCbGetLbText: {
       if (!inside || !lParam) return kCbErr;
-      const std::string text = combo->itemText(index).toStdString();
+      const std::string text = FromQString(combo->itemText(index));
       CopyToBuffer(text, reinterpret_cast<char*>(lParam), static_cast<int>(text.size()) + 1);
       return static_cast<LRESULT>(text.size());
     }
@@ -128,7 +129,7 @@ LRESULT CComboBoxEx::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case kWmGetText: {
       // The text shown, into the caller's buffer of wParam bytes; the length copied.
-      const std::string text = combo->currentText().toStdString();
+      const std::string text = FromQString(combo->currentText());
       const int size = static_cast<int>(wParam);
       if (!lParam || size <= 0) return 0;
       CopyToBuffer(text, reinterpret_cast<char*>(lParam), size);
@@ -143,7 +144,7 @@ int CComboBoxEx::DoInsert(const COMBOBOXEXITEM& item) {
   const int count = combo->count();
   const int at = item.iItem < 0 || item.iItem > count ? count : static_cast<int>(item.iItem);
   if (item.iItem > count) return static_cast<int>(kCbErr);
-  combo->insertItem(at, (item.mask & CBEIF_TEXT) && item.pszText ? QString::fromStdString(item.pszText) : QString());
+  combo->insertItem(at, (item.mask & CBEIF_TEXT) && item.pszText ? ToQString(item.pszText) : QString());
   combo->setItemData(at, QVariant::fromValue<qlonglong>((item.mask & CBEIF_LPARAM) ? item.lParam : 0), kDataRole);
   ApplyImage(at, (item.mask & CBEIF_IMAGE) ? item.iImage : -1);
   return at;
@@ -153,7 +154,7 @@ bool CComboBoxEx::DoGet(COMBOBOXEXITEM& item) const {
   auto* combo = qobject_cast<QComboBox*>(Widget());
   const int index = static_cast<int>(item.iItem);
   if (index < 0 || index >= combo->count()) return false;
-  if (item.mask & CBEIF_TEXT) CopyToBuffer(combo->itemText(index).toStdString(), item.pszText, item.cchTextMax);
+  if (item.mask & CBEIF_TEXT) CopyToBuffer(FromQString(combo->itemText(index)), item.pszText, item.cchTextMax);
   if (item.mask & CBEIF_IMAGE) item.iImage = combo->itemData(index, kImageRole).toInt();
   if (item.mask & CBEIF_SELECTEDIMAGE) item.iSelectedImage = combo->itemData(index, kImageRole).toInt();
   if (item.mask & CBEIF_LPARAM) item.lParam = static_cast<LPARAM>(combo->itemData(index, kDataRole).toLongLong());
@@ -164,7 +165,7 @@ bool CComboBoxEx::DoSet(const COMBOBOXEXITEM& item) {
   auto* combo = qobject_cast<QComboBox*>(Widget());
   const int index = static_cast<int>(item.iItem);
   if (index < 0 || index >= combo->count()) return false;
-  if ((item.mask & CBEIF_TEXT) && item.pszText) combo->setItemText(index, QString::fromStdString(item.pszText));
+  if ((item.mask & CBEIF_TEXT) && item.pszText) combo->setItemText(index, ToQString(item.pszText));
   if (item.mask & CBEIF_IMAGE) ApplyImage(index, item.iImage);
   if (item.mask & CBEIF_LPARAM) combo->setItemData(index, QVariant::fromValue<qlonglong>(item.lParam), kDataRole);
   return true;

@@ -12,6 +12,7 @@
 #include "framework/dc.h"
 #include "framework/image_list.h"
 #include "framework/sys_colors.h"
+#include "framework/qt_text.h"
 #include <cstring>
 #include "platform/message_queue.h"
 #include "platform/window_messages.h"
@@ -193,7 +194,7 @@ void CCommonCtrl::OnWheel(int steps) {
 void CCommonCtrl::BeginLabelEditor(const CRect& rect, const std::string& text, std::function<void(const std::string*)> done) {
   EndLabelEditor(true);
   if (!Widget()) return;
-  m_editor = new QLineEdit(QString::fromStdString(text), Widget());
+  m_editor = new QLineEdit(ToQString(text), Widget());
   m_editor->setFont(m_font.QtFont());
   m_editor->setGeometry(rect.left, rect.top, std::max(rect.Width(), 40), rect.Height());
   m_editor->selectAll();
@@ -207,7 +208,7 @@ void CCommonCtrl::EndLabelEditor(bool cancel) {
   if (!m_editor) return;
   QLineEdit* editor = std::exchange(m_editor, nullptr);
   auto done = std::exchange(m_editDone, nullptr);
-  const std::string text = editor->text().toStdString();
+  const std::string text = FromQString(editor->text());
   if (m_events) editor->removeEventFilter(m_events);
   editor->hide();
   editor->setParent(nullptr);

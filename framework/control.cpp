@@ -10,8 +10,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTextEdit>
+#include <algorithm>
+#include <cstring>
+
+#include "framework/control_kinds.h"
 
 #include "framework/qt_text.h"
 
@@ -20,94 +26,196 @@ namespace framework {
 namespace {
 
 constexpr uint32_t kButtonKind = 0xF;
-constexpr uint32_t kComboKind = 0x3;
+constexpr uint32_t kEditMultiline = 0x4;
+constexpr LRESULT kButtonPushed = 0x4;  // BM_GETSTATE: the button is held down
 
-}  // namespace
 
-QWidget* CControl::CreateWidget(QWidget* parentWidget) {
-  uint32_t style = GetStyle();
-  QString text = ToQString(GetWindowText());
+bool IsClass(const std::string& windowClass, const char* name) {
+  return windowClass.size() == std::strlen(name) &&
+         std::equal(windowClass.begin(), windowClass.end(), name,
+                    [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b)); });
+}
+
+void NotifyParent(CControl* control, UINT code) {
+  if (CWnd* parent = control->GetParent())
+    parent->SendMessage(platform::WM_COMMAND, MAKEWPARAM(control->GetDlgCtrlID(), code), reinterpret_cast<LPARAM>(control->m_hWnd));
+}
+
+QWidget* CreateEdit(CControl* control, uint32_t style, const QString& text, QWidget* parent) {
+  if (style & kEditMultiline) return new QTextEdit(text, parent);
+  auto* edit = new QLineEdit(text, parent);
+  if (style & ES_NUMBER) edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [control, edit, style](const QString& typed) {
+    if ((style & ES_UPPERCASE) && typed != typed.toUpper()) {
+      const int cursor = edit->cursorPosition();
+      edit->setText(typed.toUpper());
+      edit->setCursorPosition(cursor);
+    }
+    NotifyParent(control, EN_CHANGE);
+  });
+  return edit;
+}
+
+QWidget* CreateButton(CControl* control, uint32_t style, const QString& text, QWidget* parent) {
   QWidget* widget = nullptr;
-  if (m_class == "BUTTON") {
-    switch (style & kButtonKind) {
-      case 2:
-      case 3:
-      case 5:
-      case 6: widget = new QCheckBox(text, parentWidget); break;
-      case 4:
-      case 9: widget = new QRadioButton(text, parentWidget); break;
-      case 7: widget = new QGroupBox(text, parentWidget); break;
-      default: {
-        auto* button = new QPushButton(text, parentWidget);
-        button->setDefault((style & kButtonKind) == 1);
-        widget = button;
-      }
+  switch (style & kButtonKind) {
+    case 2:
+    case 3:
+    case 5:
+    case 6: widget = new QCheckBox(text, parent); break;
+    case 4:
+    case 9: widget = new QRadioButton(text, parent); break;
+    case 7: return new QGroupBox(text, parent);
+    case BS_OWNERDRAW: widget = CreateOwnerDrawButtonWidget(control, FromQString(text), parent); break;
+    default: {
+      auto* button = new QPushButton(text, parent);
+      button->setDefault((style & kButtonKind) == 1);
+      widget = button;
     }
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      QObject::connect(button, &QAbstractButton::clicked, button, [this] {
-        if (CWnd* parent = GetParent())
-          parent->SendMessage(platform::WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), reinterpret_cast<LPARAM>(m_hWnd));
-      });
-    }
-  } else if (m_class == "STATIC") {
-    auto* label = new QLabel(text, parentWidget);
-    // Left, centred and right text wrap at word boundaries, as those static styles do.
-    const uint32_t kind = style & 0x1F;
-    label->setWordWrap(kind <= 2);
-    widget = label;
-  } else if (m_class == "EDIT") {
-    if (style & 0x4)  // ES_MULTILINE
-      widget = new QTextEdit(text, parentWidget);
-    else
-      widget = new QLineEdit(text, parentWidget);
-  } else if (m_class == "LISTBOX") {
-    widget = new QListWidget(parentWidget);
-  } else if (m_class == "COMBOBOX") {
-    auto* combo = new QComboBox(parentWidget);
-    combo->setEditable((style & kComboKind) != 3);  // all but drop-down lists take typing
-    widget = combo;
-  } else if (m_class == "msctls_progress32" || m_class == "MSCTLS_PROGRESS32") {
-    auto* bar = new QProgressBar(parentWidget);
-    bar->setRange(0, 100);  // the control's default range
-    bar->setValue(0);
-    widget = bar;
-  } else if (m_class == "SCROLLBAR") {
-    widget = new QScrollBar((style & 1) ? Qt::Vertical : Qt::Horizontal, parentWidget);
-  } else {
-    widget = new QWidget(parentWidget);
   }
+  if (auto* button = qobject_cast<QAbstractButton*>(widget))
+    QObject::connect(button, &QAbstractButton::clicked, button, [control] { NotifyParent(control, BN_CLICKED); });
   return widget;
 }
 
-void CControl::Click() {
-  if (auto* button = qobject_cast<QAbstractButton*>(Widget())) button->click();
+// The text messages every control answers; false for other messages.
+bool AnswerTextMessage(CControl* control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  QWidget* w = control->Widget();
+  switch (message) {
+    case WM_SETTEXT: {
+      const std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      control->SetWindowText(text);
+      if (auto* label = qobject_cast<QLabel*>(w)) label->setText(ToQString(text));
+      else if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(ToQString(text));
+      else if (auto* edit = qobject_cast<QTextEdit*>(w)) edit->setPlainText(ToQString(text));
+      else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(ToQString(text));
+      else if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(ToQString(text));
+      else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable()) combo->setEditText(ToQString(text));
+      if (w) w->update();
+      result = 1;
+      return true;
+    }
+    case WM_GETTEXT: result = CopyTextOut(ControlText(control), wParam, lParam); return true;
+    case WM_GETTEXTLENGTH: result = static_cast<LRESULT>(ControlText(control).size()); return true;
+    default: return false;
+  }
 }
 
-void CControl::SetCheck(int check) {
-  if (auto* button = qobject_cast<QAbstractButton*>(Widget())) button->setChecked(check == BST_CHECKED);
+bool AnswerButtonMessage(CControl* control, QAbstractButton* button, UINT message, WPARAM wParam, LRESULT& result) {
+  switch (message) {
+    case BM_GETCHECK: result = button->isChecked() ? BST_CHECKED : BST_UNCHECKED; return true;
+    case BM_SETCHECK: button->setChecked(wParam == BST_CHECKED); result = 0; return true;
+    case BM_GETSTATE: result = (button->isChecked() ? BST_CHECKED : 0) | (button->isDown() ? kButtonPushed : 0); return true;
+    case BM_SETSTATE: button->setDown(wParam != 0); button->update(); result = 0; return true;
+    case BM_CLICK:
+      if (control->IsWindowEnabled()) button->click();
+      result = 0;
+      return true;
+    default: return false;
+  }
 }
 
-int CControl::GetCheck() const {
-  auto* button = qobject_cast<QAbstractButton*>(Widget());
-  return button && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+bool AnswerEditMessage(QLineEdit* edit, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (message) {
+    case EM_LIMITTEXT: edit->setMaxLength(wParam == 0 ? 32767 : static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF))); result = 0; return true;
+    case EM_SETSEL: {
+      const int start = static_cast<int>(static_cast<intptr_t>(wParam)), end = static_cast<int>(lParam);
+      if (start == -1) edit->deselect();
+      else if (end == -1) edit->selectAll();
+      else edit->setSelection(start, end - start);
+      result = 0;
+      return true;
+    }
+    default: return false;
+  }
 }
 
-void CControl::SetText(const std::string& text) {
-  SetWindowText(text);
-  QWidget* w = Widget();
-  if (auto* label = qobject_cast<QLabel*>(w)) label->setText(ToQString(text));
-  else if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(ToQString(text));
-  else if (auto* edit = qobject_cast<QTextEdit*>(w)) edit->setPlainText(ToQString(text));
-  else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(ToQString(text));
-  else if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(ToQString(text));
+}  // namespace
+
+LRESULT CopyTextOut(const std::string& text, WPARAM size, LPARAM buffer) {
+  if (!buffer || size == 0) return 0;
+  const size_t copied = std::min<size_t>(text.size(), size - 1);
+  char* out = reinterpret_cast<char*>(buffer);
+  std::memcpy(out, text.data(), copied);
+  out[copied] = '\0';
+  return static_cast<LRESULT>(copied);
 }
 
-std::string CControl::GetText() const {
-  QWidget* w = Widget();
+std::string ControlText(const CWnd* control) {
+  QWidget* w = control->Widget();
   if (auto* line = qobject_cast<QLineEdit*>(w)) return FromQString(line->text());
   if (auto* edit = qobject_cast<QTextEdit*>(w)) return FromQString(edit->toPlainText());
   if (auto* combo = qobject_cast<QComboBox*>(w)) return FromQString(combo->currentText());
-  return GetWindowText();
+  return control->GetWindowText();
+}
+
+QWidget* CControl::CreateWidget(QWidget* parentWidget) {
+  const uint32_t style = GetStyle();
+  const QString text = ToQString(GetWindowText());
+  if (IsClass(m_class, "BUTTON")) return CreateButton(this, style, text, parentWidget);
+  if (IsClass(m_class, "STATIC")) {
+    auto* label = new QLabel(text, parentWidget);
+    // Left, centred and right text wrap at word boundaries, as those static styles do.
+    label->setWordWrap((style & 0x1F) <= 2);
+    return label;
+  }
+  if (IsClass(m_class, "EDIT")) return CreateEdit(this, style, text, parentWidget);
+  if (IsClass(m_class, "LISTBOX")) return new QListWidget(parentWidget);
+  if (IsClass(m_class, "COMBOBOX")) return CreateComboWidget(this, style, parentWidget);
+  if (IsClass(m_class, "msctls_progress32")) return CreateProgressWidget(parentWidget);
+  if (IsClass(m_class, "msctls_trackbar32")) return CreateTrackbarWidget(style, parentWidget);
+  if (IsClass(m_class, "SysTabControl32")) return CreateTabWidget(this, parentWidget);
+  if (IsClass(m_class, "SCROLLBAR")) return new QScrollBar((style & 1) ? Qt::Vertical : Qt::Horizontal, parentWidget);
+  return new QWidget(parentWidget);
+}
+
+LRESULT CControl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  QWidget* w = Widget();
+  if (AnswerTextMessage(this, message, wParam, lParam, result)) return result;
+  if (auto* button = qobject_cast<QAbstractButton*>(w); button && AnswerButtonMessage(this, button, message, wParam, result))
+    return result;
+  if (auto* edit = qobject_cast<QLineEdit*>(w); edit && AnswerEditMessage(edit, message, wParam, lParam, result)) return result;
+  if (auto* combo = qobject_cast<QComboBox*>(w); combo && AnswerComboMessage(combo, message, wParam, lParam, result)) return result;
+  if (auto* slider = qobject_cast<QSlider*>(w); slider && AnswerTrackbarMessage(slider, message, wParam, lParam, result))
+    return result;
+  if (auto* bar = qobject_cast<QProgressBar*>(w); bar && AnswerProgressMessage(bar, message, wParam, lParam, result)) return result;
+  if (IsClass(m_class, "SysTabControl32") && AnswerTabMessage(w, message, wParam, lParam, result)) return result;
+  return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+void CControl::Click() { SendMessage(BM_CLICK); }
+
+void CControl::SetCheck(int check) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(check)); }
+
+int CControl::GetCheck() const { return static_cast<int>(const_cast<CControl*>(this)->SendMessage(BM_GETCHECK)); }
+
+void CControl::SetText(const std::string& text) { SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+
+std::string CControl::GetText() const {
+  auto* self = const_cast<CControl*>(this);
+  if (!m_hWnd) return GetWindowText();
+  const LRESULT length = self->SendMessage(WM_GETTEXTLENGTH);
+  std::string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
+  const LRESULT copied = self->SendMessage(WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, length)));
+  return text;
+}
+
+bool SubclassDlgItem(CWnd& window, UINT id, CWnd* parent) {
+  CWnd* control = parent ? parent->GetDlgItem(id) : nullptr;
+  if (!control || control == &window || control->GetParent() != parent) return false;
+  CRect rect;
+  control->GetWindowRect(rect);
+  CPoint origin{rect.left, rect.top};
+  parent->ScreenToClient(origin);
+  rect = CRect{origin.x, origin.y, origin.x + rect.Width(), origin.y + rect.Height()};
+  const std::string text = ControlText(control);
+  QWidget* shown = control->Widget();
+  const bool hidden = shown && shown->testAttribute(Qt::WA_WState_ExplicitShowHide) && shown->isHidden();
+  const uint32_t style = control->GetStyle();
+  control->DestroyWindow();
+  return window.Create(text, hidden ? (style & ~WS_VISIBLE) : (style | WS_VISIBLE), rect, parent, id);
 }
 
 }  // namespace framework

@@ -77,6 +77,17 @@ struct TEXTMETRIC {
   int tmMaxCharWidth = 0;
 };
 
+// DrawFrameControl and DrawState.
+inline constexpr unsigned DFC_BUTTON = 4;
+inline constexpr unsigned DFCS_BUTTONPUSH = 0x0010;
+inline constexpr unsigned DFCS_INACTIVE = 0x0100;
+inline constexpr unsigned DFCS_PUSHED = 0x0200;
+inline constexpr unsigned DST_TEXT = 0x0001;
+inline constexpr unsigned DST_PREFIXTEXT = 0x0002;
+inline constexpr unsigned DST_BITMAP = 0x0004;
+inline constexpr unsigned DSS_NORMAL = 0x0000;
+inline constexpr unsigned DSS_DISABLED = 0x0020;
+
 class CDC {
  public:
   CDC();
@@ -157,6 +168,18 @@ class CDC {
   // line). DT_WORDBREAK breaks lines between words, and inside a word
   // that is wider than the rectangle; "\n" always breaks unless DT_SINGLELINE.
   int DrawText(const std::string& text, CRect& rect, unsigned format);
+  // Button faces and focus marks (dc_frame_controls.cpp). DrawFrameControl draws DFC_BUTTON
+  // with DFCS_BUTTONPUSH: the face filled and its raised edge, sunken with DFCS_PUSHED.
+  bool DrawFrameControl(const CRect& rect, unsigned type, unsigned state);
+  // Inverts every other pixel of the rectangle's edge, so drawing it twice removes it.
+  void DrawFocusRect(const CRect& rect);
+  // Text at point (DST_TEXT, or DST_PREFIXTEXT: "&" underlines the next character), normal or
+  // embossed as disabled (DSS_DISABLED); length 0: the whole text.
+  bool DrawState(CPoint point, CSize size, const std::string& text, unsigned flags, bool prefixText = true, int length = 0,
+                 CBrush* brush = nullptr);
+  // A bitmap at point, normal or embossed as disabled (its non-face pixels in shadow colours).
+  bool DrawState(CPoint point, CSize size, CBitmap* bitmap, unsigned flags, CBrush* brush = nullptr);
+
   // Width of the text and the cell height of the font.
   CSize GetTextExtent(const std::string& text) const;
   bool GetTextMetrics(TEXTMETRIC& metrics) const;

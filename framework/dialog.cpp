@@ -9,6 +9,7 @@
 
 #include "framework/control.h"
 #include "framework/dialog_controls.h"
+#include "framework/data_exchange.h"
 #include "framework/gdi_objects.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
@@ -72,7 +73,9 @@ void CDialog::MapDialogRect(CRect& rect) const {
   rect.bottom = MulDiv(rect.bottom, m_baseUnits.cy, 8);
 }
 
-bool CDialog::Build(CWnd* parent) {
+bool CDialog::BuildWindow(CWnd* parent) { return BuildFromTemplate(parent, false); }
+
+bool CDialog::BuildFromTemplate(CWnd* parent, bool child, CPoint origin) {
   auto module = AppResourceModule();
   const DialogResource* dialog = module ? module->FindDialog(m_templateId) : nullptr;
   if (!dialog) return false;
@@ -80,9 +83,13 @@ bool CDialog::Build(CWnd* parent) {
   m_ended = false;
   int x = MulDiv(dialog->x, m_baseUnits.cx, 4), y = MulDiv(dialog->y, m_baseUnits.cy, 8);
   int width = MulDiv(dialog->cx, m_baseUnits.cx, 4), height = MulDiv(dialog->cy, m_baseUnits.cy, 8);
-  if (!Create(dialog->caption, dialog->style & ~(WS_VISIBLE | WS_CHILD), CRect{x, y, x + width, y + height}, parent, 0))
-    return false;
-  Widget()->setFixedSize(width, height);
+  if (child) {
+    x = origin.x;
+    y = origin.y;
+  }
+  const uint32_t style = child ? ((dialog->style & ~(WS_POPUP | WS_CAPTION | WS_VISIBLE)) | WS_CHILD) : (dialog->style & ~(WS_VISIBLE | WS_CHILD));
+  if (!Create(dialog->caption, style, CRect{x, y, x + width, y + height}, parent, 0)) return false;
+  if (!child) Widget()->setFixedSize(width, height);
   auto* owned = new DialogControls();
   owned->setParent(Widget());
   CFont font;
@@ -99,8 +106,26 @@ bool CDialog::Build(CWnd* parent) {
   return true;
 }
 
+std::string CDialog::AnswerKey() const { return "dlg:" + std::to_string(m_templateId); }
+
+bool CDialog::OnInitDialog() {
+  UpdateData(false);
+  return true;
+}
+
+void CDialog::OnOK() {
+  if (UpdateData(true)) EndDialog(IDOK);
+}
+
+bool CDialog::UpdateData(bool saveAndValidate) {
+  CDataExchange exchange(this, saveAndValidate);
+  DoDataExchange(&exchange);
+  return !exchange.Failed();
+}
+
 bool CDialog::CreateFromTemplate(CWnd* parent) {
-  if (!Build(parent ? parent : m_parentWnd)) return false;
+  m_ended = false;
+  if (!BuildWindow(parent ? parent : m_parentWnd)) return false;
   SendMessage(platform::WM_INITDIALOG);
   return true;
 }
@@ -108,10 +133,11 @@ bool CDialog::CreateFromTemplate(CWnd* parent) {
 int CDialog::DoModal() {
   // The mouse belongs to the dialog now, not to a drag behind it.
   if (CWnd::GetCapture()) ReleaseCapture();
-  if (!Build(m_parentWnd)) return -1;
+  m_ended = false;
+  if (!BuildWindow(m_parentWnd)) return -1;
   SendMessage(platform::WM_INITDIALOG);
   if (TestAnswers::Active()) {
-    std::string key = "dlg:" + std::to_string(m_templateId);
+    const std::string key = AnswerKey();
     int pressed = IDCANCEL;
     if (std::optional<std::string> answer = TestAnswers::Take(key)) {
       // "ID ID ... ID": the controls before the last are clicked first (a radio button to

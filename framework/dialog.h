@@ -11,6 +11,7 @@
 namespace framework {
 
 class CControl;
+class CDataExchange;
 struct DialogResource;
 
 class CDialog : public CWnd {
@@ -24,9 +25,16 @@ class CDialog : public CWnd {
   // Creates the dialog without running it (modeless); false when the template is missing.
   bool CreateFromTemplate(CWnd* parent = nullptr);
   void EndDialog(int result);
-  virtual bool OnInitDialog() { return true; }
-  virtual void OnOK() { EndDialog(1); }
+  // Shows the members in the controls (UpdateData(false)).
+  virtual bool OnInitDialog();
+  // Reads the controls; ends the dialog with IDOK when they hold valid data.
+  virtual void OnOK();
   virtual void OnCancel() { EndDialog(2); }
+
+  // Runs DoDataExchange: false shows the members, true reads the controls into them. False
+  // when a field failed (data_exchange.h).
+  bool UpdateData(bool saveAndValidate = true);
+  virtual void DoDataExchange(CDataExchange*) {}
 
   // Dialog units to pixels for this dialog's font.
   void MapDialogRect(CRect& rect) const;
@@ -42,10 +50,17 @@ class CDialog : public CWnd {
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   QWidget* CreateWidget(QWidget* parentWidget) override;
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Makes the window and its controls; dialogs build theirs from the template.
+  virtual bool BuildWindow(CWnd* parent);
+  // The template's window and controls; as a child window of parent (a property page) at
+  // origin when child is true, else a top-level window of fixed size.
+  bool BuildFromTemplate(CWnd* parent, bool child, CPoint origin = CPoint());
+  // The key of the headless answers for this dialog ("dlg:ID").
+  virtual std::string AnswerKey() const;
+  void ComputeBaseUnits(const DialogResource& dialog);
+  bool IsEnded() const { return m_ended; }
 
  private:
-  bool Build(CWnd* parent);
-  void ComputeBaseUnits(const DialogResource& dialog);
 
   UINT m_templateId;
   CWnd* m_parentWnd;

@@ -22,13 +22,6 @@ inline constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
 inline constexpr uint32_t FWS_ADDTOTITLE = 0x8000;
 inline constexpr uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000;
 
-struct CREATESTRUCT {
-  int x = 0, y = 0, cx = 0, cy = 0;
-  uint32_t style = 0;
-  uint32_t exStyle = 0;
-  std::string name;
-};
-
 class CFrameWnd : public CWnd {
  public:
   CFrameWnd();

@@ -3,31 +3,55 @@
 #include <QProgressBar>
 
 #include "framework/control.h"
+#include "framework/control_kinds.h"
 
 namespace framework {
 
 namespace {
 
-QProgressBar* BarOf(CControl* control) { return control ? qobject_cast<QProgressBar*>(control->Widget()) : nullptr; }
+int Held(const QProgressBar* bar, int position) { return std::clamp(position, bar->minimum(), std::max(bar->minimum(), bar->maximum())); }
+int Current(const QProgressBar* bar) { return bar->value() < bar->minimum() ? bar->minimum() : bar->value(); }
 
 }  // namespace
 
+QWidget* CreateProgressWidget(QWidget* parent) {
+  auto* bar = new QProgressBar(parent);
+  bar->setRange(0, 100);  // the control's default range
+  bar->setValue(0);
+  return bar;
+}
+
+bool AnswerProgressMessage(QProgressBar* bar, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (message) {
+    case PBM_SETRANGE:  // lParam: the lower end in the low word, the upper in the high word
+      result = MAKELPARAM(bar->minimum(), bar->maximum());
+      bar->setRange(static_cast<uint16_t>(lParam & 0xFFFF), static_cast<uint16_t>((lParam >> 16) & 0xFFFF));
+      return true;
+    case PBM_SETRANGE32:
+      result = MAKELPARAM(bar->minimum(), bar->maximum());
+      bar->setRange(static_cast<int>(wParam), static_cast<int>(lParam));
+      return true;
+    case PBM_SETPOS:
+      result = Current(bar);
+      bar->setValue(Held(bar, static_cast<int>(wParam)));
+      return true;
+    case PBM_DELTAPOS:
+      result = Current(bar);
+      bar->setValue(Held(bar, Current(bar) + static_cast<int>(wParam)));
+      return true;
+    case PBM_GETPOS: result = Current(bar); return true;
+    default: return false;
+  }
+}
+
 void CProgressCtrl::SetRange(int lower, int upper) {
-  if (QProgressBar* bar = BarOf(m_control)) bar->setRange(lower, upper);
+  if (m_control) m_control->SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(lower), upper);
 }
 
 int CProgressCtrl::SetPos(int position) {
-  QProgressBar* bar = BarOf(m_control);
-  if (!bar) return 0;
-  const int previous = bar->value() < bar->minimum() ? bar->minimum() : bar->value();
-  bar->setValue(position < bar->minimum() ? bar->minimum() : position > bar->maximum() ? bar->maximum() : position);
-  return previous;
+  return m_control ? static_cast<int>(m_control->SendMessage(PBM_SETPOS, static_cast<WPARAM>(position), 0)) : 0;
 }
 
-int CProgressCtrl::GetPos() const {
-  QProgressBar* bar = BarOf(m_control);
-  if (!bar) return 0;
-  return bar->value() < bar->minimum() ? bar->minimum() : bar->value();
-}
+int CProgressCtrl::GetPos() const { return m_control ? static_cast<int>(m_control->SendMessage(PBM_GETPOS)) : 0; }
 
 }  // namespace framework

@@ -18,6 +18,8 @@ COLORREF GetSysColor(int index) {
     case COLOR_GRAYTEXT: return RGB(128, 128, 128);
     case COLOR_BTNTEXT: return RGB(0, 0, 0);
     case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
+    case COLOR_3DDKSHADOW: return RGB(0, 0, 0);
+    case COLOR_3DLIGHT: return RGB(223, 223, 223);
     default: return RGB(0, 0, 0);
   }
 }

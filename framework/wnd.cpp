@@ -12,9 +12,12 @@
 #include <cstring>
 
 #include "framework/capture_guard.h"
+#include "framework/control_kinds.h"
+#include "framework/control_messages.h"
 #include "framework/frame_wnd.h"
 #include "framework/image_list.h"
 #include "framework/qt_text.h"
+#include "framework/remote_messages.h"
 #include "framework/sys_colors.h"
 #include "platform/message_queue.h"
 #include "platform/qt_message_pump.h"
@@ -49,6 +52,9 @@ UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size) {
 void DragFinish(HDROP drop) { delete drop; }
 
 namespace {
+
+// The widget property that names the window a widget shows.
+constexpr char kWindowProperty[] = "tavoroWnd";
 
 UINT VirtualKeyOf(int key) {
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<UINT>('A' + (key - Qt::Key_A));
@@ -185,6 +191,7 @@ QWidget* CWnd::CreateWidget(QWidget* parentWidget) { return new WndWidget(this, 
 
 bool CWnd::Create(const std::string& title, uint32_t style, const CRect& rect, CWnd* parent, UINT id) {
   if (m_hWnd) return false;
+  InstallRemoteMessages();
   auto queue = platform::ThreadMessageQueue::ForCurrentThread();
   platform::InstallQtPumpIfRunning(*queue);
   bool child = (style & WS_CHILD) && parent && parent->m_widget;
@@ -195,6 +202,7 @@ bool CWnd::Create(const std::string& title, uint32_t style, const CRect& rect, C
   m_hWnd = platform::CreateMessageWindow(this, !child);
   platform::SetWindowTitle(m_hWnd, title);
   m_widget = CreateWidget(child ? parent->m_widget : nullptr);
+  m_widget->setProperty(kWindowProperty, QVariant::fromValue<void*>(this));
   if (child) parent->m_children.push_back(this);
   if (!child) m_widget->setWindowTitle(ToQString(title));
   if (child) {
@@ -206,7 +214,12 @@ bool CWnd::Create(const std::string& title, uint32_t style, const CRect& rect, C
   m_normalRect = rect;
   if (style & WS_DISABLED) m_widget->setEnabled(false);
   ResizeSurface();
-  if (SendMessage(platform::WM_CREATE) == static_cast<LRESULT>(-1)) {
+  CREATESTRUCT creating;
+  creating.x = rect.left, creating.y = rect.top, creating.cx = rect.Width(), creating.cy = rect.Height();
+  creating.style = style;
+  creating.exStyle = m_exStyle;
+  creating.name = m_text;
+  if (SendMessage(platform::WM_CREATE, 0, reinterpret_cast<LPARAM>(&creating)) == static_cast<LRESULT>(-1)) {
     DestroyWindow();
     return false;
   }
@@ -216,7 +229,23 @@ bool CWnd::Create(const std::string& title, uint32_t style, const CRect& rect, C
 
 namespace {
 CWnd* g_capture = nullptr;  // user-interface thread only
+CWnd* g_focus = nullptr;    // user-interface thread only: the last window given the focus
 }  // namespace
+
+CWnd* CWnd::SetFocus() {
+  CWnd* previous = GetFocus();
+  g_focus = this;
+  if (m_widget) m_widget->setFocus(Qt::OtherFocusReason);
+  return previous;
+}
+
+CWnd* CWnd::GetFocus() {
+  // The window system's focus when it has one of ours, else the last one given (windows that
+  // are not shown, in headless runs, hold no focus of the window system's).
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+    if (void* owner = w->property(kWindowProperty).value<void*>()) return static_cast<CWnd*>(owner);
+  return g_focus;
+}
 
 CWnd* CWnd::SetCapture() {
   CWnd* previous = g_capture;
@@ -243,6 +272,7 @@ bool ReleaseCapture() {
 bool CWnd::DestroyWindow() {
   if (!m_hWnd) return false;
   if (g_capture == this) ReleaseCapture();
+  if (g_focus == this) g_focus = nullptr;
   for (CWnd* child : std::vector<CWnd*>(m_children)) child->DestroyWindow();
   HWND hwnd = m_hWnd;
   platform::DestroyWindow(hwnd);  // sends WM_DESTROY
@@ -250,12 +280,35 @@ bool CWnd::DestroyWindow() {
   if (m_parent) std::erase(m_parent->m_children, this);
   if (m_widget) {
     if (auto* shown = dynamic_cast<WndWidget*>(m_widget)) shown->Forget();
+    m_widget->setProperty(kWindowProperty, QVariant());
     m_widget->hide();
     m_widget->deleteLater();
     m_widget = nullptr;
   }
   PostNcDestroy();
   return true;
+}
+
+bool CWnd::ModifyStyle(uint32_t remove, uint32_t add) {
+  const uint32_t style = (m_style & ~remove) | add;
+  if (style == m_style) return false;
+  const bool sizable = (style & WS_THICKFRAME) != 0;
+  const bool wasSizable = (m_style & WS_THICKFRAME) != 0;
+  m_style = style;
+  if (m_widget && !m_parent && sizable != wasSizable) {
+    if (sizable) {
+      m_widget->setMinimumSize(0, 0);
+      m_widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+      m_widget->setFixedSize(m_widget->size());
+    }
+  }
+  return true;
+}
+
+bool CWnd::ModifyStyleEx(uint32_t remove, uint32_t add) {
+  const uint32_t style = (m_exStyle & ~remove) | add;
+  return std::exchange(m_exStyle, style) != style;
 }
 
 CFrameWnd* CWnd::GetParentFrame() const {
@@ -449,11 +502,17 @@ LRESULT CWnd::WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool CWnd::OnCommand(WPARAM wParam, LPARAM) { return OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr); }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case platform::WM_CLOSE: DestroyWindow(); return 0;
     case platform::WM_ERASEBKGND: EraseBackground(); return 1;
     case platform::WM_DROPFILES: DragFinish(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_GETTEXT: return CopyTextOut(m_text, wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(m_text.size());
+    case WM_FINDDLGITEM: {
+      CWnd* item = GetDlgItem(static_cast<UINT>(wParam));
+      return item ? reinterpret_cast<LRESULT>(item->m_hWnd) : 0;
+    }
     default: return 0;
   }
 }

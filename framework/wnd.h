@@ -64,6 +64,19 @@ struct MINMAXINFO {
   CPoint ptMaxTrackSize;
 };
 
+// What a window is being created with: WM_CREATE's lParam, and a frame's PreCreateWindow.
+struct CREATESTRUCT {
+  int x = 0, y = 0, cx = 0, cy = 0;
+  uint32_t style = 0;
+  uint32_t exStyle = 0;
+  std::string name;
+};
+
+// Extended styles the framework looks at.
+inline constexpr uint32_t WS_EX_DLGMODALFRAME = 0x1;
+inline constexpr uint32_t WS_EX_CLIENTEDGE = 0x200;
+inline constexpr uint32_t DS_MODALFRAME = 0x80;
+
 struct WINDOWPLACEMENT {
   UINT length = sizeof(WINDOWPLACEMENT);
   UINT flags = 0;
@@ -103,6 +116,10 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   // Creates the window: a child of parent when style has WS_CHILD, else a top-level window.
   // rect is in the parent's client coordinates (screen coordinates for top-level windows).
   virtual bool Create(const std::string& title, uint32_t style, const CRect& rect, CWnd* parent, UINT id);
+  bool CreateEx(uint32_t exStyle, const std::string& title, uint32_t style, const CRect& rect, CWnd* parent, UINT id) {
+    m_exStyle = exStyle;
+    return Create(title, style, rect, parent, id);
+  }
   virtual bool DestroyWindow();
 
   HWND GetSafeHwnd() const { return m_hWnd; }
@@ -113,7 +130,14 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   UINT GetDlgCtrlID() const { return m_id; }
   // The child window with that id, searched through the children's children too.
   CWnd* GetDlgItem(UINT id) const;
+  // The child windows in the order they were created.
+  const std::vector<CWnd*>& Children() const { return m_children; }
   uint32_t GetStyle() const { return m_style; }
+  uint32_t GetExStyle() const { return m_exStyle; }
+  // Changes the style bits; a top-level window with WS_THICKFRAME can be resized by the user,
+  // one without keeps its size. True when the style changed.
+  bool ModifyStyle(uint32_t remove, uint32_t add);
+  bool ModifyStyleEx(uint32_t remove, uint32_t add);
 
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   bool PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -150,6 +174,10 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   CWnd* SetCapture();
   static CWnd* GetCapture();
 
+  // The keyboard focus: this window takes it (the previous holder, or null).
+  CWnd* SetFocus();
+  static CWnd* GetFocus();
+
   // Marks the client area for repainting (erase: the background is erased first).
   void Invalidate(bool erase = true);
   void InvalidateRect(const CRect* rect, bool erase = true);
@@ -180,6 +208,7 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   virtual void EraseBackground();
 
   uint32_t m_style = 0;
+  uint32_t m_exStyle = 0;
   bool m_maximizedState = false;
   CRect m_normalRect;
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "platform/file_system.h"
 #include "platform/named_mutex.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr char kQueryMagic[4] = {'T', 'V', 'W', 'Q'};
 constexpr char kAnswerMagic[4] = {'T', 'V', 'W', 'A'};
 constexpr char kPostMagic[4] = {'T', 'V', 'W', 'P'};
+constexpr char kSendMagic[4] = {'T', 'V', 'W', 'S'};
+constexpr char kSendAnswerMagic[4] = {'T', 'V', 'W', 'R'};
 
 struct WindowQuery {
   char magic[4];
@@ -50,7 +53,58 @@ struct WindowPost {
   int64_t lParam;
 };
 
-static_assert(sizeof(WindowQuery) == 8 && sizeof(WindowAnswer) == 288 && sizeof(WindowPost) == 32);
+// A message sent to a window, answered by a SendAnswer; 40 bytes, unlike every other request.
+struct WindowSend {
+  char magic[4];
+  uint32_t message;
+  uint64_t handle;
+  uint64_t wParam;
+  int64_t lParam;
+  uint32_t request;
+  uint32_t reserved;
+};
+
+struct SendAnswer {
+  char magic[4];
+  uint32_t request;
+  int64_t result;
+  uint32_t taken;  // 0: refused, or no such window
+  uint32_t textLength;
+  char text[kRemoteTextLength];
+};
+
+static_assert(sizeof(WindowQuery) == 8 && sizeof(WindowAnswer) == 288 && sizeof(WindowPost) == 32 && sizeof(WindowSend) == 40);
+
+std::atomic<RemoteMessageHandler> g_remoteHandler{nullptr};
+// Sent messages being answered; more at once are refused (the sender's wait runs out).
+std::atomic<int> g_sendsInFlight{0};
+constexpr int kMostSendsInFlight = 8;
+
+// Answers one sent message from a socket of its own: the handler may wait for the window's
+// thread, so this runs on a thread of its own rather than holding up the listener.
+void AnswerSend(WindowSend request, sockaddr_un from, uint32_t fromSize) {
+  SendAnswer answer;
+  std::memset(&answer, 0, sizeof answer);
+  std::memcpy(answer.magic, kSendAnswerMagic, sizeof kSendAnswerMagic);
+  answer.request = request.request;
+  const HWND target = reinterpret_cast<HWND>(static_cast<uintptr_t>(request.handle));
+  RemoteMessageHandler handler = g_remoteHandler.load();
+  LRESULT result = 0;
+  std::string text;
+  if (handler && IsWindow(target) &&
+      handler(target, request.message, static_cast<WPARAM>(request.wParam), static_cast<LPARAM>(request.lParam), result, text)) {
+    answer.taken = 1;
+    answer.result = result;
+    answer.textLength = static_cast<uint32_t>(std::min(text.size(), kRemoteTextLength));
+    std::memcpy(answer.text, text.data(), answer.textLength);
+  }
+  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0) {
+    sendto(fd, &answer, sizeof answer, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&from), fromSize);
+    close(fd);
+  }
+  g_sendsInFlight.fetch_sub(1);
+}
 
 
 
@@ -161,7 +215,54 @@ bool PostMessageToOtherProcess(const OtherProcessWindow& window, UINT message, W
   return sent;
 }
 
+void SetRemoteMessageHandler(RemoteMessageHandler handler) { g_remoteHandler.store(handler); }
+
+std::optional<RemoteMessageAnswer> SendMessageToOtherProcess(const OtherProcessWindow& window, uint64_t handle, UINT message,
+                                                              WPARAM wParam, LPARAM lParam, int64_t boundMs) {
+  ReplySocket reply;
+  if (reply.Fd() < 0) return std::nullopt;
+  static std::atomic<uint32_t> requests{1};
+  WindowSend send;
+  std::memset(&send, 0, sizeof send);
+  std::memcpy(send.magic, kSendMagic, sizeof kSendMagic);
+  send.message = message;
+  send.handle = handle;
+  send.wParam = wParam;
+  send.lParam = lParam;
+  send.request = requests.fetch_add(1);
+  if (!SendTo(reply.Fd(), &send, sizeof send, window.process)) return std::nullopt;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return std::nullopt;
+    pollfd ready{reply.Fd(), POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(left)) <= 0) continue;
+    SendAnswer answer;
+    const ssize_t got = recv(reply.Fd(), &answer, sizeof answer, MSG_DONTWAIT);
+    if (got != static_cast<ssize_t>(sizeof answer) || std::memcmp(answer.magic, kSendAnswerMagic, 4) != 0 ||
+        answer.request != send.request)
+      continue;
+    if (!answer.taken || answer.textLength > kRemoteTextLength) return std::nullopt;
+    return RemoteMessageAnswer{answer.result, std::string(answer.text, answer.textLength)};
+  }
+}
+
 bool AnswerWindowRequest(int listenerSocket, const void* datagram, size_t size, const void* from, uint32_t fromSize) {
+  if (size == sizeof(WindowSend)) {
+    WindowSend request;
+    std::memcpy(&request, datagram, sizeof request);
+    if (std::memcmp(request.magic, kSendMagic, 4) != 0) return false;
+    if (fromSize == 0 || fromSize > sizeof(sockaddr_un)) return true;
+    sockaddr_un sender;
+    std::memset(&sender, 0, sizeof sender);
+    std::memcpy(&sender, from, fromSize);
+    if (g_sendsInFlight.fetch_add(1) >= kMostSendsInFlight) {
+      g_sendsInFlight.fetch_sub(1);
+      return true;
+    }
+    std::thread(AnswerSend, request, sender, fromSize).detach();
+    return true;
+  }
   if (size == sizeof(WindowPost)) {
     WindowPost post;
     std::memcpy(&post, datagram, sizeof post);

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,26 @@ std::vector<OtherProcessWindow> EnumOtherProcessWindows(int64_t boundMs = 1000);
 // messages whose parameters are plain numbers cross: WM_CLOSE and the registered messages.
 // False when the message cannot cross or the process does not listen.
 bool PostMessageToOtherProcess(const OtherProcessWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Sends the message to a window of another process (window names the process; handle is a
+// window of that process, top-level or not, as that process reported it) and waits up to
+// boundMs for its answer. The receiving process decides which messages it takes
+// (SetRemoteMessageHandler); a message that returns text gives it in text. Nothing when the
+// process did not answer in time, refused the message or has no such window.
+struct RemoteMessageAnswer {
+  LRESULT result = 0;
+  std::string text;
+};
+inline constexpr size_t kRemoteTextLength = 1024;
+std::optional<RemoteMessageAnswer> SendMessageToOtherProcess(const OtherProcessWindow& window, uint64_t handle, UINT message,
+                                                              WPARAM wParam, LPARAM lParam, int64_t boundMs);
+
+// How this process answers messages that other processes send to its windows: the handler
+// sends a message it takes to the window (on the window's own thread) and sets result, and
+// text for a message that returns text (at most kRemoteTextLength bytes cross). It returns false
+// for a message it refuses. Without a handler every such message is refused.
+using RemoteMessageHandler = bool (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, std::string& text);
+void SetRemoteMessageHandler(RemoteMessageHandler handler);
 
 // For the listener: answers a window request that arrived on its socket from the sender's
 // address. False when the datagram is no window request.

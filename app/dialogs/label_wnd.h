@@ -1,0 +1,30 @@
+#pragma once
+// One line of text in a colour, font and ellipsis rule of its own (DT_END_ELLIPSIS,
+// DT_PATH_ELLIPSIS) on the button face. The text is kept whole; only its drawing is shortened.
+// Put in the place of a template's control with SubclassDlgItem or DDX_Control.
+#include <string>
+
+#include "framework/gdi_objects.h"
+#include "framework/wnd.h"
+
+class CLabelWnd : public framework::CWnd {
+ public:
+  CLabelWnd(framework::COLORREF textColor, unsigned format, int weight, bool italic, bool underline);
+  const framework::MessageMap* GetMessageMap() const override { return StaticMap(); }
+  static const framework::MessageMap* StaticMap();
+
+  // Stores the text and repaints the whole window, also when the text is the same.
+  void SetText(const std::string& text);
+  const std::string& GetText() const { return m_text; }
+
+ protected:
+  framework::LRESULT OnCreate(framework::WPARAM, framework::LPARAM);
+  framework::LRESULT OnPaint(framework::WPARAM, framework::LPARAM);
+
+ private:
+  framework::COLORREF m_textColor;
+  unsigned m_format;
+  std::string m_text;
+  framework::CBrush m_faceBrush;
+  framework::CFont m_font;
+};

@@ -1,0 +1,69 @@
+#pragma once
+// Dialog data exchange: a dialog's DoDataExchange lists, once, which member goes with which
+// control, and UpdateData runs that list in either direction: FALSE shows the members in the
+// controls, TRUE reads and checks the controls into the members. A field that fails (a number
+// that is no number) shows the framework's message, gets the focus back with its text
+// selected, and ends the exchange: the members read after it stay as they were and UpdateData
+// answers FALSE.
+#include <string>
+#include <type_traits>
+
+#include "framework/wnd.h"
+
+namespace framework {
+
+class CComboBox;
+class CDialog;
+
+// The message shown for a field that does not hold an integer.
+inline constexpr char kEnterIntegerMessage[] = "Please enter an integer.";
+
+class CDataExchange {
+ public:
+  CDataExchange(CDialog* dialog, bool saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+
+  CDialog* const m_pDlgWnd;
+  const bool m_bSaveAndValidate;
+
+  // The control with id, remembered as the one a failure gives the focus to; null when the
+  // dialog has none.
+  CWnd* PrepareCtrl(UINT id);
+  CWnd* PrepareEditCtrl(UINT id) {
+    m_editLast = true;
+    return PrepareCtrl(id);
+  }
+  // Ends the exchange as failed: the last prepared control takes the focus (an edit field with
+  // its whole text selected).
+  void Fail();
+  bool Failed() const { return m_failed; }
+
+ private:
+  CWnd* m_lastControl = nullptr;
+  bool m_editLast = false;
+  bool m_failed = false;
+};
+
+void DDX_Text(CDataExchange* pDX, UINT id, std::string& value);
+// A decimal integer with optional sign and surrounding blanks; anything else fails the field.
+void DDX_Text(CDataExchange* pDX, UINT id, int& value);
+void DDX_Text(CDataExchange* pDX, UINT id, unsigned& value);
+// A check box's state: 0 unchecked, 1 checked.
+void DDX_Check(CDataExchange* pDX, UINT id, int& value);
+// The radio group that starts at id (the buttons that follow it up to the next WS_GROUP): the
+// index of the checked one, -1 for none.
+void DDX_Radio(CDataExchange* pDX, UINT id, int& value);
+// A combo box's selected item's text; showing selects the first item that begins with value
+// (a drop list), or sets the edit text.
+void DDX_CBString(CDataExchange* pDX, UINT id, std::string& value);
+// A combo box's selected index (CB_ERR for none).
+void DDX_CBIndex(CDataExchange* pDX, UINT id, int& value);
+// Attaches a control wrapper (CComboBox, CSliderCtrl, ...) to the control with id.
+template <typename Wrapper>
+  requires(!std::is_base_of_v<CWnd, Wrapper>)
+void DDX_Control(CDataExchange* pDX, UINT id, Wrapper& wrapper) {
+  if (CWnd* control = pDX->PrepareCtrl(id)) wrapper.Attach(control);
+}
+// Puts window in the place of the template's control with id, once (SubclassDlgItem).
+void DDX_Control(CDataExchange* pDX, UINT id, CWnd& window);
+
+}  // namespace framework

@@ -1,0 +1,28 @@
+#pragma once
+// A static text control that draws itself through a device context, so that its colours, font
+// and background come from WM_CTLCOLORSTATIC: the parent is asked first (wParam the context,
+// lParam the control's handle; a brush answers it), and a parent that does not answer leaves it
+// to the control's own CtlColor, as the reflected message. Put in the place of a template's
+// static with SubclassDlgItem (control.h).
+#include "framework/wnd.h"
+
+namespace framework {
+
+class CBrush;
+class CDC;
+
+inline constexpr UINT CTLCOLOR_STATIC = 6;
+
+class CStatic : public CWnd {
+ public:
+  const MessageMap* GetMessageMap() const override { return StaticMap(); }
+  static const MessageMap* StaticMap();
+  // The reflected WM_CTLCOLORSTATIC: set up dc and return the background brush; null draws
+  // with the defaults (window text on button face, the dialog font).
+  virtual CBrush* CtlColor(CDC* dc, UINT ctlColor);
+
+ protected:
+  LRESULT OnPaint(WPARAM, LPARAM);
+};
+
+}  // namespace framework

@@ -1,0 +1,96 @@
+#include "framework/tab_ctrl.h"
+
+#include <QPainter>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "framework/control.h"
+#include "framework/control_kinds.h"
+#include "framework/qt_text.h"
+
+namespace framework {
+
+namespace {
+
+// The tabs in a row at the top, the panel's frame drawn below them.
+class TabStripWidget : public QWidget {
+ public:
+  TabStripWidget(CControl* control, QWidget* parent) : QWidget(parent), m_tabs(new QTabBar(this)) {
+    m_tabs->setDrawBase(false);
+    m_tabs->setExpanding(false);
+    m_tabs->move(2, 0);
+    QObject::connect(m_tabs, &QTabBar::currentChanged, this, [control](int) {
+      if (CWnd* parent = control->GetParent())
+        parent->SendMessage(platform::WM_COMMAND, MAKEWPARAM(control->GetDlgCtrlID(), TCN_SELCHANGE), reinterpret_cast<LPARAM>(control->m_hWnd));
+    });
+  }
+  QTabBar* Tabs() const { return m_tabs; }
+  void Relayout() { m_tabs->resize(m_tabs->sizeHint().width(), m_tabs->sizeHint().height()); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(this);
+    frame.rect = QRect(0, m_tabs->height() - 1, width(), height() - m_tabs->height() + 1);
+    frame.shape = QTabBar::RoundedNorth;
+    frame.tabBarSize = m_tabs->size();
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
+  }
+  void resizeEvent(QResizeEvent*) override { Relayout(); }
+
+ private:
+  QTabBar* m_tabs;
+};
+
+}  // namespace
+
+QWidget* CreateTabWidget(CControl* control, QWidget* parent) { return new TabStripWidget(control, parent); }
+
+bool AnswerTabMessage(QWidget* widget, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  auto* strip = static_cast<TabStripWidget*>(widget);
+  QTabBar* tabs = strip->Tabs();
+  const int index = static_cast<int>(static_cast<intptr_t>(wParam));
+  const bool inside = index >= 0 && index < tabs->count();
+  switch (message) {
+    case TCM_INSERTITEM: {
+      if (index < 0 || !lParam) return result = -1, true;
+      const QSignalBlocker quiet(tabs);
+      result = tabs->insertTab(std::min(index, tabs->count()), ToQString(reinterpret_cast<const char*>(lParam)));
+      strip->Relayout();
+      strip->update();
+      return true;
+    }
+    case TCM_GETITEMCOUNT: result = tabs->count(); return true;
+    case TCM_GETCURSEL: result = tabs->currentIndex(); return true;
+    case TCM_SETCURSEL: {
+      if (!inside) return result = -1, true;
+      result = tabs->currentIndex();
+      const QSignalBlocker quiet(tabs);
+      tabs->setCurrentIndex(index);
+      return true;
+    }
+    case TCM_GETITEMRECT: {
+      if (!inside || !lParam) return result = 0, true;
+      const QRect tab = tabs->tabRect(index).translated(tabs->pos());
+      *reinterpret_cast<CRect*>(lParam) = CRect{tab.left(), tab.top(), tab.left() + tab.width(), tab.top() + tab.height()};
+      result = 1;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+int CTabCtrl::InsertItem(int index, const std::string& text) {
+  return m_control ? static_cast<int>(m_control->SendMessage(TCM_INSERTITEM, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()))) : -1;
+}
+int CTabCtrl::GetItemCount() const { return m_control ? static_cast<int>(m_control->SendMessage(TCM_GETITEMCOUNT)) : 0; }
+int CTabCtrl::GetCurSel() const { return m_control ? static_cast<int>(m_control->SendMessage(TCM_GETCURSEL)) : -1; }
+int CTabCtrl::SetCurSel(int index) { return m_control ? static_cast<int>(m_control->SendMessage(TCM_SETCURSEL, static_cast<WPARAM>(index))) : -1; }
+bool CTabCtrl::GetItemRect(int index, CRect& rect) const {
+  return m_control && m_control->SendMessage(TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect)) != 0;
+}
+
+}  // namespace framework

@@ -1,0 +1,21 @@
+#pragma once
+// What controls_window shows in its "labels" mode, shared with the test that checks the screen.
+#include "framework/gdi_types.h"
+
+namespace controlsscreen {
+
+inline constexpr int kWindowX = 30, kWindowY = 20;
+inline constexpr int kLabelsWidth = 240, kLabelsHeight = 70;
+inline constexpr char kLongPath[] = "/home/user/Music/Some Artist/An Album With A Long Name/03 - A Track.mp3";
+inline constexpr unsigned kEndLabelId = 1221, kPathLabelId = 1224;
+inline constexpr framework::CRect kEndLabel{4, 4, 124, 20};
+inline constexpr framework::CRect kPathLabel{4, 24, 124, 40};
+inline constexpr unsigned kPressedId = 2001, kDisabledId = 2002, kFocusedId = 2003;
+inline constexpr framework::CRect kPressedButton{4, 44, 64, 66};
+inline constexpr framework::CRect kDisabledButton{70, 44, 130, 66};
+inline constexpr framework::CRect kFocusedButton{136, 44, 196, 66};
+
+// The focus mark inside a button's face.
+inline framework::CRect FocusRect(const framework::CRect& item) { return {item.left + 3, item.top + 3, item.right - 3, item.bottom - 3}; }
+
+}  // namespace controlsscreen

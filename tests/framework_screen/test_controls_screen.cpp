@@ -1,0 +1,225 @@
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "controls_screen.h"
+#include "framework/dc.h"
+#include "framework/gdi_objects.h"
+#include "framework/sys_colors.h"
+#include "support/child_process.h"
+#include "support/registry_sandbox.h"
+
+using namespace framework;
+using namespace controlsscreen;
+
+namespace {
+
+struct Shown {
+  CPoint origin;
+  CPoint page, units;
+  std::map<unsigned, CRect> controls;
+};
+
+// Reads the window's report up to the last control line (count of them given).
+bool ReadReport(testsupport::ChildProcess& window, Shown& shown, size_t controls) {
+  std::string line;
+  while (shown.controls.size() < controls && window.ReadLine(line, 20000)) {
+    unsigned id = 0;
+    int a = 0, b = 0, c = 0, d = 0;
+    if (std::sscanf(line.c_str(), "ready %d %d", &a, &b) == 2) shown.origin = {a, b};
+    else if (std::sscanf(line.c_str(), "page %d %d %d %d", &a, &b, &c, &d) == 4) shown.page = {a, b}, shown.units = {c, d};
+    else if (std::sscanf(line.c_str(), "control %u %d %d %d %d", &id, &a, &b, &c, &d) == 5) shown.controls[id] = {a, b, a + c, b + d};
+  }
+  return shown.controls.size() == controls;
+}
+
+class XServer {
+ public:
+  XServer() : m_server("Xvfb", {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"}) {
+    std::string number;
+    if (m_server.Started() && m_server.ReadLine(number, 20000)) m_display = ":" + number;
+  }
+  const std::string& Display() const { return m_display; }
+  QImage Shot(const std::string& folder) const {
+    const std::string file = folder + "screen.png";
+    const std::string command = "import -display " + m_display + " -window root png:" + file;
+    if (std::system(command.c_str()) != 0) return QImage();
+    return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+  }
+
+ private:
+  testsupport::ChildProcess m_server;
+  std::string m_display;
+};
+
+COLORREF At(const QImage& image, int x, int y) {
+  const QRgb p = image.pixel(x, y);
+  return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+// Counts the pixels where the screen's rectangle at (x, y) differs from expected.
+int Mismatches(const QImage& screen, int x, int y, const QImage& expected) {
+  int wrong = 0;
+  for (int py = 0; py < expected.height(); ++py)
+    for (int px = 0; px < expected.width(); ++px)
+      if ((screen.pixel(x + px, y + py) & 0xFFFFFF) != (expected.pixel(px, py) & 0xFFFFFF)) ++wrong;
+  return wrong;
+}
+
+TEST(ControlsScreen, ASheetsPageShowsEachControlAtItsDialogUnitRectangle) {
+  XServer x;
+  ASSERT_FALSE(x.Display().empty()) << "Xvfb is installed by scripts/setup";
+  testsupport::TempFolder folder;
+  testsupport::ChildProcess window("controls_window", {"sheet", folder.Path()},
+                                  {"DISPLAY=" + x.Display(), "QT_QPA_PLATFORM=xcb", "TAVORO_REGISTRY_DIR=" + folder.Path()});
+  Shown shown;
+  ASSERT_TRUE(ReadReport(window, shown, 8));
+  const QImage screen = x.Shot(folder.Path());
+  ASSERT_FALSE(screen.isNull());
+  // The first test page's template, in dialog units: id, x, y, width (heights are the
+  // controls' own for the combo box).
+  struct Unit {
+    unsigned id;
+    int x, y, cx, cy;
+    bool pixels;  // the trackbar's style animates its handle: only its place is compared
+  };
+  for (const Unit& u : {Unit{1101, 7, 7, 60, 14, true}, Unit{1102, 7, 25, 100, 14, true}, Unit{1103, 7, 43, 60, 10, true}, Unit{1104, 7, 57, 40, 10, true},
+                        Unit{1105, 50, 57, 40, 10, true}, Unit{1106, 93, 57, 40, 10, true}, Unit{1107, 7, 71, 80, 14, true}, Unit{1108, 90, 71, 80, 20, false}}) {
+    SCOPED_TRACE(u.id);
+    const CRect& at = shown.controls[u.id];
+    EXPECT_EQ(at.left, shown.page.x + MulDiv(u.x, shown.units.x, 4));
+    EXPECT_EQ(at.top, shown.page.y + MulDiv(u.y, shown.units.y, 8));
+    EXPECT_EQ(at.Width(), MulDiv(u.cx, shown.units.x, 4));
+    if (u.cy > 0) {
+      EXPECT_EQ(at.Height(), MulDiv(u.cy, shown.units.y, 8));
+    }
+    if (!u.pixels) continue;
+    const QImage page(QString::fromStdString(folder.Path() + "page.png"));
+    ASSERT_FALSE(page.isNull());
+    const QImage own = page.copy(at.left - shown.page.x, at.top - shown.page.y, at.Width(), at.Height()).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(Mismatches(screen, shown.origin.x + at.left, shown.origin.y + at.top, own), 0)
+        << "the screen shows the page's own drawing of the control there";
+  }
+  window.Kill();
+}
+
+TEST(ControlsScreen, LabelsShortenByTheirRuleAndOwnerDrawnButtonsShowTheirStates) {
+  XServer x;
+  ASSERT_FALSE(x.Display().empty());
+  testsupport::TempFolder folder;
+  testsupport::ChildProcess window("controls_window", {"labels"},
+                                  {"DISPLAY=" + x.Display(), "QT_QPA_PLATFORM=xcb", "TAVORO_REGISTRY_DIR=" + folder.Path()});
+  Shown shown;
+  ASSERT_TRUE(ReadReport(window, shown, 5));
+  const QImage screen = x.Shot(folder.Path());
+  ASSERT_FALSE(screen.isNull());
+
+  // Each label as a context of this process draws it: button face, then the shortened text.
+  for (auto [id, format] : {std::pair{kEndLabelId, DT_END_ELLIPSIS}, std::pair{kPathLabelId, DT_PATH_ELLIPSIS}}) {
+    SCOPED_TRACE(id);
+    const CRect& at = shown.controls[id];
+    CScreenDC model;
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&model, at.Width(), at.Height()));
+    CDC memory;
+    memory.CreateCompatibleDC(&model);
+    memory.SelectObject(&bitmap);
+    CRect box{0, 0, at.Width(), at.Height()};
+    memory.FillSolidRect(box, GetSysColor(COLOR_BTNFACE));
+    CFont font;
+    font.CreateFont(8, 0, 0, 0, 400, false, false, false, 0, 0, 0, 0, 0, "MS Sans Serif");
+    memory.SelectObject(&font);
+    memory.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+    memory.SetBkColor(GetSysColor(COLOR_BTNFACE));
+    memory.DrawText(kLongPath, box, format | DT_SINGLELINE);
+    EXPECT_EQ(Mismatches(screen, shown.origin.x + at.left, shown.origin.y + at.top, bitmap.Image().convertToFormat(QImage::Format_RGB32)), 0);
+  }
+
+  // The buttons by the rules of a push button's face: the outer and inner edges, raised or
+  // sunken, the face, and the focus mark's every other pixel inverted.
+  const COLORREF white = GetSysColor(COLOR_BTNHIGHLIGHT), black = GetSysColor(COLOR_3DDKSHADOW);
+  const COLORREF light = GetSysColor(COLOR_3DLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW), face = GetSysColor(COLOR_BTNFACE);
+  struct Look {
+    unsigned id;
+    bool pushed, focus;
+  };
+  for (const Look& look : {Look{kPressedId, true, false}, Look{kDisabledId, false, false}, Look{kFocusedId, false, true}}) {
+    SCOPED_TRACE(look.id);
+    const CRect& at = shown.controls[look.id];
+    const int w = at.Width(), h = at.Height();
+    int wrong = 0;
+    for (int py = 0; py < h; ++py)
+      for (int px = 0; px < w; ++px) {
+        COLORREF expected = face;
+        const bool outerTL = (py == 0 && px < w - 1) || (px == 0 && py < h - 1);
+        const bool outerBR = py == h - 1 || px == w - 1;
+        const bool innerTL = !outerTL && !outerBR && ((py == 1 && px < w - 2) || (px == 1 && py < h - 2));
+        const bool innerBR = !outerTL && !outerBR && (py == h - 2 || px == w - 2);
+        if (outerTL) expected = look.pushed ? black : white;
+        else if (outerBR) expected = look.pushed ? white : black;
+        else if (innerTL) expected = look.pushed ? shadow : light;
+        else if (innerBR) expected = look.pushed ? light : shadow;
+        const CRect focus = FocusRect(CRect{0, 0, w, h});
+        const bool onFocusEdge = focus.PtInRect({px, py}) && (px == focus.left || px == focus.right - 1 || py == focus.top || py == focus.bottom - 1);
+        if (look.focus && onFocusEdge && ((px + py) & 1) == 0) expected ^= 0xFFFFFF;
+        if (At(screen, shown.origin.x + at.left + px, shown.origin.y + at.top + py) != expected && wrong++ < 3)
+          ADD_FAILURE() << "pixel " << px << "," << py;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  window.Kill();
+}
+
+TEST(Winsend, DrivesAnotherProgramsSheetByTitleAndControlIds) {
+  testsupport::TempFolder folder;
+  const std::string runtime = folder.Path() + "runtime";
+  ASSERT_EQ(std::system(("mkdir -m 700 -p " + runtime).c_str()), 0);
+  const std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime, "TAVORO_REGISTRY_DIR=" + folder.Path()};
+  testsupport::ChildProcess window("controls_window", {"sheet", folder.Path()}, environment);
+  Shown shown;
+  ASSERT_TRUE(ReadReport(window, shown, 8));
+  auto winsend = [&](const std::vector<std::string>& arguments, std::string& output) {
+    testsupport::ChildProcess tool("winsend", arguments, environment);
+    output.clear();
+    std::string line;
+    while (tool.ReadLine(line, 20000)) output += line;
+    const int status = tool.Wait();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* output;
+  };
+  const Case cases[] = {
+      {{"Winsend Sheet/1102", "WM_GETTEXT"}, 0, ""},
+      {{"Winsend Sheet/1107", "CB_GETCOUNT"}, 0, "0"},
+      {{"Winsend Sheet/1107", "CB_GETCURSEL"}, 0, "-1"},
+      {{"Winsend Sheet/1108", "TBM_GETPOS"}, 0, "0"},
+      {{"Winsend Sheet", "PSM_SETCURSEL", "1"}, 0, "1"},
+      {{"Winsend Sheet/12320", "TCM_GETCURSEL"}, 0, "1"},
+      {{"Winsend Sheet/1109", "PBM_SETPOS", "40"}, 0, "0"},
+      {{"Winsend Sheet/1109", "0x408"}, 0, "40"},
+      {{"Winsend Sheet", "WM_GETTEXT"}, 0, "Winsend Sheet"},
+      {{"--wait", "0.2", "Winsend Sheet/4242", "BM_CLICK"}, 1, ""},
+      {{"--wait", "0.2", "No Such Window", "WM_CLOSE"}, 1, ""},
+      {{"Winsend Sheet", "0x7777"}, 2, ""},
+      {{"Winsend Sheet", "NOT_A_MESSAGE"}, 2, ""},
+      {{"Winsend Sheet", "WM_CLOSE"}, 0, "0"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.arguments) joined += a + " ";
+    SCOPED_TRACE(joined);
+    std::string output;
+    EXPECT_EQ(winsend(c.arguments, output), c.status);
+    EXPECT_EQ(output, c.output);
+  }
+  const int status = window.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "WM_CLOSE ended the program";
+}
+
+}  // namespace
