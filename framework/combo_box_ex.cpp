@@ -6,25 +6,13 @@
 #include <algorithm>
 
 #include "framework/image_list.h"
+#include "framework/control_messages.h"
 #include "framework/qt_text.h"
 
 namespace framework {
 
 namespace {
 
-// The plain combo box's messages that also work on a ComboBoxEx, by number.
-constexpr UINT kCbDeleteString = 0x0144;
-constexpr UINT kCbGetCount = 0x0146;
-constexpr UINT kCbGetCurSel = 0x0147;
-constexpr UINT kCbGetLbText = 0x0148;
-constexpr UINT kCbGetLbTextLen = 0x0149;
-constexpr UINT kCbResetContent = 0x014B;
-constexpr UINT kCbSetCurSel = 0x014E;
-constexpr UINT kCbGetItemData = 0x0150;
-constexpr UINT kCbSetItemData = 0x0151;
-constexpr UINT kCbnSelChange = 1;
-constexpr UINT kWmGetText = 0x000D;
-constexpr LRESULT kCbErr = -1;
 constexpr uint32_t kComboKind = 0x3;
 constexpr uint32_t kDropDownList = 0x3;
 
@@ -55,7 +43,7 @@ QWidget* CComboBoxEx::CreateWidget(QWidget* parentWidget) {
   combo->setEditable((GetStyle() & kComboKind) != kDropDownList);
   QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this](int) {
     if (CWnd* parent = GetParent())
-      parent->SendMessage(platform::WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), kCbnSelChange), reinterpret_cast<LPARAM>(m_hWnd));
+      parent->SendMessage(platform::WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), CBN_SELCHANGE), reinterpret_cast<LPARAM>(m_hWnd));
   });
   return combo;
 }
@@ -64,25 +52,25 @@ int CComboBoxEx::InsertItem(const COMBOBOXEXITEM& item) { return static_cast<int
 bool CComboBoxEx::GetItem(COMBOBOXEXITEM& item) const { return Call(CBEM_GETITEM, 0, reinterpret_cast<LPARAM>(&item)) != 0; }
 bool CComboBoxEx::SetItem(const COMBOBOXEXITEM& item) { return Call(CBEM_SETITEM, 0, reinterpret_cast<LPARAM>(&item)) != 0; }
 int CComboBoxEx::DeleteItem(int index) { return static_cast<int>(Call(CBEM_DELETEITEM, static_cast<WPARAM>(index))); }
-void CComboBoxEx::ResetContent() { Call(kCbResetContent); }
-int CComboBoxEx::GetCount() const { return static_cast<int>(Call(kCbGetCount)); }
-int CComboBoxEx::GetCurSel() const { return static_cast<int>(Call(kCbGetCurSel)); }
-int CComboBoxEx::SetCurSel(int index) { return static_cast<int>(Call(kCbSetCurSel, static_cast<WPARAM>(index))); }
+void CComboBoxEx::ResetContent() { Call(CB_RESETCONTENT); }
+int CComboBoxEx::GetCount() const { return static_cast<int>(Call(CB_GETCOUNT)); }
+int CComboBoxEx::GetCurSel() const { return static_cast<int>(Call(CB_GETCURSEL)); }
+int CComboBoxEx::SetCurSel(int index) { return static_cast<int>(Call(CB_SETCURSEL, static_cast<WPARAM>(index))); }
 std::string CComboBoxEx::GetItemText(int index) const {
-  const auto length = static_cast<int>(Call(kCbGetLbTextLen, static_cast<WPARAM>(index)));
+  const auto length = static_cast<int>(Call(CB_GETLBTEXTLEN, static_cast<WPARAM>(index)));
   if (length < 0) return {};
   std::string text(static_cast<size_t>(length) + 1, '\0');
-  Call(kCbGetLbText, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  Call(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<size_t>(length));
   return text;
 }
-LPARAM CComboBoxEx::GetItemData(int index) const { return Call(kCbGetItemData, static_cast<WPARAM>(index)); }
+LPARAM CComboBoxEx::GetItemData(int index) const { return Call(CB_GETITEMDATA, static_cast<WPARAM>(index)); }
 CImageList* CComboBoxEx::SetImageList(CImageList* list) {
   return reinterpret_cast<CImageList*>(Call(CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list)));
 }
 std::string CComboBoxEx::GetEditText() const {
   return ReadText([this](char* buffer, int size) {
-    return static_cast<int>(Call(kWmGetText, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(Call(WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
   });
 }
 
@@ -92,7 +80,7 @@ LRESULT CComboBoxEx::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const int index = static_cast<int>(static_cast<intptr_t>(wParam));
   const bool inside = index >= 0 && index < combo->count();
   switch (message) {
-    case CBEM_INSERTITEM: return lParam ? DoInsert(*reinterpret_cast<const COMBOBOXEXITEM*>(lParam)) : kCbErr;
+    case CBEM_INSERTITEM: return lParam ? DoInsert(*reinterpret_cast<const COMBOBOXEXITEM*>(lParam)) : CB_ERR;
     case CBEM_GETITEM: return lParam && DoGet(*reinterpret_cast<COMBOBOXEXITEM*>(lParam));
     case CBEM_SETITEM: return lParam && DoSet(*reinterpret_cast<const COMBOBOXEXITEM*>(lParam));
     case CBEM_SETIMAGELIST: {
@@ -101,33 +89,33 @@ LRESULT CComboBoxEx::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(old);
     }
     case CBEM_GETIMAGELIST: return reinterpret_cast<LRESULT>(m_images);
-    case kCbDeleteString:
-      if (!inside) return kCbErr;
+    case CB_DELETESTRING:
+      if (!inside) return CB_ERR;
       combo->removeItem(index);
       return combo->count();
-    case kCbResetContent: combo->clear(); return 0;
-    case kCbGetCount: return combo->count();
-    case kCbGetCurSel: return combo->currentIndex();
-    case kCbSetCurSel:
+    case CB_RESETCONTENT: combo->clear(); return 0;
+    case CB_GETCOUNT: return combo->count();
+    case CB_GETCURSEL: return combo->currentIndex();
+    case CB_SETCURSEL:
       if (!inside) {
         combo->setCurrentIndex(-1);
-        return kCbErr;
+        return CB_ERR;
       }
       combo->setCurrentIndex(index);
       return index;
-    case kCbGetLbTextLen: return inside ? static_cast<LRESULT>(FromQString(combo->itemText(index)).size()) : kCbErr;
-    case kCbGetLbText: {
-      if (!inside || !lParam) return kCbErr;
+    case CB_GETLBTEXTLEN: return inside ? static_cast<LRESULT>(FromQString(combo->itemText(index)).size()) : CB_ERR;
+    case CB_GETLBTEXT: {
+      if (!inside || !lParam) return CB_ERR;
       const std::string text = FromQString(combo->itemText(index));
       CopyToBuffer(text, reinterpret_cast<char*>(lParam), static_cast<int>(text.size()) + 1);
       return static_cast<LRESULT>(text.size());
     }
-    case kCbGetItemData: return inside ? static_cast<LRESULT>(combo->itemData(index, kDataRole).toLongLong()) : kCbErr;
-    case kCbSetItemData:
-      if (!inside) return kCbErr;
+    case CB_GETITEMDATA: return inside ? static_cast<LRESULT>(combo->itemData(index, kDataRole).toLongLong()) : CB_ERR;
+    case CB_SETITEMDATA:
+      if (!inside) return CB_ERR;
       combo->setItemData(index, QVariant::fromValue<qlonglong>(lParam), kDataRole);
       return 0;
-    case kWmGetText: {
+    case WM_GETTEXT: {
       // The text shown, into the caller's buffer of wParam bytes; the length copied.
       const std::string text = FromQString(combo->currentText());
       const int size = static_cast<int>(wParam);
@@ -143,7 +131,7 @@ int CComboBoxEx::DoInsert(const COMBOBOXEXITEM& item) {
   auto* combo = qobject_cast<QComboBox*>(Widget());
   const int count = combo->count();
   const int at = item.iItem < 0 || item.iItem > count ? count : static_cast<int>(item.iItem);
-  if (item.iItem > count) return static_cast<int>(kCbErr);
+  if (item.iItem > count) return static_cast<int>(CB_ERR);
   combo->insertItem(at, (item.mask & CBEIF_TEXT) && item.pszText ? ToQString(item.pszText) : QString());
   combo->setItemData(at, QVariant::fromValue<qlonglong>((item.mask & CBEIF_LPARAM) ? item.lParam : 0), kDataRole);
   ApplyImage(at, (item.mask & CBEIF_IMAGE) ? item.iImage : -1);

@@ -88,11 +88,6 @@ inline constexpr UINT PSM_UNCHANGED = WM_USER + 109;
 inline constexpr UINT PSM_APPLY = WM_USER + 110;
 inline constexpr UINT PSM_GETCURRENTPAGEHWND = WM_USER + 118;
 
-// List and tree views, for tools that ask them from outside.
-inline constexpr UINT LVM_GETITEMCOUNT = 0x1004;
-inline constexpr UINT LVM_GETITEMTEXT = 0x102D;
-inline constexpr UINT TVM_GETCOUNT = 0x1105;
-
 // The window's descendant with a dialog control id (wParam), searched the way a dialog looks
 // for its controls; a property sheet looks in its active page first. The handle, or 0.
 inline constexpr UINT WM_FINDDLGITEM = WM_USER + 0x3F0;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "framework/control_messages.h"
+#include "framework/list_tree_messages.h"
 #include "platform/process_windows.h"
 #include "platform/window_messages.h"
 
@@ -49,6 +50,16 @@ bool AnswerRemoteMessage(platform::HWND window, UINT message, WPARAM wParam, LPA
         return true;
       }
       if (!platform::SendMessageTimeout(window, message, wParam, reinterpret_cast<LPARAM>(buffer.data()), kRemoteMessageBoundMs, &result))
+        return false;
+      break;
+    }
+    case LVM_GETITEMTEXT: {
+      // wParam the row, lParam the column; the record the message needs is made here.
+      LVITEM item;
+      item.iSubItem = static_cast<int>(lParam);
+      item.pszText = buffer.data();
+      item.cchTextMax = static_cast<int>(buffer.size());
+      if (!platform::SendMessageTimeout(window, message, wParam, reinterpret_cast<LPARAM>(&item), kRemoteMessageBoundMs, &result))
         return false;
       break;
     }

@@ -10,6 +10,7 @@
 #include "framework/gdi_objects.h"
 #include "framework/sys_colors.h"
 #include "support/child_process.h"
+#include "virtual_display.h"
 #include "support/registry_sandbox.h"
 
 using namespace framework;
@@ -55,10 +56,6 @@ class XServer {
   std::string m_display;
 };
 
-COLORREF At(const QImage& image, int x, int y) {
-  const QRgb p = image.pixel(x, y);
-  return RGB(qRed(p), qGreen(p), qBlue(p));
-}
 
 // Counts the pixels where the screen's rectangle at (x, y) differs from expected.
 int Mismatches(const QImage& screen, int x, int y, const QImage& expected) {
@@ -165,7 +162,7 @@ TEST(ControlsScreen, LabelsShortenByTheirRuleAndOwnerDrawnButtonsShowTheirStates
         const CRect focus = FocusRect(CRect{0, 0, w, h});
         const bool onFocusEdge = focus.PtInRect({px, py}) && (px == focus.left || px == focus.right - 1 || py == focus.top || py == focus.bottom - 1);
         if (look.focus && onFocusEdge && ((px + py) & 1) == 0) expected ^= 0xFFFFFF;
-        if (At(screen, shown.origin.x + at.left + px, shown.origin.y + at.top + py) != expected && wrong++ < 3)
+        if (screentest::PixelAt(screen, shown.origin.x + at.left + px, shown.origin.y + at.top + py) != expected && wrong++ < 3)
           ADD_FAILURE() << "pixel " << px << "," << py;
       }
     EXPECT_EQ(wrong, 0);

@@ -13,10 +13,6 @@ using framework::COLORREF;
 
 namespace {
 
-COLORREF At(const QImage& image, int x, int y) {
-  const QRgb pixel = image.pixel(x, y);
-  return framework::RGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
-}
 
 }  // namespace
 
@@ -42,8 +38,8 @@ TEST(Screen, ASelectedRowOfAnUnfocusedListReachesTheScreenInTheFaceColour) {
   int mismatches = 0;
   for (int py = 0; py < height; ++py)
     for (int px = 0; px < width; ++px)
-      if (At(shot, x + px, y + py) != At(image, px, py) && mismatches++ < 5)
-        ADD_FAILURE() << "pixel " << px << "," << py << " is " << std::hex << At(shot, x + px, y + py) << " not " << At(image, px, py);
+      if (screentest::PixelAt(shot, x + px, y + py) != screentest::PixelAt(image, px, py) && mismatches++ < 5)
+        ADD_FAILURE() << "pixel " << px << "," << py << " is " << std::hex << screentest::PixelAt(shot, x + px, y + py) << " not " << screentest::PixelAt(image, px, py);
   EXPECT_EQ(mismatches, 0);
 
   // The selected row shows in the face colour with window-text ink, never in the highlight;
@@ -55,15 +51,15 @@ TEST(Screen, ASelectedRowOfAnUnfocusedListReachesTheScreenInTheFaceColour) {
   int facePixels = 0, inkPixels = 0;
   for (int py = top; py < bottom; ++py)
     for (int px = 0; px < right; ++px) {
-      const COLORREF seen = At(shot, x + px, y + py);
+      const COLORREF seen = screentest::PixelAt(shot, x + px, y + py);
       EXPECT_NE(seen, highlight) << px << "," << py;
       facePixels += seen == face;
       inkPixels += seen == ink;
     }
   EXPECT_GT(facePixels, (bottom - top) * right / 2);
   EXPECT_GT(inkPixels, 10) << "the row's texts";
-  EXPECT_EQ(At(shot, x + right - 2, y + top + 1), face);
-  EXPECT_EQ(At(shot, x + right - 2, y + top - 2), window_) << "the row above";
-  EXPECT_EQ(At(shot, x + right - 2, y + bottom + 1), window_) << "the row below";
-  EXPECT_EQ(At(shot, x + right + 3, y + top + 1), window_) << "right of the columns";
+  EXPECT_EQ(screentest::PixelAt(shot, x + right - 2, y + top + 1), face);
+  EXPECT_EQ(screentest::PixelAt(shot, x + right - 2, y + top - 2), window_) << "the row above";
+  EXPECT_EQ(screentest::PixelAt(shot, x + right - 2, y + bottom + 1), window_) << "the row below";
+  EXPECT_EQ(screentest::PixelAt(shot, x + right + 3, y + top + 1), window_) << "right of the columns";
 }

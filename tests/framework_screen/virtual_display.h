@@ -10,6 +10,7 @@
 #include <string>
 
 #include "framework/frame_wnd.h"
+#include "framework/gdi_types.h"
 #include "framework/view.h"
 #include "framework/wnd.h"
 #include "platform/qt_message_pump.h"
@@ -41,6 +42,12 @@ class VirtualDisplay {
   testsupport::ChildProcess m_server;
   std::string m_name;
 };
+
+// A pixel of a screenshot or of a window's own image, as the framework's colour.
+inline framework::COLORREF PixelAt(const QImage& image, int x, int y) {
+  const QRgb pixel = image.pixel(x, y);
+  return framework::RGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
+}
 
 // False when the window is not exposed yet (a paint before that reached no screen: the caller
 // paints again); true once everything drawn so far has reached the display server.

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "framework/control_messages.h"
+#include "framework/list_tree_messages.h"
 
 namespace winsend {
 
