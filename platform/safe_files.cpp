@@ -64,6 +64,17 @@ int OpenAt(int folder, const char* name, WriteOpen how, bool readToo, unsigned p
   return -1;
 }
 
+// Opens the folder (following links: it is the user's to link), then name inside it.
+int OpenInsideFolder(const std::string& folder, std::string_view name, WriteOpen how, bool readToo, unsigned permissions) {
+  const int folderFd = open(FileSystemPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return -1;
+  const int fd = OpenAt(folderFd, FileSystemPath(name).c_str(), how, readToo, permissions);
+  const int error = errno;
+  close(folderFd);
+  errno = error;
+  return fd;
+}
+
 }  // namespace
 
 std::string MakePlainFileName(std::string_view name) {
@@ -94,13 +105,7 @@ int OpenInFolder(const std::string& folder, std::string_view name, WriteOpen how
     errno = EINVAL;
     return -1;
   }
-  const int folderFd = open(folder.empty() ? "." : FileSystemPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) return -1;
-  const int fd = OpenAt(folderFd, FileSystemPath(name).c_str(), how, readToo, permissions);
-  const int error = errno;
-  close(folderFd);
-  errno = error;
-  return fd;
+  return OpenInsideFolder(folder.empty() ? "." : folder, name, how, readToo, permissions);
 }
 
 int OpenForWriting(const std::string& path, WriteOpen how, bool readToo, unsigned permissions) {
@@ -112,13 +117,7 @@ int OpenForWriting(const std::string& path, WriteOpen how, bool readToo, unsigne
     errno = EINVAL;
     return -1;
   }
-  const int folderFd = open(slash == 0 ? "/" : FileSystemPath(path.substr(0, slash)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) return -1;
-  const int fd = OpenAt(folderFd, FileSystemPath(name).c_str(), how, readToo, permissions);
-  const int error = errno;
-  close(folderFd);
-  errno = error;
-  return fd;
+  return OpenInsideFolder(slash == 0 ? "/" : path.substr(0, slash), name, how, readToo, permissions);
 }
 
 std::FILE* OpenStreamForWriting(const std::string& path, WriteOpen how, const char* mode) {

@@ -9,6 +9,7 @@
 #include "app/download_target_name.h"
 #include "tests/downloads/download_test_environment.h"
 #include "support/scoped_locale.h"
+#include "platform/safe_files.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(DownloadFileName, TitlesBecomeFileNamesWithTheTrackExtension) {
 
 // Titles are in the user's code page; the file system stores names in UTF-8, where "\xE9" takes
 // two bytes and a double-byte character of code page 932 three.
-TEST(DownloadFileName, ALongTitleIsCutToAFileNameWithRoomForANumberNeverInsideACharacter) {
+TEST(DownloadFileName, ALongTitleIsCutToAPlainFileNameNeverInsideACharacter) {
   const struct {
     const char* locale;
     std::string character;  // in the code page
@@ -49,9 +50,12 @@ TEST(DownloadFileName, ALongTitleIsCutToAFileNameWithRoomForANumberNeverInsideAC
     const std::string stem = name.substr(0, name.size() - 4);
     EXPECT_EQ(stem.size() % c.character.size(), 0u) << "a character was split";
     EXPECT_EQ(stem.find_first_not_of(c.character), std::string::npos);
-    const size_t stored = stem.size() / c.character.size() * c.storedBytes + 4;
-    EXPECT_LE(stored + 4, 255u) << "no room for a number";
-    EXPECT_GT(stored + 4 + c.storedBytes, 255u) << "cut more than needed";
+    // A name from outside holds at most kMaxPlainFileNameBytes as stored, which leaves room for
+    // the extension and a number.
+    const size_t stored = stem.size() / c.character.size() * c.storedBytes;
+    EXPECT_LE(stored, platform::kMaxPlainFileNameBytes);
+    EXPECT_LE(stored + 4 + 4, 255u) << "no room for a number";
+    EXPECT_GT(stored + c.storedBytes, platform::kMaxPlainFileNameBytes) << "cut more than needed";
   }
 }
 

@@ -208,7 +208,8 @@ TEST(DroppedFiles, AUriListFromAnotherProgramArrivesAsDropFilesWithItsLocalPaths
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(12, 7), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(window.Widget(), &drop);
-  EXPECT_EQ(window.dropped, (std::vector<std::string>{"/music/Blue Train.MP3", "/music/caf\xC3\xA9.WAV"}));
+  // Paths arrive as the player holds them, in its code page (1252 here).
+  EXPECT_EQ(window.dropped, (std::vector<std::string>{"/music/Blue Train.MP3", "/music/caf\xE9.WAV"}));
 
   // A window that does not accept files gets nothing.
   window.dropped.clear();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace tools {
@@ -18,7 +19,7 @@ bool WriteBitmapPpm(const std::string& path, const framework::CBitmap& bitmap) {
     const char rgb[3] = {static_cast<char>(bgrx[i + 2]), static_cast<char>(bgrx[i + 1]), static_cast<char>(bgrx[i])};
     out.append(rgb, 3);
   }
-  return platform::ReplaceFileContents(path, out);
+  return platform::ReplaceFileContents(platform::PathFromFileSystem(path), out);
 }
 
 }  // namespace tools

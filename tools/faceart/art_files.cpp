@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/faceplate/gif_writer.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace faceart {
@@ -159,7 +160,7 @@ std::vector<uint8_t> IconFile(const std::vector<QImage>& images) {
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  return platform::ReplaceFileContents(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return platform::ReplaceFileContents(platform::PathFromFileSystem(path), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace faceart

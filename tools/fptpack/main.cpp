@@ -13,6 +13,7 @@
 
 #include "app/faceplate/faceplate_file.h"
 #include "app/faceplate/gif_image.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
   }
   for (const Entry& entry : entries) out.insert(out.end(), entry.data.begin(), entry.data.end());
 
-  if (!platform::ReplaceFileContents(outPath, std::string_view(reinterpret_cast<const char*>(out.data()), out.size())))
+  if (!platform::ReplaceFileContents(platform::PathFromFileSystem(outPath), std::string_view(reinterpret_cast<const char*>(out.data()), out.size())))
     return Fail(outPath + ": cannot write");
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "engine/engine_errors.h"
 #include "media/wav_writer.h"
 #include "media/wave_format.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace mediaconv {
@@ -38,7 +39,7 @@ int WidenWavTo16Bit(const std::string& path) {
   // 8-bit WAV samples are unsigned with silence at 128.
   for (uint32_t i = 0; i < length; ++i)
     media::WriteLe16(out.data() + kHeader + 2 * i, static_cast<uint16_t>((file[kHeader + i] - 128) * 256));
-  const bool written = platform::ReplaceFileContents(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+  const bool written = platform::ReplaceFileContents(platform::PathFromFileSystem(path), std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
   return written ? engine::kEngineOk : engine::kErrFileOpenFailed;
 }
 

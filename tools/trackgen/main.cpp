@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "media/track_file_format.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 #include "tools/trackgen/big_endian_writer.h"
 #include "tools/trackgen/mp3_data_frame_writer.h"
@@ -61,7 +62,7 @@ int Fail(const std::string& message) {
 
 // The output whole or not at all: a full disk fails the write, however late it shows.
 int WriteOutput(const std::string& output, const std::vector<uint8_t>& file) {
-  if (platform::ReplaceFileContents(output, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) return 0;
+  if (platform::ReplaceFileContents(platform::PathFromFileSystem(output), std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) return 0;
   return Fail("cannot write " + output);
 }
 
