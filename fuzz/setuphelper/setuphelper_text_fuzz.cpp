@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)setuphelper::IsPlayerCommand(text);
 
   std::string exec;
-  if (setuphelper::DesktopExecValue(text, exec) && exec.size() < text.size() + 5) std::abort();
+  // The program stands whole in its Exec value (quoted only when it must be), then " %f".
+  if (setuphelper::DesktopExecValue(text, exec) && exec.size() < text.size() + 3) std::abort();
 
   if (const auto name = setuphelper::BrowserNameFromCommand(text)) {
     if (text.find(*name) == std::string::npos) std::abort();
