@@ -71,7 +71,11 @@ void CRecordProgressDlg::Show() { m_visible = true; }
 void CRecordProgressDlg::Hide() {
   m_visible = false;
   StopTimer(kBlinkTimer);
+  // A scripted Cancel given for this phase counts even when the phase ended before the loop
+  // dispatched its timer (a fast drive on a busy machine): a press is never lost.
+  const bool cancelPending = m_timers[kScriptedCancelTimer];
   StopTimer(kScriptedCancelTimer);
+  if (cancelPending) OnCancel();
   m_blinkText.clear();
   m_blinkOn = true;
 }
