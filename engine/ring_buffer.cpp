@@ -272,7 +272,10 @@ void CRingBuffer::Notify(std::atomic<CMediaElement*>& listener, void (CMediaElem
   t_deliveries = &scope;
   if (CMediaElement* element = listener.load()) (element->*notify)();
   t_deliveries = scope.outer;
-  if (m_deliveries.fetch_sub(1) == 1 && m_detachWaiting.load()) m_deliveriesEnded.Set();
+  // The decrement is this thread's last touch of the buffer: once the count drops, a detach may
+  // free it. A waiting detach is woken before, and looks at the count again in short slices.
+  if (m_detachWaiting.load()) m_deliveriesEnded.Set();
+  m_deliveries.fetch_sub(1);
 }
 
 bool CRingBuffer::IsDeliveringOnThisThread() const {
@@ -291,10 +294,10 @@ void CRingBuffer::WaitForDeliveries() {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     m_deliveriesEnded.Reset();
-    // The count is read again after the reset: a delivery that ended in between set the event
-    // before the reset, but no longer counts; one that ends after it sets the event again.
+    // The count is read again after the reset. A delivery sets the event just before its count
+    // drops, so a wake can come early or be lost to the reset: the wait is sliced.
     if (m_deliveries.load() <= own) break;
-    m_deliveriesEnded.Wait(left);
+    m_deliveriesEnded.Wait(std::min<int64_t>(left, kDeliveryPollMs));
   }
   m_detachWaiting = false;
 }

@@ -82,6 +82,8 @@ class CRingBuffer {
 
   // The longest DetachListeners waits for a delivery of another thread to end.
   static constexpr int64_t kDetachWaitMs = 5000;
+  // The slice in which a detach looks at the count of running deliveries again.
+  static constexpr int64_t kDeliveryPollMs = 2;
 
  protected:
   // Constructor of a buffer that keeps no byte area of its own (the block queue).
