@@ -1,6 +1,5 @@
 #include "organizer/track_state.h"
 
-#include <array>
 #include <memory>
 
 #include "engine/file_source.h"
@@ -8,25 +7,12 @@
 #include "media/local_file_reader.h"
 
 namespace organizer {
-namespace {
-
-struct IconPair {
-  int image;
-  int mask;
-};
-
-// Image and mask bitmap of each state, in state order.
-constexpr std::array<IconPair, kTrackStateCount> kStateIcons = {{
-    {613, 604}, {608, 609}, {610, 611}, {522, 606}, {612, 603}, {551, 553}, {563, 561}, {562, 560},
-    {558, 557}, {567, 568}, {570, 569}, {607, 617}, {619, 618}, {622, 621}, {605, 606},
-}};
-
-}  // namespace
 
 bool GetTrackStateIcons(int state, int* imageId, int* maskId) {
   if (state < 0 || state >= kTrackStateCount) return false;
-  if (imageId) *imageId = kStateIcons[static_cast<size_t>(state)].image;
-  if (maskId) *maskId = kStateIcons[static_cast<size_t>(state)].mask;
+  const TrackStateIconPair& pair = kTrackStateIcons[static_cast<size_t>(state)];
+  if (imageId) *imageId = static_cast<int>(pair.image);
+  if (maskId) *maskId = static_cast<int>(pair.mask);
   return true;
 }
 

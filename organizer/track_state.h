@@ -2,7 +2,11 @@
 // Track states: what kind of track a path names, found by probing the file once, and the icon
 // pair (image and mask bitmap ids) each state is shown with. The state is also the index of
 // its icon in the organizer's image list.
+#include <array>
+#include <cstdint>
 #include <string>
+
+#include "resources/face_bitmap_ids.h"
 
 namespace organizer {
 
@@ -18,6 +22,31 @@ enum TrackState : int {
 };
 
 inline constexpr int kTrackStateCount = 15;
+
+struct TrackStateIconPair {
+  uint32_t image;
+  uint32_t mask;
+};
+
+// Image and mask bitmap of each state, in state order: what the image list loads, and what the
+// build checks the program's resources against.
+inline constexpr std::array<TrackStateIconPair, kTrackStateCount> kTrackStateIcons = {{
+    {IDB_STATE_TRACK_FILE, IDB_STATE_TRACK_FILE_MASK},
+    {IDB_STATE_1, IDB_STATE_1_MASK},
+    {IDB_STATE_2, IDB_STATE_2_MASK},
+    {IDB_MISSING_TRACK, IDB_STATE_PAGE_MASK},
+    {IDB_STATE_4, IDB_STATE_4_MASK},
+    {IDB_STATE_STREAM, IDB_STATE_STREAM_MASK},
+    {IDB_STATE_6, IDB_STATE_6_MASK},
+    {IDB_STATE_7, IDB_STATE_7_MASK},
+    {IDB_STATE_8, IDB_STATE_8_MASK},
+    {IDB_STATE_9, IDB_STATE_9_MASK},
+    {IDB_STATE_10, IDB_STATE_10_MASK},
+    {IDB_TRACK_ICON, IDB_TRACK_ICON_MASK},
+    {IDB_STATE_TRACK_LIST, IDB_STATE_TRACK_LIST_MASK},
+    {IDB_STATE_RECORDER, IDB_STATE_RECORDER_MASK},
+    {IDB_STATE_WAV_FILE, IDB_STATE_PAGE_MASK},
+}};
 
 // TRUE with the bitmap ids of a state 0 to 14; FALSE (outputs untouched) for any other value.
 bool GetTrackStateIcons(int state, int* imageId, int* maskId);

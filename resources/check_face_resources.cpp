@@ -1,10 +1,11 @@
 // Fails the build when the compiled program resources lack a bitmap, cursor or icon that the
-// face loads, or hold one the program cannot draw.
+// face or the organizer's track-state icons load.
 #include <cstdio>
 #include <string>
 
 #include "app/faceplate/face_resource_ids.h"
 #include "framework/resource/resource_module.h"
+#include "organizer/track_state.h"
 #include "resources/player_resources.h"
 
 int main() {
@@ -21,6 +22,10 @@ int main() {
   };
   for (uint32_t id : app::kFaceBitmapIds)
     if (!module->FindBitmap(id)) report("bitmap", id);
+  for (const organizer::TrackStateIconPair& pair : organizer::kTrackStateIcons) {
+    if (!module->FindBitmap(pair.image)) report("bitmap", pair.image);
+    if (!module->FindBitmap(pair.mask)) report("bitmap", pair.mask);
+  }
   for (uint32_t id : app::kFaceCursorIds)
     if (!module->FindCursor(id)) report("cursor", id);
   if (!module->FindIcon(app::kProgramIconId)) report("icon", app::kProgramIconId);

@@ -7,6 +7,7 @@
 
 #include "resources/face_bitmap_ids.h"
 #include "tools/faceart/face_drawing.h"
+#include "tools/faceart/state_icon_art.h"
 
 namespace faceart {
 
@@ -314,46 +315,6 @@ QImage NoPromo() {
   return image;
 }
 
-// A page with a folded corner: the shape of the track-list icons.
-QPainterPath Page() {
-  QPainterPath path;
-  path.moveTo(3.5, 1.5);
-  path.lineTo(9.5, 1.5);
-  path.lineTo(12.5, 4.5);
-  path.lineTo(12.5, 14.5);
-  path.lineTo(3.5, 14.5);
-  path.closeSubpath();
-  return path;
-}
-
-QImage MissingTrack() {
-  QImage image = Canvas(16, 16);
-  QPainter p(&image);
-  Smooth(p);
-  p.setPen(QPen(QColor(0x8e, 0x8d, 0x85), 1));
-  p.setBrush(QColor(0xf2, 0xf2, 0xee));
-  p.drawPath(Page());
-  p.setPen(QPen(kInk, 1.6, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(5.5, 7), QPointF(10.5, 12));
-  p.drawLine(QPointF(10.5, 7), QPointF(5.5, 12));
-  return image;
-}
-
-QImage TrackIcon() {
-  QImage image = Canvas(16, 16, kPaper);
-  QPainter p(&image);
-  Smooth(p);
-  p.setPen(QPen(QColor(0x8e, 0x8d, 0x85), 1));
-  p.setBrush(QColor(0xff, 0xff, 0xff));
-  p.drawPath(Page());
-  p.setPen(Qt::NoPen);
-  p.setBrush(kAccent);
-  p.drawEllipse(QPointF(7, 11.5), 1.8, 1.5);
-  p.drawRect(QRectF(8.2, 5.5, 1.2, 6));
-  p.drawRect(QRectF(8.2, 5.5, 2.6, 1.2));
-  return image;
-}
-
 QImage Splash() {
   QImage image = Canvas(kWidth, 160);
   QPainter p(&image);
@@ -418,7 +379,7 @@ std::vector<FaceImage> DrawFace() {
   QImage seekTrack = Track(kSeekTrack), volumeTrack = Track(kVolumeTrack), scrollTrack = Track(kScrollTrack);
   QImage seekThumb = Thumb(true), plainThumb = Thumb(false);
   QImage tab = Tab(KeyState::Normal), hover = Tab(KeyState::Hover);
-  QImage idle = StatusIcon(false), blink = StatusIcon(true), missing = MissingTrack();
+  QImage idle = StatusIcon(false), blink = StatusIcon(true);
   QImage logoMp3 = Logo("MP3"), logoAac = Logo("AAC"), logoOther = Logo("AUDIO"), invalid = InvalidMark();
 
   std::vector<FaceImage> face = {
@@ -469,9 +430,6 @@ std::vector<FaceImage> DrawFace() {
       Mask(IDB_STATUS_BLINK_MASK, "status_blink_mask.bmp", blink),
       Colour(IDB_NO_ART, "no_art.bmp", NoArt()),
       Colour(IDB_NO_PROMO, "no_promo.bmp", NoPromo()),
-      Colour(IDB_MISSING_TRACK, "missing_track.bmp", OverBackdrop(missing, kPaper)),
-      Mask(IDB_MISSING_TRACK_MASK, "missing_track_mask.bmp", missing),
-      Colour(IDB_TRACK_ICON, "track_icon.bmp", TrackIcon()),
       Colour(IDB_SPLASH, "splash.bmp", Splash()),
       Colour(IDB_LOGO_AAC, "logo_aac.bmp", OverBackdrop(logoAac, kButtonFace)),
       Colour(IDB_LOGO_MP3, "logo_mp3.bmp", OverBackdrop(logoMp3, kButtonFace)),
@@ -480,6 +438,7 @@ std::vector<FaceImage> DrawFace() {
       Colour(IDB_MARK_INVALID, "mark_invalid.bmp", OverBackdrop(invalid, kButtonFace)),
       Mask(IDB_MARK_INVALID_MASK, "mark_invalid_mask.bmp", invalid),
   };
+  for (FaceImage& icon : DrawStateIcons()) face.push_back(std::move(icon));
   return face;
 }
 
