@@ -138,6 +138,18 @@ HCURSOR SetCursor(HCURSOR cursor) {
 
 HCURSOR GetCursor() { return g_current; }
 
+bool GetCursorPos(CPoint* point) {
+  if (!point) return false;
+  const QPoint at = QCursor::pos();
+  *point = CPoint{at.x(), at.y()};
+  return true;
+}
+
+bool SetCursorPos(int x, int y) {
+  QCursor::setPos(x, y);
+  return true;
+}
+
 CursorShape ShapeOf(HCURSOR cursor) { return cursor ? cursor->shape : CursorShape{}; }
 
 }  // namespace framework

@@ -4,6 +4,8 @@
 // each window's own (the arrow). Call from the user-interface thread.
 #include <cstdint>
 
+#include "framework/gdi_types.h"
+
 namespace framework {
 
 struct CursorObject;
@@ -23,6 +25,10 @@ HCURSOR LoadCursor(uint32_t resourceId);
 // Shows cursor; the previous one.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
+
+// The mouse's position on the screen; SetCursorPos moves it there.
+bool GetCursorPos(CPoint* point);
+bool SetCursorPos(int x, int y);
 
 // What a cursor is made of, for tests and the window code.
 struct CursorShape {

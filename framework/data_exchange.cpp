@@ -4,12 +4,14 @@
 #include <climits>
 #include <cstdlib>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "framework/combo_box.h"
 #include "framework/control.h"
 #include "framework/dialog.h"
 #include "framework/message_box.h"
+#include "framework/resource/resource_module.h"
 
 namespace framework {
 
@@ -80,6 +82,13 @@ void DDX_Text(CDataExchange* pDX, UINT id, std::string& value) {
   if (!control) return;
   if (pDX->m_bSaveAndValidate) value = control->GetText();
   else control->SetText(value);
+}
+
+void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int count) {
+  if (pDX->Failed() || !pDX->m_bSaveAndValidate) return;
+  if (value.size() <= static_cast<size_t>(std::max(count, 0))) return;
+  AfxMessageBox(ReplaceArguments(kMaxCharsMessage, std::to_string(count), std::string()), MB_OK | MB_ICONEXCLAMATION);
+  pDX->Fail();
 }
 
 void DDX_Text(CDataExchange* pDX, UINT id, int& value) { ExchangeInteger(pDX, id, value, INT_MIN, INT_MAX); }

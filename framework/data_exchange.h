@@ -47,6 +47,12 @@ void DDX_Text(CDataExchange* pDX, UINT id, std::string& value);
 // A decimal integer with optional sign and surrounding blanks; anything else fails the field.
 void DDX_Text(CDataExchange* pDX, UINT id, int& value);
 void DDX_Text(CDataExchange* pDX, UINT id, unsigned& value);
+// After DDX_Text of a string: when reading, a text longer than count characters (bytes of the
+// user's code page) shows the framework's message and fails the field. Showing sets no limit,
+// so a longer text that the program proposes is shown whole.
+void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int count);
+// The message of DDV_MaxChars; "%1" stands for the count.
+inline constexpr char kMaxCharsMessage[] = "Please enter no more than %1 characters.";
 // A check box's state: 0 unchecked, 1 checked.
 void DDX_Check(CDataExchange* pDX, UINT id, int& value);
 // The radio group that starts at id (the buttons that follow it up to the next WS_GROUP): the

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "resources/face_bitmap_ids.h"
+#include "resources/track_state_bitmap_ids.h"
 
 namespace organizer {
 

@@ -20,14 +20,16 @@ namespace {
 const std::string kResourceFolder = std::string(tavoro_test_data_dir()) + "/../../resources/";
 
 // Bitmap id -> the BMP file the resource script compiles for it, read from the script and the
-// id header as they stand in the source tree.
+// id headers as they stand in the source tree.
 std::map<uint32_t, std::string> FaceBitmapFiles() {
   std::map<std::string, uint32_t> ids;
-  std::ifstream header(kResourceFolder + "face_bitmap_ids.h");
   const std::regex define(R"(#define\s+(\w+)\s+(\d+))");
-  for (std::string line; std::getline(header, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, define)) ids[m[1]] = static_cast<uint32_t>(std::stoul(m[2]));
+  for (const char* name : {"face_bitmap_ids.h", "track_state_bitmap_ids.h"}) {
+    std::ifstream header(kResourceFolder + name);
+    for (std::string line; std::getline(header, line);) {
+      std::smatch m;
+      if (std::regex_search(line, m, define)) ids[m[1]] = static_cast<uint32_t>(std::stoul(m[2]));
+    }
   }
   std::map<uint32_t, std::string> files;
   std::ifstream script(kResourceFolder + "face.rc");
