@@ -1,6 +1,8 @@
 #include <QImage>
+#include <algorithm>
 
 #include "framework/dc.h"
+#include "framework/icon.h"
 #include "framework/sys_colors.h"
 
 namespace framework {
@@ -100,21 +102,33 @@ bool CDC::DrawState(CPoint point, CSize, const std::string& text, unsigned flags
 
 bool CDC::DrawState(CPoint point, CSize size, CBitmap* bitmap, unsigned flags, CBrush*) {
   if (!bitmap || !Target()) return false;
-  const QImage& source = bitmap->Image();
+  DrawStatePixels(point, size, bitmap->Image().convertToFormat(QImage::Format_ARGB32), flags);
+  return true;
+}
+
+bool CDC::DrawState(CPoint point, CSize size, const CIcon* icon, unsigned flags) {
+  if (!icon || !Target()) return false;
+  DrawStatePixels(point, size, icon->Image(), flags);
+  return true;
+}
+
+void CDC::DrawStatePixels(CPoint point, CSize size, const QImage& source, unsigned flags) {
   const int width = size.cx > 0 ? std::min(size.cx, source.width()) : source.width();
   const int height = size.cy > 0 ? std::min(size.cy, source.height()) : source.height();
-  const QImage pixels = source.convertToFormat(QImage::Format_RGB32);
+  const QImage pixels = source.convertToFormat(QImage::Format_ARGB32);
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  auto opaque = [&](int x, int y) { return qAlpha(pixels.pixel(x, y)) >= 128; };
   auto dark = [&](int x, int y) {
     const QRgb p = pixels.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p)) != face && qGray(p) < 192;
+    return opaque(x, y) && RGB(qRed(p), qGreen(p), qBlue(p)) != face && qGray(p) < 192;
   };
   if (!(flags & DSS_DISABLED)) {
     for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const QRgb p = pixels.pixel(x, y);
-        SetPixel(point.x + x, point.y + y, RGB(qRed(p), qGreen(p), qBlue(p)));
-      }
+      for (int x = 0; x < width; ++x)
+        if (opaque(x, y)) {
+          const QRgb p = pixels.pixel(x, y);
+          SetPixel(point.x + x, point.y + y, RGB(qRed(p), qGreen(p), qBlue(p)));
+        }
   } else {
     // Embossed: the dark pixels' highlights one pixel down and right first, then the pixels
     // themselves in shadow over them.
@@ -126,7 +140,6 @@ bool CDC::DrawState(CPoint point, CSize size, CBitmap* bitmap, unsigned flags, C
                       : SetPixel(point.x + x, point.y + y, GetSysColor(COLOR_BTNSHADOW));
   }
   Drew();
-  return true;
 }
 
 }  // namespace framework

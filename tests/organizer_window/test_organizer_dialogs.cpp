@@ -9,7 +9,6 @@
 
 #include "framework/control.h"
 #include "framework/message_box.h"
-#include "framework/resource/resource_module.h"
 #include "framework/test_answers.h"
 #include "framework/win_app.h"
 #include "media/organizer_song_list.h"
@@ -17,7 +16,7 @@
 #include "organizer/window/track_list_name_dlg.h"
 #include "organizer/window/track_list_properties_dlg.h"
 #include "resources/organizer_dialog_ids.h"
-#include "resources/player_resources.h"
+#include "player_resources_scope.h"
 #include "support/registry_sandbox.h"
 
 using namespace framework;
@@ -28,15 +27,11 @@ namespace {
 class OrganizerDialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_savedModule = AppResourceModule();
-    std::string error;
-    SetAppResourceModule(ResourceModule::FromCompiled(resources::TavoroPlayer(), error));
     m_app.SetRegistryKey("Tavoro Audio");
   }
   void TearDown() override {
     unsetenv("TAVORO_TEST_ANSWERS");
     TestAnswers::Reset();
-    SetAppResourceModule(m_savedModule);
   }
   void Answer(const std::string& script) {
     const std::string path = m_folder.Path() + "answers";
@@ -46,10 +41,10 @@ class OrganizerDialogsTest : public ::testing::Test {
   }
   int Remembered(const std::string& key) { return m_app.GetProfileInt("Settings", key, -1); }
 
+  organizertest::PlayerResourcesScope m_resources;
   testsupport::RegistrySandbox m_sandbox;
   testsupport::TempFolder m_folder;
   CWinApp m_app{"Tavoro MusicPlayer"};
-  std::shared_ptr<const ResourceModule> m_savedModule;
 };
 
 TEST_F(OrganizerDialogsTest, DeleteConfirmationRemembersDontAskOnlyWithYes) {
