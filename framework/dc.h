@@ -84,7 +84,6 @@ inline constexpr unsigned DFCS_INACTIVE = 0x0100;
 inline constexpr unsigned DFCS_PUSHED = 0x0200;
 inline constexpr unsigned DST_TEXT = 0x0001;
 inline constexpr unsigned DST_PREFIXTEXT = 0x0002;
-inline constexpr unsigned DST_ICON = 0x0003;
 inline constexpr unsigned DST_BITMAP = 0x0004;
 inline constexpr unsigned DSS_NORMAL = 0x0000;
 inline constexpr unsigned DSS_DISABLED = 0x0020;
@@ -180,8 +179,6 @@ class CDC {
                  CBrush* brush = nullptr);
   // A bitmap at point, normal or embossed as disabled (its non-face pixels in shadow colours).
   bool DrawState(CPoint point, CSize size, CBitmap* bitmap, unsigned flags, CBrush* brush = nullptr);
-  // An icon at point (DST_ICON), its transparent pixels left out, normal or embossed likewise.
-  bool DrawState(CPoint point, CSize size, const class CIcon* icon, unsigned flags);
 
   // Width of the text and the cell height of the font.
   CSize GetTextExtent(const std::string& text) const;
@@ -205,9 +202,6 @@ class CDC {
   // A colour as the target holds it: black or white on a monochrome bitmap.
   COLORREF TargetColor(COLORREF color) const;
   void ClipPainter(class QPainter& painter) const;
-  // The opaque pixels of pixels (alpha at least half) at point, at most size: as they are, or
-  // embossed as disabled.
-  void DrawStatePixels(CPoint point, CSize size, const QImage& pixels, unsigned flags);
   // Sets the pixels of area (inside the image) to color, as QPainter fills an opaque colour;
   // false when the image is not 32-bit RGB and the painter must fill.
   bool FillPixels(const CRect& area, COLORREF color);

@@ -100,19 +100,11 @@ bool CDC::DrawState(CPoint point, CSize, const std::string& text, unsigned flags
   return true;
 }
 
-bool CDC::DrawState(CPoint point, CSize size, CBitmap* bitmap, unsigned flags, CBrush*) {
-  if (!bitmap || !Target()) return false;
-  DrawStatePixels(point, size, bitmap->Image().convertToFormat(QImage::Format_ARGB32), flags);
-  return true;
-}
+namespace {
 
-bool CDC::DrawState(CPoint point, CSize size, const CIcon* icon, unsigned flags) {
-  if (!icon || !Target()) return false;
-  DrawStatePixels(point, size, icon->Image(), flags);
-  return true;
-}
-
-void CDC::DrawStatePixels(CPoint point, CSize size, const QImage& source, unsigned flags) {
+// The opaque pixels of source (alpha at least half) at point, at most size: as they are, or
+// embossed as disabled.
+void DrawStatePixels(CDC& dc, CPoint point, CSize size, const QImage& source, unsigned flags) {
   const int width = size.cx > 0 ? std::min(size.cx, source.width()) : source.width();
   const int height = size.cy > 0 ? std::min(size.cy, source.height()) : source.height();
   const QImage pixels = source.convertToFormat(QImage::Format_ARGB32);
@@ -127,7 +119,7 @@ void CDC::DrawStatePixels(CPoint point, CSize size, const QImage& source, unsign
       for (int x = 0; x < width; ++x)
         if (opaque(x, y)) {
           const QRgb p = pixels.pixel(x, y);
-          SetPixel(point.x + x, point.y + y, RGB(qRed(p), qGreen(p), qBlue(p)));
+          dc.SetPixel(point.x + x, point.y + y, RGB(qRed(p), qGreen(p), qBlue(p)));
         }
   } else {
     // Embossed: the dark pixels' highlights one pixel down and right first, then the pixels
@@ -136,10 +128,24 @@ void CDC::DrawStatePixels(CPoint point, CSize size, const QImage& source, unsign
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
           if (dark(x, y))
-            pass == 0 ? SetPixel(point.x + x + 1, point.y + y + 1, GetSysColor(COLOR_BTNHIGHLIGHT))
-                      : SetPixel(point.x + x, point.y + y, GetSysColor(COLOR_BTNSHADOW));
+            pass == 0 ? dc.SetPixel(point.x + x + 1, point.y + y + 1, GetSysColor(COLOR_BTNHIGHLIGHT))
+                      : dc.SetPixel(point.x + x, point.y + y, GetSysColor(COLOR_BTNSHADOW));
   }
+}
+
+}  // namespace
+
+bool CDC::DrawState(CPoint point, CSize size, CBitmap* bitmap, unsigned flags, CBrush*) {
+  if (!bitmap || !Target()) return false;
+  DrawStatePixels(*this, point, size, bitmap->Image().convertToFormat(QImage::Format_ARGB32), flags);
   Drew();
+  return true;
+}
+
+bool DrawState(CDC& dc, CPoint point, CSize size, const CIcon* icon, unsigned flags) {
+  if (!icon || !dc.Target()) return false;
+  DrawStatePixels(dc, point, size, icon->Image(), flags);
+  return true;
 }
 
 }  // namespace framework

@@ -1,6 +1,6 @@
 #pragma once
 // Icons from ICON resources (icon files of one or more images): one image at the size asked
-// for, drawn through its transparency by CDC::DrawState (DST_ICON).
+// for, drawn through its transparency by DrawState (DST_ICON).
 #include <QImage>
 #include <cstdint>
 #include <memory>
@@ -8,6 +8,10 @@
 #include "framework/gdi_types.h"
 
 namespace framework {
+
+class CDC;
+
+inline constexpr unsigned DST_ICON = 0x0003;
 
 class CIcon {
  public:
@@ -24,5 +28,9 @@ using HICON = CIcon*;
 // The icon resource id of the program's resources at width x height: its image of that size,
 // else its largest image scaled to it. Null when the resource is absent or cannot be read.
 std::unique_ptr<CIcon> LoadIconResource(uint32_t id, int width, int height);
+
+// The icon at point, at most size, its transparent pixels left out: as it is, or embossed as
+// disabled (DSS_DISABLED) as CDC::DrawState embosses bitmaps.
+bool DrawState(CDC& dc, CPoint point, CSize size, const CIcon* icon, unsigned flags);
 
 }  // namespace framework

@@ -93,20 +93,6 @@ struct FileVersion {
 };
 // Nothing when no file is there.
 std::optional<FileVersion> GetFileVersion(const std::string& path);
-// A moment on the local calendar and clock.
-struct LocalDateTime {
-  int year = 0;
-  int month = 0;  // 1 to 12
-  int day = 0;
-  int hour = 0;   // 0 to 23
-  int minute = 0;
-};
-struct FileTimes {
-  LocalDateTime created;   // the file's birth; its last status change where the file system keeps no birth time
-  LocalDateTime modified;  // its last write
-};
-// In local time; nothing when no file is there.
-std::optional<FileTimes> GetFileLocalTimes(const std::string& path);
 // The label of the file system that holds path, as udev lists labels under /dev/disk/by-label
 // (its \xHH escapes undone); empty when that file system has none or path does not exist.
 std::string GetVolumeLabel(const std::string& path);

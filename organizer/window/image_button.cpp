@@ -61,8 +61,8 @@ void CImageButton::DrawItem(framework::LPDRAWITEMSTRUCT drawItem) {
       framework::CPoint at = m_bAutoLayout ? framework::CPoint{text.empty() ? -1 : item.left + m_nImageMargin, -1} : m_imagePos;
       if (at.x == -1) at.x = (client.Width() - m_nImageWidth) / 2;
       if (at.y == -1) at.y = (client.Height() - m_nImageHeight) / 2;
-      dc->DrawState(framework::CPoint{at.x + offset, at.y + offset}, framework::CSize{m_nImageWidth, m_nImageHeight}, m_icon.get(),
-                    framework::DST_ICON | look);
+      framework::DrawState(*dc, framework::CPoint{at.x + offset, at.y + offset}, framework::CSize{m_nImageWidth, m_nImageHeight},
+                           m_icon.get(), framework::DST_ICON | look);
     }
     if (!text.empty()) {
       const framework::CSize extent = dc->GetTextExtent(text);

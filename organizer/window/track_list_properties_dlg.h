@@ -8,7 +8,7 @@
 #include "framework/dialog.h"
 #include "framework/gdi_objects.h"
 #include "framework/static_ctrl.h"
-#include "platform/file_system.h"
+#include "platform/file_times.h"
 
 namespace media {
 class COrganizerSongList;
