@@ -257,6 +257,9 @@ TEST_F(NetfetchTest, ALinkPlantedAtTheTargetIsNotFollowed) {
       EXPECT_EQ(run.lines.back().rfind("error ", 0), 0u) << run.lines.back();
       EXPECT_EQ(testsupport::DigestTree(root, "downloads"), before);
       EXPECT_TRUE(std::filesystem::is_symlink(target));
+      // Nothing was kept, so nothing stays registered for a later run to write through.
+      m_registry.Reload();
+      EXPECT_EQ(CAppProfile("Tavoro Audio", "Tavoro MusicPlayer").GetProfileString("Resumable Files", "1", ""), "");
     }
   }
 }
@@ -273,6 +276,39 @@ TEST_F(NetfetchTest, AChunkPastTheAnnouncedTotalEndsTheDownloadAndKeepsNoPartial
   m_registry.Reload();
   CAppProfile profile("Tavoro Audio", "Tavoro MusicPlayer");
   EXPECT_EQ(profile.GetProfileString("Resumable Files", "1", ""), "");
+}
+
+// A connection reset right after the session's description: the file is begun and registered
+// before the session is asked to start, and that request is what fails. Run from the download
+// folder, named relatively: the run says "partial" exactly when a file is on disk at the value the
+// resume list holds, that value is absolute, and a run from another folder continues the file.
+TEST_F(NetfetchTest, AResetAfterTheDescriptionReportsTheRegisteredFileThatIsOnDisk) {
+  DeliveryServer server({"--track", SignedTrack(), "--session-piece", std::to_string(kPiece),
+                         "--reset-after-description", "--drop-sessions", "1"});
+  const std::string locator = Locator(server);
+  const std::filesystem::path testFolder = std::filesystem::current_path();
+  std::filesystem::current_path(m_folder.Path());
+  RunResult first = RunProgram(Netfetch(), {"--wait", "5000", locator, "."}, 30000);
+  std::filesystem::current_path(testFolder);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.front().rfind("error ", 0), 0u) << first.lines.front();
+  m_registry.Reload();
+  const std::string registered = CAppProfile("Tavoro Audio", "Tavoro MusicPlayer").GetProfileString("Resumable Files", "1", "");
+  // The header and directory were written before the request failed: that file is the partial.
+  ASSERT_EQ(first.status, 3) << first.lines.back();
+  EXPECT_EQ(first.lines.back(), "partial " + Target());
+  EXPECT_EQ(registered, Target());
+  EXPECT_TRUE(std::filesystem::is_regular_file(Target()));
+  media::CTrackFileSource reader(nullptr);
+  EXPECT_EQ(reader.Open(Target(), 0), media::kErrTrackPartial);
+  reader.Close();
+
+  downloadtest::Folder elsewhere("netfetch_reset_elsewhere");
+  RunResult second = RunProgram(Netfetch(), {"--wait", "5000", locator, elsewhere.Path().string()}, 30000);
+  ASSERT_EQ(second.lines, (Lines{"finished " + Target()}));
+  EXPECT_EQ(downloadtest::ReadAll(Target()), Expected(locator));
+  m_registry.Reload();
+  EXPECT_EQ(CAppProfile("Tavoro Audio", "Tavoro MusicPlayer").GetProfileString("Resumable Files", "1", ""), "");
 }
 
 }  // namespace
