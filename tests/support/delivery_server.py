@@ -36,6 +36,8 @@ Scripts (each applies to every session):
   --frame-bytes N        audio bytes per media frame (default 4096)
   --media-bytes N        media bytes of the made-up track (default 65536)
   --close-at-end         close the connection after the last media frame
+  --announce-less N      QVS_READY's total and QVS_REPOSITION's byte count say N bytes fewer
+                         than the stream sends (a server that sends more than it announced)
   --stall-after-type T   as --stall-after, after the first frame of message type T (0x1002...)
   --drop-after-type T    as --drop-after, after the first frame of message type T
   --reset                end a dropped connection with a reset (RST) in place of FIN
@@ -582,7 +584,7 @@ class Session:
         elif message_type == QVC_START and len(payload) >= 4:
             position = struct.unpack(">I", payload)[0]
             start = self.offset_of(position)
-            remaining = len(self.song.audio) - start if self.song else 0
+            remaining = max(0, len(self.song.audio) - start - options.announce_less) if self.song else 0
             self.stream_at = None
             self.pending_start = start
             self.queue(frame(QVS_REPOSITION, struct.pack(">II", position, remaining)))
@@ -678,7 +680,7 @@ class Session:
         song = self.song
         if options.codec_config and song and song.config is not None:
             self.queue(frame(QVS_ITEM, struct.pack(">HHH", 4, 0, 0) + bytes(2) + song.config))
-        total = len(song.audio) if song else 0
+        total = max(0, len(song.audio) - options.announce_less) if song else 0
         rate = len(song.audio) * 8 // max(1, self.track.duration) if song else 0
         if options.stream_rate is not None:
             rate = options.stream_rate
@@ -840,6 +842,7 @@ def main():
     parser.add_argument("--frame-bytes", type=int, default=4096)
     parser.add_argument("--media-bytes", type=int, default=65536)
     parser.add_argument("--close-at-end", action="store_true")
+    parser.add_argument("--announce-less", type=int, default=0)
     parser.add_argument("--codec-config", action="store_true")
     parser.add_argument("--stall-after-type", type=lambda text: int(text, 0))
     parser.add_argument("--drop-after-type", type=lambda text: int(text, 0))
