@@ -282,6 +282,7 @@ TEST_F(NetfetchTest, AChunkPastTheAnnouncedTotalEndsTheDownloadAndKeepsNoPartial
 // before the session is asked to start, and that request is what fails. Run from the download
 // folder, named relatively: the run says "partial" exactly when a file is on disk at the value the
 // resume list holds, that value is absolute, and a run from another folder continues the file.
+// A run that fails before it reaches the server still names the registered file it would continue.
 TEST_F(NetfetchTest, AResetAfterTheDescriptionReportsTheRegisteredFileThatIsOnDisk) {
   DeliveryServer server({"--track", SignedTrack(), "--session-piece", std::to_string(kPiece),
                          "--reset-after-description", "--drop-sessions", "1"});
@@ -302,6 +303,13 @@ TEST_F(NetfetchTest, AResetAfterTheDescriptionReportsTheRegisteredFileThatIsOnDi
   media::CTrackFileSource reader(nullptr);
   EXPECT_EQ(reader.Open(Target(), 0), media::kErrTrackPartial);
   reader.Close();
+
+  // A run that fails before the description (its relay is not reached) leaves the file as it is
+  // and says so.
+  RunResult unreached = RunProgram(Netfetch(), {"--wait", "5000", "--set", "Use Proxy=2", "--set", "Proxy Name=127.0.0.1",
+                                                "--set", "Proxy Port=1", locator, m_folder.Path().string()}, 30000);
+  EXPECT_EQ(unreached.lines, (Lines{"error -38", "partial " + Target()}));
+  EXPECT_EQ(unreached.status, 3);
 
   downloadtest::Folder elsewhere("netfetch_reset_elsewhere");
   RunResult second = RunProgram(Netfetch(), {"--wait", "5000", locator, elsewhere.Path().string()}, 30000);
