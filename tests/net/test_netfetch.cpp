@@ -217,14 +217,30 @@ TEST_F(NetfetchTest, StreamSongFileIsAFirstLayoutFileWithTheTracksSongFile) {
   EXPECT_TRUE(found);
 }
 
+// A stream's song file that cannot be finished is deleted: cut off inside the song file, or
+// begun before the request to send it failed (a reset right after the description).
 TEST_F(NetfetchTest, StreamSongFileCutOffIsDeleted) {
-  DeliveryServer server({"--track", SignedTrack(), "--drop-after", "3000"});
-  const std::string locator = "qvv://127.0.0.1:" + server.Delivery() + "/5/sine";
-  RunResult run = Fetch(locator, {"--wait", "5000", "--entry", "0"});
-  EXPECT_EQ(run.status, 1);
-  ASSERT_FALSE(run.lines.empty());
-  EXPECT_EQ(run.lines.back(), "error -49");
-  EXPECT_FALSE(std::filesystem::exists(Target()));
+  const struct {
+    const char* fault;
+    std::vector<std::string> scripts;
+    const char* firstError;
+  } faults[] = {
+      {"cut inside the song file", {"--drop-after", "3000"}, "error -49"},
+      {"reset after the description", {"--reset-after-description"}, "error -14"},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.fault);
+    std::vector<std::string> scripts = {"--track", SignedTrack()};
+    scripts.insert(scripts.end(), fault.scripts.begin(), fault.scripts.end());
+    DeliveryServer server(scripts);
+    const std::string locator = "qvv://127.0.0.1:" + server.Delivery() + "/5/sine";
+    RunResult run = Fetch(locator, {"--wait", "5000", "--entry", "0"});
+    EXPECT_EQ(run.status, 1);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.front(), fault.firstError);
+    EXPECT_EQ(run.lines.back().rfind("error ", 0), 0u) << run.lines.back();
+    EXPECT_FALSE(std::filesystem::exists(Target()));
+  }
 }
 
 // A link planted at the target name, pointing at a file of the user's or at nothing yet, is

@@ -88,7 +88,11 @@ void CFetchRun::OnMediaStarted(engine::CMediaObject* /*media*/) {
   int result = m_path.empty() ? engine::kErrInvalidFile : engine::kEngineOk;
   if (result == engine::kEngineOk && !session && m_options.entry >= m_player->GetDownloadEntryCount())
     result = net::kErrNoDownloadInfo;
-  if (result == engine::kEngineOk) result = m_player->StartDownload(session ? 0 : m_options.entry, m_path, 1);
+  if (result == engine::kEngineOk) {
+    // A file the start makes where nothing was is this run's, even when the start then fails.
+    m_madeFile = !platform::IsPlainFile(m_path);
+    result = m_player->StartDownload(session ? 0 : m_options.entry, m_path, 1);
+  }
   if (result != engine::kEngineOk) {
     std::fprintf(m_out, "error %d\n", result);
     m_failed = true;
@@ -142,7 +146,7 @@ void CFetchRun::FinishFailed() {
   // Nothing a later run can continue: a value without its file goes, and a file this run wrote
   // that no value names (a stream's song file) is deleted.
   if (isRegistered) registered.Unregister(&m_path);
-  else if (m_downloading) platform::DeleteFile(m_path);
+  else if ((m_downloading || m_madeFile) && platform::IsPlainFile(m_path)) platform::DeleteFile(m_path);
   Finish(1, nullptr);
 }
 

@@ -59,6 +59,7 @@ class CFetchRun : public engine::CServiceBase {
   std::unique_ptr<net::CNetMessageWindow> m_window;
   std::string m_path;
   bool m_downloading = false;
+  bool m_madeFile = false;  // the download's start found no file at the path
   bool m_failed = false;
   bool m_done = false;
   uint32_t m_startedAt = 0;   // ms clock when the open began
