@@ -514,39 +514,48 @@ void CQVClientSocket::StopReceiver() {
 }
 
 bool CQVClientSocket::ReceiveFrameHeader() {
-  if (ReceiveStep(m_frameHeader) <= 0 || m_toRead > 0) return true;
-  const uint8_t* h = m_frameHeader;
-  if (h[0] == kQvRefusalMarker && h[1] == kQvRefusalSecondByte) {
+  uint8_t bytes[kQvFrameHeaderSize];
+  const int n = Receive(bytes, static_cast<int>(m_frames.HeaderDue()));
+  if (n <= 0) return true;
+  m_roundBytes += static_cast<size_t>(n);
+  std::span<const uint8_t> piece(bytes, static_cast<size_t>(n));
+  const QvFrameReader::HeaderResult result = m_frames.NextHeader(piece);
+  m_toRead = static_cast<int32_t>(m_frames.HeaderDue());
+  m_readOffset = static_cast<int32_t>(kQvFrameHeaderSize) - m_toRead;
+  if (result == QvFrameReader::HeaderResult::NeedMore) return true;
+  if (result == QvFrameReader::HeaderResult::Stopped) {
+    if (m_frames.StopReason() != QvFrameReader::Stop::Refused) {
+      StopReceiver();
+      return false;
+    }
     m_state = kStateStopped;
     StopMediaWatch();
     m_sessionOver = true;
-    m_owner->OnError(ReadU32(h + 4) == kQvRefusalObsoletePlayer ? net::kErrObsoletePlayer : net::kErrServerCannotTalk);
+    m_owner->OnError(m_frames.RefusalCode() == kQvRefusalObsoletePlayer ? net::kErrObsoletePlayer
+                                                                        : net::kErrServerCannotTalk);
     return false;
   }
-  const uint32_t length = ReadU32(h + 4);
-  if (h[0] != kQvFrameMarker || length > kQvMaxPayload) {
-    StopReceiver();
-    return false;
-  }
-  m_frameType = static_cast<uint16_t>((h[2] << 8) | h[3]);
-  m_payloadLength = length;
-  if (m_frameType == QVS_MEDIA_DATA && length >= kQvMediaHeaderBytes) {
+  m_frameType = m_frames.FrameType();
+  m_payloadLength = m_frames.PayloadLength();
+  if (m_frameType == QVS_MEDIA_DATA && m_payloadLength >= kQvMediaHeaderBytes) {
     BeginStep(kStateMediaHeader, kQvMediaHeaderBytes);
     return true;
   }
   // A media frame too short for its header is read as a message and dropped.
-  if (m_body.size() < length) m_body.resize(length);
-  BeginStep(kStateBody, static_cast<int32_t>(length));
-  if (length == 0) {
-    HandleMessage(m_frameType, {});
-    if (m_state == kStateBody) BeginStep(kStateFrameHeader, kQvFrameHeaderSize);
+  if (m_body.size() < m_payloadLength) m_body.resize(m_payloadLength);
+  BeginStep(kStateBody, static_cast<int32_t>(m_payloadLength));
+  if (m_payloadLength == 0) {
+    TakeBody({});
     return false;
   }
   return true;
 }
 
 void CQVClientSocket::ReceiveMediaHeader() {
-  if (ReceiveStep(m_mediaHeader) <= 0 || m_toRead > 0) return;
+  const int n = ReceiveStep(m_mediaHeader);
+  if (n <= 0) return;
+  m_frames.TakePayload(static_cast<size_t>(n));
+  if (m_toRead > 0) return;
   m_codecId = m_mediaHeader[1];
   BeginStep(kStateMediaData, static_cast<int32_t>(m_payloadLength - kQvMediaHeaderBytes));
   if (m_toRead == 0) FinishMediaFrame();
@@ -556,7 +565,7 @@ void CQVClientSocket::ReceiveMediaData() {
   if (m_toRead > 0) {
     uint8_t* span = nullptr;
     int32_t want = m_toRead;
-    const bool intoSink = m_accept && m_sink != nullptr;
+    const bool intoSink = m_accept && m_sink != nullptr && !m_streamEnded;
     if (intoSink) {
       // A frame larger than the room in the buffer is taken in pieces as room appears.
       want = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(m_toRead), m_sink->GetWritable()));
@@ -583,25 +592,32 @@ void CQVClientSocket::ReceiveMediaData() {
     m_toRead -= n;
     m_readOffset += n;
     m_roundBytes += static_cast<size_t>(n);
+    m_frames.TakePayload(static_cast<size_t>(n));
     if (intoSink) {
       m_mediaBytes += static_cast<uint32_t>(n);
-      m_bytesToGo -= static_cast<uint32_t>(n);
       // The watch for media that stops begins with the media itself.
       ArmMediaWatch();
       m_sink->CommitWrite(static_cast<size_t>(n));
       BeginCollecting();
-      // The stream ends when at most two bytes are still to go, but only with the frame that
-      // carries them complete: ending inside it would cut the last frame's final bytes off.
-      if (m_bytesToGo <= 2 && m_toRead == 0) {
-        m_sessionOver = true;
-        StopMediaWatch();
-        m_sink->SetEndOfData(true);
-        m_owner->OnStreamEnd();
-      }
+      CountStreamBytes(static_cast<uint32_t>(n));
     }
   }
   if (m_toRead == 0) FinishMediaFrame();
   CheckPrebuffer();
+}
+
+void CQVClientSocket::CountStreamBytes(uint32_t bytes) {
+  if (!m_countingToEnd) return;
+  // A server that sends more than it announced uses the count up; it never wraps below zero.
+  m_bytesToGo -= std::min(m_bytesToGo, bytes);
+  // The stream ends when at most two bytes are still to go, but only with the frame that
+  // carries them complete: ending inside it would cut the last frame's final bytes off.
+  if (m_bytesToGo > 2 || m_toRead != 0) return;
+  m_streamEnded = true;
+  m_sessionOver = true;
+  StopMediaWatch();
+  m_sink->SetEndOfData(true);
+  m_owner->OnStreamEnd();
 }
 
 void CQVClientSocket::FinishMediaFrame() {
@@ -628,9 +644,21 @@ void CQVClientSocket::CheckPrebuffer() {
 }
 
 void CQVClientSocket::ReceiveBody() {
-  if (ReceiveStep(m_body.data()) <= 0 || m_toRead > 0) return;
+  // Received from the start of the buffer each time: a payload that comes in pieces is gathered
+  // by the frame reader, one that comes whole is handled where it lies.
+  const int n = Receive(m_body.data(), m_toRead);
+  if (n <= 0) return;
+  m_toRead -= n;
+  m_readOffset += n;
+  m_roundBytes += static_cast<size_t>(n);
+  TakeBody(std::span<const uint8_t>(m_body.data(), static_cast<size_t>(n)));
+}
+
+void CQVClientSocket::TakeBody(std::span<const uint8_t> piece) {
+  QvFrame frame;
+  if (m_frames.Next(piece, frame) != QvFrameReader::Result::Frame) return;
   BeginStep(kStateFrameHeader, kQvFrameHeaderSize);
-  HandleMessage(m_frameType, std::span<const uint8_t>(m_body.data(), m_payloadLength));
+  HandleMessage(frame.type, frame.payload);
 }
 
 // ---- Messages
@@ -667,6 +695,9 @@ void CQVClientSocket::HandleReady(std::span<const uint8_t> payload) {
   m_duration = ready.duration;
   m_totalBytes = ready.total;
   m_bytesToGo = ready.total;
+  // An announced total of 0 counts nothing: such a stream ends with its connection.
+  m_countingToEnd = m_bytesToGo != 0;
+  m_streamEnded = false;
   m_position = 0;
   if (m_duration < 1) {
     m_duration = 30000;
@@ -737,6 +768,8 @@ void CQVClientSocket::HandleReposition(std::span<const uint8_t> payload) {
   m_position = message.position;
   ResetCounters();
   m_bytesToGo = message.bytes != 0 ? message.bytes : m_totalBytes;
+  m_countingToEnd = m_bytesToGo != 0;
+  m_streamEnded = false;
   m_accept = true;
   m_owner->OnStreamTotal(m_bytesToGo);
   m_owner->SetWaitingForServer(1);

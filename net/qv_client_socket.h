@@ -3,6 +3,8 @@
 // relay host, or after one HTTP/1.0 GET through an HTTP front end), sends the session request and
 // the control requests, reads the server's frames with a step-wise receive state machine, writes
 // streamed media straight into the playback chain's buffer and tells its owner everything else.
+// The frame reader splits the stream into frames (headers, and the payloads of every message
+// but media); media payloads are received by the socket itself, into the buffer.
 //
 // Threads: every handler and request runs on the user-interface thread (the thread that made
 // the socket). ResumeReceive may be called from any thread (the decode thread frees room in the
@@ -23,6 +25,7 @@
 #include "net/http_status_line.h"
 #include "net/message_window.h"
 #include "net/qv_client_owner.h"
+#include "net/qv_frame_reader.h"
 #include "net/qv_socket.h"
 #include "net/stream_stats.h"
 
@@ -143,6 +146,11 @@ class CQVClientSocket : public CQVSocket {
   // False when the header stopped the receiver.
   bool ReceiveFrameHeader();
   void ReceiveBody();
+  // Hands a piece of a message's payload to the frame reader; the message once it is whole.
+  void TakeBody(std::span<const uint8_t> piece);
+  // Counts media bytes written into the buffer against the announced bytes; the end of the
+  // stream once they are used up and the frame that carries the last of them is complete.
+  void CountStreamBytes(uint32_t bytes);
   void ReceiveMediaHeader();
   void ReceiveMediaData();
   void FinishMediaFrame();
@@ -197,6 +205,8 @@ class CQVClientSocket : public CQVSocket {
   uint32_t m_streamRate = 0;
   uint32_t m_position = 0;
   uint32_t m_bytesToGo = 0;
+  bool m_countingToEnd = false;  // a byte count was announced: the stream ends when it is used up
+  bool m_streamEnded = false;    // the end was signalled: media after it is no part of the stream
   uint32_t m_codecId = 0;
   bool m_firstFrame = true;
   bool m_prebufferPending = false;
@@ -208,7 +218,7 @@ class CQVClientSocket : public CQVSocket {
   ReceiveState m_state = kStateFrameHeader;
   uint16_t m_fadeIn = 0;
   uint16_t m_fadeOut = 0;
-  uint8_t m_frameHeader[8] = {};
+  QvFrameReader m_frames;
   uint8_t m_mediaHeader[8] = {};
   uint16_t m_frameType = 0;
   uint32_t m_payloadLength = 0;

@@ -31,6 +31,14 @@ std::string ExtensionOf(const std::string& path) {
   return path.substr(dot);
 }
 
+bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == platform::kPathSeparator; }
+
+// A song list named by an absolute value: the file the list itself keeps (a relative value
+// names nothing certain, so nothing is done to a file by it).
+bool IsListFile(const std::string& path) {
+  return IsAbsolute(path) && platform::FileExists(path) && media::ClassifyFile(path) == media::kFileSongList;
+}
+
 // The track file was downloaded from locator (its resume text, compared without case).
 bool TrackFileMatches(const std::string& path, const std::string& locator) {
   return media::IsPartialDownloadOf(path, &locator);
@@ -64,12 +72,12 @@ void CResumeList::Clean() {
   for (int n = 1;;) {
     const std::string path = GetRegisteredPath(n);
     if (path.empty()) break;
-    if (platform::FileExists(path)) {
+    if (IsAbsolute(path) && platform::FileExists(path)) {
       ++n;
       continue;
     }
     // The later values moved down: the same number is looked at again.
-    Unregister(&path);
+    RemoveValue(n, CountValues());
   }
 }
 
@@ -116,31 +124,37 @@ bool CResumeList::DeleteValue(int n) {
   return m_profile.WriteProfileStringFlush(kResumableFilesSection, std::to_string(n).c_str(), nullptr, true);
 }
 
+int CResumeList::FindValue(const std::string& path) const {
+  const std::string absolute = platform::AbsolutePath(path);
+  if (absolute.empty()) return 0;
+  for (int n = 1;; ++n) {
+    const std::string value = GetRegisteredPath(n);
+    if (value.empty()) return 0;
+    if (value == absolute) return n;
+  }
+}
+
+bool CResumeList::IsRegistered(const std::string& path) const { return FindValue(path) != 0; }
+
 void CResumeList::Register(const std::string& path) {
-  if (path.empty()) return;
-  const int last = CountValues();
-  for (int n = 1; n <= last; ++n)
-    if (GetRegisteredPath(n) == path) return;
-  WriteValue(last + 1, path);
+  const std::string absolute = platform::AbsolutePath(path);
+  if (absolute.empty() || FindValue(absolute) != 0) return;
+  WriteValue(CountValues() + 1, absolute);
 }
 
 void CResumeList::Unregister(const std::string* path) {
   const int last = CountValues();
-  int k = 0;
-  if (!path) {
-    k = last >= 1 ? 1 : 0;
-  } else {
-    for (int n = 1; n <= last && k == 0; ++n)
-      if (GetRegisteredPath(n) == *path) k = n;
-  }
-  if (k == 0) return;
+  const int k = path ? FindValue(*path) : (last >= 1 ? 1 : 0);
+  if (k != 0) RemoveValue(k, last);
+}
+
+void CResumeList::RemoveValue(int k, int last) {
   const std::string removed = GetRegisteredPath(k);
-  if (platform::FileExists(removed) && media::ClassifyFile(removed) == media::kFileSongList) platform::DeleteFile(removed);
+  if (IsListFile(removed)) platform::DeleteFile(removed);
   DeleteValue(k);
   for (int j = k + 1; j <= last; ++j) {
     std::string moved = GetRegisteredPath(j);
-    if (platform::FileExists(moved) && media::ClassifyFile(moved) == media::kFileSongList)
-      moved = RenumberListFile(moved, j - 1);
+    if (IsListFile(moved)) moved = RenumberListFile(moved, j - 1);
     WriteValue(j - 1, moved);
   }
   if (last > k) DeleteValue(last);

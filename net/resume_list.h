@@ -4,8 +4,11 @@
 // ends the list), each the path of a partial track file or of a saved list of pending
 // downloads. For a track-list download it also holds that list and its current entry.
 //
-// Paths are compared exactly (file names differ by letter case here); locators without case.
-// Every constructor first drops the values whose file is gone.
+// Every value is an absolute path: a path is made absolute when it is registered or looked up,
+// so that another process, started in another folder, finds the same file. Paths are compared
+// exactly (file names differ by letter case here); locators without case. Every constructor
+// first drops the values whose file is gone, and relative values an older version left (they
+// name no file for certain; the files themselves are left alone).
 //
 // Threads: the user-interface thread.
 #include <cstddef>
@@ -42,11 +45,14 @@ class CResumeList {
   std::string GetRegisteredPath(int n) const;
   // The first number without a value.
   int GetNextNumber() const;
-  // Adds path under the next number unless a value equals it.
+  // Adds path, made absolute, under the next number unless a value equals it.
   void Register(const std::string& path);
-  // Removes the value equal to path (value 1 for null) and moves the later ones down; a list
-  // file named by the removed value is deleted, one moved down is renamed after its number.
+  // Removes the value equal to path made absolute (value 1 for null) and moves the later ones
+  // down; a list file named by the removed value is deleted, one moved down is renamed after
+  // its number.
   void Unregister(const std::string* path);
+  // True when a value equals path made absolute.
+  bool IsRegistered(const std::string& path) const;
 
   // A pending list with at least two entries of which one can still be fetched.
   bool HasPending() const;
@@ -77,6 +83,10 @@ class CResumeList {
   void Clean();
   void Refresh();
   int CountValues() const;
+  // The number of the value equal to path made absolute; 0 without one.
+  int FindValue(const std::string& path) const;
+  // Removes value k of last and moves the later ones down.
+  void RemoveValue(int k, int last);
   bool WriteValue(int n, const std::string& path);
   bool DeleteValue(int n);
   // Renames list file path for its new number; the path the value takes.

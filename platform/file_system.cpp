@@ -322,6 +322,17 @@ std::string GetCurrentFolder() {
   return WithTrailingSeparator(PathFromFileSystem(buffer));
 }
 
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path.front() == kPathSeparator) return path;
+  std::string_view rest = path;
+  while (rest.starts_with("./")) {
+    rest.remove_prefix(2);
+    while (!rest.empty() && rest.front() == kPathSeparator) rest.remove_prefix(1);
+  }
+  const std::string folder = GetCurrentFolder();
+  return folder.empty() ? std::string() : folder + std::string(rest);
+}
+
 bool SetCurrentFolder(const std::string& path) { return !path.empty() && chdir(FileSystemPath(path).c_str()) == 0; }
 
 std::string GetTempFolder() {

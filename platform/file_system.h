@@ -100,6 +100,9 @@ std::string GetVolumeLabel(const std::string& path);
 bool IsFileSystemRoot(const std::string& folder);
 
 std::string GetCurrentFolder();  // with a trailing separator; empty when it cannot be read
+// path as it names its file from any folder: a relative path is taken from the current folder
+// (leading "./" dropped, links not resolved). Empty when the current folder cannot be read.
+std::string AbsolutePath(const std::string& path);
 bool SetCurrentFolder(const std::string& path);
 
 // TMPDIR when it names a folder, else /tmp; with a trailing separator.

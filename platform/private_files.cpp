@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace platform {
@@ -32,7 +33,8 @@ bool CreateFileExclusively(const std::string& path) {
 
 bool IsPlainFile(const std::string& path) {
   struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  // Named in the user's code page, as DeleteFile and the other file functions take it.
+  return lstat(FileSystemPath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool WipeAndDeleteFile(const std::string& path, size_t blockSize) {

@@ -1,6 +1,9 @@
 // The frame reader and every payload decoder fed arbitrary server bytes. The first byte picks
 // the sizes of the pieces the rest arrives in; the frames read piece by piece must equal the
-// frames read from the whole input, and every decoder must stay inside every payload.
+// frames read from the whole input, and every decoder must stay inside every payload. So must
+// the frames of a reader used as the delivery client uses it: step by step, each read no larger
+// than the step wants, media payloads taken by the caller outside the reader.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -51,6 +54,10 @@ uint64_t DecodeAll(std::span<const uint8_t> payload) {
   return sum;
 }
 
+std::string Describe(uint16_t type, std::span<const uint8_t> payload) {
+  return std::to_string(type) + ":" + std::string(reinterpret_cast<const char*>(payload.data()), payload.size());
+}
+
 struct Outcome {
   std::vector<std::string> frames;
   QvFrameReader::Stop stop;
@@ -68,11 +75,54 @@ Outcome Read(std::span<const uint8_t> stream, size_t piece) {
     QvFrame frame;
     QvFrameReader::Result result;
     while ((result = reader.Next(input, frame)) == QvFrameReader::Result::Frame) {
-      outcome.frames.emplace_back(std::to_string(frame.type) + ":" +
-                                  std::string(reinterpret_cast<const char*>(frame.payload.data()), frame.payload.size()));
+      outcome.frames.push_back(Describe(frame.type, frame.payload));
       sink = sink + DecodeAll(frame.payload);
     }
     if (result == QvFrameReader::Result::Stopped) break;
+  }
+  outcome.stop = reader.StopReason();
+  outcome.inside = reader.InsideFrame();
+  return outcome;
+}
+
+Outcome ReadStepwise(std::span<const uint8_t> stream, size_t piece) {
+  Outcome outcome;
+  QvFrameReader reader;
+  volatile uint64_t sink = 0;
+  auto take = [&](size_t want) {
+    const std::span<const uint8_t> taken = stream.first(std::min({want, piece, stream.size()}));
+    stream = stream.subspan(taken.size());
+    return taken;
+  };
+  std::vector<uint8_t> media;
+  bool ownPayload = false;
+  for (;;) {
+    if (reader.HeaderDue() > 0) {
+      if (stream.empty()) break;
+      std::span<const uint8_t> input = take(reader.HeaderDue());
+      const QvFrameReader::HeaderResult result = reader.NextHeader(input);
+      if (!input.empty()) std::abort();
+      if (result == QvFrameReader::HeaderResult::Stopped) break;
+      if (result == QvFrameReader::HeaderResult::NeedMore) continue;
+      ownPayload = reader.FrameType() == QVS_MEDIA_DATA && reader.PayloadLength() >= 8;
+      media.clear();
+    }
+    if (ownPayload) {
+      if (stream.empty()) break;
+      const std::span<const uint8_t> input = take(reader.PayloadDue());
+      media.insert(media.end(), input.begin(), input.end());
+      reader.TakePayload(input.size());
+      if (reader.HeaderDue() > 0) outcome.frames.push_back(Describe(QVS_MEDIA_DATA, media));
+      continue;
+    }
+    std::span<const uint8_t> input = take(reader.PayloadDue());
+    QvFrame frame;
+    if (reader.Next(input, frame) == QvFrameReader::Result::Frame) {
+      outcome.frames.push_back(Describe(frame.type, frame.payload));
+      sink = sink + DecodeAll(frame.payload);
+    } else if (stream.empty()) {
+      break;
+    }
   }
   outcome.stop = reader.StopReason();
   outcome.inside = reader.InsideFrame();
@@ -88,5 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Outcome whole = Read(stream, 0);
   Outcome pieces = Read(stream, piece);
   if (whole.frames != pieces.frames || whole.stop != pieces.stop || whole.inside != pieces.inside) std::abort();
+  Outcome steps = ReadStepwise(stream, piece);
+  if (whole.frames != steps.frames || whole.stop != steps.stop || whole.inside != steps.inside) std::abort();
   return 0;
 }

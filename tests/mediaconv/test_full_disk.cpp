@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,13 @@ class FullDisk : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // A faceplate layout of a few pages, outside the full disk.
+  std::string Layout() {
+    const std::string path = m_folder.Path() + "layout.txt";
+    std::ofstream(path) << std::string(12000, 'x');
+    return path;
+  }
+
   testsupport::TempFolder m_folder;
   std::string m_disk;
   bool m_mounted = false;
@@ -61,6 +69,8 @@ TEST_F(FullDisk, EveryWritingToolFails) {
       {"mediaconv", {wav, m_disk + "/out.wav"}, ""},
       {"catalogue", {m_disk + "/SongList", "add", wav}, m_disk + "/SongList/MASTER.QSI"},
       {"catalogue", {m_disk + "/SongList", "new-list", "Road"}, ""},
+      {"fptpack", {"-o", m_disk + "/face.fpt", Layout()}, m_disk + "/face.fpt"},
+      {"faceart", {m_disk + "/bitmaps", m_disk + "/gifs"}, ""},
   };
   for (const auto& tool : tools) {
     SCOPED_TRACE(tool.program + std::string(" ") + tool.arguments.back());

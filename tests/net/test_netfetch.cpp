@@ -217,14 +217,32 @@ TEST_F(NetfetchTest, StreamSongFileIsAFirstLayoutFileWithTheTracksSongFile) {
   EXPECT_TRUE(found);
 }
 
+// A stream's song file that cannot be finished is deleted: cut off inside the song file, or
+// begun before the request to send it failed (a reset right after the description).
 TEST_F(NetfetchTest, StreamSongFileCutOffIsDeleted) {
-  DeliveryServer server({"--track", SignedTrack(), "--drop-after", "3000"});
-  const std::string locator = "qvv://127.0.0.1:" + server.Delivery() + "/5/sine";
-  RunResult run = Fetch(locator, {"--wait", "5000", "--entry", "0"});
-  EXPECT_EQ(run.status, 1);
-  ASSERT_FALSE(run.lines.empty());
-  EXPECT_EQ(run.lines.back(), "error -49");
-  EXPECT_FALSE(std::filesystem::exists(Target()));
+  const struct {
+    const char* fault;
+    std::vector<std::string> scripts;
+    const char* firstError;
+  } faults[] = {
+      {"cut inside the song file", {"--drop-after", "3000"}, "error -49"},
+      // The reset fails the request to send the song file (-14), or, when it is seen while
+      // the description is read, cuts the stream off (-49).
+      {"reset after the description", {"--reset-after-description"}, nullptr},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.fault);
+    std::vector<std::string> scripts = {"--track", SignedTrack()};
+    scripts.insert(scripts.end(), fault.scripts.begin(), fault.scripts.end());
+    DeliveryServer server(scripts);
+    const std::string locator = "qvv://127.0.0.1:" + server.Delivery() + "/5/sine";
+    RunResult run = Fetch(locator, {"--wait", "5000", "--entry", "0"});
+    EXPECT_EQ(run.status, 1);
+    ASSERT_FALSE(run.lines.empty());
+    if (fault.firstError) EXPECT_EQ(run.lines.front(), fault.firstError);
+    EXPECT_EQ(run.lines.back().rfind("error ", 0), 0u) << run.lines.back();
+    EXPECT_FALSE(std::filesystem::exists(Target()));
+  }
 }
 
 // A link planted at the target name, pointing at a file of the user's or at nothing yet, is
@@ -257,6 +275,9 @@ TEST_F(NetfetchTest, ALinkPlantedAtTheTargetIsNotFollowed) {
       EXPECT_EQ(run.lines.back().rfind("error ", 0), 0u) << run.lines.back();
       EXPECT_EQ(testsupport::DigestTree(root, "downloads"), before);
       EXPECT_TRUE(std::filesystem::is_symlink(target));
+      // Nothing was kept, so nothing stays registered for a later run to write through.
+      m_registry.Reload();
+      EXPECT_EQ(CAppProfile("Tavoro Audio", "Tavoro MusicPlayer").GetProfileString("Resumable Files", "1", ""), "");
     }
   }
 }
@@ -273,6 +294,47 @@ TEST_F(NetfetchTest, AChunkPastTheAnnouncedTotalEndsTheDownloadAndKeepsNoPartial
   m_registry.Reload();
   CAppProfile profile("Tavoro Audio", "Tavoro MusicPlayer");
   EXPECT_EQ(profile.GetProfileString("Resumable Files", "1", ""), "");
+}
+
+// A connection reset right after the session's description: the file is begun and registered
+// before the session is asked to start, and that request is what fails. Run from the download
+// folder, named relatively: the run says "partial" exactly when a file is on disk at the value the
+// resume list holds, that value is absolute, and a run from another folder continues the file.
+// A run that fails before it reaches the server still names the registered file it would continue.
+TEST_F(NetfetchTest, AResetAfterTheDescriptionReportsTheRegisteredFileThatIsOnDisk) {
+  DeliveryServer server({"--track", SignedTrack(), "--session-piece", std::to_string(kPiece),
+                         "--reset-after-description", "--drop-sessions", "1"});
+  const std::string locator = Locator(server);
+  const std::filesystem::path testFolder = std::filesystem::current_path();
+  std::filesystem::current_path(m_folder.Path());
+  RunResult first = RunProgram(Netfetch(), {"--wait", "5000", locator, "."}, 30000);
+  std::filesystem::current_path(testFolder);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.front().rfind("error ", 0), 0u) << first.lines.front();
+  m_registry.Reload();
+  const std::string registered = CAppProfile("Tavoro Audio", "Tavoro MusicPlayer").GetProfileString("Resumable Files", "1", "");
+  // The header and directory were written before the request failed: that file is the partial.
+  ASSERT_EQ(first.status, 3) << first.lines.back();
+  EXPECT_EQ(first.lines.back(), "partial " + Target());
+  EXPECT_EQ(registered, Target());
+  EXPECT_TRUE(std::filesystem::is_regular_file(Target()));
+  media::CTrackFileSource reader(nullptr);
+  EXPECT_EQ(reader.Open(Target(), 0), media::kErrTrackPartial);
+  reader.Close();
+
+  // A run that fails before the description (its relay is not reached) leaves the file as it is
+  // and says so.
+  RunResult unreached = RunProgram(Netfetch(), {"--wait", "5000", "--set", "Use Proxy=2", "--set", "Proxy Name=127.0.0.1",
+                                                "--set", "Proxy Port=1", locator, m_folder.Path().string()}, 30000);
+  EXPECT_EQ(unreached.lines, (Lines{"error -38", "partial " + Target()}));
+  EXPECT_EQ(unreached.status, 3);
+
+  downloadtest::Folder elsewhere("netfetch_reset_elsewhere");
+  RunResult second = RunProgram(Netfetch(), {"--wait", "5000", locator, elsewhere.Path().string()}, 30000);
+  ASSERT_EQ(second.lines, (Lines{"finished " + Target()}));
+  EXPECT_EQ(downloadtest::ReadAll(Target()), Expected(locator));
+  m_registry.Reload();
+  EXPECT_EQ(CAppProfile("Tavoro Audio", "Tavoro MusicPlayer").GetProfileString("Resumable Files", "1", ""), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,50 @@ Decoded DecodeInPieces(const Bytes& stream, const std::vector<size_t>& pieces) {
   return result;
 }
 
+// Reads as the delivery client does: never more than the current step wants and at most limit
+// bytes a time; a media payload (QVS_MEDIA_DATA of 8 bytes or more) is taken by the caller itself,
+// every other payload through Next.
+Decoded DecodeStepwise(const Bytes& stream, size_t limit) {
+  Decoded result;
+  QvFrameReader reader;
+  size_t at = 0;
+  auto read = [&](size_t want) {
+    const size_t size = std::min({want, limit, stream.size() - at});
+    at += size;
+    return std::span<const uint8_t>(stream.data() + at - size, size);
+  };
+  Bytes media;
+  bool ownPayload = false;
+  for (;;) {
+    if (reader.HeaderDue() > 0) {
+      if (at == stream.size()) break;
+      std::span<const uint8_t> piece = read(reader.HeaderDue());
+      const QvFrameReader::HeaderResult r = reader.NextHeader(piece);
+      EXPECT_TRUE(piece.empty()) << "a header step takes all it was given";
+      if (r == QvFrameReader::HeaderResult::Stopped) break;
+      if (r == QvFrameReader::HeaderResult::NeedMore) continue;
+      ownPayload = reader.FrameType() == QVS_MEDIA_DATA && reader.PayloadLength() >= 8;
+      media.clear();
+    }
+    if (ownPayload) {
+      if (at == stream.size()) break;
+      const std::span<const uint8_t> piece = read(reader.PayloadDue());
+      media.insert(media.end(), piece.begin(), piece.end());
+      reader.TakePayload(piece.size());
+      if (reader.HeaderDue() > 0) result.frames.push_back(Describe(QvFrame{QVS_MEDIA_DATA, media}));
+      continue;
+    }
+    std::span<const uint8_t> piece = read(reader.PayloadDue());
+    QvFrame frame;
+    if (reader.Next(piece, frame) == QvFrameReader::Result::Frame) result.frames.push_back(Describe(frame));
+    else if (at == stream.size()) break;
+  }
+  result.stop = reader.StopReason();
+  result.refusal = reader.RefusalCode();
+  result.insideFrame = reader.InsideFrame();
+  return result;
+}
+
 // Every server message, with odd sizes and payloads shorter than their fixed fields.
 Bytes EveryMessage() {
   Bytes stream;
@@ -223,6 +268,27 @@ TEST(QvFrameReader, AStreamDecodesAlikeHoweverItIsCut) {
   for (size_t piece : {2, 3, 7, 8, 9, 4095, 4104, 65543}) {
     std::vector<size_t> pieces(stream.size() / piece + 1, piece);
     EXPECT_EQ(DecodeInPieces(stream, pieces).frames, whole.frames) << "pieces of " << piece;
+  }
+}
+
+// The client reads headers and messages through the reader and media payloads itself: the same
+// frames, stops and cuts as reading the stream whole, however small its reads.
+TEST(QvFrameReader, StepsThatTakeMediaPayloadsOutsideTheReaderSeeTheSameFrames) {
+  Bytes refused = Frame(QVS_WELCOME, {0, 1, 0, 2});
+  for (uint8_t b : {0, 0x82, 0, 0, 0, 0, 0, 16}) refused.push_back(b);
+  const Bytes every = EveryMessage();
+  const Bytes cutInMedia(every.begin(), every.end() - 100);
+  const Bytes cutInHeader(every.begin(), every.end() - (kQvMaxPayload + 3));
+  for (const Bytes* stream : std::vector<const Bytes*>{&every, &refused, &cutInMedia, &cutInHeader}) {
+    const Decoded whole = DecodeInPieces(*stream, {});
+    for (size_t limit : {1, 3, 8, 9, 100, 4104, 70000}) {
+      SCOPED_TRACE(std::to_string(stream->size()) + " bytes read " + std::to_string(limit) + " at most");
+      const Decoded steps = DecodeStepwise(*stream, limit);
+      EXPECT_EQ(steps.frames, whole.frames);
+      EXPECT_EQ(steps.stop, whole.stop);
+      EXPECT_EQ(steps.refusal, whole.refusal);
+      EXPECT_EQ(steps.insideFrame, whole.insideFrame);
+    }
   }
 }
 

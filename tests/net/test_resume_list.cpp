@@ -81,6 +81,53 @@ TEST_F(ResumeListTest, PathsCompareExactlyWhenRegistering) {
   EXPECT_EQ(Value(1), upper);
 }
 
+// Values are absolute whatever the caller's folder: registered from the download folder by a
+// relative name, found and removed by that name from there and by the absolute one from anywhere.
+TEST_F(ResumeListTest, RelativePathsAreRegisteredAndLookedUpAsAbsoluteOnes) {
+  const std::string a = Partial("a.vqt"), b = Partial("b.vqt");
+  const fs::path testFolder = fs::current_path();
+  fs::current_path(m_folder.Path());
+  {
+    net::CResumeList list(m_profile);
+    list.Register("a.vqt");
+    list.Register("./b.vqt");
+    list.Register(a);
+    EXPECT_TRUE(list.IsRegistered("./a.vqt"));
+  }
+  fs::current_path(testFolder);
+  EXPECT_EQ(Value(1), a);
+  EXPECT_EQ(Value(2), b);
+  EXPECT_EQ(Value(3), "");
+  net::CResumeList list(m_profile);
+  EXPECT_FALSE(list.IsRegistered("a.vqt")) << "relative to another folder it is another file";
+  list.Unregister(&a);
+  EXPECT_EQ(Value(1), b);
+  EXPECT_EQ(Value(2), "");
+}
+
+// A relative value an older version left names a file only from the folder it was written in:
+// it is dropped, and no file is deleted or renamed by it, even one reached from the current folder.
+TEST_F(ResumeListTest, RelativeValuesAreDroppedWithoutTouchingFiles) {
+  const std::string a = Partial("a.vqt");
+  const std::string list1 = ListFile("pending.qsl", "My downloads");
+  const std::string list2 = ListFile("resumeDownloadList3.qsl", "resumeDownloadList3");
+  Set(1, "pending.qsl");
+  Set(2, a);
+  Set(3, "./a.vqt");
+  Set(4, list2);
+  const std::vector<uint8_t> listBytes = ReadAll(list1), partialBytes = ReadAll(a);
+  const fs::path testFolder = fs::current_path();
+  fs::current_path(m_folder.Path());
+  { net::CResumeList list(m_profile); }
+  fs::current_path(testFolder);
+  EXPECT_EQ(Value(1), a);
+  EXPECT_EQ(Value(2), m_folder.File("resumeDownloadList2.qsl")) << "an absolute list file moved down is renumbered";
+  EXPECT_EQ(Value(3), "");
+  EXPECT_EQ(ReadAll(list1), listBytes);
+  EXPECT_EQ(ReadAll(a), partialBytes);
+  EXPECT_FALSE(fs::exists(list2));
+}
+
 TEST_F(ResumeListTest, MissingFilesAreDroppedWhenTheListIsMade) {
   const std::string a = Partial("a.vqt"), c = Partial("c.vqt");
   Set(1, m_folder.File("gone1.vqt"));

@@ -387,6 +387,44 @@ TEST_F(ServerTrackTest, LinearPcmPlaysFromTheQueueWithoutADecoder) {
   EXPECT_TRUE(played == MadeUpMedia(65536)) << "the output plays the stream's bytes as they came";
 }
 
+// A server that sends more than QVS_READY and QVS_REPOSITION announced: the stream ends with the
+// frame that carries the last announced byte (whole), and a frame after it is no part of the
+// stream. 65536 bytes go out in frames of 1000, the last one of 536.
+TEST_F(ServerTrackTest, AStreamLongerThanAnnouncedEndsWithTheFrameThatCompletesTheCount) {
+  const struct {
+    const char* name;
+    int announcedLess;
+    size_t played;
+  } cases[] = {
+      {"as announced", 0, 65536},
+      {"the last frame passes the count", 300, 65536},
+      {"a frame passes the count, one more follows", 1500, 65000},
+      {"the count ends a frame early", 1000, 65000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = TempDir() / ("announced_" + std::to_string(c.announcedLess) + ".wav");
+    setenv("TAVORO_AUDIO", ("wav:" + out.string()).c_str(), 1);
+    DeliveryServer server({"--frame-bytes", "1000", "--announce-less", std::to_string(c.announcedLess)});
+    {
+      std::lock_guard<std::mutex> hold(m_service.m_errorsLock);
+      m_service.errors.clear();
+    }
+    const int finishedBefore = m_service.finished.load();
+    m_player = std::make_unique<PcmTrackPlayer>(&m_service);
+    ASSERT_EQ(m_player->Open(Locator(server)), 0);
+    ASSERT_EQ(m_player->Play(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_service.finished.load() > finishedBefore; }, kWaitMs));
+    // Not cut off by the stall watch: underruns of the file device are all that may be reported.
+    for (int code : m_service.Errors()) EXPECT_EQ(code, -54);
+    m_player.reset();
+    const std::vector<uint8_t> played = WavData(out);
+    EXPECT_EQ(played.size(), c.played);
+    const std::vector<uint8_t> media = MadeUpMedia(65536);
+    EXPECT_TRUE(played == std::vector<uint8_t>(media.begin(), media.begin() + static_cast<std::ptrdiff_t>(std::min(c.played, played.size()))));
+  }
+}
+
 TEST_F(ServerTrackTest, AnOutputThatCannotOpenStopsTheChainAndReportsNothingMore) {
   // The wave device writes into a folder that does not exist: it cannot open.
   setenv("TAVORO_AUDIO", ("wav:" + (TempDir() / "no such folder" / "out.wav").string()).c_str(), 1);

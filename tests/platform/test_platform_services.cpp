@@ -118,6 +118,14 @@ TEST(FileSystem, WellKnownFolders) {
   EXPECT_EQ(GetCurrentFolder(), temp.Path());
   EXPECT_FALSE(SetCurrentFolder(temp.Path() + "missing"));
   EXPECT_EQ(GetCurrentFolder(), temp.Path());
+  // Relative paths are taken from the current folder; absolute ones and nothing stay as they are.
+  const struct {
+    const char* path;
+    std::string absolute;
+  } paths[] = {{"a.vqt", temp.Path() + "a.vqt"},  {"./a.vqt", temp.Path() + "a.vqt"},
+               {".//./d/a.vqt", temp.Path() + "d/a.vqt"}, {"d/../a.vqt", temp.Path() + "d/../a.vqt"},
+               {"/x/./a.vqt", "/x/./a.vqt"},      {"", ""}};
+  for (const auto& path : paths) EXPECT_EQ(AbsolutePath(path.path), path.absolute) << path.path;
   SetCurrentFolder(before);
 }
 

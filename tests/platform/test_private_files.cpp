@@ -10,6 +10,7 @@
 
 #include "platform/private_files.h"
 #include "support/registry_sandbox.h"
+#include "support/scoped_locale.h"
 
 namespace {
 
@@ -81,6 +82,15 @@ TEST(PrivateFiles, ExclusiveCreationAndWipingLeaveLinksAndTheirTargetsAlone) {
   EXPECT_FALSE(std::filesystem::exists(fresh));
   EXPECT_EQ(ReadAll(other), std::string(2500, '\0'));
   EXPECT_FALSE(platform::WipeAndDeleteFile(fresh, 1024));
+}
+
+// A path is given in the user's code page, as every file function takes it: a name with a
+// character outside ASCII is found under the name the file system holds (UTF-8).
+TEST(PrivateFiles, APlainFileIsFoundByItsNameInTheCodePage) {
+  testsupport::ScopedLocale locale("en_US.UTF-8");
+  testsupport::TempFolder folder;
+  WriteAll(folder.Path() + "Caf\xC3\xA9.vqt", "partial");
+  EXPECT_TRUE(platform::IsPlainFile(folder.Path() + "Caf\xE9.vqt"));
 }
 
 }  // namespace

@@ -36,9 +36,15 @@ Scripts (each applies to every session):
   --frame-bytes N        audio bytes per media frame (default 4096)
   --media-bytes N        media bytes of the made-up track (default 65536)
   --close-at-end         close the connection after the last media frame
+  --announce-less N      QVS_READY's total and QVS_REPOSITION's byte count say N bytes fewer
+                         than the stream sends (a server that sends more than it announced)
   --stall-after-type T   as --stall-after, after the first frame of message type T (0x1002...)
   --drop-after-type T    as --drop-after, after the first frame of message type T
   --reset                end a dropped connection with a reset (RST) in place of FIN
+  --reset-after-description
+                         reset the connection (RST) right after the track's description: the
+                         last frame a session sends before it waits for the client's request
+                         (QVS_DOWNLOAD_INFO, or QVS_SESSION_INFO in a download session)
   --codec-config         describe the streamed song file's codec configuration as a data block
                          (QVS_ITEM kind 4), as a player needs it to decode the stream
   --log FILE             one JSON line per client frame and per HTTP request
@@ -53,7 +59,10 @@ values get QVS_ERROR 8. QVC_SESSION_STOP ends the session at once.
   --trailer-word N[,N..] the version of the file (default 1); a list gives session i the i-th word
                          (the last one for the sessions after)
   --session-piece N      bytes of chunk data per QVS_SESSION_CHUNK (default 8192)
-  --drop-sessions N      --drop-after and --stall-after apply to the first N sessions only
+  --oversend N           the song file's chunk is declared N bytes long, past the announced
+                         total, and its bytes repeated up to 8 MB follow
+  --drop-sessions N      --drop-after, --stall-after and --reset-after-description apply to the
+                         first N sessions only
   --write-expected FILE  writes the finished file a session must leave, for the locator given
                          by --expected-locator, and exits
 
@@ -358,6 +367,8 @@ class Session:
         limited = self.options.drop_sessions and number > self.options.drop_sessions
         self.drop_after = None if limited else self.options.drop_after
         self.stall_after = None if limited else self.options.stall_after
+        self.reset_after_description = not limited and self.options.reset_after_description
+        self.resets = self.options.reset
 
     def run(self):
         self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -421,7 +432,7 @@ class Session:
     def close(self):
         if not self.closed:
             self.closed = True
-            if self.options.reset:
+            if self.resets:
                 # A reset in place of the orderly end: no linger, the peer sees RST.
                 self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
                 self.connection.close()
@@ -450,6 +461,9 @@ class Session:
                 self.stall_after = end
             if self.options.drop_after_type == message_type and self.drop_after is None:
                 self.drop_after = end
+            if self.reset_after_description and message_type in (QVS_DOWNLOAD_INFO, QVS_SESSION_INFO):
+                self.drop_after = end
+                self.resets = True
         if self.options.delay:
             self.next_frame_time = time.monotonic() + self.options.delay / 1000.0
         self.outbox += data
@@ -570,7 +584,7 @@ class Session:
         elif message_type == QVC_START and len(payload) >= 4:
             position = struct.unpack(">I", payload)[0]
             start = self.offset_of(position)
-            remaining = len(self.song.audio) - start if self.song else 0
+            remaining = max(0, len(self.song.audio) - start - options.announce_less) if self.song else 0
             self.stream_at = None
             self.pending_start = start
             self.queue(frame(QVS_REPOSITION, struct.pack(">II", position, remaining)))
@@ -666,7 +680,7 @@ class Session:
         song = self.song
         if options.codec_config and song and song.config is not None:
             self.queue(frame(QVS_ITEM, struct.pack(">HHH", 4, 0, 0) + bytes(2) + song.config))
-        total = len(song.audio) if song else 0
+        total = max(0, len(song.audio) - options.announce_less) if song else 0
         rate = len(song.audio) * 8 // max(1, self.track.duration) if song else 0
         if options.stream_rate is not None:
             rate = options.stream_rate
@@ -828,10 +842,12 @@ def main():
     parser.add_argument("--frame-bytes", type=int, default=4096)
     parser.add_argument("--media-bytes", type=int, default=65536)
     parser.add_argument("--close-at-end", action="store_true")
+    parser.add_argument("--announce-less", type=int, default=0)
     parser.add_argument("--codec-config", action="store_true")
     parser.add_argument("--stall-after-type", type=lambda text: int(text, 0))
     parser.add_argument("--drop-after-type", type=lambda text: int(text, 0))
     parser.add_argument("--reset", action="store_true")
+    parser.add_argument("--reset-after-description", action="store_true")
     parser.add_argument("--log")
     parser.add_argument("--session-capacity", type=int)
     parser.add_argument("--trailer-word", default="1")

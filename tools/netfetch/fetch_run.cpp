@@ -12,6 +12,7 @@
 #include "net/server_track_player.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/private_files.h"
 #include "platform/safe_files.h"
 #include "platform/window_messages.h"
 
@@ -81,11 +82,17 @@ int CFetchRun::UpdateResumeList(const std::string& path, int /*finished*/) {
 void CFetchRun::OnMediaStarted(engine::CMediaObject* /*media*/) {
   if (m_downloading || m_failed || !m_player) return;
   const bool session = m_options.entry < 0;
+  // The path as the resume list keeps it, so that what is printed names the registered file.
   if (m_player->GetResumeFilePath(&m_path) != 0) m_path = TargetName(m_options.locator, m_options.folder);
+  m_path = platform::AbsolutePath(m_path);
   int result = m_path.empty() ? engine::kErrInvalidFile : engine::kEngineOk;
   if (result == engine::kEngineOk && !session && m_options.entry >= m_player->GetDownloadEntryCount())
     result = net::kErrNoDownloadInfo;
-  if (result == engine::kEngineOk) result = m_player->StartDownload(session ? 0 : m_options.entry, m_path, 1);
+  if (result == engine::kEngineOk) {
+    // A file the start makes where nothing was is this run's, even when the start then fails.
+    m_madeFile = !platform::IsPlainFile(m_path);
+    result = m_player->StartDownload(session ? 0 : m_options.entry, m_path, 1);
+  }
   if (result != engine::kEngineOk) {
     std::fprintf(m_out, "error %d\n", result);
     m_failed = true;
@@ -110,12 +117,7 @@ void CFetchRun::OnTick() {
     return;
   }
   if (m_failed) {
-    if (m_downloading && m_options.entry < 0 && platform::FileExists(m_path)) {
-      Finish(3, "partial");
-    } else {
-      if (m_downloading) platform::DeleteFile(m_path);
-      Finish(1, nullptr);
-    }
+    FinishFailed();
     return;
   }
   // Before the download runs, the server must describe the track within the wait.
@@ -123,6 +125,29 @@ void CFetchRun::OnTick() {
     std::fprintf(m_out, "error %d\n", net::kErrDownloadNetwork);
     Finish(1, nullptr);
   }
+}
+
+void CFetchRun::FinishFailed() {
+  // What is reported is what is on disk: a partial is a file of its own at the path the resume
+  // list names, whichever step failed (the file is begun before the session is asked to start).
+  // A download that failed before its path was chosen reports the registered file it would
+  // have continued.
+  if (m_path.empty() && m_player && m_player->GetResumeFilePath(&m_path) != 0) m_path.clear();
+  if (m_path.empty()) {
+    Finish(1, nullptr);
+    return;
+  }
+  net::CResumeList registered(CAppProfile::Program());
+  const bool isRegistered = registered.IsRegistered(m_path);
+  if (isRegistered && platform::IsPlainFile(m_path)) {
+    Finish(3, "partial");
+    return;
+  }
+  // Nothing a later run can continue: a value without its file goes, and a file this run wrote
+  // that no value names (a stream's song file) is deleted.
+  if (isRegistered) registered.Unregister(&m_path);
+  else if ((m_downloading || m_madeFile) && platform::IsPlainFile(m_path)) platform::DeleteFile(m_path);
+  Finish(1, nullptr);
 }
 
 void CFetchRun::Finish(int status, const char* word) {

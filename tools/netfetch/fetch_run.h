@@ -2,7 +2,8 @@
 // One netfetch run: a server-track player opened on the locator, owned by a small service that
 // answers the resume hooks from the profile and writes what happens to the output:
 //   "error CODE" for each error, then "finished PATH" (exit 0), "partial PATH" (3: the file is
-//   kept and registered for a later run) or nothing more (1).
+//   on disk and registered for a later run) or nothing more (1). PATH is absolute, as the
+//   resume list keeps it.
 // A download locator runs a download session into the partial file registered for it, else into
 // FOLDER/NAME (NAME the locator's media name, with ".vqt" unless it ends so); a stream locator
 // downloads its song file `entry` into that name, and a song file that cannot be finished is
@@ -46,6 +47,9 @@ class CFetchRun : public engine::CServiceBase {
 
  private:
   void OnTick();
+  // The end after an error: "partial PATH" (3) when a file of its own is at the registered path,
+  // else nothing (1).
+  void FinishFailed();
   void Finish(int status, const char* word);
 
   FetchOptions m_options;
@@ -55,6 +59,7 @@ class CFetchRun : public engine::CServiceBase {
   std::unique_ptr<net::CNetMessageWindow> m_window;
   std::string m_path;
   bool m_downloading = false;
+  bool m_madeFile = false;  // the download's start found no file at the path
   bool m_failed = false;
   bool m_done = false;
   uint32_t m_startedAt = 0;   // ms clock when the open began

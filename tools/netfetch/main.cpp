@@ -4,8 +4,8 @@
 //   --wait MS          the longest silence of the server (default 30000)
 //   --entry N          for a stream locator: the song file to download (from 0)
 // Prints "error CODE" for each error, then "finished PATH" (exit 0), "partial PATH" (exit 3: the
-// file is kept and registered under "Resumable Files", a later run continues it) or nothing
-// more (exit 1). Usage errors exit with 64.
+// file is on disk and registered under "Resumable Files", a later run continues it) or nothing
+// more (exit 1). PATH is absolute. Usage errors exit with 64.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
