@@ -138,6 +138,12 @@ HCURSOR SetCursor(HCURSOR cursor) {
 
 HCURSOR GetCursor() { return g_current; }
 
+void GetCursorPos(int* x, int* y) {
+  const QPoint at = QCursor::pos();
+  if (x) *x = at.x();
+  if (y) *y = at.y();
+}
+
 CursorShape ShapeOf(HCURSOR cursor) { return cursor ? cursor->shape : CursorShape{}; }
 
 }  // namespace framework

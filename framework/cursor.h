@@ -23,6 +23,8 @@ HCURSOR LoadCursor(uint32_t resourceId);
 // Shows cursor; the previous one.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
+// Where the mouse pointer is, in screen coordinates.
+void GetCursorPos(int* x, int* y);
 
 // What a cursor is made of, for tests and the window code.
 struct CursorShape {
