@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/dialogs/media_dialog_guard.h"
+#include "app/dialogs/splash_window.h"
 #include "app/player_app.h"
 #include "app/player_doc.h"
 #include "app/player_engine.h"
@@ -66,9 +68,12 @@ const framework::MessageMap* CMainFrame::GetMessageMap() const {
       framework::MapCommand<F>(ID_CONTINUOUS_PLAY, &F::OnContinuousPlay),
       framework::MapUpdateCommandUI<F>(ID_CONTINUOUS_PLAY, &F::OnUpdateContinuousPlay),
       framework::MapUpdateCommandUI<F>(ID_SONG_PROPERTIES, &F::OnUpdateProperties),
+      framework::MapCommand<F>(ID_SONG_PROPERTIES, &F::OnSongProperties),
+      framework::MapMessage<F>(WM_SHOW_SONG_PROPERTIES, &F::OnShowSongProperties),
       framework::MapMessage<F>(platform::WM_INITMENUPOPUP, &F::OnInitMenuPopup),
       framework::MapCommandRange<F>(ID_FACEPLATE_PLAIN, ID_FACEPLATE_PLAIN, &F::OnFaceplateCommand),
       framework::MapCommandRange<F>(ID_FACEPLATE_1, ID_FACEPLATE_9, &F::OnFaceplateCommand),
+      framework::MapCommand<F>(ID_MORE_FACEPLATES, &F::OnMoreFaceplates),
       framework::MapCommand<F>(ID_OPEN_GENERIC_FACEPLATE, &F::OnOpenGenericFaceplate),
   });
   return &map;
@@ -96,7 +101,8 @@ bool CMainFrame::LoadFrame(platform::UINT resourceId, uint32_t style, framework:
   m_appTitle = CTavoroMusicPlayerApp::LoadAppTitle();
   SetTitle(m_appTitle);
   OnUpdateFrameTitle(true);
-  // The Music Organizer and the splash window arrive with their own parts.
+  // The Music Organizer arrives with its own part.
+  CSplashWindow::ShowSplash(this);
   return true;
 }
 
@@ -122,7 +128,10 @@ bool CMainFrame::ShowWindow(int command) {
     else if ((command == framework::SW_RESTORE || command == framework::SW_SHOWNORMAL) && IsZoomed() && engine->GetMode() == 1)
       engine->SetMode(0);
   }
-  return framework::CFrameWnd::ShowWindow(command);
+  const bool shown = framework::CFrameWnd::ShowWindow(command);
+  // The splash stays above the frame it was shown over.
+  CSplashWindow::KeepAbove();
+  return shown;
 }
 
 platform::LRESULT CMainFrame::OnGetMinMaxInfo(platform::WPARAM, platform::LPARAM info) {
@@ -148,7 +157,8 @@ platform::LRESULT CMainFrame::OnMediaError(platform::WPARAM code, platform::LPAR
   return 0;
 }
 
-platform::LRESULT CMainFrame::OnMediaFinished(platform::WPARAM, platform::LPARAM serial) {
+platform::LRESULT CMainFrame::OnMediaFinished(platform::WPARAM wParam, platform::LPARAM serial) {
+  if (MediaDialogGuard::Defer(m_hWnd, WM_MEDIA_FINISHED, wParam, serial)) return 0;
   if (CPlayerListener* listener = Listener()) listener->HandleFinished(listener->FindBySerial(static_cast<uintptr_t>(serial)));
   return 0;
 }
@@ -174,8 +184,10 @@ platform::LRESULT CMainFrame::OnOrganizerAddTrack(platform::WPARAM, platform::LP
   return 0;
 }
 
-platform::LRESULT CMainFrame::OnCommandLineMessage(platform::WPARAM, platform::LPARAM) {
+platform::LRESULT CMainFrame::OnCommandLineMessage(platform::WPARAM wParam, platform::LPARAM lParam) {
+  if (MediaDialogGuard::Defer(m_hWnd, WM_PLAYER_COMMAND_LINE, wParam, lParam)) return 0;
   SetForegroundWindow();
+  CSplashWindow::KeepAbove();
   // Every start that handed over is taken, in order: a broadcast may stand for several.
   bool taken = false;
   while (const std::optional<std::string> text = platform::TakeHandOver(kInstanceName)) {
@@ -248,9 +260,7 @@ void CMainFrame::OnUpdateContinuousPlay(framework::CCmdUI* ui) {
 }
 void CMainFrame::OnUpdateProperties(framework::CCmdUI* ui) {
   auto* document = dynamic_cast<CTavoroMusicPlayerDoc*>(GetActiveDocument());
-  // Song Properties arrives with its own part.
-  (void)document;
-  ui->Enable(false);
+  ui->Enable(document && !document->GetCurrentPath().empty());
 }
 
 void CMainFrame::OnHomePage() { foundation::OpenHomePage(); }

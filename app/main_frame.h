@@ -46,6 +46,9 @@ class CMainFrame : public framework::CFrameWnd {
   void OnUpdateShufflePlay(framework::CCmdUI* ui);
   void OnUpdateContinuousPlay(framework::CCmdUI* ui);
   void OnUpdateProperties(framework::CCmdUI* ui);
+  // Song Properties over the current item (main_frame_song_properties.cpp).
+  platform::LRESULT OnShowSongProperties(platform::WPARAM startPage, platform::LPARAM);
+  void OnSongProperties();
   void OnMakerPage(platform::UINT id);
   void OnHomePage();
 
@@ -55,6 +58,8 @@ class CMainFrame : public framework::CFrameWnd {
   void BuildFaceplateMenu(framework::CMenu* popup);
   void CheckFaceplateItem(int index);
   void SelectFaceplate(int index);
+  // "&More faceplates": every installed faceplate in "Available Faceplates".
+  void OnMoreFaceplates();
   void OnFaceplateCommand(platform::UINT id);
   void OnOpenGenericFaceplate();
   const std::vector<FaceplateMenuEntry>& GetFaceplateList() const { return m_faceplates; }

@@ -1,4 +1,5 @@
 // CMainFrame: the Faceplate menu.
+#include "app/dialogs/faceplate_list_dlg.h"
 #include "app/faceplate/faceplate_file.h"
 #include "app/faceplate/faceplate_manager.h"
 #include "app/main_frame.h"
@@ -65,6 +66,12 @@ void CMainFrame::SelectFaceplate(int index) {
 }
 
 void CMainFrame::OnFaceplateCommand(platform::UINT id) { SelectFaceplate(FaceplateMenuPosition(id)); }
+
+void CMainFrame::OnMoreFaceplates() {
+  CFaceplateListDlg faceplates(this);
+  faceplates.SetFaceplates(m_faceplates, [this](int index) { SelectFaceplate(index); });
+  faceplates.DoModal();
+}
 
 void CMainFrame::OnOpenGenericFaceplate() {
   // Opening the file shows what is wrong with it; nothing is selected.

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "app/dialogs/about_dlg.h"
+#include "app/dialogs/splash_window.h"
 #include "app/main_frame.h"
 #include "app/player_doc.h"
 #include "app/player_engine.h"
@@ -95,6 +97,10 @@ std::string CTavoroMusicPlayerApp::LoadAppTitle() {
   return title.substr(0, kTitleRoom - 1);
 }
 
+bool CTavoroMusicPlayerApp::PreTranslateMessage(platform::MSG* message) {
+  return CSplashWindow::HideOnInput(message) || framework::CWinApp::PreTranslateMessage(message);
+}
+
 void CTavoroMusicPlayerApp::RegisterDocTemplate() {
   AddDocTemplate(new framework::CSingleDocTemplate(
       IDR_MAINFRAME, [] { return new CTavoroMusicPlayerDoc(); }, [] { return new CMainFrame(); },
@@ -104,7 +110,7 @@ void CTavoroMusicPlayerApp::RegisterDocTemplate() {
 bool CTavoroMusicPlayerApp::InitInstance() {
   CPlayerCommandLineInfo standard;
   standard.ParseCommandLine(m_arguments);
-  // The splash window arrives with its own part; standard.m_bShowSplash is its switch.
+  CSplashWindow::EnableSplash(standard.m_bShowSplash);
   SetRegistryKey("Tavoro Audio");
   m_faceplates = std::make_unique<CFaceplateManager>();
   SetFaceplateManager(m_faceplates.get());
@@ -222,7 +228,8 @@ void CTavoroMusicPlayerApp::OnFileOpen() {
 }
 
 void CTavoroMusicPlayerApp::OnAppAbout() {
-  // The About box arrives with its own part.
+  CAboutDlg about(m_pMainWnd);
+  about.DoModal();
 }
 
 void CTavoroMusicPlayerApp::OnPreferences() {

@@ -25,6 +25,8 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   const framework::MessageMap* GetMessageMap() const override;
 
   bool InitInstance() override;
+  // The splash window takes the first press first.
+  bool PreTranslateMessage(platform::MSG* message) override;
   int ExitInstance() override;
   framework::CDocument* OpenDocumentFile(const std::string& path) override;
   // Only tracks, WAV and MP3 files and track lists enter the recent-file list.

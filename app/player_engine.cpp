@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/dialogs/media_dialog_guard.h"
+#include "app/dialogs/select_audio_image_dlg.h"
 #include "app/download_manager.h"
 #include "app/player_app.h"
 #include "app/player_download_host.h"
@@ -239,8 +241,12 @@ int CPlayerEngine::OpenFile(const std::string& path, int skipChoice) {
   int result = m_media->Open(path);
   if (result == 0 && m_media->GetSongFileCount() >= 1) {
     if (m_media->GetSongFileCount() > 1 && skipChoice == 0) {
-      // The Select An Audio Image dialog arrives with its own part; it answers as cancelled.
-      result = kErrCancelled;
+      // Nothing may close the media object while the dialog lists its song files.
+      MediaDialogGuard holding;
+      CSelectAudioImageDlg choice(m_media, framework::AfxGetMainWnd());
+      result = choice.DoModal() == framework::IDOK
+                   ? m_media->SelectSongFile(choice.GetSongFileIndex(), choice.GetClipFlag())
+                   : kErrCancelled;
     }
     SetDocumentTitle(TrackTitle());
     if (CTavoroMusicPlayerDoc* document = Document()) {
@@ -327,7 +333,10 @@ void CPlayerEngine::UpdateForMedia() {
   UpdatePanelButtons();
   UpdateTransportButtons();
   UpdateScrollRange();
-  if (!m_media || m_media->GetSourceKind() != kSourceStream) SetStatusText(m_readyText);
+  if (!m_media || m_media->GetSourceKind() != kSourceStream) {
+    SetStatusText(m_readyText);
+    if (m_media && m_listener) m_listener->CheckNewerVersion(m_media);
+  }
   Invalidate();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "app/download_manager.h"
 #include "app/error_texts.h"
@@ -19,6 +20,7 @@
 #include "app/local_media_factory.h"
 #include "engine/engine_errors.h"
 #include "engine/media_node.h"
+#include "foundation/percent_encode.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
 #include "platform/shell_open.h"
@@ -137,9 +139,11 @@ int CPlayerListener::OpenUpgradePage() {
   const char* client = nullptr;
   const int result = GetClientVersionString(&client);
   if (result != 0 || !client) return result;
-  char address[512];
-  std::snprintf(address, sizeof address, kUpgradeAddress, client);
-  platform::ShellOpen(address);
+  // The client string carries "/" and may carry blanks: it goes into the query encoded.
+  const std::string id = foundation::PercentEncode(client);
+  std::vector<char> address(std::strlen(kUpgradeAddress) + id.size() + 1);
+  std::snprintf(address.data(), address.size(), kUpgradeAddress, id.c_str());
+  platform::ShellOpen(address.data());
   return result;
 }
 
@@ -226,6 +230,7 @@ void CPlayerListener::HandleStarted(engine::CMediaObject* media) {
     m_downloadManager->StartDownload(node, 0);
   }
   if (m_engine && media && media == static_cast<engine::CMediaObject*>(m_engine->GetMedia())) m_engine->OnPlaybackStarted();
+  if (media) CheckNewerVersion(media);
 }
 
 void CPlayerListener::EndFailedDownload(engine::CMediaObject* media, int code) {

@@ -74,6 +74,8 @@ class CPlayerListener : public engine::CServiceBase {
   CCongestionDlg* GetCongestionDialog() const { return m_congestion.get(); }
   // The media object that still carries serial, or null when it is gone.
   engine::CMediaObject* FindBySerial(uintptr_t serial);
+  // The serial of an owned media object, 0 for one the listener does not own.
+  uintptr_t SerialOfMedia(engine::CMediaObject* media) { return SerialOf(media); }
 
   // The window the reports are posted to (the main frame).
   void SetNotifyWindow(platform::HWND window) { m_notify = window; }
@@ -100,6 +102,9 @@ class CPlayerListener : public engine::CServiceBase {
   void SetVendorNumber(int vendor) { m_vendorNumber = vendor; }
   // The page of the maker's site that offers a newer player, with the client string.
   int OpenUpgradePage();
+  // Offers a newer player when the media announces one (text item 81); 1 when the user chose
+  // to upgrade. An obsolete player is closed afterwards. User-interface thread.
+  int CheckNewerVersion(engine::CMediaObject* media);
 
  private:
   uintptr_t SerialOf(engine::CMediaObject* media);
@@ -115,6 +120,11 @@ class CPlayerListener : public engine::CServiceBase {
   CPlayerSettings* m_settings = nullptr;
   std::unique_ptr<CDownloadManager> m_downloadManager;
   int m_vendorNumber = 0;
+  // Whether the periodic newer-version notice is due ("Upgrade Prompt", or a week after it was
+  // turned off, when it turns on again).
+  bool IsUpgradeCheckDue();
+  bool m_upgradeNoticeShown = false;   // offered in this run
+  bool m_obsoleteNoticeShown = false;  // the player is closing for an upgrade
   // The open Network Congestion dialog, null when none is.
   std::unique_ptr<CCongestionDlg> m_congestion;
   ClosedWindowKeeper<CCongestionDlg> m_closedCongestion;

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "framework/control_kinds.h"
+#include "framework/list_box.h"
 
 #include "framework/qt_text.h"
 
@@ -76,6 +77,17 @@ QWidget* CreateButton(CControl* control, uint32_t style, const QString& text, QW
   if (auto* button = qobject_cast<QAbstractButton*>(widget))
     QObject::connect(button, &QAbstractButton::clicked, button, [control] { NotifyParent(control, BN_CLICKED); });
   return widget;
+}
+
+// A list box tells its parent of the user's selection changes and double presses when it has
+// LBS_NOTIFY; a selection the program makes (CListBox::SetCurSel) is not told.
+QWidget* CreateListWidget(CControl* control, uint32_t style, QWidget* parent) {
+  auto* list = new QListWidget(parent);
+  if (style & LBS_NOTIFY) {
+    QObject::connect(list, &QListWidget::itemSelectionChanged, list, [control] { NotifyParent(control, LBN_SELCHANGE); });
+    QObject::connect(list, &QListWidget::itemDoubleClicked, list, [control] { NotifyParent(control, LBN_DBLCLK); });
+  }
+  return list;
 }
 
 // The text messages every control answers; false for other messages.
@@ -160,7 +172,7 @@ QWidget* CControl::CreateWidget(QWidget* parentWidget) {
     return label;
   }
   if (IsClass(m_class, "EDIT")) return CreateEdit(this, style, text, parentWidget);
-  if (IsClass(m_class, "LISTBOX")) return new QListWidget(parentWidget);
+  if (IsClass(m_class, "LISTBOX")) return CreateListWidget(this, style, parentWidget);
   if (IsClass(m_class, "COMBOBOX")) return CreateComboWidget(this, style, parentWidget);
   if (IsClass(m_class, "msctls_progress32")) return CreateProgressWidget(parentWidget);
   if (IsClass(m_class, "msctls_trackbar32")) return CreateTrackbarWidget(style, parentWidget);

@@ -1,6 +1,7 @@
 #include "framework/list_box.h"
 
 #include <QListWidget>
+#include <QSignalBlocker>
 
 #include "framework/control.h"
 #include "framework/qt_text.h"
@@ -20,6 +21,13 @@ int CListBox::AddString(const std::string& text) {
   return list->count() - 1;
 }
 
+void CListBox::ResetContent() {
+  QListWidget* list = ListOf(m_control);
+  if (!list) return;
+  const QSignalBlocker quiet(list);
+  list->clear();
+}
+
 int CListBox::GetCount() const {
   QListWidget* list = ListOf(m_control);
   return list ? list->count() : LB_ERR;
@@ -34,6 +42,8 @@ std::string CListBox::GetText(int index) const {
 int CListBox::SetCurSel(int index) {
   QListWidget* list = ListOf(m_control);
   if (!list) return LB_ERR;
+  // The program's own choice, not the user's: no notification.
+  const QSignalBlocker quiet(list);
   if (index < 0) {
     list->setCurrentRow(-1);
     list->clearSelection();

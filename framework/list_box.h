@@ -1,6 +1,7 @@
 #pragma once
 // The operations of a list box control (a dialog's LISTBOX), as the dialogs that fill one use
 // them: lines are added at the end, one line is the selection.
+#include <cstdint>
 #include <string>
 
 namespace framework {
@@ -8,6 +9,10 @@ namespace framework {
 class CControl;
 
 inline constexpr int LB_ERR = -1;
+// The style that makes a list box notify its parent (WM_COMMAND), and its notifications.
+inline constexpr uint32_t LBS_NOTIFY = 0x0001;
+inline constexpr unsigned LBN_SELCHANGE = 1;
+inline constexpr unsigned LBN_DBLCLK = 2;
 
 class CListBox {
  public:
@@ -16,6 +21,8 @@ class CListBox {
 
   // The new line's index, or LB_ERR.
   int AddString(const std::string& text);
+  // Removes every line.
+  void ResetContent();
   int GetCount() const;
   // The text of line index; empty for an index outside the list.
   std::string GetText(int index) const;

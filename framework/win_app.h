@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/cmd_target.h"
+#include "platform/window_types.h"
 
 namespace framework {
 
@@ -50,6 +51,10 @@ class CWinApp : public CCmdTarget {
   virtual CDocument* OpenDocumentFile(const std::string& path);
   virtual void AddToRecentFileList(const std::string& path);
   const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
+
+  // Every key press and mouse-button press in the program's windows comes here before any
+  // window sees it; true swallows it.
+  virtual bool PreTranslateMessage(platform::MSG*) { return false; }
 
   void OnFileNew();
   void OnFileOpen();

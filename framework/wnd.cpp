@@ -16,6 +16,7 @@
 #include "framework/control_messages.h"
 #include "framework/frame_wnd.h"
 #include "framework/image_list.h"
+#include "framework/input_prefilter.h"
 #include "framework/qt_text.h"
 #include "framework/remote_messages.h"
 #include "framework/sys_colors.h"
@@ -178,6 +179,12 @@ class WndWidget : public QWidget {
 
 CWnd::CWnd() = default;
 
+CWnd* WindowOfWidget(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (void* owner = w->property(kWindowProperty).value<void*>()) return static_cast<CWnd*>(owner);
+  return nullptr;
+}
+
 CWnd::~CWnd() {
   if (m_hWnd) DestroyWindow();
 }
@@ -192,6 +199,7 @@ QWidget* CWnd::CreateWidget(QWidget* parentWidget) { return new WndWidget(this, 
 bool CWnd::Create(const std::string& title, uint32_t style, const CRect& rect, CWnd* parent, UINT id) {
   if (m_hWnd) return false;
   InstallRemoteMessages();
+  RouteInputThroughApp();
   auto queue = platform::ThreadMessageQueue::ForCurrentThread();
   platform::InstallQtPumpIfRunning(*queue);
   bool child = (style & WS_CHILD) && parent && parent->m_widget;
@@ -205,6 +213,10 @@ bool CWnd::Create(const std::string& title, uint32_t style, const CRect& rect, C
   m_widget->setProperty(kWindowProperty, QVariant::fromValue<void*>(this));
   if (child) parent->m_children.push_back(this);
   if (!child) m_widget->setWindowTitle(ToQString(title));
+  // A popup without a caption is a bare picture on the screen (a splash): no frame, no task
+  // bar entry.
+  if (!child && (style & WS_POPUP) && !(style & WS_CAPTION))
+    m_widget->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
   if (child) {
     CRect parentClient = parent->ClientAreaInWidget();
     m_widget->setGeometry(rect.left + parentClient.left, rect.top + parentClient.top, rect.Width(), rect.Height());

@@ -34,7 +34,8 @@ class PlayerSandbox {
   // Starts the player with the arguments, its standard error joined to its output.
   std::unique_ptr<testsupport::ChildProcess> Start(const std::vector<std::string>& arguments,
                                                    const std::string& played = {}) const {
-    std::vector<std::string> words{"-c", "exec \"$0\" \"$@\" 2>&1", PLAYER_PATH};
+    // No splash: a press meant for the player would only hide it.
+    std::vector<std::string> words{"-c", "exec \"$0\" \"$@\" 2>&1", PLAYER_PATH, "-nologo"};
     words.insert(words.end(), arguments.begin(), arguments.end());
     return std::make_unique<testsupport::ChildProcess>("/bin/sh", words, Environment(played));
   }

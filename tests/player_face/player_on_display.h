@@ -26,8 +26,10 @@ class Display : public screentest::VirtualDisplay {
 class PlayerOnDisplay {
  public:
   // environment: further "NAME=VALUE" entries (a locale, an audio device).
+  // splash: start without "-nologo", so that the splash window shows.
   PlayerOnDisplay(const std::string& display, const facefixture::Faceplate* faceplate, bool expanded,
-                  const std::vector<std::string>& arguments = {}, const std::vector<std::string>& environment = {}) {
+                  const std::vector<std::string>& arguments = {}, const std::vector<std::string>& environment = {},
+                  bool splash = false) {
     const std::string root = m_registry.Folder();
     // The view mode the player starts in: 2 expanded, 1 collapsed.
     auto key = platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, "Software\\Tavoro Audio\\Tavoro MusicPlayer\\Settings");
@@ -44,7 +46,9 @@ class PlayerOnDisplay {
     entries.insert(entries.end(), environment.begin(), environment.end());
     const bool audioGiven = std::any_of(environment.begin(), environment.end(), [](const std::string& e) { return e.starts_with("TAVORO_AUDIO="); });
     if (!audioGiven) entries.push_back("TAVORO_AUDIO=null");
-    m_process = std::make_unique<testsupport::ChildProcess>(PLAYER_PATH, arguments, entries);
+    std::vector<std::string> words = arguments;
+    if (!splash) words.insert(words.begin(), "-nologo");
+    m_process = std::make_unique<testsupport::ChildProcess>(PLAYER_PATH, words, entries);
   }
   bool Packed() const { return m_packed; }
   testsupport::ChildProcess& Process() { return *m_process; }

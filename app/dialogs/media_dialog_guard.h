@@ -1,0 +1,21 @@
+#pragma once
+// While a modal dialog that reads the current media object is open (Select An Audio Image,
+// Song Properties over a media object), the messages that could close that object underneath
+// it, the end of a track and a hand-over from another start, wait: they are kept and posted
+// again, in order, when the last such dialog ends. User-interface thread only.
+#include "platform/window_types.h"
+
+namespace app {
+
+class MediaDialogGuard {
+ public:
+  MediaDialogGuard();
+  ~MediaDialogGuard();
+  MediaDialogGuard(const MediaDialogGuard&) = delete;
+  MediaDialogGuard& operator=(const MediaDialogGuard&) = delete;
+
+  // True, with the message kept for later, while a guarded dialog is open.
+  static bool Defer(platform::HWND window, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
+};
+
+}  // namespace app

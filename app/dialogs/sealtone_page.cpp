@@ -1,0 +1,203 @@
+#include "app/dialogs/sealtone_page.h"
+
+#include <cctype>
+
+#include "app/dialogs/song_properties_dlg.h"
+#include "app/faceplate/gdi_helpers.h"
+#include "framework/control.h"
+#include "framework/cursor.h"
+#include "framework/dc.h"
+#include "framework/list_tree_messages.h"
+#include "framework/resource/resource_module.h"
+#include "framework/tree_ctrl.h"
+#include "platform/shell_open.h"
+#include "resources/face_bitmap_ids.h"
+#include "resources/song_properties_ids.h"
+
+// The program's hand cursor; the resource header's macro would hide the framework's name.
+constexpr uint32_t kHandCursorResource = IDC_HAND;
+#undef IDC_HAND
+
+namespace app {
+
+namespace {
+
+constexpr char kChecking[] = "Checking for Sealtone properties...";
+constexpr char kInvalidMark[] = "This track has an invalid Sealtone mark.\nIt may have been tampered with or corrupted.";
+constexpr char kNoMark[] = "This track does not have a Sealtone mark.";
+constexpr framework::COLORREF kLinkBlue = framework::RGB(0, 0, 220);
+constexpr unsigned kTextIds[] = {IDC_SEAL_TITLE, IDC_SEAL_ARTIST, IDC_SEAL_ALBUM, IDC_SEAL_COPYRIGHT, IDC_SEAL_LABEL, IDC_SEAL_SITE};
+constexpr unsigned kCaptionIds[] = {IDC_SEAL_TITLE_CAPTION, IDC_SEAL_ARTIST_CAPTION, IDC_SEAL_ALBUM_CAPTION,
+                                    IDC_SEAL_COPYRIGHT_CAPTION, IDC_SEAL_LABEL_CAPTION, IDC_SEAL_SITE_CAPTION};
+
+bool StartsWithNoCase(const std::string& text, const char* head) {
+  for (size_t i = 0; head[i]; ++i)
+    if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != head[i]) return false;
+  return true;
+}
+
+framework::HCURSOR HandCursor() {
+  framework::HCURSOR hand = framework::LoadCursor(kHandCursorResource);
+  return hand ? hand : framework::LoadStandardCursor(framework::IDC_HAND);
+}
+
+std::string StringText(unsigned id) {
+  std::string text;
+  framework::LoadString(id, text);
+  return text;
+}
+
+}  // namespace
+
+std::string BrowsableAddress(const std::string& text) {
+  if (StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://")) return text;
+  if (StartsWithNoCase(text, "www.")) return "http://" + text;
+  return {};
+}
+
+CSealtonePage::CSealtonePage(CSongPropertiesDlg* sheet)
+    : CPropertyPage(IDD_SEALTONE_PAGE), m_sheet(sheet), m_site(kLinkBlue, 400, false, true) {}
+
+CSealtonePage::~CSealtonePage() {
+  if (m_hWnd) DestroyWindow();
+}
+
+const framework::MessageMap* CSealtonePage::GetMessageMap() const {
+  static const framework::MessageMap map(framework::CPropertyPage::StaticMap(), {
+      framework::MapMessage<CSealtonePage>(platform::WM_PAINT, &CSealtonePage::OnPaint),
+      framework::MapMessage<CSealtonePage>(platform::WM_MOUSEMOVE, &CSealtonePage::OnMouseMove),
+      framework::MapMessage<CSealtonePage>(platform::WM_LBUTTONUP, &CSealtonePage::OnLButtonUp),
+      framework::MapMessage<CSealtonePage>(framework::WM_NOTIFY, &CSealtonePage::OnNotify),
+  });
+  return &map;
+}
+
+framework::CPoint CSealtonePage::LogoCorner() const {
+  framework::CPoint corner;
+  if (framework::CWnd* place = GetDlgItem(IDC_SEAL_LOGO_PLACE)) {
+    framework::CRect rect;
+    place->GetWindowRect(rect);
+    corner = {rect.left, rect.top};
+    ScreenToClient(corner);
+  }
+  return corner;
+}
+
+void CSealtonePage::TakeSiteRect() {
+  m_siteRect = framework::CRect();
+  if (!m_site.GetSafeHwnd()) return;
+  m_site.GetWindowRect(m_siteRect);
+  framework::CPoint corner{m_siteRect.left, m_siteRect.top};
+  ScreenToClient(corner);
+  m_siteRect = framework::CRect{corner.x, corner.y, corner.x + m_siteRect.Width(), corner.y + m_siteRect.Height()};
+}
+
+void CSealtonePage::Show(unsigned id, bool show) {
+  if (framework::CWnd* control = GetDlgItem(id)) control->ShowWindow(show ? framework::SW_SHOW : framework::SW_HIDE);
+}
+
+bool CSealtonePage::OnInitDialog() {
+  CPropertyPage::OnInitDialog();
+  framework::SubclassDlgItem(m_site, IDC_SEAL_SITE, this);
+  m_logoMask = LoadFaceplateBitmap(IDB_LOGO_MASK, nullptr);
+  m_invalid = LoadFaceplateBitmap(IDB_MARK_INVALID, nullptr);
+  m_invalidMask = LoadFaceplateBitmap(IDB_MARK_INVALID_MASK, nullptr);
+  if (m_pending) {
+    SetDlgItemText(IDC_SEAL_TITLE, kChecking);
+    TakeSiteRect();
+  } else {
+    Fill();
+  }
+  return true;
+}
+
+void CSealtonePage::Fill() {
+  if (!m_sheet || !m_hWnd) return;
+  const SongProperties& shown = m_sheet->Properties();
+  m_hasMarks = shown.hasMarks;
+  m_hasRecord = shown.hasRecord;
+  m_logo.reset();
+  m_logoId = 0;
+  m_logoRect = framework::CRect();
+  m_siteGiven = false;
+  if (m_hasMarks && m_hasRecord) {
+    for (size_t i = 0; i < std::size(kTextIds); ++i) SetDlgItemText(kTextIds[i], shown.sealTexts[i]);
+    // The site label is a coloured static of its own, which paints its window text.
+    m_site.SetWindowText(shown.sealTexts[5]);
+    m_site.Invalidate(true);
+    m_siteGiven = !shown.sealTexts[5].empty();
+    m_logoId = StartsWithNoCase(shown.compression, "mp3") ? IDB_LOGO_MP3
+               : StartsWithNoCase(shown.compression, "aac") ? IDB_LOGO_AAC
+                                                            : IDB_LOGO_OTHER;
+    m_logo = LoadFaceplateBitmap(m_logoId, nullptr);
+    const framework::CPoint corner = LogoCorner();
+    const framework::CSize size = m_logo ? m_logo->GetSize() : framework::CSize{};
+    m_logoRect = framework::CRect{corner.x, corner.y, corner.x + size.cx, corner.y + size.cy};
+    auto* tree = dynamic_cast<framework::CTreeCtrl*>(GetDlgItem(IDC_SEAL_CERT_TREE));
+    CCertTreeCtrl certificates(tree);
+    for (const SealtoneCertCopy& item : shown.certificates) certificates.Fill(&item);
+  } else if (m_hasMarks) {
+    SetDlgItemText(IDC_SEAL_TITLE, kInvalidMark);
+    Show(IDC_SEAL_GROUP, false);
+    for (unsigned id : kCaptionIds) Show(id, false);
+  } else {
+    SetDlgItemText(IDC_SEAL_TITLE, kNoMark);
+    Show(IDC_SEAL_CERT_TREE, false);
+    Show(IDC_SEAL_CERT_CAPTION, false);
+    Show(IDC_SEAL_GROUP, false);
+    for (unsigned id : kCaptionIds) Show(id, false);
+  }
+  m_filled = true;
+  TakeSiteRect();
+  Invalidate(true);
+}
+
+platform::LRESULT CSealtonePage::OnPaint(platform::WPARAM, platform::LPARAM) {
+  framework::CPaintDC dc(this);
+  if (!m_hasMarks) return 0;
+  const framework::CPoint corner = LogoCorner();
+  if (m_hasRecord) DrawBitmap(&dc, m_logo.get(), nullptr, corner.x, corner.y, -1, -1, 0, 0, m_logoMask.get());
+  else DrawBitmap(&dc, m_invalid.get(), nullptr, corner.x, corner.y, -1, -1, 0, 0, m_invalidMask.get());
+  return 0;
+}
+
+std::string CSealtonePage::AddressAt(framework::CPoint point) const {
+  if (m_siteGiven && m_siteRect.PtInRect(point)) return BrowsableAddress(m_site.GetWindowText());
+  if (m_hasRecord && m_logoRect.PtInRect(point)) return StringText(IDS_SEALTONE_SITE);
+  return {};
+}
+
+platform::LRESULT CSealtonePage::OnMouseMove(platform::WPARAM, platform::LPARAM lParam) {
+  const framework::CPoint point{static_cast<int16_t>(framework::LOWORD(static_cast<uintptr_t>(lParam))),
+                                static_cast<int16_t>(framework::HIWORD(static_cast<uintptr_t>(lParam)))};
+  framework::SetCursor(AddressAt(point).empty() ? nullptr : HandCursor());
+  return 0;
+}
+
+platform::LRESULT CSealtonePage::OnLButtonUp(platform::WPARAM, platform::LPARAM lParam) {
+  const framework::CPoint point{static_cast<int16_t>(framework::LOWORD(static_cast<uintptr_t>(lParam))),
+                                static_cast<int16_t>(framework::HIWORD(static_cast<uintptr_t>(lParam)))};
+  const std::string address = AddressAt(point);
+  if (!address.empty()) platform::ShellOpen(address);
+  return 0;
+}
+
+std::string CSealtonePage::StatusQueryFor(framework::HTREEITEM item, int treeX) const {
+  auto* tree = dynamic_cast<framework::CTreeCtrl*>(GetDlgItem(IDC_SEAL_CERT_TREE));
+  return CCertTreeCtrl(tree).StatusQuery(item, treeX, StringText(IDS_SEALTONE_STATUS));
+}
+
+platform::LRESULT CSealtonePage::OnNotify(platform::WPARAM, platform::LPARAM lParam) {
+  const auto* header = reinterpret_cast<const framework::NMHDR*>(lParam);
+  if (!header || header->idFrom != IDC_SEAL_CERT_TREE || header->code != framework::NM_DBLCLK) return 0;
+  auto* tree = dynamic_cast<framework::CTreeCtrl*>(GetDlgItem(IDC_SEAL_CERT_TREE));
+  if (!tree) return 0;
+  framework::CPoint at{};
+  framework::GetCursorPos(&at);
+  tree->ScreenToClient(at);
+  const std::string query = StatusQueryFor(tree->GetSelectedItem(), at.x);
+  if (!query.empty()) platform::ShellOpen(query);
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,50 @@
+// The main frame's Song Properties: over the current document's file, or over the engine's
+// media object for a "qvv:" address or an item without a path.
+#include <algorithm>
+#include <cctype>
+
+#include "app/dialogs/media_dialog_guard.h"
+#include "app/dialogs/song_properties_dlg.h"
+#include "app/main_frame.h"
+#include "app/player_doc.h"
+#include "app/player_engine.h"
+#include "app/player_listener.h"
+#include "engine/media_node.h"
+
+namespace app {
+
+namespace {
+
+constexpr char kCaption[] = "Song Properties";
+
+bool IsLinkAddress(const std::string& path) {
+  constexpr char kScheme[] = "qvv:";
+  return path.size() >= 4 && std::equal(path.begin(), path.begin() + 4, kScheme, [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
+}
+
+}  // namespace
+
+platform::LRESULT CMainFrame::OnShowSongProperties(platform::WPARAM startPage, platform::LPARAM) {
+  const int page = startPage == 1 ? CSongPropertiesDlg::kSealtonePage : CSongPropertiesDlg::kSongPage;
+  auto* document = dynamic_cast<CTavoroMusicPlayerDoc*>(GetActiveDocument());
+  const std::string path = document ? document->GetCurrentPath() : std::string();
+  if (!path.empty() && !IsLinkAddress(path)) {
+    CSongPropertiesDlg sheet(kCaption, path, this, page);
+    sheet.DoModal();
+    return 0;
+  }
+  CPlayerEngine* engine = PlayerEngine();
+  CPlayerListener* listener = engine ? engine->GetListener() : nullptr;
+  engine::CMediaNode* media = engine ? engine->GetMedia() : nullptr;
+  if (!media || !listener) return 0;
+  MediaDialogGuard holding;
+  CSongPropertiesDlg sheet(kCaption, listener, listener->SerialOfMedia(media), this, page);
+  sheet.DoModal();
+  return 0;
+}
+
+void CMainFrame::OnSongProperties() { OnShowSongProperties(0, 0); }
+
+}  // namespace app

@@ -1,0 +1,254 @@
+// Song Properties: what the sheet gathers from files that trackgen and the fixtures made (plain
+// WAV, missing files, marked tracks, album art of every size), the certificate tree and its
+// status queries, and the sheet over a media object that was closed before it gathered.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "app/dialogs/cert_tree.h"
+#include "app/dialogs/sealtone_page.h"
+#include "app/dialogs/song_properties_data.h"
+#include "app/dialogs/song_properties_dlg.h"
+#include "app/dialogs/song_properties_page.h"
+#include "app/player_listener.h"
+#include "framework/dialog.h"
+#include "framework/tree_ctrl.h"
+#include "resources/song_properties_ids.h"
+#include "support/registry_sandbox.h"
+#include "support/test_data_dir.h"
+#include "tools/common/program_texts.h"
+
+namespace {
+
+class SongPropertiesGathering : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { tools::InstallProgramTexts(); }
+  std::string Track(const std::string& name, const std::string& options) {
+    const std::string path = m_folder.Path() + name;
+    const std::string command = std::string(TRACKGEN_PATH) + " " + options + " '" + path + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return path;
+  }
+  testsupport::TempFolder m_folder;
+};
+
+// The duration a WAV file's header gives, in ms: data bytes over bytes per second.
+int32_t WavDurationMs(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  uint32_t byteRate = 0, dataSize = 0;
+  std::memcpy(&byteRate, bytes.data() + 28, 4);
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + at + 4, 4);
+    if (std::memcmp(bytes.data() + at, "data", 4) == 0) dataSize = size;
+    at += 8 + size + (size & 1);
+  }
+  return static_cast<int32_t>(static_cast<uint64_t>(dataSize) * 1000 / byteRate);
+}
+
+TEST_F(SongPropertiesGathering, APlainWavByPathShowsPcmAndTheUnknownTexts) {
+  const std::string wav = tavoro_test_data("wav/sine_s16_stereo_44100.wav");
+  media::songlist_entry record;
+  app::ReadTrackRecord(wav, record);
+  EXPECT_EQ(record.kind, 1);
+  EXPECT_STREQ(record.genre, "Genre Unknown");
+  const app::SongProperties shown = app::GatherFromRecord(record);
+  EXPECT_EQ(shown.summary, app::SongSummary("Title Unknown", WavDurationMs(wav)));
+  EXPECT_EQ(shown.artist, "Artist Unknown");
+  EXPECT_EQ(shown.album, "Album Unknown");
+  EXPECT_EQ(shown.path, wav);
+  EXPECT_EQ(shown.compression, "PCM Samples");
+  EXPECT_EQ(shown.encodedRate, "44100 samples per second");
+  EXPECT_EQ(shown.playbackRate, "44100 samples per second");
+  EXPECT_EQ(shown.channels, "Stereo");
+  EXPECT_FALSE(shown.hasMarks);
+  EXPECT_TRUE(shown.art.empty());
+}
+
+TEST_F(SongPropertiesGathering, AFileThatCannotBeOpenedShowsItsRecordAndAnEmptyFormat) {
+  media::songlist_entry record{};
+  std::strcpy(record.path, (m_folder.Path() + "gone.vqt").c_str());
+  std::strcpy(record.title, "Kept Title");
+  std::strcpy(record.artist, "Kept Artist");
+  std::strcpy(record.album, "Kept Album");
+  record.duration = 205000;
+  const app::SongProperties shown = app::GatherFromRecord(record);
+  EXPECT_EQ(shown.summary, "Kept Title (03:25)");
+  EXPECT_EQ(shown.artist, "Kept Artist");
+  EXPECT_EQ(shown.album, "Kept Album");
+  EXPECT_EQ(shown.compression, "PCM Samples");
+  EXPECT_EQ(shown.encodedRate, "0 samples per second");
+  EXPECT_EQ(shown.playbackRate, "0 samples per second");
+  EXPECT_EQ(shown.dataRate, "0 kilobits per second");
+  EXPECT_EQ(shown.channels, "");
+  media::songlist_entry missing;
+  app::ReadTrackRecord(record.path, missing);
+  EXPECT_EQ(missing.kind, 2);
+}
+
+TEST_F(SongPropertiesGathering, AMarkedTrackShowsTheMarksTextsAndItsCertificates) {
+  const std::string track = Track("marked.vqt", "--song " + tavoro_test_data("aac/sine_stereo_24000.aac") +
+                                                    " --text 5=Plain --mark 'audio=0;text=1=Sealed Title;text=4=Sealed Artist;"
+                                                    "text=6=www.artist.example'");
+  media::songlist_entry record;
+  app::ReadTrackRecord(track, record);
+  EXPECT_STREQ(record.title, "Plain");
+  const app::SongProperties shown = app::GatherFromRecord(record);
+  EXPECT_TRUE(shown.hasMarks);
+  ASSERT_TRUE(shown.hasRecord);
+  EXPECT_EQ(shown.summary.rfind("Sealed Title (", 0), 0u) << shown.summary;
+  EXPECT_EQ(shown.artist, "Sealed Artist");
+  EXPECT_EQ(shown.compression, "AAC (MPEG-2 Advanced Audio Coding)");
+  EXPECT_EQ(shown.sealTexts[5], "www.artist.example");
+  EXPECT_EQ(app::BrowsableAddress(shown.sealTexts[5]), "http://www.artist.example");
+  ASSERT_EQ(shown.certificates.size(), 1u);
+  EXPECT_FALSE(shown.certificates[0].certificates.empty());
+  EXPECT_TRUE(shown.certificates[0].validated[6]) << "the audio data";
+}
+
+TEST_F(SongPropertiesGathering, AlbumArtIsTakenWholeOnlyUpToItsLimit) {
+  const std::string gif = m_folder.Path() + "art.gif";
+  // A 1x1 GIF89a.
+  const unsigned char pixel[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x21, 0xF9,
+                                 4, 0, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+  std::ofstream(gif, std::ios::binary).write(reinterpret_cast<const char*>(pixel), sizeof pixel);
+  const std::string big = m_folder.Path() + "big.gif";
+  {
+    std::ofstream out(big, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(pixel), sizeof pixel);
+    out.seekp(static_cast<std::streamoff>(app::kLargestAlbumArt + (1 << 20)));
+    out.put(0);
+  }
+  const std::string song = "--song " + tavoro_test_data("aac/sine_stereo_24000.aac");
+  for (const auto& [name, picture, expectArt] :
+       {std::tuple<std::string, std::string, bool>{"small.vqt", gif, true}, {"large.vqt", big, false}}) {
+    SCOPED_TRACE(name);
+    media::songlist_entry record;
+    app::ReadTrackRecord(Track(name, song + " --picture 1=" + picture), record);
+    const app::SongProperties shown = app::GatherFromRecord(record);
+    EXPECT_EQ(shown.art.size(), expectArt ? sizeof pixel : 0u);
+  }
+}
+
+// A chain of three certificates 0, 1, 2 with identifiers 100, 101, 102 that validated the
+// title, the site and the audio.
+app::SealtoneCertCopy ThreeCertificates() {
+  app::SealtoneCertCopy item;
+  item.certificates = {{"Root Authority", 100}, {"Middle Authority", 101}, {"Signer", 102}};
+  item.validated[0] = item.validated[5] = item.validated[6] = true;
+  return item;
+}
+
+TEST(CertTree, RowsAndStatusQueriesOfAChainOfThree) {
+  framework::CWnd parent;
+  ASSERT_TRUE(parent.Create("tree", 0, framework::CRect{0, 0, 300, 200}, nullptr, 0));
+  framework::CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create("", framework::WS_CHILD | framework::WS_VISIBLE, framework::CRect{0, 0, 300, 200}, &parent, 1282));
+  app::CCertTreeCtrl certificates(&tree);
+  EXPECT_FALSE(certificates.Fill(nullptr));
+  const app::SealtoneCertCopy item = ThreeCertificates();
+  ASSERT_TRUE(certificates.Fill(&item));
+
+  framework::HTREEITEM root = tree.GetRootItem();
+  EXPECT_EQ(tree.GetItemText(root), "Signer");
+  framework::HTREEITEM authorities = tree.GetChildItem(root);
+  EXPECT_EQ(tree.GetItemText(authorities), "Authorities in this certificate");
+  std::vector<std::string> rows;
+  for (framework::HTREEITEM c = tree.GetChildItem(authorities); c; c = tree.GetNextSiblingItem(c)) rows.push_back(tree.GetItemText(c));
+  EXPECT_EQ(rows, (std::vector<std::string>{"Signer", "Middle Authority", "Root Authority"}));
+  framework::HTREEITEM validated = tree.GetNextSiblingItem(authorities);
+  EXPECT_EQ(tree.GetItemText(validated), "Data Validated by this certificate");
+  rows.clear();
+  for (framework::HTREEITEM c = tree.GetChildItem(validated); c; c = tree.GetNextSiblingItem(c)) rows.push_back(tree.GetItemText(c));
+  EXPECT_EQ(rows, (std::vector<std::string>{"Song Title", "Artist Site", "Audio Data"}));
+
+  const std::string base = "http://status.example/cgi-bin/cert/status?v=";
+  framework::HTREEITEM signer = tree.GetChildItem(authorities);
+  framework::HTREEITEM middle = tree.GetNextSiblingItem(signer);
+  framework::HTREEITEM rootAuthority = tree.GetNextSiblingItem(middle);
+  struct Case {
+    const char* name;
+    framework::HTREEITEM item;
+    int x;
+    std::string query;
+  };
+  const Case cases[] = {
+      {"the root", root, 40, base + "1&c00=102"},
+      {"authority 1", middle, 40, base + "1&c00=100&c01=101"},
+      {"authority n", signer, 40, base + "1&c00=100&c01=101&c02=102"},
+      {"the last authority", rootAuthority, 40, base + "1&c00=100"},
+      {"a heading", authorities, 40, ""},
+      {"a data name", tree.GetChildItem(validated), 40, ""},
+      {"at x 18", middle, 18, ""},
+      {"at x 19", middle, 19, base + "1&c00=100&c01=101"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(certificates.StatusQuery(c.item, c.x, base), c.query);
+  }
+  tree.DestroyWindow();
+  parent.DestroyWindow();
+}
+
+TEST(SealtonePage, OnlyHttpAddressesAreOpened) {
+  struct Case {
+    const char* text;
+    const char* address;
+  };
+  const Case cases[] = {{"http://a.example/", "http://a.example/"}, {"HTTPS://a.example", "HTTPS://a.example"},
+                        {"www.a.example", "http://www.a.example"}, {"file:///etc/passwd", ""},
+                        {"javascript:x", ""}, {"", ""}, {"a.example", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(app::BrowsableAddress(c.text), c.address);
+  }
+}
+
+TEST(SongPropertiesDlg, OverAMediaObjectThatIsGoneShowsAStreamingTrackWithoutMarks) {
+  app::CPlayerListener listener;
+  app::CSongPropertiesDlg sheet("Song Properties", &listener, 12345, nullptr, app::CSongPropertiesDlg::kSealtonePage);
+  EXPECT_EQ(sheet.GetItemPath(), "Streaming track");
+  EXPECT_EQ(sheet.GetTrackRecord(), nullptr);
+  ASSERT_TRUE(sheet.Create(nullptr));
+  sheet.SendMessage(platform::WM_TIMER, 10, 0);
+  ASSERT_TRUE(sheet.IsGathered());
+  EXPECT_EQ(sheet.Properties().path, "Streaming track");
+  EXPECT_FALSE(sheet.Properties().hasMarks);
+  auto* page = dynamic_cast<app::CSealtonePage*>(sheet.GetActivePage());
+  ASSERT_NE(page, nullptr) << "the Sealtone page opens first";
+  EXPECT_TRUE(page->IsFilled());
+  EXPECT_EQ(page->GetDlgItemText(IDC_SEAL_TITLE), "This track does not have a Sealtone mark.");
+  EXPECT_EQ(page->LogoId(), 0u);
+  sheet.DestroyWindow();
+}
+
+TEST_F(SongPropertiesGathering, TheSheetOverAMarkedTrackFillsBothPages) {
+  const std::string track = Track("sheet.vqt", "--song " + tavoro_test_data("aac/sine_stereo_24000.aac") +
+                                                   " --mark 'audio=0;text=1=Sealed;text=6=http://site.example/'");
+  app::CSongPropertiesDlg sheet("Song Properties", track, nullptr, app::CSongPropertiesDlg::kSongPage);
+  ASSERT_TRUE(sheet.Create(nullptr));
+  auto* songPage = dynamic_cast<app::CSongPropertiesPage*>(sheet.GetActivePage());
+  ASSERT_NE(songPage, nullptr);
+  EXPECT_FALSE(songPage->IsFilled()) << "pending until the timer";
+  sheet.SendMessage(platform::WM_TIMER, 10, 0);
+  EXPECT_TRUE(songPage->IsFilled());
+  EXPECT_EQ(songPage->GetDlgItemText(IDC_SONG_COMPRESSION), "AAC (MPEG-2 Advanced Audio Coding)");
+  ASSERT_TRUE(sheet.SetActivePage(1));
+  auto* sealPage = dynamic_cast<app::CSealtonePage*>(sheet.GetActivePage());
+  ASSERT_NE(sealPage, nullptr);
+  EXPECT_TRUE(sealPage->IsFilled());
+  EXPECT_EQ(sealPage->GetDlgItemText(IDC_SEAL_TITLE), "Sealed");
+  EXPECT_EQ(sealPage->LogoId(), 635u) << "an AAC track";
+  const framework::CRect site = sealPage->SiteRect();
+  EXPECT_EQ(sheet.Properties().sealTexts[5], "http://site.example/");
+  EXPECT_GT(site.Width(), 0);
+  EXPECT_EQ(sealPage->AddressAt({site.left + 1, site.top + 1}), "http://site.example/")
+      << site.left << "," << site.top << " " << site.Width() << "x" << site.Height();
+  sheet.DestroyWindow();
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The splash window of the real player under Xvfb: bitmap 623 pixel for pixel, centred on the
+// frame it was shown over, gone after its time or at a press; "-nologo" shows none.
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "player_on_display.h"
+#include "support/test_data_dir.h"
+
+namespace {
+
+using faceshow::Display;
+using faceshow::PlayerOnDisplay;
+
+struct SplashPlace {
+  int x = 0, y = 0, width = 0, height = 0;
+  int overX = 0, overY = 0, overWidth = 0, overHeight = 0;
+};
+
+// Reads the player's lines up to the splash's report of its place (with above: up to its report
+// that it was brought above the frame, the place being the last one reported); false when the
+// first paint of the player or the end of its output came first.
+bool WaitForSplash(PlayerOnDisplay& player, SplashPlace* place, std::string* seen, bool above = false) {
+  std::string line;
+  bool placed = false;
+  while (player.Process().ReadLine(line, 30000)) {
+    *seen += line + "\n";
+    if (std::sscanf(line.c_str(), "splash %d %d %d %d over %d %d %d %d", &place->x, &place->y, &place->width, &place->height,
+                    &place->overX, &place->overY, &place->overWidth, &place->overHeight) == 8) {
+      placed = true;
+      if (!above) return true;
+    }
+    if (above && placed && line == "splash above") return true;
+    if (!placed && line.rfind("painted ", 0) == 0) return false;
+  }
+  return false;
+}
+
+QImage SplashBitmap() {
+  return QImage(QString::fromStdString(std::string(tavoro_test_data_dir()) + "/../../resources/face/splash.bmp"))
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(SplashScreen, ShowsBitmap623CentredOnTheFrameUntilItsTimeRunsOut) {
+  const QImage expected = SplashBitmap();
+  ASSERT_FALSE(expected.isNull());
+  // The splash keeps 1500 ms; a machine too busy to capture it in that time tries again.
+  bool matched = false;
+  std::string report;
+  for (int attempt = 0; attempt < 3 && !matched; ++attempt) {
+    Display display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+    PlayerOnDisplay player(display.Name(), nullptr, false, {}, {}, true);
+    SplashPlace place;
+    std::string seen;
+    ASSERT_TRUE(WaitForSplash(player, &place, &seen, true)) << seen;
+    EXPECT_EQ(place.width, expected.width());
+    EXPECT_EQ(place.height, expected.height());
+    EXPECT_EQ(place.x, place.overX + (place.overWidth - place.width) / 2);
+    EXPECT_EQ(place.y, place.overY + (place.overHeight - place.height) / 2);
+    // Brought above the frame, it repaints what the frame covered: a few captures catch it.
+    for (int shot = 0; shot < 4 && !matched; ++shot) {
+      const QImage screen = display.Capture(player.Folder());
+      ASSERT_FALSE(screen.isNull()) << "ImageMagick's import is installed by scripts/setup";
+      const QImage shown = screen.copy(place.x, place.y, place.width, place.height);
+      // Pixel by pixel: the unused byte of a captured 32-bit pixel is no part of its colour.
+      int differing = 0;
+      std::string first;
+      for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+          if (x >= shown.width() || y >= shown.height() || shown.pixel(x, y) != expected.pixel(x, y)) {
+            if (differing++ == 0)
+              first = " first at " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                      std::to_string(x < shown.width() && y < shown.height() ? shown.pixel(x, y) & 0xFFFFFF : 0) + " for " +
+                      std::to_string(expected.pixel(x, y) & 0xFFFFFF);
+          }
+      matched = differing == 0 && shown.size() == expected.size();
+      if (!matched)
+        report += "attempt " + std::to_string(attempt) + ": " + std::to_string(differing) + " pixels differ" + first + "\n";
+    }
+    // Whether or not it was caught, the splash goes by itself.
+    EXPECT_TRUE(player.WaitForLine("splash hidden"));
+  }
+  EXPECT_TRUE(matched) << report;
+}
+
+TEST(SplashScreen, APressOnTheSplashHidesItAndNologoShowsNone) {
+  {
+    Display display;
+    PlayerOnDisplay player(display.Name(), nullptr, false, {}, {}, true);
+    SplashPlace place;
+    std::string seen;
+    ASSERT_TRUE(WaitForSplash(player, &place, &seen, true)) << seen;
+    const std::string click = "DISPLAY=" + display.Name() + " xdotool mousemove " + std::to_string(place.x + place.width / 2) +
+                              " " + std::to_string(place.y + place.height / 2) + " click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0) << click;
+    EXPECT_TRUE(player.WaitForLine("splash hidden"));
+  }
+  Display display;
+  PlayerOnDisplay player(display.Name(), nullptr, false);
+  SplashPlace place;
+  std::string seen;
+  EXPECT_FALSE(WaitForSplash(player, &place, &seen)) << "the first paint came without a splash\n" << seen;
+}
+
+}  // namespace
