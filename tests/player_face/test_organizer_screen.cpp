@@ -63,6 +63,22 @@ std::string Winsend(const std::string& display, const std::string& registry, con
   return code == 0 ? output : "status " + std::to_string(code);
 }
 
+// The top-level windows in stacking order as xwininfo lists them, topmost first.
+std::vector<std::string> Stacking(const std::string& display) {
+  std::vector<std::string> ids;
+  for (const std::string& line : ToolLines(display, "xwininfo", {"-root", "-children"})) {
+    const size_t start = line.find_first_not_of(' ');
+    if (start != std::string::npos && line.compare(start, 2, "0x") == 0) ids.push_back(line.substr(start, line.find(' ', start) - start));
+  }
+  return ids;
+}
+
+std::string Hex(const std::string& decimal) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "0x%lx", std::strtoul(decimal.c_str(), nullptr, 10));
+  return text;
+}
+
 struct OrganizerRun {
   const char* name;
   const char* screen;
@@ -112,6 +128,19 @@ TEST_P(OrganizerScreen, OpensBesideThePlayerHidesOnCloseShowsEachPageAndTakesThe
     EXPECT_TRUE(Described(display.Name(), organizerId).viewable);
     EXPECT_EQ(Winsend(display.Name(), registry, {"Music Organizer/12320", "TCM_GETCURSEL"}), c.page);
   }
+
+  // Activating the organizer brings the player up directly behind it: the player is active and
+  // on top first.
+  ToolLines(display.Name(), "xdotool", {"windowfocus", "--sync", playerId});
+  ToolLines(display.Name(), "xdotool", {"windowraise", playerId});
+  ASSERT_EQ(Stacking(display.Name()).front(), Hex(playerId));
+  ToolLines(display.Name(), "xdotool", {"windowfocus", "--sync", organizerId});
+  // The player handles the activation on its own time: the order is read until it changed.
+  std::vector<std::string> order = Stacking(display.Name());
+  for (int reading = 0; reading < 200 && !order.empty() && order[0] == Hex(playerId); ++reading) order = Stacking(display.Name());
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[0], Hex(organizerId));
+  EXPECT_EQ(order[1], Hex(playerId));
 
   // The space bar in the organizer itself (a click beside its tabs) stops and starts the player.
   const ScreenWindow now = Described(display.Name(), organizerId);
