@@ -4,9 +4,11 @@
 
 #include "app/dialogs/media_dialog_guard.h"
 #include "app/dialogs/splash_window.h"
+#include "app/download_registration.h"
 #include "app/player_app.h"
 #include "app/player_doc.h"
 #include "app/player_engine.h"
+#include "app/player_face.h"
 #include "app/player_listener.h"
 #include "app/player_messages.h"
 #include "app/test_trace.h"
@@ -14,9 +16,14 @@
 #include "foundation/home_page.h"
 #include "foundation/player_settings.h"
 #include "foundation/program_folders.h"
+#include "foundation/url_scheme.h"
 #include "framework/cmd_ui.h"
+#include "framework/save_song_list_dialog.h"
 #include "framework/view.h"
 #include "framework/window_placement_text.h"
+#include "media/song_list.h"
+#include "media/text_field.h"
+#include "organizer/window/organizer_sheet.h"
 #include "platform/file_system.h"
 #include "platform/instance_handover.h"
 #include "platform/shell_open.h"
@@ -31,6 +38,10 @@ constexpr const char* kMakerSite = "https://www.tavoroaudio.example";
 
 constexpr const char* kPlacementValue = "Player Window";
 
+// The one-shot timer that starts the organizer's first-run scan.
+constexpr uintptr_t kOrganizerStartTimer = 10;
+constexpr platform::UINT kOrganizerStartDelayMs = 100;
+
 CPlayerListener* Listener() {
   CPlayerEngine* engine = PlayerEngine();
   return engine ? engine->GetListener() : nullptr;
@@ -39,7 +50,7 @@ CPlayerListener* Listener() {
 }  // namespace
 
 CMainFrame::CMainFrame() = default;
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() { DeleteOrganizer(); }
 
 const framework::MessageMap* CMainFrame::GetMessageMap() const {
   using F = CMainFrame;
@@ -52,6 +63,12 @@ const framework::MessageMap* CMainFrame::GetMessageMap() const {
       framework::MapRegisteredMessage<F>(&WM_PLAYER_COMMAND_LINE, &F::OnCommandLineMessage),
       framework::MapMessage<F>(platform::WM_GETMINMAXINFO, &F::OnGetMinMaxInfo),
       framework::MapMessage<F>(WM_ORGANIZER_ADD_TRACK, &F::OnOrganizerAddTrack),
+      framework::MapMessage<F>(WM_PLAY_TRACK_RECORD, &F::OnPlayTrackRecord),
+      framework::MapMessage<F>(WM_PLAY_TRACK_LIST, &F::OnPlayTrackList),
+      framework::MapMessage<F>(platform::WM_TIMER, &F::OnTimer),
+      framework::MapCommand<F>(ID_TRACK_POOL, &F::OnTrackPool),
+      framework::MapCommand<F>(ID_TRACK_LISTS, &F::OnTrackLists),
+      framework::MapCommand<F>(ID_RECORD_TRACKS, &F::OnRecordTracks),
       framework::MapCommand<F>(ID_FREE_DOWNLOAD, &F::OnFreeDownload),
       framework::MapUpdateCommandUI<F>(ID_FREE_DOWNLOAD, &F::OnUpdateFreeDownload),
       framework::MapCommand<F>(ID_BUY_CD, &F::OnBuyCd),
@@ -101,9 +118,42 @@ bool CMainFrame::LoadFrame(platform::UINT resourceId, uint32_t style, framework:
   m_appTitle = CTavoroMusicPlayerApp::LoadAppTitle();
   SetTitle(m_appTitle);
   OnUpdateFrameTitle(true);
-  // The Music Organizer arrives with its own part.
+  CreateOrganizer();
   CSplashWindow::ShowSplash(this);
+  SetTimer(kOrganizerStartTimer, kOrganizerStartDelayMs);
   return true;
+}
+
+void CMainFrame::CreateOrganizer() {
+  CPlayerEngine* engine = PlayerEngine();
+  if (m_organizer || !engine) return;
+  PlayerFace* face = engine->GetFace();
+  m_organizer = std::make_unique<COrganizerSheet>(face ? face->palette.get() : nullptr, kOrganizerCaption, this, 0);
+  // Downloads join the pool through this catalogue, and lists saved with Save As join the
+  // track lists: the catalogue files have one writer in the program.
+  SetOpenCatalogue(m_organizer.get());
+  COrganizerSheet* organizer = m_organizer.get();
+  framework::SetSavedTrackListHandler([organizer](const std::string& path) { organizer->AddTrackListFile(path, false); });
+}
+
+void CMainFrame::DeleteOrganizer() {
+  if (!m_organizer) return;
+  framework::SetSavedTrackListHandler(nullptr);
+  SetOpenCatalogue(nullptr);
+  if (m_organizer->GetSafeHwnd()) m_organizer->DestroyWindow();
+  m_organizer.reset();
+}
+
+void CMainFrame::ShowOrganizer(int page) {
+  if (!PlayerEngine() || !m_organizer) return;
+  m_organizer->ShowPage(page, this);
+}
+
+platform::LRESULT CMainFrame::OnTimer(platform::WPARAM id, platform::LPARAM) {
+  if (id != kOrganizerStartTimer) return 0;
+  KillTimer(kOrganizerStartTimer);
+  if (m_organizer) m_organizer->StartScanThread();
+  return 0;
 }
 
 void CMainFrame::RecalcLayout(bool notify) {
@@ -179,8 +229,40 @@ platform::LRESULT CMainFrame::OnMediaStatus(platform::WPARAM state, platform::LP
 }
 
 platform::LRESULT CMainFrame::OnOrganizerAddTrack(platform::WPARAM, platform::LPARAM path) {
-  // Until the Music Organizer window exists the addition is only told on standard error.
-  if (path) std::fprintf(stderr, "WM_ORGANIZER_ADD_TRACK %s\n", reinterpret_cast<const char*>(path));
+  if (!path) return 0;
+  const std::string track(reinterpret_cast<const char*>(path));
+  TraceForTests("WM_ORGANIZER_ADD_TRACK " + track);
+  if (m_organizer) m_organizer->AddTrackFile(track);
+  return 0;
+}
+
+platform::LRESULT CMainFrame::OnPlayTrackRecord(platform::WPARAM, platform::LPARAM record) {
+  const auto* entry = reinterpret_cast<const media::songlist_entry*>(record);
+  CPlayerEngine* engine = PlayerEngine();
+  if (!entry || !engine) return 0;
+  const std::string path(media::FieldText(entry->path));
+  if (foundation::GetUrlScheme(path) != 0) {
+    // A locator plays where it stands in the play list, when it is there.
+    if (const media::CSongList* playing = engine->GetPlayList()) {
+      media::CSongList copy(*playing);
+      const int index = copy.FindEntry(*entry);
+      if (index >= 0) engine->PlayEntry(index);
+    }
+    return 0;
+  }
+  engine->CloseMedia();
+  if (framework::CWinApp* app = framework::AfxGetApp()) app->OpenDocumentFile(path);
+  return 0;
+}
+
+platform::LRESULT CMainFrame::OnPlayTrackList(platform::WPARAM kind, platform::LPARAM list) {
+  CPlayerEngine* engine = PlayerEngine();
+  if (!engine || !list) return 0;
+  if (kind != 0) {
+    engine->PlayTrackList(std::make_unique<media::CSongList>(*reinterpret_cast<const media::CSongList*>(list)));
+  } else {
+    engine->OpenTrackListFile(reinterpret_cast<const char*>(list));
+  }
   return 0;
 }
 
@@ -211,7 +293,8 @@ platform::LRESULT CMainFrame::OnCommandLineMessage(platform::WPARAM wParam, plat
 }
 
 void CMainFrame::OnClose() {
-  // The organizer, once it exists, closes first; the frame's place is kept for the next start.
+  // The organizer closes first; the frame's place is kept for the next start.
+  DeleteOrganizer();
   framework::SaveWindowPlacement(this, kPlacementValue);
   framework::CFrameWnd::OnClose();
 }

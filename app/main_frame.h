@@ -2,11 +2,14 @@
 // The player's main frame: sized to the face, it receives the single-instance hand-over, carries
 // the menus (shuffle and continuous play, links, sample) and relays the reports that the player
 // listener posts to the engine on the user-interface thread.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/faceplate_menu.h"
 #include "framework/frame_wnd.h"
+
+class COrganizerSheet;
 
 namespace app {
 
@@ -33,6 +36,20 @@ class CMainFrame : public framework::CFrameWnd {
   platform::LRESULT OnGetMinMaxInfo(platform::WPARAM, platform::LPARAM info);
   // A downloaded track joined the track pool (wParam 1, lParam the path, valid while sent).
   platform::LRESULT OnOrganizerAddTrack(platform::WPARAM, platform::LPARAM path);
+  // The organizer's requests to play: a track's entry; a track-list file name (wParam 0) or a
+  // song list (wParam 1).
+  platform::LRESULT OnPlayTrackRecord(platform::WPARAM, platform::LPARAM record);
+  platform::LRESULT OnPlayTrackList(platform::WPARAM kind, platform::LPARAM list);
+  // Timer 10: the organizer's first-run scan starts once, 100 ms after the frame was made.
+  platform::LRESULT OnTimer(platform::WPARAM id, platform::LPARAM);
+
+  // The Music Organizer window on page 0 (Track Pool), 1 (Track Lists) or 2 (Record Tracks).
+  void ShowOrganizer(int page);
+  void OnTrackPool() { ShowOrganizer(0); }
+  void OnTrackLists() { ShowOrganizer(1); }
+  void OnRecordTracks() { ShowOrganizer(2); }
+  // The organizer object: made with the frame, null once the frame closed.
+  COrganizerSheet* GetOrganizer() const { return m_organizer.get(); }
 
   void OnFreeDownload();
   void OnBuyCd();
@@ -73,6 +90,10 @@ class CMainFrame : public framework::CFrameWnd {
   int m_extraWidth = 16;
   std::vector<FaceplateMenuEntry> m_faceplates;
   int m_checkedFaceplate = 0;
+  std::unique_ptr<COrganizerSheet> m_organizer;
+
+  void CreateOrganizer();
+  void DeleteOrganizer();
 
   framework::CMenu* FaceplatePopup();
 };

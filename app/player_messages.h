@@ -2,14 +2,15 @@
 // Window messages of the player: what the player listener posts to the main frame from any
 // thread, what the Music Organizer sends to it, and the name that identifies the single player
 // instance (its registered hand-over message, its run-once mutex and its hand-over file).
+#include "organizer/organizer_messages.h"
 #include "platform/window_types.h"
 
 namespace app {
 
 inline constexpr platform::UINT WM_MEDIA_ERROR = 0x404;     // wParam the code, lParam the media's serial
 inline constexpr platform::UINT WM_MEDIA_FINISHED = 0x405;  // a media object played to its end
-inline constexpr platform::UINT WM_PLAY_TRACK_RECORD = 0x800F;
-inline constexpr platform::UINT WM_PLAY_TRACK_LIST = 0x8010;
+using organizer::WM_PLAY_TRACK_RECORD;
+using organizer::WM_PLAY_TRACK_LIST;
 inline constexpr platform::UINT WM_ORGANIZER_ADD_TRACK = 0x8013;
 inline constexpr platform::UINT WM_SHOW_SONG_PROPERTIES = 0x8020;
 

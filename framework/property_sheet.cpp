@@ -1,6 +1,7 @@
 #include "framework/property_sheet.h"
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -24,19 +25,35 @@ constexpr int kButtonWidth = 50, kButtonHeight = 14, kButtonGap = 4;
 constexpr uint32_t kDefaultStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 constexpr uint32_t kDefPushButton = 0x1;
 constexpr WPARAM kSizeRestored = 0, kSizeMinimized = 1;
+constexpr WPARAM kInactive = 0, kActive = 1;
 
 // Shows a sheet: its image (erased through WM_ERASEBKGND) behind its children; a resize is
 // WM_SIZE and then the minimum tracking size of WM_GETMINMAXINFO; Enter and Escape are OK and
-// Cancel.
+// Cancel, other keys that reach the sheet itself go to its PreTranslateKey first; a change of
+// activation is WM_ACTIVATE.
 class SheetWidget : public QDialog {
  public:
-  SheetWidget(CWnd* owner, QWidget* parent) : QDialog(parent), m_owner(owner) {}
+  SheetWidget(CPropertySheet* owner, QWidget* parent) : QDialog(parent), m_owner(owner) {
+    // A click on the sheet beside its tabs gives the sheet itself the keyboard focus.
+    setFocusPolicy(Qt::ClickFocus);
+  }
   void Forget() { m_owner = nullptr; }
   void accept() override {
     if (m_owner) m_owner->SendMessage(platform::WM_COMMAND, IDOK, 0);
   }
   void reject() override {
     if (m_owner) m_owner->SendMessage(platform::WM_COMMAND, IDCANCEL, 0);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    const bool control = e->modifiers() & Qt::ControlModifier, shift = e->modifiers() & Qt::ShiftModifier,
+               alt = e->modifiers() & Qt::AltModifier;
+    if (m_owner && m_owner->TranslateSheetKey(e->key(), control, shift, alt)) return;
+    QDialog::keyPressEvent(e);
+  }
+  void changeEvent(QEvent* event) override {
+    if (m_owner && event->type() == QEvent::ActivationChange && m_owner->GetSafeHwnd())
+      m_owner->SendMessage(platform::WM_ACTIVATE, isActiveWindow() ? kActive : kInactive, 0);
+    QDialog::changeEvent(event);
   }
   void ApplyMinimumSize() {
     if (!m_owner || !(m_owner->GetStyle() & WS_THICKFRAME)) return;
@@ -61,7 +78,7 @@ class SheetWidget : public QDialog {
   }
 
  private:
-  CWnd* m_owner;
+  CPropertySheet* m_owner;
 };
 
 }  // namespace
@@ -73,6 +90,17 @@ CPropertySheet::CPropertySheet(const std::string& caption, CWnd* parent, UINT st
 
 CPropertySheet::CPropertySheet(UINT captionId, CWnd* parent, UINT startPage) : CPropertySheet(std::string(), parent, startPage) {
   LoadString(captionId, m_caption);
+}
+
+bool CPropertySheet::TranslateSheetKey(int qtKey, bool control, bool shift, bool alt) {
+  const UINT virtualKey = VirtualKeyOf(qtKey);
+  return virtualKey != 0 && PreTranslateKey(virtualKey, control, shift, alt);
+}
+
+bool CPropertySheet::DestroyWindow() {
+  // The widget lives on until Qt deletes it: it no longer speaks for this window.
+  if (auto* shown = dynamic_cast<SheetWidget*>(Widget())) shown->Forget();
+  return CDialog::DestroyWindow();
 }
 
 CPropertySheet::~CPropertySheet() {

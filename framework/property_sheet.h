@@ -55,6 +55,9 @@ class CPropertySheet : public CDialog {
   // default, shown when it has WS_VISIBLE.
   bool Create(CWnd* parent = nullptr, uint32_t style = 0, uint32_t exStyle = 0);
   bool IsModeless() const { return m_modeless; }
+  bool DestroyWindow() override;
+  // A key (Qt's code) that reached the sheet's own window: true when PreTranslateKey took it.
+  bool TranslateSheetKey(int qtKey, bool control, bool shift, bool alt);
 
   // Each made page stores its data; false (and that page shown) when one refuses.
   bool ApplyPages();

@@ -57,7 +57,9 @@ namespace {
 // The widget property that names the window a widget shows.
 constexpr char kWindowProperty[] = "tavoroWnd";
 
-UINT VirtualKeyOf(int key) {
+}  // namespace
+
+UINT CWnd::VirtualKeyOf(int key) {
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<UINT>('A' + (key - Qt::Key_A));
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<UINT>('0' + (key - Qt::Key_0));
   if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<UINT>(0x70 + (key - Qt::Key_F1));
@@ -81,6 +83,8 @@ UINT VirtualKeyOf(int key) {
     default: return 0;
   }
 }
+
+namespace {
 
 WPARAM MouseKeys(const QMouseEvent* event) {
   WPARAM keys = 0;
@@ -141,7 +145,7 @@ class WndWidget : public QWidget {
   void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, platform::WM_MOUSEMOVE); }
   void keyPressEvent(QKeyEvent* e) override {
     if (!m_owner) return;
-    UINT vk = VirtualKeyOf(e->key());
+    UINT vk = CWnd::VirtualKeyOf(e->key());
     if (vk == 0) return QWidget::keyPressEvent(e);
     CWnd* top = m_owner;
     while (top->GetParent()) top = top->GetParent();
@@ -447,6 +451,15 @@ bool CWnd::SetWindowPlacement(const WINDOWPLACEMENT& placement) {
 void CWnd::DragAcceptFiles(bool accept) {
   m_acceptFiles = accept;
   if (m_widget) m_widget->setAcceptDrops(accept);
+}
+
+void CWnd::StackBehind(CWnd* front) {
+  if (!m_widget || !front || !front->m_widget || front == this) return;
+  // Headless windows have no stacking order.
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+  // Raising this window and then front leaves the two next to each other, front on top.
+  m_widget->window()->raise();
+  front->m_widget->window()->raise();
 }
 
 void CWnd::SetForegroundWindow() {

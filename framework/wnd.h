@@ -167,6 +167,8 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   void DragAcceptFiles(bool accept = true);
   void SetForegroundWindow();
   void BringWindowToTop() { SetForegroundWindow(); }
+  // Puts this top-level window directly behind front in the stacking order, activating neither.
+  void StackBehind(CWnd* front);
 
   // Mouse capture: until ReleaseCapture, every mouse message goes to this window, in its
   // client coordinates, wherever the pointer is. The window that loses the capture gets
@@ -194,6 +196,8 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   // A key pressed in this window or one of its children, before it becomes WM_KEYDOWN: the
   // frame translates its accelerators here. True when taken.
   virtual bool PreTranslateKey(UINT virtualKey, bool control, bool shift, bool alt);
+  // The window key code of a Qt key; 0 for keys without one.
+  static UINT VirtualKeyOf(int qtKey);
   // The default handling of a message no map entry took.
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // WM_COMMAND: routes the command (OnCmdMsg); true when a handler took it.

@@ -190,25 +190,30 @@ int COrganizerCatalogue::AddPoolTrack(const std::string& path, PoolRecordPtr* re
 
 int COrganizerCatalogue::RemovePoolTrack(const PoolRecordPtr& record) {
   if (!record) return 0;
-  platform::ScopedLock change(m_changeLock);
-  const std::string path(media::FieldText(record->entry.path));
-  const PoolRecordPtr mapped = FindPoolTrack(path);
-  if (!mapped) return 0;
-  const std::vector<int> inPool = EntriesNaming(*m_pool, path);
-  const TrackListPtr current = GetCurrentList();
-  const bool listCurrent = current && current != m_pool;
-  const std::vector<int> inList = listCurrent ? EntriesNaming(*current, path) : std::vector<int>();
+  PoolRecordPtr mapped;
   {
-    platform::ExclusiveLock lock(m_modelLock);
-    for (int index : inPool) m_index->Erase(m_records[static_cast<size_t>(index)]);
-    m_index->Erase(mapped);
-    for (int index : inPool) m_poolChanges.Remove(m_pool->EntryPath(index));
-    m_pool->RemoveEntriesAt(inPool);
-    EraseIndices(m_records, inPool);
-    if (!inList.empty()) current->RemoveEntriesAt(inList);
+    platform::ScopedLock change(m_changeLock);
+    const std::string path(media::FieldText(record->entry.path));
+    mapped = FindPoolTrack(path);
+    if (!mapped) return 0;
+    const std::vector<int> inPool = EntriesNaming(*m_pool, path);
+    const TrackListPtr current = GetCurrentList();
+    const bool listCurrent = current && current != m_pool;
+    const std::vector<int> inList = listCurrent ? EntriesNaming(*current, path) : std::vector<int>();
+    {
+      platform::ExclusiveLock lock(m_modelLock);
+      for (int index : inPool) m_index->Erase(m_records[static_cast<size_t>(index)]);
+      m_index->Erase(mapped);
+      for (int index : inPool) m_poolChanges.Remove(m_pool->EntryPath(index));
+      m_pool->RemoveEntriesAt(inPool);
+      EraseIndices(m_records, inPool);
+      if (!inList.empty()) current->RemoveEntriesAt(inList);
+    }
+    SavePool();
+    if (!inList.empty()) SaveList(*current);
   }
-  SavePool();
-  if (!inList.empty()) SaveList(*current);
+  // Sent once the change lock is free: a page's thread that waits for it meanwhile (the
+  // user-interface thread adding a track) would otherwise hold up the send for its whole bound.
   SendTrackRemoved(mapped);
   return 1;
 }
@@ -322,15 +327,21 @@ bool COrganizerCatalogue::SaveList(CatalogueList& list) {
 }
 
 bool COrganizerCatalogue::WriteList(CatalogueList& list) {
-  // A save leaves the list's entries as they are, so readers may go on beside it; only a list
-  // whose recorded path is still to be set (its file could not be read) is saved exclusively.
+  // The changer holds the change lock, so the entries stand still while the file is written
+  // and no model lock is held across the disk: readers and the model's other users go on
+  // beside the write. A list whose recorded path is still to be set (its file could not be
+  // read) is written from a copy, and takes the path under the exclusive lock afterwards.
   bool saved = false;
   if (list.GetPath() == list.FilePath()) {
-    platform::SharedLock lock(m_modelLock);
     saved = list.SaveFile();
   } else {
-    platform::ExclusiveLock lock(m_modelLock);
-    saved = list.SaveFile();
+    CatalogueList written;
+    written.TakeContents(list);
+    saved = written.SaveFile();
+    if (saved) {
+      platform::ExclusiveLock lock(m_modelLock);
+      list.TakeContents(written);
+    }
   }
   if (saved) return true;
   m_writeFailed.store(true);

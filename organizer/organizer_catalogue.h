@@ -112,8 +112,9 @@ class COrganizerCatalogue {
   bool AddTrackFile(const std::string& path, PoolRecordPtr* record = nullptr);
   int AddPoolTrack(const std::string& path, PoolRecordPtr* record = nullptr);
   // Removes every pool entry of the record's path (and, when a track list is current, every
-  // entry of that list), in one pass and one save each; sends WM_ORGANIZER_TRACK_REMOVED.
-  int RemovePoolTrack(const PoolRecordPtr& record);
+  // entry of that list), in one pass and one save each; then, with no lock held, sends
+  // WM_ORGANIZER_TRACK_REMOVED. The caller holds no change lock: the pages may wait for it.
+  int RemovePoolTrack(const PoolRecordPtr& record) EXCLUDES(m_changeLock);
   // Removes the entries whose files are gone for good (IsFileGoneForGood), in one save.
   bool RemoveMissingPoolTracks();
   void ClearPool();
@@ -201,15 +202,16 @@ class COrganizerCatalogue {
   bool TakeInFile(CatalogueList& list, const FileChanges& changes, void (COrganizerCatalogue::*merge)(const CatalogueList&));
   void MergePoolFrom(const CatalogueList& disk);
   void MergeListsFrom(const CatalogueList& disk);
-  bool SaveListOfLists();
-  bool SaveListOfListsLocked();
+  bool SaveListOfLists() REQUIRES(m_changeLock);
+  bool SaveListOfListsLocked() REQUIRES(m_changeLock);
   // Under the folder lock: removes what writers killed before their rename left behind.
   void RemoveUnfinishedWrites() const;
   // Writes a list whose file the folder lock already guards; SaveList takes the lock itself.
-  bool WriteList(CatalogueList& list);
-  void SavePool();
-  void SavePoolNowOrLater();
-  bool SaveList(CatalogueList& list);
+  // The change lock keeps the entries still while the file is written; no model lock is held.
+  bool WriteList(CatalogueList& list) REQUIRES(m_changeLock);
+  void SavePool() REQUIRES(m_changeLock);
+  void SavePoolNowOrLater() REQUIRES(m_changeLock);
+  bool SaveList(CatalogueList& list) REQUIRES(m_changeLock);
   void InsertListLocked(const TrackListPtr& list) REQUIRES(m_modelLock);
   void EraseListLocked(const TrackListPtr& list) REQUIRES(m_modelLock);
   int IndexOfListsEntry(const std::string& path) const;
@@ -220,8 +222,8 @@ class COrganizerCatalogue {
   std::string m_poolPath;
   std::string m_listsPath;
 
-  // Locks, in the order they are taken: a scan lock, then the change lock, then a queue lock,
-  // then the model lock.
+  // Locks, in the order they are taken: a scan lock, then the change lock, then a queue lock
+  // or the filter lock, then the model lock.
   platform::CriticalSection m_trackScanLock;
   platform::CriticalSection m_listScanLock;
   platform::CriticalSection m_changeLock;

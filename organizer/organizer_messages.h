@@ -16,4 +16,10 @@ inline constexpr platform::UINT WM_ORGANIZER_SHOW_POOL = platform::WM_APP + 0x1B
 inline constexpr platform::UINT WM_ORGANIZER_TRACK_REMOVED = platform::WM_APP + 0x1E;
 inline constexpr platform::UINT WM_ORGANIZER_LIST_REMOVED = platform::WM_APP + 0x1F;
 
+// Requests to play that the organizer sends the player's main window: lParam a track's entry
+// (a songlist_entry); wParam 0 and lParam a track-list file name, or wParam 1 and lParam a
+// song list. Each stays valid while the send lasts.
+inline constexpr platform::UINT WM_PLAY_TRACK_RECORD = platform::WM_APP + 0x0F;
+inline constexpr platform::UINT WM_PLAY_TRACK_LIST = platform::WM_APP + 0x10;
+
 }  // namespace organizer

@@ -1,15 +1,21 @@
 // The listener's download sessions and failed downloads in the player's own process: a media
 // object that announces a download session starts the listener's manager, and a download that
 // ends with a network error or a refusal is ended before its message is shown (a session kept
-// for later, a song file's partial file deleted); the main frame tells of tracks added.
+// for later, a song file's partial file deleted); a downloaded track joins the pool through the
+// organizer's own catalogue.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "app/download_manager.h"
+#include "app/download_registration.h"
+#include "app/main_frame.h"
 #include "app/player_messages.h"
 #include "engine/media_node.h"
 #include "framework/win_app.h"
+#include "media/song_list.h"
+#include "media/text_field.h"
+#include "organizer/window/organizer_sheet.h"
 #include "tests/app/player_fixture.h"
 #include "tests/downloads/download_doubles.h"
 
@@ -81,13 +87,30 @@ TEST_F(DownloadListenerTest, AnErrorOfAnotherMediaObjectLeavesTheDownloadRunning
   Listener().GetDownloadManager()->EndDownload(app::CDownloadManager::kCancel);
 }
 
-TEST_F(DownloadListenerTest, TheMainFrameTellsOfAnAddedTrackOnStandardError) {
-  framework::CWnd* frame = framework::AfxGetMainWnd();
+TEST_F(DownloadListenerTest, ADownloadedTrackJoinsThePoolOfTheOrganizersOwnCatalogue) {
+  auto* frame = dynamic_cast<app::CMainFrame*>(framework::AfxGetMainWnd());
   ASSERT_NE(frame, nullptr);
-  const std::string path = "/music/Song 1.VQT";
-  testing::internal::CaptureStderr();
-  frame->SendMessage(app::WM_ORGANIZER_ADD_TRACK, 1, reinterpret_cast<platform::LPARAM>(path.c_str()));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "WM_ORGANIZER_ADD_TRACK /music/Song 1.VQT\n");
+  COrganizerSheet* organizer = frame->GetOrganizer();
+  ASSERT_NE(organizer, nullptr);
+  EXPECT_EQ(app::GetOpenCatalogue(), organizer);
+  // Timer 10 starts the first-run thread, which loads the pool.
+  ASSERT_TRUE(PumpUntil([&] { return organizer->IsScanThreadStarted() && !organizer->IsTrackScanPending(); }));
+
+  const std::string path = File("Song 1.wav");
+  std::filesystem::copy_file(std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_stereo_44100.wav", path);
+  ASSERT_TRUE(app::RegisterDownloadedTrack(path, frame->GetSafeHwnd()));
+  // The organizer knows the track at once: the registration went through its catalogue, which
+  // wrote the pool's file, and no other catalogue did.
+  EXPECT_TRUE(organizer->FindPoolTrack(path));
+  media::CSongList written;
+  ASSERT_EQ(written.Load(organizer->GetPoolFilePath()), 0);
+  int found = 0;
+  for (int i = 0; i < written.GetCount(); ++i) {
+    media::songlist_entry entry{};
+    written.GetEntry(i, entry);
+    found += std::string(media::FieldText(entry.path)) == path;
+  }
+  EXPECT_EQ(found, 1);
 }
 
 }  // namespace

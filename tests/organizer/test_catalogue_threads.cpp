@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "catalogue_fixture.h"
+#include "platform/event.h"
 
 namespace {
 
@@ -96,6 +97,65 @@ TEST_F(CatalogueThreads, AdditionsRacingTheFirstLoadAreNeverLost) {
   EXPECT_EQ(catalogue.SnapshotPool().size(), stored.size() + added.size());
   EXPECT_TRUE(catalogue.FindTrackList(listFile, nullptr));
   EXPECT_EQ(catalogue_test::ListPaths(SongLists() + "MASTER.QSI").size(), stored.size() + added.size());
+}
+
+// A page on this thread that, when a removal reaches it, has another thread make a change (which
+// needs the change lock) and waits for that change within a bound: the removal must have let go
+// of the change lock before it sent, or the two would wait for each other.
+class ChangingPage final : public platform::WindowProcedure {
+ public:
+  ChangingPage(TestCatalogue& catalogue, std::string track)
+      : m_catalogue(catalogue), m_track(std::move(track)), m_hwnd(platform::CreateMessageWindow(this, false)) {}
+  ~ChangingPage() {
+    if (m_changer.joinable()) m_changer.join();
+    platform::DestroyWindow(m_hwnd);
+  }
+  platform::HWND Handle() const { return m_hwnd; }
+  platform::LRESULT WindowProc(platform::HWND, platform::UINT message, platform::WPARAM, platform::LPARAM) override {
+    if (message != organizer::WM_ORGANIZER_TRACK_REMOVED) return 0;
+    m_changer = std::thread([this] {
+      m_catalogue.AddTrackFile(m_track);
+      m_changed.Set();
+    });
+    // Should the removal still hold the lock, the change ends once the send returned.
+    changeWhileSent = m_changed.Wait(10000) == platform::WaitResult::Signaled;
+    return 1;
+  }
+  bool changeWhileSent = false;
+
+ private:
+  TestCatalogue& m_catalogue;
+  std::string m_track;
+  platform::HWND m_hwnd;
+  platform::Event m_changed{true, false};
+  std::thread m_changer;
+};
+
+TEST_F(CatalogueThreads, ARemovalSendsToThePagesOnlyOnceItHasLetGoOfTheChangeLock) {
+  const std::string removed = Wav("removed.wav");
+  const std::string added = Wav("added.wav");
+  TestCatalogue catalogue(SongLists());
+  catalogue.LoadTrackPool();
+  catalogue.LoadTrackLists();
+  ASSERT_TRUE(catalogue.AddTrackFile(removed));
+  ChangingPage page(catalogue, added);
+  catalogue.SetPageWindows(page.Handle(), nullptr, nullptr);
+
+  platform::Event finished(true, false);
+  std::thread remover([&] {
+    catalogue.RemovePoolTrack(catalogue.FindPoolTrack(removed));
+    finished.Set();
+  });
+  while (finished.Wait(0) != platform::WaitResult::Signaled) {
+    platform::WaitMessage(1000);
+    platform::MSG message;
+    while (platform::PeekMessage(message, nullptr, true)) platform::DispatchMessage(message);
+  }
+  remover.join();
+  EXPECT_TRUE(page.changeWhileSent);
+  catalogue.SetPageWindows(nullptr, nullptr, nullptr);
+  EXPECT_FALSE(catalogue.FindPoolTrack(removed));
+  EXPECT_TRUE(catalogue.FindPoolTrack(added));
 }
 
 }  // namespace

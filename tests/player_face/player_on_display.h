@@ -1,8 +1,11 @@
 #pragma once
 // The real player on a display of its own: an Xvfb server, and the program started on it in a
 // sandbox (registry, runtime and program folders) whose faceplate folder holds a test faceplate.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,8 +22,19 @@ namespace faceshow {
 
 class Display : public screentest::VirtualDisplay {
  public:
-  Display() : VirtualDisplay("800x700") {}
+  explicit Display(const std::string& size = "800x700") : VirtualDisplay(size) {}
 };
+
+// A WAV file of a quiet tone lasting that many seconds, written by Python's wave module.
+inline void WriteToneWav(const std::string& path, int seconds) {
+  const std::string script =
+      "import math,struct,sys,wave\n"
+      "w=wave.open(sys.argv[1],'wb');w.setnchannels(2);w.setsampwidth(2);w.setframerate(22050)\n"
+      "f=b''.join(struct.pack('<hh',int(3000*math.sin(i*0.05)),int(3000*math.sin(i*0.05))) for i in range(22050))\n"
+      "[w.writeframes(f) for _ in range(int(sys.argv[2]))];w.close()\n";
+  const std::string command = "/usr/bin/python3 -c \"" + script + "\" '" + path + "' " + std::to_string(seconds);
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}
 
 // The player on the display, in a sandbox whose faceplate folder holds the faceplate.
 class PlayerOnDisplay {

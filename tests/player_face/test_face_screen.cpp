@@ -27,6 +27,7 @@ namespace {
 
 using faceshow::Display;
 using faceshow::PlayerOnDisplay;
+using faceshow::WriteToneWav;
 using facefixture::Faceplate;
 using facerender::Canvas;
 using facerender::Picture;
@@ -283,16 +284,6 @@ TEST(FaceScreen, AColouredFaceplateFillsTransportAndPanelForEachSizeWord) {
 namespace {
 
 // A WAV file of seconds of a quiet tone, written with Python's standard library.
-void WriteToneWav(const std::string& path, int seconds) {
-  const std::string script =
-      "import math,struct,sys,wave\n"
-      "w=wave.open(sys.argv[1],'wb');w.setnchannels(2);w.setsampwidth(2);w.setframerate(22050)\n"
-      "f=b''.join(struct.pack('<hh',int(3000*math.sin(i*0.05)),int(3000*math.sin(i*0.05))) for i in range(22050))\n"
-      "[w.writeframes(f) for _ in range(int(sys.argv[2]))];w.close()\n";
-  const std::string command = "/usr/bin/python3 -c \"" + script + "\" '" + path + "' " + std::to_string(seconds);
-  ASSERT_EQ(std::system(command.c_str()), 0);
-}
-
 // Clicks the left button at a point of the client area.
 void Click(const std::string& display, int originX, int originY, int x, int y) {
   const std::string command = "DISPLAY=" + display + " xdotool mousemove " + std::to_string(originX + x) + " " +

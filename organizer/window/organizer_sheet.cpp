@@ -1,0 +1,174 @@
+#include "organizer/window/organizer_sheet.h"
+
+#include "framework/frame_wnd.h"
+#include "framework/list_tree_messages.h"
+#include "framework/screen_depth.h"
+#include "framework/view.h"
+#include "framework/win_app.h"
+#include "framework/window_placement_text.h"
+#include "platform/window_messages.h"
+#include "resources/organizer_ids.h"
+
+using namespace framework;
+using organizer::WM_PLAY_TRACK_LIST;
+using organizer::WM_PLAY_TRACK_RECORD;
+
+namespace {
+
+// The pixels the organizer keeps from the screen's right edge when it cannot sit beside the
+// player.
+constexpr int kScreenEdgeGap = 2;
+// The longest track-list name a play request carries.
+constexpr size_t kMaxTrackListName = 255;
+constexpr const char* kTrackListExtension = ".qsl";
+constexpr WPARAM kInactive = 0;
+
+}  // namespace
+
+CRect PlaceBesidePlayer(const CRect& player, const CRect& desktop, CSize size) {
+  const int left = desktop.Width() < size.cx + player.right ? desktop.right - size.cx - kScreenEdgeGap : player.right;
+  return CRect{left, player.top, left + size.cx, player.top + size.cy};
+}
+
+std::string TrackListFileName(const std::string& name) {
+  std::string file = name.substr(0, kMaxTrackListName);
+  if (file.find(kTrackListExtension) == std::string::npos) file += kTrackListExtension;
+  return file;
+}
+
+COrganizerSheet::COrganizerSheet(CPalette* palette, const std::string& caption, CWnd* parent, UINT startPage, std::string songListFolder)
+    : CNSFlexPropertySheet(caption, parent, startPage),
+      organizer::COrganizerCatalogue(std::move(songListFolder)),
+      m_palette(palette) {
+  const UINT templates[] = {IDD_TRACK_POOL_PAGE, IDD_TRACK_LISTS_PAGE, IDD_RECORD_TRACKS_PAGE};
+  for (int page = 0; page < 3; ++page) {
+    m_pages[page] = std::make_unique<CNSFlexPropertyPage>(templates[page]);
+    AddPage(m_pages[page].get());
+  }
+}
+
+COrganizerSheet::~COrganizerSheet() {
+  if (GetSafeHwnd()) DestroyWindow();
+  // The scan thread works on this object: it is told to stop and is waited for.
+  SetCancel(true);
+  if (m_scanThread.joinable()) m_scanThread.join();
+}
+
+const MessageMap* COrganizerSheet::StaticMap() {
+  using S = COrganizerSheet;
+  static const MessageMap map(CNSFlexPropertySheet::StaticMap(), {
+      MapMessage<S>(platform::WM_CREATE, &S::OnCreate),
+      MapMessage<S>(platform::WM_DESTROY, &S::OnDestroy),
+      MapMessage<S>(platform::WM_CLOSE, &S::OnClose),
+      MapMessage<S>(platform::WM_ACTIVATE, &S::OnActivate),
+      MapMessage<S>(WM_ORGANIZER_BUSY_CHANGED, &S::OnBusyChanged)});
+  return &map;
+}
+
+bool COrganizerSheet::ShowPage(int page, CWnd* parent) {
+  if (!GetSafeHwnd()) {
+    SetActivePage(page);
+    if (!Create(parent, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME, 0)) return false;
+    RestorePlacement();
+    // Busy states posted while there was no window are taken now.
+    ApplyBusyState(m_busy.load() == 0);
+  }
+  ShowWindow(SW_SHOWNORMAL);
+  SetActivePage(page);
+  return true;
+}
+
+void COrganizerSheet::RestorePlacement() {
+  if (RestoreWindowPlacement(this, kOrganizerPlacementValue)) return;
+  CWnd* player = AfxGetMainWnd();
+  if (!player || !player->GetSafeHwnd()) return;
+  CRect main, own;
+  player->GetWindowRect(main);
+  GetWindowRect(own);
+  MoveWindow(PlaceBesidePlayer(main, ScreenRect(), CSize{own.Width(), own.Height()}), true);
+}
+
+bool COrganizerSheet::DestroyWindow() {
+  // The pages' threads stop before their windows go: Record Tracks, Track Pool, Track Lists.
+  return CNSFlexPropertySheet::DestroyWindow();
+}
+
+LRESULT COrganizerSheet::OnDestroy(WPARAM, LPARAM) {
+  SaveFilter();
+  SaveWindowPlacement(this, kOrganizerPlacementValue);
+  return 0;
+}
+
+LRESULT COrganizerSheet::OnClose(WPARAM, LPARAM) {
+  // Closing only hides: the window, its pages and their threads stay for the next command.
+  ShowWindow(SW_HIDE);
+  return 0;
+}
+
+LRESULT COrganizerSheet::OnActivate(WPARAM state, LPARAM) {
+  // Organizer and player rise together: the player goes directly behind the organizer.
+  if (state == kInactive) return 0;
+  if (CWnd* player = AfxGetMainWnd(); player && player != this && player->GetSafeHwnd()) player->StackBehind(this);
+  return 0;
+}
+
+bool COrganizerSheet::PreTranslateKey(UINT virtualKey, bool control, bool shift, bool alt) {
+  // The space bar controls the player while the organizer itself (no control of it) has the focus.
+  if (virtualKey == VK_SPACE && CWnd::GetFocus() == this) {
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (CView* view = frame ? frame->GetActiveView() : nullptr) {
+      view->SendMessage(platform::WM_KEYDOWN, virtualKey, 1);
+      return true;
+    }
+  }
+  return CNSFlexPropertySheet::PreTranslateKey(virtualKey, control, shift, alt);
+}
+
+void COrganizerSheet::BeginBusy() {
+  m_busy.fetch_add(1);
+  PostBusyState();
+}
+
+void COrganizerSheet::EndBusy() {
+  int count = m_busy.load();
+  while (count > 0 && !m_busy.compare_exchange_weak(count, count - 1)) {
+  }
+  PostBusyState();
+}
+
+void COrganizerSheet::PostBusyState() {
+  // The window's own thread reads the count when the message arrives: the last state wins.
+  if (const platform::HWND window = GetSafeHwnd()) platform::PostMessage(window, WM_ORGANIZER_BUSY_CHANGED, 0, 0);
+}
+
+LRESULT COrganizerSheet::OnBusyChanged(WPARAM, LPARAM) {
+  ApplyBusyState(m_busy.load() == 0);
+  return 0;
+}
+
+void COrganizerSheet::ApplyBusyState(bool) {}
+
+int COrganizerSheet::PlayTrackRecord(const media::songlist_entry* record) {
+  CWnd* player = AfxGetMainWnd();
+  if (player && player->GetSafeHwnd() && record)
+    player->SendMessage(WM_PLAY_TRACK_RECORD, 0, reinterpret_cast<LPARAM>(record));
+  return 1;
+}
+
+int COrganizerSheet::PlayTrackList(const char* name) {
+  if (!name) return 1;
+  const std::string file = TrackListFileName(name);
+  CWnd* player = AfxGetMainWnd();
+  if (player && player->GetSafeHwnd()) player->SendMessage(WM_PLAY_TRACK_LIST, 0, reinterpret_cast<LPARAM>(file.c_str()));
+  return 1;
+}
+
+void COrganizerSheet::StartScanThread() {
+  if (m_scanThread.joinable()) return;
+  m_scanThread = std::thread([this] { RunScan(); });
+}
+
+void COrganizerSheet::RunScan() {
+  LoadTrackPool();
+  LoadTrackLists();
+}
