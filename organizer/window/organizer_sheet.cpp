@@ -7,6 +7,7 @@
 #include "framework/win_app.h"
 #include "framework/window_placement_text.h"
 #include "platform/window_messages.h"
+#include "organizer/window/track_image_list.h"
 #include "resources/organizer_ids.h"
 
 using namespace framework;
@@ -40,6 +41,8 @@ COrganizerSheet::COrganizerSheet(CPalette* palette, const std::string& caption, 
     : CNSFlexPropertySheet(caption, parent, startPage),
       organizer::COrganizerCatalogue(std::move(songListFolder)),
       m_palette(palette) {
+  // A state whose bitmaps cannot be loaded shows blank; the others keep their indexes.
+  BuildTrackImageList(m_trackImages, m_palette);
   const UINT templates[] = {IDD_TRACK_POOL_PAGE, IDD_TRACK_LISTS_PAGE, IDD_RECORD_TRACKS_PAGE};
   for (int page = 0; page < 3; ++page) {
     m_pages[page] = std::make_unique<CNSFlexPropertyPage>(templates[page]);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "framework/gdi_types.h"
+#include "framework/image_list.h"
 #include "organizer/organizer_catalogue.h"
 #include "organizer/organizer_messages.h"
 #include "organizer/window/flex_property_sheet.h"
@@ -63,6 +64,8 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   bool DestroyWindow() override;
 
   framework::CPalette* GetPalette() const { return m_palette; }
+  // The track-state icons the pages' lists and trees draw, in state order.
+  framework::CImageList* GetTrackImageList() { return &m_trackImages; }
 
   // The busy count of the pages' worker threads; never below 0.
   void BeginBusy();
@@ -93,6 +96,7 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   void PostBusyState();
 
   framework::CPalette* m_palette;
+  framework::CImageList m_trackImages;
   std::unique_ptr<CNSFlexPropertyPage> m_pages[3];
   std::atomic<int> m_busy{0};
   std::thread m_scanThread;

@@ -11,9 +11,11 @@
 #include "framework/notify_map.h"
 #include "framework/tree_ctrl.h"
 
+// The organizer window, which the tree reports to.
+class COrganizerSheet;
+
 namespace organizer {
 
-class COrganizerSheet;
 struct PoolRecord;
 
 class CTrackTreeCtrl : public framework::CTreeCtrl {
@@ -41,8 +43,8 @@ class CTrackTreeCtrl : public framework::CTreeCtrl {
   bool IsSameList(framework::HTREEITEM a, framework::HTREEITEM b) const;
   void DeleteChildren(framework::HTREEITEM item);
 
-  void SetOrganizer(COrganizerSheet* organizer) { m_pOrganizer = organizer; }
-  COrganizerSheet* GetOrganizer() const { return m_pOrganizer; }
+  void SetOrganizer(::COrganizerSheet* organizer) { m_pOrganizer = organizer; }
+  ::COrganizerSheet* GetOrganizer() const { return m_pOrganizer; }
   void EnableListRename() { m_bRenameAllowed = 1; }
   void SetInsertAfterLast(int flag) { m_bInsertAfterLast = flag; }
 
@@ -64,7 +66,7 @@ class CTrackTreeCtrl : public framework::CTreeCtrl {
   framework::HTREEITEM ChildPlace(framework::HTREEITEM list) const;
   framework::HTREEITEM InsertUnder(const framework::TVITEM& item, framework::HTREEITEM parent, framework::HTREEITEM after);
 
-  COrganizerSheet* m_pOrganizer = nullptr;
+  ::COrganizerSheet* m_pOrganizer = nullptr;
   int m_bRenameAllowed = 0;
   int m_bInsertAfterLast = 0;
 };
