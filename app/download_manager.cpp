@@ -10,6 +10,7 @@
 #include "app/download_target_name.h"
 #include "app/pending_download.h"
 #include "app/resume_download_dlg.h"
+#include "engine/media_kinds.h"
 #include "engine/media_node.h"
 #include "engine/service_base.h"
 #include "foundation/file_tests.h"
@@ -24,8 +25,8 @@ namespace app {
 
 namespace {
 
-constexpr int kContentDownload = 7;
-constexpr int kItemTitle = 5;
+using engine::kContentDownload;
+using engine::kItemTitle;
 constexpr size_t kMaxTitle = 259;
 constexpr size_t kPathBufferSize = 260;
 constexpr int64_t kLeastSpace = 1024;

@@ -23,11 +23,13 @@
 #include "app/resume_download_dlg.h"
 #include "app/server_track_resume.h"
 #include "app/test_trace.h"
+#include "engine/media_kinds.h"
 #include "engine/engine_errors.h"
 #include "engine/media_node.h"
 #include "foundation/file_or_url.h"
 #include "foundation/player_settings.h"
 #include "foundation/url_scheme.h"
+#include "foundation/file_tests.h"
 #include "framework/doc_template.h"
 #include "framework/key_state.h"
 #include "framework/message_box.h"
@@ -51,9 +53,10 @@ CPlayerEngine* g_engine = nullptr;
 
 constexpr size_t kFixedStringSize = 64;
 constexpr size_t kTitleBufferSize = 260;
-constexpr int kContentDownload = 7;
-constexpr int kSourceStream = 2;
-constexpr int kSourceUnusable = 4;
+using engine::kContentDownload;
+using engine::kContentNoResume;
+using engine::kSourceStream;
+using engine::kSourceUnusable;
 
 std::string FixedString(unsigned id) {
   std::string text;
@@ -61,19 +64,12 @@ std::string FixedString(unsigned id) {
   return text.substr(0, kFixedStringSize - 1);
 }
 
-std::string UpperExtension(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return extension;
-}
-
 // Content type 7 is a download; with alsoEight, type 8 counts too (neither resumes nor plays
 // when opened).
 bool IsDownloadContent(engine::CMediaNode* media, bool alsoEight) {
   int content = 0;
   media->GetContentType(&content);
-  return content == kContentDownload || (alsoEight && content == 8);
+  return content == kContentDownload || (alsoEight && content == kContentNoResume);
 }
 
 }  // namespace
@@ -181,7 +177,7 @@ int CPlayerEngine::OpenItem(const std::string& path) {
     if (m_listener) m_listener->OnError(m_media, kErrDownloadRunning);
     return 0;
   }
-  const std::string extension = UpperExtension(path);
+  const std::string extension = foundation::UpperExtension(path);
   if (extension == "QSL") {
     // The Music Organizer, which also lists the track list, arrives with its own part.
     OpenTrackListFile(path);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/media_kinds.h"
 #include "media/song_list_entry.h"
 
 namespace engine {
@@ -32,6 +33,13 @@ class CSongList;
 class CPlayerSettings;
 
 namespace app {
+
+// The text items the engine shows or acts on.
+using engine::kItemBuyDownloadLink;
+using engine::kItemBuyLink;
+using engine::kItemFaceplates;
+using engine::kItemPromo;
+using engine::kItemTitle;
 
 class CDownloadManager;
 class CPlayerListener;
@@ -211,12 +219,6 @@ class CPlayerEngine {
   bool IsPaused() const;
 
  private:
-  static constexpr int kItemTitle = 5;
-  static constexpr int kItemFaceplates = 48;
-  static constexpr int kItemBuyLink = 53;
-  static constexpr int kItemPromo = 55;
-  static constexpr int kItemBuyDownloadLink = 57;
-
   int SelectFaceplateNames(const std::vector<std::string>& names, bool offerDownload);
   CTavoroMusicPlayerDoc* Document() const;
   CPlayerSettings* Settings() const;

@@ -10,6 +10,7 @@
 #include "app/player_sliders.h"
 #include "app/player_listener.h"
 #include "app/test_trace.h"
+#include "engine/media_kinds.h"
 #include "engine/engine_errors.h"
 #include "engine/media_node.h"
 #include "foundation/player_settings.h"
@@ -29,7 +30,7 @@ namespace app {
 
 namespace {
 
-constexpr int kSourceStream = 2;
+using engine::kSourceStream;
 constexpr int kBlinkTicks = 5;
 
 // A deadline of the tick clock has passed (readings compared by unsigned subtraction).

@@ -1,11 +1,13 @@
 #pragma once
 // Engine error codes that the player application produces or tells apart, beyond the engine's
 // own (engine/engine_errors.h) and the track reader's (media/track_file_source.h).
+#include "net/net_errors.h"
+
 namespace app {
 
 inline constexpr int kErrDownloadRunning = -31;     // a download is running: the open is refused
 inline constexpr int kErrCancelled = -32;           // the user cancelled an open; never shown
-inline constexpr int kErrServiceUnavailable = -38;  // the delivery service cannot be reached
+using net::kErrServiceUnavailable;                  // the delivery service cannot be reached
 inline constexpr int kErrInvalidVoucher = -39;      // the server refused the track's voucher
 inline constexpr int kErrNoMedia = -52;             // Play without a media object
 inline constexpr int kErrCongestion = -53;          // packet loss above 10 %

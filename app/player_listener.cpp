@@ -1,6 +1,5 @@
 #include "app/player_listener.h"
 
-#include <sys/utsname.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,11 +17,15 @@
 #include "net/resume_list.h"
 #include "net/server_track_player.h"
 #include "app/local_media_factory.h"
+#include "engine/media_kinds.h"
+#include "net/net_errors.h"
 #include "engine/engine_errors.h"
 #include "engine/media_node.h"
+#include "foundation/file_tests.h"
 #include "foundation/percent_encode.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
+#include "platform/os_release.h"
 #include "platform/shell_open.h"
 #include "platform/window_messages.h"
 #include "resources/player_string_ids.h"
@@ -32,18 +35,9 @@ namespace app {
 
 namespace {
 
-// The extension after the last ".", in upper case; empty without one.
-std::string UpperExtension(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos) return {};
-  std::string extension = path.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return extension;
-}
-
-constexpr int kContentDownload = 7;
-constexpr int kErrNetwork = -49;
-constexpr int kErrBadMediaFile = -44;
+using engine::kContentDownload;
+using net::kErrBadMediaFile;
+using net::kErrNetwork;
 
 constexpr const char* kUpgradeAddress = "https://www.tavoroaudio.example/cgi-bin/upgrade?id=%s";
 
@@ -62,7 +56,7 @@ CPlayerListener::~CPlayerListener() {
 }
 
 int CPlayerListener::CreateMediaObject(engine::CMediaObject** media, const std::string& path) {
-  const std::string extension = UpperExtension(path);
+  const std::string extension = foundation::UpperExtension(path);
   engine::CMediaObject* created = nullptr;
   if (extension == "QV1" || extension == "VQT" || extension == "VQM") created = CreateTrackPlayer(this);
   else if (extension == "WAV") created = CreateWavPlayer(this);
@@ -123,13 +117,11 @@ int CPlayerListener::GetClientVersionString(const char** text) {
   std::string tag;
   framework::LoadString(IDS_CLIENT_TAG, tag);
   tag = tag.substr(0, 63);
-  utsname system {};
-  unsigned major = 0, minor = 0, build = 0;
-  if (uname(&system) == 0) std::sscanf(system.release, "%u.%u.%u", &major, &minor, &build);
+  const platform::OsRelease system = platform::GetOsRelease();
   const std::string version = ProgramVersionShort().substr(0, 99);
   char buffer[kClientVersionBufferSize] = {};
-  std::snprintf(buffer, sizeof buffer, "2/%s-%s/%s-%u.%u-%u/%d/%d/%d/%d/%d", tag.c_str(), version.c_str(), "Win", major,
-                minor, build & 0xFFFF, 586, m_vendorNumber, 0, 0, 0);
+  std::snprintf(buffer, sizeof buffer, "2/%s-%s/%s-%u.%u-%u/%d/%d/%d/%d/%d", tag.c_str(), version.c_str(), "Win", system.major,
+                system.minor, system.build & 0xFFFF, 586, m_vendorNumber, 0, 0, 0);
   const int result = CacheClientVersionString(buffer, &cached);
   if (text) *text = cached;
   return result;

@@ -39,8 +39,10 @@ macro(tavoro_use_ccache)
   endif()
 endmacro()
 
+# The project's own code builds free of warnings in every preset: a warning fails the build.
+option(TAVORO_WERROR "Treat the project's own warnings as errors" ON)
 function(tavoro_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${TAVORO_WERROR}>:-Werror>)
 endfunction()
 
 # tavoro_library(NAME <target> [SOURCES ...] [DEPS ...])

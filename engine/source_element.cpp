@@ -1,5 +1,6 @@
 #include "engine/source_element.h"
 
+#include "engine/media_kinds.h"
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
 
@@ -38,7 +39,7 @@ int CSourceElement::SetStreamFormat(int, const CMediaFormat*) { return kErrNotSu
 int CSourceElement::SelectSongFile(int, int) { return kErrNotSupported; }
 int CSourceElement::SelectBestSongFile(int) { return kEngineOk; }
 int CSourceElement::GetContentType(int*) { return kErrNotSupported; }
-int CSourceElement::GetSourceKind() { return 0; }
+int CSourceElement::GetSourceKind() { return kSourceNone; }
 int CSourceElement::GetTextItem(int, char*, size_t) { return kErrNotSupported; }
 int CSourceElement::GetBlob(int, uint8_t*, size_t) { return kErrNotSupported; }
 int CSourceElement::GetDownloadEntryCount() { return 0; }

@@ -1,7 +1,6 @@
 #include "foundation/file_io.h"
 
-#include <sys/types.h>
-
+#include <cstdio>
 #include <new>
 
 #include "platform/ansi_text.h"
@@ -9,6 +8,9 @@
 #include "platform/safe_files.h"
 
 namespace foundation {
+
+// The standard stream offsets reach past 4 GB only where long is 64 bits wide.
+static_assert(sizeof(long) >= sizeof(int64_t), "stream offsets must hold 64-bit positions");
 
 CFileIO::~CFileIO() { Close(); }
 
@@ -51,13 +53,13 @@ int CFileIO::Seek(int64_t offset, int origin) {
   if (!m_stream) return kNotOpen;
   // Every failed seek is reported: a caller that went on reading from the old position would
   // read the wrong bytes.
-  if (fseeko(m_stream, static_cast<off_t>(offset), origin) != 0) return kSeekFailed;
+  if (std::fseek(m_stream, static_cast<long>(offset), origin) != 0) return kSeekFailed;
   return kOk;
 }
 
 int64_t CFileIO::Tell() {
   if (!m_stream) return kNotOpen;
-  off_t position = ftello(m_stream);
+  const long position = std::ftell(m_stream);
   if (position < 0) return kTellFailed;
   return static_cast<int64_t>(position);
 }

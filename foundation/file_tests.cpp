@@ -38,4 +38,15 @@ int HasEnoughDiskSpace(const std::string& path, uint64_t count) {
 
 void MakeValidFileName(std::string& name) { platform::ReplaceCharactersNotAllowedInFileNames(name); }
 
+std::string UpperExtension(std::string_view path) {
+  const size_t nameStart = path.find_last_of('/');
+  const std::string_view name = nameStart == std::string_view::npos ? path : path.substr(nameStart + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  std::string extension(name.substr(dot + 1));
+  for (char& c : extension)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return extension;
+}
+
 }  // namespace foundation

@@ -2,6 +2,7 @@
 // Simple tests on files and names that the whole program shares.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace foundation {
 
@@ -16,5 +17,9 @@ int HasEnoughDiskSpace(const std::string& path, uint64_t count);
 
 // Replaces each character not allowed in file names (? \ " / < > * | :) by an underscore.
 void MakeValidFileName(std::string& name);
+
+// The extension of a path's file name, after its last '.', without the dot and in upper-case
+// ASCII ("MP3"); empty when the file name has no '.' (a dot in a folder's name is not one).
+std::string UpperExtension(std::string_view path);
 
 }  // namespace foundation

@@ -1,7 +1,7 @@
 #pragma once
 // String-table texts and user messages for the layers below the framework. The framework owns
 // the string tables (resources/*.rc) and the message boxes; each program installs a text source
-// and a message sink at start-up (tools/common/program_texts.h), so that code here names a text
+// and a message sink at start-up (app/program_texts/program_texts.h), so that code here names a text
 // or a message by its id and never shows a window itself. A program without windows installs a
 // sink that writes to standard error.
 #include <functional>

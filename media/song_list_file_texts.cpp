@@ -5,6 +5,7 @@
 
 #include "engine/engine_errors.h"
 #include "engine/file_source.h"
+#include "engine/media_kinds.h"
 #include "foundation/user_texts.h"
 #include "media/local_file_reader.h"
 #include "media/song_list_entry.h"
@@ -16,11 +17,11 @@ namespace media {
 namespace {
 
 // Text items of a track's texts that an entry shows.
-constexpr int kItemTitle = 5;
-constexpr int kItemAlbum = 6;
-constexpr int kItemArtist = 7;
-constexpr int kItemGenre = 19;
-constexpr int kItemExtra = 82;
+using engine::kItemAlbum;
+using engine::kItemArtist;
+using engine::kItemGenre;
+using engine::kItemTitle;
+constexpr int kItemExtra = engine::kItemListExtra;
 constexpr size_t kItemBufferSize = 64;
 // Entire song, else clip.
 constexpr int kBestSongFileMode = 3;

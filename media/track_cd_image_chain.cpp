@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/media_kinds.h"
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
 #include "engine/service_base.h"
@@ -89,7 +90,7 @@ int CTrackCdImageChain::GetOutputFileFormat(engine::CMediaFormat* format) {
 int CTrackCdImageChain::Prepare() {
   if (m_prepared) return engine::kEngineOk;
   if (!m_source || !m_output || !m_outputOpen) return engine::kErrMissing;
-  if (Reader()->GetSongFileCount() <= 0) return Reader()->GetSourceKind() == 4 ? kErrTrackMaster : kErrTrackNoAudio;
+  if (Reader()->GetSongFileCount() <= 0) return Reader()->GetSourceKind() == engine::kSourceUnusable ? kErrTrackMaster : kErrTrackNoAudio;
   engine::CMediaFormat format;
   GetCurrentSongFileInfo(&format);
   const size_t sourceRing = TrackSourceRingSize(format);

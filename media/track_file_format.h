@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/media_kinds.h"
+
 namespace media {
 
 inline constexpr char kTrackMagicLayout1[4] = {'V', 'o', 'r', 'q'};
@@ -40,12 +42,12 @@ inline constexpr uint16_t kChunkMasterAlt = 10;
 inline constexpr uint16_t kChunkSealtoneMark = 12;
 
 // Text keys the player uses.
-inline constexpr uint16_t kTextYear = 2;
-inline constexpr uint16_t kTextTitle = 5;
-inline constexpr uint16_t kTextAlbum = 6;
-inline constexpr uint16_t kTextArtist = 7;
-inline constexpr uint16_t kTextComment = 38;
-inline constexpr uint16_t kTextListExtra = 82;
+inline constexpr uint16_t kTextYear = engine::kItemYear;
+inline constexpr uint16_t kTextTitle = engine::kItemTitle;
+inline constexpr uint16_t kTextAlbum = engine::kItemAlbum;
+inline constexpr uint16_t kTextArtist = engine::kItemArtist;
+inline constexpr uint16_t kTextComment = engine::kItemComment;
+inline constexpr uint16_t kTextListExtra = engine::kItemListExtra;
 
 inline constexpr size_t kStreamInfoSize = 24;
 

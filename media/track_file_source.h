@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/media_kinds.h"
 #include "engine/engine_errors.h"
 #include "engine/file_source.h"
 #include "media/track_file_format.h"
@@ -96,7 +97,7 @@ class CTrackFileSource : public engine::CFileSource {
   int SelectSongFile(int index, int mode) override;
   int SelectBestSongFile(int kind) override;
   int GetContentType(int* code) override;
-  int GetSourceKind() override { return m_master ? 4 : 1; }
+  int GetSourceKind() override { return m_master ? engine::kSourceUnusable : engine::kSourceFile; }
   int GetTextItem(int key, char* buffer, size_t size) override;
   int GetBlob(int which, uint8_t* buffer, size_t size) override;
   int GetDuration() override;

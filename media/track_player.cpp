@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/engine_errors.h"
+#include "engine/media_kinds.h"
 #include "engine/media_format.h"
 #include "media/track_song_choice.h"
 
@@ -10,7 +11,7 @@ namespace media {
 
 engine::CFileSource* CTrackPlayer::CreateSource() { return new (std::nothrow) CTrackFileSource(this); }
 
-int CTrackPlayer::NoSongFileError() { return Reader()->GetSourceKind() == 4 ? kErrTrackMaster : kErrTrackNoAudio; }
+int CTrackPlayer::NoSongFileError() { return Reader()->GetSourceKind() == engine::kSourceUnusable ? kErrTrackMaster : kErrTrackNoAudio; }
 
 uint32_t CTrackPlayer::DecoderEndTime() {
   const int duration = Reader()->GetDuration();

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/media_kinds.h"
 #include "engine/source_element.h"
 #include "net/qv_client_owner.h"
 #include "net/stream_stats.h"
@@ -38,8 +39,7 @@ namespace net {
 class CNetMessageWindow;
 }
 
-// Content types a source reports.
-inline constexpr int kContentDownload = 7;
+using engine::kContentDownload;
 // Text items a source keeps.
 inline constexpr size_t kNetTextItemCapacity = 1024;
 
@@ -72,7 +72,7 @@ class CNetAudioSource : public engine::CSourceElement, public CQVClientOwner {
   int GetSongFileInfo(int index, engine::CMediaFormat* format) override;
   int SetStreamFormat(int unused, const engine::CMediaFormat* format) override;
   int GetContentType(int* code) override;
-  int GetSourceKind() override { return 2; }
+  int GetSourceKind() override { return engine::kSourceStream; }
   int GetTextItem(int key, char* buffer, size_t length) override;
   int GetBlob(int kind, uint8_t* buffer, size_t length) override;
   int GetImage(int number, uint8_t* buffer, size_t length);

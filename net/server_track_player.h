@@ -14,6 +14,7 @@
 
 #include <atomic>
 
+#include "engine/media_kinds.h"
 #include "engine/media_format.h"
 #include "media/local_player.h"
 #include "net/stream_stats.h"
@@ -71,7 +72,7 @@ class CServerTrackPlayer : public media::CLocalPlayer {
   void OnElementDrained(engine::CMediaElement* element) override;
   void OnElementError(engine::CMediaElement* element, int code) override;
   int GetContentType(int* value) override;
-  int GetSourceKind() override { return 4; }
+  int GetSourceKind() override { return engine::kSourceUnusable; }
   int GetResumeFilePath(std::string* path) override;
   virtual int OpenFromTrackFile(const std::string& path);
   int GetStreamStats(CStreamStats* stats);

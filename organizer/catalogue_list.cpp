@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "media/text_field.h"
+#include "foundation/file_tests.h"
 #include "organizer/track_paths.h"
 #include "platform/file_system.h"
 #include "platform/registry_file.h"
@@ -14,8 +15,8 @@ void CatalogueList::LoadFile(const std::string& path) {
   m_writable = true;
   const bool existed = platform::FileExists(path);
   // Only song-list files are moved aside: a damaged list of lists may name any file.
-  const std::string extension = UpperExtension(path);
-  const bool songListFile = extension == ".QSL" || extension == ".QSI";
+  const std::string extension = foundation::UpperExtension(path);
+  const bool songListFile = extension == "QSL" || extension == "QSI";
   const bool loaded = Load(path) == 0;
   if (!loaded && LoadReadError() != 0) {
     // A failed open or read says nothing of the file: it stays as it is, and this process's

@@ -12,8 +12,6 @@ namespace organizer {
 // The longest path an entry's path field holds (512 bytes with its terminator).
 inline constexpr size_t kMaxEntryPathLength = 511;
 
-// The extension from the last '.', upper-cased ASCII; empty when the name has no '.'.
-std::string UpperExtension(std::string_view path);
 // ".QV1", ".VQT", ".MP3" or ".WAV" in any case; ".WAV" not while a drive scan walks the disks.
 bool IsTrackFileName(std::string_view path, bool driveScanRunning);
 bool IsTrackListFileName(std::string_view path);

@@ -374,4 +374,25 @@ std::string GetUserDataFolder() {
   return WithTrailingSeparator(PathFromFileSystem(home)) + ".local/share/tavoro/";
 }
 
+bool FolderHasEntries(const std::string& folder) {
+  DIR* dir = opendir(FileSystemPath(folder).c_str());
+  if (!dir) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+bool MakeFileWritable(const std::string& path) {
+  struct stat info;
+  if (!StatPath(path, info)) return false;
+  return chmod(FileSystemPath(path).c_str(), (info.st_mode & 07777) | S_IWUSR) == 0;
+}
+
 }  // namespace platform

@@ -75,6 +75,12 @@ struct FolderEntry {
 // on the player's original file systems), without "." and "..", sorted by name. Empty when the
 // folder cannot be read.
 std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string& pattern = "*");
+// Whether a folder holds anything besides "." and "..": reads at most its first entries, so a
+// folder of thousands costs no more than one of two. False when it cannot be read.
+bool FolderHasEntries(const std::string& folder);
+// Clears a file's read-only state (the owner may write it again), as a delete of a file with
+// attributes expects; false when the file cannot be changed.
+bool MakeFileWritable(const std::string& path);
 
 // What a path names, links followed: the same identity means the same file or folder.
 struct FileIdentity {

@@ -1,6 +1,5 @@
 #include "setuphelper/desktop_registration.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>

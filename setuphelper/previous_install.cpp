@@ -1,7 +1,5 @@
 #include "setuphelper/previous_install.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -48,7 +46,7 @@ bool CanOpenFile(const std::string& path) {
 
 // A read-only file is made writable first, as its attributes are cleared before it is deleted.
 void DeleteWithAttributesCleared(const std::string& path) {
-  chmod(path.c_str(), 0644);
+  platform::MakeFileWritable(path);
   platform::DeleteFile(path);
 }
 

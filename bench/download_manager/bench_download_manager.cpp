@@ -28,8 +28,8 @@
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
 #include "support/registry_sandbox.h"
-#include "tools/common/program_message_boxes.h"
-#include "tools/common/program_texts.h"
+#include "app/program_texts/program_message_boxes.h"
+#include "app/program_texts/program_texts.h"
 
 namespace {
 
@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
   setenv("TAVORO_AUDIO", "null", 1);
   int qtArgc = 1;
   QApplication qt(qtArgc, argv);
-  tools::InstallProgramTexts();
-  tools::ShowUserMessagesInMessageBoxes();
+  app::InstallProgramTexts();
+  app::ShowUserMessagesInMessageBoxes();
   testsupport::RegistrySandbox sandbox;
   testsupport::TempFolder program;
   setenv("TAVORO_PROGRAM_DIR", program.Path().c_str(), 1);

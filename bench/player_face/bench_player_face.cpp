@@ -27,8 +27,8 @@
 #include "framework/doc_template.h"
 #include "framework/frame_wnd.h"
 #include "framework/view.h"
-#include "tools/common/program_message_boxes.h"
-#include "tools/common/program_texts.h"
+#include "app/program_texts/program_message_boxes.h"
+#include "app/program_texts/program_texts.h"
 
 namespace {
 
@@ -168,8 +168,8 @@ bool SetUpPlayer() {
   setenv("TAVORO_AUDIO", "null", 1);
   std::ofstream(g_folder + "answers") << "";
   setenv("TAVORO_TEST_ANSWERS", (g_folder + "answers").c_str(), 1);
-  tools::InstallProgramTexts();
-  tools::ShowUserMessagesInMessageBoxes();
+  app::InstallProgramTexts();
+  app::ShowUserMessagesInMessageBoxes();
   g_manager = new app::CFaceplateManager([] { return g_folder; });
   app::SetFaceplateManager(g_manager);
   app::SetFaceplateBitmaps(g_manager);

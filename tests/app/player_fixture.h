@@ -18,8 +18,8 @@
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
 #include "support/registry_sandbox.h"
-#include "tools/common/program_message_boxes.h"
-#include "tools/common/program_texts.h"
+#include "app/program_texts/program_message_boxes.h"
+#include "app/program_texts/program_texts.h"
 
 namespace apptest {
 
@@ -45,8 +45,8 @@ class QtEnvironment : public ::testing::Environment {
 class InProcessPlayer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    tools::InstallProgramTexts();
-    tools::ShowUserMessagesInMessageBoxes();
+    app::InstallProgramTexts();
+    app::ShowUserMessagesInMessageBoxes();
     // One program folder for the whole test program, whichever suite comes first: the bookmark
     // store settles on it at first use.
     static testsupport::TempFolder programFolder;

@@ -15,13 +15,13 @@
 #include "engine/media_node.h"
 #include "support/registry_sandbox.h"
 #include "tests/app/player_fixture.h"
-#include "tools/common/program_texts.h"
+#include "app/program_texts/program_texts.h"
 
 namespace downloadtest {
 
 class DownloadTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { tools::InstallProgramTexts(); }
+  static void SetUpTestSuite() { app::InstallProgramTexts(); }
   void SetUp() override {
     setenv("TAVORO_PROGRAM_DIR", m_program.Path().c_str(), 1);
     std::filesystem::create_directories(m_program.Path() + "SongList");

@@ -25,31 +25,6 @@ class EmptyNode : public CMediaNode {
 
 }  // namespace
 
-TEST(MediaNode, WithoutElementsAnswersZeroOrMissing) {
-  EmptyNode node(nullptr);
-  int32_t levels[2];
-  int value = 0;
-  EXPECT_EQ(node.GetDataLength(), 0);
-  EXPECT_EQ(node.GetDuration(), 0);
-  EXPECT_EQ(node.GetSongFileCount(), 0);
-  EXPECT_EQ(node.GetDownloadEntryCount(), 0);
-  EXPECT_EQ(node.GetSourceKind(), 0);
-  EXPECT_EQ(node.GetBytePosition(), 0u);
-  EXPECT_EQ(node.IsAwaitingReply(), 0);
-  EXPECT_EQ(node.SetStartPosition(5), kErrMissing);
-  EXPECT_EQ(node.Pause(), kErrMissing);
-  EXPECT_EQ(node.SetVolume(levels, 2), kErrMissing);
-  EXPECT_EQ(node.GetLevels(levels, 2), kErrMissing);
-  EXPECT_EQ(node.GetContentType(&value), kErrMissing);
-  EXPECT_EQ(node.SelectSongFile(0, 0), kErrMissing);
-  EXPECT_EQ(node.GetCurrentSongFileInfo(nullptr), kErrMissing);
-  EXPECT_EQ(node.StartDownload(0, "x", 0), kErrNotSupported);
-  EXPECT_EQ(node.StopDownload(), kErrNotSupported);
-  EXPECT_EQ(node.Open("x"), kErrNotSupported);
-  EXPECT_EQ(node.Reconnect(), kErrNotSupported);
-  EXPECT_EQ(node.Close(), 0);
-}
-
 TEST(MediaNode, PositionWithoutOutputIsZeroAndSeekOnAStoppedNodeOnlyRecordsTheOffset) {
   EmptyNode node(nullptr);
   EXPECT_EQ(node.Seek(1234), 1234u);

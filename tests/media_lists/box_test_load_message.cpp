@@ -10,14 +10,14 @@
 #include "media/song_list.h"
 #include "song_list_bytes.h"
 #include "support/registry_sandbox.h"
-#include "tools/common/program_message_boxes.h"
-#include "tools/common/program_texts.h"
+#include "app/program_texts/program_message_boxes.h"
+#include "app/program_texts/program_texts.h"
 
 namespace {
 
 TEST(SongListLoadMessage, ShownAsMessageBoxOfString130) {
-  ASSERT_TRUE(tools::InstallProgramTexts());
-  tools::ShowUserMessagesInMessageBoxes();
+  ASSERT_TRUE(app::InstallProgramTexts());
+  app::ShowUserMessagesInMessageBoxes();
   testsupport::TempFolder folder;
   const std::string list = folder.Path() + "old.qsl";
   testsupport::WriteFile(list, testsupport::Header("old", "sls2", 1) + testsupport::Arrays({"t"}));

@@ -22,7 +22,7 @@
 #include "foundation/cd_recorder_factory.h"
 #include "media/song_list.h"
 #include "tools/burnlist/burnlist_ui.h"
-#include "tools/common/program_texts.h"
+#include "app/program_texts/program_texts.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ bool DiscClosed(cdrecord::CCDRecorder& recorder) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) return Usage();
-  tools::InstallProgramTexts();
+  app::InstallProgramTexts();
   burnlist::CBurnlistUi ui;
   cdrecord::SetRecorderUi(&ui);
   cdrecord::InstallRecorderMaker();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <numeric>
 
+#include "foundation/file_tests.h"
 #include "foundation/url_scheme.h"
 #include "media/text_field.h"
 #include "organizer/track_paths.h"
@@ -26,9 +27,9 @@ std::string PathOf(const organizer::PoolRecord& record) { return std::string(med
 const char* KindOf(const std::string& path) {
   if (foundation::GetUrlScheme(path) != foundation::kSchemeNone) return "stream";
   if (!platform::FileExists(path)) return "missing";
-  const std::string extension = organizer::UpperExtension(path);
-  if (extension == ".MP3") return "mp3";
-  if (extension == ".WAV") return "wav";
+  const std::string extension = foundation::UpperExtension(path);
+  if (extension == "MP3") return "mp3";
+  if (extension == "WAV") return "wav";
   return "track";
 }
 

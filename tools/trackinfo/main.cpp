@@ -2,7 +2,7 @@
 // It shows no window: messages that loading would show go to standard error.
 #include <cstdio>
 
-#include "tools/common/program_texts.h"
+#include "app/program_texts/program_texts.h"
 #include "tools/trackinfo/file_reports.h"
 
 int main(int argc, char** argv) {
@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: trackinfo FILE...\n");
     return 2;
   }
-  if (!tools::InstallProgramTexts()) return 1;
-  tools::SendUserMessagesToStandardError();
+  if (!app::InstallProgramTexts()) return 1;
+  app::SendUserMessagesToStandardError();
   for (int i = 1; i < argc; ++i) std::printf("%s\n", tools::ReportFile(argv[i]).c_str());
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "tools/common/program_texts.h"
+#include "app/program_texts/program_texts.h"
 
 #include <cstdio>
 #include <string>
@@ -7,7 +7,7 @@
 #include "framework/resource/resource_module.h"
 #include "resources/player_resources.h"
 
-namespace tools {
+namespace app {
 
 bool InstallProgramTexts() {
   if (!framework::AppResourceModule()) {
@@ -33,4 +33,4 @@ void SendUserMessagesToStandardError() {
   });
 }
 
-}  // namespace tools
+}  // namespace app

@@ -1,11 +1,11 @@
-#include "tools/common/program_message_boxes.h"
+#include "app/program_texts/program_message_boxes.h"
 
 #include <string>
 
 #include "foundation/user_texts.h"
 #include "framework/message_box.h"
 
-namespace tools {
+namespace app {
 
 void ShowUserMessagesInMessageBoxes() {
   foundation::SetUserMessageSink([](const foundation::UserMessage& message) {
@@ -19,4 +19,4 @@ void ShowUserMessagesInMessageBoxes() {
   });
 }
 
-}  // namespace tools
+}  // namespace app

@@ -1,0 +1,28 @@
+#pragma once
+// The window toolkit's application object for a program that may end before it needs a window:
+// made on first need only (a start that hands its command line to a running player never pays
+// for it), and kept until this object is destroyed, after the program's application object.
+#include <memory>
+
+class QApplication;
+
+namespace framework {
+
+class CGuiToolkit {
+ public:
+  // argc and argv must outlive this object, as the toolkit keeps them.
+  CGuiToolkit(int& argc, char** argv);
+  ~CGuiToolkit();
+  CGuiToolkit(const CGuiToolkit&) = delete;
+  CGuiToolkit& operator=(const CGuiToolkit&) = delete;
+
+  // Makes the toolkit's application object; later calls do nothing.
+  void Start();
+
+ private:
+  int& m_argc;
+  char** m_argv;
+  std::unique_ptr<QApplication> m_application;
+};
+
+}  // namespace framework

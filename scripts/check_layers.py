@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes from a folder its layer may not use.
+
+The layers are those of ARCHITECTURE.md: each product folder names the folders it may include
+from (what those may use comes with them), Qt stays in platform/ and framework/, and POSIX
+system headers stay in platform/. Developer folders (tests, tools, bench, fuzz) may use anything;
+product code never includes them.
+
+Usage: check_layers.py [ROOT]   prints each violation as path:line: text, exits 1 if any.
+"""
+import os
+import re
+import sys
+
+# Folder -> folders it uses directly. A folder may include itself and, transitively, what the
+# folders it uses may use. "resources" is data (ids and tables) and open to all.
+USES = {
+    "platform": [],
+    "crypto": [],
+    "framework": ["platform"],
+    "foundation": ["platform"],
+    "engine": ["foundation", "platform"],
+    "media": ["engine", "crypto"],
+    "net": ["media", "engine", "platform"],
+    "cdrdevice": ["platform"],
+    "setuphelper": ["platform", "framework"],
+    "organizer": ["media", "net", "framework", "foundation"],
+    "cdrecord": ["organizer", "cdrdevice", "setuphelper"],
+    "app": ["organizer", "cdrecord", "setuphelper", "net", "framework"],
+}
+OPEN_TO_ALL = {"resources"}
+DEVELOPER = {"tests", "tools", "bench", "fuzz"}
+# Inner folders that the folder above them may not include.
+NEVER_UP = {"organizer": ["organizer/window", "organizer/pages"]}
+QT_ALLOWED = {"platform", "framework"}
+POSIX_ALLOWED = {"platform", "cdrdevice"}  # the ASPI transport talks to SG_IO itself
+POSIX_HEADERS = re.compile(r"^(unistd|dirent|fcntl|dlfcn|pwd|grp|poll|termios|sys/.*|netinet/.*|arpa/.*|netdb)\.h$")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def allowed(folder):
+    seen, todo = set(), [folder]
+    while todo:
+        f = todo.pop()
+        if f in seen:
+            continue
+        seen.add(f)
+        todo.extend(USES.get(f, []))
+    return seen | OPEN_TO_ALL
+
+
+def check_file(root, rel):
+    top = rel.split("/", 1)[0]
+    if top in DEVELOPER or top not in USES:
+        return []
+    may = allowed(top)
+    problems = []
+    with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            kind, name = m.groups()
+            where = f"{rel}:{number}: {line.strip()}"
+            if kind == '"' and "/" in name:
+                target = name.split("/", 1)[0]
+                if target in USES or target in DEVELOPER:
+                    if target not in may:
+                        problems.append(f"{where}  ({top}/ may not use {target}/)")
+                    for inner in NEVER_UP.get(top, []):
+                        if name.startswith(inner + "/") and not rel.startswith(inner + "/") and rel.count("/") == 1:
+                            problems.append(f"{where}  ({top}/ may not use {inner}/)")
+            elif kind == "<":
+                if name.startswith("Q") and top not in QT_ALLOWED:
+                    problems.append(f"{where}  (Qt only in platform/ and framework/)")
+                elif POSIX_HEADERS.match(name) and top not in POSIX_ALLOWED:
+                    problems.append(f"{where}  (system calls only in platform/)")
+    return problems
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    problems = []
+    for top in sorted(USES):
+        for dirpath, _, files in os.walk(os.path.join(root, top)):
+            for name in sorted(files):
+                if name.endswith((".h", ".cpp", ".c")):
+                    problems += check_file(root, os.path.relpath(os.path.join(dirpath, name), root))
+    for p in problems:
+        print(p)
+    if problems:
+        print(f"{len(problems)} include(s) break the layers", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""The layer check finds each kind of fault planted in a small tree, and passes a clean one."""
+import os
+import subprocess
+import sys
+import tempfile
+
+CHECK = sys.argv[1]
+
+CLEAN = {
+    "platform/thread.cpp": '#include <unistd.h>\n#include <QCoreApplication>\n',
+    "framework/wnd.h": '#include "platform/thread.h"\n#include <QWidget>\n',
+    "engine/ring.cpp": '#include "foundation/file_io.h"\n#include "platform/event.h"\n#include "resources/ids.h"\n',
+    "media/track.cpp": '#include "engine/ring.h"\n#include "platform/event.h"\n#include "crypto/dsa.h"\n',
+    "organizer/catalogue.cpp": '#include "net/resume_list.h"\n#include "framework/wnd.h"\n',
+    "organizer/window/sheet.cpp": '#include "organizer/pages/page.h"\n#include "organizer/catalogue.h"\n',
+    "app/main_frame.cpp": '#include "organizer/window/sheet.h"\n#include "cdrecord/recorder.h"\n',
+    "tests/app/test_x.cpp": '#include "tools/common/x.h"\n#include <QApplication>\n#include <sys/stat.h>\n',
+}
+
+PLANTED = [
+    ("engine/decoder.cpp", '#include "framework/wnd.h"\n', "engine/ may not use framework/"),
+    ("platform/file.cpp", '#include "foundation/file_io.h"\n', "platform/ may not use foundation/"),
+    ("crypto/bn.cpp", '#include "platform/thread.h"\n', "crypto/ may not use platform/"),
+    ("app/main.cpp", '#include "tools/common/program_texts.h"\n', "app/ may not use tools/"),
+    ("media/wav.cpp", '#include "tests/support/file_bytes.h"\n', "media/ may not use tests/"),
+    ("organizer/model.cpp", '#include "organizer/window/sheet.h"\n', "organizer/ may not use organizer/window/"),
+    ("app/main.cpp", '#include <QApplication>\n', "Qt only in platform/ and framework/"),
+    ("organizer/scan.cpp", '#include <dirent.h>\n', "system calls only in platform/"),
+    ("foundation/io.cpp", '#  include <sys/types.h>\n', "system calls only in platform/"),
+]
+
+
+def run(tree):
+    with tempfile.TemporaryDirectory() as root:
+        for rel, text in tree.items():
+            path = os.path.join(root, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
+        return subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+
+
+failures = []
+clean = run(CLEAN)
+if clean.returncode != 0:
+    failures.append(f"clean tree refused:\n{clean.stdout}")
+for rel, text, why in PLANTED:
+    result = run({**CLEAN, rel: text})
+    if result.returncode != 1 or why not in result.stdout or rel not in result.stdout:
+        failures.append(f"{rel} ({why}) not reported: exit {result.returncode}\n{result.stdout}{result.stderr}")
+for failure in failures:
+    print(failure)
+sys.exit(1 if failures else 0)
