@@ -105,8 +105,11 @@ bool COrganizerCatalogue::LoadTrackPool() {
       m_records.push_back(std::move(record));
     }
   }
+  // Written only when the load changed what the file holds, with the queued additions if any
+  // (the batch that drains them saves once at its end): a load that changed nothing writes
+  // nothing, so a catalogue in a read-only folder loads as well.
+  m_poolDirty = m_poolDirty || loaded.LoadLeftChanges() || !gone.empty();
   DrainPendingTracks();
-  SavePool();
   return true;
 }
 
