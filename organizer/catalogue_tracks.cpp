@@ -57,8 +57,10 @@ std::optional<media::songlist_entry> ReadTrackEntry(const std::string& path) {
 
 PoolRecordPtr COrganizerCatalogue::MakeRecordLocked(int index) {
   auto record = std::make_shared<PoolRecord>();
-  m_pool->GetEntry(index, record->entry);
-  if (record->entry.path[0] == '\0') media::SetFieldText(record->entry.path, m_pool->EntryPath(index));
+  media::songlist_entry unpacked{};
+  m_pool->GetEntry(index, unpacked);
+  record->entry = PoolEntry::FromRecord(unpacked);
+  if (record->entry.path.empty()) record->entry.path = m_pool->EntryPath(index);
   record->serial = NextSerial();
   m_index->Insert(record);
   return record;
@@ -194,7 +196,7 @@ int COrganizerCatalogue::AddPoolTrack(const std::string& path, PoolRecordPtr* re
 int COrganizerCatalogue::RemovePoolTrack(const PoolRecordPtr& record) {
   if (!record) return 0;
   platform::ScopedLock change(m_changeLock);
-  const std::string path(media::FieldText(record->entry.path));
+  const std::string path = record->entry.path;
   const PoolRecordPtr mapped = FindPoolTrack(path);
   if (!mapped) return 0;
   const std::vector<int> inPool = EntriesNaming(*m_pool, path);

@@ -46,9 +46,9 @@ TEST_F(CataloguePool, LoadDropsOnlyFilesGoneForGoodAndKeepsAMovedAwayFolder) {
   EXPECT_FALSE(catalogue.LoadTrackPool());  // once only
   const auto records = catalogue.SnapshotPool();
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(media::FieldText(records[0]->entry.path), kept);
+  EXPECT_EQ(records[0]->entry.path, kept);
   EXPECT_EQ(records[0]->state.load(), organizer::kStateNotProbed);
-  EXPECT_EQ(media::FieldText(records[1]->entry.path), away);
+  EXPECT_EQ(records[1]->entry.path, away);
   EXPECT_EQ(records[1]->state.load(), organizer::kStateUnreadable);
   EXPECT_EQ(ListPaths(PoolFile()), (std::vector<std::string>{kept, away}));
 }
@@ -137,9 +137,9 @@ TEST_F(CataloguePool, LookupsAreExactUnlessTheFileIsTheSame) {
   catalogue.LoadTrackPool();
 
   ASSERT_EQ(catalogue.SnapshotPool().size(), 3u);
-  EXPECT_STREQ(catalogue.FindPoolTrack(upper)->entry.title, "Upper");
-  EXPECT_STREQ(catalogue.FindPoolTrack(lower)->entry.title, "Lower");
-  EXPECT_STREQ(catalogue.FindPoolTrack(Music("SONG.WAV"))->entry.title, "Song");
+  EXPECT_EQ(catalogue.FindPoolTrack(upper)->entry.title, "Upper");
+  EXPECT_EQ(catalogue.FindPoolTrack(lower)->entry.title, "Lower");
+  EXPECT_EQ(catalogue.FindPoolTrack(Music("SONG.WAV"))->entry.title, "Song");
   EXPECT_EQ(catalogue.FindPoolTrack(Music("sONG.wav")), nullptr);
   const auto record = catalogue.FindPoolTrack(song);
   EXPECT_EQ(catalogue.FindPoolTrackBySerial(record->serial), record);
@@ -198,7 +198,7 @@ TEST_F(CataloguePool, PruneRemovesWhatIsGoneAndKeepsUnmountedDrives) {
   EXPECT_FALSE(catalogue.RemoveMissingPoolTracks());
   EXPECT_EQ(ListPaths(PoolFile()), (std::vector<std::string>{kept, away}));
   // A page that still shows the record can read it.
-  EXPECT_EQ(media::FieldText(held->entry.path), goes);
+  EXPECT_EQ(held->entry.path, goes);
 }
 
 TEST_F(CataloguePool, TotalsPassThirtyTwoBits) {
