@@ -208,6 +208,10 @@ bool CDownloadManager::CheckDiskSpace(const std::string& path, int64_t needed) {
   return foundation::HasEnoughDiskSpace(path, static_cast<uint64_t>(needed)) == 1;
 }
 
+void CDownloadManager::OnMediaReport() {
+  if (m_busy && m_progress && !m_progress->IsCancelled() && GetProgress() >= 100) m_progress->Tick();
+}
+
 void CDownloadManager::EndDownload(int reason) {
   int content = 0;
   if (m_media) {

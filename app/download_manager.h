@@ -44,6 +44,9 @@ class CDownloadManager {
   // Ends the running download: kFinished, kResumeLater or kCancel.
   void EndDownload(int reason);
   int IsDownloading() const { return m_busy ? 1 : 0; }
+  // The media object reported news of its download (its end among them): a download at 100 %
+  // ends now, as the progress dialog's tick would end it.
+  void OnMediaReport();
 
   // What the progress dialog reads of the download.
   int GetProgress();

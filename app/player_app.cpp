@@ -112,13 +112,6 @@ bool CTavoroMusicPlayerApp::InitInstance() {
   standard.ParseCommandLine(m_arguments);
   CSplashWindow::EnableSplash(standard.m_bShowSplash);
   SetRegistryKey("Tavoro Audio");
-  m_faceplates = std::make_unique<CFaceplateManager>();
-  SetFaceplateManager(m_faceplates.get());
-  SetFaceplateBitmaps(m_faceplates.get());
-  m_faceplates->SelectFaceplate(GetProfileString("Settings", "V5 Default Faceplate", "TavoroMusicPlayer"));
-  // The network code's texts come from the program's strings.
-  net::SetStringLoader([](uint32_t id, std::string& text) { return framework::LoadString(id, text); });
-  m_vendor = ReadVendorNumber();
   WM_PLAYER_COMMAND_LINE = platform::RegisterWindowMessage(kInstanceName);
   if (WM_PLAYER_COMMAND_LINE == 0) {
     ShowMessage(IDS_REGISTER_MESSAGE_FAILED);
@@ -130,6 +123,16 @@ bool CTavoroMusicPlayerApp::InitInstance() {
       (commandLine.m_url.rfind("http://", 0) == 0 || commandLine.m_url.rfind("https://", 0) == 0))
     platform::ShellOpen(commandLine.m_url);
   m_commandLineFile = !commandLine.m_strFileName.empty();
+  // A start that finds a player running hands its command line over before it reads settings
+  // or faceplates: only the first instance pays for them.
+  if (HandOverToRunningPlayer(commandLine.m_strFileName)) return false;
+  m_faceplates = std::make_unique<CFaceplateManager>();
+  SetFaceplateManager(m_faceplates.get());
+  SetFaceplateBitmaps(m_faceplates.get());
+  m_faceplates->SelectFaceplate(GetProfileString("Settings", "V5 Default Faceplate", "TavoroMusicPlayer"));
+  // The network code's texts come from the program's strings.
+  net::SetStringLoader([](uint32_t id, std::string& text) { return framework::LoadString(id, text); });
+  m_vendor = ReadVendorNumber();
   // Sockets need no start-up here.
   LoadStdProfileSettings(4);
   m_settings.Load();
@@ -138,7 +141,7 @@ bool CTavoroMusicPlayerApp::InitInstance() {
   net::MigrateResumableFiles(CAppProfile::Program());
   RegisterDocTemplate();
   m_nCmdShow = framework::SW_SHOWMAXIMIZED;
-  const bool run = HandOverOrRun(commandLine.m_strFileName);
+  const bool run = RunFirstInstance(commandLine.m_strFileName);
   // Whether a CD recorder can be made decides the Preferences sheet's CD Recording page; a
   // later instance, which ends at once, does not probe the drives.
   if (run) {
@@ -149,24 +152,28 @@ bool CTavoroMusicPlayerApp::InitInstance() {
   return run;
 }
 
-bool CTavoroMusicPlayerApp::HandOverOrRun(const std::string& file) {
+bool CTavoroMusicPlayerApp::HandOverToRunningPlayer(const std::string& file) {
   m_mutex = platform::NamedMutex::Create(kInstanceName);
   // Closing a player that is not running leaves nothing to do and nothing to say.
   if (file == kExitPlayerCommand && !(m_mutex && m_mutex->AlreadyExisted())) {
     m_mutex.reset();
     TraceForTests("instance none to close");
-    return false;
+    return true;
   }
   if (!m_mutex) {
     // No lock can be made (the runtime folder cannot be used): run as the first instance.
     std::fprintf(stderr, "TavoroPlayer: the single-instance lock cannot be made; running without it\n");
-  } else if (m_mutex->AlreadyExisted()) {
-    m_mutex.reset();
-    if (!platform::WriteHandOver(kInstanceName, file)) ShowMessage(IDS_COMMAND_LINE_FILE_FAILED);
-    if (!platform::PostMessage(platform::HWND_BROADCAST, WM_PLAYER_COMMAND_LINE, 0, 0)) ShowMessage(IDS_BROADCAST_FAILED);
-    TraceForTests("instance handed-over");
     return false;
   }
+  if (!m_mutex->AlreadyExisted()) return false;
+  m_mutex.reset();
+  if (!platform::WriteHandOver(kInstanceName, file)) ShowMessage(IDS_COMMAND_LINE_FILE_FAILED);
+  if (!platform::PostMessage(platform::HWND_BROADCAST, WM_PLAYER_COMMAND_LINE, 0, 0)) ShowMessage(IDS_BROADCAST_FAILED);
+  TraceForTests("instance handed-over");
+  return true;
+}
+
+bool CTavoroMusicPlayerApp::RunFirstInstance(const std::string& file) {
   // The first instance opens its own file itself and writes no hand-over file: a later start
   // that raced it may have written one already, which must not be overwritten.
   m_firstInstance = true;

@@ -52,8 +52,11 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   void OnPreferences();
 
  private:
-  // The single-instance step: false when this start handed its file over and ends.
-  bool HandOverOrRun(const std::string& file);
+  // The single-instance step, taken before anything else is read: true when this start handed
+  // its command line to the running player (or had no player to close) and ends.
+  bool HandOverToRunningPlayer(const std::string& file);
+  // The first instance's window and its own file; false when no window could be made.
+  bool RunFirstInstance(const std::string& file);
   void StartGui();
   // A message box of string id, with the GUI started first.
   void ShowMessage(unsigned id);

@@ -192,6 +192,10 @@ void CPlayerListener::HandleStatus(platform::WPARAM state) {
       text = m_statusText;
     }
     m_engine->SetStatusText(text);
+    // A download reports its end with a status text: it ends now, not at the dialog's next tick.
+    for (CDownloadManager* manager : {m_downloadManager.get(), m_engine->GetDownloadManager()}) {
+      if (manager) manager->OnMediaReport();
+    }
     return;
   }
   unsigned id = 0;

@@ -375,12 +375,12 @@ bool CAspiCDRecorder::RecordTrackList() {
   CRecordProgressDlg& progress = ProgressDialog();
   RecorderUi().EnableOwner(m_owner, false);
   for (int i = 0; i < m_trackList.GetCount(); ++i) {
-    organizer::PoolRecord record;
-    if (!m_trackList.GetEntry(i, record.entry)) {
+    media::songlist_entry entry{};
+    if (!m_trackList.GetEntry(i, entry)) {
       RecorderMessage(IDS_CDR_TRACK_LIST_UNREADABLE);
       break;
     }
-    const std::string path(media::FieldText(record.entry.path));
+    const std::string path(media::FieldText(entry.path));
     const int opened = Open(path);
     if (opened == kResultSourceUnopenable) {
       RecorderMessage(IDS_CDR_SOURCE_UNOPENABLE, framework::MB_OK, path);
@@ -388,7 +388,7 @@ bool CAspiCDRecorder::RecordTrackList() {
       continue;
     }
     if (opened != 0) break;
-    progress.SetSongName(organizer::MakeTrackTitleFromRecord(record));
+    progress.SetSongName(organizer::MakeTrackTitle(path, media::FieldText(entry.title)));
     progress.StartConvert();
     // No ISRC: 40h, which the drive families read as none, and eleven zero bytes.
     m_isrc.fill(0);

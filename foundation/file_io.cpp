@@ -1,10 +1,13 @@
 #include "foundation/file_io.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "platform/ansi_text.h"
 #include "platform/file_system.h"
+#include "platform/positional_read.h"
 #include "platform/safe_files.h"
 
 namespace foundation {
@@ -29,7 +32,10 @@ int CFileIO::Open(const std::string& path, int modeIndex) {
   // Reopening must not leak the stream that is open now.
   Close();
   if (modeIndex == kModeRead) {
-    m_stream = std::fopen(platform::FileSystemPath(path).c_str(), "rb");
+    const int fd = platform::OpenForReading(path);
+    if (fd < 0) return kNotOpen;
+    if (OpenByOffset(fd)) return kOk;
+    m_stream = platform::StreamFromDescriptor(fd, "rb");
     return m_stream ? kOk : kNotOpen;
   }
   // A file written is never reached through a link at its name: a new one is created, an old one
@@ -40,7 +46,94 @@ int CFileIO::Open(const std::string& path, int modeIndex) {
   return m_stream ? kOk : kNotOpen;
 }
 
+bool CFileIO::OpenByOffset(int fd) {
+  if (!m_block) m_block.reset(new (std::nothrow) uint8_t[kBlockSize]);
+  if (!m_block) return false;
+  m_fd = fd;
+  m_position = 0;
+  m_size.reset();
+  m_blockStart = 0;
+  m_blockHeld = 0;
+  // A pipe or a folder cannot be read by offset; nothing of it was consumed.
+  if (FillBlock(0)) return true;
+  m_fd = -1;
+  m_block.reset();
+  return false;
+}
+
+bool CFileIO::FillBlock(uint64_t offset) {
+  const uint64_t start = offset - offset % kBlockSize;
+  m_blockHeld = 0;
+  m_blockStart = start;
+  const long got = platform::ReadAt(m_fd, start, m_block.get(), kBlockSize);
+  if (got < 0) return false;
+  m_blockHeld = static_cast<size_t>(got);
+  NoteEnd(start + m_blockHeld, m_blockHeld < kBlockSize && (m_blockHeld > 0 || start == 0));
+  return true;
+}
+
+void CFileIO::NoteEnd(uint64_t reached, bool atEnd) {
+  // A short read of a regular file stops at its end. The end met is final: a file that grows
+  // while it is open is read to the size it had then.
+  if (atEnd) m_size = reached;
+}
+
+std::optional<uint64_t> CFileIO::SizeByOffset() {
+  if (!m_size) m_size = platform::DescriptorSize(m_fd);
+  return m_size;
+}
+
+int CFileIO::ReadByOffset(void* buffer, size_t n, size_t* count) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  size_t got = 0;
+  int result = kOk;
+  while (got < n) {
+    if (m_position >= m_blockStart && m_position < m_blockStart + m_blockHeld) {
+      const size_t at = static_cast<size_t>(m_position - m_blockStart);
+      const size_t take = std::min(n - got, m_blockHeld - at);
+      std::memcpy(out + got, m_block.get() + at, take);
+      got += take;
+      m_position += take;
+      continue;
+    }
+    if (m_size && m_position >= *m_size) {
+      result = kEndOfFile;
+      break;
+    }
+    long read = 0;
+    if (n - got >= kBlockSize) {
+      // Large reads (playback) go straight to the caller.
+      read = platform::ReadAt(m_fd, m_position, out + got, n - got);
+      if (read > 0) {
+        got += static_cast<size_t>(read);
+        m_position += static_cast<uint64_t>(read);
+      }
+      // Nothing at the position says only that the end lies at or before it.
+    } else if (FillBlock(m_position)) {
+      read = m_position < m_blockStart + m_blockHeld ? 1 : 0;
+    } else {
+      read = -1;
+    }
+    if (read < 0) {
+      result = kReadFailed;
+      break;
+    }
+    if (read == 0) {
+      result = kEndOfFile;
+      break;
+    }
+  }
+  if (count) *count = got;
+  return result;
+}
+
 int CFileIO::Close() {
+  if (m_fd >= 0) {
+    platform::CloseDescriptor(m_fd);
+    m_fd = -1;
+    m_blockHeld = 0;
+    return kOk;
+  }
   if (!m_stream) return kNotOpen;
   // A write the system refuses only when the buffer goes out (a full disk) shows here.
   const bool closed = std::fclose(m_stream) == 0;
@@ -50,6 +143,21 @@ int CFileIO::Close() {
 }
 
 int CFileIO::Seek(int64_t offset, int origin) {
+  if (m_fd >= 0) {
+    int64_t base = 0;
+    if (origin == SEEK_CUR) {
+      base = static_cast<int64_t>(m_position);
+    } else if (origin == SEEK_END) {
+      const std::optional<uint64_t> size = SizeByOffset();
+      if (!size) return kSeekFailed;
+      base = static_cast<int64_t>(*size);
+    } else if (origin != SEEK_SET) {
+      return kSeekFailed;
+    }
+    if (offset < 0 && base < -offset) return kSeekFailed;
+    m_position = static_cast<uint64_t>(base + offset);
+    return kOk;
+  }
   if (!m_stream) return kNotOpen;
   // Every failed seek is reported: a caller that went on reading from the old position would
   // read the wrong bytes.
@@ -58,6 +166,7 @@ int CFileIO::Seek(int64_t offset, int origin) {
 }
 
 int64_t CFileIO::Tell() {
+  if (m_fd >= 0) return static_cast<int64_t>(m_position);
   if (!m_stream) return kNotOpen;
   const long position = std::ftell(m_stream);
   if (position < 0) return kTellFailed;
@@ -65,11 +174,12 @@ int64_t CFileIO::Tell() {
 }
 
 int CFileIO::Read(void* buffer, size_t n, size_t* count) {
-  if (!m_stream) return kNotOpen;
+  if (!m_stream && m_fd < 0) return kNotOpen;
   if (n == 0) {  // the standard functions take no null buffer, even for nothing
     if (count) *count = 0;
     return kOk;
   }
+  if (m_fd >= 0) return ReadByOffset(buffer, n, count);
   size_t got = std::fread(buffer, 1, n, m_stream);
   if (count) *count = got;
   if (got == n) return kOk;
@@ -79,6 +189,11 @@ int CFileIO::Read(void* buffer, size_t n, size_t* count) {
 }
 
 int CFileIO::Write(const void* buffer, size_t n, size_t* count) {
+  if (m_fd >= 0) {
+    // Opened for reading only, as a stream opened "rb" refuses a write.
+    if (count) *count = 0;
+    return n == 0 ? kOk : kWriteFailed;
+  }
   if (!m_stream) return kNotOpen;
   if (n == 0) {
     if (count) *count = 0;
@@ -91,6 +206,7 @@ int CFileIO::Write(const void* buffer, size_t n, size_t* count) {
 }
 
 int CFileIO::SetBufferSize(size_t bytes) {
+  if (m_fd >= 0) return kOk;  // reads by offset keep a block of their own
   if (!m_stream) return kNotOpen;
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[bytes]);
   if (!buffer || setvbuf(m_stream, buffer.get(), _IOFBF, bytes) != 0) return kFlushFailed;
@@ -100,11 +216,13 @@ int CFileIO::SetBufferSize(size_t bytes) {
 }
 
 int CFileIO::Flush() {
+  if (m_fd >= 0) return kOk;
   if (!m_stream) return kNotOpen;
   return std::fflush(m_stream) == 0 ? kOk : kFlushFailed;
 }
 
 int CFileIO::Sync() {
+  if (m_fd >= 0) return kOk;
   if (!m_stream) return kNotOpen;
   return platform::SyncStream(m_stream) ? kOk : kFlushFailed;
 }

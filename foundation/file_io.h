@@ -1,10 +1,17 @@
 #pragma once
-// The program's file object over the buffered standard streams. Results are the class's own
-// codes below, not engine error codes.
+// The program's file object. Results are the class's own codes below, not engine error codes.
+//
+// A regular file opened for reading is read by offset: its first block is read at the open, and
+// reads are served from one block held in memory, so that a reader probing a header (jumping
+// to the tail tag and back, re-reading the head) costs one open and one read for a small file,
+// and a seek costs nothing. Reads of a block or more go straight to the caller's buffer. The
+// end once met is final: a file that grows while open is read to the size it had then. Other
+// files (pipes, folders) and every write mode use the buffered standard streams.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace foundation {
@@ -57,10 +64,29 @@ class CFileIO {
   // Flushes and then makes the system write the file's data to the disk.
   int Sync();
 
-  bool IsOpen() const { return m_stream != nullptr; }
+  bool IsOpen() const { return m_stream != nullptr || m_fd >= 0; }
+
+  // The size of the block a file read by offset keeps in memory.
+  static constexpr size_t kBlockSize = 64 * 1024;
 
  private:
+  // The open of a file read by offset: false when it is no such file (the stream takes it).
+  bool OpenByOffset(int fd);
+  // Makes the block hold the bytes at offset (the block that contains it); false on an error.
+  bool FillBlock(uint64_t offset);
+  int ReadByOffset(void* buffer, size_t n, size_t* count);
+  std::optional<uint64_t> SizeByOffset();
+  // A read that reached offset reached, and whether it stopped there at the file's end.
+  void NoteEnd(uint64_t reached, bool atEnd);
+
   FILE* m_stream = nullptr;
+  // A file read by offset: its descriptor, position, size once known, and the block held.
+  int m_fd = -1;
+  uint64_t m_position = 0;
+  std::optional<uint64_t> m_size;
+  std::unique_ptr<uint8_t[]> m_block;
+  uint64_t m_blockStart = 0;
+  size_t m_blockHeld = 0;
   // The stream's own buffer when SetBufferSize gave one; freed only after the stream closes.
   std::unique_ptr<char[]> m_buffer;
 };

@@ -73,6 +73,7 @@ int CSongList::Read(const std::string& path) {
 }
 
 int CSongList::LoadFile(const std::string& path) {
+  m_loadChangedEntries = false;
   const std::optional<std::vector<uint8_t>> file = ReadOrCreate(path, !m_readOnly, m_readError);
   if (!file) return 1;
   m_path = path;
@@ -143,6 +144,7 @@ void CSongList::RefreshLoadedEntries() {
       // rebuild succeeded: a file that is back but unreadable keeps its entry, and the entry
       // after it is still refreshed.
       rebuilt = InsertPath(i, path) == 0 && RemoveEntry(i + 1) == 0;
+      m_loadChangedEntries = m_loadChangedEntries || rebuilt;
     }
     if (!rebuilt && convert) {
       const std::string before = GetEntryText(i);
@@ -154,7 +156,10 @@ void CSongList::RefreshLoadedEntries() {
     }
     m_version = loadedVersion;
   }
-  if (convert) m_version = kCurrentVersion;
+  if (convert) {
+    m_version = kCurrentVersion;
+    m_loadChangedEntries = true;
+  }
 }
 
 int CSongList::ConvertOldList(SongListArchiveReader& archive, uint32_t count, const std::string& path) {

@@ -18,13 +18,15 @@ void CSongList::AppendMissingFileFields(const std::string& path, std::string& te
 }
 
 int CSongList::BuildEntryFromFile(const std::string& path, std::string& text) const {
-  if (!foundation::FileOrUrlExists(path)) {
+  // The file is read first: a file that reads exists, and only one that does not read is asked
+  // whether it is there at all (a probe of many files costs one open each).
+  LocalFileTexts texts;
+  if (!ReadLocalFileTexts(path, m_version, texts)) {
+    if (foundation::FileOrUrlExists(path)) return 0;
     AppendMissingFileFields(path, text);
     text += "0|";
     return 1;
   }
-  LocalFileTexts texts;
-  if (!ReadLocalFileTexts(path, m_version, texts)) return 0;
   AppendEntryField(text, path);
   AppendEntryField(text, texts.title);
   AppendEntryField(text, texts.artist);

@@ -18,6 +18,7 @@ void CatalogueList::LoadFile(const std::string& path) {
   const std::string extension = foundation::UpperExtension(path);
   const bool songListFile = extension == "QSL" || extension == "QSI";
   const bool loaded = Load(path) == 0;
+  m_loadLeftChanges = LoadChangedEntries();
   if (!loaded && LoadReadError() != 0) {
     // A failed open or read says nothing of the file: it stays as it is, and this process's
     // entries must not replace it.
@@ -25,6 +26,7 @@ void CatalogueList::LoadFile(const std::string& path) {
     platform::ReportFileNotReadNow(path, "song-list file", LoadReadError());
   } else if (!loaded && existed && songListFile) {
     m_writable = !platform::SetAsideUnreadableFile(path, "song-list file", "keeping the entries read intact").empty();
+    m_loadLeftChanges = true;
   }
   RecomputeTotalTime();
 }

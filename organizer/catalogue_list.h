@@ -28,6 +28,9 @@ class CatalogueList : public media::COrganizerSongList {
   const std::string& FilePath() const { return m_filePath; }
   void SetFilePath(const std::string& path) { m_filePath = path; }
   bool IsWritable() const { return m_writable; }
+  // The entries in memory differ from the file LoadFile read: the load changed them, or the
+  // file could not be read whole and was moved aside. A list without them need not be saved.
+  bool LoadLeftChanges() const { return m_loadLeftChanges; }
   // The file was read whole since: it may be written again.
   void MarkWritable() { m_writable = true; }
 
@@ -51,6 +54,7 @@ class CatalogueList : public media::COrganizerSongList {
  private:
   std::string m_filePath;
   bool m_writable = true;
+  bool m_loadLeftChanges = false;
   uint64_t m_serial = 0;
 };
 

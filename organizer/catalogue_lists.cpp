@@ -70,8 +70,10 @@ bool COrganizerCatalogue::LoadTrackLists() {
     m_listOfLists->TakeContents(loaded);
   }
   for (const std::string& path : present) ImportTrackListFile(path, nullptr);
+  // Each queued list that joins saves the list of lists itself; a load that changed nothing
+  // writes nothing.
   DrainPendingLists();
-  SaveListOfLists();
+  if (loaded.LoadLeftChanges() || !gone.empty()) SaveListOfLists();
   LoadFilter();
   return true;
 }

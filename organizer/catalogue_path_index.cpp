@@ -1,17 +1,16 @@
 #include "organizer/catalogue_path_index.h"
 
-#include "media/text_field.h"
 #include "organizer/track_paths.h"
 
 namespace organizer {
 namespace {
 
-std::string PathOf(const PoolRecord& record) { return std::string(media::FieldText(record.entry.path)); }
+const std::string& PathOf(const PoolRecord& record) { return record.entry.path; }
 
 }  // namespace
 
 PoolRecordPtr PoolPathIndex::Find(const std::string& path) const {
-  if (auto it = m_exact.find(path); it != m_exact.end()) return it->second;
+  if (auto it = m_exact.find(std::string_view(path)); it != m_exact.end()) return it->second;
   auto [first, last] = m_folded.equal_range(CaseFoldKey(path));
   for (auto it = first; it != last; ++it) {
     if (IsSamePath(PathOf(*it->second), path)) return it->second;
@@ -25,18 +24,18 @@ PoolRecordPtr PoolPathIndex::FindBySerial(uint64_t serial) const {
 }
 
 void PoolPathIndex::Insert(const PoolRecordPtr& record) {
-  const std::string path = PathOf(*record);
+  const std::string& path = PathOf(*record);
   if (auto it = m_exact.find(path); it != m_exact.end()) {
     const PoolRecordPtr previous = it->second;  // Erase frees the map's own copy
     Erase(previous);
   }
-  m_exact[path] = record;
+  m_exact[std::string_view(path)] = record;
   m_folded.emplace(CaseFoldKey(path), record);
   m_bySerial[record->serial] = record;
 }
 
 void PoolPathIndex::Erase(const PoolRecordPtr& record) {
-  const std::string path = PathOf(*record);
+  const std::string& path = PathOf(*record);
   if (auto it = m_exact.find(path); it != m_exact.end() && it->second == record) m_exact.erase(it);
   auto [first, last] = m_folded.equal_range(CaseFoldKey(path));
   for (auto it = first; it != last; ++it) {

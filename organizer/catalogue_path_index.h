@@ -4,6 +4,7 @@
 // case-folded path, which count only when both paths name the same existing file. Also the
 // records by serial number.
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "organizer/pool_record.h"
@@ -22,7 +23,8 @@ class PoolPathIndex {
   size_t Size() const { return m_exact.size(); }
 
  private:
-  std::unordered_map<std::string, PoolRecordPtr> m_exact;
+  // Keyed by a view of the record's own path, which never changes while the record lives.
+  std::unordered_map<std::string_view, PoolRecordPtr> m_exact;
   std::unordered_multimap<std::string, PoolRecordPtr> m_folded;
   std::unordered_map<uint64_t, PoolRecordPtr> m_bySerial;
 };

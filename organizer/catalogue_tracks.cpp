@@ -57,8 +57,10 @@ std::optional<media::songlist_entry> ReadTrackEntry(const std::string& path) {
 
 PoolRecordPtr COrganizerCatalogue::MakeRecordLocked(int index) {
   auto record = std::make_shared<PoolRecord>();
-  m_pool->GetEntry(index, record->entry);
-  if (record->entry.path[0] == '\0') media::SetFieldText(record->entry.path, m_pool->EntryPath(index));
+  media::songlist_entry unpacked{};
+  m_pool->GetEntry(index, unpacked);
+  record->entry = PoolEntry::FromRecord(unpacked);
+  if (record->entry.path.empty()) record->entry.path = m_pool->EntryPath(index);
   record->serial = NextSerial();
   m_index->Insert(record);
   return record;
@@ -105,8 +107,11 @@ bool COrganizerCatalogue::LoadTrackPool() {
       m_records.push_back(std::move(record));
     }
   }
+  // Written only when the load changed what the file holds, with the queued additions if any
+  // (the batch that drains them saves once at its end): a load that changed nothing writes
+  // nothing, so a catalogue in a read-only folder loads as well.
+  m_poolDirty = m_poolDirty || loaded.LoadLeftChanges() || !gone.empty();
   DrainPendingTracks();
-  SavePool();
   return true;
 }
 
@@ -193,7 +198,7 @@ int COrganizerCatalogue::RemovePoolTrack(const PoolRecordPtr& record) {
   PoolRecordPtr mapped;
   {
     platform::ScopedLock change(m_changeLock);
-    const std::string path(media::FieldText(record->entry.path));
+    const std::string path = record->entry.path;
     mapped = FindPoolTrack(path);
     if (!mapped) return 0;
     const std::vector<int> inPool = EntriesNaming(*m_pool, path);

@@ -3,16 +3,39 @@
 // state. Records are shared: the catalogue holds each in its path map while the track is in
 // the pool, and pages, the player window and the disc tree may keep one as long as they need
 // it. Posted messages name a record by its serial number, never by its address.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "media/song_list_entry.h"
 
 namespace organizer {
 
+// The fields of a pool entry, each text held by its size: a pool of many thousand tracks keeps
+// one of these per track, where the song list's fixed record would take 1,520 bytes whatever
+// its texts. Set when the record is made, never changed after.
+struct PoolEntry {
+  int32_t kind = 0;
+  std::string path;
+  std::string title;
+  std::string artist;
+  std::string album;
+  int32_t duration = 0;  // milliseconds
+  std::string genre;
+  std::string action;
+  std::string volume_name;
+  uint32_t blob_count = 0;
+  std::string blob;
+  std::string extra;
+
+  static PoolEntry FromRecord(const media::songlist_entry& record);
+};
+
 struct PoolRecord {
-  media::songlist_entry entry{};
+  PoolEntry entry;
   // Unique within the process; FindPoolTrackBySerial gives the record while it is in the pool.
   uint64_t serial = 0;
   // The track state (organizer/track_state.h), -1 until probed. Probed on page threads.
@@ -20,5 +43,11 @@ struct PoolRecord {
 };
 
 using PoolRecordPtr = std::shared_ptr<PoolRecord>;
+
+// The texts a record carries, for those that count or compare them.
+inline std::array<std::string_view, 9> RecordTexts(const PoolRecord& record) {
+  const PoolEntry& e = record.entry;
+  return {e.path, e.title, e.artist, e.album, e.genre, e.action, e.volume_name, e.blob, e.extra};
+}
 
 }  // namespace organizer

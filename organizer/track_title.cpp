@@ -38,7 +38,7 @@ std::string MakeTrackTitle(std::string_view path, std::string_view storedTitle) 
 }
 
 std::string MakeTrackTitleFromRecord(const PoolRecord& record) {
-  return MakeTrackTitle(media::FieldText(record.entry.path), media::FieldText(record.entry.title));
+  return MakeTrackTitle(record.entry.path, record.entry.title);
 }
 
 }  // namespace organizer

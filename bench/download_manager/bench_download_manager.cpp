@@ -1,21 +1,24 @@
 // What a user waits for when a 10 MB track downloads as a session, beside netfetch of the same
-// session, in one run against the test delivery server on loopback:
+// session, in one run against the test delivery server on loopback, the two alternating:
 //   manager:  in the player's own process (offscreen Qt, the program's resources), the engine
 //             opens the download locator; the listener's download manager takes the target from
-//             the answer script, shows its progress dialog and ends the download at the dialog's
-//             tick at 100 %. Measured from the open until the manager has ended the download
+//             the answer script, shows its progress dialog and ends the download when the session
+//             reports its end. Measured from the open until the manager has ended the download
 //             (the file finished and registered), and until the file was complete.
 //   netfetch: exec of netfetch LOCATOR FOLDER until it exits.
-// Goal: the manager within 1.1x netfetch and under 1 s. Both files must be byte-identical.
-//   bench_download_manager [MEGABYTES]   (default 10)
+// Goal: the manager within 1.0x netfetch (medians of the rounds) and under 1 s. Every round's
+// files must be byte-identical.
+//   bench_download_manager [MEGABYTES [ROUNDS]]   (defaults 10 and 5)
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/download_manager.h"
 #include "app/player_app.h"
@@ -85,10 +88,16 @@ ManagerRun DownloadThroughManager(const std::string& locator, const fs::path& fo
 
 }  // namespace
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? -1 : values[values.size() / 2];
+}
+
 int main(int argc, char** argv) {
   const long megabytes = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10;
-  if (megabytes <= 0) {
-    std::fprintf(stderr, "usage: bench_download_manager [MEGABYTES]\n");
+  const long rounds = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 5;
+  if (megabytes <= 0 || rounds <= 0) {
+    std::fprintf(stderr, "usage: bench_download_manager [MEGABYTES [ROUNDS]]\n");
     return 64;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -101,9 +110,6 @@ int main(int argc, char** argv) {
   testsupport::TempFolder program;
   setenv("TAVORO_PROGRAM_DIR", program.Path().c_str(), 1);
   const fs::path work = fs::path(program.Path());
-  fs::create_directories(work / "SongList");
-  fs::create_directories(work / "manager");
-  fs::create_directories(work / "netfetch");
 
   nettest::DeliveryServer server({"--media-bytes", std::to_string(megabytes * 1024 * 1024)});
   if (server.delivery == 0) {
@@ -112,25 +118,51 @@ int main(int argc, char** argv) {
   }
   const std::string locator = "qvvs://127.0.0.1:" + server.Delivery() + "/1/bench";
 
-  const Clock::time_point fetchStart = Clock::now();
-  const nettest::RunResult fetched = nettest::RunProgram(platform::GetProgramFolder() + "netfetch", {locator, (work / "netfetch").string()}, 60000);
-  const double fetchSeconds = Seconds(Clock::now() - fetchStart);
+  std::vector<double> fetchTimes, completeTimes, endedTimes;
+  bool allIdentical = true;
+  size_t bytes = 0;
+  for (long round = 0; round < rounds; ++round) {
+    fs::remove_all(work / "SongList");
+    fs::remove_all(work / "manager");
+    fs::remove_all(work / "netfetch");
+    fs::create_directories(work / "SongList");
+    fs::create_directories(work / "manager");
+    fs::create_directories(work / "netfetch");
 
-  const ManagerRun run = DownloadThroughManager(locator, work / "manager");
+    const Clock::time_point fetchStart = Clock::now();
+    const nettest::RunResult fetched =
+        nettest::RunProgram(platform::GetProgramFolder() + "netfetch", {locator, (work / "netfetch").string()}, 60000);
+    const double fetchSeconds = Seconds(Clock::now() - fetchStart);
+    if (fetched.status != 0) std::fprintf(stderr, "netfetch ended with %d\n", fetched.status);
 
-  fs::path fetchedFile;
-  for (const auto& entry : fs::directory_iterator(work / "netfetch")) fetchedFile = entry.path();
-  const std::string reference = fetchedFile.empty() ? std::string() : ReadAll(fetchedFile);
-  const std::string ours = ReadAll(work / "manager" / "bench.VQT");
-  const bool identical = !reference.empty() && reference == ours;
+    const ManagerRun run = DownloadThroughManager(locator, work / "manager");
 
-  std::printf("session of %ld MB on loopback\n", megabytes);
-  std::printf("netfetch:          %.3f s (exit %d)\n", fetchSeconds, fetched.status);
-  std::printf("manager, complete: %.3f s\n", run.completeSeconds);
-  std::printf("manager, ended:    %.3f s\n", run.endedSeconds);
-  const double ratio = fetchSeconds > 0 && run.endedSeconds > 0 ? run.endedSeconds / fetchSeconds : -1;
-  std::printf("ratio (ended / netfetch): %.2f  goal <= 1.10 and under 1 s: %s\n", ratio,
-              ratio > 0 && ratio <= 1.1 && run.endedSeconds < 1.0 ? "met" : "missed");
-  std::printf("files byte-identical: %s (%zu bytes)\n", identical ? "yes" : "no", ours.size());
-  return identical && run.endedSeconds > 0 ? 0 : 1;
+    fs::path fetchedFile;
+    for (const auto& entry : fs::directory_iterator(work / "netfetch")) fetchedFile = entry.path();
+    const std::string reference = fetchedFile.empty() ? std::string() : ReadAll(fetchedFile);
+    const std::string ours = ReadAll(work / "manager" / "bench.VQT");
+    allIdentical = allIdentical && !reference.empty() && reference == ours && run.endedSeconds > 0;
+    bytes = ours.size();
+    fetchTimes.push_back(fetchSeconds);
+    completeTimes.push_back(run.completeSeconds);
+    endedTimes.push_back(run.endedSeconds);
+  }
+
+  const double fetchSeconds = Median(fetchTimes), ended = Median(endedTimes);
+  std::printf("session of %ld MB on loopback, median of %ld alternating rounds\n", megabytes, rounds);
+  std::printf("netfetch:          %.3f s\n", fetchSeconds);
+  std::vector<double> seen;
+  for (double t : completeTimes)
+    if (t >= 0) seen.push_back(t);
+  if (seen.empty()) {
+    std::printf("manager, complete: ended before a poll saw 100 %%\n");
+  } else {
+    std::printf("manager, complete: %.3f s (%zu of %ld rounds saw it before the end)\n", Median(seen), seen.size(), rounds);
+  }
+  std::printf("manager, ended:    %.3f s\n", ended);
+  const double ratio = fetchSeconds > 0 && ended > 0 ? ended / fetchSeconds : -1;
+  std::printf("ratio (ended / netfetch): %.2f  goal <= 1.0 and under 1 s: %s\n", ratio,
+              ratio > 0 && ratio <= 1.0 && ended < 1.0 ? "met" : "missed");
+  std::printf("files byte-identical in every round: %s (%zu bytes)\n", allIdentical ? "yes" : "no", bytes);
+  return allIdentical ? 0 : 1;
 }

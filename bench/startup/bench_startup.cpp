@@ -4,7 +4,9 @@
 //              (TAVORO_AUDIO=wav:, the first data written after the header), against exec of the
 //              bare program until its window is first shown. Goal: at most 2x the bare program.
 //   hand-over: exec of a second TavoroPlayer FILE while one runs, until the running player has
-//              opened the file. Goal: at most 1x the bare program.
+//              opened the file; the second start hands its command line over before it reads
+//              settings or faceplates or makes Qt's application object. Goal: at most 0.5x the
+//              bare program.
 //   playing:   CPU time of the player process while it plays a coded track in real time
 //              (TAVORO_AUDIO=null), as a share of one core, and its resident memory.
 //              Goals: below 1 % of a core, below 60 MB.
@@ -210,7 +212,7 @@ int main(int argc, char** argv) {
 
   const double s = Median(startup), b = Median(bareShown), h = Median(handOver);
   std::printf("start-up   TavoroPlayer exec to first audio buffer %8.1f ms   bare Qt window exec to shown %8.1f ms   ratio %.2f (goal <= 2)\n", s, b, s / b);
-  std::printf("hand-over  second start to file opened           %8.1f ms   bare Qt window               %8.1f ms   ratio %.2f (goal <= 1)\n", h, b, h / b);
+  std::printf("hand-over  second start to file opened           %8.1f ms   bare Qt window               %8.1f ms   ratio %.2f (goal <= 0.5)\n", h, b, h / b);
   std::printf("playing    CPU %.2f %% of a core (goal < 1 %%), resident %.1f MB (goal < 60 MB)\n", 100 * cpuShare, resident);
   std::printf("(median of %d runs)\n", runs);
   return 0;

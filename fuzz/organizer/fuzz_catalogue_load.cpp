@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The track list joins through an addition when the list of lists does not name it.
   catalogue.AddTrackListFile(Folder() + "List.qsl", false);
   for (const organizer::PoolRecordPtr& record : catalogue.SnapshotPool()) {
-    if (strnlen(record->entry.path, sizeof record->entry.path) == sizeof record->entry.path) std::abort();
+    if (record->entry.path.size() >= sizeof media::songlist_entry::path) std::abort();
     platform::MakeCollationKey(organizer::MakeTrackTitleFromRecord(*record));
-    catalogue.FindPoolTrack(std::string(media::FieldText(record->entry.path)));
+    catalogue.FindPoolTrack(record->entry.path);
   }
   for (const organizer::TrackListPtr& list : catalogue.SnapshotTrackLists()) {
     const auto copy = catalogue.CopyTrackList(list);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/download_manager.h"
+#include "app/download_progress_dlg.h"
 #include "app/download_registration.h"
 #include "app/main_frame.h"
 #include "app/player_messages.h"
@@ -85,6 +86,34 @@ TEST_F(DownloadListenerTest, AnErrorOfAnotherMediaObjectLeavesTheDownloadRunning
   EXPECT_NE(told.find("answer box:3027"), std::string::npos) << told;
   EXPECT_EQ(second.starts, 0);
   Listener().GetDownloadManager()->EndDownload(app::CDownloadManager::kCancel);
+}
+
+TEST_F(DownloadListenerTest, AStatusReportEndsADownloadAtAHundredPercentWithoutWaitingForTheDialogsTick) {
+  const struct {
+    int progress;
+    bool ends;
+  } cases[] = {{99, false}, {100, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.progress);
+    ScriptedDownload media(&Listener());
+    StartSession(media, File("reported" + std::to_string(c.progress) + ".VQT"));
+    media.progress = c.progress;
+    // The report reaches the user-interface thread as the posted status message; the dialog's
+    // timer is stopped, so only the report can end the download.
+    app::CDownloadProgressDlg* dialog = Listener().GetDownloadManager()->GetProgressDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->KillTimer(app::CDownloadProgressDlg::kTimerId);
+    WriteAnswers("dlg:516 2\nbox:1382 1\n");
+    testing::internal::CaptureStderr();
+    const std::string report = "Report " + std::to_string(c.progress);
+    Listener().OnStatusText(&media, report);
+    // The report is handled once the engine shows its text; the manager heard of it in the same
+    // handler.
+    EXPECT_TRUE(PumpUntil([&] { return Engine().GetStatusText() == report || !Listener().IsDownloading(); }));
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(!Listener().IsDownloading(), c.ends) << told;
+    if (Listener().IsDownloading()) Listener().GetDownloadManager()->EndDownload(app::CDownloadManager::kCancel);
+  }
 }
 
 TEST_F(DownloadListenerTest, ADownloadedTrackJoinsThePoolOfTheOrganizersOwnCatalogue) {

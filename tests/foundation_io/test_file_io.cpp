@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,74 @@ TEST_F(FileIO, ReadPastTheEndGivesEndOfFileAndTheCount) {
   EXPECT_EQ(file.Seek(-2, SEEK_END), CFileIO::kOk);
   EXPECT_EQ(file.Read(buffer, 2, nullptr), CFileIO::kOk);
   EXPECT_EQ(std::string(buffer, 2), "45");
+}
+
+// A reader that jumps about, as header probes do, checked against the file's bytes held in
+// memory: every read gives the bytes, count, result and position that a plain model gives,
+// across the edges of the block a read by offset keeps and past the end.
+TEST_F(FileIO, ReadsThatJumpAboutGiveTheFilesBytesAcrossBlocksAndPastTheEnd) {
+  constexpr int64_t kBlock = static_cast<int64_t>(CFileIO::kBlockSize);
+  std::string bytes(static_cast<size_t>(3 * kBlock + 1234), '\0');
+  uint32_t state = 12345;
+  for (char& c : bytes) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  WriteText("big", bytes);
+  const int64_t size = static_cast<int64_t>(bytes.size());
+  const struct Step {
+    int origin;
+    int64_t offset;
+    size_t n;
+  } steps[] = {
+      {SEEK_SET, 0, 10},                     // inside the first block
+      {SEEK_END, -128, 128},                 // the tail, as a tag reader takes it
+      {SEEK_SET, kBlock - 3, 7},             // across the first block's edge
+      {SEEK_CUR, 0, 5},                      // on from there
+      {SEEK_SET, 10, static_cast<size_t>(kBlock)},          // a whole block at once
+      {SEEK_SET, 2 * kBlock - 1, static_cast<size_t>(kBlock) + 2},  // large, across two edges
+      {SEEK_SET, size - 5, 10},              // runs into the end
+      {SEEK_CUR, 0, 1},                      // at the end
+      {SEEK_SET, size + 100, 4},             // past the end
+      {SEEK_SET, 1, 3},                      // back to the head
+      {SEEK_END, -static_cast<int64_t>(kBlock) - 1, 2 * static_cast<size_t>(kBlock)},  // large into the end
+  };
+  CFileIO file;
+  ASSERT_EQ(file.Open(PathOf("big"), CFileIO::kModeRead), CFileIO::kOk);
+  int64_t position = 0;
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(n++);
+    ASSERT_EQ(file.Seek(step.offset, step.origin), CFileIO::kOk);
+    position = (step.origin == SEEK_SET ? 0 : step.origin == SEEK_CUR ? position : size) + step.offset;
+    EXPECT_EQ(file.Tell(), position);
+    std::string got(step.n, '?');
+    size_t count = 0;
+    const int result = file.Read(got.data(), step.n, &count);
+    const size_t available = position < size ? static_cast<size_t>(size - position) : 0;
+    const size_t expected = std::min(step.n, available);
+    EXPECT_EQ(result, expected == step.n ? CFileIO::kOk : CFileIO::kEndOfFile);
+    ASSERT_EQ(count, expected);
+    EXPECT_TRUE(got.compare(0, count, bytes, static_cast<size_t>(std::min(position, size)), count) == 0);
+    position += static_cast<int64_t>(count);
+    EXPECT_EQ(file.Tell(), position);
+  }
+  // A file opened for reading takes no write.
+  EXPECT_EQ(file.Write("x", 1, nullptr), CFileIO::kWriteFailed);
+  EXPECT_EQ(file.Close(), CFileIO::kOk);
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST_F(FileIO, AnEmptyFileEndsAtOnce) {
+  WriteText("empty", "");
+  CFileIO file;
+  ASSERT_EQ(file.Open(PathOf("empty"), CFileIO::kModeRead), CFileIO::kOk);
+  EXPECT_EQ(file.Seek(0, SEEK_END), CFileIO::kOk);
+  EXPECT_EQ(file.Tell(), 0);
+  char byte = 0;
+  size_t count = 9;
+  EXPECT_EQ(file.Read(&byte, 1, &count), CFileIO::kEndOfFile);
+  EXPECT_EQ(count, 0u);
 }
 
 TEST_F(FileIO, ReadingADirectoryFailsWithTheErrorIndicator) {

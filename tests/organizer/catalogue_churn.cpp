@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
       Say(std::string("end ") + (catalogue.AddTrackFile(path) ? "1" : "0"));
     } else if (choice == 1) {
       const auto& record = pool[random() % pool.size()];
-      Say("begin remove " + std::string(media::FieldText(record->entry.path)));
+      Say("begin remove " + record->entry.path);
       Say("end " + std::to_string(catalogue.RemovePoolTrack(record)));
     } else if (choice == 2 || lists.empty()) {
       const std::string name = "L" + std::to_string(random() % 1000000);

@@ -92,10 +92,10 @@ class RecordingPage final : public platform::WindowProcedure {
     const auto serial = static_cast<uint64_t>(lParam);
     if (message == organizer::WM_ORGANIZER_TRACK_REMOVED) {
       const auto* record = reinterpret_cast<const organizer::PoolRecord*>(lParam);
-      subject = std::string(media::FieldText(record->entry.path));
+      subject = record->entry.path;
       stillInPool = m_catalogue.FindPoolTrack(subject) != nullptr;
     } else if (message == organizer::WM_ORGANIZER_TRACK_ADDED || message == organizer::WM_ORGANIZER_TRACK_UPDATED) {
-      if (auto record = m_catalogue.FindPoolTrackBySerial(serial)) subject = std::string(media::FieldText(record->entry.path));
+      if (auto record = m_catalogue.FindPoolTrackBySerial(serial)) subject = record->entry.path;
     } else if (auto list = m_catalogue.FindTrackListBySerial(serial)) {
       subject = list->FilePath();
     }

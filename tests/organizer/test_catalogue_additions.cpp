@@ -47,7 +47,7 @@ TEST_F(CatalogueAdditions, TracksAddedBeforeTheLoadJoinThePoolWhenItLoads) {
   // From now on additions go straight in.
   const std::string later = Track("later.qv1");
   EXPECT_TRUE(catalogue.AddTrackFile(later, &record));
-  EXPECT_EQ(media::FieldText(record->entry.path), later);
+  EXPECT_EQ(record->entry.path, later);
   EXPECT_EQ(ListPaths(PoolFile()), (std::vector<std::string>{early, later}));
 }
 

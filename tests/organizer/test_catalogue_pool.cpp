@@ -1,4 +1,6 @@
 // The track pool: its load, lookups, removals, totals and the files it keeps.
+#include <sys/mount.h>
+
 #include "organizer/track_state.h"
 #include "catalogue_fixture.h"
 #include "support/descriptors_taken.h"
@@ -44,11 +46,84 @@ TEST_F(CataloguePool, LoadDropsOnlyFilesGoneForGoodAndKeepsAMovedAwayFolder) {
   EXPECT_FALSE(catalogue.LoadTrackPool());  // once only
   const auto records = catalogue.SnapshotPool();
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(media::FieldText(records[0]->entry.path), kept);
+  EXPECT_EQ(records[0]->entry.path, kept);
   EXPECT_EQ(records[0]->state.load(), organizer::kStateNotProbed);
-  EXPECT_EQ(media::FieldText(records[1]->entry.path), away);
+  EXPECT_EQ(records[1]->entry.path, away);
   EXPECT_EQ(records[1]->state.load(), organizer::kStateUnreadable);
   EXPECT_EQ(ListPaths(PoolFile()), (std::vector<std::string>{kept, away}));
+}
+
+// Every write goes through a temporary file and a rename, so a file written has a new identity.
+TEST_F(CataloguePool, ALoadWritesOnlyTheFilesWhoseEntriesItChanged) {
+  const struct {
+    const char* name;
+    bool poolEntryGone;
+    bool listEntryGone;
+  } cases[] = {
+      {"nothing changed", false, false},
+      {"a pool entry gone for good", true, false},
+      {"a list of lists entry gone for good", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(SongLists());
+    std::filesystem::create_directories(SongLists());
+    const std::string kept = Present("kept.wav");
+    std::vector<media::songlist_entry> pool{Entry(kept)};
+    if (c.poolEntryGone) pool.push_back(Entry(Music("gone.wav")));
+    WriteList(PoolFile(), pool);
+    const std::string list = SongLists() + "Mine.qsl";
+    WriteList(list, {Entry(kept)});
+    const std::string listsFile = SongLists() + "MASTERTRACKS.QSI";
+    std::vector<media::songlist_entry> lists{Entry(list)};
+    if (c.listEntryGone) lists.push_back(Entry(SongLists() + "Gone.qsl"));
+    WriteList(listsFile, lists);
+    const auto poolBefore = platform::GetFileVersion(PoolFile());
+    const auto listsBefore = platform::GetFileVersion(listsFile);
+    const auto listBefore = platform::GetFileVersion(list);
+
+    TestCatalogue catalogue(SongLists());
+    ASSERT_TRUE(catalogue.LoadTrackPool());
+    ASSERT_TRUE(catalogue.LoadTrackLists());
+    EXPECT_EQ(catalogue.SnapshotPool().size(), 1u);
+    EXPECT_EQ(catalogue.SnapshotTrackLists().size(), 1u);
+    EXPECT_FALSE(catalogue.HadWriteFailure());
+    EXPECT_EQ(platform::GetFileVersion(PoolFile()) == poolBefore, !c.poolEntryGone);
+    EXPECT_EQ(platform::GetFileVersion(listsFile) == listsBefore, !c.listEntryGone);
+    EXPECT_EQ(platform::GetFileVersion(list), listBefore);
+    EXPECT_EQ(ListPaths(PoolFile()), std::vector<std::string>{kept});
+    EXPECT_EQ(ListPaths(listsFile), std::vector<std::string>{list});
+  }
+}
+
+// A catalogue on a file system mounted read-only: it loads, and nothing is said to have failed.
+TEST_F(CataloguePool, ACatalogueInAReadOnlyFolderLoads) {
+  const std::string mounted = m_folder.Path() + "readonly/";
+  std::filesystem::create_directories(mounted);
+  if (mount("none", mounted.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "tmpfs cannot be mounted here";
+  const std::string kept = Present("kept.wav");
+  WriteList(mounted + "MASTER.QSI", {Entry(kept)});
+  WriteList(mounted + "Mine.qsl", {Entry(kept)});
+  WriteList(mounted + "MASTERTRACKS.QSI", {Entry(mounted + "Mine.qsl")});
+  const bool readOnly = mount("none", mounted.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  std::size_t tracks = 0, lists = 0;
+  bool failed = true;
+  testing::internal::CaptureStderr();
+  if (readOnly) {
+    TestCatalogue catalogue(mounted);
+    catalogue.LoadTrackPool();
+    catalogue.LoadTrackLists();
+    tracks = catalogue.SnapshotPool().size();
+    lists = catalogue.SnapshotTrackLists().size();
+    failed = catalogue.HadWriteFailure();
+  }
+  const std::string told = testing::internal::GetCapturedStderr();
+  umount(mounted.c_str());
+  ASSERT_TRUE(readOnly);
+  EXPECT_EQ(tracks, 1u);
+  EXPECT_EQ(lists, 1u);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(told, "");
 }
 
 TEST_F(CataloguePool, LookupsAreExactUnlessTheFileIsTheSame) {
@@ -62,9 +137,9 @@ TEST_F(CataloguePool, LookupsAreExactUnlessTheFileIsTheSame) {
   catalogue.LoadTrackPool();
 
   ASSERT_EQ(catalogue.SnapshotPool().size(), 3u);
-  EXPECT_STREQ(catalogue.FindPoolTrack(upper)->entry.title, "Upper");
-  EXPECT_STREQ(catalogue.FindPoolTrack(lower)->entry.title, "Lower");
-  EXPECT_STREQ(catalogue.FindPoolTrack(Music("SONG.WAV"))->entry.title, "Song");
+  EXPECT_EQ(catalogue.FindPoolTrack(upper)->entry.title, "Upper");
+  EXPECT_EQ(catalogue.FindPoolTrack(lower)->entry.title, "Lower");
+  EXPECT_EQ(catalogue.FindPoolTrack(Music("SONG.WAV"))->entry.title, "Song");
   EXPECT_EQ(catalogue.FindPoolTrack(Music("sONG.wav")), nullptr);
   const auto record = catalogue.FindPoolTrack(song);
   EXPECT_EQ(catalogue.FindPoolTrackBySerial(record->serial), record);
@@ -123,7 +198,7 @@ TEST_F(CataloguePool, PruneRemovesWhatIsGoneAndKeepsUnmountedDrives) {
   EXPECT_FALSE(catalogue.RemoveMissingPoolTracks());
   EXPECT_EQ(ListPaths(PoolFile()), (std::vector<std::string>{kept, away}));
   // A page that still shows the record can read it.
-  EXPECT_EQ(media::FieldText(held->entry.path), goes);
+  EXPECT_EQ(held->entry.path, goes);
 }
 
 TEST_F(CataloguePool, TotalsPassThirtyTwoBits) {

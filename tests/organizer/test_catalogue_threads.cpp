@@ -38,7 +38,7 @@ TEST_F(CatalogueThreads, ReadersSeeWholeStatesBesideAWriter) {
     started.arrive_and_wait();
     while (!done.load()) {
       for (const organizer::PoolRecordPtr& record : catalogue.SnapshotPool()) {
-        const std::string path(media::FieldText(record->entry.path));
+        const std::string path(record->entry.path);
         ASSERT_FALSE(path.empty());
         if (record->state.load() == -1) record->state.store(14);  // a page's probe result
         catalogue.FindPoolTrack(path);

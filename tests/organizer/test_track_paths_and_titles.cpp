@@ -88,7 +88,7 @@ TEST(TrackTitles, StoredTitleOrFileName) {
   for (const Case& c : cases) EXPECT_EQ(organizer::MakeTrackTitle(c.path, c.stored), c.shown) << c.path << " / " << c.stored;
 
   organizer::PoolRecord record;
-  record.entry = catalogue_test::Entry("/m/Intro.Part.qv1", "Title Unknown");
+  record.entry = organizer::PoolEntry::FromRecord(catalogue_test::Entry("/m/Intro.Part.qv1", "Title Unknown"));
   EXPECT_EQ(organizer::MakeTrackTitleFromRecord(record), "Intro");
 }
 

@@ -21,7 +21,7 @@ namespace {
 using organizer::PoolRecordPtr;
 using organizer::TrackListPtr;
 
-std::string PathOf(const organizer::PoolRecord& record) { return std::string(media::FieldText(record.entry.path)); }
+std::string PathOf(const organizer::PoolRecord& record) { return record.entry.path; }
 
 // What the path names, before any probe.
 const char* KindOf(const std::string& path) {
@@ -64,7 +64,7 @@ const char* AddWord(int result) {
 std::vector<size_t> SortedOrder(const std::vector<PoolRecordPtr>& records, const std::string& column) {
   std::vector<size_t> order(records.size());
   std::iota(order.begin(), order.end(), 0);
-  auto byNumber = [&](const std::function<int64_t(const media::songlist_entry&)>& number) {
+  auto byNumber = [&](const std::function<int64_t(const organizer::PoolEntry&)>& number) {
     std::vector<int64_t> keys;
     keys.reserve(records.size());
     for (const PoolRecordPtr& record : records) keys.push_back(number(record->entry));
@@ -79,16 +79,16 @@ std::vector<size_t> SortedOrder(const std::vector<PoolRecordPtr>& records, const
   if (column == "title") {
     byText([](const organizer::PoolRecord& r) { return organizer::MakeTrackTitleFromRecord(r); });
   } else if (column == "artist") {
-    byText([](const organizer::PoolRecord& r) { return std::string(media::FieldText(r.entry.artist)); });
+    byText([](const organizer::PoolRecord& r) { return r.entry.artist; });
   } else if (column == "album") {
-    byText([](const organizer::PoolRecord& r) { return std::string(media::FieldText(r.entry.album)); });
+    byText([](const organizer::PoolRecord& r) { return r.entry.album; });
   } else if (column == "genre") {
-    byText([](const organizer::PoolRecord& r) { return std::string(media::FieldText(r.entry.genre)); });
+    byText([](const organizer::PoolRecord& r) { return r.entry.genre; });
   } else if (column == "time") {
-    byNumber([](const media::songlist_entry& e) { return static_cast<int64_t>(e.duration); });
+    byNumber([](const organizer::PoolEntry& e) { return static_cast<int64_t>(e.duration); });
   } else if (column == "date") {
     // The download date: seconds in hexadecimal, 0 when it does not read.
-    byNumber([](const media::songlist_entry& e) { return static_cast<int64_t>(std::strtoull(std::string(media::FieldText(e.extra)).c_str(), nullptr, 16)); });
+    byNumber([](const organizer::PoolEntry& e) { return static_cast<int64_t>(std::strtoull(e.extra.c_str(), nullptr, 16)); });
   }
   return order;
 }

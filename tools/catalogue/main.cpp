@@ -50,13 +50,13 @@ class StandInPage final : public platform::WindowProcedure {
     switch (message) {
       case organizer::WM_ORGANIZER_TRACK_REMOVED: {
         const auto* record = reinterpret_cast<const organizer::PoolRecord*>(lParam);
-        if (record) subject = std::string(media::FieldText(record->entry.path));
+        if (record) subject = record->entry.path;
         break;
       }
       case organizer::WM_ORGANIZER_TRACK_ADDED:
       case organizer::WM_ORGANIZER_TRACK_UPDATED:
         if (organizer::PoolRecordPtr record = m_catalogue.FindPoolTrackBySerial(serial)) {
-          subject = std::string(media::FieldText(record->entry.path));
+          subject = record->entry.path;
         }
         break;
       case organizer::WM_ORGANIZER_SHOW_POOL:
