@@ -151,6 +151,9 @@ int CAspiCDRecorder::Open(const std::string& path) {
         result = kResultImageFailed;
       } else {
         m_imagePath = image;
+        // The image is read back at once and wiped after the track: it need not reach the
+        // disk first.
+        m_chain->SetOutputSynced(false);
         if (m_chain->OpenOutput(image) != engine::kEngineOk) {
           ReportError(kResultImageFailed);
           result = kResultImageFailed;
