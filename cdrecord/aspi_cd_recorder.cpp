@@ -65,7 +65,7 @@ int CAspiCDRecorder::LoadDeviceLibrary(bool quiet) {
   }
   if (!m_device) return 0;
   m_initTried = true;
-  std::string name = CAppProfile::Program().GetProfileString(kRecorderSection, kDefaultDeviceEntry, "");
+  std::string name = CAppProfile::Program().GetProfileString(kSettingsSection, kDefaultDeviceEntry, "");
   if (name.empty()) return m_device->init(nullptr);
   std::vector<char> text(name.begin(), name.end());
   text.push_back('\0');
@@ -175,7 +175,7 @@ void CAspiCDRecorder::ReportError(int code) {
 }
 
 bool SimulatedWriteSetting() {
-  return CAppProfile::Program().GetProfileInt(kRecorderSection, kSimWriteEntry, 0) != 0;
+  return CAppProfile::Program().GetProfileInt(kSettingsSection, kCdrSimWriteSetting, 0) != 0;
 }
 
 }  // namespace cdrecord

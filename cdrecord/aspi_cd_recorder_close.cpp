@@ -34,7 +34,7 @@ bool CAspiCDRecorder::CloseDisc() {
   m_simWrite = SimulatedWriteSetting();
   if (m_simWrite) {
     if (RecorderMessage(IDS_CDR_SIM_WRITE_ON, framework::MB_YESNO) == framework::IDNO) return false;
-    CAppProfile::Program().WriteProfileInt(kRecorderSection, kSimWriteEntry, 0);
+    CAppProfile::Program().WriteProfileInt(kSettingsSection, kCdrSimWriteSetting, 0);
     m_simWrite = false;
   }
   // A speed test leaves simulated writing on in the drive whatever the setting says; a table of

@@ -38,8 +38,9 @@ constexpr int64_t kReaderWaitMs = 5000;
 // How long the user-interface thread waits for the conversion thread to return from starting
 // the chain.
 constexpr int64_t kConversionStartWaitMs = 10000;
-// The image is overwritten in blocks of this size before it is deleted.
-constexpr size_t kWipeBlockBytes = 1024;
+// The image is overwritten with zeros in blocks of this size before it is deleted: large
+// enough that tens of megabytes take a few hundred writes, not tens of thousands.
+constexpr size_t kWipeBlockBytes = 256 * 1024;
 
 bool EndsWithSeparator(const std::string& folder) { return !folder.empty() && folder.back() == platform::kPathSeparator; }
 
@@ -60,9 +61,15 @@ void CAspiCDRecorder::EndPhase(std::atomic<bool>& flag) {
 
 void CAspiCDRecorder::WaitWhile(const std::atomic<bool>& flag) {
   while (flag.load()) {
+    // Reset before the flag is looked at: a set left from an earlier wake would turn every
+    // later wait into a spin, and a phase that ends after the look sets it again.
+    m_phaseEnded.Reset();
     platform::PumpWaitingMessages();
     if (!flag.load()) break;
-    m_phaseEnded.Wait(kUiWaitSliceMs);
+    // Woken with the phase still on: the chain has finished converting, and the progress is
+    // looked at now rather than at the dialog's next tick.
+    if (m_phaseEnded.Wait(kUiWaitSliceMs) == platform::WaitResult::Signaled && flag.load())
+      ProgressDialog().CheckProgress();
   }
 }
 
@@ -86,7 +93,7 @@ bool CAspiCDRecorder::EnsureWorker() {
 }
 
 std::string CAspiCDRecorder::ImageFolder() {
-  std::string folder = CAppProfile::Program().GetProfileString(kRecorderSection, kImagePathEntry, "");
+  std::string folder = CAppProfile::Program().GetProfileString(kSettingsSection, kCdImagePath, "");
   if (!folder.empty()) {
     if (!EndsWithSeparator(folder)) folder += platform::kPathSeparator;
     // The folder counts when it can be made the current folder; the current folder stays.
@@ -100,7 +107,9 @@ std::string CAspiCDRecorder::ImageFolder() {
 }
 
 int CAspiCDRecorder::Open(const std::string& path) {
-  if (!m_watcher) m_watcher = std::make_unique<CConversionWatcher>([this](int code) { OnConversionError(code); });
+  if (!m_watcher)
+    m_watcher = std::make_unique<CConversionWatcher>([this](int code) { OnConversionError(code); },
+                                                     [this] { m_phaseEnded.Set(); });
   if (!m_chain) m_chain = MakeChain(path, m_watcher.get());
   if (m_chain && !m_imageReader) m_imageReader = std::make_unique<media::CWavReader>(nullptr);
   if (!m_chain || !m_imageReader) {
@@ -142,6 +151,9 @@ int CAspiCDRecorder::Open(const std::string& path) {
         result = kResultImageFailed;
       } else {
         m_imagePath = image;
+        // The image is read back at once and wiped after the track: it need not reach the
+        // disk first.
+        m_chain->SetOutputSynced(false);
         if (m_chain->OpenOutput(image) != engine::kEngineOk) {
           ReportError(kResultImageFailed);
           result = kResultImageFailed;

@@ -11,11 +11,11 @@ CCDRecorder::CCDRecorder(platform::HWND owner) : m_owner(owner) {}
 CCDRecorder::~CCDRecorder() = default;
 
 int CCDRecorder::GetMaxSpeedTested() {
-  return CAppProfile::Program().GetProfileInt(kRecorderSection, kMaxSpeedTestedEntry, 0);
+  return CAppProfile::Program().GetProfileInt(kSettingsSection, kMaxSpeedTestedEntry, 0);
 }
 
 void CCDRecorder::SetMaxSpeedTested(int factor) {
-  CAppProfile::Program().WriteProfileIntFlush(kRecorderSection, kMaxSpeedTestedEntry, factor, true);
+  CAppProfile::Program().WriteProfileIntFlush(kSettingsSection, kMaxSpeedTestedEntry, factor, true);
 }
 
 CRecordProgressDlg& CCDRecorder::ProgressDialog() {

@@ -13,7 +13,7 @@ namespace {
 
 // "CD image path" (the temporary folder when unset) must be a folder that can be made current.
 bool ImageFolderUsable() {
-  std::string folder = CAppProfile::Program().GetProfileString(kRecorderSection, kImagePathEntry, "");
+  std::string folder = CAppProfile::Program().GetProfileString(kSettingsSection, kCdImagePath, "");
   if (folder.empty()) folder = platform::GetTempFolder();
   const std::string current = platform::GetCurrentFolder();
   const bool usable = platform::SetCurrentFolder(folder);

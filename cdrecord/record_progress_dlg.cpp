@@ -87,7 +87,7 @@ void CRecordProgressDlg::OnCancel() {
   m_recorder->AbortConversion();
 }
 
-void CRecordProgressDlg::OnProgressTick() {
+void CRecordProgressDlg::CheckProgress() {
   if (m_finished) return;
   const int percent = m_recorder->GetProgressPercent();
   m_position = percent;
@@ -111,7 +111,7 @@ platform::LRESULT CRecordProgressDlg::WindowProc(platform::HWND, platform::UINT 
                                                  platform::LPARAM lParam) {
   if (message == platform::WM_TIMER) {
     switch (wParam) {
-      case kProgressTimer: OnProgressTick(); break;
+      case kProgressTimer: CheckProgress(); break;
       case kBlinkTimer: OnBlinkTick(); break;
       case kScriptedCancelTimer:
         StopTimer(kScriptedCancelTimer);

@@ -31,6 +31,9 @@ class CRecordProgressDlg final : public platform::WindowProcedure {
   void Hide();
   // Cancel (the button or Escape).
   void OnCancel();
+  // What the progress timer does at each tick: reads the recorder's progress and, at 100 %,
+  // ends the conversion. Also called when the recorder learns early that the phase finished.
+  void CheckProgress();
 
   // The progress bar's window, which the device library moves during a speed test.
   platform::HWND ProgressBar() const { return m_hwnd; }
@@ -49,7 +52,6 @@ class CRecordProgressDlg final : public platform::WindowProcedure {
   enum Timer : uintptr_t { kProgressTimer = 1, kBlinkTimer = 2, kScriptedCancelTimer = 3 };
   void StartTimer(Timer timer, uint32_t ms);
   void StopTimer(Timer timer);
-  void OnProgressTick();
   void OnBlinkTick();
   // A scripted Cancel for the phase that starts now.
   void ArmScriptedCancel();

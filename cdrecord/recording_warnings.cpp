@@ -11,13 +11,13 @@
 namespace cdrecord {
 
 bool CRecordingWarning::ShouldShow() {
-  m_show = CAppProfile::Program().GetProfileInt(kRecorderSection, m_entry, 1);
+  m_show = CAppProfile::Program().GetProfileInt(kSettingsSection, m_entry, 1);
   return m_show != 0;
 }
 
 void CRecordingWarning::OnDontShowAgain() {
   m_show = 1 - m_show;
-  CAppProfile::Program().WriteProfileInt(kRecorderSection, m_entry, m_show);
+  CAppProfile::Program().WriteProfileInt(kSettingsSection, m_entry, m_show);
 }
 
 int CRecordingWarning::DoModal() {

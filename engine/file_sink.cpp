@@ -37,7 +37,8 @@ int CFileSink::Close() {
     if (m_file->Flush() != foundation::CFileIO::kOk && !m_writeFailed.exchange(true)) ReportError(kErrFileOpenFailed);
     OnClosing();
     // The header written at closing, and the disk itself (a full one), may still refuse.
-    const bool synced = m_file->Sync() == foundation::CFileIO::kOk;
+    const bool synced = m_file->Flush() == foundation::CFileIO::kOk &&
+                        (!m_syncOnClose || m_file->Sync() == foundation::CFileIO::kOk);
     if ((m_file->Close() != foundation::CFileIO::kOk || !synced) && !m_writeFailed.exchange(true)) ReportError(kErrFileOpenFailed);
   }
   m_file.reset();

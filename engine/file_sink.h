@@ -32,6 +32,10 @@ class CFileSink : public CSinkElement {
   // Creates or truncates path and returns OnOpened's result; kErrFileOpenFailed when the file
   // cannot be created.
   virtual int Open(const std::string& path);
+  // Whether Close has the system write the file to the disk before it returns (the default). A
+  // scratch file that is read back at once and then deleted, such as a CD image, leaves that to
+  // the system. Set while the sink is closed.
+  void SetSyncOnClose(bool sync) { m_syncOnClose = sync; }
   virtual int OnOpened();
   virtual int OnClosing();
   // Writes the input to the file: whole contiguous spans, once at least a quarter of the buffer
@@ -49,6 +53,7 @@ class CFileSink : public CSinkElement {
 
  private:
   SerialRunner m_drain;
+  bool m_syncOnClose = true;
   // A failed write (of the drain, or of the stream's last buffer at Close) is reported once
   // per run.
   std::atomic<bool> m_writeFailed{false};

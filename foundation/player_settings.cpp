@@ -24,8 +24,6 @@ constexpr const char* kPromptFaceplateDownload = "Prompt Faceplate download";
 constexpr const char* kUpgradePromptDate = "Upgrade Prompt Date";
 constexpr const char* kContinuousPlay = "Continuous Play";
 constexpr const char* kShufflePlay = "Shuffle Play";
-constexpr const char* kCdrSimWriteSetting = "CDR_SIM_WRITE_SETTING";
-constexpr const char* kCdImagePath = "CD image path";
 
 // An unset text and an empty one both mean "nothing stored"; they compare equal.
 bool SameText(const std::optional<std::string>& a, const std::optional<std::string>& b) {

@@ -9,6 +9,9 @@
 #include "foundation/player_prefs.h"
 
 inline constexpr const char* kSettingsSection = "Settings";
+// Values of the section that CD recording reads as well.
+inline constexpr const char* kCdrSimWriteSetting = "CDR_SIM_WRITE_SETTING";
+inline constexpr const char* kCdImagePath = "CD image path";
 
 class CPlayerSettings : public CPlayerPrefs {
  public:

@@ -114,6 +114,10 @@ int CConversionChain::OpenOutput(const std::string& path) {
   return result;
 }
 
+void CConversionChain::SetOutputSynced(bool synced) {
+  if (m_output) Writer()->SetSyncOnClose(synced);
+}
+
 int CConversionChain::CloseOutputElement() {
   if (!m_outputOpen.exchange(false)) return engine::kEngineOk;
   return m_output ? m_output->Close() : engine::kEngineOk;

@@ -38,6 +38,9 @@ class CConversionChain : public engine::CMediaNode {
 
   // Opens the WAV file at path with the chain's output format; 0 when already open.
   virtual int OpenOutput(const std::string& path);
+  // Whether closing the output waits until the file is on the disk (the default); a scratch
+  // output read back at once need not. Call after Open, before OpenOutput.
+  void SetOutputSynced(bool synced);
   int PauseAll();
   int CloseOutput();
 

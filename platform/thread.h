@@ -40,5 +40,8 @@ class Thread {
 void SleepMs(int64_t ms);
 // The calling thread's id, for diagnostics and ownership checks.
 uint64_t CurrentThreadId();
+// Names the calling thread for the system's tools (at most 15 characters are kept), so that a
+// measurement can tell a helper thread's time from the rest of the process.
+void NameCurrentThread(const char* name);
 
 }  // namespace platform

@@ -5,7 +5,8 @@
 // Goals: no underrun; the write phases within 1.05 x bytes / (64 x 176,400 B/s); the conversion
 // phases within 1.1 x mediaconv's time; the whole process below 3 % of a core while it waits on
 // the drive. The phases are told apart by the drive's command log (a track's first WRITE to its
-// CLOSE TRACK); the process's CPU time is read from /proc at each change of phase.
+// CLOSE TRACK); the process's CPU time is read from /proc at each change of phase, less the time
+// of the simulated drive's thread, which stands in for the hardware.
 //   cd_record [--minutes N]   (default 74; fewer for a quick look)
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,7 +25,9 @@
 #include <thread>
 #include <vector>
 
+#include "cdrecord/recorder_settings.h"
 #include "foundation/app_profile.h"
+#include "platform/aspi/sim_backend.h"
 
 extern char** environ;
 
@@ -47,9 +50,10 @@ double ChildrenCpu() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU seconds of a running process, from /proc/PID/stat (fields 14 and 15, in clock ticks).
-double ProcessCpu(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// CPU seconds from a /proc stat file (fields 14 and 15, in clock ticks): a process's, with its
+// ended threads, or one thread's.
+double StatCpu(const std::string& statPath) {
+  std::ifstream in(statPath);
   std::string text((std::istreambuf_iterator<char>(in)), {});
   const size_t close = text.rfind(')');
   if (close == std::string::npos) return 0;
@@ -59,6 +63,22 @@ double ProcessCpu(pid_t pid) {
   for (int i = 3; i <= 15 && fields >> field; ++i)
     if (i >= 14) ticks += std::atof(field.c_str());
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double ProcessCpu(pid_t pid) { return StatCpu("/proc/" + std::to_string(pid) + "/stat"); }
+
+// CPU seconds of the simulated drive's worker thread: the drive stands in for hardware, so its
+// time is no cost of the program under measurement.
+double DriveCpu(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == aspi::kSimWorkerThreadName) return StatCpu(task.path() / "stat");
+  }
+  return 0;
 }
 
 pid_t Spawn(const std::vector<std::string>& words) {
@@ -132,7 +152,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directory(folder + "tmp");
   std::ofstream(image + "/medium") << "time-scale 8\n";
   setenv("TAVORO_REGISTRY_DIR", folder.c_str(), 1);
-  CAppProfile::Program().WriteProfileIntFlush("Settings", "CDR_MAX_SPEED_TESTED", 64, true);
+  CAppProfile::Program().WriteProfileIntFlush(kSettingsSection, cdrecord::kMaxSpeedTestedEntry, 64, true);
   setenv("TAVORO_ASPI", ("sim:PlextorPX-W8220T:" + image).c_str(), 1);
   setenv("TMPDIR", (folder + "tmp").c_str(), 1);
   std::vector<std::string> words{bin + "burnlist"};
@@ -142,7 +162,7 @@ int main(int argc, char** argv) {
   if (pid < 0) return 1;
 
   // Follows the drive's command log: WRITE (2a) opens a write phase, CLOSE TRACK (5b) ends it.
-  double writeWall = 0, writeCpu = 0, phaseCpu = 0;
+  double writeWall = 0, writeCpu = 0, phaseCpu = 0, driveCpu = 0, phaseDriveCpu = 0;
   Clock::time_point phaseStart;
   bool writing = false;
   std::ifstream log;
@@ -167,10 +187,13 @@ int main(int argc, char** argv) {
         writing = true;
         phaseStart = Clock::now();
         phaseCpu = ProcessCpu(pid);
+        phaseDriveCpu = DriveCpu(pid);
       } else if (close && writing) {
         writing = false;
         writeWall += Seconds(phaseStart);
-        writeCpu += ProcessCpu(pid) - phaseCpu;
+        const double drive = DriveCpu(pid) - phaseDriveCpu;
+        writeCpu += ProcessCpu(pid) - phaseCpu - drive;
+        driveCpu += drive;
       }
     }
     if (log.is_open()) log.clear();
@@ -201,7 +224,9 @@ int main(int argc, char** argv) {
   std::printf("conversion        %.2f s   mediaconv %.2f s (cpu %.2f s)   goal <= 1.1 x   %s\n", convertWall, peerWall, peerCpu,
               convertWall <= 1.1 * peerWall ? "met" : "MISSED");
   const double share = writeWall > 0 ? 100 * writeCpu / writeWall : 0;
-  std::printf("cpu while writing %.2f %% of a core   goal < 3 %%   %s\n", share, share < 3 ? "met" : "MISSED");
+  const double driveShare = writeWall > 0 ? 100 * driveCpu / writeWall : 0;
+  std::printf("cpu while writing %.2f %% of a core (the simulated drive's %.2f %% apart)   goal < 3 %%   %s\n", share,
+              driveShare, share < 3 ? "met" : "MISSED");
   std::filesystem::remove_all(folder);
   return status == 0 ? 0 : 1;
 }

@@ -173,14 +173,19 @@ void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsi
     return (v ^ -negative) + negative;
   };
   for (unsigned pair = 0; pair < count; ++pair, values += 2) {
-    if (used + pairBits > 64) refill();
-    const uint64_t next = window << used;
+    // The fast entry needs only its kFastBits in the window; a longer code refills first.
+    if (used + kFastBits > 64) refill();
+    uint64_t next = window << used;
     const unsigned entry = fast[next >> (64 - kFastBits)];
     if (entry != 0) {
       used += entry >> 10;
       values[0] = static_cast<int>(entry << 27) >> 27;
       values[1] = static_cast<int>(entry << 22) >> 27;
       continue;
+    }
+    if (used + pairBits > 64) {
+      refill();
+      next = window;
     }
     unsigned length = 0;
     const uint32_t value = Lookup(static_cast<uint32_t>(next >> 32), codes, &length);

@@ -48,7 +48,7 @@ class CMp3Huffman {
   // Most pairs' codes and signs span few bits: one entry per value of the next kFastBits bits
   // holds x and y with their signs (five bits each, from bit 0 and 5) and the bits taken
   // (from bit 10), or 0 where the pair needs more bits or linbits.
-  static constexpr unsigned kFastBits = 9;
+  static constexpr unsigned kFastBits = 11;
   std::vector<uint16_t> m_fastEntries;
 
   // A quadruple's code and its signs span at most kQuadBits bits: one entry per value of the

@@ -125,7 +125,9 @@ void Requantize(const FrameParams& frame, const GranuleChannel& g, const ScaleFa
   const unsigned limit = g.nonzeroLimit;
   const int multiplier = 2 + 2 * static_cast<int>(g.scalefac_scale);
   const int gainOffset = 210 - static_cast<int>(g.global_gain);
-  std::fill(spectrum, spectrum + 576, 0.0f);
+  // Long blocks scale every line below the limit, band after band: only the lines above it
+  // need clearing. Short blocks may leave gaps between their windows' bands.
+  std::fill(spectrum + (g.ShortWindows() ? 0 : std::min(limit, 576u)), spectrum + 576, 0.0f);
 
   unsigned longBands = !g.ShortWindows() ? 22 : g.Mixed() ? frame.MixedLongBands() : 0;
   for (unsigned b = 0; b < longBands && longB[b] < limit; ++b) {

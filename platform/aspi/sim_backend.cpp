@@ -34,7 +34,10 @@ SimBackend::SimBackend(std::vector<SimDriveConfig> drives) {
     if (!problem.empty()) std::fprintf(stderr, "wnaspi32: %s: %s\n", drive->config.imageDir.c_str(), problem.c_str());
     m_drives.push_back(std::move(drive));
   }
-  m_worker.Start([this] { Run(); });
+  m_worker.Start([this] {
+    platform::NameCurrentThread(kSimWorkerThreadName);
+    Run();
+  });
 }
 
 SimBackend::~SimBackend() {

@@ -23,6 +23,10 @@
 
 namespace aspi {
 
+// The name of the worker thread, by which a measurement leaves the simulated drives' own time out
+// of the cost of the program that drives them.
+inline constexpr const char* kSimWorkerThreadName = "aspi-sim-drive";
+
 class SimBackend : public Backend {
  public:
   explicit SimBackend(std::vector<SimDriveConfig> drives);

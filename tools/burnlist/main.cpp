@@ -60,7 +60,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
 int ChosenDevice(cdrecord::CCDRecorder& recorder) {
   platform::CStringArray* names = nullptr;
   if (!recorder.GetDeviceList(&names) || !names) return 0;
-  const std::string wanted = CAppProfile::Program().GetProfileString(cdrecord::kRecorderSection, cdrecord::kDefaultDeviceEntry, "");
+  const std::string wanted = CAppProfile::Program().GetProfileString(kSettingsSection, cdrecord::kDefaultDeviceEntry, "");
   int chosen = 0;
   for (int i = 0; i < names->GetSize(); ++i)
     if (!wanted.empty() && names->GetAt(i) == wanted) chosen = i;
