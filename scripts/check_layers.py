@@ -24,10 +24,20 @@ USES = {
     "net": ["media", "engine", "platform"],
     "cdrdevice": ["platform"],
     "setuphelper": ["platform", "framework"],
-    "organizer": ["media", "net", "framework", "foundation"],
+    "app/faceplate": ["media", "framework", "foundation"],
+    "organizer": ["media", "net", "framework", "foundation", "app/faceplate"],
     "cdrecord": ["organizer", "cdrdevice", "setuphelper"],
-    "app": ["organizer", "cdrecord", "setuphelper", "net", "framework"],
+    "app": ["organizer", "cdrecord", "setuphelper", "net", "framework", "app/faceplate"],
 }
+# Folders inside another folder that are layers of their own (a library the outer folder uses).
+INNER_LAYERS = ["app/faceplate"]
+
+
+def layer_of(path):
+    for inner in INNER_LAYERS:
+        if path.startswith(inner + "/"):
+            return inner
+    return path.split("/", 1)[0]
 OPEN_TO_ALL = {"resources"}
 DEVELOPER = {"tests", "tools", "bench", "fuzz"}
 # Inner folders that the folder above them may not include.
@@ -50,7 +60,7 @@ def allowed(folder):
 
 
 def check_file(root, rel):
-    top = rel.split("/", 1)[0]
+    top = layer_of(rel)
     if top in DEVELOPER or top not in USES:
         return []
     may = allowed(top)
@@ -63,7 +73,7 @@ def check_file(root, rel):
             kind, name = m.groups()
             where = f"{rel}:{number}: {line.strip()}"
             if kind == '"' and "/" in name:
-                target = name.split("/", 1)[0]
+                target = layer_of(name)
                 if target in USES or target in DEVELOPER:
                     if target not in may:
                         problems.append(f"{where}  ({top}/ may not use {target}/)")
@@ -71,9 +81,9 @@ def check_file(root, rel):
                         if name.startswith(inner + "/") and not rel.startswith(inner + "/") and rel.count("/") == 1:
                             problems.append(f"{where}  ({top}/ may not use {inner}/)")
             elif kind == "<":
-                if name.startswith("Q") and top not in QT_ALLOWED:
+                if name.startswith("Q") and top.split("/")[0] not in QT_ALLOWED:
                     problems.append(f"{where}  (Qt only in platform/ and framework/)")
-                elif POSIX_HEADERS.match(name) and top not in POSIX_ALLOWED:
+                elif POSIX_HEADERS.match(name) and top.split("/")[0] not in POSIX_ALLOWED:
                     problems.append(f"{where}  (system calls only in platform/)")
     return problems
 
@@ -81,7 +91,7 @@ def check_file(root, rel):
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     problems = []
-    for top in sorted(USES):
+    for top in sorted(t for t in USES if "/" not in t):
         for dirpath, _, files in os.walk(os.path.join(root, top)):
             for name in sorted(files):
                 if name.endswith((".h", ".cpp", ".c")):

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/file_source.h"
+#include "engine/media_kinds.h"
 #include "engine/media_node.h"
 #include "foundation/file_or_url.h"
 #include "foundation/user_texts.h"
@@ -19,9 +20,9 @@ namespace app {
 
 namespace {
 
-constexpr int kItemTitle = 5;
-constexpr int kItemAlbum = 6;
-constexpr int kItemArtist = 7;
+using engine::kItemAlbum;
+using engine::kItemArtist;
+using engine::kItemTitle;
 constexpr int kBlobAlbumArt = 1;
 constexpr int kPreferEntireSong = 3;
 constexpr int kOpenCheckingMarks = 1;

@@ -19,13 +19,13 @@
 #include "resources/song_properties_ids.h"
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
-#include "tools/common/program_texts.h"
+#include "app/program_texts/program_texts.h"
 
 namespace {
 
 class SongPropertiesGathering : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { tools::InstallProgramTexts(); }
+  static void SetUpTestSuite() { app::InstallProgramTexts(); }
   std::string Track(const std::string& name, const std::string& options) {
     const std::string path = m_folder.Path() + name;
     const std::string command = std::string(TRACKGEN_PATH) + " " + options + " '" + path + "'";

@@ -14,6 +14,8 @@ CLEAN = {
     "media/track.cpp": '#include "engine/ring.h"\n#include "platform/event.h"\n#include "crypto/dsa.h"\n',
     "organizer/catalogue.cpp": '#include "net/resume_list.h"\n#include "framework/wnd.h"\n',
     "organizer/window/sheet.cpp": '#include "organizer/pages/page.h"\n#include "organizer/catalogue.h"\n',
+    "organizer/window/icons.cpp": '#include "app/faceplate/gdi_helpers.h"\n',
+    "app/faceplate/dib.cpp": '#include "framework/dc.h"\n#include "media/track.h"\n',
     "app/main_frame.cpp": '#include "organizer/window/sheet.h"\n#include "cdrecord/recorder.h"\n',
     "tests/app/test_x.cpp": '#include "tools/common/x.h"\n#include <QApplication>\n#include <sys/stat.h>\n',
 }
@@ -24,6 +26,8 @@ PLANTED = [
     ("crypto/bn.cpp", '#include "platform/thread.h"\n', "crypto/ may not use platform/"),
     ("app/main.cpp", '#include "tools/common/program_texts.h"\n', "app/ may not use tools/"),
     ("media/wav.cpp", '#include "tests/support/file_bytes.h"\n', "media/ may not use tests/"),
+    ("organizer/window/list.cpp", '#include "app/main_frame.h"\n', "organizer/ may not use app/"),
+    ("app/faceplate/dib.cpp", '#include "app/player_engine.h"\n', "app/faceplate/ may not use app/"),
     ("organizer/model.cpp", '#include "organizer/window/sheet.h"\n', "organizer/ may not use organizer/window/"),
     ("app/main.cpp", '#include <QApplication>\n', "Qt only in platform/ and framework/"),
     ("organizer/scan.cpp", '#include <dirent.h>\n', "system calls only in platform/"),
