@@ -21,6 +21,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/preferences/preferences_sheet.h"
@@ -40,6 +42,11 @@ void Prepare() {
     std::string folder = platform::GetTempFolder() + "tavoro-bench-XXXXXX";
     if (!mkdtemp(folder.data())) return false;
     folder += "/";
+    static const std::string made = folder;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(made, ignored);
+    });
     setenv("TAVORO_REGISTRY_DIR", (folder + "registry/").c_str(), 1);
     setenv("XDG_DATA_HOME", (folder + "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder + "config").c_str(), 1);
