@@ -12,6 +12,7 @@
 #include "app/player_engine.h"
 #include "app/player_messages.h"
 #include "app/player_view.h"
+#include "app/preferences/preferences_sheet.h"
 #include "app/test_trace.h"
 #include "cdrecord/recorder_maker.h"
 #include "foundation/file_io.h"
@@ -239,8 +240,17 @@ void CTavoroMusicPlayerApp::OnAppAbout() {
   about.DoModal();
 }
 
-void CTavoroMusicPlayerApp::OnPreferences() {
-  // The Preferences sheet arrives with its own part; it answers as cancelled.
+void CTavoroMusicPlayerApp::OnPreferences() { ShowPreferences(0, -1); }
+
+void CTavoroMusicPlayerApp::ShowPreferences(int startPage, int /*recorderDevice*/) {
+  CPreferencesSheet sheet(&m_settings, startPage, m_pMainWnd);
+  if (sheet.DoModal() == framework::IDOK) ApplyEditedSettings();
+}
+
+void CTavoroMusicPlayerApp::ApplyEditedSettings() {
+  if (!m_settings.IsChanged()) return;
+  m_settings.Save();
+  if (CPlayerEngine* engine = PlayerEngine()) engine->ApplySettings();
 }
 
 }  // namespace app

@@ -50,6 +50,11 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   void OnFileOpen();
   void OnAppAbout();
   void OnPreferences();
+  // The modal Preferences sheet, opened on startPage; recorderDevice is for the CD Recording
+  // page. OK with a changed setting saves the settings and has the engine apply them.
+  void ShowPreferences(int startPage, int recorderDevice);
+  // After the sheet's OK: when a setting changed, saves them and has the engine apply them.
+  void ApplyEditedSettings();
 
  private:
   // The single-instance step, taken before anything else is read: true when this start handed

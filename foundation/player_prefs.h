@@ -52,6 +52,9 @@ class CPlayerPrefs {
   bool GetDownloadPath(char* buffer, size_t length) const { return CopyText(m_downloadPath, buffer, length); }
   bool GetProxyName(char* buffer, size_t length) const { return CopyText(m_proxyName, buffer, length); }
   bool GetCdImagePath(char* buffer, size_t length) const { return CopyText(m_cdImagePath, buffer, length); }
+  // The texts whole, whatever their length; nothing when unset.
+  const std::optional<std::string>& DownloadPathText() const { return m_downloadPath; }
+  const std::optional<std::string>& ProxyNameText() const { return m_proxyName; }
 
  protected:
   using Text = std::optional<std::string>;

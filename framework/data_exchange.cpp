@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <string>
@@ -93,6 +94,14 @@ void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int count) {
 
 void DDX_Text(CDataExchange* pDX, UINT id, int& value) { ExchangeInteger(pDX, id, value, INT_MIN, INT_MAX); }
 void DDX_Text(CDataExchange* pDX, UINT id, unsigned& value) { ExchangeInteger(pDX, id, value, 0, UINT_MAX); }
+
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int minimum, int maximum) {
+  if (!pDX->m_bSaveAndValidate || pDX->Failed() || (value >= minimum && value <= maximum)) return;
+  char text[sizeof kIntegerRangeMessage + 24];
+  std::snprintf(text, sizeof text, kIntegerRangeMessage, minimum, maximum);
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  pDX->Fail();
+}
 
 void DDX_Check(CDataExchange* pDX, UINT id, int& value) {
   if (pDX->Failed()) return;

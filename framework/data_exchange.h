@@ -17,6 +17,8 @@ class CDialog;
 
 // The message shown for a field that does not hold an integer.
 inline constexpr char kEnterIntegerMessage[] = "Please enter an integer.";
+// The message for an integer outside its range; the two %d are the range's ends.
+inline constexpr char kIntegerRangeMessage[] = "Please enter an integer between %d and %d.";
 
 class CDataExchange {
  public:
@@ -53,6 +55,9 @@ void DDX_Text(CDataExchange* pDX, UINT id, unsigned& value);
 void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int count);
 // The message of DDV_MaxChars; "%1" stands for the count.
 inline constexpr char kMaxCharsMessage[] = "Please enter no more than %1 characters.";
+// After the DDX_Text of an integer: a value read outside minimum..maximum fails that field with a
+// message that names the range.
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int minimum, int maximum);
 // A check box's state: 0 unchecked, 1 checked.
 void DDX_Check(CDataExchange* pDX, UINT id, int& value);
 // The radio group that starts at id (the buttons that follow it up to the next WS_GROUP): the

@@ -146,7 +146,7 @@ int CDialog::DoModal() {
       std::vector<std::string> words{std::istream_iterator<std::string>(ids), std::istream_iterator<std::string>()};
       try {
         for (size_t i = 0; i + 1 < words.size() && !m_ended; ++i) {
-          if (CControl* control = GetControl(static_cast<UINT>(std::stoi(words[i])))) control->Click();
+          if (CControl* control = AnswerControl(static_cast<UINT>(std::stoi(words[i])))) control->Click();
         }
         if (!words.empty()) pressed = std::stoi(words.back());
       } catch (const std::exception&) {

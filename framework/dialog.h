@@ -57,6 +57,8 @@ class CDialog : public CWnd {
   bool BuildFromTemplate(CWnd* parent, bool child, CPoint origin = CPoint());
   // The key of the headless answers for this dialog ("dlg:ID").
   virtual std::string AnswerKey() const;
+  // The control a headless answer clicks by id.
+  virtual CControl* AnswerControl(UINT id) { return GetControl(id); }
   void ComputeBaseUnits(const DialogResource& dialog);
   bool IsEnded() const { return m_ended; }
 

@@ -146,6 +146,19 @@ void CPropertySheet::EraseBackground() {
 
 std::string CPropertySheet::AnswerKey() const { return "sheet:" + m_caption; }
 
+CControl* CPropertySheet::AnswerControl(UINT id) {
+  if (CPropertyPage* page = GetActivePage(); page && page->GetSafeHwnd())
+    if (CControl* control = page->GetControl(id)) return control;
+  auto module = AppResourceModule();
+  for (int i = 0; module && i < GetPageCount(); ++i) {
+    const DialogResource* dialog = module->FindDialog(m_pages[static_cast<size_t>(i)]->TemplateId());
+    if (!dialog) continue;
+    for (const DialogControlResource& item : dialog->controls)
+      if (static_cast<UINT>(item.id & 0xFFFF) == id && SetActivePage(i)) return GetActivePage()->GetControl(id);
+  }
+  return GetControl(id);
+}
+
 CRect CPropertySheet::PageRect() const {
   CWnd* tabs = GetTabControl();
   if (!tabs) return CRect();

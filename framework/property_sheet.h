@@ -69,6 +69,9 @@ class CPropertySheet : public CDialog {
  protected:
   bool BuildWindow(CWnd* parent) override;
   std::string AnswerKey() const override;
+  // The active page's control of that id, else the first page whose template holds it (shown
+  // now), else the sheet's own.
+  CControl* AnswerControl(UINT id) override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   QWidget* CreateWidget(QWidget* parentWidget) override;

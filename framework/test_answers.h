@@ -4,7 +4,9 @@
 // instead and shows nothing. FILE holds lines "KEY ANSWER": KEY is "box:ID" for a message box
 // whose text is string ID (0 without one), "dlg:ID" for a modal dialog of template ID, "save"
 // or "open" for a file dialog; ANSWER runs to the end of the line (a button or control id, or
-// a path; for a dialog, ids separated by blanks click the controls before the last one first).
+// a path; for a dialog, ids separated by blanks click the controls before the last one first;
+// a property sheet's are looked for in its active page first, then in its other pages, the
+// first that holds one being shown).
 // Lines of one key are used in order; a question with none left is cancelled. Every
 // question writes "answer KEY ANSWER" on standard error ("answer KEY cancel" for a cancelled
 // file dialog). Any thread may ask.

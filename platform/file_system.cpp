@@ -356,11 +356,16 @@ std::optional<DiskBlocks> GetFreeDiskBlocks(const std::string& path) {
   return DiskBlocks{static_cast<uint64_t>(info.f_bavail), static_cast<uint64_t>(info.f_frsize)};
 }
 
-std::string GetProgramFolder() {
+std::string GetProgramFile() {
   char buffer[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return GetCurrentFolder();
-  const std::string path = PathFromFileSystem(std::string_view(buffer, static_cast<size_t>(length)));
+  if (length <= 0) return {};
+  return PathFromFileSystem(std::string_view(buffer, static_cast<size_t>(length)));
+}
+
+std::string GetProgramFolder() {
+  const std::string path = GetProgramFile();
+  if (path.empty()) return GetCurrentFolder();
   size_t slash = path.rfind(kPathSeparator);
   return slash == std::string::npos ? GetCurrentFolder() : path.substr(0, slash + 1);
 }

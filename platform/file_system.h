@@ -121,6 +121,8 @@ struct DiskBlocks {
   uint64_t blockSize = 0;   // bytes
 };
 std::optional<DiskBlocks> GetFreeDiskBlocks(const std::string& path);
+// The running program file's full path; empty when the system does not tell it.
+std::string GetProgramFile();
 // The folder of the running program file, with a trailing separator.
 std::string GetProgramFolder();
 // The folder for the player's own data of this user: $XDG_DATA_HOME/tavoro/ when that variable

@@ -7,6 +7,7 @@
 #include "setuphelper/file_types.h"
 #include "setuphelper/player_probe.h"
 #include "setuphelper/porlan_prompts.h"
+#include "setuphelper/type_sets.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ __attribute__((visibility("default"))) unsigned char SetQVTypes(const char* prog
 // MP3 files: the registry row, and the player as the desktop's program for audio/mpeg.
 __attribute__((visibility("default"))) unsigned char SetMp3Type(const char* programPath) {
   if (!programPath) return 0;
-  const std::string path = programPath;
-  bool ok = setuphelper::RegisterFileType(setuphelper::kMp3TypeRow, path);
-  ok = setuphelper::RegisterDesktopTypes(path, {"audio/mpeg"}) && ok;
-  return Truth(ok);
+  return Truth(setuphelper::RegisterMp3Types(programPath));
 }
 
 // Navigator's viewer settings; browsers of the desktop follow the default for audio/x-tavoro.
