@@ -30,7 +30,7 @@
 #include "platform/file_system.h"
 #include "setuphelper/file_types.h"
 #include "setuphelper/type_sets.h"
-#include "tools/common/program_texts.h"
+#include "app/program_texts/program_texts.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ void Prepare() {
     static char name[] = "bench_preferences_open";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
-    tools::InstallProgramTexts();
+    app::InstallProgramTexts();
     const std::string player = platform::GetProgramFolder() + "TavoroPlayer";
     setuphelper::RegisterMp3Types(player);
     setuphelper::RegisterTrackFileTypes(player);
