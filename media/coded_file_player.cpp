@@ -205,10 +205,7 @@ int CCodedFilePlayer::StopChain(bool closeDevice) {
   return result;
 }
 
-int CCodedFilePlayer::Stop() {
-  if (!m_playing && !m_prepared) return engine::kErrMissing;
-  return StopChain(true);
-}
+int CCodedFilePlayer::Stop() { return StopChainOnce(true); }
 
 int CCodedFilePlayer::Unprepare() {
   if (!m_reader || !m_renderer) return engine::kErrMissing;
@@ -222,7 +219,7 @@ int CCodedFilePlayer::Unprepare() {
 
 int CCodedFilePlayer::SelectSongFile(int index, int mode) {
   if (!m_reader) return engine::kErrMissing;
-  if (m_playing || m_prepared) StopChain(true);
+  StopChainOnce(true);
   DropDecoder();
   const int result = m_reader->SelectSongFile(index, mode);
   engine::CFadeTimes fades;
