@@ -1,9 +1,8 @@
 #pragma once
 // What Dravik does with its caller's windows: it sends the caller's progress bar its range and
 // position, and while a SCSI command is outstanding it dispatches the calling thread's pending
-// window messages, one at a time. Both go through the program's window messages
-// (platform/program_window_messages.h); in a program that offers none, nothing is sent and
-// nothing is pending.
+// window messages, one at a time. The platform library is the program's own, so its windows and
+// thread queues are the caller's.
 #include "platform/window_types.h"
 
 namespace dravik {

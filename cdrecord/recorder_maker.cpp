@@ -1,17 +1,17 @@
 #include "cdrecord/recorder_maker.h"
 
-#include <mutex>
 
 #include "cdrecord/aspi_cd_recorder.h"
+#include "platform/mutex.h"
 
 namespace cdrecord {
 
 namespace {
-std::mutex g_gateLock;
-std::function<void(bool)> g_gate;
+platform::Mutex g_gateLock;
+std::function<void(bool)> g_gate GUARDED_BY(g_gateLock);
 
 std::function<void(bool)> CurrentGate() {
-  std::lock_guard<std::mutex> lock(g_gateLock);
+  platform::MutexLock lock(g_gateLock);
   return g_gate;
 }
 }  // namespace
@@ -22,7 +22,7 @@ void InstallRecorderMaker() {
 }
 
 void SetPlaybackGate(std::function<void(bool)> gate) {
-  std::lock_guard<std::mutex> lock(g_gateLock);
+  platform::MutexLock lock(g_gateLock);
   g_gate = std::move(gate);
 }
 

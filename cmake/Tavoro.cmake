@@ -45,17 +45,23 @@ function(tavoro_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${TAVORO_WERROR}>:-Werror>)
 endfunction()
 
-# tavoro_library(NAME <target> [SOURCES ...] [DEPS ...])
+# tavoro_library(NAME <target> [SHARED] [SOURCES ...] [DEPS ...])
 # Without SOURCES the library takes every .cpp of the calling folder (not its subfolders),
-# so that files can be added without touching the build description.
+# so that files can be added without touching the build description. A SHARED library lands
+# beside the programs (bin/), which find it there wherever the folder is moved.
 function(tavoro_library)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "NAME" "SOURCES;DEPS" ${ARGN})
   set(sources ${ARG_SOURCES})
   if(NOT sources)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   endif()
   if(sources)
-    add_library(${ARG_NAME} STATIC ${sources})
+    if(ARG_SHARED)
+      add_library(${ARG_NAME} SHARED ${sources})
+      set_target_properties(${ARG_NAME} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    else()
+      add_library(${ARG_NAME} STATIC ${sources})
+    endif()
     target_include_directories(${ARG_NAME} PUBLIC ${TAVORO_ROOT})
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
     tavoro_warnings(${ARG_NAME})
@@ -179,12 +185,4 @@ function(tavoro_add_subfolders)
       add_subdirectory(${child})
     endif()
   endforeach()
-endfunction()
-
-# tavoro_offer_window_messages(<program>): the program offers its window messages to the shared
-# libraries it loads (platform/program_window_messages.h); Dravik talks to the caller's windows
-# through them. Every program that loads Dravik calls this.
-function(tavoro_offer_window_messages target)
-  target_link_options(${target} PRIVATE -Wl,--undefined=TavoroProgramWindowMessages
-                      -Wl,--export-dynamic-symbol=TavoroProgramWindowMessages)
 endfunction()

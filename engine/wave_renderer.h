@@ -10,10 +10,12 @@
 // on the caller's thread in Prime; pumps never overlap: a pump asked for while another runs is
 // folded into the running one. The device returns spans on its callback thread. Open, Prime,
 // Start, Stop, PauseOutput, Close and the queries run on the media object's thread, also while
-// a pump runs: the pump's state is guarded by the renderer's lock, which the pump holds while it
-// works and the others take to change it. After Stop returns no pump queues another span until
-// the renderer is primed again. The pump reports status and errors to the owner after it has
-// let go of the lock.
+// a pump runs: the pump's state is guarded by the renderer's lock, which the pump holds while
+// it works and the others take to change it. A decoding chain may give Start on its decode
+// thread instead, under a lock of its own that its stop takes first, so that no Start overlaps
+// or follows a Stop. After Stop returns no pump queues another span until the renderer is
+// primed again. The pump reports status and errors to the owner after it has let go of the
+// lock.
 #include <atomic>
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "foundation/cd_recorder_factory.h"
 
-#include <mutex>
+#include "platform/mutex.h"
+
 
 namespace foundation {
 namespace {
@@ -11,18 +12,18 @@ class CRecorderWithoutLibrary : public CCdRecorderBase {
   bool LoadDevice(bool) override { return false; }
 };
 
-std::mutex g_makerLock;
-CdRecorderMaker g_maker;
+platform::Mutex g_makerLock;
+CdRecorderMaker g_maker GUARDED_BY(g_makerLock);
 
 CdRecorderMaker CurrentMaker() {
-  std::lock_guard<std::mutex> lock(g_makerLock);
+  platform::MutexLock lock(g_makerLock);
   return g_maker;
 }
 
 }  // namespace
 
 void SetCdRecorderMaker(CdRecorderMaker maker) {
-  std::lock_guard<std::mutex> lock(g_makerLock);
+  platform::MutexLock lock(g_makerLock);
   g_maker = std::move(maker);
 }
 

@@ -22,7 +22,7 @@ int CWorkerThread::SetPriority(platform::ThreadPriority priority) {
 }
 
 std::shared_ptr<platform::Event> CWorkerThread::EnsureEvent() {
-  std::lock_guard<std::mutex> lock(m_eventMutex);
+  platform::MutexLock lock(m_eventMutex);
   // Created by whichever of Wait and Signal comes first, so that a Signal given before the
   // worker first waits is kept rather than lost.
   if (!m_event) m_event = std::shared_ptr<platform::Event>(new (std::nothrow) platform::Event(false, false));
@@ -57,7 +57,7 @@ int CWorkerThread::Terminate(int64_t timeoutMs) {
 }
 
 void CWorkerThread::CloseEvent() {
-  std::lock_guard<std::mutex> lock(m_eventMutex);
+  platform::MutexLock lock(m_eventMutex);
   m_event.reset();
 }
 

@@ -11,9 +11,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "platform/event.h"
+#include "platform/mutex.h"
 #include "platform/thread.h"
 
 namespace foundation {
@@ -53,12 +53,12 @@ class CWorkerThread {
   void CloseEvent();
 
  private:
-  std::shared_ptr<platform::Event> EnsureEvent();
+  std::shared_ptr<platform::Event> EnsureEvent() EXCLUDES(m_eventMutex);
 
   platform::Thread m_thread;
   std::atomic<bool> m_stop{false};
-  std::mutex m_eventMutex;
-  std::shared_ptr<platform::Event> m_event;  // guarded by m_eventMutex
+  platform::Mutex m_eventMutex;
+  std::shared_ptr<platform::Event> m_event GUARDED_BY(m_eventMutex);
 };
 
 }  // namespace foundation

@@ -7,9 +7,9 @@
 #include <QPixmap>
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include "framework/resource/resource_module.h"
+#include "platform/mutex.h"
 
 namespace framework {
 
@@ -82,7 +82,7 @@ std::unique_ptr<CursorObject> ParseCursorFile(const std::vector<uint8_t>& file) 
   return cursor;
 }
 
-std::mutex g_cursorsLock;
+platform::Mutex g_cursorsLock;
 HCURSOR g_current = nullptr;
 
 QCursor ToQCursor(HCURSOR cursor) {
@@ -114,8 +114,8 @@ HCURSOR LoadStandardCursor(uintptr_t id) {
 }
 
 HCURSOR LoadCursor(uint32_t resourceId) {
-  static std::map<uint32_t, std::unique_ptr<CursorObject>> loaded;
-  std::lock_guard lock(g_cursorsLock);
+  static std::map<uint32_t, std::unique_ptr<CursorObject>> loaded GUARDED_BY(g_cursorsLock);
+  platform::MutexLock lock(g_cursorsLock);
   auto found = loaded.find(resourceId);
   if (found != loaded.end()) return found->second.get();
   auto module = AppResourceModule();

@@ -1,31 +1,31 @@
 #include "framework/save_song_list_dialog.h"
 
-#include <mutex>
 
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
 #include "platform/file_system.h"
+#include "platform/mutex.h"
 
 namespace framework {
 namespace {
 
 constexpr const char* kPendingDownloadsName = "resumeDownloadList";
 
-std::mutex g_handlerLock;
-SavedTrackListHandler g_handler;
+platform::Mutex g_handlerLock;
+SavedTrackListHandler g_handler GUARDED_BY(g_handlerLock);
 
 }  // namespace
 
 void SetSavedTrackListHandler(SavedTrackListHandler handler) {
-  std::lock_guard<std::mutex> lock(g_handlerLock);
+  platform::MutexLock lock(g_handlerLock);
   g_handler = std::move(handler);
 }
 
 void HandOverSavedTrackList(const std::string& path) {
   SavedTrackListHandler handler;
   {
-    std::lock_guard<std::mutex> lock(g_handlerLock);
+    platform::MutexLock lock(g_handlerLock);
     handler = g_handler;
   }
   if (handler) handler(path);

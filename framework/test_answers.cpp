@@ -5,17 +5,18 @@
 #include <deque>
 #include <fstream>
 #include <map>
-#include <mutex>
+
+#include "platform/mutex.h"
 
 namespace framework {
 
 namespace {
 
 struct AnswerScript {
-  std::mutex mutex;
-  bool loaded = false;                                     // guarded by mutex
-  bool active = false;                                     // guarded by mutex
-  std::map<std::string, std::deque<std::string>> answers;  // guarded by mutex
+  platform::Mutex mutex;
+  bool loaded GUARDED_BY(mutex) = false;
+  bool active GUARDED_BY(mutex) = false;
+  std::map<std::string, std::deque<std::string>> answers GUARDED_BY(mutex);
 };
 
 AnswerScript& Script() {
@@ -24,7 +25,7 @@ AnswerScript& Script() {
 }
 
 // Reads the file named by the environment, once.
-void LoadLocked(AnswerScript& script) {
+void LoadLocked(AnswerScript& script) REQUIRES(script.mutex) {
   if (script.loaded) return;
   script.loaded = true;
   const char* path = std::getenv("TAVORO_TEST_ANSWERS");
@@ -56,14 +57,14 @@ void LoadLocked(AnswerScript& script) {
 
 bool TestAnswers::Active() {
   AnswerScript& script = Script();
-  std::lock_guard<std::mutex> guard(script.mutex);
+  platform::MutexLock guard(script.mutex);
   LoadLocked(script);
   return script.active;
 }
 
 std::optional<std::string> TestAnswers::Take(const std::string& key) {
   AnswerScript& script = Script();
-  std::lock_guard<std::mutex> guard(script.mutex);
+  platform::MutexLock guard(script.mutex);
   LoadLocked(script);
   auto found = script.answers.find(key);
   if (found == script.answers.end() || found->second.empty()) return std::nullopt;
@@ -80,7 +81,7 @@ void TestAnswers::Report(const std::string& key, const std::string& answer) {
 
 void TestAnswers::Reset() {
   AnswerScript& script = Script();
-  std::lock_guard<std::mutex> guard(script.mutex);
+  platform::MutexLock guard(script.mutex);
   script.loaded = false;
   script.active = false;
   script.answers.clear();

@@ -46,8 +46,7 @@ int CCodedFilePlayer::Open(const std::string& path) {
   if (result != engine::kEngineOk) return Fail(result, ReportsOpenError(result));
   engine::CFadeTimes fades;
   if (m_reader->GetFadeTimes(&fades) == engine::kEngineOk) m_renderer->SetFadeTimes(fades);
-  m_decoderStarted = false;
-  m_outputStartPending = false;
+  m_startGate.Reset();
   m_positionOffset = 0;
   return engine::kEngineOk;
 }
@@ -173,27 +172,26 @@ int CCodedFilePlayer::Play() {
   m_playing = true;
   m_paused = false;
   if (!m_decoder) return m_renderer->Start();
-  // Pending before the decoder starts: it may report its run state at once. It may also have
-  // reported it already while it was prepared (the source fills the ring before this call), when
-  // nothing was pending yet; then the renderer starts below.
-  m_outputStartPending = true;
+  // The decoder may report its run state at once, or have reported it while it was prepared
+  // (the source fills the ring before this call): the gate starts the renderer on the second of
+  // the two, here or on the decode thread.
   result = m_decoder->Start();
-  if (m_decoderStarted && m_outputStartPending.exchange(false)) return m_renderer->Start();
+  int started = engine::kEngineOk;
+  if (m_startGate.Request(*m_renderer, &started)) return started;
   return result;
 }
 
 void CCodedFilePlayer::OnElementRunState(engine::CMediaElement* element) {
   if (element == nullptr || element != m_decoder.get()) return;
-  m_decoderStarted = true;
-  if (m_outputStartPending.exchange(false) && m_renderer) m_renderer->Start();
+  m_startGate.DecoderCued(m_renderer.get());
 }
 
 int CCodedFilePlayer::StopChain(bool closeDevice) {
+  // First: a start the decode thread is giving ends before anything stops, and none follows.
+  m_startGate.Reset();
   m_prepared = false;
   m_playing = false;
   m_paused = false;
-  m_decoderStarted = false;
-  m_outputStartPending = false;
   if (!m_reader) return engine::kErrMissing;
   int result = m_reader->Stop();
   if (m_decoder) result = m_decoder->Stop();
@@ -207,10 +205,7 @@ int CCodedFilePlayer::StopChain(bool closeDevice) {
   return result;
 }
 
-int CCodedFilePlayer::Stop() {
-  if (!m_playing && !m_prepared) return engine::kErrMissing;
-  return StopChain(true);
-}
+int CCodedFilePlayer::Stop() { return StopChainOnce(true); }
 
 int CCodedFilePlayer::Unprepare() {
   if (!m_reader || !m_renderer) return engine::kErrMissing;
@@ -224,7 +219,7 @@ int CCodedFilePlayer::Unprepare() {
 
 int CCodedFilePlayer::SelectSongFile(int index, int mode) {
   if (!m_reader) return engine::kErrMissing;
-  if (m_playing || m_prepared) StopChain(true);
+  StopChainOnce(true);
   DropDecoder();
   const int result = m_reader->SelectSongFile(index, mode);
   engine::CFadeTimes fades;

@@ -8,9 +8,8 @@
 // local player's (see local_player.h).
 //
 // Threads: the operations on the player's (user-interface) thread; the decoder's run state
-// arrives on the decode thread and may start the renderer there; the renderer's drain arrives on
-// the wave callback thread.
-#include <atomic>
+// arrives on the decode thread and may start the renderer there, through the start gate, which
+// no stop can overtake; the renderer's drain arrives on the wave callback thread.
 #include <memory>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "engine/ring_buffer.h"
 #include "engine/stage/decoder_stage.h"
 #include "media/local_player.h"
+#include "media/renderer_start_gate.h"
 
 namespace media {
 
@@ -69,8 +69,7 @@ class CCodedFilePlayer : public CLocalPlayer {
   std::unique_ptr<engine::CRingBuffer> m_compressed;
   std::unique_ptr<engine::CRingBuffer> m_pcm;
   bool m_outputOpen = false;
-  std::atomic<bool> m_decoderStarted{false};
-  std::atomic<bool> m_outputStartPending{false};
+  CRendererStartGate m_startGate;
 };
 
 }  // namespace media

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/engine_errors.h"
 #include "engine/service_base.h"
 
 namespace media {
@@ -22,9 +23,20 @@ void CLocalPlayer::OnElementDrained(engine::CMediaElement* element) {
     CMediaNode::OnElementDrained(element);
     return;
   }
-  const int wasPlaying = m_playing ? 1 : 0;
-  if (wasPlaying) StopChain(false);
+  int wasPlaying = 0;
+  if (m_stopLock.TryEnter()) {
+    wasPlaying = m_playing ? 1 : 0;
+    if (wasPlaying) StopChain(false);
+    m_stopLock.Leave();
+  }
+  // Told outside the lock: the owner may stop and close the player from inside the report.
   if (m_owner) m_owner->OnMediaStopped(this, wasPlaying);
+}
+
+int CLocalPlayer::StopChainOnce(bool closeDevice, bool always) {
+  platform::ScopedLock lock(m_stopLock);
+  if (!always && !m_playing && !m_prepared) return engine::kErrMissing;
+  return StopChain(closeDevice);
 }
 
 }  // namespace media

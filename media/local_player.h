@@ -7,7 +7,9 @@
 // inside are retired here, not freed, until a later call on another thread or the destructor.
 //
 // Threads: the operations on the player's (user-interface) thread; the drain on the wave
-// callback thread.
+// callback thread. The chain is stopped by one thread at a time, under the stop lock: a stop of
+// the player's thread waits for a drain's stop under way, and a drain that finds the player's
+// thread stopping the chain leaves the stop to it and reports that nothing ran to its end.
 #include <memory>
 
 #include "engine/media_node.h"
@@ -15,6 +17,7 @@
 #include "engine/stage/decoder_stage.h"
 #include "engine/wave_renderer.h"
 #include "media/retired_parts.h"
+#include "platform/critical_section.h"
 
 namespace media {
 
@@ -32,8 +35,11 @@ class CLocalPlayer : public engine::CMediaNode {
 
  protected:
   // Stops every element; closeDevice also closes the output device (never on its callback
-  // thread).
+  // thread). Called with the stop lock held.
   virtual int StopChain(bool closeDevice) = 0;
+  // StopChain under the stop lock; unless always, only when the chain is playing or prepared
+  // (else kErrMissing).
+  int StopChainOnce(bool closeDevice, bool always = false);
   // Drops every element and buffer after a failed open.
   virtual void Destroy() = 0;
   // Destroy, then the owner hears of code unless tell is false; returns code.
@@ -49,6 +55,8 @@ class CLocalPlayer : public engine::CMediaNode {
   std::unique_ptr<engine::CWaveRenderer> m_renderer;
 
  private:
+  // Re-entrant: the owner may stop the player from inside the end report.
+  platform::CriticalSection m_stopLock;
   CRetiredParts m_retired;
 };
 

@@ -79,7 +79,7 @@ int CWavMedia::Play() {
   return m_renderer->Start();
 }
 
-int CWavMedia::Stop() { return StopChain(true); }
+int CWavMedia::Stop() { return StopChainOnce(true, true); }
 
 int CWavMedia::StopChain(bool closeDevice) {
   if (!m_reader) return engine::kErrMissing;

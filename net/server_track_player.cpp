@@ -20,10 +20,14 @@
 
 namespace {
 
-// Posted to the player's own thread by reports of other threads.
+// Posted to the player's own thread by reports of other threads: the kind in the low bits,
+// the run above them.
 constexpr unsigned kStopSource = 1;
-constexpr unsigned kStopAfterOutputFailure = 2;
-constexpr unsigned kOutputFormat = 3;
+constexpr unsigned kDecoderOutput = 2;
+constexpr unsigned kDecoderCued = 3;
+constexpr unsigned kOutputDrained = 4;
+constexpr unsigned kPostKindBits = 4;
+constexpr unsigned kPostKindMask = (1u << kPostKindBits) - 1;
 
 constexpr uint32_t kRingThreshold = kServerTrackRingBytes / 2;
 constexpr size_t kMaxRelayName = 259;
@@ -196,7 +200,15 @@ void CServerTrackPlayer::OnElementStarted(engine::CMediaElement* element) {
     if (StartDecoding() && m_owner) m_owner->OnMediaPlaying(this);
     return;
   }
-  if (m_decoder && element == m_decoder.get()) OpenOutputFromDecoder();
+  if (m_decoder && element == m_decoder.get()) {
+    // On the decode thread, at its first output: the run-state threshold is the decoder's own
+    // setting, made before it goes on writing; the output opens on the user-interface thread.
+    engine::CMediaFormat format;
+    m_decoder->GetOutputFormat(&format);
+    const uint32_t bytesPerSecond = format.GetSampleRate() * format.GetChannels() * format.GetBytesPerSample();
+    if (bytesPerSecond > 0) m_decoder->SetStartThreshold(bytesPerSecond);
+    PostForRun(kDecoderOutput);
+  }
 }
 
 void CServerTrackPlayer::BuildDecoderChain() {
@@ -263,12 +275,10 @@ bool CServerTrackPlayer::StartDecoding() {
 }
 
 void CServerTrackPlayer::OpenOutputFromDecoder() {
-  // On the decode thread, when the decoder's first output arrives.
   if (!m_renderer || !m_decoder || !m_net || m_outputOpen) return;
   engine::CMediaFormat format = m_streamFormat;
   m_decoder->GetOutputFormat(&format);
   const uint32_t bytesPerSecond = format.GetSampleRate() * format.GetChannels() * format.GetBytesPerSample();
-  if (bytesPerSecond > 0) m_decoder->SetStartThreshold(bytesPerSecond);
   const uint32_t seconds = m_ring && bytesPerSecond > 0 ? static_cast<uint32_t>(m_ring->GetCapacity() / bytesPerSecond) : 2;
   const uint32_t start = m_streamStart;
   const uint32_t duration = m_streamDuration;
@@ -278,27 +288,27 @@ void CServerTrackPlayer::OpenOutputFromDecoder() {
   const int result = m_renderer->Open(format, static_cast<int>(seconds * 8 + 8));
   if (result != engine::kEngineOk) {
     // The renderer has told the owner why; the rest of the chain stops without a word.
-    m_decoder->Stop();
-    if (m_window) m_window->Post(kStopAfterOutputFailure);
+    if (m_playing || m_prepared) StopChain(true);
     return;
   }
   m_outputOpen = true;
-  // The source learns the format on its own thread.
-  m_outputFormat = format;
-  if (m_window) m_window->Post(kOutputFormat);
+  // The source learns the output format; the decoder's cue, posted after its first output,
+  // comes after this.
+  m_net->SetStreamFormat(0, &format);
 }
 
 void CServerTrackPlayer::OnElementRunState(engine::CMediaElement* element) {
   if (!element) return;
   if (m_net && element == m_net.get()) CueElement(true);
-  else if (m_decoder && element == m_decoder.get()) CueElement(false);
+  else if (m_decoder && element == m_decoder.get()) PostForRun(kDecoderCued);
 }
 
 void CServerTrackPlayer::CueElement(bool source) {
-  (source ? m_sourceCued : m_decoderCued).store(true);
-  if (m_sourceCued.load() && m_decoderCued.load() && m_outputOpen && !m_paused && m_renderer &&
-      !m_outputStarted.exchange(true))
+  (source ? m_sourceCued : m_decoderCued) = true;
+  if (m_sourceCued && m_decoderCued && m_outputOpen && !m_paused && m_renderer && !m_outputStarted) {
+    m_outputStarted = true;
     m_renderer->Start();
+  }
 }
 
 void CServerTrackPlayer::OnElementFinished(engine::CMediaElement* element) {
@@ -309,19 +319,35 @@ void CServerTrackPlayer::OnElementFinished(engine::CMediaElement* element) {
 }
 
 void CServerTrackPlayer::OnElementDrained(engine::CMediaElement* element) {
- CLocalPlayer::OnElementDrained(element); }
+  if (OnUserThread() || !m_renderer || element != m_renderer.get()) {
+    CLocalPlayer::OnElementDrained(element);
+    return;
+  }
+  PostForRun(kOutputDrained);
+}
+
+void CServerTrackPlayer::PostForRun(unsigned kind) {
+  if (m_window) m_window->Post(kind | (m_run.load() << kPostKindBits));
+}
 
 void CServerTrackPlayer::OnElementError(engine::CMediaElement* element, int code) {
   CMediaNode::OnElementError(element, code);
 }
 
 void CServerTrackPlayer::OnPosted(unsigned id) {
-  if (id == kStopSource) {
+  const unsigned kind = id & kPostKindMask;
+  if (kind == kStopSource) {
     if (!m_playing && m_net) m_net->Stop();
-  } else if (id == kStopAfterOutputFailure) {
-    if (m_playing || m_prepared) StopChain(true);
-  } else if (id == kOutputFormat) {
-    if (m_net && m_outputOpen) m_net->SetStreamFormat(0, &m_outputFormat);
+    return;
+  }
+  // Reports of a run that a stop or a new start has ended meanwhile are dropped.
+  if ((id >> kPostKindBits) != (m_run.load() & (~0u >> kPostKindBits))) return;
+  if (kind == kDecoderOutput) {
+    OpenOutputFromDecoder();
+  } else if (kind == kDecoderCued) {
+    CueElement(false);
+  } else if (kind == kOutputDrained) {
+    CLocalPlayer::OnElementDrained(m_renderer.get());
   }
 }
 
@@ -344,6 +370,7 @@ int CServerTrackPlayer::Play() {
   if (m_queue) m_queue->Reset();
   if (m_ring) m_ring->Reset();
   m_outputStarted = false;
+  ++m_run;
   const int result = m_net->Start();
   if (result == 0) m_playing = true;
   m_paused = false;
@@ -351,6 +378,7 @@ int CServerTrackPlayer::Play() {
 }
 
 int CServerTrackPlayer::StopChain(bool closeDevice) {
+  ++m_run;
   m_sourceCued = false;
   m_decoderCued = false;
   m_outputStarted = false;

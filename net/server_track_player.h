@@ -5,17 +5,18 @@
 // the connection was lost and relays its elements' reports to its owner.
 //
 // Threads: the player engine calls every operation on the user-interface thread; the source
-// reports there too. The decoder stage reports on its decode thread and the renderer on the
-// device's callback thread (see CMediaNode); from those the node only relays, or stops the chain
-// without waiting for the reporting thread.
+// reports there too. The decoder stage reports on its decode thread (its first output, its run
+// state) and the renderer its drain on the device's callback thread: those reports are posted
+// to the user-interface thread, stamped with the run they belong to, and handled there unless a
+// stop or a new start has ended that run meanwhile. So the renderer is opened, started, stopped
+// and closed on the user-interface thread only, and the chain's state has one thread.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include <atomic>
-
-#include "engine/media_kinds.h"
 #include "engine/media_format.h"
+#include "engine/media_kinds.h"
 #include "media/local_player.h"
 #include "net/stream_stats.h"
 
@@ -110,6 +111,8 @@ class CServerTrackPlayer : public media::CLocalPlayer {
   void FindPartialDownload(const std::string& locator);
   bool OnUserThread() const;
   void OnPosted(unsigned id);
+  // Posts a report of another thread, stamped with the current run.
+  void PostForRun(unsigned kind);
 
   // Set at construction.
   const uint64_t m_userThread;
@@ -120,13 +123,14 @@ class CServerTrackPlayer : public media::CLocalPlayer {
   std::unique_ptr<engine::CBlockQueue> m_queue;
   std::unique_ptr<engine::CRingBuffer> m_ring;
   bool m_decoderBuilt = false;
-  std::atomic<bool> m_outputOpen{false};  // set by the decode thread
+  bool m_outputOpen = false;
   bool m_continuousStream = true;
   bool m_setDeliveryFlag = false;
-  // Cued flags: the source's on the user-interface thread, the decoder's on its thread.
-  std::atomic<bool> m_sourceCued{false};
-  std::atomic<bool> m_decoderCued{false};
-  std::atomic<bool> m_outputStarted{false};
+  bool m_sourceCued = false;
+  bool m_decoderCued = false;
+  bool m_outputStarted = false;
+  // Raised by every start and stop of the chain; a posted report of an older run is dropped.
+  std::atomic<unsigned> m_run{0};
   uint32_t m_mediaNumber = 0;
   std::string m_host;
   unsigned m_port = 0;
@@ -138,10 +142,8 @@ class CServerTrackPlayer : public media::CLocalPlayer {
   uint32_t m_resume[3] = {};
   std::string m_partialPath;
   uint32_t m_bufferMs = 2000;
-  // Written on this thread before the decoder starts, read by its thread when its output comes.
+  // Taken from the source as the decoder starts, used when its first output comes.
   engine::CMediaFormat m_streamFormat;
   uint32_t m_streamStart = 0;
   uint32_t m_streamDuration = 0;
-  // Written by the decode thread once the output opened, read here after the posted call.
-  engine::CMediaFormat m_outputFormat;
 };

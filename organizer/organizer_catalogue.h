@@ -226,11 +226,11 @@ class COrganizerCatalogue {
   // or the filter lock, then the model lock.
   platform::CriticalSection m_trackScanLock;
   platform::CriticalSection m_listScanLock;
-  platform::CriticalSection m_changeLock;
-  platform::CriticalSection m_trackQueueLock;
-  platform::CriticalSection m_listQueueLock;
+  platform::CriticalSection m_changeLock ACQUIRED_AFTER(m_trackScanLock, m_listScanLock);
+  platform::CriticalSection m_trackQueueLock ACQUIRED_AFTER(m_changeLock);
+  platform::CriticalSection m_listQueueLock ACQUIRED_AFTER(m_changeLock);
   platform::CriticalSection m_filterLock;
-  mutable platform::ReaderWriterLock m_modelLock;
+  mutable platform::ReaderWriterLock m_modelLock ACQUIRED_AFTER(m_trackQueueLock, m_listQueueLock);
 
   // Guarded by the queue locks.
   bool m_trackScanPending GUARDED_BY(m_trackQueueLock) = true;

@@ -1,15 +1,16 @@
 #include "platform/display_depth.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <string>
+
+#include "platform/mutex.h"
 
 namespace platform {
 
 namespace {
 
-std::mutex g_mutex;
-std::optional<DisplayDepth> g_override;  // guarded by g_mutex
+Mutex g_mutex;
+std::optional<DisplayDepth> g_override GUARDED_BY(g_mutex);
 
 std::optional<int> SmallNumber(const std::string& text) {
   if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
@@ -37,14 +38,14 @@ std::optional<DisplayDepth> ParseDisplayDepth(const char* text) {
 
 std::optional<DisplayDepth> DisplayDepthOverride() {
   {
-    std::lock_guard<std::mutex> guard(g_mutex);
+    MutexLock guard(g_mutex);
     if (g_override) return g_override;
   }
   return ParseDisplayDepth(std::getenv("TAVORO_DISPLAY_DEPTH"));
 }
 
 void SetDisplayDepthOverride(std::optional<DisplayDepth> depth) {
-  std::lock_guard<std::mutex> guard(g_mutex);
+  MutexLock guard(g_mutex);
   g_override = depth;
 }
 

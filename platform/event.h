@@ -2,11 +2,12 @@
 // Events with the Windows semantics: a manual-reset event stays set and releases every waiter
 // until it is reset; an auto-reset event releases one waiter and resets itself. Named events are
 // shared within the process: opening a name again gives the same event.
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
+
+#include "platform/mutex.h"
+#include "platform/thread_annotations.h"
 
 namespace platform {
 
@@ -33,9 +34,9 @@ class Event {
 
  private:
   const bool m_manualReset;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_signaled;  // guarded by m_mutex
+  Mutex m_mutex;
+  ConditionVariable m_changed;
+  bool m_signaled GUARDED_BY(m_mutex);
 };
 
 }  // namespace platform

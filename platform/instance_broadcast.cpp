@@ -9,9 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 #include "platform/file_system.h"
+#include "platform/mutex.h"
 #include "platform/named_mutex.h"
 #include "platform/process_windows.h"
 #include "platform/runtime_sockets.h"
@@ -40,8 +40,8 @@ class BroadcastListener {
  public:
   ~BroadcastListener() { Stop(); }
 
-  bool Start() {
-    std::lock_guard<std::mutex> guard(m_mutex);
+  bool Start() EXCLUDES(m_mutex) {
+    MutexLock guard(m_mutex);
     if (m_socket >= 0) return true;
     std::string folder = WindowListenerFolder();
     if (!CreateFolderTree(folder)) return false;
@@ -56,19 +56,18 @@ class BroadcastListener {
       return false;
     }
     m_socket = fd;
-    if (!m_thread.Start([this] { Listen(); })) {
+    // The thread gets its descriptors, which stay open until Stop has ended it.
+    if (!m_thread.Start([this, fd, stop = m_stopPipe[0]] { Listen(fd, stop); })) {
       CloseAll();
       return false;
     }
     return true;
   }
 
-  const std::string& Path() const { return m_path; }
-
  private:
-  void Listen() {
+  void Listen(int socket, int stop) {
     for (;;) {
-      pollfd ready[2] = {{m_socket, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+      pollfd ready[2] = {{socket, POLLIN, 0}, {stop, POLLIN, 0}};
       if (poll(ready, 2, -1) < 0) {
         if (errno == EINTR) continue;
         return;
@@ -78,10 +77,10 @@ class BroadcastListener {
       alignas(8) char received[512];
       sockaddr_un from;
       socklen_t fromSize = sizeof from;
-      ssize_t got = recvfrom(m_socket, received, sizeof received, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
+      ssize_t got = recvfrom(socket, received, sizeof received, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
       if (got <= 0) continue;
       if (got != static_cast<ssize_t>(sizeof(BroadcastDatagram))) {
-        AnswerWindowRequest(m_socket, received, static_cast<size_t>(got), &from, fromSize);
+        AnswerWindowRequest(socket, received, static_cast<size_t>(got), &from, fromSize);
         continue;
       }
       BroadcastDatagram datagram;
@@ -94,8 +93,8 @@ class BroadcastListener {
     }
   }
 
-  void Stop() {
-    std::lock_guard<std::mutex> guard(m_mutex);
+  void Stop() EXCLUDES(m_mutex) {
+    MutexLock guard(m_mutex);
     if (m_socket < 0) return;
     char one = 1;
     ssize_t written = write(m_stopPipe[1], &one, 1);
@@ -103,7 +102,7 @@ class BroadcastListener {
     CloseAll();
   }
 
-  void CloseAll() {
+  void CloseAll() REQUIRES(m_mutex) {
     if (m_socket >= 0) close(m_socket);
     for (int& fd : m_stopPipe) {
       if (fd >= 0) close(fd);
@@ -113,10 +112,10 @@ class BroadcastListener {
     unlink(m_path.c_str());
   }
 
-  std::mutex m_mutex;
-  int m_socket = -1;
-  int m_stopPipe[2] = {-1, -1};
-  std::string m_path;
+  Mutex m_mutex;
+  int m_socket GUARDED_BY(m_mutex) = -1;
+  int m_stopPipe[2] GUARDED_BY(m_mutex) = {-1, -1};
+  std::string m_path GUARDED_BY(m_mutex);
   Thread m_thread;
 };
 

@@ -17,8 +17,8 @@ namespace platform {
 namespace {
 
 struct QueueDirectory {
-  std::mutex mutex;
-  std::map<uint64_t, std::weak_ptr<ThreadMessageQueue>> queues;  // guarded by mutex
+  Mutex mutex;
+  std::map<uint64_t, std::weak_ptr<ThreadMessageQueue>> queues GUARDED_BY(mutex);
 };
 
 QueueDirectory& Directory() {
@@ -59,7 +59,7 @@ std::shared_ptr<ThreadMessageQueue> ThreadMessageQueue::ForCurrentThread() {
     auto queue = std::make_shared<ThreadMessageQueue>(CurrentThreadId());
     {
       QueueDirectory& directory = Directory();
-      std::lock_guard<std::mutex> guard(directory.mutex);
+      MutexLock guard(directory.mutex);
       directory.queues[queue->ThreadId()] = queue;
     }
     t_holder.queue = queue;
@@ -70,7 +70,7 @@ std::shared_ptr<ThreadMessageQueue> ThreadMessageQueue::ForCurrentThread() {
 
 std::shared_ptr<ThreadMessageQueue> ThreadMessageQueue::ForThread(uint64_t threadId) {
   QueueDirectory& directory = Directory();
-  std::lock_guard<std::mutex> guard(directory.mutex);
+  MutexLock guard(directory.mutex);
   auto found = directory.queues.find(threadId);
   return found == directory.queues.end() ? nullptr : found->second.lock();
 }
@@ -79,7 +79,7 @@ bool ThreadMessageQueue::IsCurrentThread() const { return t_holder.queue.get() =
 
 bool ThreadMessageQueue::Post(const MSG& message) {
   {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    MutexLock guard(m_mutex);
     if (m_closed) return false;
     m_posted.push_back(message);
     m_posted.back().time = TickCountMs();
@@ -89,14 +89,14 @@ bool ThreadMessageQueue::Post(const MSG& message) {
   if (IsCurrentThread() && m_collecting) return true;
   // The message went in under the lock, so a waiter either saw it or is waiting already: it is
   // notified after the lock is let go, or it would wake only to wait for the lock.
-  m_changed.notify_all();
+  m_changed.NotifyAll();
   WakePump();
   return true;
 }
 
 bool ThreadMessageQueue::QueueSent(const std::shared_ptr<SentMessage>& sent) {
   {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    MutexLock guard(m_mutex);
     if (m_closed) return false;
     m_sent.push_back(sent);
   }
@@ -105,7 +105,7 @@ bool ThreadMessageQueue::QueueSent(const std::shared_ptr<SentMessage>& sent) {
 }
 
 bool ThreadMessageQueue::Withdraw(const SentMessage* sent) {
-  std::lock_guard<std::mutex> guard(m_mutex);
+  MutexLock guard(m_mutex);
   auto found = std::find_if(m_sent.begin(), m_sent.end(), [&](auto& waiting) { return waiting.get() == sent; });
   if (found == m_sent.end()) return false;
   m_sent.erase(found);
@@ -114,7 +114,7 @@ bool ThreadMessageQueue::Withdraw(const SentMessage* sent) {
 
 void ThreadMessageQueue::PostQuit(int exitCode) {
   {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    MutexLock guard(m_mutex);
     m_quitPosted = true;
     m_quitCode = exitCode;
   }
@@ -123,7 +123,7 @@ void ThreadMessageQueue::PostQuit(int exitCode) {
 
 bool ThreadMessageQueue::SetTimer(HWND hwnd, uintptr_t id, uint32_t intervalMs) {
   {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    MutexLock guard(m_mutex);
     if (m_closed) return false;
     auto interval = std::chrono::milliseconds(std::max<uint32_t>(intervalMs, 1));
     Timer timer{hwnd, id, interval, Clock::now() + interval};
@@ -138,7 +138,7 @@ bool ThreadMessageQueue::SetTimer(HWND hwnd, uintptr_t id, uint32_t intervalMs) 
 }
 
 bool ThreadMessageQueue::KillTimer(HWND hwnd, uintptr_t id) {
-  std::lock_guard<std::mutex> guard(m_mutex);
+  MutexLock guard(m_mutex);
   auto found = std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
   if (found == m_timers.end()) return false;
   m_timers.erase(found);
@@ -148,7 +148,7 @@ bool ThreadMessageQueue::KillTimer(HWND hwnd, uintptr_t id) {
 void ThreadMessageQueue::ForgetWindow(HWND hwnd) {
   std::vector<std::shared_ptr<SentMessage>> unanswered;
   {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    MutexLock guard(m_mutex);
     std::erase_if(m_posted, [&](const MSG& m) { return m.hwnd == hwnd; });
     std::erase_if(m_timers, [&](const Timer& t) { return t.hwnd == hwnd; });
     for (auto it = m_sent.begin(); it != m_sent.end();) {
@@ -166,8 +166,8 @@ void ThreadMessageQueue::ForgetWindow(HWND hwnd) {
 void ThreadMessageQueue::Wake() {
   {
     // Notified under the lock so that a waiter between its test and its wait cannot miss it.
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_changed.notify_all();
+    MutexLock guard(m_mutex);
+    m_changed.NotifyAll();
   }
   WakePump();
 }
@@ -202,7 +202,7 @@ void ThreadMessageQueue::DispatchSent() {
   for (;;) {
     std::shared_ptr<SentMessage> sent;
     {
-      std::lock_guard<std::mutex> guard(m_mutex);
+      MutexLock guard(m_mutex);
       if (m_sent.empty()) return;
       sent = std::move(m_sent.front());
       m_sent.pop_front();
@@ -234,7 +234,7 @@ bool ThreadMessageQueue::Peek(MSG& message, HWND filter, bool remove, bool takeQ
 }
 
 bool ThreadMessageQueue::PeekLocked(MSG& message, HWND filter, bool remove, bool takeQuit) {
-  std::lock_guard<std::mutex> guard(m_mutex);
+  MutexLock guard(m_mutex);
   for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
     if (filter && it->hwnd != filter) continue;
     message = *it;
@@ -276,7 +276,7 @@ bool ThreadMessageQueue::WaitForWork(int64_t timeoutMs) {
     const bool inSet = m_waitSet.load() >= 0;
     int waitMs = -1;
     {
-      std::unique_lock<std::mutex> lock(m_mutex);
+      MutexLock lock(m_mutex);
       auto now = Clock::now();
       if (WorkWaitingLocked(now)) return true;
       if (now >= limit) return false;
@@ -284,9 +284,9 @@ bool ThreadMessageQueue::WaitForWork(int64_t timeoutMs) {
       for (auto& timer : m_timers) until = std::min(until, timer.due);
       if (!inSet) {
         if (until == Clock::time_point::max())
-          m_changed.wait(lock);
+          m_changed.Wait(lock);
         else
-          m_changed.wait_until(lock, until);
+          m_changed.WaitUntil(lock, until);
         continue;
       }
       if (until != Clock::time_point::max()) {
@@ -303,16 +303,16 @@ bool ThreadMessageQueue::WaitForWork(int64_t timeoutMs) {
 bool ThreadMessageQueue::WaitForReply(const SentMessage& sent, Clock::time_point deadline) {
   for (;;) {
     DispatchSent();
-    std::unique_lock<std::mutex> lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (sent.done.load()) return true;
     if (!m_sent.empty()) continue;
     if (Clock::now() >= deadline) return false;
-    m_changed.wait_until(lock, deadline);
+    m_changed.WaitUntil(lock, deadline);
   }
 }
 
 int64_t ThreadMessageQueue::MsUntilNextTimer() {
-  std::lock_guard<std::mutex> guard(m_mutex);
+  MutexLock guard(m_mutex);
   if (m_timers.empty()) return -1;
   auto next = Clock::time_point::max();
   for (auto& timer : m_timers) next = std::min(next, timer.due);
@@ -321,13 +321,13 @@ int64_t ThreadMessageQueue::MsUntilNextTimer() {
 }
 
 bool ThreadMessageQueue::QuitTaken(int& exitCode) const {
-  std::lock_guard<std::mutex> guard(m_mutex);
+  MutexLock guard(m_mutex);
   exitCode = m_quitCode;
   return m_quitTaken;
 }
 
 void ThreadMessageQueue::ClearQuit() {
-  std::lock_guard<std::mutex> guard(m_mutex);
+  MutexLock guard(m_mutex);
   m_quitTaken = false;
 }
 
@@ -401,7 +401,7 @@ std::shared_ptr<void> ThreadMessageQueue::Pump() { return m_pump; }
 void ThreadMessageQueue::Close() {
   std::deque<std::shared_ptr<SentMessage>> unanswered;
   {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    MutexLock guard(m_mutex);
     if (m_closed) return;
     m_closed = true;
     unanswered.swap(m_sent);
@@ -412,7 +412,7 @@ void ThreadMessageQueue::Close() {
   ForgetWindowsOf(this);
   m_pump.reset();
   QueueDirectory& directory = Directory();
-  std::lock_guard<std::mutex> guard(directory.mutex);
+  MutexLock guard(directory.mutex);
   auto found = directory.queues.find(m_threadId);
   if (found != directory.queues.end() && found->second.lock().get() == this) directory.queues.erase(found);
 }

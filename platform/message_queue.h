@@ -9,13 +9,13 @@
 // sender still waiting is answered with 0.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "platform/mutex.h"
+#include "platform/thread_annotations.h"
 #include "platform/window_types.h"
 
 namespace platform {
@@ -109,25 +109,25 @@ class ThreadMessageQueue {
     std::chrono::steady_clock::time_point due;
   };
   using Clock = std::chrono::steady_clock;
-  bool WorkWaitingLocked(Clock::time_point now) const;
+  bool WorkWaitingLocked(Clock::time_point now) const REQUIRES(m_mutex);
   static void Complete(SentMessage& sent, LRESULT result);
   void RunTurnTasks();
   // Hands the wait set's events to the ready handler, waiting up to timeoutMs (-1: no limit)
   // for the first; true when any came.
   bool CollectReady(int timeoutMs);
-  bool PeekLocked(MSG& message, HWND filter, bool remove, bool takeQuit);
+  bool PeekLocked(MSG& message, HWND filter, bool remove, bool takeQuit) EXCLUDES(m_mutex);
   void WakePump();  // the eventfd a Qt pump watches, when there is one
 
   const uint64_t m_threadId;
-  mutable std::mutex m_mutex;
-  std::condition_variable m_changed;
-  std::deque<MSG> m_posted;                                 // guarded by m_mutex
-  std::deque<std::shared_ptr<SentMessage>> m_sent;          // guarded by m_mutex
-  std::vector<Timer> m_timers;                              // guarded by m_mutex
-  bool m_quitPosted = false;                                // guarded by m_mutex
-  int m_quitCode = 0;                                       // guarded by m_mutex
-  bool m_quitTaken = false;                                 // guarded by m_mutex
-  bool m_closed = false;                                    // guarded by m_mutex
+  mutable Mutex m_mutex;
+  ConditionVariable m_changed;
+  std::deque<MSG> m_posted GUARDED_BY(m_mutex);
+  std::deque<std::shared_ptr<SentMessage>> m_sent GUARDED_BY(m_mutex);
+  std::vector<Timer> m_timers GUARDED_BY(m_mutex);
+  bool m_quitPosted GUARDED_BY(m_mutex) = false;
+  int m_quitCode GUARDED_BY(m_mutex) = 0;
+  bool m_quitTaken GUARDED_BY(m_mutex) = false;
+  bool m_closed GUARDED_BY(m_mutex) = false;
   std::atomic<int> m_wakeFd{-1};
   std::atomic<int> m_waitSet{-1};
   uint32_t m_peeksSinceCollect = 0;                         // owner thread only

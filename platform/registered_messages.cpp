@@ -7,11 +7,11 @@
 #include <cctype>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <set>
 
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
+#include "platform/mutex.h"
 #include "platform/named_mutex.h"
 #include "platform/safe_files.h"
 #include "platform/thread.h"
@@ -106,9 +106,9 @@ UINT NumberFromSharedTable(const std::string& folded) {
 UINT RegisterWindowMessage(const std::string& name) {
   if (name.empty()) return 0;
   std::string folded = Folded(name);
-  static std::mutex mutex;
-  static std::map<std::string, UINT> known;
-  std::lock_guard<std::mutex> guard(mutex);
+  static Mutex mutex;
+  static std::map<std::string, UINT> known GUARDED_BY(mutex);
+  MutexLock guard(mutex);
   auto found = known.find(folded);
   if (found != known.end()) return found->second;
   UINT number = 0;

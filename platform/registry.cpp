@@ -4,10 +4,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 #include "platform/ansi_text.h"
 #include "platform/file_system.h"
+#include "platform/mutex.h"
 #include "platform/registry_file.h"
 #include "platform/registry_names.h"
 
@@ -35,10 +35,9 @@ std::string StoreFolderFromEnvironment() {
 // The open store files, one per root, opened on first use.
 class Store {
  public:
-  std::mutex& Lock() { return m_lock; }
+  Mutex& Lock() RETURN_CAPABILITY(m_lock) { return m_lock; }
 
-  // Called with the lock held.
-  RegistryFile& File(RegistryRoot root) {
+  RegistryFile& File(RegistryRoot root) REQUIRES(m_lock) {
     auto& file = m_files[static_cast<size_t>(root)];
     if (!file) {
       if (m_folder.empty()) {
@@ -55,20 +54,20 @@ class Store {
   }
 
   void Close() {
-    std::lock_guard<std::mutex> guard(m_lock);
+    MutexLock guard(m_lock);
     for (auto& file : m_files) file.reset();
     m_folder.clear();
   }
 
   std::string Folder() {
-    std::lock_guard<std::mutex> guard(m_lock);
+    MutexLock guard(m_lock);
     return m_folder.empty() ? StoreFolderFromEnvironment() : m_folder;
   }
 
  private:
-  std::mutex m_lock;
-  std::string m_folder;  // guarded by m_lock; empty while no file is open
-  std::array<std::unique_ptr<RegistryFile>, 3> m_files;
+  Mutex m_lock;
+  std::string m_folder GUARDED_BY(m_lock);  // empty while no file is open
+  std::array<std::unique_ptr<RegistryFile>, 3> m_files GUARDED_BY(m_lock);
 };
 
 // Never destroyed: threads that outlive main may still use it, and exit closes it explicitly.
@@ -138,7 +137,7 @@ std::string ChildPath(const std::string& parent, std::string_view child) {
 // The decoded names of a key's subkeys (keys true) or values.
 std::vector<std::string> ChildNames(RegistryRoot root, const std::string& path, bool keys) {
   Store& store = TheStore();
-  std::lock_guard<std::mutex> guard(store.Lock());
+  MutexLock guard(store.Lock());
   RegistryFile& file = store.File(root);
   std::vector<std::string> names;
   auto group = ResolveKey(file, path, false);
@@ -177,7 +176,7 @@ RegistryValue RegistryValue::Binary(std::vector<uint8_t> bytes) {
 
 std::optional<RegistryKey> RegistryKey::Open(RegistryRoot root, std::string_view path) {
   Store& store = TheStore();
-  std::lock_guard<std::mutex> guard(store.Lock());
+  MutexLock guard(store.Lock());
   auto group = ResolveKey(store.File(root), path, false);
   if (!group) return std::nullopt;
   return RegistryKey(root, StoredPath(*group));
@@ -185,7 +184,7 @@ std::optional<RegistryKey> RegistryKey::Open(RegistryRoot root, std::string_view
 
 std::optional<RegistryKey> RegistryKey::Create(RegistryRoot root, std::string_view path) {
   Store& store = TheStore();
-  std::lock_guard<std::mutex> guard(store.Lock());
+  MutexLock guard(store.Lock());
   auto group = ResolveKey(store.File(root), path, true);
   if (!group) return std::nullopt;
   return RegistryKey(root, StoredPath(*group));
@@ -193,7 +192,7 @@ std::optional<RegistryKey> RegistryKey::Create(RegistryRoot root, std::string_vi
 
 bool RegistryKey::Delete(RegistryRoot root, std::string_view path) {
   Store& store = TheStore();
-  std::lock_guard<std::mutex> guard(store.Lock());
+  MutexLock guard(store.Lock());
   RegistryFile& file = store.File(root);
   auto group = ResolveKey(file, path, false);
   if (!group || group->empty()) return false;  // the root itself stays
@@ -211,7 +210,7 @@ std::optional<RegistryKey> RegistryKey::CreateSubKey(std::string_view path) cons
 
 std::optional<RegistryValue> RegistryKey::QueryValue(std::string_view name) const {
   Store& store = TheStore();
-  std::lock_guard<std::mutex> guard(store.Lock());
+  MutexLock guard(store.Lock());
   RegistryFile& file = store.File(m_root);
   auto group = ResolveKey(file, m_path, false);
   if (!group) return std::nullopt;
@@ -242,7 +241,7 @@ std::optional<std::vector<uint8_t>> RegistryKey::QueryBinary(std::string_view na
 
 bool RegistryKey::SetValue(std::string_view name, const RegistryValue& value) const {
   Store& store = TheStore();
-  std::lock_guard<std::mutex> guard(store.Lock());
+  MutexLock guard(store.Lock());
   RegistryFile& file = store.File(m_root);
   auto group = ResolveKey(file, m_path, true);
   if (!group) return false;
@@ -253,7 +252,7 @@ bool RegistryKey::SetValue(std::string_view name, const RegistryValue& value) co
 
 bool RegistryKey::DeleteValue(std::string_view name) const {
   Store& store = TheStore();
-  std::lock_guard<std::mutex> guard(store.Lock());
+  MutexLock guard(store.Lock());
   RegistryFile& file = store.File(m_root);
   auto group = ResolveKey(file, m_path, false);
   if (!group) return false;
@@ -269,7 +268,7 @@ std::vector<std::string> RegistryKey::ValueNames() const { return ChildNames(m_r
 
 bool RegistryKey::Flush() const {
   Store& store = TheStore();
-  std::lock_guard<std::mutex> guard(store.Lock());
+  MutexLock guard(store.Lock());
   return store.File(m_root).Sync();
 }
 

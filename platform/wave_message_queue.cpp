@@ -6,19 +6,21 @@ namespace platform {
 
 void WaveMessageQueue::Post(const WaveMessage& message) {
   {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    MutexLock guard(m_mutex);
     m_messages.push_back(message);
   }
-  m_posted.notify_one();
+  m_posted.NotifyOne();
 }
 
 bool WaveMessageQueue::Get(WaveMessage& message, int64_t timeoutMs) {
-  std::unique_lock<std::mutex> guard(m_mutex);
-  auto ready = [this] { return !m_messages.empty() || m_shut; };
-  if (timeoutMs < 0)
-    m_posted.wait(guard, ready);
-  else if (!m_posted.wait_for(guard, std::chrono::milliseconds(timeoutMs), ready))
-    return false;
+  MutexLock guard(m_mutex);
+  const auto deadline = ConditionVariable::Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (m_messages.empty() && !m_shut) {
+    if (timeoutMs < 0)
+      m_posted.Wait(guard);
+    else if (!m_posted.WaitUntil(guard, deadline))
+      break;
+  }
   if (m_messages.empty()) return false;
   message = m_messages.front();
   m_messages.pop_front();
@@ -27,14 +29,14 @@ bool WaveMessageQueue::Get(WaveMessage& message, int64_t timeoutMs) {
 
 void WaveMessageQueue::Shut() {
   {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    MutexLock guard(m_mutex);
     m_shut = true;
   }
-  m_posted.notify_all();
+  m_posted.NotifyAll();
 }
 
 bool WaveMessageQueue::IsShut() const {
-  std::lock_guard<std::mutex> guard(m_mutex);
+  MutexLock guard(m_mutex);
   return m_shut;
 }
 

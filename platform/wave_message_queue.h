@@ -1,10 +1,11 @@
 #pragma once
 // The message queue of a wave stream's callback thread: the stream posts WOM_OPEN, WOM_DONE
 // (with the finished header) and WOM_CLOSE; the callback thread takes them in order.
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <mutex>
+
+#include "platform/mutex.h"
+#include "platform/thread_annotations.h"
 
 namespace platform {
 
@@ -30,10 +31,10 @@ class WaveMessageQueue {
   bool IsShut() const;
 
  private:
-  mutable std::mutex m_mutex;
-  std::condition_variable m_posted;
-  std::deque<WaveMessage> m_messages;  // guarded by m_mutex
-  bool m_shut = false;                 // guarded by m_mutex
+  mutable Mutex m_mutex;
+  ConditionVariable m_posted;
+  std::deque<WaveMessage> m_messages GUARDED_BY(m_mutex);
+  bool m_shut GUARDED_BY(m_mutex) = false;
 };
 
 }  // namespace platform

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/mutex.h"
+#include "platform/thread_annotations.h"
 #include "platform/wave_out_backend.h"
 
 namespace platform {
@@ -62,29 +62,31 @@ struct WaveOut::Impl {
   WaveOut* self = nullptr;
   WaveFormat format;
   WaveMessageQueue* callback = nullptr;
-  std::unique_ptr<WaveOutBackend> backend;
 
-  std::mutex lock;  // guards everything below except the backend
-  std::condition_variable wake;
-  std::deque<WaveHeader*> queue;
-  size_t offset = 0;        // bytes of the front buffer already handed to the backend
-  uint64_t framesPlayed = 0;  // handed to the backend since the last reset
-  uint64_t generation = 0;  // raised by Reset, so the playback thread drops a stale chunk
-  uint32_t volume = 0xFFFFFFFFu;
-  bool paused = false;
-  bool stopping = false;
-  bool failed = false;
-  std::string error;
+  Mutex lock;
+  ConditionVariable wake;
+  std::deque<WaveHeader*> queue GUARDED_BY(lock);
+  size_t offset GUARDED_BY(lock) = 0;          // bytes of the front buffer already handed to the backend
+  uint64_t framesPlayed GUARDED_BY(lock) = 0;  // handed to the backend since the last reset
+  uint64_t generation GUARDED_BY(lock) = 0;    // raised by Reset, so the playback thread drops a stale chunk
+  uint32_t volume GUARDED_BY(lock) = 0xFFFFFFFFu;
+  bool paused GUARDED_BY(lock) = false;
+  bool stopping GUARDED_BY(lock) = false;
+  bool failed GUARDED_BY(lock) = false;
+  std::string error GUARDED_BY(lock);
 
-  std::mutex backendLock;  // serialises the backend between the playback thread and callers
+  // Serialises the backend between the playback thread and callers; taken after `lock` when
+  // both are needed.
+  Mutex backendLock ACQUIRED_AFTER(lock);
+  std::unique_ptr<WaveOutBackend> backend PT_GUARDED_BY(backendLock);
   std::thread player;
 
   void Post(WaveMessageType type, WaveHeader* header) {
     if (callback) callback->Post(WaveMessage{type, self, header});
   }
 
-  // Marks every queued buffer done and posts it back, in order. Called with `lock` held.
-  void ReturnAll() {
+  // Marks every queued buffer done and posts it back, in order.
+  void ReturnAll() REQUIRES(lock) {
     while (!queue.empty()) {
       WaveHeader* header = queue.front();
       queue.pop_front();
@@ -94,12 +96,18 @@ struct WaveOut::Impl {
     offset = 0;
   }
 
-  void Run() {
+  // The backend's own text for its last failure.
+  std::string BackendError() EXCLUDES(backendLock) {
+    MutexLock device(backendLock);
+    return backend->LastError();
+  }
+
+  void Run() EXCLUDES(lock, backendLock) {
     std::vector<uint8_t> scratch;
     uint32_t lastProgress = TickCountMs();
-    std::unique_lock<std::mutex> guard(lock);
+    MutexLock guard(lock);
     for (;;) {
-      wake.wait(guard, [this] { return stopping || (!paused && !failed && !queue.empty()); });
+      while (!stopping && (paused || failed || queue.empty())) wake.Wait(guard);
       if (stopping) return;
       WaveHeader* header = queue.front();
       size_t block = format.blockAlign ? format.blockAlign : 1;
@@ -116,16 +124,16 @@ struct WaveOut::Impl {
       scratch.assign(header->data + offset, header->data + offset + frames * block);
       ApplyVolume(scratch.data(), scratch.size(), format.bitsPerSample, format.channels, volume);
       uint64_t startGeneration = generation;
-      guard.unlock();
+      guard.Unlock();
       long taken;
       {
-        std::lock_guard<std::mutex> device(backendLock);
+        MutexLock device(backendLock);
         taken = backend->Play(scratch.data(), frames);
       }
-      guard.lock();
+      guard.Lock();
       if (taken < 0) {
         failed = true;
-        error = backend->LastError();
+        error = BackendError();
         ReturnAll();
         continue;
       }
@@ -156,11 +164,12 @@ WaveOut::WaveOut(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) { m_impl-
 WaveOut::~WaveOut() {
   if (!m_impl) return;
   {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
+    MutexLock guard(m_impl->lock);
     m_impl->stopping = true;
   }
-  m_impl->wake.notify_all();
+  m_impl->wake.NotifyAll();
   if (m_impl->player.joinable()) m_impl->player.join();
+  MutexLock device(m_impl->backendLock);
   m_impl->backend->Close();
 }
 
@@ -176,16 +185,23 @@ WaveResult WaveOut::Open(std::unique_ptr<WaveOut>& stream, const WaveFormat& for
   auto impl = std::make_unique<Impl>();
   impl->format = format;
   impl->callback = callback;
-  GetMapperVolume(impl->volume);
-  impl->backend = MakeConfiguredBackend();
-  if (!impl->backend) {
-    t_openError = "TAVORO_AUDIO names no known device: " + ConfiguredAudioDevice();
-    return kWaveNoDriver;
+  {
+    // Not shared with any other thread yet; held so that the analysis sees every use guarded.
+    MutexLock guard(impl->lock);
+    GetMapperVolume(impl->volume);
   }
-  WaveResult opened = impl->backend->Open(format);
-  if (opened != kWaveOk) {
-    t_openError = impl->backend->LastError();
-    return opened;
+  {
+    MutexLock device(impl->backendLock);
+    impl->backend = MakeConfiguredBackend();
+    if (!impl->backend) {
+      t_openError = "TAVORO_AUDIO names no known device: " + ConfiguredAudioDevice();
+      return kWaveNoDriver;
+    }
+    WaveResult opened = impl->backend->Open(format);
+    if (opened != kWaveOk) {
+      t_openError = impl->backend->LastError();
+      return opened;
+    }
   }
   std::unique_ptr<WaveOut> created(new WaveOut(std::move(impl)));
   Impl* raw = created->m_impl.get();
@@ -208,7 +224,7 @@ WaveResult WaveOut::Prepare(WaveHeader* header) {
 
 WaveResult WaveOut::Unprepare(WaveHeader* header) {
   if (!header) return kWaveInvalidParam;
-  std::lock_guard<std::mutex> guard(m_impl->lock);
+  MutexLock guard(m_impl->lock);
   if (header->flags & kWaveHeaderInQueue) return kWaveStillPlaying;
   header->flags &= ~kWaveHeaderPrepared;
   return kWaveOk;
@@ -218,62 +234,64 @@ WaveResult WaveOut::Write(WaveHeader* header) {
   if (!header) return kWaveInvalidParam;
   if (!(header->flags & kWaveHeaderPrepared)) return kWaveUnprepared;
   {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
+    MutexLock guard(m_impl->lock);
     if (header->flags & kWaveHeaderInQueue) return kWaveStillPlaying;
     if (m_impl->failed) return kWaveError;
     header->flags = (header->flags & ~kWaveHeaderDone) | kWaveHeaderInQueue;
     m_impl->queue.push_back(header);
   }
-  m_impl->wake.notify_all();
+  m_impl->wake.NotifyAll();
   return kWaveOk;
 }
 
 WaveResult WaveOut::Pause() {
   {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
+    MutexLock guard(m_impl->lock);
     if (m_impl->failed) return kWaveError;
     m_impl->paused = true;
   }
-  std::lock_guard<std::mutex> device(m_impl->backendLock);
+  MutexLock device(m_impl->backendLock);
   m_impl->backend->Pause();
   return kWaveOk;
 }
 
 WaveResult WaveOut::Restart() {
   {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
+    MutexLock guard(m_impl->lock);
     if (m_impl->failed) return kWaveError;
     if (!m_impl->paused) return kWaveOk;
     m_impl->paused = false;
-    std::lock_guard<std::mutex> device(m_impl->backendLock);
+    MutexLock device(m_impl->backendLock);
     m_impl->backend->Resume();
   }
-  m_impl->wake.notify_all();
+  m_impl->wake.NotifyAll();
   return kWaveOk;
 }
 
 WaveResult WaveOut::Reset() {
+  bool failed;
   {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
+    MutexLock guard(m_impl->lock);
     m_impl->generation++;
     m_impl->ReturnAll();
     m_impl->framesPlayed = 0;
+    failed = m_impl->failed;
   }
-  std::lock_guard<std::mutex> device(m_impl->backendLock);
+  MutexLock device(m_impl->backendLock);
   m_impl->backend->Drop();
-  return m_impl->failed ? kWaveError : kWaveOk;
+  return failed ? kWaveError : kWaveOk;
 }
 
 WaveResult WaveOut::Close() {
   {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
+    MutexLock guard(m_impl->lock);
     if (!m_impl->queue.empty()) return kWaveStillPlaying;
     m_impl->stopping = true;
   }
-  m_impl->wake.notify_all();
+  m_impl->wake.NotifyAll();
   if (m_impl->player.joinable()) m_impl->player.join();
   {
-    std::lock_guard<std::mutex> device(m_impl->backendLock);
+    MutexLock device(m_impl->backendLock);
     m_impl->backend->Close();
   }
   m_impl->Post(WaveMessageType::Close, nullptr);
@@ -284,12 +302,12 @@ WaveResult WaveOut::Close() {
 WaveResult WaveOut::GetPosition(WavePosition& position) {
   uint64_t played;
   {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
+    MutexLock guard(m_impl->lock);
     played = m_impl->framesPlayed;
   }
   uint64_t delay;
   {
-    std::lock_guard<std::mutex> device(m_impl->backendLock);
+    MutexLock device(m_impl->backendLock);
     delay = m_impl->backend->Delay();
   }
   position.unit = WavePositionUnit::Samples;
@@ -298,14 +316,14 @@ WaveResult WaveOut::GetPosition(WavePosition& position) {
 }
 
 WaveResult WaveOut::GetVolume(uint32_t& volume) {
-  std::lock_guard<std::mutex> guard(m_impl->lock);
+  MutexLock guard(m_impl->lock);
   volume = m_impl->volume;
   return kWaveOk;
 }
 
 WaveResult WaveOut::SetVolume(uint32_t volume) {
   {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
+    MutexLock guard(m_impl->lock);
     m_impl->volume = volume;
   }
   // The stream plays on the device: its volume is the device's from now on.
@@ -313,8 +331,11 @@ WaveResult WaveOut::SetVolume(uint32_t volume) {
 }
 
 std::string WaveOut::LastError() const {
-  std::lock_guard<std::mutex> guard(m_impl->lock);
-  return m_impl->error.empty() ? m_impl->backend->LastError() : m_impl->error;
+  {
+    MutexLock guard(m_impl->lock);
+    if (!m_impl->error.empty()) return m_impl->error;
+  }
+  return m_impl->BackendError();
 }
 
 std::string WaveOut::LastOpenError() { return t_openError; }

@@ -1,10 +1,10 @@
 #include "platform/window_registry.h"
 
 #include <map>
-#include <mutex>
 
 #include "platform/instance_broadcast.h"
 #include "platform/message_queue.h"
+#include "platform/mutex.h"
 
 namespace platform {
 
@@ -20,9 +20,9 @@ struct WindowEntry {
 };
 
 struct WindowTable {
-  std::mutex mutex;
-  std::map<uintptr_t, WindowEntry> windows;  // guarded by mutex
-  uintptr_t nextHandle = 0x10000;            // guarded by mutex; far from HWND_BROADCAST
+  Mutex mutex;
+  std::map<uintptr_t, WindowEntry> windows GUARDED_BY(mutex);
+  uintptr_t nextHandle GUARDED_BY(mutex) = 0x10000;  // far from HWND_BROADCAST
 };
 
 WindowTable& Table() {
@@ -40,7 +40,7 @@ HWND CreateMessageWindow(WindowProcedure* procedure, bool topLevel) {
   HWND hwnd;
   {
     WindowTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.mutex);
+    MutexLock guard(table.mutex);
     hwnd = reinterpret_cast<HWND>(table.nextHandle++);
     table.windows[Key(hwnd)] = WindowEntry{procedure, queue, queue.get(), topLevel, {}, {}};
   }
@@ -55,7 +55,7 @@ bool DestroyWindow(HWND hwnd) {
   procedure->WindowProc(hwnd, WM_DESTROY, 0, 0);
   {
     WindowTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.mutex);
+    MutexLock guard(table.mutex);
     table.windows.erase(Key(hwnd));
   }
   queue->ForgetWindow(hwnd);
@@ -64,27 +64,27 @@ bool DestroyWindow(HWND hwnd) {
 
 bool IsWindow(HWND hwnd) {
   WindowTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.mutex);
+  MutexLock guard(table.mutex);
   return table.windows.count(Key(hwnd)) != 0;
 }
 
 std::shared_ptr<ThreadMessageQueue> WindowQueue(HWND hwnd) {
   WindowTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.mutex);
+  MutexLock guard(table.mutex);
   auto found = table.windows.find(Key(hwnd));
   return found == table.windows.end() ? nullptr : found->second.queue.lock();
 }
 
 WindowProcedure* WindowProcedureOf(HWND hwnd) {
   WindowTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.mutex);
+  MutexLock guard(table.mutex);
   auto found = table.windows.find(Key(hwnd));
   return found == table.windows.end() ? nullptr : found->second.procedure;
 }
 
 std::vector<HWND> TopLevelWindows() {
   WindowTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.mutex);
+  MutexLock guard(table.mutex);
   std::vector<HWND> result;
   for (auto& [key, entry] : table.windows)
     if (entry.topLevel) result.push_back(reinterpret_cast<HWND>(key));
@@ -93,21 +93,21 @@ std::vector<HWND> TopLevelWindows() {
 
 void SetWindowTitle(HWND hwnd, const std::string& title) {
   WindowTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.mutex);
+  MutexLock guard(table.mutex);
   auto found = table.windows.find(Key(hwnd));
   if (found != table.windows.end()) found->second.title = title;
 }
 
 std::string GetWindowTitle(HWND hwnd) {
   WindowTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.mutex);
+  MutexLock guard(table.mutex);
   auto found = table.windows.find(Key(hwnd));
   return found == table.windows.end() ? std::string() : found->second.title;
 }
 
 HWND FindWindowByTitle(const std::string& title) {
   WindowTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.mutex);
+  MutexLock guard(table.mutex);
   for (auto& [key, entry] : table.windows)
     if (entry.topLevel && entry.title == title) return reinterpret_cast<HWND>(key);
   return nullptr;
@@ -115,21 +115,21 @@ HWND FindWindowByTitle(const std::string& title) {
 
 void SetWindowClassName(HWND hwnd, const std::string& className) {
   WindowTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.mutex);
+  MutexLock guard(table.mutex);
   auto found = table.windows.find(Key(hwnd));
   if (found != table.windows.end()) found->second.className = className;
 }
 
 std::string GetWindowClassName(HWND hwnd) {
   WindowTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.mutex);
+  MutexLock guard(table.mutex);
   auto found = table.windows.find(Key(hwnd));
   return found == table.windows.end() ? std::string() : found->second.className;
 }
 
 HWND FindWindow(const std::string& className, const std::string& title) {
   WindowTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.mutex);
+  MutexLock guard(table.mutex);
   for (auto& [key, entry] : table.windows)
     if ((className.empty() || entry.className == className) && (title.empty() || entry.title == title))
       return reinterpret_cast<HWND>(key);
@@ -138,7 +138,7 @@ HWND FindWindow(const std::string& className, const std::string& title) {
 
 void ForgetWindowsOf(const ThreadMessageQueue* queue) {
   WindowTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.mutex);
+  MutexLock guard(table.mutex);
   for (auto it = table.windows.begin(); it != table.windows.end();) {
     if (it->second.queueIdentity == queue)
       it = table.windows.erase(it);

@@ -5,13 +5,13 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/mutex.h"
 #include "platform/socket_events.h"
 
 namespace platform::winsock {
@@ -19,8 +19,8 @@ namespace platform::winsock {
 namespace {
 
 thread_local int t_lastError = 0;
-std::mutex g_startMutex;
-int g_starts = 0;  // guarded by g_startMutex
+Mutex g_startMutex;
+int g_starts GUARDED_BY(g_startMutex) = 0;
 
 int Fail(int error) {
   t_lastError = error;
@@ -30,7 +30,7 @@ int Fail(int error) {
 int FailErrno() { return Fail(ErrorFromErrno(errno)); }
 
 bool Started() {
-  std::lock_guard<std::mutex> guard(g_startMutex);
+  MutexLock guard(g_startMutex);
   return g_starts > 0;
 }
 
@@ -116,13 +116,13 @@ int WSAStartup(uint16_t versionRequested, WSADATA* data) {
   data->wHighVersion = kHighest;
   if (order(versionRequested) < order(kLowest)) return 10092;  // WSAVERNOTSUPPORTED
   data->wVersion = order(versionRequested) > order(kHighest) ? kHighest : versionRequested;
-  std::lock_guard<std::mutex> guard(g_startMutex);
+  MutexLock guard(g_startMutex);
   ++g_starts;
   return 0;
 }
 
 int WSACleanup() {
-  std::lock_guard<std::mutex> guard(g_startMutex);
+  MutexLock guard(g_startMutex);
   if (g_starts == 0) return Fail(WSANOTINITIALISED);
   --g_starts;
   return 0;

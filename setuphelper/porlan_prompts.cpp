@@ -1,14 +1,13 @@
 #include "setuphelper/porlan_prompts.h"
 
 #include <cstdio>
-#include <mutex>
 
 #include "framework/control.h"
 #include "framework/dialog.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
 #include "framework/screen_depth.h"
-#include "platform/program_window_messages.h"
+#include "platform/mutex.h"
 #include "platform/registry.h"
 #include "platform/window_messages.h"
 #include "resources/porlan_resource.h"
@@ -33,8 +32,8 @@ constexpr RateChoice kRateChoices[] = {{IDC_RATE_14K, 14},   {IDC_RATE_28K, 20},
                                        {IDC_RATE_ISDN1, 56}, {IDC_RATE_ISDN2, 112}, {IDC_RATE_T1, 1534}};
 
 // The last rate chosen while the library is loaded; 24 until Next was pressed once.
-std::mutex g_rateMutex;
-uint32_t g_chosenRate = 24;  // guarded by g_rateMutex
+platform::Mutex g_rateMutex;
+uint32_t g_chosenRate GUARDED_BY(g_rateMutex) = 24;
 
 // Porlan's dialogs centre themselves and stay above the setup's windows. The setup's window
 // belongs to another module, so the screen stands for its client area.
@@ -64,7 +63,7 @@ class CDataRateDlg : public CPorlanDialog {
   void OnOK() override {
     for (const RateChoice& choice : kRateChoices) {
       if (IsDlgButtonChecked(choice.radio) == framework::BST_CHECKED) {
-        std::lock_guard<std::mutex> guard(g_rateMutex);
+        platform::MutexLock guard(g_rateMutex);
         g_chosenRate = choice.kbps;
         break;
       }
@@ -76,13 +75,8 @@ class CDataRateDlg : public CPorlanDialog {
 
 // The caller's windows go on handling their messages while files are moved.
 void PumpCallerMessages() {
-  const platform::WindowMessageFunctions* program = platform::ProgramWindowMessages();
   platform::MSG message;
-  if (program) {
-    while (program->peekMessage(message, nullptr, true)) program->dispatchMessage(message);
-  } else {
-    while (platform::PeekMessage(message, nullptr, true)) platform::DispatchMessage(message);
-  }
+  while (platform::PeekMessage(message, nullptr, true)) platform::DispatchMessage(message);
 }
 
 std::string LoadText(uint32_t id) {
@@ -129,7 +123,7 @@ unsigned char PromptForDataRate() {
   if (result != 0) {
     uint32_t rate;
     {
-      std::lock_guard<std::mutex> guard(g_rateMutex);
+      platform::MutexLock guard(g_rateMutex);
       rate = g_chosenRate;
     }
     if (auto key = platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, kSettingsKey)) {

@@ -1,13 +1,14 @@
 #include "framework/resource/resource_module.h"
 
-#include <mutex>
+#include "platform/mutex.h"
+
 
 namespace framework {
 
 namespace {
 
-std::mutex g_moduleMutex;
-std::shared_ptr<const ResourceModule> g_appModule;  // guarded by g_moduleMutex
+platform::Mutex g_moduleMutex;
+std::shared_ptr<const ResourceModule> g_appModule GUARDED_BY(g_moduleMutex);
 
 }  // namespace
 
@@ -18,12 +19,12 @@ std::shared_ptr<const ResourceModule> ResourceModule::FromCompiled(std::span<con
 }
 
 void SetAppResourceModule(std::shared_ptr<const ResourceModule> module) {
-  std::lock_guard<std::mutex> guard(g_moduleMutex);
+  platform::MutexLock guard(g_moduleMutex);
   g_appModule = std::move(module);
 }
 
 std::shared_ptr<const ResourceModule> AppResourceModule() {
-  std::lock_guard<std::mutex> guard(g_moduleMutex);
+  platform::MutexLock guard(g_moduleMutex);
   return g_appModule;
 }
 

@@ -33,7 +33,7 @@ std::shared_ptr<Command> RequestTracker::Accept(ExecuteRequest& request) {
   else
     command->data.assign(request.dataLength, 0);
 
-  std::lock_guard<std::mutex> lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   // A block sent again while outstanding replaces its old command, which ends unseen.
   if (auto old = m_outstanding.find(&request); old != m_outstanding.end()) m_callers.erase(old->second.get());
   m_outstanding[&request] = command;
@@ -43,7 +43,7 @@ std::shared_ptr<Command> RequestTracker::Accept(ExecuteRequest& request) {
 }
 
 void RequestTracker::Finish(const std::shared_ptr<Command>& command, const Outcome& outcome) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   auto caller = m_callers.find(command.get());
   if (caller == m_callers.end()) return;  // aborted or replaced: the reply stays ours
   ExecuteRequest& request = *caller->second;
@@ -71,7 +71,7 @@ void RequestTracker::Finish(const std::shared_ptr<Command>& command, const Outco
 }
 
 uint8_t RequestTracker::Abort(ExecuteRequest& request, std::shared_ptr<Command>* aborted) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   auto outstanding = m_outstanding.find(&request);
   if (outstanding == m_outstanding.end()) return kAbortFailed;
   if (aborted) *aborted = outstanding->second;

@@ -8,11 +8,12 @@
 // aborted, never both; after either, the caller's request block and buffer are not touched.
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/aspi/aspi_request.h"
+#include "platform/mutex.h"
+#include "platform/thread_annotations.h"
 
 namespace aspi {
 
@@ -50,10 +51,10 @@ class RequestTracker {
   uint8_t Abort(ExecuteRequest& request, std::shared_ptr<Command>* aborted = nullptr);
 
  private:
-  std::mutex m_mutex;
+  platform::Mutex m_mutex;
   // Outstanding requests by the caller's block; the command is the tracker's own copy.
-  std::unordered_map<ExecuteRequest*, std::shared_ptr<Command>> m_outstanding;  // guarded by m_mutex
-  std::unordered_map<const Command*, ExecuteRequest*> m_callers;                // guarded by m_mutex
+  std::unordered_map<ExecuteRequest*, std::shared_ptr<Command>> m_outstanding GUARDED_BY(m_mutex);
+  std::unordered_map<const Command*, ExecuteRequest*> m_callers GUARDED_BY(m_mutex);
 };
 
 }  // namespace aspi

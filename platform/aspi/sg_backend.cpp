@@ -89,7 +89,7 @@ uint8_t SgBackend::Execute(ExecuteRequest& request) {
   header.timeout = kDriverTimeoutMs;
   header.usr_ptr = flight.get();
 
-  std::lock_guard<std::mutex> lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   if (write(fd, &header, sizeof header) != static_cast<ssize_t>(sizeof header)) {
     Outcome failed;
     failed.status = kError;
@@ -114,7 +114,7 @@ void SgBackend::ReadAnswers(int fd) {
     if (read(fd, &header, sizeof header) != static_cast<ssize_t>(sizeof header)) return;
     std::unique_ptr<InFlight> flight;
     {
-      std::lock_guard<std::mutex> lock(m_mutex);
+      platform::MutexLock lock(m_mutex);
       auto found = m_inFlight.find(static_cast<InFlight*>(header.usr_ptr));
       if (found == m_inFlight.end()) continue;
       flight = std::move(found->second);

@@ -7,13 +7,13 @@
 // reads answers and finishes requests. Destruction stops the poll thread and closes the devices;
 // commands still outstanding then never end.
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/aspi/aspi_backend.h"
 #include "platform/aspi/request_tracker.h"
 #include "platform/aspi/sg_discovery.h"
+#include "platform/mutex.h"
 #include "platform/thread.h"
 
 namespace aspi {
@@ -40,9 +40,9 @@ class SgBackend : public Backend {
   std::vector<int> m_fds;         // set at construction; -1 where the node did not open
   int m_wake = -1;                // eventfd that ends the poll thread
   RequestTracker m_tracker;
-  std::mutex m_mutex;
+  platform::Mutex m_mutex;
   // Commands the driver holds, by address; kept until their answers are read, even when aborted.
-  std::unordered_map<InFlight*, std::unique_ptr<InFlight>> m_inFlight;  // guarded by m_mutex
+  std::unordered_map<InFlight*, std::unique_ptr<InFlight>> m_inFlight GUARDED_BY(m_mutex);
   platform::Thread m_poller;
 };
 

@@ -34,6 +34,10 @@ SimBackend::SimBackend(std::vector<SimDriveConfig> drives) {
     if (!problem.empty()) std::fprintf(stderr, "wnaspi32: %s: %s\n", drive->config.imageDir.c_str(), problem.c_str());
     m_drives.push_back(std::move(drive));
   }
+  {
+    platform::MutexLock lock(m_mutex);
+    m_lanes.resize(m_drives.size());
+  }
   m_worker.Start([this] {
     platform::NameCurrentThread(kSimWorkerThreadName);
     Run();
@@ -42,10 +46,10 @@ SimBackend::SimBackend(std::vector<SimDriveConfig> drives) {
 
 SimBackend::~SimBackend() {
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    platform::MutexLock lock(m_mutex);
     m_stop = true;
   }
-  m_changed.notify_all();
+  m_changed.NotifyAll();
   if (!m_worker.Join(kWorkerStopMs)) {
     std::fprintf(stderr, "wnaspi32: the simulated bus did not stop\n");
     std::abort();  // it would run on in an unloaded library
@@ -54,10 +58,10 @@ SimBackend::~SimBackend() {
     if (drive->log) std::fclose(drive->log);
 }
 
-SimBackend::Drive* SimBackend::DriveAt(int adapter, int target) {
-  for (auto& drive : m_drives)
-    if (drive->config.adapter == adapter && drive->config.target == target) return drive.get();
-  return nullptr;
+int SimBackend::DriveAt(int adapter, int target) const {
+  for (size_t i = 0; i < m_drives.size(); ++i)
+    if (m_drives[i]->config.adapter == adapter && m_drives[i]->config.target == target) return static_cast<int>(i);
+  return -1;
 }
 
 uint32_t SimBackend::SupportInfo() {
@@ -67,32 +71,34 @@ uint32_t SimBackend::SupportInfo() {
 }
 
 uint8_t SimBackend::DeviceType(int adapter, int target, uint8_t* type) {
-  if (!DriveAt(adapter, target)) return kNoDevice;
+  if (DriveAt(adapter, target) < 0) return kNoDevice;
   *type = 5;
   return kCompleted;
 }
 
-void SimBackend::Log(Drive& drive, const std::string& line) {
+void SimBackend::Log(const Drive& drive, const std::string& line) {
   if (!drive.log) return;
   std::fprintf(drive.log, "%d.%d %s\n", drive.config.adapter, drive.config.target, line.c_str());
   std::fflush(drive.log);
 }
 
 uint8_t SimBackend::Execute(ExecuteRequest& request) {
-  Drive* drive = DriveAt(request.header.hostAdapter, request.target);
-  if (!drive) {
+  const int index = DriveAt(request.header.hostAdapter, request.target);
+  if (index < 0) {
     StoreStatus(request.header, kNoDevice);
     return kNoDevice;
   }
+  const Drive& drive = *m_drives[index];
   auto command = m_tracker.Accept(request);
-  const auto delay = drive->config.delayMs.find(command->cdb[0]);
+  const auto delay = drive.config.delayMs.find(command->cdb[0]);
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Log(*drive, "cdb " + HexBytes(command->cdb, command->cdbLength));
-    if (drive->queue.empty()) drive->started = Clock::now();
-    drive->queue.push_back({command, delay == drive->config.delayMs.end() ? 0 : delay->second});
+    platform::MutexLock lock(m_mutex);
+    Log(drive, "cdb " + HexBytes(command->cdb, command->cdbLength));
+    Lane& lane = m_lanes[index];
+    if (lane.queue.empty()) lane.started = Clock::now();
+    lane.queue.push_back({command, delay == drive.config.delayMs.end() ? 0 : delay->second});
   }
-  m_changed.notify_all();
+  m_changed.NotifyAll();
   return kPending;
 }
 
@@ -101,22 +107,23 @@ uint8_t SimBackend::Abort(ExecuteRequest& request) {
   const uint8_t result = m_tracker.Abort(request, &aborted);
   if (result != kCompleted) return result;
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Drive* drive = DriveAt(request.header.hostAdapter, request.target);
-    if (!drive) return result;
+    const int index = DriveAt(request.header.hostAdapter, request.target);
+    if (index < 0) return result;
+    platform::MutexLock lock(m_mutex);
+    Lane& lane = m_lanes[index];
     // A command that would never end ends now; one with a delay runs to its end unseen.
-    for (auto it = drive->queue.begin(); it != drive->queue.end(); ++it) {
+    for (auto it = lane.queue.begin(); it != lane.queue.end(); ++it) {
       if (it->command != aborted) continue;
-      Log(*drive, "abort " + HexBytes(it->command->cdb, 1));
+      Log(*m_drives[index], "abort " + HexBytes(it->command->cdb, 1));
       if (it->delayMs == kNeverMs) {
-        const bool front = it == drive->queue.begin();
-        drive->queue.erase(it);
-        if (front) drive->started = Clock::now();
+        const bool front = it == lane.queue.begin();
+        lane.queue.erase(it);
+        if (front) lane.started = Clock::now();
       }
       break;
     }
   }
-  m_changed.notify_all();
+  m_changed.NotifyAll();
   return result;
 }
 
@@ -144,32 +151,33 @@ Outcome SimBackend::Answer(Drive& drive, Command& command, Clock::time_point now
   }
 }
 
-SimBackend::Clock::time_point SimBackend::DueTime(Drive& drive, Clock::time_point now) {
-  Queued& front = drive.queue.front();
+SimBackend::Clock::time_point SimBackend::DueTime(Drive& drive, Lane& lane, Clock::time_point now) {
+  Queued& front = lane.queue.front();
   if (front.driveMicros < 0) front.driveMicros = drive.recorder->WaitMicros(*front.command, now);
-  return drive.started + std::chrono::milliseconds(front.delayMs) + std::chrono::microseconds(front.driveMicros);
+  return lane.started + std::chrono::milliseconds(front.delayMs) + std::chrono::microseconds(front.driveMicros);
 }
 
 void SimBackend::Run() {
-  std::unique_lock<std::mutex> lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   while (!m_stop) {
     const auto now = Clock::now();
     auto next = Clock::time_point::max();
-    for (auto& drive : m_drives) {
-      while (!drive->queue.empty() && drive->queue.front().delayMs != kNeverMs && DueTime(*drive, now) <= now) {
-        Queued done = std::move(drive->queue.front());
-        drive->queue.pop_front();
-        drive->started = now;
-        const Outcome outcome = Answer(*drive, *done.command, Clock::now());
+    for (size_t i = 0; i < m_drives.size(); ++i) {
+      Drive& drive = *m_drives[i];
+      Lane& lane = m_lanes[i];
+      while (!lane.queue.empty() && lane.queue.front().delayMs != kNeverMs && DueTime(drive, lane, now) <= now) {
+        Queued done = std::move(lane.queue.front());
+        lane.queue.pop_front();
+        lane.started = now;
+        const Outcome outcome = Answer(drive, *done.command, Clock::now());
         m_tracker.Finish(done.command, outcome);
       }
-      if (!drive->queue.empty() && drive->queue.front().delayMs != kNeverMs)
-        next = std::min(next, DueTime(*drive, now));
+      if (!lane.queue.empty() && lane.queue.front().delayMs != kNeverMs) next = std::min(next, DueTime(drive, lane, now));
     }
     if (next == Clock::time_point::max())
-      m_changed.wait(lock);
+      m_changed.Wait(lock);
     else
-      m_changed.wait_until(lock, next);
+      m_changed.WaitUntil(lock, next);
   }
 }
 

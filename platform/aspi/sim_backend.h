@@ -8,17 +8,17 @@
 // ends commands when they are due. Destruction stops the worker; commands still outstanding
 // then never end.
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "platform/aspi/aspi_backend.h"
 #include "platform/aspi/request_tracker.h"
 #include "platform/aspi/sim_config.h"
 #include "platform/aspi/sim_recorder.h"
+#include "platform/mutex.h"
+#include "platform/thread_annotations.h"
 #include "platform/thread.h"
 
 namespace aspi {
@@ -46,24 +46,29 @@ class SimBackend : public Backend {
   };
   struct Drive {
     SimDriveConfig config;
-    std::FILE* log = nullptr;
-    std::deque<Queued> queue;  // guarded by m_mutex; the front is the command being worked on
-    Clock::time_point started;  // guarded by m_mutex; when the front command began
+    std::FILE* log = nullptr;               // written with m_mutex held
     std::unique_ptr<SimRecorder> recorder;  // used by the worker only
   };
+  // The commands a drive was given; at the drive's position in m_drives.
+  struct Lane {
+    std::deque<Queued> queue;   // the front is the command being worked on
+    Clock::time_point started;  // when the front command began
+  };
 
-  Drive* DriveAt(int adapter, int target);
-  void Log(Drive& drive, const std::string& line);  // requires m_mutex
+  // The drive's position, -1 when there is none at that address.
+  int DriveAt(int adapter, int target) const;
+  void Log(const Drive& drive, const std::string& line) REQUIRES(m_mutex);
   static Outcome Answer(Drive& drive, Command& command, Clock::time_point now);
-  // When the front command is due; admits it to the drive first.
-  static Clock::time_point DueTime(Drive& drive, Clock::time_point now);
-  void Run();
+  // When the lane's front command is due; admits it to the drive first.
+  static Clock::time_point DueTime(Drive& drive, Lane& lane, Clock::time_point now);
+  void Run() EXCLUDES(m_mutex);
 
   std::vector<std::unique_ptr<Drive>> m_drives;  // set at construction
   RequestTracker m_tracker;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_stop = false;  // guarded by m_mutex
+  platform::Mutex m_mutex;
+  platform::ConditionVariable m_changed;
+  std::vector<Lane> m_lanes GUARDED_BY(m_mutex);
+  bool m_stop GUARDED_BY(m_mutex) = false;
   platform::Thread m_worker;
 };
 

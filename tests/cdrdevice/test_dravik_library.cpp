@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cdrdevice/cdr_device.h"
 #include "cdrdevice/test_window.h"
@@ -74,7 +75,7 @@ TEST(DravikLibrary, LoadingCreatesTheInstanceAndUnloadingDeletesIt) {
   EXPECT_EQ((*second.device)->m_vendorProduct, nullptr) << "a fresh instance";
 }
 
-// The library keeps its own copy of platform/, yet its messages reach this program's windows.
+// The library uses the program's platform library, so its messages reach the program's windows.
 TEST(DravikLibrary, TalksToTheProgramsWindows) {
   testsupport::TempFolder images;
   std::ofstream(images.Path() + "medium") << "delay 12 700\n";
@@ -98,6 +99,35 @@ TEST(DravikLibrary, TalksToTheProgramsWindows) {
   for (platform::WPARAM position = 1; position <= 180; ++position) expected.push_back({dravik::kPbmSetPos, position, 0});
   EXPECT_EQ(bar.received, expected);
   EXPECT_FALSE(std::filesystem::exists(images.Path() + "track01.cdda")) << "a simulated write records nothing";
+}
+
+// The platform libraries the loader resolves for a program or library, as ldd lists them.
+std::vector<std::string> PlatformLibrariesOf(const std::string& file) {
+  std::vector<std::string> found;
+  std::FILE* pipe = popen(("ldd '" + file + "'").c_str(), "r");
+  if (!pipe) return found;
+  char line[1024];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::string text = line;
+    const size_t arrow = text.find(" => ");
+    if (text.find("libtavoro_platform") == std::string::npos || arrow == std::string::npos) continue;
+    const size_t start = arrow + 4;
+    found.push_back(std::filesystem::canonical(text.substr(start, text.find(' ', start) - start)).string());
+  }
+  pclose(pipe);
+  return found;
+}
+
+// One platform library in a process: the program and every library it loads resolve the same
+// file, and Dravik carries no copy of its own.
+TEST(DravikLibrary, SharesOnePlatformLibraryWithTheProgram) {
+  const std::vector<std::string> program = PlatformLibrariesOf(std::filesystem::read_symlink("/proc/self/exe").string());
+  ASSERT_EQ(program.size(), 1u);
+  for (const char* file : {"libdravik.so", "libwnaspi32.so", "libporlan.so", "TavoroPlayer", "cdrburn"}) {
+    SCOPED_TRACE(file);
+    if (!std::filesystem::exists(InBin(file))) continue;  // programs of the GUI build
+    EXPECT_EQ(PlatformLibrariesOf(InBin(file)), program);
+  }
 }
 
 TEST(DravikLibrary, ExportsOnlyTheDeviceClassAndItsInstance) {

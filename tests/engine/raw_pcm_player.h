@@ -146,6 +146,11 @@ class RecordingService : public CServiceBase {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_events;
   }
+  // How often `event` has been reported.
+  size_t Count(const std::string& event) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return static_cast<size_t>(std::count(m_events.begin(), m_events.end(), event));
+  }
   // Waits up to timeoutMs until `event` has been reported `count` times.
   bool WaitForEvent(const std::string& event, size_t count, int64_t timeoutMs = 5000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

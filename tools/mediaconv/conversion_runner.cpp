@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/engine_errors.h"
+#include "platform/mutex.h"
 
 namespace mediaconv {
 
@@ -17,12 +18,12 @@ void CConversionWatcher::OnError(engine::CMediaObject*, int code) {
 }
 
 void CConversionWatcher::OnStatusText(engine::CMediaObject*, const std::string& text) {
-  std::lock_guard<std::mutex> lock(m_textLock);
+  platform::MutexLock lock(m_textLock);
   if (m_firstText.empty()) m_firstText = text;
 }
 
 std::string CConversionWatcher::FirstText() {
-  std::lock_guard<std::mutex> lock(m_textLock);
+  platform::MutexLock lock(m_textLock);
   return m_firstText;
 }
 

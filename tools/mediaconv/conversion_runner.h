@@ -3,12 +3,12 @@
 // chain's owner: it keeps the first error the chain reports and wakes the waiting thread when the
 // output has drained.
 #include <atomic>
-#include <mutex>
 #include <string>
 
 #include "engine/service_base.h"
 #include "media/conversion_chain.h"
 #include "platform/event.h"
+#include "platform/mutex.h"
 
 namespace mediaconv {
 
@@ -26,8 +26,8 @@ class CConversionWatcher : public engine::CServiceBase {
   std::atomic<bool> completed{false};
 
  private:
-  std::mutex m_textLock;
-  std::string m_firstText;  // guarded by m_textLock
+  platform::Mutex m_textLock;
+  std::string m_firstText GUARDED_BY(m_textLock);
 };
 
 // Opens the chain on input, opens the output, plays until the output has drained and closes.

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <deque>
-#include <mutex>
 
 #include "foundation/player_settings.h"
 #include "net/message_window.h"
 #include "net/server_track_player.h"
 #include "net/server_wait.h"
 #include "platform/clock.h"
+#include "platform/mutex.h"
 #include "platform/window_messages.h"
 
 namespace {
@@ -28,8 +28,8 @@ struct PendingReport {
   std::string text;
 };
 
-std::mutex g_reportsLock;
-std::deque<PendingReport> g_reports;
+platform::Mutex g_reportsLock;
+std::deque<PendingReport> g_reports GUARDED_BY(g_reportsLock);
 
 bool Passed(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) >= 0; }
 
@@ -77,7 +77,7 @@ void NetplayDriver::OpenAndPlay(const std::string& locator) {
 
 void NetplayDriver::Post(int kind, int value, const std::string& text) {
   {
-    std::lock_guard<std::mutex> hold(g_reportsLock);
+    platform::MutexLock hold(g_reportsLock);
     g_reports.push_back({kind, value, text});
   }
   m_window->Post(kReportPosted);
@@ -93,7 +93,7 @@ void NetplayDriver::OnPosted(unsigned) {
   for (;;) {
     PendingReport report;
     {
-      std::lock_guard<std::mutex> hold(g_reportsLock);
+      platform::MutexLock hold(g_reportsLock);
       if (g_reports.empty()) return;
       report = std::move(g_reports.front());
       g_reports.pop_front();
