@@ -1,4 +1,5 @@
 #pragma once
+#include "player_string_ids.h"
 // Ids of the player's own dialogs: About, the upgrade notice, Select An Audio Image and the
 // faceplate dialogs (player_dialogs.rc).
 
@@ -38,6 +39,5 @@
 #define IDS_FACEPLATE_RECEIVED 1387
 #define IDS_FACEPLATE_WAIT 1389
 #define IDS_FACEPLATE_DOWNLOAD_FAILED 1390
-#define IDS_SPEED_CD 1706
 #define IDS_COMPRESSED 1710
 #define IDS_UNCOMPRESSED 1711

@@ -46,6 +46,7 @@
 #define IDS_SPEED_ISDN_1                 1703
 #define IDS_SPEED_ISDN_2                 1704
 #define IDS_SPEED_T1                     1705
+#define IDS_SPEED_CD                     1706
 #define IDS_SPEED_33_6                   1708
 #define IDS_SPEED_56K                    1712
 #define IDS_SPEED_28_8_LOW               1713

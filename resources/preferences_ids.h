@@ -1,5 +1,6 @@
 // Resource ids of the Preferences sheet's pages: their dialog templates, controls and messages.
 #pragma once
+#include "player_string_ids.h"
 
 // Page templates.
 #define IDD_GENERAL_PREF 577
@@ -45,7 +46,6 @@
 #define IDS_COPY_FACEPLATES 1392
 #define IDS_FACEPLATE_FOLDER_FAILED 1394
 #define IDS_REPLACE_FACEPLATE 1393
-#define IDS_SPEED_CD 1706
 #define IDS_PROXY_HOST_NEEDED 3049
 #define IDS_DOWNLOAD_PATH_INVALID 3050
 #define IDS_FACEPLATE_COPY_FAILED 3070

@@ -42,7 +42,7 @@ COrganizerSheet::COrganizerSheet(CPalette* palette, const std::string& caption, 
       organizer::COrganizerCatalogue(std::move(songListFolder)),
       m_palette(palette) {
   // A state whose bitmaps cannot be loaded shows blank; the others keep their indexes.
-  BuildTrackImageList(m_trackImages, m_palette);
+  organizer::BuildTrackImageList(m_trackImages, m_palette);
   const UINT templates[] = {IDD_TRACK_POOL_PAGE, IDD_TRACK_LISTS_PAGE, IDD_RECORD_TRACKS_PAGE};
   for (int page = 0; page < 3; ++page) {
     m_pages[page] = std::make_unique<CNSFlexPropertyPage>(templates[page]);

@@ -239,7 +239,9 @@ TEST_F(NetfetchTest, StreamSongFileCutOffIsDeleted) {
     RunResult run = Fetch(locator, {"--wait", "5000", "--entry", "0"});
     EXPECT_EQ(run.status, 1);
     ASSERT_FALSE(run.lines.empty());
-    if (fault.firstError) EXPECT_EQ(run.lines.front(), fault.firstError);
+    if (fault.firstError) {
+      EXPECT_EQ(run.lines.front(), fault.firstError);
+    }
     EXPECT_EQ(run.lines.back().rfind("error ", 0), 0u) << run.lines.back();
     EXPECT_FALSE(std::filesystem::exists(Target()));
   }

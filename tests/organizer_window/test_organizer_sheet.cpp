@@ -271,7 +271,7 @@ TEST_F(OrganizerSheetTest, WindowsComeAndGoWhileAPageFillsAndThePoolLosesTracks)
       sheet.BeginBusy();
       for (const organizer::PoolRecordPtr& record : sheet.SnapshotPool()) {
         if (!running.load()) break;
-        const std::string path(media::FieldText(record->entry.path));
+        const std::string path = record->entry.path;
         if (sheet.FindPoolTrackBySerial(record->serial)) platform::PostMessage(pageWindow, platform::WM_APP + 0x50, 0, static_cast<LPARAM>(path.size()));
       }
       sheet.EndBusy();

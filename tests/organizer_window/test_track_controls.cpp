@@ -51,8 +51,8 @@ class RecordingPage : public CWnd {
 std::unique_ptr<PoolRecord> StreamRecord(const char* title) {
   auto record = std::make_unique<PoolRecord>();
   record->entry.kind = 2;
-  std::snprintf(record->entry.path, sizeof record->entry.path, "qvv://tracks.example/%s", title);
-  std::snprintf(record->entry.title, sizeof record->entry.title, "%s", title);
+  record->entry.path = std::string("qvv://tracks.example/") + title;
+  record->entry.title = title;
   return record;
 }
 
@@ -326,7 +326,7 @@ class TrackListTest : public ::testing::Test {
     } rows[] = {{"c", "ff", 14}, {"a", "0", 3}, {"B", "1d", 11}};
     for (const auto& r : rows) {
       records.push_back(StreamRecord(r.title));
-      std::snprintf(records.back()->entry.extra, sizeof records.back()->entry.extra, "%s", r.date);
+      records.back()->entry.extra = r.date;
       const int row = list.InsertItem(list.GetItemCount(), "", r.image);
       list.SetItemText(row, 1, r.title);
       list.SetItemData(row, reinterpret_cast<LPARAM>(records.back().get()));
