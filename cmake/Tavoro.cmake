@@ -77,6 +77,11 @@ endfunction()
 # the programs that link it. TAVORO_TEST_DATA names the fixtures folder at run time.
 function(tavoro_test_compile_options target)
   target_compile_options(${target} PRIVATE ${TAVORO_TEST_OPTIMIZE} -fPIC)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Line tables name a failing test's frames; full debug information of the test sources is a
+    # large share of their compile time.
+    target_compile_options(${target} PRIVATE -g1)
+  endif()
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     # Test sources need no coverage for the fuzzer; ccache needs PCH files without a timestamp.
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link -Xclang -fno-pch-timestamp)
