@@ -12,6 +12,8 @@ import os
 import re
 import sys
 
+from source_tree import report, root_from_arguments, source_files
+
 # Folder -> folders it uses directly. A folder may include itself and, transitively, what the
 # folders it uses may use. "resources" is data (ids and tables) and open to all.
 USES = {
@@ -89,19 +91,11 @@ def check_file(root, rel):
 
 
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    root = root_from_arguments()
     problems = []
-    for top in sorted(t for t in USES if "/" not in t):
-        for dirpath, _, files in os.walk(os.path.join(root, top)):
-            for name in sorted(files):
-                if name.endswith((".h", ".cpp", ".c")):
-                    problems += check_file(root, os.path.relpath(os.path.join(dirpath, name), root))
-    for p in problems:
-        print(p)
-    if problems:
-        print(f"{len(problems)} include(s) break the layers", file=sys.stderr)
-        return 1
-    return 0
+    for rel in source_files(root, [t for t in USES if "/" not in t]):
+        problems += check_file(root, rel)
+    return report(problems, "include(s) break the layers")
 
 
 if __name__ == "__main__":

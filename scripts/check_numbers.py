@@ -12,6 +12,8 @@ import os
 import re
 import sys
 
+from source_tree import report, root_from_arguments, source_files
+
 VOCABULARIES = [
     "engine/media_kinds.h",
     "engine/engine_errors.h",
@@ -36,7 +38,7 @@ def names_in(path):
 
 
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    root = root_from_arguments()
     owner = {}
     for header in VOCABULARIES:
         path = os.path.join(root, header)
@@ -44,27 +46,17 @@ def main():
             for name in names_in(path):
                 owner.setdefault(name, header)
     problems = []
-    for top in PRODUCT:
-        for dirpath, _, files in os.walk(os.path.join(root, top)):
-            for name in sorted(files):
-                if not name.endswith((".h", ".cpp")):
-                    continue
-                rel = os.path.relpath(os.path.join(dirpath, name), root)
-                with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
-                    for number, line in enumerate(f, 1):
-                        code = line.split("//", 1)[0]
-                        for defined in DEFINITION.findall(code):
-                            if defined in owner and owner[defined] != rel:
-                                problems.append(f"{rel}:{number}: {line.strip()}  ({defined} is named in {owner[defined]})")
-                        for pattern, why in BARE:
-                            if pattern.search(code):
-                                problems.append(f"{rel}:{number}: {line.strip()}  ({why})")
-    for p in problems:
-        print(p)
-    if problems:
-        print(f"{len(problems)} number(s) outside their header", file=sys.stderr)
-        return 1
-    return 0
+    for rel in source_files(root, PRODUCT, (".h", ".cpp")):
+        with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                code = line.split("//", 1)[0]
+                for defined in DEFINITION.findall(code):
+                    if defined in owner and owner[defined] != rel:
+                        problems.append(f"{rel}:{number}: {line.strip()}  ({defined} is named in {owner[defined]})")
+                for pattern, why in BARE:
+                    if pattern.search(code):
+                        problems.append(f"{rel}:{number}: {line.strip()}  ({why})")
+    return report(problems, "number(s) outside their header")
 
 
 if __name__ == "__main__":

@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """The number check finds each kind of bare or second-copy number planted in a small tree."""
-import os
-import subprocess
 import sys
-import tempfile
+
+from planted_trees import expect_faults_found
 
 CHECK = sys.argv[1]
 
@@ -26,25 +25,4 @@ PLANTED = [
     ("app/player_engine_paint.cpp", "TextItem(m_media->GetTextItem(5, b, n));\n", "a text item key by number"),
 ]
 
-
-def run(tree):
-    with tempfile.TemporaryDirectory() as root:
-        for rel, text in tree.items():
-            path = os.path.join(root, rel)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w") as f:
-                f.write(text)
-        return subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
-
-
-failures = []
-clean = run(CLEAN)
-if clean.returncode != 0:
-    failures.append(f"clean tree refused:\n{clean.stdout}")
-for rel, text, why in PLANTED:
-    result = run({**CLEAN, rel: text})
-    if result.returncode != 1 or why not in result.stdout or rel not in result.stdout:
-        failures.append(f"{rel} ({why}) not reported: exit {result.returncode}\n{result.stdout}{result.stderr}")
-for failure in failures:
-    print(failure)
-sys.exit(1 if failures else 0)
+sys.exit(expect_faults_found(CHECK, CLEAN, PLANTED))
