@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "platform/ansi_text.h"
@@ -154,7 +155,9 @@ int CFileIO::Seek(int64_t offset, int origin) {
     } else if (origin != SEEK_SET) {
       return kSeekFailed;
     }
-    if (offset < 0 && base < -offset) return kSeekFailed;
+    // An offset from a file's own fields may be anything: no position before the start, and
+    // none that overflows.
+    if (offset < -base || offset > std::numeric_limits<int64_t>::max() - base) return kSeekFailed;
     m_position = static_cast<uint64_t>(base + offset);
     return kOk;
   }

@@ -1,5 +1,6 @@
 #include "foundation/file_io.h"
 
+#include <limits>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -205,6 +206,11 @@ TEST_F(FileIO, AFailedSeekIsReported) {
   ASSERT_EQ(file.Open(PathOf("five"), CFileIO::kModeRead), CFileIO::kOk);
   EXPECT_EQ(file.Seek(-1, SEEK_SET), CFileIO::kSeekFailed);
   EXPECT_EQ(file.Tell(), 0);
+  // Offsets taken from a file's own fields: the most negative, and one past what a position holds.
+  ASSERT_EQ(file.Seek(2, SEEK_SET), CFileIO::kOk);
+  EXPECT_EQ(file.Seek(std::numeric_limits<int64_t>::min(), SEEK_CUR), CFileIO::kSeekFailed);
+  EXPECT_EQ(file.Seek(std::numeric_limits<int64_t>::max(), SEEK_END), CFileIO::kSeekFailed);
+  EXPECT_EQ(file.Tell(), 2);
 }
 
 TEST_F(FileIO, TellAndSeekFailOnAPipe) {
