@@ -25,6 +25,7 @@
 #include "platform/private_files.h"
 #include "platform/qt_message_pump.h"
 #include "platform/thread.h"
+#include "platform/window_messages.h"
 #include "resources/cd_recording_ids.h"
 
 namespace cdrecord {
@@ -54,22 +55,29 @@ std::unique_ptr<media::CConversionChain> MakeChain(const std::string& path, engi
 
 }  // namespace
 
+void CAspiCDRecorder::SignalPhaseEvent() {
+  m_phaseEnded.Set();
+  if (const uint64_t ui = m_uiThread.load()) platform::PostThreadMessage(ui, platform::WM_NULL, 0, 0);
+}
+
 void CAspiCDRecorder::EndPhase(std::atomic<bool>& flag) {
   flag = false;
-  m_phaseEnded.Set();
+  SignalPhaseEvent();
 }
 
 void CAspiCDRecorder::WaitWhile(const std::atomic<bool>& flag) {
+  m_uiThread = platform::CurrentThreadId();
+  platform::PumpWaitingMessages();
   while (flag.load()) {
-    // Reset before the flag is looked at: a set left from an earlier wake would turn every
-    // later wait into a spin, and a phase that ends after the look sets it again.
+    // Reset before the flag is looked at: a set left from an earlier wake would be taken for a
+    // new one, and a phase that ends after the look sets it again and posts a wake.
     m_phaseEnded.Reset();
-    platform::PumpWaitingMessages();
     if (!flag.load()) break;
+    // Sleeps until a message, a timer or the wake posted with the event.
+    platform::WaitAndPumpMessages(kUiWaitBoundMs);
     // Woken with the phase still on: the chain has finished converting, and the progress is
     // looked at now rather than at the dialog's next tick.
-    if (m_phaseEnded.Wait(kUiWaitSliceMs) == platform::WaitResult::Signaled && flag.load())
-      ProgressDialog().CheckProgress();
+    if (flag.load() && m_phaseEnded.Wait(0) == platform::WaitResult::Signaled) ProgressDialog().CheckProgress();
   }
 }
 
@@ -82,7 +90,7 @@ void CAspiCDRecorder::OnConversionError(int code) {
 void CAspiCDRecorder::WaitForConversionThread() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConversionStartWaitMs);
   while (m_conversionThreadRunning.load() && std::chrono::steady_clock::now() < deadline)
-    m_phaseEnded.Wait(kUiWaitSliceMs);
+    m_phaseEnded.Wait(kUiWaitBoundMs);
 }
 
 bool CAspiCDRecorder::EnsureWorker() {
@@ -109,7 +117,7 @@ std::string CAspiCDRecorder::ImageFolder() {
 int CAspiCDRecorder::Open(const std::string& path) {
   if (!m_watcher)
     m_watcher = std::make_unique<CConversionWatcher>([this](int code) { OnConversionError(code); },
-                                                     [this] { m_phaseEnded.Set(); });
+                                                     [this] { SignalPhaseEvent(); });
   if (!m_chain) m_chain = MakeChain(path, m_watcher.get());
   if (m_chain && !m_imageReader) m_imageReader = std::make_unique<media::CWavReader>(nullptr);
   if (!m_chain || !m_imageReader) {
@@ -173,7 +181,7 @@ void CAspiCDRecorder::ConversionThread(void* argument) {
   const int result = self->m_chain->Play();
   if (result != engine::kEngineOk) self->OnConversionError(result);
   self->m_conversionThreadRunning = false;
-  self->m_phaseEnded.Set();
+  self->SignalPhaseEvent();
   self->m_worker->Exit();
 }
 

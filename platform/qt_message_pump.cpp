@@ -6,9 +6,12 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <QTimerEvent>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/message_queue.h"
@@ -45,10 +48,14 @@ class QueuePump : public QObject {
       }
       DispatchMessage(message);
       ++dispatched;
+      ++m_dispatchedTotal;
     }
     if (dispatched == kMessagesPerTurn) m_queue.Wake();
     ArmTimer();
   }
+
+  // Messages this pump has dispatched so far: a waiter tells by it that one came.
+  uint64_t DispatchedTotal() const { return m_dispatchedTotal; }
 
   void PushLoop(QEventLoop* loop) { m_loops.push_back(loop); }
   void PopLoop() { m_loops.pop_back(); }
@@ -76,6 +83,7 @@ class QueuePump : public QObject {
   QSocketNotifier m_notifier;
   std::vector<QEventLoop*> m_loops;
   int m_timerId = 0;
+  uint64_t m_dispatchedTotal = 0;
 };
 
 QueuePump* PumpOf(ThreadMessageQueue& queue) { return static_cast<QueuePump*>(queue.Pump().get()); }
@@ -117,6 +125,25 @@ int RunMessageLoop() {
   MSG message;
   while (GetMessage(message, nullptr)) DispatchMessage(message);
   return static_cast<int>(message.wParam);
+}
+
+void WaitAndPumpMessages(int64_t timeoutMs) {
+  auto queue = ThreadMessageQueue::ForCurrentThread();
+  if (QueuePump* pump = EnsurePump(*queue)) {
+    // Qt's events are dispatched while this waits, but only a message of the queue (the pump's
+    // notifier wakes Qt for it) or the bound ends the wait.
+    const std::shared_ptr<void> keep = queue->Pump();  // the application may end meanwhile
+    const uint64_t before = pump->DispatchedTotal();
+    bool timedOut = false;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&timedOut] { timedOut = true; });
+    bound.start(static_cast<int>(std::clamp<int64_t>(timeoutMs, 0, 1 << 30)));
+    while (!timedOut && pump->DispatchedTotal() == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  } else {
+    WaitMessage(timeoutMs);
+  }
+  PumpWaitingMessages();
 }
 
 void PumpWaitingMessages() {

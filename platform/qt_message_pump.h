@@ -17,5 +17,10 @@ int RunMessageLoop();
 // Dispatches what waits now (Qt events too), without waiting: for code that keeps its thread
 // busy and must still answer its windows. A WM_QUIT met here is posted again for the loop.
 void PumpWaitingMessages();
+// Waits up to timeoutMs for the calling thread's next message (with Qt, for any event), then
+// dispatches what waits as PumpWaitingMessages does: for a thread that waits on other threads'
+// work and must still answer its windows. The other threads end the wait early by posting to
+// this thread; a message already waiting ends it at once.
+void WaitAndPumpMessages(int64_t timeoutMs);
 
 }  // namespace platform

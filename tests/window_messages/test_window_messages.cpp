@@ -266,3 +266,38 @@ TEST(PumpWaitingMessages, DispatchesWhatWaitsAndKeepsAQuitForTheLoop) {
   EXPECT_EQ(values, 3);
   EXPECT_EQ(RunMessageLoop(), 3);
 }
+
+namespace {
+
+// Another thread posts to a window of the waiting thread while it waits; the wait has a bound far
+// beyond the test's time limit, so only the post can end it, and the message is dispatched
+// before the call returns.
+void CheckWaitEndsAtAPost() {
+  Event waiting(true, false);
+  int values = 0;
+  FunctionWindow window([&](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+    if (message == WM_TEST_VALUE) ++values;
+    return 0;
+  });
+  Thread poster;
+  poster.Start([&] {
+    if (waiting.Wait(10000) == WaitResult::Signaled) PostMessage(window.Handle(), WM_TEST_VALUE, 0, 0);
+  });
+  waiting.Set();
+  WaitAndPumpMessages(3'600'000);
+  EXPECT_EQ(values, 1);
+  ASSERT_TRUE(poster.Join(10000));
+  // With nothing posted the bound ends the wait.
+  WaitAndPumpMessages(1);
+  EXPECT_EQ(values, 1);
+}
+
+}  // namespace
+
+TEST(WaitAndPumpMessages, APostFromAnotherThreadEndsTheWaitInQtsLoop) { CheckWaitEndsAtAPost(); }
+
+TEST(WaitAndPumpMessages, APostFromAnotherThreadEndsTheWaitWithoutQt) {
+  Thread plain;
+  plain.Start([] { CheckWaitEndsAtAPost(); });
+  ASSERT_TRUE(plain.Join(60000));
+}
