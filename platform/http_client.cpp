@@ -1,25 +1,67 @@
 #include "platform/http_client.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <memory>
+#include <type_traits>
 
 namespace platform {
 namespace {
 
-// libcurl's global set-up, once per process, before any thread uses it.
-void InitialiseCurl() {
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  (void)initialised;
+// libcurl is loaded at the first request rather than with this library: it brings some thirty
+// libraries of its own, whose loading would otherwise cost every process that never downloads
+// (a converter, a second start handing over its command line) tens of milliseconds.
+struct Curl {
+  bool loaded = false;
+  decltype(&::curl_global_init) globalInit = nullptr;
+  decltype(&::curl_easy_init) easyInit = nullptr;
+  CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+  CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+  decltype(&::curl_easy_perform) easyPerform = nullptr;
+  decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
+  decltype(&::curl_slist_append) slistAppend = nullptr;
+  decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
+  decltype(&::curl_url) url = nullptr;
+  decltype(&::curl_url_set) urlSet = nullptr;
+  decltype(&::curl_url_get) urlGet = nullptr;
+  decltype(&::curl_url_cleanup) urlCleanup = nullptr;
+  decltype(&::curl_free) free = nullptr;
+};
+
+// The loaded library with its global set-up done, once per process, before any thread uses it;
+// null when it cannot be loaded (every request then fails).
+const Curl* LoadCurl() {
+  static const Curl curl = [] {
+    Curl c;
+    // Kept for the life of the process, as a linked library would be.
+    void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return c;
+    auto bind = [handle](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+      return function != nullptr;
+    };
+    const bool all = bind(c.globalInit, "curl_global_init") && bind(c.easyInit, "curl_easy_init") &&
+                     bind(c.easySetopt, "curl_easy_setopt") && bind(c.easyGetinfo, "curl_easy_getinfo") &&
+                     bind(c.easyPerform, "curl_easy_perform") && bind(c.easyCleanup, "curl_easy_cleanup") &&
+                     bind(c.slistAppend, "curl_slist_append") && bind(c.slistFreeAll, "curl_slist_free_all") &&
+                     bind(c.url, "curl_url") && bind(c.urlSet, "curl_url_set") && bind(c.urlGet, "curl_url_get") &&
+                     bind(c.urlCleanup, "curl_url_cleanup") && bind(c.free, "curl_free");
+    c.loaded = all && c.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return c;
+  }();
+  return curl.loaded ? &curl : nullptr;
 }
 
 struct CurlDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const Curl* curl;
+  void operator()(CURL* handle) const { curl->easyCleanup(handle); }
+  void operator()(CURLU* url) const { curl->urlCleanup(url); }
+  void operator()(curl_slist* list) const { curl->slistFreeAll(list); }
 };
 
 struct Transfer {
+  const Curl& api;
   CURL* curl;
   HttpGetReceiver& receiver;
   bool responseSeen = false;
@@ -32,9 +74,9 @@ bool DeliverResponse(Transfer& transfer) {
   if (transfer.responseSeen) return true;
   transfer.responseSeen = true;
   long status = 0;
-  curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+  transfer.api.easyGetinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
   curl_off_t length = -1;
-  curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  transfer.api.easyGetinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   std::optional<uint64_t> contentLength;
   if (length >= 0) contentLength = static_cast<uint64_t>(length);
   if (!transfer.receiver.OnResponse(status, contentLength)) transfer.stopped = true;
@@ -55,14 +97,15 @@ size_t OnWrite(char* data, size_t size, size_t count, void* context) {
 }  // namespace
 
 std::optional<HttpUrlParts> SplitHttpUrl(const std::string& url) {
-  InitialiseCurl();
-  std::unique_ptr<CURLU, CurlDeleter> handle(curl_url());
-  if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  const Curl* api = LoadCurl();
+  if (!api) return std::nullopt;
+  std::unique_ptr<CURLU, CurlDeleter> handle(api->url(), CurlDeleter{api});
+  if (!handle || api->urlSet(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
   auto part = [&](CURLUPart which, unsigned flags) -> std::optional<std::string> {
     char* text = nullptr;
-    if (curl_url_get(handle.get(), which, &text, flags) != CURLUE_OK) return std::nullopt;
+    if (api->urlGet(handle.get(), which, &text, flags) != CURLUE_OK) return std::nullopt;
     std::string value(text);
-    curl_free(text);
+    api->free(text);
     return value;
   };
   const std::optional<std::string> scheme = part(CURLUPART_SCHEME, 0);
@@ -79,30 +122,33 @@ std::optional<HttpUrlParts> SplitHttpUrl(const std::string& url) {
 }
 
 HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options, HttpGetReceiver& receiver) {
-  InitialiseCurl();
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  const Curl* api = LoadCurl();
+  if (!api) return HttpGetResult::kFailed;
+  std::unique_ptr<CURL, CurlDeleter> curl(api->easyInit(), CurlDeleter{api});
   if (!curl) return HttpGetResult::kFailed;
   // No "Accept" line: the request names no accepted types.
-  std::unique_ptr<curl_slist, CurlDeleter> headers(curl_slist_append(nullptr, "Accept:"));
-  Transfer transfer{curl.get(), receiver};
+  std::unique_ptr<curl_slist, CurlDeleter> headers(api->slistAppend(nullptr, "Accept:"), CurlDeleter{api});
+  Transfer transfer{*api, curl.get(), receiver};
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, options.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, options.userAgent.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, options.maxRedirects);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectSeconds);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnWrite);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+  const auto setopt = api->easySetopt;
+  setopt(c, CURLOPT_URL, url.c_str());
+  setopt(c, CURLOPT_HTTPGET, 1L);
+  // The options are read as long.
+  setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(options.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
+  setopt(c, CURLOPT_USERAGENT, options.userAgent.c_str());
+  setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  setopt(c, CURLOPT_PROTOCOLS_STR, "http");
+  setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+  setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  setopt(c, CURLOPT_MAXREDIRS, options.maxRedirects);
+  setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectSeconds);
+  setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  setopt(c, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
+  setopt(c, CURLOPT_NOSIGNAL, 1L);
+  setopt(c, CURLOPT_WRITEFUNCTION, OnWrite);
+  setopt(c, CURLOPT_WRITEDATA, &transfer);
 
-  const CURLcode code = curl_easy_perform(c);
+  const CURLcode code = api->easyPerform(c);
   if (transfer.stopped) return HttpGetResult::kStopped;
   if (code != CURLE_OK) return HttpGetResult::kFailed;
   if (!DeliverResponse(transfer)) return HttpGetResult::kStopped;

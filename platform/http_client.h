@@ -1,8 +1,8 @@
 #pragma once
-// HTTP GET over libcurl: the request runs on the calling thread and hands the final response's
-// status, length and body to a receiver as they arrive. Redirects are followed (HTTP only); the
-// system's proxy settings (http_proxy, no_proxy) apply. Every wait is bounded: connecting, and
-// any stretch in which no byte arrives.
+// HTTP GET over libcurl (loaded at the first call): the request runs on the calling thread and
+// hands the final response's status, length and body to a receiver as they arrive. Redirects are
+// followed (HTTP only); the system's proxy settings (http_proxy, no_proxy) apply. Every wait is
+// bounded: connecting, and any stretch in which no byte arrives.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
