@@ -291,16 +291,21 @@ void Click(const std::string& display, int originX, int originY, int x, int y) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command << " (scripts/setup installs xdotool)";
 }
 
+// A 30-second track of a quiet tone in folder, made by trackgen; empty when that failed.
+std::string ToneTrack(const testsupport::TempFolder& folder) {
+  const std::string wav = folder.Path() + "tone.wav", track = folder.Path() + "tone.qv1";
+  WriteToneWav(wav, 30);
+  const std::string command = std::string(TRACKGEN_PATH) + " --text 5='Tone' --text 7='Test Artist' --song '" + wav + "' '" + track + "' > /dev/null";
+  return std::system(command.c_str()) == 0 ? track : std::string();
+}
+
 TEST(FaceScreen, StopPlayAndPauseClickedOnTheFaceShowTheTransportsState) {
   Display display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
   const Faceplate faceplate = facefixture::MakeFaceplate();
   testsupport::TempFolder media;
-  const std::string wav = media.Path() + "tone.wav", track = media.Path() + "tone.qv1";
-  WriteToneWav(wav, 30);
-  ASSERT_EQ(std::system((std::string(TRACKGEN_PATH) + " --text 5='Tone' --text 7='Test Artist' --song '" + wav + "' '" + track +
-                         "' > /dev/null").c_str()),
-            0);
+  const std::string track = ToneTrack(media);
+  ASSERT_FALSE(track.empty());
   PlayerOnDisplay player(display.Name(), &faceplate, true, {track});
   ASSERT_TRUE(player.Packed());
   const FaceSpec spec = FaceplateSpec(faceplate);
@@ -347,9 +352,8 @@ TEST(FaceScreen, MakeCdOnTheTracksPanelOpensTheOrganizerOnRecordTracks) {
   ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
   const Faceplate faceplate = facefixture::MakeFaceplate();
   testsupport::TempFolder media;
-  const std::string wav = media.Path() + "tone.wav", track = media.Path() + "tone.qv1";
-  WriteToneWav(wav, 30);
-  ASSERT_EQ(std::system((std::string(TRACKGEN_PATH) + " --text 5='Tone' --song '" + wav + "' '" + track + "' > /dev/null").c_str()), 0);
+  const std::string track = ToneTrack(media);
+  ASSERT_FALSE(track.empty());
   PlayerOnDisplay player(display.Name(), &faceplate, true, {track});
   ASSERT_TRUE(player.Packed());
   ASSERT_TRUE(player.WaitForLine("status Playing"));
