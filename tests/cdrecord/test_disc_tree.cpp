@@ -386,4 +386,34 @@ TEST_F(DiscTreeTest, WithoutADiscTheDeviceSaysSoAndInDemoModeThereIsNoDevice) {
   EXPECT_TRUE(demo->Record());
 }
 
+// A queued track moved or copied inside the device tree (as the page's drag inserts it): the
+// queue follows the items, and a copy that the disc cannot take is taken back.
+TEST_F(DiscTreeTest, AQueuedTrackCopiedInsideTheTreeCountsAndMustFit) {
+  FillDisc(1, 70, 0);  // 70:04 counted, 3:56 left
+  const auto discs = MakeTree();
+  const HTREEITEM device = discs->SelectedDiscItem();
+  discs->DropTrack(device, Record(wav, 20000, "One"));
+  discs->DropTrack(device, Record(wav, 116000, "Two"));
+  ASSERT_EQ(Children(device), (std::vector<std::string>{"Track 01 (70:04)", "One (00:24)", "Two (01:60)"}));
+  ASSERT_EQ(Label(CDiscTree::kAvailableTimeLabel), "01:32");
+  auto copyAfter = [&](HTREEITEM item, HTREEITEM after) {
+    return tree.InsertItem(framework::TVIF_TEXT | framework::TVIF_PARAM, tree.GetItemText(item), 0, 0, 0, 0, tree.GetItemData(item), device, after);
+  };
+  const HTREEITEM one = tree.GetNextSiblingItem(tree.GetChildItem(device));
+  const HTREEITEM two = tree.GetNextSiblingItem(one);
+  discs->OnDropOnDisc(copyAfter(one, one));
+  EXPECT_TRUE(ui.asked.empty());
+  const std::vector<std::string> withCopy{"Track 01 (70:04)", "One (00:24)", "One (00:24)", "Two (01:60)"};
+  EXPECT_EQ(Children(device), withCopy);
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"4", "72:52", "02:48", "01:08"}));
+  EXPECT_EQ(discs->Nodes().front()->queued.GetCount(), 3);
+
+  // Two more minutes do not fit: the copy goes again and the account stands.
+  discs->OnDropOnDisc(copyAfter(two, two));
+  EXPECT_EQ(ui.asked, (std::vector<std::string>{"message 1085"}));
+  EXPECT_EQ(Children(device), withCopy);
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"4", "72:52", "02:48", "01:08"}));
+  EXPECT_EQ(discs->Nodes().front()->queued.GetCount(), 3);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,25 @@
 #include "support/registry_sandbox.h"
 
 namespace {
+
+// The transport reads TAVORO_ASPI once, when the process first loads it: one simulated bus
+// serves every test here. Its first drive records, its second starts without a disc.
+struct SimulatedBus {
+  SimulatedBus() {
+    for (const auto& dir : {recording, spare}) std::filesystem::create_directory(dir);
+    std::ofstream(spare + "/medium") << "disc none\n";
+    const std::string bus = "sim:HP8100@0.1:" + recording + ";YamahaCRW4260@0.2:" + spare;
+    setenv("TAVORO_ASPI", bus.c_str(), 1);
+  }
+  testsupport::TempFolder folder;
+  const std::string recording = folder.Path() + "recording";
+  const std::string spare = folder.Path() + "spare";
+};
+
+SimulatedBus& Bus() {
+  static SimulatedBus bus;
+  return bus;
+}
 
 // The pool's record of a file, as the organizer makes it from the file.
 organizer::PoolRecordPtr PoolRecordOf(const std::string& path) {
@@ -48,9 +68,9 @@ TEST(DiscTreeRecording, WritesTheDiscBurnlistWritesAndFinalizeClosesIt) {
   testsupport::TempFolder folder;
   // The drive's speeds count as tested: no speed test runs before the recording.
   cdrtest::SetRecorderSetting("CDR_MAX_SPEED_TESTED", 64);
-  const std::string byBurnlist = folder.Path() + "burnlist", byTree = folder.Path() + "tree";
+  const std::string byBurnlist = folder.Path() + "burnlist", byTree = Bus().recording;
   const std::string burnlistTmp = folder.Path() + "tmp1", treeTmp = folder.Path() + "tmp2";
-  for (const auto& dir : {byBurnlist, byTree, burnlistTmp, treeTmp}) std::filesystem::create_directory(dir);
+  for (const auto& dir : {byBurnlist, burnlistTmp, treeTmp}) std::filesystem::create_directory(dir);
   // Two WAVs (one of an odd length) and an MP3.
   std::vector<std::string> files;
   const size_t sizes[] = {3 * dravtest::kChunk, dravtest::kChunk + 1001};
@@ -64,9 +84,6 @@ TEST(DiscTreeRecording, WritesTheDiscBurnlistWritesAndFinalizeClosesIt) {
   arguments.insert(arguments.end(), files.begin(), files.end());
   ASSERT_EQ(cdrtest::Burnlist("HP8100", byBurnlist, burnlistTmp, arguments).exitCode, 0);
 
-  // The recorder's transport reads the simulated bus when it is loaded, with the tree's recorder.
-  const std::string aspiBus = "sim:HP8100:" + byTree;
-  testsupport::EnvironmentOverride aspi("TAVORO_ASPI", aspiBus.c_str());
   testsupport::EnvironmentOverride tmp("TMPDIR", treeTmp.c_str());
   cdrecord::InstallRecorderMaker();
   cdrtest::RecorderUiDouble ui;
@@ -76,7 +93,7 @@ TEST(DiscTreeRecording, WritesTheDiscBurnlistWritesAndFinalizeClosesIt) {
   {
     cdrecord::CDiscTree discs(nullptr, &tree, nullptr);
     ASSERT_TRUE(discs.Init(false));
-    ASSERT_EQ(discs.Nodes().size(), 1u);
+    ASSERT_EQ(discs.Nodes().size(), 2u);
     for (const std::string& file : files) {
       const organizer::PoolRecordPtr record = PoolRecordOf(file);
       ASSERT_NE(record, nullptr) << file;
@@ -108,6 +125,39 @@ TEST(DiscTreeRecording, WritesTheDiscBurnlistWritesAndFinalizeClosesIt) {
   const std::string cue = dravtest::ReadWhole(byTree + "/disc.cue");
   EXPECT_NE(cue.find("REM SESSION COMPLETE"), std::string::npos) << cue;
   EXPECT_NE(cue.find("TRACK 03"), std::string::npos) << cue;
+}
+
+// The two drives, the second without a disc: each is a device item named by the drive,
+// the empty one says so, and selecting its item makes it the recorder's current device.
+TEST(DiscTreeRecording, ScanListsEachSimulatedDriveAndItsDisc) {
+  testsupport::RegistrySandbox registry;
+  const std::string second = Bus().spare;
+  std::ofstream(second + "/medium") << "disc none\n";
+  cdrecord::InstallRecorderMaker();
+  cdrtest::RecorderUiDouble ui;
+  frameworktest::ControlHost host;
+  framework::CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create("", framework::WS_CHILD, framework::CRect{0, 0, 250, 200}, &host, 1203));
+  {
+    cdrecord::CDiscTree discs(nullptr, &tree, nullptr);
+    ASSERT_TRUE(discs.Init(false));
+    ASSERT_EQ(discs.Nodes().size(), 2u);
+    std::vector<std::string> shown;
+    for (framework::HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item)) shown.push_back(tree.GetItemText(item));
+    EXPECT_EQ(shown, (std::vector<std::string>{"HP      CD-Writer+ 8100", "YAMAHA  CRW4260" + std::string(cdrecord::CDiscTree::kNoDiscSuffix)}));
+    EXPECT_EQ(discs.GetSelectedIndex(), 0);
+
+    discs.OnSelectDevice(discs.Nodes()[1]->treeItem);
+    EXPECT_EQ(discs.GetSelectedIndex(), 1);
+    EXPECT_EQ(discs.FindDeviceIndex(), 1);
+    EXPECT_FALSE(discs.IsDiscWritable());
+    // Scan of the selected drive alone, once it holds a blank disc.
+    std::ofstream(second + "/medium") << "disc cdr\n";
+    discs.RefreshDiscs(false);
+    EXPECT_EQ(tree.GetItemText(discs.Nodes()[1]->treeItem), "YAMAHA  CRW4260");
+    EXPECT_TRUE(discs.IsDiscWritable());
+  }
+  foundation::SetCdRecorderMaker(nullptr);
 }
 
 }  // namespace
