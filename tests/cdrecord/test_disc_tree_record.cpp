@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -63,8 +64,33 @@ std::vector<std::string> WritingCommands(const std::string& log) {
   return lines;
 }
 
-TEST(DiscTreeRecording, WritesTheDiscBurnlistWritesAndFinalizeClosesIt) {
+// The disc tree over the simulated bus, its recorder made by the player's factory.
+class DiscTreeRecording : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Bus();
+    cdrecord::InstallRecorderMaker();
+    ASSERT_TRUE(tree.Create("", framework::WS_CHILD, framework::CRect{0, 0, 250, 200}, &host, 1203));
+  }
+  void TearDown() override {
+    discs.reset();
+    foundation::SetCdRecorderMaker(nullptr);
+  }
+  // The tree's recorder and nodes, made once the drives hold what the test put in them.
+  void MakeDiscs() {
+    discs = std::make_unique<cdrecord::CDiscTree>(nullptr, &tree, nullptr);
+    ASSERT_TRUE(discs->Init(false));
+    ASSERT_EQ(discs->Nodes().size(), 2u);
+  }
+
   testsupport::RegistrySandbox registry;
+  cdrtest::RecorderUiDouble ui;
+  frameworktest::ControlHost host;
+  framework::CTreeCtrl tree;
+  std::unique_ptr<cdrecord::CDiscTree> discs;
+};
+
+TEST_F(DiscTreeRecording, WritesTheDiscBurnlistWritesAndFinalizeClosesIt) {
   testsupport::TempFolder folder;
   // The drive's speeds count as tested: no speed test runs before the recording.
   cdrtest::SetRecorderSetting("CDR_MAX_SPEED_TESTED", 64);
@@ -85,27 +111,24 @@ TEST(DiscTreeRecording, WritesTheDiscBurnlistWritesAndFinalizeClosesIt) {
   ASSERT_EQ(cdrtest::Burnlist("HP8100", byBurnlist, burnlistTmp, arguments).exitCode, 0);
 
   testsupport::EnvironmentOverride tmp("TMPDIR", treeTmp.c_str());
-  cdrecord::InstallRecorderMaker();
-  cdrtest::RecorderUiDouble ui;
-  frameworktest::ControlHost host;
-  framework::CTreeCtrl tree;
-  ASSERT_TRUE(tree.Create("", framework::WS_CHILD, framework::CRect{0, 0, 250, 200}, &host, 1203));
-  {
-    cdrecord::CDiscTree discs(nullptr, &tree, nullptr);
-    ASSERT_TRUE(discs.Init(false));
-    ASSERT_EQ(discs.Nodes().size(), 2u);
-    for (const std::string& file : files) {
-      const organizer::PoolRecordPtr record = PoolRecordOf(file);
-      ASSERT_NE(record, nullptr) << file;
-      discs.DropTrack(discs.SelectedDiscItem(), record);
-    }
-    ASSERT_EQ(discs.Nodes().front()->queued.GetCount(), 3) << testing::PrintToString(ui.asked);
-    EXPECT_TRUE(discs.Record());
-    EXPECT_TRUE(discs.FinalizeDisc());
-    EXPECT_EQ(discs.Nodes().front()->closed, 1);
-    EXPECT_EQ(discs.Nodes().front()->discTrackCount, 3);
+  MakeDiscs();
+  for (const std::string& file : files) {
+    const organizer::PoolRecordPtr record = PoolRecordOf(file);
+    ASSERT_NE(record, nullptr) << file;
+    discs->DropTrack(discs->SelectedDiscItem(), record);
   }
-  foundation::SetCdRecorderMaker(nullptr);
+  ASSERT_EQ(discs->Nodes().front()->queued.GetCount(), 3) << testing::PrintToString(ui.asked);
+  // The player's playback is stopped while the disc is written, and allowed again after.
+  std::vector<bool> playback;
+  cdrecord::SetPlaybackGate([&playback](bool enabled) { playback.push_back(enabled); });
+  EXPECT_TRUE(discs->Record());
+  cdrecord::SetPlaybackGate(nullptr);
+  EXPECT_EQ(playback, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(discs->FinalizeDisc());
+  EXPECT_EQ(discs->Nodes().front()->closed, 1);
+  EXPECT_EQ(discs->Nodes().front()->discTrackCount, 3);
+  // The recorder lets the drive go.
+  discs.reset();
   EXPECT_EQ(ui.asked, (std::vector<std::string>{"dialog 488", "disable", "enable", "message 1066", "disable", "enable", "message 1067"}));
 
   // The disc's files are the same; the drive's log of commands differs only in the questions
@@ -129,19 +152,12 @@ TEST(DiscTreeRecording, WritesTheDiscBurnlistWritesAndFinalizeClosesIt) {
 
 // The two drives, the second without a disc: each is a device item named by the drive,
 // the empty one says so, and selecting its item makes it the recorder's current device.
-TEST(DiscTreeRecording, ScanListsEachSimulatedDriveAndItsDisc) {
-  testsupport::RegistrySandbox registry;
+TEST_F(DiscTreeRecording, ScanListsEachSimulatedDriveAndItsDisc) {
   const std::string second = Bus().spare;
   std::ofstream(second + "/medium") << "disc none\n";
-  cdrecord::InstallRecorderMaker();
-  cdrtest::RecorderUiDouble ui;
-  frameworktest::ControlHost host;
-  framework::CTreeCtrl tree;
-  ASSERT_TRUE(tree.Create("", framework::WS_CHILD, framework::CRect{0, 0, 250, 200}, &host, 1203));
+  MakeDiscs();
   {
-    cdrecord::CDiscTree discs(nullptr, &tree, nullptr);
-    ASSERT_TRUE(discs.Init(false));
-    ASSERT_EQ(discs.Nodes().size(), 2u);
+    cdrecord::CDiscTree& discs = *this->discs;
     std::vector<std::string> shown;
     for (framework::HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item)) shown.push_back(tree.GetItemText(item));
     EXPECT_EQ(shown, (std::vector<std::string>{"HP      CD-Writer+ 8100", "YAMAHA  CRW4260" + std::string(cdrecord::CDiscTree::kNoDiscSuffix)}));
@@ -157,7 +173,6 @@ TEST(DiscTreeRecording, ScanListsEachSimulatedDriveAndItsDisc) {
     EXPECT_EQ(tree.GetItemText(discs.Nodes()[1]->treeItem), "YAMAHA  CRW4260");
     EXPECT_TRUE(discs.IsDiscWritable());
   }
-  foundation::SetCdRecorderMaker(nullptr);
 }
 
 }  // namespace
