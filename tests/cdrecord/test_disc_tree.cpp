@@ -12,6 +12,7 @@
 #include "cdrecord/demo_cd_recorder.h"
 #include "cdrecord/disc_time.h"
 #include "cdrecord/disc_tree.h"
+#include "cdrecord/record_tracks_buttons.h"
 #include "cdrecord/recorder_ui_double.h"
 #include "foundation/cd_recorder_factory.h"
 #include "framework/control_host.h"
@@ -414,6 +415,42 @@ TEST_F(DiscTreeTest, AQueuedTrackCopiedInsideTheTreeCountsAndMustFit) {
   EXPECT_EQ(Children(device), withCopy);
   EXPECT_EQ(Labels(), (std::vector<std::string>{"4", "72:52", "02:48", "01:08"}));
   EXPECT_EQ(discs->Nodes().front()->queued.GetCount(), 3);
+}
+
+TEST_F(DiscTreeTest, ThePagesCommandsFollowTheRecorderTheDiscAndTheSelection) {
+  using cdrecord::RecordTracksButtons;
+  EXPECT_EQ(cdrecord::RecordTracksButtonStates(nullptr, tree), RecordTracksButtons{});
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedDisc&)> disc;
+    bool selectQueued;
+    RecordTracksButtons expected;
+  };
+  const Case cases[] = {
+      {"a blank disc, the device selected", [](ScriptedDisc&) {}, false, {true, true, true, false}},
+      {"a blank disc, a queued track selected", [](ScriptedDisc&) {}, true, {true, true, true, true}},
+      // Remove then says the disc is closed.
+      {"a closed disc, a queued track selected", [](ScriptedDisc& d) { d.flags |= cdrecord::kDiscClosed; }, true, {false, true, false, true}},
+      {"no disc", [](ScriptedDisc& d) { d.present = false; }, false, {false, true, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.DeleteAllItems();
+    disc = ScriptedDisc{};
+    const auto discs = MakeTree();
+    discs->DropTrack(discs->SelectedDiscItem(), Record(wav, 1000));
+    c.disc(disc);
+    discs->RefreshDiscs(true);
+    const HTREEITEM device = discs->SelectedDiscItem();
+    tree.SelectItem(c.selectQueued && tree.GetChildItem(device) ? tree.GetChildItem(device) : device);
+    EXPECT_EQ(cdrecord::RecordTracksButtonStates(discs.get(), tree), c.expected);
+  }
+  // Without a recorder nothing applies.
+  foundation::SetCdRecorderMaker(nullptr);
+  tree.DeleteAllItems();
+  CDiscTree none(nullptr, &tree, nullptr);
+  EXPECT_FALSE(none.Init(false));
+  EXPECT_EQ(cdrecord::RecordTracksButtonStates(&none, tree), RecordTracksButtons{});
 }
 
 }  // namespace
