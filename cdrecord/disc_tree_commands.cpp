@@ -192,8 +192,8 @@ bool CDiscTree::Record() {
   // Tracks gone since they were queued are named and left out before anything is written.
   DropMissingTracks(*node);
   RefreshDisc(*node);
+  // RefreshDisc left the node's drive the recorder's current one.
   if (node->queuedRecords.empty()) return false;
-  m_recorder->SelectDevice(node->deviceIndex);
   if (!CheckRecordOnDisc(*m_recorder, node->queued)) return false;
   if (!m_recorder->SetTrackList(node->queued)) return false;
   if (!RecordTrackListWithPlaybackStopped(*m_recorder)) return false;
