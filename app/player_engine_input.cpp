@@ -10,8 +10,10 @@
 #include "app/player_sliders.h"
 #include "foundation/home_page.h"
 #include "framework/cursor.h"
+#include "framework/win_app.h"
 #include "framework/wnd.h"
 #include "platform/shell_open.h"
+#include "resources/resource.h"
 
 namespace app {
 
@@ -82,8 +84,10 @@ int CPlayerEngine::OnLButtonDown(int x, int y) {
   if (!IsExpanded()) return 0;
   if (m_panel == kTracksPanel) {
     if (face.makeCd && face.makeCd->OnLButtonDown(point)) {
-      // The Music Organizer's Record Tracks page arrives with the organizer window.
       face.capture = face.makeCd.get();
+      // The main window owns the organizer: its Record Tracks command creates the window when
+      // needed and shows it on that page.
+      if (framework::CWnd* main = framework::AfxGetMainWnd()) main->SendMessage(platform::WM_COMMAND, ID_RECORD_TRACKS);
       return 1;
     }
     if (g.rows.PtInRect(point) && face.rowHeight > 0) {

@@ -1,6 +1,7 @@
 #include "cdrecord/disc_time.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace cdrecord {
 
@@ -44,6 +45,39 @@ DiscTime FreeDiscTime(int flags, _trkTime* times, int count) {
     free.seconds = 60 - static_cast<int>(usedSeconds);
   }
   return free;
+}
+
+long long DiscSeconds(DiscTime time) { return static_cast<long long>(time.minutes) * 60 + time.seconds; }
+
+DiscTime DiscTimeFromSeconds(long long seconds) {
+  const long long bound = static_cast<long long>(kMinutesBound) * 60;
+  seconds = std::clamp(seconds, -bound, bound);
+  // Floor division keeps the seconds at 0 to 59 for an overdrawn account as well.
+  long long minutes = seconds / 60;
+  if (seconds % 60 < 0) --minutes;
+  return {static_cast<int>(minutes), static_cast<int>(seconds - minutes * 60)};
+}
+
+DiscTime AddDiscTime(DiscTime a, DiscTime b) { return DiscTimeFromSeconds(DiscSeconds(a) + DiscSeconds(b)); }
+DiscTime SubtractDiscTime(DiscTime a, DiscTime b) { return DiscTimeFromSeconds(DiscSeconds(a) - DiscSeconds(b)); }
+
+std::string DiscTimeText(DiscTime time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2d:%.2d", time.minutes, time.seconds);
+  return text;
+}
+
+DiscTime QueuedTrackTime(int durationMs) {
+  const int ms = std::max(durationMs, 0);
+  return {ms / 60000, ms / 1000 % 60 + static_cast<int>(kTrackPauseSeconds)};
+}
+
+std::string QueuedTrackTimeText(int durationMs) {
+  const DiscTime time = QueuedTrackTime(durationMs);
+  char text[32];
+  // Two digits at least in both fields ("%02.2d" reads the same: precision overrides the 0 flag).
+  std::snprintf(text, sizeof text, "%2.2d:%2.2d", time.minutes, time.seconds);
+  return text;
 }
 
 }  // namespace cdrecord

@@ -3,6 +3,7 @@
 // counted 4 seconds longer than recorded, for the pause before it) and the time left, and the
 // space a track's CD image needs.
 #include <cstdint>
+#include <string>
 
 #include "cdrdevice/trk_time.h"
 #include "cdrecord/cd_recorder.h"
@@ -30,6 +31,21 @@ bool IsWritableDisc(int flags);
 // Adds the pause to each of the count track times (carrying into the minutes) and returns the
 // time left on the disc; negative minutes when the tracks overrun the capacity.
 DiscTime FreeDiscTime(int flags, _trkTime* times, int count);
+
+// The account of a disc's time is kept in minutes and seconds, the seconds always 0 to 59 (the
+// minutes negative when the account is overdrawn: -1:50 is ten seconds short).
+long long DiscSeconds(DiscTime time);
+DiscTime DiscTimeFromSeconds(long long seconds);
+DiscTime AddDiscTime(DiscTime a, DiscTime b);
+DiscTime SubtractDiscTime(DiscTime a, DiscTime b);
+// "%.2d:%.2d", as the labels show an account.
+std::string DiscTimeText(DiscTime time);
+
+// A queued track's time as its item shows it: its length cut to whole seconds and the pause
+// added to the seconds alone, so a track of 3:58 reads "03:62" and counts 4:02.
+DiscTime QueuedTrackTime(int durationMs);
+// "MM:SS" of that time, the seconds as they are (60 to 63 possible).
+std::string QueuedTrackTimeText(int durationMs);
 
 // Bytes of CD audio per second: 44,100 frames of two 16-bit samples.
 inline constexpr uint64_t kCdBytesPerSecond = 176400;

@@ -32,6 +32,8 @@ struct PoolEntry {
   std::string extra;
 
   static PoolEntry FromRecord(const media::songlist_entry& record);
+  // The song list record of these fields (each text cut to its field).
+  media::songlist_entry ToRecord() const;
 };
 
 struct PoolRecord {

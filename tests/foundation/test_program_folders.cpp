@@ -10,6 +10,7 @@
 #include "foundation/file_tests.h"
 #include "foundation/player_settings.h"
 #include "foundation/program_folders.h"
+#include "support/environment_override.h"
 #include "support/registry_sandbox.h"
 
 namespace {
@@ -21,24 +22,7 @@ class ProgramDirOverride {
   ~ProgramDirOverride() { unsetenv(foundation::kProgramDirVariable); }
 };
 
-// Sets an environment variable (or removes it, for a null value) for the lifetime of the
-// object, and puts the earlier value back.
-class EnvironmentOverride {
- public:
-  EnvironmentOverride(const char* name, const char* value) : m_name(name) {
-    if (const char* earlier = std::getenv(name)) m_earlier = earlier;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~EnvironmentOverride() {
-    if (m_earlier) setenv(m_name, m_earlier->c_str(), 1);
-    else unsetenv(m_name);
-  }
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_earlier;
-};
+using testsupport::EnvironmentOverride;
 
 TEST(ProgramFolders, TheProgramFolderIsTheProgramFilesFolder) {
   std::string program;

@@ -291,16 +291,21 @@ void Click(const std::string& display, int originX, int originY, int x, int y) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command << " (scripts/setup installs xdotool)";
 }
 
+// A 30-second track of a quiet tone in folder, made by trackgen; empty when that failed.
+std::string ToneTrack(const testsupport::TempFolder& folder) {
+  const std::string wav = folder.Path() + "tone.wav", track = folder.Path() + "tone.qv1";
+  WriteToneWav(wav, 30);
+  const std::string command = std::string(TRACKGEN_PATH) + " --text 5='Tone' --text 7='Test Artist' --song '" + wav + "' '" + track + "' > /dev/null";
+  return std::system(command.c_str()) == 0 ? track : std::string();
+}
+
 TEST(FaceScreen, StopPlayAndPauseClickedOnTheFaceShowTheTransportsState) {
   Display display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
   const Faceplate faceplate = facefixture::MakeFaceplate();
   testsupport::TempFolder media;
-  const std::string wav = media.Path() + "tone.wav", track = media.Path() + "tone.qv1";
-  WriteToneWav(wav, 30);
-  ASSERT_EQ(std::system((std::string(TRACKGEN_PATH) + " --text 5='Tone' --text 7='Test Artist' --song '" + wav + "' '" + track +
-                         "' > /dev/null").c_str()),
-            0);
+  const std::string track = ToneTrack(media);
+  ASSERT_FALSE(track.empty());
   PlayerOnDisplay player(display.Name(), &faceplate, true, {track});
   ASSERT_TRUE(player.Packed());
   const FaceSpec spec = FaceplateSpec(faceplate);
@@ -326,6 +331,59 @@ TEST(FaceScreen, StopPlayAndPauseClickedOnTheFaceShowTheTransportsState) {
     std::string report;
     EXPECT_EQ(CompareWithScreen(display.Name(), player.Folder(), x, y, expected, &report), 0) << report;
   }
+}
+
+// Lines a tool prints on the display.
+std::vector<std::string> DisplayToolLines(const std::string& display, const std::string& program, const std::vector<std::string>& arguments,
+                                          const std::string& registry = {}) {
+  std::vector<std::string> environment{"DISPLAY=" + display};
+  if (!registry.empty()) environment.insert(environment.end(), {"TAVORO_REGISTRY_DIR=" + registry, "XDG_RUNTIME_DIR=" + registry + "runtime"});
+  testsupport::ChildProcess tool(program, arguments, environment);
+  std::vector<std::string> lines;
+  for (std::string line; tool.ReadLine(line, 30000);) lines.push_back(line);
+  tool.Wait();
+  return lines;
+}
+
+// "Make CD" on the tracks panel opens the Music Organizer, which the player has not made yet,
+// on its Record Tracks page.
+TEST(FaceScreen, MakeCdOnTheTracksPanelOpensTheOrganizerOnRecordTracks) {
+  Display display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+  const Faceplate faceplate = facefixture::MakeFaceplate();
+  testsupport::TempFolder media;
+  const std::string track = ToneTrack(media);
+  ASSERT_FALSE(track.empty());
+  PlayerOnDisplay player(display.Name(), &faceplate, true, {track});
+  ASSERT_TRUE(player.Packed());
+  ASSERT_TRUE(player.WaitForLine("status Playing"));
+  const FaceSpec spec = FaceplateSpec(faceplate);
+  const Expected playing = DrawExpectedFace(spec, true, Transport::kPlaying);
+  int x = 0, y = 0;
+  std::string seen;
+  ASSERT_TRUE(player.WaitForPaint(playing.canvas->Width(), playing.canvas->Height(), &x, &y, &seen)) << seen;
+
+  // The panel's geometry as the layout rules place it: the sixth tab, then the button at the
+  // bottom right of the panel's screen (default size word).
+  const int T = ProgramBitmap(477).height + faceplate.bitmaps.at(476).height;
+  const int P = T + faceplate.bitmaps.at(380).height, ph = faceplate.bitmaps.at(381).height;
+  const int tabHeight = faceplate.bitmaps.at(539).height;
+  const int free = ph - 6 * tabHeight - 4, gap = free / 7 - 1, used = (free / 7) * 5 + 6 * tabHeight - 5;
+  const int tracksTabTop = P + std::max(0, (ph - used) / 2) + 5 * (gap + tabHeight);
+  const Picture button = ProgramBitmap(437);
+  ASSERT_GT(button.width, 0);
+  const int screenRight = faceplate.bitmaps.at(381).width - 92, screenBottom = P + ph - 16;
+  const int buttonLeft = screenRight - button.width - 2, buttonTop = screenBottom - button.height;
+
+  EXPECT_TRUE(DisplayToolLines(display.Name(), "xdotool", {"search", "--onlyvisible", "--name", "^Music Organizer$"}).empty());
+  Click(display.Name(), x, y, 258 + faceplate.bitmaps.at(539).width / 2, tracksTabTop + tabHeight / 2);
+  Click(display.Name(), x, y, buttonLeft + button.width / 2, buttonTop + button.height / 2);
+  // xdotool waits for the window without a bound of its own.
+  const auto found = DisplayToolLines(display.Name(), "timeout", {"30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Music Organizer$"});
+  ASSERT_EQ(found.size(), 1u) << "the organizer window opened";
+  const auto page = DisplayToolLines(display.Name(), WINSEND_PATH, {"Music Organizer/12320", "TCM_GETCURSEL"}, player.Folder());
+  ASSERT_EQ(page.size(), 1u);
+  EXPECT_EQ(page.front(), "2") << "the Record Tracks page is the current one";
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+#pragma once
+// CDiscTree: the model behind the Record Tracks page's device tree. It owns the page's
+// recorder, keeps one CDiscNode per recorder device and shows each device as a top-level item
+// with the tracks already on its disc and the tracks queued for it, keeps each disc's time
+// account (total, to burn, available) and the four value labels of the selected disc, checks
+// tracks and track lists dropped onto a disc, and runs Record, Finalize, Scan and Remove for
+// the selected device.
+//
+// A drop queues only what can be written: a disc holds at most 99 tracks (those on it and
+// those queued) and a queued track must leave time on the disc. A track whose file is gone by
+// the time Record starts is named in a message and left out before anything is written.
+//
+// Threads: Init (and the first look at every drive it makes) may run on the page's device-list
+// thread while no other operation runs; the page keeps its commands disabled until Init has
+// returned. Everything else runs on the user-interface thread. The tree control is reached
+// through its messages only.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cdrecord/cd_recorder.h"
+#include "framework/tree_ctrl.h"
+#include "organizer/pool_record.h"
+
+namespace framework {
+class CWnd;
+}
+namespace organizer {
+class COrganizerCatalogue;
+}
+
+namespace cdrecord {
+
+struct CDiscNode {
+  framework::HTREEITEM treeItem = nullptr;  // item data: the node's index
+  // Tracks to record on this disc, in tree order; the song list is what the recorder gets.
+  std::vector<organizer::PoolRecordPtr> queuedRecords;
+  media::CSongList queued;
+  DiscTime totalTime;      // disc tracks plus queued tracks
+  DiscTime burnTime;       // queued tracks
+  DiscTime availableTime;  // free disc time less the queued tracks; may be negative
+  // What the drive said at the last look: the time its tracks take and the time left.
+  DiscTime discTime;
+  DiscTime freeTime;
+  int discTrackCount = 0;
+  int closed = 0;
+  int deviceIndex = 0;
+  std::string deviceName;
+};
+
+class CDiscTree {
+ public:
+  // The four value labels, in this order.
+  enum Label { kTrackCountLabel, kTotalTimeLabel, kBurnTimeLabel, kAvailableTimeLabel, kLabelCount };
+  // Text of a device whose drive gave no disc information.
+  static constexpr const char* kNoDiscSuffix = " (No Valid Disc)";
+  // Image of a device item (the recorder's track state icon).
+  static constexpr int kDeviceImage = 13;
+
+  // owner: the Music Organizer window, which owns the recorder's dialogs; catalogue: the
+  // organizer's model, told when recording changed the state of the tracks it shows.
+  CDiscTree(platform::HWND owner, framework::CTreeCtrl* tree, organizer::COrganizerCatalogue* catalogue);
+  ~CDiscTree();
+  CDiscTree(const CDiscTree&) = delete;
+  CDiscTree& operator=(const CDiscTree&) = delete;
+
+  void SetLabel(Label label, framework::CWnd* window) { m_labels[label] = window; }
+
+  // Creates the recorder (the demo recorder in demo mode, else the factory's) and one node per
+  // device, each shown from its drive; the first becomes the selected one. False without a
+  // recorder.
+  bool Init(bool demoMode);
+  bool HasRecorder() const { return m_recorderCreated != 0; }
+  framework::HTREEITEM SelectedDiscItem() const;
+  int GetSelectedIndex() const { return m_selectedIndex; }
+  const std::vector<std::unique_ptr<CDiscNode>>& Nodes() const { return m_nodes; }
+  CCDRecorder* Recorder() const { return m_recorder.get(); }
+
+  // The commands. Record and FinalizeDisc: true when the disc was written (or, for Record,
+  // when no device is selected).
+  bool Record();
+  bool FinalizeDisc();
+  void RemoveSelected();
+  // Scan: every node, or the selected one.
+  void RefreshDiscs(bool all);
+  void RefreshDisc(CDiscNode& node);
+
+  // A track, or the tracks of a list, dropped onto a disc's item or one of its queued tracks.
+  void DropTrack(framework::HTREEITEM target, const organizer::PoolRecordPtr& record);
+  void DropTrackList(framework::HTREEITEM target, const media::CSongList& list);
+  // A queued track was moved or copied inside the device tree to newItem.
+  void OnDropOnDisc(framework::HTREEITEM newItem);
+  void OnSelectDevice(framework::HTREEITEM item);
+  void SetCurrentDevice(int index);
+  // Index of the recorder's current device in the device list; -1 when absent.
+  int FindDeviceIndex() const;
+  bool QueryDisc();
+  bool IsDiscWritable();
+  void UpdateLabels();
+
+  // The record a queued-track item carries; null for a device or disc-track item.
+  static organizer::PoolRecord* ItemRecord(const framework::CTreeCtrl& tree, framework::HTREEITEM item);
+
+ private:
+  CDiscNode* NodeOfItem(framework::HTREEITEM item) const;
+  CDiscNode* SelectedNode() const;
+  bool IsSelected(const CDiscNode& node) const;
+  bool CheckDisc(CDiscNode& node);
+  void ShowQueuedTracks(CDiscNode& node);
+  // The account from the drive's times and the queue.
+  void Recount(CDiscNode& node);
+  // Adds (or with add false, gives back) a queued track's time. Adding refuses, changing
+  // nothing, when the disc would be left without time.
+  bool AddTime(CDiscNode& node, DiscTime time, bool add);
+  bool AddTrackListToDisc(CDiscNode& node, const media::CSongList& list, framework::HTREEITEM after);
+  framework::HTREEITEM AddTrackToDisc(CDiscNode& node, framework::HTREEITEM after, const organizer::PoolRecordPtr& record);
+  framework::HTREEITEM InsertQueuedItem(CDiscNode& node, framework::HTREEITEM after, const organizer::PoolRecord& record);
+  // Rebuilds every node's queue from its items (a queued track may have moved between discs).
+  void RebuildQueuedLists();
+  static void SetQueue(CDiscNode& node, std::vector<organizer::PoolRecordPtr> records);
+  // Leaves out the queued tracks whose files are gone, each named in a message.
+  void DropMissingTracks(CDiscNode& node);
+  int QueuedPlusDiscTracks(const CDiscNode& node) const;
+  void SetLabelText(Label label, const std::string& text);
+
+  // Set at construction.
+  const platform::HWND m_owner;
+  framework::CTreeCtrl* const m_tree;
+  organizer::COrganizerCatalogue* const m_catalogue;
+  // Written by Init, then the user-interface thread's.
+  std::array<framework::CWnd*, kLabelCount> m_labels{};
+  std::vector<std::unique_ptr<CDiscNode>> m_nodes;
+  std::array<_trkTime, kMaxDiscTracks> m_discTrackTimes{};
+  std::unique_ptr<CCDRecorder> m_recorder;
+  std::unique_ptr<platform::CStringArray> m_deviceList;
+  // Records of tracks just inserted, until the queues are rebuilt from the items.
+  std::vector<organizer::PoolRecordPtr> m_insertedRecords;
+  int m_discFlags = 0;
+  int m_recorderCreated = 0;
+  framework::HTREEITEM m_lastInserted = nullptr;
+  int m_selectedIndex = -1;
+};
+
+}  // namespace cdrecord
