@@ -1,6 +1,7 @@
 #include "organizer/track_list_import.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "foundation/file_io.h"
 #include "foundation/file_tests.h"
@@ -14,6 +15,7 @@ namespace {
 
 // The list file is read in pieces of this size.
 constexpr size_t kReadPieceSize = 4096;
+constexpr const char* kNotARegularFile = "Not a regular file";
 
 // Reads the lines of the list file into the target; false when the import ended there (the
 // file could not be read, or the user aborted).
@@ -63,13 +65,18 @@ class LineImport {
 
 bool ReadLines(const std::string& sourcePath, LineImport& import, TrackListImportUser& user) {
   foundation::CFileIO file;
-  if (platform::FolderExists(sourcePath)) {
-    user.ReportOpenFailure(sourcePath, EISDIR);
+  // Only a regular file is opened: a folder cannot be read as lines, and a pipe or a device could
+  // keep the open waiting for ever.
+  if (!platform::FileExists(sourcePath)) {
+    const bool present = platform::GetFileIdentity(sourcePath).has_value();
+    user.ReportOpenFailure(sourcePath, platform::FolderExists(sourcePath) ? std::strerror(EISDIR)
+                                       : present                           ? kNotARegularFile
+                                                                           : std::strerror(ENOENT));
     return false;
   }
   errno = 0;
   if (file.Open(sourcePath, foundation::CFileIO::kModeRead) != foundation::CFileIO::kOk) {
-    user.ReportOpenFailure(sourcePath, errno != 0 ? errno : EIO);
+    user.ReportOpenFailure(sourcePath, std::strerror(errno != 0 ? errno : EIO));
     return false;
   }
   ImportLineReader reader;
@@ -82,7 +89,7 @@ bool ReadLines(const std::string& sourcePath, LineImport& import, TrackListImpor
     if (!reader.Feed(std::string_view(piece, count), sink)) return false;
     if (result == foundation::CFileIO::kEndOfFile) break;
     if (result != foundation::CFileIO::kOk) {
-      user.ReportOpenFailure(sourcePath, errno != 0 ? errno : EIO);
+      user.ReportOpenFailure(sourcePath, std::strerror(errno != 0 ? errno : EIO));
       return false;
     }
   }

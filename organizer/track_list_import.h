@@ -18,8 +18,8 @@ class TrackListImportUser {
   enum class MissingAnswer { kRemove, kSearch, kAbort };
 
   virtual ~TrackListImportUser() = default;
-  // The list file could not be opened; error is the errno of the open.
-  virtual void ReportOpenFailure(const std::string& path, int error) = 0;
+  // The list file could not be opened or read; cause says why ("No such file or directory").
+  virtual void ReportOpenFailure(const std::string& path, const std::string& cause) = 0;
   // A line names no existing file.
   virtual MissingAnswer AskMissing(const std::string& path) = 0;
   // Looks for a file of the missing path's name: the path found, or nothing.

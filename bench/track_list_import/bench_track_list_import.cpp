@@ -52,7 +52,7 @@ void MakeFixture() {
 class BenchImportUser : public organizer::TrackListImportUser {
  public:
   int added = 0;
-  void ReportOpenFailure(const std::string&, int) override {}
+  void ReportOpenFailure(const std::string&, const std::string&) override {}
   MissingAnswer AskMissing(const std::string&) override { return MissingAnswer::kAbort; }
   std::optional<std::string> SearchForTrack(const std::string&, const std::string&) override { return std::nullopt; }
   bool AskContinueWithoutTrack() override { return false; }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <vector>
 
 #include "foundation/file_walk.h"
@@ -58,8 +57,8 @@ class CImportTrackListDlg::DialogUser : public TrackListImportUser {
  public:
   explicit DialogUser(CImportTrackListDlg& dialog) : m_dialog(dialog) { m_missing.m_strThirdButton = "Abort"; }
 
-  void ReportOpenFailure(const std::string& path, int error) override {
-    framework::AfxMessageBox("Unable to open file: " + path + " (" + std::strerror(error) + ")", framework::MB_OK | framework::MB_ICONEXCLAMATION);
+  void ReportOpenFailure(const std::string& path, const std::string& cause) override {
+    framework::AfxMessageBox("Unable to open file: " + path + " (" + cause + ")", framework::MB_OK | framework::MB_ICONEXCLAMATION);
   }
   MissingAnswer AskMissing(const std::string& path) override {
     m_missing.m_strText = path;

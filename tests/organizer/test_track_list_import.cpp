@@ -3,7 +3,10 @@
 // the file layout written here, apart from the product's.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -45,12 +48,11 @@ class ScriptedImportUser : public TrackListImportUser {
   std::deque<bool> overwriteAnswers;         // No when none is left
 
   std::vector<std::string> missingAsked, namesProposed, overwriteAsked, added, saveFailures;
-  std::string openFailure;
-  int openError = 0;
+  std::string openFailure, openCause;
 
-  void ReportOpenFailure(const std::string& path, int error) override {
+  void ReportOpenFailure(const std::string& path, const std::string& cause) override {
     openFailure = path;
-    openError = error;
+    openCause = cause;
   }
   MissingAnswer AskMissing(const std::string& path) override {
     missingAsked.push_back(path);
@@ -342,13 +344,16 @@ TEST_F(TrackListImportTest, NamingOverwritingAndFailedSavesKeepOldLists) {
 }
 
 TEST_F(TrackListImportTest, AListThatCannotBeOpenedIsNamedWithItsCause) {
+  ASSERT_EQ(mkfifo((m_root + "lists/pipe.m3u").c_str(), 0600), 0);
   const struct {
     const char* label;
     std::string path;
-    int error;
+    std::string cause;
   } cases[] = {
-      {"missing", m_root + "lists/none.m3u", ENOENT},
-      {"a folder", m_root + "lists/sub", EISDIR},
+      {"missing", m_root + "lists/none.m3u", std::strerror(ENOENT)},
+      {"a folder", m_root + "lists/sub", std::strerror(EISDIR)},
+      // Opening a pipe nobody writes to would wait for ever.
+      {"a pipe", m_root + "lists/pipe.m3u", "Not a regular file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -357,7 +362,7 @@ TEST_F(TrackListImportTest, AListThatCannotBeOpenedIsNamedWithItsCause) {
     media::COrganizerSongList target;
     EXPECT_FALSE(organizer::ImportTrackList(target, c.path, m_songLists, user).has_value());
     EXPECT_EQ(user.openFailure, c.path);
-    EXPECT_EQ(user.openError, c.error);
+    EXPECT_EQ(user.openCause, c.cause);
     EXPECT_TRUE(user.namesProposed.empty());
   }
 }

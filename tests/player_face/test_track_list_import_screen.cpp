@@ -111,6 +111,15 @@ TEST(TrackListImportScreen, FileImportTrackListImportsTheChosenFile) {
   const testsupport::SavedTrackList saved = testsupport::ReadSavedTrackList(sandbox.File("SongList/party.qsl"));
   ASSERT_TRUE(saved.readable);
   EXPECT_EQ(saved.paths, (std::vector<std::string>{fixture.first, fixture.second}));
+  // The list's folder is where the next open-file dialog starts: some store of the sandbox holds it.
+  bool folderKept = false;
+  for (const auto& entry : std::filesystem::directory_iterator(sandbox.File(""))) {
+    if (!entry.is_regular_file()) continue;
+    const std::string text = testsupport::ReadImportFile(entry.path().string());
+    const size_t at = text.find("lastFileOpenPath");
+    folderKept = folderKept || (at != std::string::npos && text.find(fixture.folder.substr(0, fixture.folder.size() - 1), at) != std::string::npos);
+  }
+  EXPECT_TRUE(folderKept);
 }
 
 }  // namespace
