@@ -12,6 +12,7 @@
 #include "app/player_listener.h"
 #include "app/player_messages.h"
 #include "app/test_trace.h"
+#include "app/track_list_import_run.h"
 #include "engine/media_object.h"
 #include "foundation/home_page.h"
 #include "foundation/player_settings.h"
@@ -69,6 +70,7 @@ const framework::MessageMap* CMainFrame::GetMessageMap() const {
       framework::MapCommand<F>(ID_TRACK_POOL, &F::OnTrackPool),
       framework::MapCommand<F>(ID_TRACK_LISTS, &F::OnTrackLists),
       framework::MapCommand<F>(ID_RECORD_TRACKS, &F::OnRecordTracks),
+      framework::MapCommand<F>(ID_IMPORT_TRACK_LIST, &F::OnImportTrackList),
       framework::MapCommand<F>(ID_FREE_DOWNLOAD, &F::OnFreeDownload),
       framework::MapUpdateCommandUI<F>(ID_FREE_DOWNLOAD, &F::OnUpdateFreeDownload),
       framework::MapCommand<F>(ID_BUY_CD, &F::OnBuyCd),
@@ -147,6 +149,15 @@ void CMainFrame::DeleteOrganizer() {
 void CMainFrame::ShowOrganizer(int page) {
   if (!PlayerEngine() || !m_organizer) return;
   m_organizer->ShowPage(page, this);
+}
+
+void CMainFrame::OnImportTrackList() {
+  CTavoroMusicPlayerApp* app = PlayerApp();
+  if (!app) return;
+  if (const std::optional<std::string> path = app->AskPathToOpen(IDS_IMPORT_FILTER)) {
+    const std::string saved = RunTrackListImport(*path, this);
+    TraceForTests("imported " + (saved.empty() ? std::string("nothing") : saved));
+  }
 }
 
 platform::LRESULT CMainFrame::OnTimer(platform::WPARAM id, platform::LPARAM) {

@@ -48,6 +48,8 @@ class CMainFrame : public framework::CFrameWnd {
   void OnTrackPool() { ShowOrganizer(0); }
   void OnTrackLists() { ShowOrganizer(1); }
   void OnRecordTracks() { ShowOrganizer(2); }
+  // File > Import Track List: an M3U file chosen in the open-file dialog is imported.
+  void OnImportTrackList();
   // The organizer object: made with the frame, null once the frame closed.
   COrganizerSheet* GetOrganizer() const { return m_organizer.get(); }
 

@@ -224,15 +224,19 @@ void CTavoroMusicPlayerApp::AddToRecentFileList(const std::string& path) {
 }
 
 void CTavoroMusicPlayerApp::OnFileOpen() {
+  if (const std::optional<std::string> path = AskPathToOpen(IDS_OPEN_FILTER)) OpenDocumentFile(*path);
+}
+
+std::optional<std::string> CTavoroMusicPlayerApp::AskPathToOpen(uint32_t filterId) {
   std::string filter;
-  framework::LoadString(IDS_OPEN_FILTER, filter);
+  framework::LoadString(filterId, filter);
   framework::CFileDialog dialog(true, {}, {}, framework::OFN_HIDEREADONLY | framework::OFN_FILEMUSTEXIST, filter, m_pMainWnd);
   dialog.SetInitialFolder(GetProfileString("Settings", "lastFileOpenPath"));
-  if (dialog.DoModal() != framework::IDOK) return;
+  if (dialog.DoModal() != framework::IDOK) return std::nullopt;
   const std::string path = dialog.GetPathName();
-  OpenDocumentFile(path);
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos) WriteProfileString("Settings", "lastFileOpenPath", path.substr(0, slash));
+  return path;
 }
 
 void CTavoroMusicPlayerApp::OnAppAbout() {

@@ -5,6 +5,7 @@
 // order.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   void SetGuiStarter(std::function<void()> starter) { m_startGui = std::move(starter); }
 
   void OnFileOpen();
+  // The open-file dialog (the file must exist) with the filter of string filterId, starting in
+  // "Settings"/"lastFileOpenPath"; the chosen path, whose folder is stored back there, or
+  // nothing when cancelled.
+  std::optional<std::string> AskPathToOpen(uint32_t filterId);
   void OnAppAbout();
   void OnPreferences();
   // The modal Preferences sheet, opened on startPage; recorderDevice is for the CD Recording

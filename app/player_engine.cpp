@@ -23,6 +23,7 @@
 #include "app/resume_download_dlg.h"
 #include "app/server_track_resume.h"
 #include "app/test_trace.h"
+#include "app/track_list_import_run.h"
 #include "engine/media_kinds.h"
 #include "engine/engine_errors.h"
 #include "engine/media_node.h"
@@ -187,9 +188,8 @@ int CPlayerEngine::OpenItem(const std::string& path) {
     const std::string question = "Track list '" + path +
                                  "' must be imported to be used in the Tavoro Player.\nDo you want to import this track list?";
     if (framework::AfxMessageBox(question, framework::MB_YESNO | framework::MB_ICONQUESTION) == framework::IDYES) {
-      // The Import Track List dialog arrives with the organizer: it answers as cancelled and
-      // saves no list, so nothing opens.
-      OpenTrackListFile(std::string());
+      // An import that saved no list gives an empty path, which opens nothing.
+      OpenTrackListFile(RunTrackListImport(path));
     }
     return 0;
   }

@@ -1,0 +1,59 @@
+#pragma once
+// The lines of a play list written by another program: an M3U file or a plain text file with one
+// path a line. Lines end in LF or CR LF (neither is part of the line); a last line without an
+// ending is a line too. A UTF-8 byte-order mark before the first line is dropped, and every line
+// that is well-formed UTF-8 becomes the user's code page, so lists written in UTF-8 and lists
+// written in the code page both keep their names.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace organizer {
+
+enum class ImportLineKind {
+  kPath,     // a path to look for
+  kComment,  // begins with '#' (#EXTM3U, #EXTINF: and the like)
+  kEmpty,
+  kRefused,  // longer than an entry's path holds, or holding a NUL: names no file we could keep
+};
+
+struct ImportLine {
+  ImportLineKind kind = ImportLineKind::kEmpty;
+  // The line in the user's code page, without its ending; empty for a refused line.
+  std::string text;
+};
+
+// Splits the bytes of a list file into lines as they arrive, holding at most one line's worth
+// (a refused line's surplus is counted, not kept).
+class ImportLineReader {
+ public:
+  // Gets each line; false stops the reading.
+  using Sink = std::function<bool(const ImportLine&)>;
+
+  // The next bytes of the file. False once the sink stopped.
+  bool Feed(std::string_view bytes, const Sink& sink);
+  // The end of the file: the last line when the file does not end in a line end. False when
+  // the sink stopped.
+  bool Finish(const Sink& sink);
+
+ private:
+  bool EmitLine(const Sink& sink);
+
+  std::string m_line;        // the line's first bytes, as many as a line may hold and a little more
+  size_t m_lineLength = 0;   // the line's bytes so far, kept or not
+  bool m_firstLine = true;
+  bool m_stopped = false;
+};
+
+// Where a path line of a list in listFolder points: '\' is read as '/', and a line that does not
+// begin with '/' is taken relative to the list's folder.
+std::string ResolveImportLine(std::string_view line, std::string_view listFolder);
+
+// The folder of a path (up to its last '/', without it); empty when it has none.
+std::string ImportListFolder(std::string_view path);
+
+// The name proposed for a list imported from path: its file name without the last extension
+// (empty when the name has no '.'), cut to what a track-list name holds.
+std::string ProposedTrackListName(std::string_view path);
+
+}  // namespace organizer

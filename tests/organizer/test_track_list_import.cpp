@@ -1,0 +1,370 @@
+// Importing play lists of other programs: the line reader on every split of its input, and whole
+// imports of M3U and text lists into a SongList folder, each saved ".qsl" read back by a reader of
+// the file layout written here, apart from the product's.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "media/organizer_song_list.h"
+#include "organizer/import_lines.h"
+#include "organizer/track_list_import.h"
+#include "support/registry_sandbox.h"
+#include "support/saved_track_list.h"
+#include "support/test_data_dir.h"
+
+namespace {
+
+using organizer::ImportLine;
+using organizer::ImportLineKind;
+using organizer::TrackListImportUser;
+
+std::string ImportFixtureWav() { return std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_stereo_44100.wav"; }
+
+void WriteImportFile(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+using testsupport::ReadImportFile;
+using testsupport::ReadSavedTrackList;
+using testsupport::SavedTrackList;
+
+// Answers the import's questions from a script and records what it was asked.
+class ScriptedImportUser : public TrackListImportUser {
+ public:
+  std::deque<MissingAnswer> missingAnswers;  // Remove when none is left
+  std::optional<std::string> searchResult;
+  bool continueWithoutTrack = true;
+  std::deque<std::string> names;             // cancel when none is left
+  std::deque<bool> overwriteAnswers;         // No when none is left
+
+  std::vector<std::string> missingAsked, namesProposed, overwriteAsked, added, saveFailures;
+  std::string openFailure, openCause;
+
+  void ReportOpenFailure(const std::string& path, const std::string& cause) override {
+    openFailure = path;
+    openCause = cause;
+  }
+  MissingAnswer AskMissing(const std::string& path) override {
+    missingAsked.push_back(path);
+    if (missingAnswers.empty()) return MissingAnswer::kRemove;
+    const MissingAnswer answer = missingAnswers.front();
+    missingAnswers.pop_front();
+    return answer;
+  }
+  std::optional<std::string> SearchForTrack(const std::string&, const std::string&) override { return searchResult; }
+  bool AskContinueWithoutTrack() override { return continueWithoutTrack; }
+  void OnTrackAdded(const std::string& path, int count) override {
+    added.push_back(path);
+    EXPECT_EQ(count, static_cast<int>(added.size()));
+  }
+  bool AskName(std::string& name) override {
+    namesProposed.push_back(name);
+    if (names.empty()) return false;
+    name = names.front();
+    names.pop_front();
+    return true;
+  }
+  bool AskOverwrite(const std::string& path) override {
+    overwriteAsked.push_back(path);
+    if (overwriteAnswers.empty()) return false;
+    const bool answer = overwriteAnswers.front();
+    overwriteAnswers.pop_front();
+    return answer;
+  }
+  void ReportSaveFailure(const std::string& path) override { saveFailures.push_back(path); }
+};
+
+// ---- The line reader ----
+
+std::vector<ImportLine> ReadLinesInPieces(const std::string& bytes, size_t piece) {
+  std::vector<ImportLine> lines;
+  organizer::ImportLineReader reader;
+  const auto sink = [&lines](const ImportLine& line) {
+    lines.push_back(line);
+    return true;
+  };
+  for (size_t at = 0; at < bytes.size(); at += piece) reader.Feed(std::string_view(bytes).substr(at, piece), sink);
+  reader.Finish(sink);
+  return lines;
+}
+
+struct LineCase {
+  const char* label;
+  std::string bytes;
+  std::vector<std::pair<ImportLineKind, std::string>> expected;
+};
+
+TEST(ImportLineReaderTest, LinesAreTheSameWhereverTheBytesAreSplit) {
+  using K = ImportLineKind;
+  const std::string longest(511, 'x');
+  const std::vector<LineCase> cases = {
+      {"LF and CR LF", "a\r\nb\nc\r\n", {{K::kPath, "a"}, {K::kPath, "b"}, {K::kPath, "c"}}},
+      {"no final line end", "a\nb", {{K::kPath, "a"}, {K::kPath, "b"}}},
+      {"a lone CR inside a line stays", "a\rb\n", {{K::kPath, "a\rb"}}},
+      {"comments and empty lines", "#EXTM3U\n\n#EXTINF:12,X\r\n\r\nx", {{K::kComment, "#EXTM3U"}, {K::kEmpty, ""}, {K::kComment, "#EXTINF:12,X"}, {K::kEmpty, ""}, {K::kPath, "x"}}},
+      {"byte-order mark before the first line only", "\xEF\xBB\xBF#EXTM3U\n\xEF\xBB\xBFx\n", {{K::kComment, "#EXTM3U"}, {K::kPath, "?x"}}},
+      {"UTF-8 to the code page", "Caf\xC3\xA9\n", {{K::kPath, "Caf\xE9"}}},
+      {"code page kept", "Caf\xE9\r\n", {{K::kPath, "Caf\xE9"}}},
+      {"511 bytes kept, with or without CR", longest + "\n" + longest + "\r\n", {{K::kPath, longest}, {K::kPath, longest}}},
+      {"512 bytes refused", longest + "y\r\nz", {{K::kRefused, ""}, {K::kPath, "z"}}},
+      {"a long line refused whole", std::string(5000, 'q') + "\r\nz\n", {{K::kRefused, ""}, {K::kPath, "z"}}},
+      {"mark and 511 bytes", "\xEF\xBB\xBF" + longest + "\r\n", {{K::kPath, longest}}},
+      {"a NUL refuses the line", std::string("a\0b\nc", 5), {{K::kRefused, ""}, {K::kPath, "c"}}},
+      {"empty file", "", {}},
+      {"one line end", "\n", {{K::kEmpty, ""}}},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{512}, size_t{4096}}) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece));
+      const std::vector<ImportLine> lines = ReadLinesInPieces(c.bytes, piece);
+      ASSERT_EQ(lines.size(), c.expected.size());
+      for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].kind, c.expected[i].first) << "line " << i;
+        EXPECT_EQ(lines[i].text, c.expected[i].second) << "line " << i;
+      }
+    }
+  }
+}
+
+TEST(ImportLineReaderTest, ASinkThatStopsEndsTheReading) {
+  organizer::ImportLineReader reader;
+  int seen = 0;
+  const auto sink = [&seen](const ImportLine&) { return ++seen < 2; };
+  EXPECT_FALSE(reader.Feed("a\nb\nc\nd", sink));
+  EXPECT_FALSE(reader.Finish(sink));
+  EXPECT_EQ(seen, 2);
+}
+
+TEST(ImportPathsTest, LinesResolveAgainstTheListFolderAndNamesComeFromTheFile) {
+  const struct {
+    const char* line;
+    const char* expected;
+  } lines[] = {
+      {"a.mp3", "/lists/a.mp3"},
+      {"sub\\b.mp3", "/lists/sub/b.mp3"},
+      {"sub/b.mp3", "/lists/sub/b.mp3"},
+      {"/music/c.mp3", "/music/c.mp3"},
+      {"\\music\\c.mp3", "/music/c.mp3"},
+      {"../up.mp3", "/lists/../up.mp3"},
+  };
+  for (const auto& c : lines) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(organizer::ResolveImportLine(c.line, "/lists"), c.expected);
+  }
+  const struct {
+    std::string path;
+    std::string expected;
+  } names[] = {
+      {"/l/Party.List.txt", "Party.List"},
+      {"/l/Party", ""},
+      {"/l.d/Party", ""},
+      {"/l/party.m3u", "party"},
+      {"/l/.m3u", ""},
+      {"/l/" + std::string(60, 'n') + ".m3u", std::string(39, 'n')},
+  };
+  for (const auto& c : names) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(organizer::ProposedTrackListName(c.path), c.expected);
+  }
+  EXPECT_EQ(organizer::ImportListFolder("/a/b/c.m3u"), "/a/b");
+  EXPECT_EQ(organizer::MissingTrackFileName("/a/sub\\b.mp3"), "b.mp3");
+}
+
+// ---- Whole imports ----
+
+class TrackListImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(m_temp.Path().empty());
+    m_root = m_temp.Path();
+    m_songLists = m_root + "SongList/";
+    std::filesystem::create_directories(m_songLists);
+    for (const char* track : {"lists/a.wav", "lists/sub/b.wav", "music/c.wav", "lists/Caf\xC3\xA9.wav"}) {
+      std::filesystem::create_directories(std::filesystem::path(m_root + track).parent_path());
+      std::filesystem::copy_file(ImportFixtureWav(), m_root + track);
+    }
+    WriteImportFile(m_root + "lists/notes.txt", "not a track\n");
+  }
+
+  std::optional<std::string> Import(const std::string& listName, const std::string& bytes, ScriptedImportUser& user) {
+    WriteImportFile(m_root + "lists/" + listName, bytes);
+    media::COrganizerSongList target;
+    return organizer::ImportTrackList(target, m_root + "lists/" + listName, m_songLists, user);
+  }
+
+  testsupport::TempFolder m_temp;
+  std::string m_root;
+  std::string m_songLists;
+};
+
+TEST_F(TrackListImportTest, ListsOfEveryKindSaveTheirTracksInOrder) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::vector<std::string> expected;  // below the sandbox
+    std::vector<std::string> missing;   // asked, below the sandbox
+  };
+  const std::string cafe = "lists/Caf\xE9.wav";  // the user's code page, 1252
+  const std::vector<Case> cases = {
+      {"relative and absolute", "a.wav\nsub/b.wav\n" + m_root + "music/c.wav\n", {"lists/a.wav", "lists/sub/b.wav", "music/c.wav"}, {}},
+      {"backslashes", "sub\\b.wav\r\n..\\music\\c.wav\r\n", {"lists/sub/b.wav", "lists/../music/c.wav"}, {}},
+      {"extended M3U", "#EXTM3U\n#EXTINF:60,Artist - Title\na.wav\n#EXTINF:60,Other\nsub\\b.wav\n", {"lists/a.wav", "lists/sub/b.wav"}, {}},
+      {"CR LF, no final line end", "a.wav\r\nsub\\b.wav", {"lists/a.wav", "lists/sub/b.wav"}, {}},
+      {"long lines", std::string(600, 'x') + "\na.wav\n" + std::string(505, 'y') + ".wav\n", {"lists/a.wav"}, {"lists/" + std::string(505, 'y') + ".wav"}},
+      {"UTF-8 without mark", "Caf\xC3\xA9.wav\n", {cafe}, {}},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" "Caf\xC3\xA9.wav\r\n", {cafe}, {}},
+      {"Windows-1252", "Caf\xE9.wav\r\n", {cafe}, {}},
+      {"not tracks and empty lines", "notes.txt\n\nsub\n\na.wav\n", {"lists/a.wav"}, {}},
+      {"missing lines removed", "gone.wav\na.wav\nsub\\gone.wav\n", {"lists/a.wav"}, {"lists/gone.wav", "lists/sub/gone.wav"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScriptedImportUser user;
+    const std::string name = "case" + std::to_string(++n);
+    user.names = {name};
+    const std::optional<std::string> saved = Import("party.m3u", c.bytes, user);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(*saved, m_songLists + name + ".qsl");
+    EXPECT_EQ(user.namesProposed, std::vector<std::string>{"party"});
+    const SavedTrackList list = ReadSavedTrackList(*saved);
+    ASSERT_TRUE(list.readable);
+    EXPECT_EQ(list.name, name);
+    std::vector<std::string> expected, missing;
+    for (const std::string& path : c.expected) expected.push_back(m_root + path);
+    for (const std::string& path : c.missing) missing.push_back(m_root + path);
+    EXPECT_EQ(list.paths, expected);
+    EXPECT_EQ(user.added, expected);
+    EXPECT_EQ(user.missingAsked, missing);
+  }
+}
+
+TEST_F(TrackListImportTest, AbortAndSearchDecideWhatIsSaved) {
+  using A = TrackListImportUser::MissingAnswer;
+  {
+    SCOPED_TRACE("abort at the first missing line saves nothing");
+    ScriptedImportUser user;
+    user.names = {"never"};
+    user.missingAnswers = {A::kAbort};
+    EXPECT_FALSE(Import("abort.m3u", "a.wav\ngone.wav\nsub\\b.wav\n", user).has_value());
+    EXPECT_TRUE(user.namesProposed.empty());
+    EXPECT_FALSE(std::filesystem::exists(m_songLists + "never.qsl"));
+  }
+  {
+    SCOPED_TRACE("a search that finds the file inserts what it found");
+    ScriptedImportUser user;
+    user.names = {"found"};
+    user.missingAnswers = {A::kSearch};
+    user.searchResult = m_root + "music/c.wav";
+    const auto saved = Import("search.m3u", "a.wav\nelsewhere\\c.wav\nsub\\b.wav\n", user);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(ReadSavedTrackList(*saved).paths,
+              (std::vector<std::string>{m_root + "lists/a.wav", m_root + "music/c.wav", m_root + "lists/sub/b.wav"}));
+  }
+  {
+    SCOPED_TRACE("a search that finds nothing: No ends the import");
+    ScriptedImportUser user;
+    user.names = {"never"};
+    user.missingAnswers = {A::kSearch};
+    user.continueWithoutTrack = false;
+    EXPECT_FALSE(Import("search.m3u", "gone.wav\na.wav\n", user).has_value());
+    EXPECT_FALSE(std::filesystem::exists(m_songLists + "never.qsl"));
+  }
+  {
+    SCOPED_TRACE("a search that finds nothing: Yes drops the line");
+    ScriptedImportUser user;
+    user.names = {"dropped"};
+    user.missingAnswers = {A::kSearch};
+    const auto saved = Import("search.m3u", "gone.wav\na.wav\n", user);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(ReadSavedTrackList(*saved).paths, std::vector<std::string>{m_root + "lists/a.wav"});
+  }
+}
+
+TEST_F(TrackListImportTest, NamingOverwritingAndFailedSavesKeepOldLists) {
+  const std::string old = m_songLists + "kept.qsl";
+  WriteImportFile(old, "old list");
+  {
+    SCOPED_TRACE("No, then Cancel: nothing saved, the old file untouched");
+    ScriptedImportUser user;
+    user.names = {"kept"};
+    EXPECT_FALSE(Import("x.m3u", "a.wav\n", user).has_value());
+    EXPECT_EQ(user.overwriteAsked, std::vector<std::string>{old});
+    EXPECT_EQ(user.namesProposed, (std::vector<std::string>{"x", "kept"}));
+    EXPECT_EQ(ReadImportFile(old), "old list");
+  }
+  {
+    SCOPED_TRACE("No, then another name");
+    ScriptedImportUser user;
+    user.names = {"kept", "fresh"};
+    const auto saved = Import("x.m3u", "a.wav\n", user);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(*saved, m_songLists + "fresh.qsl");
+    EXPECT_EQ(ReadImportFile(old), "old list");
+  }
+  {
+    SCOPED_TRACE("a name no file may hold is made one");
+    ScriptedImportUser user;
+    user.names = {"a/b:c"};
+    const auto saved = Import("x.m3u", "a.wav\n", user);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(*saved, m_songLists + "a_b_c.qsl");
+    EXPECT_EQ(ReadSavedTrackList(*saved).name, "a_b_c");
+  }
+  {
+    SCOPED_TRACE("a save that fails says so and the old one stands");
+    std::filesystem::create_directories(m_songLists + "taken.qsl/inside");
+    ScriptedImportUser user;
+    user.names = {"taken"};
+    user.overwriteAnswers = {true};
+    EXPECT_FALSE(Import("x.m3u", "a.wav\n", user).has_value());
+    EXPECT_EQ(user.saveFailures, std::vector<std::string>{m_songLists + "taken.qsl"});
+    EXPECT_TRUE(std::filesystem::exists(m_songLists + "taken.qsl/inside"));
+  }
+  {
+    SCOPED_TRACE("Yes replaces the old list");
+    ScriptedImportUser user;
+    user.names = {"kept"};
+    user.overwriteAnswers = {true};
+    const auto saved = Import("x.m3u", "sub\\b.wav\n", user);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(ReadSavedTrackList(old).paths, std::vector<std::string>{m_root + "lists/sub/b.wav"});
+  }
+}
+
+TEST_F(TrackListImportTest, AListThatCannotBeOpenedIsNamedWithItsCause) {
+  ASSERT_EQ(mkfifo((m_root + "lists/pipe.m3u").c_str(), 0600), 0);
+  const struct {
+    const char* label;
+    std::string path;
+    std::string cause;
+  } cases[] = {
+      {"missing", m_root + "lists/none.m3u", std::strerror(ENOENT)},
+      {"a folder", m_root + "lists/sub", std::strerror(EISDIR)},
+      // Opening a pipe nobody writes to would wait for ever.
+      {"a pipe", m_root + "lists/pipe.m3u", "Not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScriptedImportUser user;
+    user.names = {"never"};
+    media::COrganizerSongList target;
+    EXPECT_FALSE(organizer::ImportTrackList(target, c.path, m_songLists, user).has_value());
+    EXPECT_EQ(user.openFailure, c.path);
+    EXPECT_EQ(user.openCause, c.cause);
+    EXPECT_TRUE(user.namesProposed.empty());
+  }
+}
+
+}  // namespace

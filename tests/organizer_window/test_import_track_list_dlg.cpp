@@ -1,0 +1,100 @@
+// The Import Track List dialog over a catalogue, headless, its nested questions answered from a
+// script: the Missing Track dialog's Search finds a file below the list's folder, "Apply to all
+// items" with Remove passes over the further missing lines without asking again, Abort saves
+// nothing, and the saved list joins the catalogue with its tracks in the pool.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/test_answers.h"
+#include "framework/win_app.h"
+#include "organizer/organizer_catalogue.h"
+#include "organizer/window/import_track_list_dlg.h"
+#include "player_resources_scope.h"
+#include "support/registry_sandbox.h"
+#include "support/saved_track_list.h"
+#include "support/test_data_dir.h"
+
+namespace {
+
+class ImportTrackListDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_app.SetRegistryKey("Tavoro Audio");
+    m_root = m_folder.Path();
+    std::filesystem::create_directories(m_root + "SongList");
+    std::filesystem::create_directories(m_root + "lists/deeper");
+    const std::string wav = std::string(TAVORO_TEST_DATA) + "/wav/sine_u8_mono_8000.wav";
+    std::filesystem::copy_file(wav, m_root + "lists/a.wav");
+    std::filesystem::copy_file(wav, m_root + "lists/deeper/c.wav");
+  }
+  void TearDown() override {
+    unsetenv("TAVORO_TEST_ANSWERS");
+    framework::TestAnswers::Reset();
+  }
+  void Answer(const std::string& script) {
+    const std::string path = m_root + "answers";
+    std::ofstream(path) << script;
+    setenv("TAVORO_TEST_ANSWERS", path.c_str(), 1);
+    framework::TestAnswers::Reset();
+  }
+  // Runs the dialog over a list file of these bytes; its result path.
+  std::string RunImport(const std::string& bytes, organizer::COrganizerCatalogue& catalogue) {
+    const std::string list = m_root + "lists/mixed.m3u";
+    std::ofstream(list, std::ios::binary) << bytes;
+    organizer::CImportTrackListDlg dialog;
+    dialog.SetCatalogue(&catalogue);
+    dialog.SetSourcePath(list);
+    dialog.DoModal();
+    EXPECT_EQ(dialog.GetResult(), dialog.GetResultPath().empty() ? 0 : 1);
+    return dialog.GetResultPath();
+  }
+
+  organizertest::PlayerResourcesScope m_resources;
+  testsupport::RegistrySandbox m_sandbox;
+  testsupport::TempFolder m_folder;
+  framework::CWinApp m_app{"Tavoro MusicPlayer"};
+  std::string m_root;
+};
+
+constexpr const char* kMixedList = "#EXTM3U\na.wav\nelsewhere\\c.wav\ngone1.wav\ngone2.wav\ngone3.wav\n";
+
+TEST_F(ImportTrackListDlgTest, SearchFindsBelowTheListFolderAndApplyToAllRemovesTheRest) {
+  organizer::COrganizerCatalogue catalogue(m_root + "SongList/");
+  // Loaded, as after the first run: additions then join at once instead of queueing.
+  catalogue.LoadTrackPool();
+  catalogue.LoadTrackLists();
+  // The dialog's close button; Search for the first missing line; "Apply to all items" and Remove
+  // for the next (a third question would find no answer and abort); Save in the name dialog.
+  Answer("dlg:591 1265\ndlg:590 1259\ndlg:590 1258 1267\ndlg:463 1\n");
+  const std::string saved = RunImport(kMixedList, catalogue);
+  ASSERT_EQ(saved, m_root + "SongList/mixed.qsl");
+  const testsupport::SavedTrackList list = testsupport::ReadSavedTrackList(saved);
+  ASSERT_TRUE(list.readable);
+  EXPECT_EQ(list.name, "mixed");
+  EXPECT_EQ(list.paths, (std::vector<std::string>{m_root + "lists/a.wav", m_root + "lists/deeper/c.wav"}));
+  EXPECT_TRUE(catalogue.FindTrackList(saved, nullptr));
+  EXPECT_NE(catalogue.FindPoolTrack(m_root + "lists/a.wav"), nullptr);
+  EXPECT_NE(catalogue.FindPoolTrack(m_root + "lists/deeper/c.wav"), nullptr);
+}
+
+TEST_F(ImportTrackListDlgTest, AbortAtAMissingLineSavesAndRegistersNothing) {
+  organizer::COrganizerCatalogue catalogue(m_root + "SongList/");
+  Answer("dlg:591 1265\ndlg:590 1257\ndlg:463 1\n");
+  EXPECT_EQ(RunImport(kMixedList, catalogue), "");
+  EXPECT_FALSE(std::filesystem::exists(m_root + "SongList/mixed.qsl"));
+  EXPECT_FALSE(catalogue.FindTrackList(m_root + "SongList/mixed.qsl", nullptr));
+}
+
+TEST_F(ImportTrackListDlgTest, CancelInTheNameDialogSavesNothing) {
+  organizer::COrganizerCatalogue catalogue(m_root + "SongList/");
+  Answer("dlg:591 1265\ndlg:463 2\n");
+  EXPECT_EQ(RunImport("a.wav\n", catalogue), "");
+  EXPECT_FALSE(std::filesystem::exists(m_root + "SongList/mixed.qsl"));
+}
+
+}  // namespace
