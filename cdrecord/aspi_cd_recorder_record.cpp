@@ -96,11 +96,7 @@ std::string CAspiCDRecorder::ImageFolder() {
   std::string folder = CAppProfile::Program().GetProfileString(kSettingsSection, kCdImagePath, "");
   if (!folder.empty()) {
     if (!EndsWithSeparator(folder)) folder += platform::kPathSeparator;
-    // The folder counts when it can be made the current folder; the current folder stays.
-    const std::string current = platform::GetCurrentFolder();
-    const bool usable = platform::SetCurrentFolder(folder);
-    if (!current.empty()) platform::SetCurrentFolder(current);
-    if (usable) return folder;
+    if (platform::IsWritableFolder(folder)) return folder;
   }
   folder = platform::UserScratchFolder();
   return platform::MakePrivateFolder(folder) ? folder : std::string();

@@ -11,14 +11,11 @@ namespace cdrecord {
 
 namespace {
 
-// "CD image path" (the temporary folder when unset) must be a folder that can be made current.
+// "CD image path" (the temporary folder when unset) must be a folder the image can be written in.
 bool ImageFolderUsable() {
   std::string folder = CAppProfile::Program().GetProfileString(kSettingsSection, kCdImagePath, "");
   if (folder.empty()) folder = platform::GetTempFolder();
-  const std::string current = platform::GetCurrentFolder();
-  const bool usable = platform::SetCurrentFolder(folder);
-  if (!current.empty()) platform::SetCurrentFolder(current);
-  return usable;
+  return platform::IsWritableFolder(folder);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #define IDS_CDR_NO_CD_IMAGE           1046
 #define IDS_CDR_NO_AUDIO_STREAMS      1048
 #define IDS_CDR_TRACK_UNDECODABLE     1051
+#define IDS_CDR_IMAGE_FOLDER_INVALID  1055
 #define IDS_CDR_IMAGE_PATH_INVALID    1056
 #define IDS_CDR_SIM_WRITE_ON          1057
 #define IDS_CDR_TEST_PASSED           1060
@@ -49,6 +50,7 @@
 #define IDS_CDR_CONVERTING            1076
 #define IDS_CDR_WRITING_SONG          1077
 #define IDS_CDR_TESTING_SPEED         1213
+#define IDS_CDR_SPEED_ITEM            1094
 #define IDS_CDR_SONG                  61204
 
 // Templates of the recording dialogs.
@@ -56,3 +58,13 @@
 #define IDD_CDR_WRITING_TOC           450
 #define IDD_CDR_RECORD_WARNING        488
 #define IDD_CDR_AUTO_INSERT_WARNING   491
+
+// The CD Recording page of the Preferences sheet.
+#define IDD_CD_RECORDING_PAGE         102
+#define IDC_CDR_IMAGE_FOLDER          1259
+#define IDC_CDR_SPEED                 1260
+#define IDC_CDR_BROWSE                1262
+#define IDC_CDR_RECORDER              1263
+#define IDC_CDR_SIMULATE_WRITE        1264
+#define IDC_CDR_NATIVE_SUPPORT        1272
+#define IDC_CDR_TEST_RECORD           1076
