@@ -33,20 +33,20 @@ const framework::MessageMap* CRecordProgressDlg::GetMessageMap() const {
 bool CRecordProgressDlg::Create() { return CreateFromTemplate(nullptr); }
 
 bool CRecordProgressDlg::OnInitDialog() {
-  framework::CProgressCtrl(GetDlgItem(kProgressBar)).SetRange(0, kPercentRange);
+  framework::CProgressCtrl(GetDlgItem(IDC_CDR_PROGRESS_BAR)).SetRange(0, kPercentRange);
   return CDialog::OnInitDialog();
 }
 
 platform::HWND CRecordProgressDlg::ProgressBar() const {
-  framework::CWnd* bar = GetDlgItem(kProgressBar);
+  framework::CWnd* bar = GetDlgItem(IDC_CDR_PROGRESS_BAR);
   return bar ? bar->GetSafeHwnd() : nullptr;
 }
 
 int CRecordProgressDlg::Position() const {
-  return framework::CProgressCtrl(GetDlgItem(kProgressBar)).GetPos();
+  return framework::CProgressCtrl(GetDlgItem(IDC_CDR_PROGRESS_BAR)).GetPos();
 }
 
-void CRecordProgressDlg::SetPosition(int position) { framework::CProgressCtrl(GetDlgItem(kProgressBar)).SetPos(position); }
+void CRecordProgressDlg::SetPosition(int position) { framework::CProgressCtrl(GetDlgItem(IDC_CDR_PROGRESS_BAR)).SetPos(position); }
 
 void CRecordProgressDlg::StartTimer(Timer timer, uint32_t ms) {
   if (GetSafeHwnd() && SetTimer(timer, ms)) m_timers[timer] = true;
@@ -68,10 +68,10 @@ void CRecordProgressDlg::StartConvert() {
   std::string caption;
   framework::LoadString(IDS_CDR_WRITING_TO_DISC, caption);
   SetWindowText(caption);
-  SetDlgItemText(kSongStatic, framework::FormatString(IDS_CDR_SONG, m_songName));
+  SetDlgItemText(IDC_CDR_SONG, framework::FormatString(IDS_CDR_SONG, m_songName));
   std::string activity;
   framework::LoadString(IDS_CDR_CONVERTING, activity);
-  SetDlgItemText(kActivityStatic, activity);
+  SetDlgItemText(IDC_CDR_ACTIVITY, activity);
   ArmScriptedCancel();
 }
 
@@ -79,7 +79,7 @@ void CRecordProgressDlg::StartWrite(bool simulated) {
   SetPosition(0);
   std::string activity;
   framework::LoadString(IDS_CDR_WRITING_SONG, activity);
-  SetDlgItemText(kActivityStatic, activity);
+  SetDlgItemText(IDC_CDR_ACTIVITY, activity);
   StartTimer(kProgressTimer, kProgressMs);
   if (simulated) StartTimer(kBlinkTimer, kBlinkMs);
   m_finished = false;
@@ -90,8 +90,8 @@ void CRecordProgressDlg::StartSpeedTest(int factor) {
   m_finished = false;
   SetPosition(0);
   SetWindowText(framework::FormatString(IDS_CDR_TESTING_SPEED, std::to_string(factor)));
-  SetDlgItemText(kSongStatic, std::string());
-  SetDlgItemText(kActivityStatic, std::string());
+  SetDlgItemText(IDC_CDR_SONG, std::string());
+  SetDlgItemText(IDC_CDR_ACTIVITY, std::string());
   StartTimer(kBlinkTimer, kBlinkMs);
   ArmScriptedCancel();
 }
@@ -106,7 +106,7 @@ void CRecordProgressDlg::Hide() {
   const bool cancelPending = m_timers[kScriptedCancelTimer];
   StopTimer(kScriptedCancelTimer);
   if (cancelPending) OnCancel();
-  SetDlgItemText(kBlinkStatic, std::string());
+  SetDlgItemText(IDC_CDR_BLINK, std::string());
   m_blinkOn = true;
 }
 
@@ -131,7 +131,7 @@ void CRecordProgressDlg::CheckProgress() {
 void CRecordProgressDlg::OnBlinkTick() {
   std::string text;
   if (m_blinkOn) framework::LoadString(IDS_CDR_SIMULATED, text);
-  SetDlgItemText(kBlinkStatic, text);
+  SetDlgItemText(IDC_CDR_BLINK, text);
   m_blinkOn = !m_blinkOn;
 }
 

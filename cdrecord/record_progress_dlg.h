@@ -12,6 +12,7 @@
 #include <string>
 
 #include "framework/dialog.h"
+#include "resources/cd_recording_ids.h"
 
 namespace cdrecord {
 
@@ -49,15 +50,11 @@ class CRecordProgressDlg final : public framework::CDialog {
   bool IsFinished() const { return m_finished; }
   bool IsTimerRunning(uintptr_t timer) const { return timer < kTimerCount && m_timers[timer]; }
   std::string Caption() const { return GetWindowText(); }
-  std::string Activity() const { return GetDlgItemText(kActivityStatic); }
-  std::string SongText() const { return GetDlgItemText(kSongStatic); }
+  std::string Activity() const { return GetDlgItemText(IDC_CDR_ACTIVITY); }
+  std::string SongText() const { return GetDlgItemText(IDC_CDR_SONG); }
   // What the blinking static shows now: "Simulated" or nothing.
-  std::string BlinkText() const { return GetDlgItemText(kBlinkStatic); }
+  std::string BlinkText() const { return GetDlgItemText(IDC_CDR_BLINK); }
 
-  static constexpr unsigned kProgressBar = 1090;
-  static constexpr unsigned kActivityStatic = 1092;
-  static constexpr unsigned kBlinkStatic = 1093;
-  static constexpr unsigned kSongStatic = 1189;
   enum Timer : uintptr_t { kProgressTimer = 1, kBlinkTimer = 2, kScriptedCancelTimer = 3, kTimerCount = 4 };
 
  private:

@@ -55,6 +55,10 @@
 
 // Templates of the recording dialogs.
 #define IDD_CDR_PROGRESS              377
+#define IDC_CDR_PROGRESS_BAR          1090
+#define IDC_CDR_ACTIVITY              1092
+#define IDC_CDR_BLINK                 1093
+#define IDC_CDR_SONG                  1189
 #define IDD_CDR_WRITING_TOC           450
 #define IDD_CDR_RECORD_WARNING        488
 #define IDD_CDR_AUTO_INSERT_WARNING   491
@@ -68,3 +72,9 @@
 #define IDC_CDR_SIMULATE_WRITE        1264
 #define IDC_CDR_NATIVE_SUPPORT        1272
 #define IDC_CDR_TEST_RECORD           1076
+
+// The demo mode's download progress dialog.
+#define IDD_DEMO_PROGRESS             517
+#define IDC_DEMO_PROGRESS_BAR         1054
+#define IDC_DEMO_STATUS               1064
+#define IDC_DEMO_PICTURE              1116
