@@ -7,8 +7,9 @@
 // thread at the highest priority. The image is wiped and deleted after each track. It also
 // closes discs, runs the write-speed test and checks the recorder's Auto Insert Notification.
 //
-// Threads: the operations run on the user-interface thread, which waits for each phase in
-// slices of at most kUiWaitSliceMs while dispatching its window messages. The conversion thread
+// Threads: the operations run on the user-interface thread, which waits for each phase on its
+// message queue, woken by its messages and timers and by the end of the phase, and looks at the
+// phase's flag at least every kUiWaitBoundMs. The conversion thread
 // only starts the chain; the chain converts on its own threads. The write thread alone calls
 // the device while it writes. Flags, counters and the phase result they share are atomic; each
 // flag is cleared by one side and polled by the other. The ring has its own lock.
@@ -35,6 +36,9 @@ class CConversionWatcher;
 
 // The longest slice the user-interface thread waits before it looks at a phase's flag again.
 inline constexpr int64_t kUiWaitSliceMs = 10;
+// The longest the user-interface thread sleeps on its queue during a phase: the phase's end
+// wakes it at once, so this only bounds a wake-up that was lost.
+inline constexpr int64_t kUiWaitBoundMs = 100;
 // The image's file name in its folder, and the write-test file's.
 inline constexpr const char* kImageFileName = "qvtmpcdi";
 inline constexpr const char* kTestFileName = "cdwrtst";
@@ -121,10 +125,12 @@ class CAspiCDRecorder : public CCDRecorder {
   void ReleaseMedia();
   void WipeImageFile();
   // Dispatches the user-interface thread's messages until flag clears, looking at the flag
-  // at least every kUiWaitSliceMs.
+  // at least every kUiWaitBoundMs.
   void WaitWhile(const std::atomic<bool>& flag);
   // Clears a phase's flag and wakes the user-interface thread's wait.
   void EndPhase(std::atomic<bool>& flag);
+  // Sets m_phaseEnded and wakes the user-interface thread from its queue (any thread).
+  void SignalPhaseEnded();
   // The conversion failed on the chain's threads: the phase ends with code.
   void OnConversionError(int code);
   // Waits (bounded) until the conversion thread has returned from starting the chain.
@@ -159,6 +165,8 @@ class CAspiCDRecorder : public CCDRecorder {
   std::atomic<bool> m_writing{false};
   std::atomic<bool> m_conversionThreadRunning{false};
   platform::Event m_phaseEnded{true, false};
+  // The thread that waits in WaitWhile, woken by a message when a phase ends; 0 before the first.
+  std::atomic<uint64_t> m_uiThread{0};
   std::atomic<int> m_phaseResult{0};
   std::atomic<uint32_t> m_chunkSize{0};
   std::atomic<uint32_t> m_bytesWritten{0};

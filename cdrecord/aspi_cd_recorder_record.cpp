@@ -25,6 +25,7 @@
 #include "platform/private_files.h"
 #include "platform/qt_message_pump.h"
 #include "platform/thread.h"
+#include "platform/window_messages.h"
 #include "resources/cd_recording_ids.h"
 
 namespace cdrecord {
@@ -54,22 +55,29 @@ std::unique_ptr<media::CConversionChain> MakeChain(const std::string& path, engi
 
 }  // namespace
 
+void CAspiCDRecorder::SignalPhaseEnded() {
+  m_phaseEnded.Set();
+  if (const uint64_t ui = m_uiThread.load()) platform::PostThreadMessage(ui, platform::WM_NULL, 0, 0);
+}
+
 void CAspiCDRecorder::EndPhase(std::atomic<bool>& flag) {
   flag = false;
-  m_phaseEnded.Set();
+  SignalPhaseEnded();
 }
 
 void CAspiCDRecorder::WaitWhile(const std::atomic<bool>& flag) {
+  m_uiThread = platform::CurrentThreadId();
   while (flag.load()) {
     // Reset before the flag is looked at: a set left from an earlier wake would turn every
     // later wait into a spin, and a phase that ends after the look sets it again.
     m_phaseEnded.Reset();
     platform::PumpWaitingMessages();
     if (!flag.load()) break;
+    // Asleep until a message, a timer or the phase's end (which posts a message) comes.
+    platform::WaitMessage(kUiWaitBoundMs);
     // Woken with the phase still on: the chain has finished converting, and the progress is
     // looked at now rather than at the dialog's next tick.
-    if (m_phaseEnded.Wait(kUiWaitSliceMs) == platform::WaitResult::Signaled && flag.load())
-      ProgressDialog().CheckProgress();
+    if (m_phaseEnded.Wait(0) == platform::WaitResult::Signaled && flag.load()) ProgressDialog().CheckProgress();
   }
 }
 
@@ -105,7 +113,7 @@ std::string CAspiCDRecorder::ImageFolder() {
 int CAspiCDRecorder::Open(const std::string& path) {
   if (!m_watcher)
     m_watcher = std::make_unique<CConversionWatcher>([this](int code) { OnConversionError(code); },
-                                                     [this] { m_phaseEnded.Set(); });
+                                                     [this] { SignalPhaseEnded(); });
   if (!m_chain) m_chain = MakeChain(path, m_watcher.get());
   if (m_chain && !m_imageReader) m_imageReader = std::make_unique<media::CWavReader>(nullptr);
   if (!m_chain || !m_imageReader) {
@@ -169,7 +177,7 @@ void CAspiCDRecorder::ConversionThread(void* argument) {
   const int result = self->m_chain->Play();
   if (result != engine::kEngineOk) self->OnConversionError(result);
   self->m_conversionThreadRunning = false;
-  self->m_phaseEnded.Set();
+  self->SignalPhaseEnded();
   self->m_worker->Exit();
 }
 
@@ -369,7 +377,7 @@ bool CAspiCDRecorder::RecordTrackList() {
     RecorderMessage(IDS_CDR_TRACK_LIST_UNREADABLE);
     return false;
   }
-  if (IsAutoInsertOn() && m_autoInsertWarning.ShouldShow() && m_autoInsertWarning.DoModal() == framework::IDYES) {
+  if (IsAutoInsertOn() && m_autoInsertWarning.ShouldShow() && m_autoInsertWarning.DoModal() == framework::IDOK) {
     // The setting takes effect at the next start of the system, which the player never forces:
     // the user is told and recording goes on.
     if (DisableAutoInsert()) {

@@ -62,6 +62,7 @@
 #define IDD_CDR_WRITING_TOC           450
 #define IDD_CDR_RECORD_WARNING        488
 #define IDD_CDR_AUTO_INSERT_WARNING   491
+#define IDC_CDR_DONT_SHOW_AGAIN       1114
 
 // The CD Recording page of the Preferences sheet.
 #define IDD_CD_RECORDING_PAGE         102
