@@ -22,6 +22,7 @@
 #include "media/wav_cd_image_chain.h"
 #include "organizer/track_title.h"
 #include "platform/file_system.h"
+#include "platform/writable_folder.h"
 #include "platform/private_files.h"
 #include "platform/qt_message_pump.h"
 #include "platform/thread.h"

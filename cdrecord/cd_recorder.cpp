@@ -24,7 +24,7 @@ CRecordProgressDlg& CCDRecorder::ProgressDialog() {
   if (!m_progress) {
     framework::CWnd* owner = m_owner && platform::IsWindow(m_owner) ? dynamic_cast<framework::CWnd*>(platform::WindowProcedureOf(m_owner)) : nullptr;
     m_progress = std::make_unique<CRecordProgressDlg>(this, owner);
-    m_progress->Create();
+    m_progress->CreateModeless();
   }
   return *m_progress;
 }

@@ -13,6 +13,7 @@
 #include "framework/resource/resource_module.h"
 #include "framework/win_app.h"
 #include "platform/file_system.h"
+#include "platform/writable_folder.h"
 #include "resources/cd_recording_ids.h"
 
 namespace cdrecord {

@@ -5,6 +5,7 @@
 #include "cdrecord/recorder_ui.h"
 #include "foundation/app_profile.h"
 #include "platform/file_system.h"
+#include "platform/writable_folder.h"
 #include "resources/cd_recording_ids.h"
 
 namespace cdrecord {

@@ -30,7 +30,7 @@ const framework::MessageMap* CRecordProgressDlg::GetMessageMap() const {
   return &map;
 }
 
-bool CRecordProgressDlg::Create() { return CreateFromTemplate(nullptr); }
+bool CRecordProgressDlg::CreateModeless() { return CreateFromTemplate(nullptr); }
 
 bool CRecordProgressDlg::OnInitDialog() {
   framework::CProgressCtrl(GetDlgItem(IDC_CDR_PROGRESS_BAR)).SetRange(0, kPercentRange);

@@ -20,7 +20,7 @@ class CCDRecorder;
 
 class CRecordProgressDlg final : public framework::CDialog {
  public:
-  // parent: the recorder's owner; the recorder creates the window without a parent (Create).
+  // parent: the recorder's owner; the recorder creates the window without a parent (CreateModeless).
   CRecordProgressDlg(CCDRecorder* recorder, framework::CWnd* parent);
   ~CRecordProgressDlg() override;
   CRecordProgressDlg(const CRecordProgressDlg&) = delete;
@@ -28,7 +28,7 @@ class CRecordProgressDlg final : public framework::CDialog {
   const framework::MessageMap* GetMessageMap() const override;
 
   // Makes the hidden modeless window; false when the template is missing.
-  bool Create();
+  bool CreateModeless();
   bool OnInitDialog() override;
 
   void SetSongName(const std::string& name) { m_songName = name; }

@@ -54,10 +54,6 @@ bool FolderExists(const std::string& path) {
   return StatPath(path, info) && S_ISDIR(info.st_mode);
 }
 
-bool IsWritableFolder(const std::string& path) {
-  return FolderExists(path) && access(FileSystemPath(path).c_str(), W_OK | X_OK) == 0;
-}
-
 bool IsSameExistingFile(const std::string& a, const std::string& b) {
   struct stat first;
   struct stat second;

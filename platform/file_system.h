@@ -19,9 +19,6 @@ inline constexpr char kPathSeparator = '/';
 
 bool FileExists(const std::string& path);    // a regular file (or a link to one)
 bool FolderExists(const std::string& path);  // a folder (or a link to one)
-// A folder this process may create files in and enter. Tests the folder itself and leaves the
-// process's current folder alone, which other threads rely on.
-bool IsWritableFolder(const std::string& path);
 // True when both paths name one existing file or folder (same device and inode): names that
 // differ in letter case on a file system that ignores case (FAT, SMB), or links.
 bool IsSameExistingFile(const std::string& a, const std::string& b);
