@@ -246,8 +246,8 @@ void CTavoroMusicPlayerApp::OnAppAbout() {
 
 void CTavoroMusicPlayerApp::OnPreferences() { ShowPreferences(0, -1); }
 
-void CTavoroMusicPlayerApp::ShowPreferences(int startPage, int /*recorderDevice*/) {
-  CPreferencesSheet sheet(&m_settings, startPage, m_pMainWnd);
+void CTavoroMusicPlayerApp::ShowPreferences(int startPage, int recorderDevice) {
+  CPreferencesSheet sheet(&m_settings, startPage, m_pMainWnd, m_cdRecorderAvailable, recorderDevice);
   if (sheet.DoModal() == framework::IDOK) ApplyEditedSettings();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/faceplate/faceplate_manager.h"
+#include "cdrecord/demo_progress_dlg.h"
 #include "foundation/player_settings.h"
 #include "framework/win_app.h"
 
@@ -38,6 +39,8 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   bool HasCommandLineFile() const { return m_commandLineFile; }
   bool IsFirstInstance() const { return m_firstInstance; }
   bool IsCdRecorderAvailable() const { return m_cdRecorderAvailable; }
+  // The demo mode's timed download dialog.
+  cdrecord::CDemoProgress& DemoProgress() { return m_demoProgress; }
   static std::string LoadAppTitle();
 
   // Steps of InitInstance that a test may run on their own: the document template, and the
@@ -77,6 +80,7 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   bool m_commandLineFile = false;
   bool m_firstInstance = false;
   bool m_cdRecorderAvailable = false;
+  cdrecord::CDemoProgress m_demoProgress;
   std::unique_ptr<platform::NamedMutex> m_mutex;
   // Made at start-up, before any window; the program-wide faceplate manager until exit.
   std::unique_ptr<CFaceplateManager> m_faceplates;

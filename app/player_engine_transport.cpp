@@ -4,6 +4,8 @@
 
 #include "app/player_engine.h"
 
+#include "app/player_app.h"
+
 #include "app/download_manager.h"
 #include "app/player_errors.h"
 #include "app/player_face.h"
@@ -261,8 +263,8 @@ void CPlayerEngine::OpenPromo() {
 void CPlayerEngine::OnFreeDownload() {
   CPlayerSettings* settings = Settings();
   if (settings && settings->GetDemoMode()) {
-    // The demonstration progress dialog arrives with CD recording; it answers as closed at once.
     Stop();
+    if (CTavoroMusicPlayerApp* app = PlayerApp()) app->DemoProgress().DoModal();
     Play();
     return;
   }

@@ -3,6 +3,8 @@
 #include "cdrecord/record_progress_dlg.h"
 #include "cdrecord/recorder_settings.h"
 #include "foundation/app_profile.h"
+#include "framework/wnd.h"
+#include "platform/window_registry.h"
 
 namespace cdrecord {
 
@@ -19,7 +21,11 @@ void CCDRecorder::SetMaxSpeedTested(int factor) {
 }
 
 CRecordProgressDlg& CCDRecorder::ProgressDialog() {
-  if (!m_progress) m_progress = std::make_unique<CRecordProgressDlg>(this);
+  if (!m_progress) {
+    framework::CWnd* owner = m_owner && platform::IsWindow(m_owner) ? dynamic_cast<framework::CWnd*>(platform::WindowProcedureOf(m_owner)) : nullptr;
+    m_progress = std::make_unique<CRecordProgressDlg>(this, owner);
+    m_progress->CreateModeless();
+  }
   return *m_progress;
 }
 

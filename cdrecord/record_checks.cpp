@@ -5,20 +5,18 @@
 #include "cdrecord/recorder_ui.h"
 #include "foundation/app_profile.h"
 #include "platform/file_system.h"
+#include "platform/writable_folder.h"
 #include "resources/cd_recording_ids.h"
 
 namespace cdrecord {
 
 namespace {
 
-// "CD image path" (the temporary folder when unset) must be a folder that can be made current.
+// "CD image path" (the temporary folder when unset) must be a folder the image can be written in.
 bool ImageFolderUsable() {
   std::string folder = CAppProfile::Program().GetProfileString(kSettingsSection, kCdImagePath, "");
   if (folder.empty()) folder = platform::GetTempFolder();
-  const std::string current = platform::GetCurrentFolder();
-  const bool usable = platform::SetCurrentFolder(folder);
-  if (!current.empty()) platform::SetCurrentFolder(current);
-  return usable;
+  return platform::IsWritableFolder(folder);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "cdrecord/record_progress_dlg.h"
 
-#include "cdrdevice/caller_windows.h"
 #include "cdrecord/cd_recorder.h"
 #include "cdrecord/recorder_ui.h"
+#include "framework/progress_ctrl.h"
 #include "framework/resource/resource_module.h"
 #include "platform/window_messages.h"
-#include "platform/window_registry.h"
 #include "resources/cd_recording_ids.h"
 
 namespace cdrecord {
@@ -13,23 +12,48 @@ namespace cdrecord {
 namespace {
 constexpr uint32_t kProgressMs = 100;
 constexpr uint32_t kBlinkMs = 500;
+constexpr int kPercentRange = 100;
 }  // namespace
 
-CRecordProgressDlg::CRecordProgressDlg(CCDRecorder* recorder) : m_recorder(recorder) {
-  m_hwnd = platform::CreateMessageWindow(this, false);
-}
+CRecordProgressDlg::CRecordProgressDlg(CCDRecorder* recorder, framework::CWnd* parent)
+    : CDialog(IDD_CDR_PROGRESS, parent), m_recorder(recorder) {}
 
 CRecordProgressDlg::~CRecordProgressDlg() {
   for (Timer timer : {kProgressTimer, kBlinkTimer, kScriptedCancelTimer}) StopTimer(timer);
-  if (m_hwnd) platform::DestroyWindow(m_hwnd);
+  if (GetSafeHwnd()) DestroyWindow();
 }
 
+const framework::MessageMap* CRecordProgressDlg::GetMessageMap() const {
+  static const framework::MessageMap map(framework::CDialog::StaticMap(), {
+      framework::MapMessage<CRecordProgressDlg>(platform::WM_TIMER, &CRecordProgressDlg::OnTimer),
+  });
+  return &map;
+}
+
+bool CRecordProgressDlg::CreateModeless() { return CreateFromTemplate(nullptr); }
+
+bool CRecordProgressDlg::OnInitDialog() {
+  framework::CProgressCtrl(GetDlgItem(IDC_CDR_PROGRESS_BAR)).SetRange(0, kPercentRange);
+  return CDialog::OnInitDialog();
+}
+
+platform::HWND CRecordProgressDlg::ProgressBar() const {
+  framework::CWnd* bar = GetDlgItem(IDC_CDR_PROGRESS_BAR);
+  return bar ? bar->GetSafeHwnd() : nullptr;
+}
+
+int CRecordProgressDlg::Position() const {
+  return framework::CProgressCtrl(GetDlgItem(IDC_CDR_PROGRESS_BAR)).GetPos();
+}
+
+void CRecordProgressDlg::SetPosition(int position) { framework::CProgressCtrl(GetDlgItem(IDC_CDR_PROGRESS_BAR)).SetPos(position); }
+
 void CRecordProgressDlg::StartTimer(Timer timer, uint32_t ms) {
-  if (m_hwnd && platform::SetTimer(m_hwnd, timer, ms)) m_timers[timer] = true;
+  if (GetSafeHwnd() && SetTimer(timer, ms)) m_timers[timer] = true;
 }
 
 void CRecordProgressDlg::StopTimer(Timer timer) {
-  if (m_timers[timer] && m_hwnd) platform::KillTimer(m_hwnd, timer);
+  if (m_timers[timer] && GetSafeHwnd()) KillTimer(timer);
   m_timers[timer] = false;
 }
 
@@ -40,16 +64,22 @@ void CRecordProgressDlg::ArmScriptedCancel() {
 void CRecordProgressDlg::StartConvert() {
   m_finished = false;
   StartTimer(kProgressTimer, kProgressMs);
-  m_position = 0;
-  framework::LoadString(IDS_CDR_WRITING_TO_DISC, m_caption);
-  m_songText = framework::FormatString(IDS_CDR_SONG, m_songName);
-  framework::LoadString(IDS_CDR_CONVERTING, m_activity);
+  SetPosition(0);
+  std::string caption;
+  framework::LoadString(IDS_CDR_WRITING_TO_DISC, caption);
+  SetWindowText(caption);
+  SetDlgItemText(IDC_CDR_SONG, framework::FormatString(IDS_CDR_SONG, m_songName));
+  std::string activity;
+  framework::LoadString(IDS_CDR_CONVERTING, activity);
+  SetDlgItemText(IDC_CDR_ACTIVITY, activity);
   ArmScriptedCancel();
 }
 
 void CRecordProgressDlg::StartWrite(bool simulated) {
-  m_position = 0;
-  framework::LoadString(IDS_CDR_WRITING_SONG, m_activity);
+  SetPosition(0);
+  std::string activity;
+  framework::LoadString(IDS_CDR_WRITING_SONG, activity);
+  SetDlgItemText(IDC_CDR_ACTIVITY, activity);
   StartTimer(kProgressTimer, kProgressMs);
   if (simulated) StartTimer(kBlinkTimer, kBlinkMs);
   m_finished = false;
@@ -58,25 +88,25 @@ void CRecordProgressDlg::StartWrite(bool simulated) {
 
 void CRecordProgressDlg::StartSpeedTest(int factor) {
   m_finished = false;
-  m_position = 0;
-  m_caption = framework::FormatString(IDS_CDR_TESTING_SPEED, std::to_string(factor));
-  m_songText.clear();
-  m_activity.clear();
+  SetPosition(0);
+  SetWindowText(framework::FormatString(IDS_CDR_TESTING_SPEED, std::to_string(factor)));
+  SetDlgItemText(IDC_CDR_SONG, std::string());
+  SetDlgItemText(IDC_CDR_ACTIVITY, std::string());
   StartTimer(kBlinkTimer, kBlinkMs);
   ArmScriptedCancel();
 }
 
-void CRecordProgressDlg::Show() { m_visible = true; }
+void CRecordProgressDlg::Show() { ShowWindow(framework::SW_SHOW); }
 
 void CRecordProgressDlg::Hide() {
-  m_visible = false;
+  ShowWindow(framework::SW_HIDE);
   StopTimer(kBlinkTimer);
   // A scripted Cancel given for this phase counts even when the phase ended before the loop
   // dispatched its timer (a fast drive on a busy machine): a press is never lost.
   const bool cancelPending = m_timers[kScriptedCancelTimer];
   StopTimer(kScriptedCancelTimer);
   if (cancelPending) OnCancel();
-  m_blinkText.clear();
+  SetDlgItemText(IDC_CDR_BLINK, std::string());
   m_blinkOn = true;
 }
 
@@ -90,8 +120,8 @@ void CRecordProgressDlg::OnCancel() {
 void CRecordProgressDlg::CheckProgress() {
   if (m_finished) return;
   const int percent = m_recorder->GetProgressPercent();
-  m_position = percent;
-  if (percent == 100) {
+  SetPosition(percent);
+  if (percent == kPercentRange) {
     m_finished = true;
     StopTimer(kProgressTimer);
     m_recorder->StopConversion(0);
@@ -99,30 +129,21 @@ void CRecordProgressDlg::CheckProgress() {
 }
 
 void CRecordProgressDlg::OnBlinkTick() {
-  if (m_blinkOn) {
-    framework::LoadString(IDS_CDR_SIMULATED, m_blinkText);
-  } else {
-    m_blinkText.clear();
-  }
+  std::string text;
+  if (m_blinkOn) framework::LoadString(IDS_CDR_SIMULATED, text);
+  SetDlgItemText(IDC_CDR_BLINK, text);
   m_blinkOn = !m_blinkOn;
 }
 
-platform::LRESULT CRecordProgressDlg::WindowProc(platform::HWND, platform::UINT message, platform::WPARAM wParam,
-                                                 platform::LPARAM lParam) {
-  if (message == platform::WM_TIMER) {
-    switch (wParam) {
-      case kProgressTimer: CheckProgress(); break;
-      case kBlinkTimer: OnBlinkTick(); break;
-      case kScriptedCancelTimer:
-        StopTimer(kScriptedCancelTimer);
-        OnCancel();
-        break;
-      default: break;
-    }
-  } else if (message == dravik::kPbmSetRange) {
-    m_range = static_cast<int>((lParam >> 16) & 0xFFFF);
-  } else if (message == dravik::kPbmSetPos) {
-    m_position = static_cast<int>(wParam);
+platform::LRESULT CRecordProgressDlg::OnTimer(platform::WPARAM wParam, platform::LPARAM) {
+  switch (wParam) {
+    case kProgressTimer: CheckProgress(); break;
+    case kBlinkTimer: OnBlinkTick(); break;
+    case kScriptedCancelTimer:
+      StopTimer(kScriptedCancelTimer);
+      OnCancel();
+      break;
+    default: break;
   }
   return 0;
 }

@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <sstream>
 
 #include "framework/browse_for_folder.h"
+#include "framework/dialog.h"
 #include "framework/message_box.h"
 #include "framework/test_answers.h"
 #include "framework/wnd.h"
@@ -14,29 +14,34 @@ namespace cdrecord {
 
 namespace {
 
+// A modal dialog of a template that notes which of its controls other than OK and Cancel were
+// clicked, in order, for the caller to act on.
+class CClickRecordingDialog : public framework::CDialog {
+ public:
+  CClickRecordingDialog(unsigned templateId, std::vector<int>& clicks) : CDialog(templateId), m_clicks(clicks) {}
+
+ protected:
+  bool OnCommand(platform::WPARAM wParam, platform::LPARAM lParam) override {
+    const unsigned id = framework::LOWORD(wParam);
+    if (id != framework::IDOK && id != framework::IDCANCEL) m_clicks.push_back(static_cast<int>(id));
+    return CDialog::OnCommand(wParam, lParam);
+  }
+
+ private:
+  std::vector<int>& m_clicks;
+};
+
 class CPlayerRecorderUi : public CRecorderUi {
  public:
   int Message(unsigned stringId, uint32_t type, const std::string& argument) override {
     return framework::MessageBoxFormatted(stringId, type, argument);
   }
 
-  // The warnings have no window of their own yet: a headless run answers them from its script,
-  // an interactive one takes their default button.
+  // A headless run answers the dialog from its script (framework/test_answers.h).
   int Dialog(unsigned templateId, int defaultButton, std::vector<int>& clicks) override {
-    if (!framework::TestAnswers::Active()) return defaultButton;
-    const std::string key = "dlg:" + std::to_string(templateId);
-    const std::optional<std::string> answer = framework::TestAnswers::Take(key);
-    if (!answer) {
-      framework::TestAnswers::Report(key, "cancel");
-      return framework::IDCANCEL;
-    }
-    framework::TestAnswers::Report(key, *answer);
-    std::istringstream ids(*answer);
-    for (int id; ids >> id;) clicks.push_back(id);
-    if (clicks.empty()) return framework::IDCANCEL;
-    const int button = clicks.back();
-    clicks.pop_back();
-    return button;
+    CClickRecordingDialog dialog(templateId, clicks);
+    const int button = dialog.DoModal();
+    return button < 0 ? defaultButton : button;
   }
 
   bool ChooseFolder(std::string& folder) override {

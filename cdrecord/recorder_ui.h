@@ -30,9 +30,8 @@ class CRecorderUi {
   virtual bool CancelsPhase(unsigned templateId) = 0;
 };
 
-// The user interface of the player: the framework's message boxes and folder picker; dialogs
-// that have no window yet answer from the TAVORO_TEST_ANSWERS script under "dlg:ID", else with
-// their default button.
+// The user interface of the player: the framework's message boxes, folder picker and modal
+// dialogs (answered from the TAVORO_TEST_ANSWERS script under "dlg:ID" in a headless run).
 CRecorderUi& PlayerRecorderUi();
 
 // The interface the recorders use (the player's until another is installed). Installed once,

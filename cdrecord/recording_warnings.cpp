@@ -32,6 +32,6 @@ CRecordWarningDlg::CRecordWarningDlg()
     : CRecordingWarning(IDD_CDR_RECORD_WARNING, kShowWarningEntry, framework::IDOK) {}
 
 CAutoInsertWarningDlg::CAutoInsertWarningDlg()
-    : CRecordingWarning(IDD_CDR_AUTO_INSERT_WARNING, kShowAutoInsertWarningEntry, framework::IDYES) {}
+    : CRecordingWarning(IDD_CDR_AUTO_INSERT_WARNING, kShowAutoInsertWarningEntry, framework::IDOK) {}
 
 }  // namespace cdrecord

@@ -1,11 +1,11 @@
 #pragma once
-// The two warnings before a recording, stand-ins without a face until the recording dialogs
-// arrive: "exit other applications" (template 488, OK or Cancel) and the Auto Insert
-// Notification warning (template 491, Yes or No). Each is shown only while its profile value
+// The two warnings before a recording: "exit other applications" (template 488, OK or Cancel)
+// and the Auto Insert Notification warning (template 491, Yes (IDOK) or No (IDCANCEL)). Each is shown only while its profile value
 // is 1; its check box "Don't show this warning again." flips that value at every click.
 //
 // Threads: the user-interface thread.
 #include "platform/window_types.h"
+#include "resources/cd_recording_ids.h"
 
 namespace cdrecord {
 
@@ -19,7 +19,7 @@ class CRecordingWarning {
   int DoModal();
 
   // The check box's id in both templates.
-  static constexpr int kDontShowAgain = 1114;
+  static constexpr int kDontShowAgain = IDC_CDR_DONT_SHOW_AGAIN;
 
  private:
   void OnDontShowAgain();

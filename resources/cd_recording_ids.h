@@ -20,6 +20,7 @@
 #define IDS_CDR_NO_AUDIO_STREAMS      1048
 #define IDS_CDR_TRACK_ALREADY_BURNED  1049
 #define IDS_CDR_TRACK_UNDECODABLE     1051
+#define IDS_CDR_IMAGE_FOLDER_INVALID  1055
 #define IDS_CDR_IMAGE_PATH_INVALID    1056
 #define IDS_CDR_SIM_WRITE_ON          1057
 #define IDS_CDR_TEST_PASSED           1060
@@ -56,10 +57,32 @@
 #define IDS_CDR_CONVERTING            1076
 #define IDS_CDR_WRITING_SONG          1077
 #define IDS_CDR_TESTING_SPEED         1213
+#define IDS_CDR_SPEED_ITEM            1094
 #define IDS_CDR_SONG                  61204
 
 // Templates of the recording dialogs.
 #define IDD_CDR_PROGRESS              377
+#define IDC_CDR_PROGRESS_BAR          1090
+#define IDC_CDR_ACTIVITY              1092
+#define IDC_CDR_BLINK                 1093
+#define IDC_CDR_SONG                  1189
 #define IDD_CDR_WRITING_TOC           450
 #define IDD_CDR_RECORD_WARNING        488
 #define IDD_CDR_AUTO_INSERT_WARNING   491
+#define IDC_CDR_DONT_SHOW_AGAIN       1114
+
+// The CD Recording page of the Preferences sheet.
+#define IDD_CD_RECORDING_PAGE         102
+#define IDC_CDR_IMAGE_FOLDER          1259
+#define IDC_CDR_SPEED                 1260
+#define IDC_CDR_BROWSE                1262
+#define IDC_CDR_RECORDER              1263
+#define IDC_CDR_SIMULATE_WRITE        1264
+#define IDC_CDR_NATIVE_SUPPORT        1272
+#define IDC_CDR_TEST_RECORD           1076
+
+// The demo mode's download progress dialog.
+#define IDD_DEMO_PROGRESS             517
+#define IDC_DEMO_PROGRESS_BAR         1054
+#define IDC_DEMO_STATUS               1064
+#define IDC_DEMO_PICTURE              1116

@@ -8,7 +8,8 @@
 
 namespace app {
 
-CPreferencesSheet::CPreferencesSheet(CPlayerSettings* settings, int startPage, framework::CWnd* parent)
+CPreferencesSheet::CPreferencesSheet(CPlayerSettings* settings, int startPage, framework::CWnd* parent, bool cdRecording,
+                                     int recorderDevice)
     : CPropertySheet(IDS_PREFERENCES_CAPTION, parent),
       m_general(settings),
       m_connection(settings),
@@ -17,6 +18,10 @@ CPreferencesSheet::CPreferencesSheet(CPlayerSettings* settings, int startPage, f
   m_psh.dwFlags |= framework::PSH_NOAPPLYNOW;
   for (CPreferencePage* page : std::initializer_list<CPreferencePage*>{&m_general, &m_connection, &m_firewall, &m_performance, &m_fileTypes})
     AddPage(page);
+  if (cdRecording) {
+    m_cdRecording = std::make_unique<cdrecord::CCDRecordingPage>(settings, recorderDevice);
+    AddPage(m_cdRecording.get());
+  }
   SetActivePage(startPage >= 0 && startPage < GetPageCount() ? startPage : 0);
 }
 

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/child_cpu.h"
 #include "cdrecord/recorder_settings.h"
 #include "foundation/app_profile.h"
 #include "platform/aspi/sim_backend.h"
@@ -50,50 +51,13 @@ double ChildrenCpu() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU seconds from a /proc stat file (fields 14 and 15, in clock ticks): a process's, with its
-// ended threads, or one thread's.
-double StatCpu(const std::string& statPath) {
-  std::ifstream in(statPath);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i)
-    if (i >= 14) ticks += std::atof(field.c_str());
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double ProcessCpu(pid_t pid) { return StatCpu("/proc/" + std::to_string(pid) + "/stat"); }
+double ProcessCpu(pid_t pid) { return benchsupport::ProcessCpu(pid); }
 
 // CPU seconds of the simulated drive's worker thread: the drive stands in for hardware, so its
 // time is no cost of the program under measurement.
-double DriveCpu(pid_t pid) {
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name == aspi::kSimWorkerThreadName) return StatCpu(task.path() / "stat");
-  }
-  return 0;
-}
+double DriveCpu(pid_t pid) { return benchsupport::NamedThreadCpu(pid, aspi::kSimWorkerThreadName); }
 
-pid_t Spawn(const std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  std::vector<std::string> copy = words;
-  for (auto& word : copy) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  if (posix_spawn(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
+pid_t Spawn(const std::vector<std::string>& words) { return benchsupport::Spawn(words); }
 
 int Wait(pid_t pid) {
   int status = 0;
@@ -165,22 +129,12 @@ int main(int argc, char** argv) {
   double writeWall = 0, writeCpu = 0, phaseCpu = 0, driveCpu = 0, phaseDriveCpu = 0;
   Clock::time_point phaseStart;
   bool writing = false;
-  std::ifstream log;
-  std::string pending;
+  benchsupport::LogFollower log(image + "/commands.log");
   int status = -1;
   for (;;) {
     int raw = 0;
     const bool ended = waitpid(pid, &raw, WNOHANG) == pid;
-    if (!log.is_open()) log.open(image + "/commands.log");
-    std::string line;
-    while (log.is_open() && std::getline(log, line)) {
-      if (log.eof()) {  // a line still being written
-        pending += line;
-        log.clear();
-        break;
-      }
-      line = pending + line;
-      pending.clear();
+    log.Poll([&](const std::string& line) {
       const bool write = line.find(" cdb 2a ") != std::string::npos;
       const bool close = line.find(" cdb 5b ") != std::string::npos;
       if (write && !writing) {
@@ -195,8 +149,7 @@ int main(int argc, char** argv) {
         writeCpu += ProcessCpu(pid) - phaseCpu - drive;
         driveCpu += drive;
       }
-    }
-    if (log.is_open()) log.clear();
+    });
     if (ended) {
       status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
       break;

@@ -283,3 +283,24 @@ TEST_F(PlayerEngineTest, AnInvalidVoucherInAListDownloadRemovesTheEntryAndGoesOn
 }
 
 }  // namespace
+
+namespace {
+
+// In demo mode Free Download stops, runs the demo dialog and plays the track again from its start.
+TEST_F(PlayerEngineTest, DemoFreeDownloadRunsTheDemoDialogBetweenStopAndPlay) {
+  const std::string wav = File("demo.wav");
+  WriteRampWav(wav, 4.0);
+  ASSERT_EQ(Engine().OpenItem(wav), 0);
+  Engine().SeekTo(3000);
+  m_app->GetSettings()->SetDemoMode(1);
+  WriteAnswers("dlg:517 2\n");
+  testing::internal::CaptureStderr();
+  Engine().OnFreeDownload();
+  const std::string asked = testing::internal::GetCapturedStderr();
+  m_app->GetSettings()->SetDemoMode(0);
+  EXPECT_NE(asked.find("answer dlg:517 2"), std::string::npos) << asked;
+  EXPECT_TRUE(Engine().IsPlaying());
+  EXPECT_LT(Engine().GetMedia()->GetPosition(), 3000u);
+}
+
+}  // namespace

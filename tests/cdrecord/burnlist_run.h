@@ -9,6 +9,7 @@
 #include "cdrdevice/cd_image_fixture.h"
 #include "foundation/app_profile.h"
 #include "support/child_process.h"
+#include "support/registry_sandbox.h"
 
 namespace cdrtest {
 
@@ -17,9 +18,18 @@ struct ProgramRun {
   int exitCode = -1;
 };
 
+// The runtime folder of the programs run here (mode 0700, as the platform asks of one), so that
+// the windows burnlist registers never land in a test's temporary folder.
+inline const std::string& ProgramRuntimeFolder() {
+  static testsupport::TempFolder folder;
+  return folder.Path();
+}
+
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment = {}) {
-  testsupport::ChildProcess child(program, arguments, environment);
+  std::vector<std::string> variables{"XDG_RUNTIME_DIR=" + ProgramRuntimeFolder()};
+  variables.insert(variables.end(), environment.begin(), environment.end());
+  testsupport::ChildProcess child(program, arguments, variables);
   ProgramRun run;
   std::string line;
   while (child.ReadLine(line, 120000)) run.lines.push_back(line);

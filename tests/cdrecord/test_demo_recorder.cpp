@@ -119,7 +119,8 @@ TEST(RecorderSettings, DontShowAgainFlipsTheWarningsValueAtEachClick) {
   cdrecord::CAutoInsertWarningDlg autoInsert;
   EXPECT_TRUE(autoInsert.ShouldShow());
   ui.dialogClicks = {cdrecord::CRecordingWarning::kDontShowAgain, cdrecord::CRecordingWarning::kDontShowAgain};
-  EXPECT_EQ(autoInsert.DoModal(), framework::IDYES);
+  // Its "Yes" is the template's button 1.
+  EXPECT_EQ(autoInsert.DoModal(), framework::IDOK);
   EXPECT_TRUE(autoInsert.ShouldShow());
   EXPECT_EQ(ui.asked, (std::vector<std::string>{"dialog 488", "dialog 491"}));
 }

@@ -1,6 +1,6 @@
 // burnlist [--speed N] [--finalize] FILE...
-// Records WAV, MP3 and track files to a CD through the player's own recorder path, without a
-// window: the recorder factory (TAVORO_ASPI picks the drive), Init, the device named by the
+// Records WAV, MP3 and track files to a CD through the player's own recorder path, its progress
+// dialog on an offscreen surface unless QT_QPA_PLATFORM names another: the recorder factory (TAVORO_ASPI picks the drive), Init, the device named by the
 // setting "CDR_DEFAULT_DEVICE_NAME" or device 0, the Record command's checks, the files as the
 // track list; with --speed the user's choice of that write speed (its question answered Yes),
 // then the recording, and with --finalize the disc closed. Every message box and dialog takes
@@ -20,6 +20,7 @@
 #include "cdrecord/recorder_settings.h"
 #include "foundation/app_profile.h"
 #include "foundation/cd_recorder_factory.h"
+#include "framework/gui_toolkit.h"
 #include "media/song_list.h"
 #include "tools/burnlist/burnlist_ui.h"
 #include "app/program_texts/program_texts.h"
@@ -82,6 +83,10 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) return Usage();
   app::InstallProgramTexts();
+  // The progress dialog is a window of the player's: it needs the toolkit, not a screen.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  framework::CGuiToolkit toolkit(argc, argv);
+  toolkit.Start();
   burnlist::CBurnlistUi ui;
   cdrecord::SetRecorderUi(&ui);
   cdrecord::InstallRecorderMaker();
