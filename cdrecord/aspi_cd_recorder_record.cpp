@@ -26,6 +26,7 @@
 #include "platform/qt_message_pump.h"
 #include "platform/thread.h"
 #include "platform/window_messages.h"
+#include "platform/writable_folder.h"
 #include "resources/cd_recording_ids.h"
 
 namespace cdrecord {
@@ -104,11 +105,7 @@ std::string CAspiCDRecorder::ImageFolder() {
   std::string folder = CAppProfile::Program().GetProfileString(kSettingsSection, kCdImagePath, "");
   if (!folder.empty()) {
     if (!EndsWithSeparator(folder)) folder += platform::kPathSeparator;
-    // The folder counts when it can be made the current folder; the current folder stays.
-    const std::string current = platform::GetCurrentFolder();
-    const bool usable = platform::SetCurrentFolder(folder);
-    if (!current.empty()) platform::SetCurrentFolder(current);
-    if (usable) return folder;
+    if (platform::IsWritableFolder(folder)) return folder;
   }
   folder = platform::UserScratchFolder();
   return platform::MakePrivateFolder(folder) ? folder : std::string();
@@ -381,7 +378,7 @@ bool CAspiCDRecorder::RecordTrackList() {
     RecorderMessage(IDS_CDR_TRACK_LIST_UNREADABLE);
     return false;
   }
-  if (IsAutoInsertOn() && m_autoInsertWarning.ShouldShow() && m_autoInsertWarning.DoModal() == framework::IDYES) {
+  if (IsAutoInsertOn() && m_autoInsertWarning.ShouldShow() && m_autoInsertWarning.DoModal() == framework::IDOK) {
     // The setting takes effect at the next start of the system, which the player never forces:
     // the user is told and recording goes on.
     if (DisableAutoInsert()) {
