@@ -1,13 +1,12 @@
 // The organizer's scan for tracks as the user runs it (the Scan command: COrganizerSheet's
 // ScanForTracks on the user-interface thread, the walk beside it, each track read and added,
-// MASTER.QSI written in batches) over 10,000 files on tmpfs: 100 folders of 100 files, one in
+// MASTER.QSI written in batches) over 10,000 files in the temporary folder: 100 folders of 100 files, one in
 // ten an MP3, the rest covers, notes and WAVs, with a trash folder and a link loop. Beside it,
 // alternating, find(1) listing the same tracks under the same rules (no links followed, trash
 // left out, the track extensions in any case). Medians of 5 rounds. Goals: walk <= 1.5x find;
 // MASTER.QSI written at most once a second (inotify counts its renames). The longest time the
 // user-interface thread went without dispatching a 10 ms timer is printed too.
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -24,6 +23,7 @@
 #include "framework/resource/resource_module.h"
 #include "framework/win_app.h"
 #include "organizer/window/organizer_sheet.h"
+#include "platform/file_system.h"
 #include "resources/player_resources.h"
 
 namespace {
@@ -33,11 +33,8 @@ constexpr int kFilesPerFolder = 100;
 constexpr int kRounds = 5;
 using Clock = std::chrono::steady_clock;
 
-std::string Root() {
-  struct stat info;
-  const std::string base = stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) ? "/dev/shm" : "/tmp";
-  return base + "/tavoro_bench_walk_" + std::to_string(getuid()) + "/";
-}
+// Under the temporary folder: scans stay out of /dev, so /dev/shm is never walked.
+std::string Root() { return platform::GetTempFolder() + "tavoro_bench_walk_" + std::to_string(getuid()) + "/"; }
 
 void MakeTree(const std::string& music) {
   std::filesystem::remove_all(music);

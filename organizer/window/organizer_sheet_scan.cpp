@@ -190,15 +190,14 @@ void COrganizerSheet::WalkWithProgress(const std::vector<std::string>& starts, c
   });
 
   std::vector<std::string> unentered;
-  auto walk = [&] {
+  RunBesideUserInterface([&] {
     foundation::FolderTreeWalk walker(mask, callback, CancelFlag());
     for (const std::string& start : starts) {
       const foundation::TreeWalkEnd end = walker.Walk(start);
       if (end == foundation::TreeWalkEnd::kNotEntered) unentered.push_back(start);
       if (end == foundation::TreeWalkEnd::kCancelled) break;
     }
-  };
-  RunBesideUserInterface(walk);
+  });
   {
     platform::ScopedLock lock(m_walkLock);
     m_unentered = unentered;
@@ -229,19 +228,22 @@ int COrganizerSheet::ScanForTracks(int requested, const char* folder) {
   SelectPoolAsCurrent();
   const bool removed = requested && RemoveMissingPoolTracks();
   m_poolChangedByWalk.store(false);
-  BeginAddBatch();
-  // WAV files are taken from a walk only when the user hands them over; the others are tested
-  // by extension before anything is read.
-  WalkWithProgress(StartFolders(folder, firstRunWalk ? m_chosenFolder : std::string()), kTrackMask, std::string(),
-                   [this](const std::string& path) {
-                     if (!organizer::IsTrackFileName(path, true)) return 1;
-                     const int added = AddPoolTrack(path);
-                     if (added == organizer::kAddAdded) m_poolChangedByWalk.store(true);
-                     return added == kAddCancelled ? 0 : 1;
-                   });
-  EndAddBatch();
+  // The whole walk with its saves runs beside the user-interface thread when called there.
+  RunBesideUserInterface([&] {
+    BeginAddBatch();
+    // WAV files are taken from a walk only when the user hands them over; the others are tested
+    // by extension before anything is read.
+    WalkWithProgress(StartFolders(folder, firstRunWalk ? m_chosenFolder : std::string()), kTrackMask, std::string(),
+                     [this](const std::string& path) {
+                       if (!organizer::IsTrackFileName(path, true)) return 1;
+                       const int added = AddPoolTrack(path);
+                       if (added == organizer::kAddAdded) m_poolChangedByWalk.store(true);
+                       return added == kAddCancelled ? 0 : 1;
+                     });
+    EndAddBatch();
+    CreatePoolFileIfMissing();
+  });
   SetCancel(false);
-  CreatePoolFileIfMissing();
   m_tracksScanChosen = false;
   const bool changed = m_poolChangedByWalk.exchange(false) || removed;
   return requested && changed ? 1 : 0;
@@ -259,11 +261,13 @@ int COrganizerSheet::ScanForTrackLists(int requested, const char* folder) {
   }
   SetCancel(false);
   ResetMissingTrackAnswers();
-  WalkWithProgress(StartFolders(folder, firstRunWalk ? m_chosenFolder : std::string()), kTrackListMask, kListsScanMessage,
-                   [this](const std::string& path) { return AddTrackListFile(path, true) == kAddCancelled ? 0 : 1; });
+  RunBesideUserInterface([&] {
+    WalkWithProgress(StartFolders(folder, firstRunWalk ? m_chosenFolder : std::string()), kTrackListMask, kListsScanMessage,
+                     [this](const std::string& path) { return AddTrackListFile(path, true) == kAddCancelled ? 0 : 1; });
+    CreateListsFileIfMissing();
+  });
   SetCancel(false);
   ResetMissingTrackAnswers();
-  CreateListsFileIfMissing();
   m_listsScanChosen = false;
   LoadFilter();
   return 1;
