@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "app/dialogs/media_dialog_guard.h"
+#include "app/dialogs/question_dlg.h"
+#include "framework/message_box.h"
 #include "app/dialogs/splash_window.h"
 #include "app/download_registration.h"
 #include "app/player_app.h"
@@ -136,6 +138,13 @@ void CMainFrame::CreateOrganizer() {
   SetOpenCatalogue(m_organizer.get());
   COrganizerSheet* organizer = m_organizer.get();
   framework::SetSavedTrackListHandler([organizer](const std::string& path) { organizer->AddTrackListFile(path, false); });
+  // The first-run questions are the player's own, owned by this window.
+  m_organizer->SetQuestionAsker([this](const std::string& question, const std::string& caption) {
+    CQuestionDlg dialog(this);
+    dialog.m_strQuestion = question;
+    dialog.m_strCaption = caption;
+    return dialog.DoModal() == framework::IDOK;
+  });
 }
 
 void CMainFrame::DeleteOrganizer() {

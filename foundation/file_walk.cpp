@@ -140,6 +140,8 @@ bool FolderTreeWalk::Descend(const std::string& folder) {
   std::sort(entries->begin(), entries->end(), [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name < b.name; });
   for (const platform::FolderEntry& entry : *entries) {
     if (entry.isFolder || !platform::NameMatchesPattern(entry.name, m_mask)) continue;
+    // A link to a folder is neither walked nor handed over as a file.
+    if (entry.isLink && platform::FolderExists(folder + entry.name)) continue;
     if (m_cancel && m_cancel->load()) {
       m_end = TreeWalkEnd::kCancelled;
       return false;

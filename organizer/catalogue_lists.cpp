@@ -78,6 +78,43 @@ bool COrganizerCatalogue::LoadTrackLists() {
   return true;
 }
 
+int COrganizerCatalogue::EntryFor(const CatalogueList& list, int index, const std::string& path) {
+  if (index >= 0 && index < list.GetCount() && IsSamePath(list.EntryPath(index), path)) return index;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    if (IsSamePath(list.EntryPath(i), path)) return i;
+  }
+  return -1;
+}
+
+bool COrganizerCatalogue::RemoveTrackListEntry(const TrackListPtr& list, int index, const std::string& path) {
+  if (!list) return false;
+  platform::ScopedLock change(m_changeLock);
+  {
+    platform::ExclusiveLock lock(m_modelLock);
+    const int entry = EntryFor(*list, index, path);
+    if (entry < 0) return false;
+    list->RemoveEntriesAt({entry});
+  }
+  return SaveList(*list);
+}
+
+bool COrganizerCatalogue::ReplaceTrackListEntry(const TrackListPtr& list, int index, const std::string& path, const std::string& newPath) {
+  if (!list) return false;
+  platform::ScopedLock change(m_changeLock);
+  {
+    platform::ExclusiveLock lock(m_modelLock);
+    const int entry = EntryFor(*list, index, path);
+    if (entry < 0 || list->SetPath(entry, newPath) != 0) return false;
+    list->RecomputeTotalTime();
+  }
+  return SaveList(*list);
+}
+
+void COrganizerCatalogue::CreateListsFileIfMissing() {
+  platform::ScopedLock change(m_changeLock);
+  if (!m_listsPath.empty() && !platform::FileExists(m_listsPath)) SaveListOfLists();
+}
+
 void COrganizerCatalogue::DrainPendingLists() {
   for (;;) {
     std::vector<std::string> queued;

@@ -254,6 +254,11 @@ void COrganizerCatalogue::ClearPool() {
   m_pool->RecomputeTotalTime();
 }
 
+void COrganizerCatalogue::CreatePoolFileIfMissing() {
+  platform::ScopedLock change(m_changeLock);
+  if (!m_poolPath.empty() && !platform::FileExists(m_poolPath)) SavePool();
+}
+
 void COrganizerCatalogue::BeginAddBatch() {
   platform::ScopedLock change(m_changeLock);
   if (m_batchDepth++ == 0) m_lastPoolSaveMs = NowMs();

@@ -140,11 +140,19 @@ class COrganizerCatalogue {
   // another list's.
   bool RenameTrackList(const TrackListPtr& list, const std::string& newName);
   bool MakeTrackListPath(const TrackListPtr& list, std::string* path) const;
+  // Removes a track list's entry for path, the one at index when it still names path (another
+  // thread may have changed the list meanwhile), and saves the list's file. False when the list
+  // holds no such entry or its file could not be written.
+  bool RemoveTrackListEntry(const TrackListPtr& list, int index, const std::string& path);
+  // Points that entry at newPath (its texts read from the file) and saves the list's file.
+  bool ReplaceTrackListEntry(const TrackListPtr& list, int index, const std::string& path, const std::string& newPath);
   bool AppendTrackListFileName(std::string& name, std::string* path) const;
 
   // ---- Flags ----
   void SetCancel(bool cancel) { m_cancel.store(cancel); }
   bool IsCancelled() const { return m_cancel.load(); }
+  // The flag itself, for walks that read it as they go.
+  const std::atomic<bool>* CancelFlag() const { return &m_cancel; }
   void SetDriveScanRunning(bool running) { m_driveScanRunning.store(running); }
   // True when a write of a catalogue or list file failed since the catalogue was made.
   bool HadWriteFailure() const { return m_writeFailed.load(); }
@@ -164,6 +172,14 @@ class COrganizerCatalogue {
  protected:
   // Index of the active page for WM_ORGANIZER_LIST_CHANGED; the window overrides it.
   virtual int ActivePageIndex() const { return 0; }
+  // Writes MASTER.QSI (MASTERTRACKS.QSI) as it stands when the file does not exist: a declined
+  // or empty first scan leaves a catalogue file, so the next start does not ask again.
+  void CreatePoolFileIfMissing();
+  void CreateListsFileIfMissing();
+
+  // Held by a load or walk of the pool (the track lists) from its start to its end.
+  platform::CriticalSection m_trackScanLock;
+  platform::CriticalSection m_listScanLock;
 
  private:
   // Applies the queued tracks or lists; the loads call them, and so do the walks.
@@ -215,6 +231,8 @@ class COrganizerCatalogue {
   void InsertListLocked(const TrackListPtr& list) REQUIRES(m_modelLock);
   void EraseListLocked(const TrackListPtr& list) REQUIRES(m_modelLock);
   int IndexOfListsEntry(const std::string& path) const;
+  // The entry of list for path: index when it names path, else the first that does; -1.
+  static int EntryFor(const CatalogueList& list, int index, const std::string& path);
   uint64_t NextSerial() { return ++m_lastSerial; }
 
   // Set at construction.
@@ -222,10 +240,8 @@ class COrganizerCatalogue {
   std::string m_poolPath;
   std::string m_listsPath;
 
-  // Locks, in the order they are taken: a scan lock, then the change lock, then a queue lock
+  // Locks, in the order they are taken: a scan lock (protected), then the change lock, then a queue lock
   // or the filter lock, then the model lock.
-  platform::CriticalSection m_trackScanLock;
-  platform::CriticalSection m_listScanLock;
   platform::CriticalSection m_changeLock ACQUIRED_AFTER(m_trackScanLock, m_listScanLock);
   platform::CriticalSection m_trackQueueLock ACQUIRED_AFTER(m_changeLock);
   platform::CriticalSection m_listQueueLock ACQUIRED_AFTER(m_changeLock);

@@ -8,6 +8,7 @@
 #include "framework/window_placement_text.h"
 #include "platform/window_messages.h"
 #include "organizer/window/track_image_list.h"
+#include "organizer/window/ui_task_window.h"
 #include "resources/organizer_ids.h"
 
 using namespace framework;
@@ -41,7 +42,8 @@ COrganizerSheet::COrganizerSheet(CPalette* palette, const std::string& caption, 
     : CNSFlexPropertySheet(caption, parent, startPage),
       organizer::COrganizerCatalogue(std::move(songListFolder)),
       m_palette(palette),
-      m_uiThread(std::this_thread::get_id()) {
+      m_uiThread(std::this_thread::get_id()),
+      m_tasks(std::make_unique<organizer::CUiTaskWindow>()) {
   // A state whose bitmaps cannot be loaded shows blank; the others keep their indexes.
   organizer::BuildTrackImageList(m_trackImages, m_palette);
   const UINT templates[] = {IDD_TRACK_POOL_PAGE, IDD_TRACK_LISTS_PAGE, IDD_RECORD_TRACKS_PAGE};
@@ -53,8 +55,11 @@ COrganizerSheet::COrganizerSheet(CPalette* palette, const std::string& caption, 
 
 COrganizerSheet::~COrganizerSheet() {
   if (GetSafeHwnd()) DestroyWindow();
-  // The scan thread works on this object: it is told to stop and is waited for.
+  // The scan thread works on this object: it is told to stop, its questions to this thread
+  // are let go, and it is waited for.
+  m_closing.store(true);
   SetCancel(true);
+  m_tasks->Close();
   if (m_scanThread.joinable()) m_scanThread.join();
 }
 
@@ -65,8 +70,7 @@ const MessageMap* COrganizerSheet::StaticMap() {
       MapMessage<S>(platform::WM_DESTROY, &S::OnDestroy),
       MapMessage<S>(platform::WM_CLOSE, &S::OnClose),
       MapMessage<S>(platform::WM_ACTIVATE, &S::OnActivate),
-      MapMessage<S>(WM_ORGANIZER_BUSY_CHANGED, &S::OnBusyChanged),
-      MapMessage<S>(WM_ORGANIZER_RUN_TASK, &S::OnRunTask)});
+      MapMessage<S>(WM_ORGANIZER_BUSY_CHANGED, &S::OnBusyChanged)});
   return &map;
 }
 
@@ -168,12 +172,3 @@ int COrganizerSheet::PlayTrackList(const char* name) {
   return 1;
 }
 
-void COrganizerSheet::StartScanThread() {
-  if (m_scanThread.joinable()) return;
-  m_scanThread = std::thread([this] { RunScan(); });
-}
-
-void COrganizerSheet::RunScan() {
-  LoadTrackPool();
-  LoadTrackLists();
-}

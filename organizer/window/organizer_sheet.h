@@ -33,14 +33,12 @@ namespace organizer {
 class CMissingTrackDlg;
 class CScanDrivesDlg;
 class CSearchingDlg;
+class CUiTaskWindow;
 }
 
 // BeginBusy and EndBusy to the window's own thread: the pages' states follow the busy count.
 inline constexpr framework::UINT WM_ORGANIZER_BUSY_CHANGED = platform::WM_APP + 0x2A;
 
-// A task a worker thread hands to the window's own thread (lParam: a std::function<void()>*),
-// sent or posted to the window.
-inline constexpr framework::UINT WM_ORGANIZER_RUN_TASK = platform::WM_APP + 0x2B;
 // Posted to the pages when a first-run load or walk has ended: they fill again.
 inline constexpr framework::UINT WM_ORGANIZER_SCAN_ENDED = platform::WM_APP + 0x2C;
 
@@ -166,7 +164,6 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   framework::LRESULT OnClose(framework::WPARAM, framework::LPARAM);
   framework::LRESULT OnActivate(framework::WPARAM state, framework::LPARAM);
   framework::LRESULT OnBusyChanged(framework::WPARAM, framework::LPARAM);
-  framework::LRESULT OnRunTask(framework::WPARAM, framework::LPARAM task);
   bool PreTranslateKey(framework::UINT virtualKey, bool control, bool shift, bool alt) override;
   int ActivePageIndex() const override { return GetActiveIndex(); }
   // The pages' controls follow the busy count here, on the user-interface thread.
@@ -182,6 +179,13 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   // user-interface thread when called there. The start folders not entered are kept.
   void WalkWithProgress(const std::vector<std::string>& starts, const std::string& mask, const std::string& message,
                         const std::function<int(const std::string& path)>& callback);
+  // The entries of list under parent (each missing one resolved through dialog), while running.
+  void AddTrackEntriesToTree(const organizer::TrackListPtr& list, framework::CTreeCtrl* tree, framework::HTREEITEM parent,
+                             const std::atomic<bool>* running, organizer::CMissingTrackDlg* dialog, bool remember);
+  // Runs work on a thread of its own while the user-interface thread dispatches messages; on
+  // any other thread, directly.
+  void RunBesideUserInterface(const std::function<void()>& work);
+  std::string GetFoundPath() const;
   std::vector<std::string> StartFolders(const char* folder, const std::string& chosen) const;
   // The first-run Scan for Tracks dialog with caption and default folder: true with a chosen
   // start (empty: every local hard drive) when the user chose Scan.
@@ -192,14 +196,17 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   std::unique_ptr<CNSFlexPropertyPage> m_pages[3];
   std::atomic<int> m_busy{0};
   std::thread m_scanThread;
-  // Set at construction: the thread that made the organizer, its user-interface thread.
+  // Set at construction: the thread that made the organizer, its user-interface thread, and
+  // the window that runs the workers' dialogs there.
   std::thread::id m_uiThread;
+  std::unique_ptr<organizer::CUiTaskWindow> m_tasks;
 
   // Owned by the user-interface thread; read by the scan thread after it starts.
   QuestionAsker m_askQuestion;
   bool m_tracksQuestionAsked = false;  // this run asked about tracks: the lists follow its answer
   bool m_tracksScanChosen = false;
   bool m_listsScanChosen = false;
+  bool m_listsQuestionDecided = false;  // MASTERTRACKS.QSI was missing and the first run decided
   std::string m_chosenFolder;          // empty: every local hard drive
   std::vector<std::string> m_localDrives;
   bool m_localDrivesSet = false;
@@ -207,6 +214,7 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   std::atomic<bool> m_trackScanBusy{false};
   std::atomic<bool> m_listScanBusy{false};
   std::atomic<bool> m_closing{false};
+  std::atomic<bool> m_poolChangedByWalk{false};
   mutable platform::CriticalSection m_walkLock;
   std::string m_foundPath GUARDED_BY(m_walkLock);
   std::vector<std::string> m_unentered GUARDED_BY(m_walkLock);

@@ -15,6 +15,7 @@
 #include "app/player_engine.h"
 #include "app/player_listener.h"
 #include "framework/test_answers.h"
+#include "media/song_list.h"
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
 #include "support/registry_sandbox.h"
@@ -52,6 +53,12 @@ class InProcessPlayer : public ::testing::Test {
     static testsupport::TempFolder programFolder;
     s_programFolder = &programFolder;
     std::filesystem::create_directories(s_programFolder->Path() + "SongList");
+    // A player that has run before: an empty catalogue, so the organizer's first-run questions
+    // stay out of tests about other things.
+    for (const char* name : {"MASTER.QSI", "MASTERTRACKS.QSI"}) {
+      const std::string catalogue = s_programFolder->Path() + "SongList/" + name;
+      if (!std::filesystem::exists(catalogue)) media::CSongList().Save(&catalogue);
+    }
     setenv("TAVORO_PROGRAM_DIR", s_programFolder->Path().c_str(), 1);
   }
   static void TearDownTestSuite() {

@@ -11,6 +11,7 @@
 #include "platform/ansi_text.h"
 #include "platform/window_messages.h"
 #include "platform/window_registry.h"
+#include "support/command_output.h"
 #include "support/registry_sandbox.h"
 #include "support/run_without_root.h"
 #include "support/scoped_locale.h"
@@ -45,14 +46,7 @@ class FileWalkTest : public ::testing::Test {
   std::set<std::string> FoundByFind(const std::string& mask) {
     const std::string command = "find -L '" + root + "' -iname '" + mask + "' 2>/dev/null";
     std::set<std::string> found;
-    FILE* pipe = popen(command.c_str(), "r");
-    char line[4096];
-    while (pipe && std::fgets(line, sizeof line, pipe)) {
-      std::string path(line);
-      if (!path.empty() && path.back() == '\n') path.pop_back();
-      found.insert(platform::Utf8ToAnsi(path));
-    }
-    if (pipe) pclose(pipe);
+    for (const std::string& path : testsupport::CommandOutputLines(command)) found.insert(platform::Utf8ToAnsi(path));
     return found;
   }
 

@@ -16,6 +16,7 @@
 #include "organizer/window/track_list_name_dlg.h"
 #include "organizer/window/track_list_properties_dlg.h"
 #include "resources/organizer_dialog_ids.h"
+#include "answer_script.h"
 #include "player_resources_scope.h"
 #include "support/registry_sandbox.h"
 
@@ -33,12 +34,7 @@ class OrganizerDialogsTest : public ::testing::Test {
     unsetenv("TAVORO_TEST_ANSWERS");
     TestAnswers::Reset();
   }
-  void Answer(const std::string& script) {
-    const std::string path = m_folder.Path() + "answers";
-    std::ofstream(path) << script;
-    setenv("TAVORO_TEST_ANSWERS", path.c_str(), 1);
-    TestAnswers::Reset();
-  }
+  void Answer(const std::string& script) { organizertest::UseAnswerScript(m_folder.Path() + "answers", script); }
   int Remembered(const std::string& key) { return m_app.GetProfileInt("Settings", key, -1); }
 
   organizertest::PlayerResourcesScope m_resources;

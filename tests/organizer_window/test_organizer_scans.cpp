@@ -1,0 +1,373 @@
+// The organizer's drive scans headless: the first-run questions and what each answer leaves on
+// disk, a walk over a tree with a link loop, a trash folder and mixed-case names while a WAV is
+// added, the "Scan Directories" values, the search for a missing track; and the track-list
+// trees' resolution of missing tracks with the Missing Track dialog's answers.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "framework/message_box.h"
+#include "framework/test_answers.h"
+#include "framework/tree_ctrl.h"
+#include "framework/win_app.h"
+#include "foundation/program_folders.h"
+#include "media/organizer_song_list.h"
+#include "organizer/catalogue_list.h"
+#include "organizer/window/missing_track_dlg.h"
+#include "organizer/window/organizer_sheet.h"
+#include "organizer/window/scan_tracks_dlg.h"
+#include "platform/event.h"
+#include "platform/file_system.h"
+#include "platform/qt_message_pump.h"
+#include "platform/window_messages.h"
+#include "platform/window_registry.h"
+#include "answer_script.h"
+#include "player_resources_scope.h"
+#include "resources/organizer_scan_ids.h"
+#include "support/registry_sandbox.h"
+#include "support/test_data_dir.h"
+
+using namespace framework;
+
+namespace {
+
+const std::string kScanMp3 = std::string(TAVORO_TEST_DATA) + "/mp3/l3_m1_44k_switched_blocks.mp3";
+const std::string kScanWav = std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_stereo_44100.wav";
+
+void CopyScanFixture(const std::string& from, const std::string& to) {
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+std::set<std::string> PoolPaths(COrganizerSheet& sheet) {
+  std::set<std::string> paths;
+  for (const organizer::PoolRecordPtr& record : sheet.SnapshotPool()) paths.insert(record->entry.path);
+  return paths;
+}
+
+// Runs work on a thread of its own while this (the user-interface) thread dispatches messages;
+// each round of dispatching calls between, on this thread.
+void RunBesideMessages(const std::function<void()>& work, const std::function<void()>& between = {}) {
+  platform::Event done(true, false);
+  std::thread worker([&] {
+    work();
+    done.Set();
+  });
+  while (done.Wait(0) != platform::WaitResult::Signaled) {
+    platform::WaitMessage(20);
+    platform::PumpWaitingMessages();
+    if (between) between();
+  }
+  worker.join();
+  platform::PumpWaitingMessages();
+}
+
+class OrganizerScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_app.SetRegistryKey("Tavoro Audio");
+    setenv("TAVORO_PROGRAM_DIR", (m_folder.Path() + "program").c_str(), 1);
+    std::filesystem::create_directories(m_folder.Path() + "program");
+    m_songLists = m_folder.Path() + "SongLists/";
+  }
+  void TearDown() override {
+    unsetenv("TAVORO_TEST_ANSWERS");
+    unsetenv("TAVORO_PROGRAM_DIR");
+    TestAnswers::Reset();
+  }
+  void Answer(const std::string& script) { organizertest::UseAnswerScript(m_folder.Path() + "answers", script); }
+  // A sheet whose questions answer from yes (in order; false when none is left) and whose
+  // "every local hard drive" is the test's own folder.
+  std::unique_ptr<COrganizerSheet> MakeSheet(std::vector<bool> yes) {
+    auto sheet = std::make_unique<COrganizerSheet>(nullptr, kOrganizerCaption, nullptr, 0, m_songLists);
+    sheet->SetLocalDrives({m_folder.Path() + "drive/"});
+    std::filesystem::create_directories(m_folder.Path() + "drive");
+    sheet->SetQuestionAsker([this, yes](const std::string& question, const std::string& caption) {
+      m_asked.push_back(caption + ": " + question);
+      return m_asked.size() <= yes.size() && yes[m_asked.size() - 1];
+    });
+    return sheet;
+  }
+  // What the main window's timer does: the decisions here, then the scan thread.
+  void FirstRun(COrganizerSheet& sheet, const std::function<void()>& between = {}) {
+    sheet.DecideFirstRun();
+    RunBesideMessages([&] { sheet.RunScan(); }, between);
+  }
+  std::string Tracks() {
+    std::string folder;
+    foundation::GetTracksDir(folder);
+    return folder;
+  }
+
+  organizertest::PlayerResourcesScope m_resources;
+  testsupport::RegistrySandbox m_sandbox;
+  testsupport::TempFolder m_folder;
+  CWinApp m_app{"Tavoro MusicPlayer"};
+  std::string m_songLists;
+  std::vector<std::string> m_asked;
+};
+
+TEST_F(OrganizerScanTest, DecliningTheFirstQuestionWritesBothEmptyCatalogueFilesAndAsksNothingAfter) {
+  const std::string tracksQuestion = "Scan for Tracks: There are no tracks known to the Player.\nDo you want to scan for tracks?";
+  {
+    auto sheet = MakeSheet({false});
+    FirstRun(*sheet);
+    EXPECT_EQ(m_asked, std::vector<std::string>{tracksQuestion});
+    EXPECT_TRUE(platform::FileExists(sheet->GetPoolFilePath()));
+    EXPECT_TRUE(platform::FileExists(sheet->GetListsFilePath()));
+    EXPECT_TRUE(sheet->SnapshotPool().empty());
+  }
+  m_asked.clear();
+  {
+    auto sheet = MakeSheet({true});
+    FirstRun(*sheet);
+    EXPECT_TRUE(m_asked.empty());
+    platform::DeleteFile(sheet->GetListsFilePath());
+  }
+  // Only the list of track lists missing: its own question, and its own dialog, declined.
+  Answer("dlg:588 2\n");
+  {
+    auto sheet = MakeSheet({true});
+    FirstRun(*sheet);
+    EXPECT_EQ(m_asked, std::vector<std::string>{"Scan for Track Lists: There are no track lists known to the Player.\nDo you want to scan for track lists?"});
+    EXPECT_FALSE(TestAnswers::Take("dlg:588"));
+    EXPECT_TRUE(platform::FileExists(sheet->GetListsFilePath()));
+  }
+}
+
+TEST_F(OrganizerScanTest, YesWalksTheChosenFolderForTracksThenForListsWhileAWavJoins) {
+  const std::string tracks = Tracks();
+  ASSERT_FALSE(tracks.empty());
+  const std::vector<std::string> taken = {tracks + "a.MP3", tracks + "Rock/b.mp3", tracks + "Rock/Live/c.Mp3"};
+  for (const std::string& path : taken) CopyScanFixture(kScanMp3, path);
+  CopyScanFixture(kScanMp3, tracks + ".Trash-1000/files/old.mp3");
+  CopyScanFixture(kScanWav, tracks + "Rock/found.wav");  // a walk takes no WAV
+  std::ofstream(tracks + "Rock/broken.mp3") << "not a track";
+  ASSERT_EQ(symlink(tracks.c_str(), (tracks + "Rock/loop").c_str()), 0);
+  const std::string added = m_folder.Path() + "elsewhere/added.wav";
+  CopyScanFixture(kScanWav, added);
+  {
+    media::COrganizerSongList party;
+    party.SetName("Party");
+    party.InsertPath(0, taken[0]);
+    const std::string path = tracks + "Rock/party.qsl";
+    ASSERT_EQ(party.Save(&path), 0);
+  }
+
+  Answer("dlg:588 1\n");  // Scan, over the Tracks folder the dialog offers first
+  auto sheet = MakeSheet({true});
+  bool wavAdded = false;
+  FirstRun(*sheet, [&] {
+    // While the progress window is up the walk holds the scan: the user drops a WAV meanwhile.
+    if (!wavAdded && platform::FindWindowByTitle("Scanning Drives...")) {
+      sheet->AddTrackFile(added);
+      wavAdded = true;
+    }
+  });
+  EXPECT_TRUE(wavAdded);
+  std::set<std::string> expected(taken.begin(), taken.end());
+  expected.insert(added);
+  EXPECT_EQ(PoolPaths(*sheet), expected);
+  const std::vector<organizer::TrackListPtr> lists = sheet->SnapshotTrackLists();
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0]->GetName(), "Party");
+  EXPECT_EQ(m_asked.size(), 1u) << "the lists follow the tracks' answer without a question";
+  EXPECT_EQ(m_app.GetProfileInt(organizer::CScanTracksDlg::kSection, "Num Entries", 0), 1);
+  EXPECT_EQ(m_app.GetProfileString(organizer::CScanTracksDlg::kSection, "ListEntry0"), tracks);
+
+  // The catalogue on disk holds the same: a second organizer loads it without asking.
+  m_asked.clear();
+  auto again = MakeSheet({true});
+  FirstRun(*again);
+  EXPECT_TRUE(m_asked.empty());
+  EXPECT_EQ(PoolPaths(*again), expected);
+}
+
+TEST_F(OrganizerScanTest, ARequestedScanOnTheUserInterfaceThreadReportsChangeAndUnenterableFolders) {
+  auto sheet = MakeSheet({});
+  FirstRun(*sheet);
+  const std::string music = m_folder.Path() + "music/";
+  CopyScanFixture(kScanMp3, music + "one.mp3");
+  EXPECT_EQ(sheet->ScanForTracks(1, music.c_str()), 1);
+  EXPECT_EQ(PoolPaths(*sheet), std::set<std::string>{music + "one.mp3"});
+  EXPECT_EQ(sheet->ScanForTracks(1, music.c_str()), 0) << "nothing new";
+  EXPECT_TRUE(sheet->GetUnenteredFolders().empty());
+  const std::string missing = m_folder.Path() + "no such folder";
+  EXPECT_EQ(sheet->ScanForTracks(1, missing.c_str()), 0);
+  EXPECT_EQ(sheet->GetUnenteredFolders(), std::vector<std::string>{missing + "/"});
+}
+
+TEST_F(OrganizerScanTest, SearchLooksBelowTheOldFolderFirstThenTheDrives) {
+  auto sheet = MakeSheet({});
+  FirstRun(*sheet);
+  const std::string old = m_folder.Path() + "old/";
+  CopyScanFixture(kScanMp3, old + "moved/deeper/song.mp3");
+  CopyScanFixture(kScanMp3, m_folder.Path() + "drive/elsewhere/song.mp3");
+  CopyScanFixture(kScanMp3, m_folder.Path() + "drive/other.mp3");
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string folder;
+    int result;
+    std::string found;
+  };
+  const Case cases[] = {
+      {"in the old folder's tree", old + "song.mp3", old, 2, old + "moved/deeper/song.mp3"},
+      {"on a drive, any case", old + "OTHER.MP3", old, 2, m_folder.Path() + "drive/other.mp3"},
+      {"nowhere", old + "none.mp3", old, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string found = "stale";
+    EXPECT_EQ(sheet->SearchMissingTrack(c.path, c.folder.c_str(), found), c.result);
+    EXPECT_EQ(found, c.found);
+  }
+  std::string found = "stale";
+  EXPECT_EQ(sheet->SearchMissingTrack(old + "song.mp3", nullptr, found), 1);
+  EXPECT_TRUE(found.empty());
+}
+
+// ---- Trees and missing tracks -------------------------------------------------------------
+
+// The pool holds a.mp3; "Party" names a.mp3 and two tracks whose files are gone, "Other" one
+// more gone track. The lists' files are read back to see what a fill changed.
+class MissingTrackTreeTest : public OrganizerScanTest {
+ protected:
+  void SetUp() override {
+    OrganizerScanTest::SetUp();
+    Prepare("first");
+  }
+  // A fresh organizer, folder and lists under tag.
+  void Prepare(const std::string& tag) {
+    host.DestroyWindow();
+    sheet.reset();
+    m_songLists = m_folder.Path() + tag + "/SongLists/";
+    music = m_folder.Path() + tag + "/music/";
+    for (const char* name : {"a.mp3", "gone1.mp3", "gone2.mp3", "gone3.mp3"}) CopyScanFixture(kScanMp3, music + name);
+    sheet = MakeSheet({});
+    FirstRun(*sheet);
+    ASSERT_TRUE(sheet->AddTrackFile(music + "a.mp3"));
+    party = MakeList("Party", {"a.mp3", "gone1.mp3", "gone2.mp3"});
+    other = MakeList("Other", {"gone3.mp3"});
+    for (const char* name : {"gone1.mp3", "gone2.mp3", "gone3.mp3"}) platform::DeleteFile(music + name);
+    ASSERT_TRUE(host.Create("host", 0, CRect{0, 0, 300, 300}, nullptr, 0));
+    ASSERT_TRUE(tree.Create("", WS_CHILD | WS_VISIBLE, CRect{0, 0, 300, 300}, &host, 1));
+  }
+  void TearDown() override {
+    host.DestroyWindow();
+    sheet.reset();
+    OrganizerScanTest::TearDown();
+  }
+  organizer::TrackListPtr MakeList(const std::string& name, const std::vector<std::string>& files) {
+    media::COrganizerSongList list;
+    list.SetName(name);
+    for (size_t i = 0; i < files.size(); ++i) list.InsertPath(static_cast<int>(i), music + files[i]);
+    const std::string path = m_songLists + name + ".qsl";
+    EXPECT_EQ(list.Save(&path), 0);
+    sheet->AddTrackListFile(path, false);
+    organizer::TrackListPtr found;
+    EXPECT_TRUE(sheet->FindTrackList(path, &found));
+    return found;
+  }
+  // The children of a list's item: text, image, and '+' for item data, '-' for none.
+  std::vector<std::string> Children(HTREEITEM list) {
+    std::vector<std::string> children;
+    for (HTREEITEM item = tree.GetChildItem(list); item; item = tree.GetNextSiblingItem(item)) {
+      int image = 0, selected = 0;
+      tree.GetItemImage(item, image, selected);
+      std::string text = tree.GetItemText(item);
+      if (text.compare(0, music.size(), music) == 0) text = text.substr(music.size());
+      children.push_back(text + " " + std::to_string(image) + (tree.GetItemData(item) ? "+" : "-"));
+    }
+    return children;
+  }
+  std::vector<std::string> FileEntries(const organizer::TrackListPtr& list) {
+    organizer::CatalogueList read;
+    read.LoadFile(list->FilePath());
+    std::vector<std::string> names;
+    for (int i = 0; i < read.GetCount(); ++i) names.push_back(std::filesystem::path(read.EntryPath(i)).filename().string());
+    return names;
+  }
+  HTREEITEM ItemOf(const organizer::TrackListPtr& list) {
+    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item))
+      if (tree.GetItemData(item) == reinterpret_cast<LPARAM>(list.get())) return item;
+    return nullptr;
+  }
+
+  std::string music;
+  std::unique_ptr<COrganizerSheet> sheet;
+  organizer::TrackListPtr party, other;
+  CWnd host;
+  CTreeCtrl tree;
+};
+
+TEST_F(MissingTrackTreeTest, AnswersDecideWhatTheTreeShowsAndWhatTheListFilesKeep) {
+  struct Case {
+    const char* name;
+    const char* answers;
+    std::vector<std::string> partyChildren;
+    std::vector<std::string> partyFile;
+    std::vector<std::string> otherFile;
+    bool answerLeft;  // an answer the fill was not to ask for
+  };
+  // The lists come in set order: "Other" (gone3), then "Party" (gone1, gone2).
+  const Case cases[] = {
+      {"Ignore each, asked three times", "dlg:590 1257\ndlg:590 1257\ndlg:590 1257\n",
+       {"gone1.mp3 3-", "gone2.mp3 3-"}, {"a.mp3", "gone1.mp3", "gone2.mp3"}, {"gone3.mp3"}, false},
+      {"Ignore for all carries over to the next list", "dlg:590 1258 1257\ndlg:590 1267\n",
+       {"gone1.mp3 3-", "gone2.mp3 3-"}, {"a.mp3", "gone1.mp3", "gone2.mp3"}, {"gone3.mp3"}, true},
+      {"Remove rewrites the file; the next entry takes the index", "dlg:590 1257\ndlg:590 1267\ndlg:590 1257\n",
+       {"gone2.mp3 3-"}, {"a.mp3", "gone2.mp3"}, {"gone3.mp3"}, false},
+      {"Remove for all", "dlg:590 1258 1267\ndlg:590 1257\n", {}, {"a.mp3"}, {}, true},
+      {"Search finds nothing: shown missing, file kept", "dlg:590 1259\ndlg:590 1257\ndlg:590 1257\n",
+       {"gone1.mp3 3-", "gone2.mp3 3-"}, {"a.mp3", "gone1.mp3", "gone2.mp3"}, {"gone3.mp3"}, false},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare("case" + std::to_string(round++));
+    Answer(c.answers);
+    std::atomic<bool> running{true};
+    // A page's worker thread fills; the questions come to this thread.
+    RunBesideMessages([&] { sheet->FillTrackListTree(&tree, &running, 0, 1, nullptr); });
+    ASSERT_NE(ItemOf(party), nullptr);
+    std::vector<std::string> children = Children(ItemOf(party));
+    ASSERT_FALSE(children.empty());
+    EXPECT_EQ(children.front().substr(children.front().size() - 1), "+") << "the pool's track has its record";
+    children.erase(children.begin());
+    EXPECT_EQ(children, c.partyChildren);
+    EXPECT_EQ(FileEntries(party), c.partyFile);
+    EXPECT_EQ(FileEntries(other), c.otherFile);
+    EXPECT_EQ(TestAnswers::Take("dlg:590").has_value(), c.answerLeft);
+  }
+}
+
+TEST_F(MissingTrackTreeTest, SearchReplacesTheEntryAndTheSameListIsNotAddedTwice) {
+  CopyScanFixture(kScanMp3, music + "moved/gone1.mp3");
+  Answer("dlg:590 1259\ndlg:590 1258 1257\n");
+  HTREEITEM item = nullptr;
+  RunBesideMessages([&] { item = sheet->AddTrackListToTree(&tree, party, 1); });
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(FileEntries(party), (std::vector<std::string>{"a.mp3", "gone1.mp3", "gone2.mp3"}));
+  EXPECT_TRUE(sheet->FindPoolTrack(music + "moved/gone1.mp3")) << "the found file joined the pool";
+  organizer::CatalogueList read;
+  read.LoadFile(party->FilePath());
+  EXPECT_EQ(read.EntryPath(1), music + "moved/gone1.mp3");
+  EXPECT_EQ(sheet->GetRememberedApplyToAll(), 1);
+  EXPECT_EQ(sheet->AddTrackListToTree(&tree, party, 1), nullptr);
+  int lists = 0;
+  for (HTREEITEM root = tree.GetRootItem(); root; root = tree.GetNextSiblingItem(root)) ++lists;
+  EXPECT_EQ(lists, 1);
+  // Without a question: every entry, missing ones under their paths.
+  const HTREEITEM plain = tree.InsertItem("plain");
+  sheet->AddTrackListTracksToTree(other, &tree, plain);
+  EXPECT_EQ(Children(plain), std::vector<std::string>{"gone3.mp3 3-"});
+}
+
+}  // namespace
