@@ -21,4 +21,21 @@ PoolEntry PoolEntry::FromRecord(const media::songlist_entry& record) {
   return entry;
 }
 
+media::songlist_entry PoolEntry::ToRecord() const {
+  media::songlist_entry record{};
+  record.kind = kind;
+  media::SetFieldText(record.path, path);
+  media::SetFieldText(record.title, title);
+  media::SetFieldText(record.artist, artist);
+  media::SetFieldText(record.album, album);
+  record.duration = duration;
+  media::SetFieldText(record.genre, genre);
+  media::SetFieldText(record.action, action);
+  media::SetFieldText(record.volume_name, volume_name);
+  record.blob_count = blob_count;
+  media::SetFieldText(record.blob, blob);
+  media::SetFieldText(record.extra, extra);
+  return record;
+}
+
 }  // namespace organizer

@@ -32,6 +32,8 @@ struct PoolEntry {
   std::string extra;
 
   static PoolEntry FromRecord(const media::songlist_entry& record);
+  // The song list's plain record of the same fields (zero-filled, texts cut to their fields).
+  media::songlist_entry ToRecord() const;
 };
 
 struct PoolRecord {
