@@ -2,10 +2,12 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
 #include "platform/file_system.h"
+#include "platform/local_drives.h"
 #include "platform/qt_message_pump.h"
 
 namespace foundation {
@@ -89,7 +91,70 @@ class FileWalk {
   std::set<platform::FileIdentity> m_entered;
 };
 
+bool IsSystemFolder(const std::string& folder) {
+  for (const char* system : {"/proc/", "/sys/", "/dev/", "/run/"}) {
+    if (folder.compare(0, std::strlen(system), system) == 0) return true;
+  }
+  return false;
+}
+
+std::string WithSeparator(std::string folder) {
+  if (folder.empty() || folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
+  return folder;
+}
+
 }  // namespace
+
+FolderTreeWalk::FolderTreeWalk(std::string mask, FileWalkCallback callback, const std::atomic<bool>* cancel)
+    : m_mask(std::move(mask)), m_callback(std::move(callback)), m_cancel(cancel) {
+  if (const std::string home = platform::GetHomeFolder(); !home.empty()) m_userTrash = home + ".local/share/Trash/";
+}
+
+TreeWalkEnd FolderTreeWalk::Walk(const std::string& start) {
+  const std::string folder = WithSeparator(start);
+  if (folder.front() != platform::kPathSeparator || !platform::FolderExists(folder) || !platform::ReadFolderEntries(folder))
+    return TreeWalkEnd::kNotEntered;
+  m_end = TreeWalkEnd::kFinished;
+  if (!IsSystemFolder(folder) && folder != m_userTrash) Descend(folder);
+  return m_end;
+}
+
+bool FolderTreeWalk::Skipped(const std::string& folder, const std::string& name) const {
+  if (StartsWithIgnoringCase(name, ".trash")) return true;
+  const std::string path = folder + name + platform::kPathSeparator;
+  return path == m_userTrash || IsSystemFolder(path);
+}
+
+bool FolderTreeWalk::Descend(const std::string& folder) {
+  if (m_cancel && m_cancel->load()) {
+    m_end = TreeWalkEnd::kCancelled;
+    return false;
+  }
+  // A folder met again (a bind mount, or the home folder inside a drive walked after it) is
+  // walked once.
+  if (const auto identity = platform::GetFileIdentity(folder)) {
+    if (!m_entered.insert(*identity).second) return true;
+  }
+  std::optional<std::vector<platform::FolderEntry>> entries = platform::ReadFolderEntries(folder);
+  if (!entries) return true;  // unreadable: skipped
+  std::sort(entries->begin(), entries->end(), [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name < b.name; });
+  for (const platform::FolderEntry& entry : *entries) {
+    if (entry.isFolder || !platform::NameMatchesPattern(entry.name, m_mask)) continue;
+    if (m_cancel && m_cancel->load()) {
+      m_end = TreeWalkEnd::kCancelled;
+      return false;
+    }
+    if (m_callback(folder + entry.name) == 0) {
+      m_end = TreeWalkEnd::kStopped;
+      return false;
+    }
+  }
+  for (const platform::FolderEntry& entry : *entries) {
+    if (!entry.isFolder || Skipped(folder, entry.name)) continue;
+    if (!Descend(folder + entry.name + platform::kPathSeparator)) return false;
+  }
+  return true;
+}
 
 int ForEachFile(const std::string& pattern, const FileWalkCallback& callback, bool fullPath) {
   const Pattern p = SplitPattern(pattern);

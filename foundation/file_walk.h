@@ -11,7 +11,10 @@
 // of a file system whose names begin with "recycle" or ".Trash" (any case), and all below them.
 #include <atomic>
 #include <functional>
+#include <set>
 #include <string>
+
+#include "platform/file_system.h"
 
 namespace foundation {
 
@@ -31,5 +34,35 @@ void SearchFilesRecursive(const std::string& pattern, const FileWalkCallback& ca
 // the pattern's own folder is walked.
 void SearchFilesCancelable(const std::string& pattern, const FileWalkCallback& callback, const std::atomic<bool>* cancel,
                            bool recurse, bool fullPath, bool skipRecycle);
+
+// How a walk over the user's disks ended.
+enum class TreeWalkEnd { kFinished, kStopped, kCancelled, kNotEntered };
+
+// A walk over the user's disks for the organizer's scans, from absolute start folders. It
+// never changes the current folder, follows no folder links, enters each folder once across
+// all its starts, skips trash folders (names beginning ".Trash", any case, and the user's
+// ~/.local/share/Trash) and stays out of /proc, /sys, /dev and /run. The callback gets the full
+// path of every file (not folder) whose name matches the mask; its 0 stops the whole walk. The
+// cancel flag (may be null) is read before each file and folder. Runs on the calling thread and
+// dispatches nothing: a walk on the user-interface thread belongs on a thread of its own.
+class FolderTreeWalk {
+ public:
+  FolderTreeWalk(std::string mask, FileWalkCallback callback, const std::atomic<bool>* cancel);
+  // kNotEntered when start cannot be opened (nothing is walked then).
+  TreeWalkEnd Walk(const std::string& start);
+  // Folders entered so far over all walks.
+  size_t FoldersEntered() const { return m_entered.size(); }
+
+ private:
+  bool Descend(const std::string& folder);
+  bool Skipped(const std::string& folder, const std::string& name) const;
+
+  std::string m_mask;
+  FileWalkCallback m_callback;
+  const std::atomic<bool>* m_cancel;
+  std::string m_userTrash;  // with a trailing separator; empty without a home folder
+  TreeWalkEnd m_end = TreeWalkEnd::kFinished;
+  std::set<platform::FileIdentity> m_entered;
+};
 
 }  // namespace foundation

@@ -236,7 +236,7 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
     const std::string systemName = item->d_name;
     if (systemName == "." || systemName == "..") continue;
     std::string name = PathFromFileSystem(systemName);
-    if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
+    if (!NameMatchesPattern(name, pattern)) continue;
     FolderEntry entry;
     entry.name = name;
     struct stat info;
@@ -249,6 +249,34 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
   }
   closedir(dir);
   std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+bool NameMatchesPattern(const std::string& name, const std::string& pattern) {
+  return fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+}
+
+std::optional<std::vector<FolderEntry>> ReadFolderEntries(const std::string& folder) {
+  const std::string base = WithTrailingSeparator(FileSystemPath(folder));
+  DIR* dir = opendir(base.c_str());
+  if (!dir) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  while (dirent* item = readdir(dir)) {
+    const std::string systemName = item->d_name;
+    if (systemName == "." || systemName == "..") continue;
+    FolderEntry entry;
+    entry.name = PathFromFileSystem(systemName);
+    unsigned char type = item->d_type;
+    if (type == DT_UNKNOWN) {
+      // Some file systems do not tell the type in the listing.
+      struct stat info;
+      if (lstat((base + systemName).c_str(), &info) == 0) type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+    }
+    entry.isLink = type == DT_LNK;
+    entry.isFolder = type == DT_DIR;
+    entries.push_back(std::move(entry));
+  }
+  closedir(dir);
   return entries;
 }
 

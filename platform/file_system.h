@@ -70,6 +70,7 @@ struct FolderEntry {
   bool isFolder = false;
   uint64_t size = 0;
   int64_t modifiedSeconds = 0;  // seconds since 1970
+  bool isLink = false;  // set by ReadFolderEntries only: the entry is a symbolic link
 };
 // The entries of a folder whose names match pattern ('*' and '?' wildcards, case-insensitive as
 // on the player's original file systems), without "." and "..", sorted by name. Empty when the
@@ -78,6 +79,11 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
 // Whether a folder holds anything besides "." and "..": reads at most its first entries, so a
 // folder of thousands costs no more than one of two. False when it cannot be read.
 bool FolderHasEntries(const std::string& folder);
+// Whether a name matches a ListFolder pattern ('*' and '?', without regard to case).
+bool NameMatchesPattern(const std::string& name, const std::string& pattern);
+// Every entry of a folder, unsorted, links not followed: a link is isLink and never isFolder,
+// and sizes and times are not read. Nothing when the folder cannot be opened.
+std::optional<std::vector<FolderEntry>> ReadFolderEntries(const std::string& folder);
 // Clears a file's read-only state (the owner may write it again), as a delete of a file with
 // attributes expects; false when the file cannot be changed.
 bool MakeFileWritable(const std::string& path);

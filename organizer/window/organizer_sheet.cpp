@@ -40,7 +40,8 @@ std::string TrackListFileName(const std::string& name) {
 COrganizerSheet::COrganizerSheet(CPalette* palette, const std::string& caption, CWnd* parent, UINT startPage, std::string songListFolder)
     : CNSFlexPropertySheet(caption, parent, startPage),
       organizer::COrganizerCatalogue(std::move(songListFolder)),
-      m_palette(palette) {
+      m_palette(palette),
+      m_uiThread(std::this_thread::get_id()) {
   // A state whose bitmaps cannot be loaded shows blank; the others keep their indexes.
   organizer::BuildTrackImageList(m_trackImages, m_palette);
   const UINT templates[] = {IDD_TRACK_POOL_PAGE, IDD_TRACK_LISTS_PAGE, IDD_RECORD_TRACKS_PAGE};
@@ -64,7 +65,8 @@ const MessageMap* COrganizerSheet::StaticMap() {
       MapMessage<S>(platform::WM_DESTROY, &S::OnDestroy),
       MapMessage<S>(platform::WM_CLOSE, &S::OnClose),
       MapMessage<S>(platform::WM_ACTIVATE, &S::OnActivate),
-      MapMessage<S>(WM_ORGANIZER_BUSY_CHANGED, &S::OnBusyChanged)});
+      MapMessage<S>(WM_ORGANIZER_BUSY_CHANGED, &S::OnBusyChanged),
+      MapMessage<S>(WM_ORGANIZER_RUN_TASK, &S::OnRunTask)});
   return &map;
 }
 

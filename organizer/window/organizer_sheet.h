@@ -10,23 +10,39 @@
 // applies them. The first-run scan thread runs beside the window from StartScanThread until its
 // loads return; the destructor cancels and waits for it.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/gdi_types.h"
 #include "framework/image_list.h"
+#include "framework/list_tree_messages.h"
 #include "organizer/organizer_catalogue.h"
 #include "organizer/organizer_messages.h"
 #include "organizer/window/flex_property_sheet.h"
 #include "organizer/window/flex_property_page.h"
+#include "platform/critical_section.h"
 
 namespace framework {
 class CPalette;
+class CTreeCtrl;
+}
+namespace organizer {
+class CMissingTrackDlg;
+class CScanDrivesDlg;
+class CSearchingDlg;
 }
 
 // BeginBusy and EndBusy to the window's own thread: the pages' states follow the busy count.
 inline constexpr framework::UINT WM_ORGANIZER_BUSY_CHANGED = platform::WM_APP + 0x2A;
+
+// A task a worker thread hands to the window's own thread (lParam: a std::function<void()>*),
+// sent or posted to the window.
+inline constexpr framework::UINT WM_ORGANIZER_RUN_TASK = platform::WM_APP + 0x2B;
+// Posted to the pages when a first-run load or walk has ended: they fill again.
+inline constexpr framework::UINT WM_ORGANIZER_SCAN_ENDED = platform::WM_APP + 0x2C;
 
 // The window's caption and the profile value ("Settings") that keeps its placement.
 inline constexpr const char* kOrganizerCaption = "Music Organizer";
@@ -76,17 +92,81 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   int PlayTrackRecord(const media::songlist_entry* record);
   int PlayTrackList(const char* name);
 
-  // The first-run scan thread: loads the track pool and the track lists beside the window.
+  // The first run, on the user-interface thread (the main window's timer): the first-run
+  // questions and folder choices are made here (DecideFirstRun), then the scan thread loads the
+  // catalogue or walks the chosen folders beside the window and posts WM_ORGANIZER_SCAN_ENDED to
+  // the pages when it is done.
   void StartScanThread();
   bool IsScanThreadStarted() const { return m_scanThread.joinable(); }
   // The scan thread's work, on that thread.
   void RunScan();
+
+  // ---- Drive scans and the first run (organizer_sheet_scan.cpp) ----
+  // Asks a Yes/No question (the caption is its title) on the user-interface thread, owned by
+  // the main window; true for Yes. Without an asker, the first run asks nothing and only loads.
+  using QuestionAsker = std::function<bool(const std::string& question, const std::string& caption)>;
+  void SetQuestionAsker(QuestionAsker asker) { m_askQuestion = std::move(asker); }
+  // User-interface thread: when MASTER.QSI (MASTERTRACKS.QSI) is missing, asks whether to scan
+  // for tracks (track lists) and where; a declined question writes the empty catalogue file.
+  // StartScanThread calls it; the scans then only carry out what was decided.
+  void DecideFirstRun();
+  // 1 when a requested scan changed the pool, else 0. requested 0: loads the pool once (or
+  // carries out the first-run decision); 1: walks folder (null: every local hard drive). On the
+  // user-interface thread it never waits for the scan lock: while another thread holds it, 0
+  // and nothing done; a walk runs on a thread of its own while this thread dispatches messages.
+  int ScanForTracks(int requested, const char* folder);
+  // 1 when a walk ran, else 0; as ScanForTracks, for "*.qsl" files.
+  int ScanForTrackLists(int requested, const char* folder);
+  // Looks for the file name of oldPath below oldFolder, then on every local hard drive: 2 found
+  // (foundPath holds it), 1 not found, 0 cancelled (foundPath empty for both). A worker thread
+  // shows the "Searching..." window through the user-interface thread.
+  int SearchMissingTrack(const std::string& oldPath, const char* oldFolder, std::string& foundPath);
+  // The Cancel of "Scanning Drives..." and "Searching...": any thread.
+  void RequestCancel();
+  void SetFoundPath(const std::string& path);
+  // True while a load or walk holds the track (list) scan lock: the user-interface thread
+  // leaves the pool (lists) to the pages' refill at WM_ORGANIZER_SCAN_ENDED instead of waiting.
+  bool IsTrackScanBusy() const { return m_trackScanBusy.load(); }
+  bool IsListScanBusy() const { return m_listScanBusy.load(); }
+  // The start folders the last walk could not enter (empty when it entered every one).
+  std::vector<std::string> GetUnenteredFolders() const;
+  // Folders "every local hard drive" means; tests replace them.
+  void SetLocalDrives(std::vector<std::string> drives) { m_localDrives = std::move(drives); m_localDrivesSet = true; }
+  std::vector<std::string> GetLocalDrives() const;
+
+  // ---- Trees and missing tracks (organizer_sheet_trees.cpp) ----
+  // A running flag is the caller's: a fill stops at the next entry once it reads false; null
+  // never stops. Item data: a list item holds its organizer::CatalogueList*, a track item its
+  // organizer::PoolRecord*, a missing track none. Any thread; dialogs run on the
+  // user-interface thread while the calling thread waits for the answer.
+  void FillTrackListTree(framework::CTreeCtrl* tree, const std::atomic<bool>* running, int scanFirst, int deleteAll,
+                         const char* folder);
+  // The list's item, or null when tree is null or the list has an item already.
+  framework::HTREEITEM AddTrackListToTree(framework::CTreeCtrl* tree, const organizer::TrackListPtr& list, int remember);
+  void AddPoolTracksToTree(framework::CTreeCtrl* tree, framework::HTREEITEM parent, const std::atomic<bool>* running,
+                           int waitCursor);
+  void AddTrackListTracksToTree(const organizer::TrackListPtr& list, framework::CTreeCtrl* tree, framework::HTREEITEM parent);
+  // Null when tree, parent or record is null.
+  framework::HTREEITEM InsertTrackTreeItem(framework::CTreeCtrl* tree, framework::HTREEITEM parent, const organizer::PoolRecordPtr& record,
+                                           int showAsMissing);
+  // The same for an entry that is not in the pool: shown as missing under its path.
+  framework::HTREEITEM InsertMissingTreeItem(framework::CTreeCtrl* tree, framework::HTREEITEM parent, const std::string& path);
+  // 1 when the entry stays (or was replaced), 0 when it was removed from the list (and its
+  // file), or without a dialog. index: the entry's index in list.
+  int ResolveMissingTrack(const organizer::TrackListPtr& list, int* index, framework::CTreeCtrl* tree, framework::HTREEITEM parent,
+                          organizer::CMissingTrackDlg* dialog);
+  void CheckTrackListsAgainstPool();
+  // The answers a tree fill carries from one list to the next.
+  void ResetMissingTrackAnswers();
+  int GetRememberedApplyToAll() const;
+  int GetRememberedChoice() const;
 
  protected:
   framework::LRESULT OnDestroy(framework::WPARAM, framework::LPARAM);
   framework::LRESULT OnClose(framework::WPARAM, framework::LPARAM);
   framework::LRESULT OnActivate(framework::WPARAM state, framework::LPARAM);
   framework::LRESULT OnBusyChanged(framework::WPARAM, framework::LPARAM);
+  framework::LRESULT OnRunTask(framework::WPARAM, framework::LPARAM task);
   bool PreTranslateKey(framework::UINT virtualKey, bool control, bool shift, bool alt) override;
   int ActivePageIndex() const override { return GetActiveIndex(); }
   // The pages' controls follow the busy count here, on the user-interface thread.
@@ -94,10 +174,42 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
 
  private:
   void PostBusyState();
+  // Runs task on the user-interface thread and returns when it has run (at once on that
+  // thread). False when it could not be handed over (no window, or the organizer is closing).
+  bool RunOnUserInterfaceThread(const std::function<void()>& task);
+  bool OnUserInterfaceThread() const { return std::this_thread::get_id() == m_uiThread; }
+  // A walk with the progress window over the organizer (or the main window), run beside the
+  // user-interface thread when called there. The start folders not entered are kept.
+  void WalkWithProgress(const std::vector<std::string>& starts, const std::string& mask, const std::string& message,
+                        const std::function<int(const std::string& path)>& callback);
+  std::vector<std::string> StartFolders(const char* folder, const std::string& chosen) const;
+  // The first-run Scan for Tracks dialog with caption and default folder: true with a chosen
+  // start (empty: every local hard drive) when the user chose Scan.
+  bool ChooseScanFolder(const std::string& caption, const std::string& defaultFolder, std::string* chosen);
 
   framework::CPalette* m_palette;
   framework::CImageList m_trackImages;
   std::unique_ptr<CNSFlexPropertyPage> m_pages[3];
   std::atomic<int> m_busy{0};
   std::thread m_scanThread;
+  // Set at construction: the thread that made the organizer, its user-interface thread.
+  std::thread::id m_uiThread;
+
+  // Owned by the user-interface thread; read by the scan thread after it starts.
+  QuestionAsker m_askQuestion;
+  bool m_tracksQuestionAsked = false;  // this run asked about tracks: the lists follow its answer
+  bool m_tracksScanChosen = false;
+  bool m_listsScanChosen = false;
+  std::string m_chosenFolder;          // empty: every local hard drive
+  std::vector<std::string> m_localDrives;
+  bool m_localDrivesSet = false;
+
+  std::atomic<bool> m_trackScanBusy{false};
+  std::atomic<bool> m_listScanBusy{false};
+  std::atomic<bool> m_closing{false};
+  mutable platform::CriticalSection m_walkLock;
+  std::string m_foundPath GUARDED_BY(m_walkLock);
+  std::vector<std::string> m_unentered GUARDED_BY(m_walkLock);
+  std::atomic<int> m_rememberedApplyToAll{0};
+  std::atomic<int> m_rememberedChoice{2};
 };
