@@ -1,9 +1,12 @@
 // The Track Pool page in a real organizer window (offscreen): its load thread's fill and the
 // filter, play of one row and of several, Delete and Remove with their questions, Ctrl+A, the
 // column widths and order it keeps, and the details panel with its album art.
+#include <QImage>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -299,6 +302,131 @@ TEST_F(TrackPoolPageTest, ColumnWidthsAndOrderAreKeptAndABadOrderIsIgnored) {
     ASSERT_TRUE(m_page->ListView().GetColumnOrderArray(order, 7));
     EXPECT_EQ(std::vector<int>(order, order + 7), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
     m_sheet->DestroyWindow();
+  }
+}
+
+// ---- Details panel ----------------------------------------------------------------------------
+
+// A GIF89a of width x height pixels of colour 0 (red; colour 1 blue), no transparency. The LZW
+// data sends a clear code before every second pixel, so that its codes stay 3 bits wide.
+std::vector<uint8_t> RedGif(uint16_t width, uint16_t height) {
+  std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                              static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 0x80, 0, 0,
+                              255, 0, 0, 0, 0, 255,  // the colour table
+                              0x2C, 0, 0, 0, 0, static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                              static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 0, 2};
+  std::vector<int> codes;
+  const int pixels = width * height;
+  for (int i = 0; i < pixels; ++i) {
+    if (i % 2 == 0) codes.push_back(4);  // clear
+    codes.push_back(0);
+  }
+  codes.push_back(5);  // end
+  std::vector<uint8_t> data;
+  uint32_t bits = 0;
+  int count = 0;
+  for (int code : codes) {
+    bits |= static_cast<uint32_t>(code) << count;
+    count += 3;
+    while (count >= 8) {
+      data.push_back(static_cast<uint8_t>(bits));
+      bits >>= 8;
+      count -= 8;
+    }
+  }
+  if (count > 0) data.push_back(static_cast<uint8_t>(bits));
+  for (size_t at = 0; at < data.size(); at += 255) {
+    const size_t n = std::min<size_t>(255, data.size() - at);
+    gif.push_back(static_cast<uint8_t>(n));
+    gif.insert(gif.end(), data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + n));
+  }
+  gif.push_back(0);
+  gif.push_back(0x3B);
+  return gif;
+}
+
+class TrackDetailsPanelTest : public TrackPoolPageTest {
+ protected:
+  // A track file whose album art is picture (written to a file of its own first).
+  std::string TrackWithArt(const std::string& name, const std::vector<uint8_t>& picture, size_t padTo = 0) {
+    const std::string art = m_folder.Path() + name + ".gif";
+    {
+      std::ofstream out(art, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(picture.data()), static_cast<std::streamsize>(picture.size()));
+      if (padTo > picture.size()) {
+        out.seekp(static_cast<std::streamoff>(padTo - 1));
+        out.put(0);
+      }
+    }
+    const std::string path = m_folder.Path() + name;
+    const std::string command = std::string(TRACKGEN_PATH) + " --song '" + tavoro_test_data("aac/sine_stereo_24000.aac") +
+                                "' --picture 1='" + art + "' '" + path + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return path;
+  }
+  CRect ArtFrame() {
+    CRect place;
+    m_page->GetDlgItem(IDC_TRACK_POOL_ART_FRAME)->GetWindowRect(place);
+    CPoint corner{place.left, place.top};
+    m_page->ScreenToClient(corner);
+    return CRect{corner.x, corner.y, corner.x + place.Width(), corner.y + place.Height()};
+  }
+  bool NoArtShown() {
+    return m_page->GetDlgItem(IDC_ALBUM_ART_NOT_AVAILABLE)->IsWindowVisible() &&
+           m_page->GetDlgItem(IDC_TRACK_POOL_ART_FRAME)->IsWindowVisible();
+  }
+};
+
+TEST_F(TrackDetailsPanelTest, AlbumArtIsDrawnAspectFittedInTheFrameWithABlackEdge) {
+  const std::string track = TrackWithArt("Wide.vqt", RedGif(4, 2));
+  Open({track});
+  const organizer::PoolRecordPtr record = m_sheet->FindPoolTrack(track);
+  ASSERT_NE(record, nullptr);
+  m_page->ShowTrackDetails(record.get());
+  ASSERT_TRUE(m_page->HasPicture());
+  EXPECT_FALSE(m_page->GetDlgItem(IDC_ALBUM_ART_NOT_AVAILABLE)->IsWindowVisible());
+  const CRect frame = ArtFrame();
+  const CRect art = m_page->PictureRect();
+  // Twice as wide as high, as wide as the frame and centred in it.
+  EXPECT_EQ(art.Width(), frame.Width());
+  EXPECT_NEAR(art.Height() * 2, art.Width(), 2);
+  EXPECT_EQ(art.left, frame.left);
+  EXPECT_NEAR((art.top - frame.top) * 2, frame.Height() - art.Height(), 2);
+
+  m_page->Widget()->grab();
+  const QImage shown = m_page->Surface().convertToFormat(QImage::Format_RGB32);
+  const QRgb black = qRgb(0, 0, 0), red = qRgb(255, 0, 0);
+  const int midX = (art.left + art.right) / 2, midY = (art.top + art.bottom) / 2;
+  // The frame lies about the picture: a line left of and above it, and right of and below
+  // its last column and row.
+  EXPECT_EQ(shown.pixel(art.left - 1, midY), black) << "left edge";
+  EXPECT_EQ(shown.pixel(midX, art.top - 1), black) << "top edge";
+  EXPECT_EQ(shown.pixel(art.right, midY), black) << "right edge";
+  EXPECT_EQ(shown.pixel(midX, art.bottom), black) << "bottom edge";
+  for (const auto& [x, y] : {std::pair{art.left, art.top}, {midX, midY}, {art.right - 1, art.bottom - 1}, {art.left, art.bottom - 1}})
+    EXPECT_EQ(shown.pixel(x, y), red) << x << "," << y << ": the picture, stretched to its rectangle";
+  EXPECT_NE(shown.pixel(art.left - 2, midY), black) << "one line only";
+
+  m_page->ShowTrackDetails(nullptr);
+  EXPECT_FALSE(m_page->HasPicture());
+  EXPECT_TRUE(NoArtShown());
+}
+
+TEST_F(TrackDetailsPanelTest, ArtTooLargeOrWithoutPixelsShowsNoArt) {
+  std::vector<uint8_t> empty = RedGif(4, 2);
+  empty[6] = empty[7] = empty[8] = empty[9] = 0;  // a 0 x 0 screen
+  empty[24] = empty[25] = empty[26] = empty[27] = 0;  // and image
+  const std::vector<std::string> tracks = {TrackWithArt("Huge.vqt", RedGif(4, 2), 9u << 20), TrackWithArt("Empty.vqt", empty),
+                                           TrackWithArt("Fine.vqt", RedGif(2, 2))};
+  Open(tracks);
+  for (const std::string& track : tracks) {
+    SCOPED_TRACE(track);
+    const organizer::PoolRecordPtr record = m_sheet->FindPoolTrack(track);
+    ASSERT_NE(record, nullptr);
+    m_page->ShowTrackDetails(record.get());
+    const bool fine = track == tracks[2];
+    EXPECT_EQ(m_page->HasPicture(), fine);
+    EXPECT_EQ(NoArtShown(), !fine);
   }
 }
 
