@@ -34,6 +34,8 @@ constexpr framework::UINT kDeleteIcon = 660;
 constexpr int kButtonIconSize = 16;
 constexpr int kCentred = -1;
 constexpr uint16_t kKeyA = 'A';
+// Takes the next batch of a load's rows.
+constexpr uintptr_t kRowsTimer = 1;
 
 }  // namespace
 
@@ -76,6 +78,7 @@ const framework::MessageMap* CTrackPoolPage::StaticMap() {
       framework::MapMessage<P>(platform::WM_SIZE, &P::OnSize),
       framework::MapMessage<P>(WM_ORGANIZER_LOAD_DONE, &P::OnLoadDone),
       framework::MapMessage<P>(WM_ORGANIZER_ROWS_READY, &P::OnRowsReady),
+      framework::MapMessage<P>(platform::WM_TIMER, &P::OnTimer),
       framework::MapMessage<P>(WM_ORGANIZER_DROP_TRACK, &P::OnDropTrack),
       framework::MapMessage<P>(WM_ORGANIZER_TRACK_ADDED, &P::OnTrackAdded),
       framework::MapMessage<P>(WM_ORGANIZER_LIST_ADDED, &P::OnListAdded),
@@ -349,20 +352,44 @@ void CTrackPoolPage::SelectFirstRowIfNone() {
 }
 
 framework::LRESULT CTrackPoolPage::OnRowsReady(framework::WPARAM, framework::LPARAM) {
-  m_rows.TakeQueued();
+  TakeRows();
+  return 0;
+}
+
+void CTrackPoolPage::TakeRows() {
+  // One batch now; the next after the window's other events (painting, input, timers) had
+  // their turn.
+  if (m_rows.TakeQueued()) {
+    SetTimer(kRowsTimer, 0);
+    return;
+  }
+  KillTimer(kRowsTimer);
+  if (m_loadEndWaiting) {
+    m_loadEndWaiting = false;
+    FinishLoad();
+  }
+}
+
+framework::LRESULT CTrackPoolPage::OnTimer(framework::WPARAM id, framework::LPARAM) {
+  if (id == kRowsTimer) TakeRows();
   return 0;
 }
 
 framework::LRESULT CTrackPoolPage::OnLoadDone(framework::WPARAM generation, framework::LPARAM) {
   // The end of a load that another has replaced since says nothing.
   if (generation != m_load.generation) return 0;
-  // Rows still queued belong to the load that just ended: the end waits behind them, so that
-  // the window answers between batches and the sort sees every row.
+  // Rows still queued belong to the load that just ended: the end waits for the last of them,
+  // so that the window answers between batches and the sort sees every row.
   if (m_rows.HasQueued()) {
-    PostMessage(WM_ORGANIZER_LOAD_DONE, generation, 0);
+    m_loadEndWaiting = true;
+    TakeRows();
     return 0;
   }
-  m_bIdle = 1;
+  FinishLoad();
+  return 0;
+}
+
+void CTrackPoolPage::FinishLoad() {  m_bIdle = 1;
   if (framework::CWnd* combo = m_filterCombo.GetControl()) combo->EnableWindow(true);
   m_list.SortByColumn(-1, 1);
   if (m_pathToSelect.empty()) {
@@ -374,7 +401,6 @@ framework::LRESULT CTrackPoolPage::OnLoadDone(framework::WPARAM generation, fram
   m_pathToSelect.clear();
   if (m_bAnnounce && m_pOrganizer) m_pOrganizer->NotifyShowList(0, m_pOrganizer->GetCurrentList());
   m_bAnnounce = 1;
-  return 0;
 }
 
 framework::LRESULT CTrackPoolPage::OnItemChanged(framework::WPARAM, framework::LPARAM record) {

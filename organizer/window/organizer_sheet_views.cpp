@@ -64,7 +64,8 @@ int COrganizerSheet::LoadTrackPoolView(TrackViewRows& rows, const int* columnIds
   }
   // Rows a stopped load left queued go with the old rows.
   rows.Restart();
-  rows.TakeQueued();
+  while (rows.TakeQueued()) {
+  }
   for (const PoolRecordPtr& record : SnapshotPool()) {
     if (running.load() == 0) break;
     rows.Insert(organizer::MakeTrackRow(record, columnIds, columnCount));

@@ -65,7 +65,7 @@ void TrackViewRows::Flush() {
   if (const platform::HWND window = m_window.load()) platform::PostMessage(window, m_message, 0, 0);
 }
 
-int TrackViewRows::TakeQueued() {
+bool TrackViewRows::TakeQueued() {
   std::vector<TrackRow> rows;
   bool restart = false;
   bool more = false;
@@ -78,11 +78,9 @@ int TrackViewRows::TakeQueued() {
     more = !m_queued.empty();
     m_posted = more;
   }
-  if (const platform::HWND window = m_window.load(); more && window) platform::PostMessage(window, m_message, 0, 0);
   if (restart) Clear();
-  int added = 0;
-  for (const TrackRow& row : rows) added += Insert(row) >= 0 ? 1 : 0;
-  return added;
+  for (const TrackRow& row : rows) Insert(row);
+  return more;
 }
 
 bool TrackViewRows::HasQueued() {

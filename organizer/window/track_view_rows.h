@@ -48,8 +48,11 @@ class TrackViewRows {
   void Flush();
 
   // ---- User-interface thread ----
-  // Applies what the worker queued (emptying the view first after a Restart); the rows added.
-  int TakeQueued();
+  // Applies a batch of what the worker queued (emptying the view first after a Restart); true
+  // when more rows wait. The window is not told of those: the caller takes them after giving
+  // the window's other events their turn (a timer), and the worker tells again only once
+  // everything was taken.
+  bool TakeQueued();
   // Rows wait that TakeQueued has not applied yet (or the view is still to be emptied).
   bool HasQueued();
   // Appends one row now; its index, or -1 when the control refused it.
