@@ -147,6 +147,8 @@ void CTrackPoolPage::StartLoad(TrackListPtr list, bool force) {
   m_bIdle = 0;
   if (framework::CWnd* combo = m_filterCombo.GetControl()) combo->EnableWindow(false);
   m_list.SelectItem(-1);
+  // The filter's saved choice is read here, where the profile is read, not on the load thread.
+  if (m_pOrganizer) m_pOrganizer->LoadFilter();
   if (!organizer::StartLoad(m_load, std::move(list), force)) {
     // No thread: the page stays usable.
     m_bIdle = 1;

@@ -16,6 +16,8 @@
 
 #include "app/faceplate/gdi_helpers.h"
 #include "framework/control_messages.h"
+#include "framework/frame_wnd.h"
+#include "framework/view.h"
 #include "framework/list_tree_messages.h"
 #include "framework/test_answers.h"
 #include "framework/win_app.h"
@@ -303,6 +305,45 @@ TEST_F(TrackPoolPageTest, ColumnWidthsAndOrderAreKeptAndABadOrderIsIgnored) {
     EXPECT_EQ(std::vector<int>(order, order + 7), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
     m_sheet->DestroyWindow();
   }
+}
+
+// The player's view: it keeps the keys it is sent.
+class KeyRecordingView : public CView {
+ public:
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map(CView::StaticMap(), {MapMessage<KeyRecordingView>(platform::WM_KEYDOWN, &KeyRecordingView::OnKey)});
+    return &map;
+  }
+  void OnDraw(CDC*) override {}
+  LRESULT OnKey(WPARAM key, LPARAM) {
+    keys.push_back(static_cast<int>(key));
+    return 0;
+  }
+  std::vector<int> keys;
+};
+
+TEST_F(TrackPoolPageTest, SpaceGoesToThePlayerWhicheverControlHasTheFocusAndEnterPlays) {
+  const std::string alpha = Wav("Alpha.wav");
+  Open({alpha});
+  CFrameWnd frame;
+  ASSERT_TRUE(frame.Create("Tavoro Player", 0, CRect{0, 0, 200, 100}, nullptr, 0));
+  KeyRecordingView view;
+  ASSERT_TRUE(view.Create("", WS_CHILD | WS_VISIBLE, CRect{0, 0, 200, 100}, &frame, AFX_IDW_PANE_FIRST));
+  frame.SetActiveView(&view);
+  m_app.m_pMainWnd = &frame;
+  m_page->ListView().SetFocus();
+  EXPECT_TRUE(m_page->TranslatePageKey(VK_SPACE, false, false, false));
+  m_page->GetDlgItem(IDC_TRACK_POOL_PLAY)->SetFocus();
+  EXPECT_TRUE(m_page->TranslatePageKey(VK_SPACE, false, false, false));
+  EXPECT_EQ(view.keys, (std::vector<int>{VK_SPACE, VK_SPACE}));
+  frame.SetActiveView(nullptr);
+  m_app.m_pMainWnd = &m_player;
+  // Enter in the list plays its current row instead of pressing a button.
+  EXPECT_FALSE(m_page->TranslatePageKey(VK_RETURN, false, false, false)) << "the list does not have the focus";
+  m_page->ListView().SetFocus();
+  m_page->ListView().SelectItem(0);
+  EXPECT_TRUE(m_page->TranslatePageKey(VK_RETURN, false, false, false));
+  EXPECT_EQ(m_player.records, (std::vector<std::string>{alpha}));
 }
 
 // ---- Details panel ----------------------------------------------------------------------------
