@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
-#include "app/dialogs/song_properties_data.h"
-#include "app/dialogs/song_properties_dlg.h"
+#include "engine/file_source.h"
+#include "media/mp3_file_source.h"
+#include "media/track_file_source.h"
+#include "media/wav_reader.h"
 #include "app/faceplate/gdi_helpers.h"
 #include "app/faceplate/gif_image.h"
 #include "foundation/user_texts.h"
@@ -17,6 +20,7 @@
 #include "framework/resource/resource_module.h"
 #include "framework/sys_colors.h"
 #include "framework/win_app.h"
+#include "organizer/pages/page_messages.h"
 #include "organizer/track_title.h"
 #include "organizer/window/delete_confirm_dlg.h"
 #include "organizer/window/organizer_sheet.h"
@@ -38,7 +42,6 @@ constexpr int kNormalWeight = 400;
 constexpr char kSettings[] = "Settings";
 constexpr char kAllTracks[] = "All tracks";
 constexpr char kInvalidTrack[] = "Invalid or Missing Track";
-constexpr char kSongPropertiesCaption[] = "Song Properties";
 constexpr char kIconColumnName[] = "Icon";
 constexpr char kSelectionListName[] = " ";
 // Titles this long or longer show no playing time after them.
@@ -73,10 +76,6 @@ TrackColumnNames LoadTrackColumnNames() {
 COrganizerPage::COrganizerPage(framework::UINT templateId, COrganizerSheet* organizer, const PanelIds& ids)
     : CNSFlexPropertyPage(templateId),
       m_pOrganizer(organizer),
-      m_title(framework::GetSysColor(framework::COLOR_WINDOWTEXT), kEndEllipsis, kBoldWeight, false, false),
-      m_artist(framework::GetSysColor(framework::COLOR_WINDOWTEXT), kEndEllipsis, kNormalWeight, true, false),
-      m_path(framework::GetSysColor(framework::COLOR_WINDOWTEXT), kPathEllipsis, kNormalWeight, false, false),
-      m_album(framework::GetSysColor(framework::COLOR_WINDOWTEXT), kEndEllipsis, kNormalWeight, false, false),
       m_missingTitle(LoadText(IDS_MISSING_FILE)),
       m_ids(ids) {}
 
@@ -91,13 +90,47 @@ const framework::MessageMap* COrganizerPage::StaticMap() {
 
 bool COrganizerPage::OnInitDialog() {
   CNSFlexPropertyPage::OnInitDialog();
-  framework::SubclassDlgItem(m_title, static_cast<framework::UINT>(m_ids.title), this);
-  framework::SubclassDlgItem(m_artist, static_cast<framework::UINT>(m_ids.artist), this);
-  framework::SubclassDlgItem(m_album, static_cast<framework::UINT>(m_ids.album), this);
-  framework::SubclassDlgItem(m_path, static_cast<framework::UINT>(m_ids.path), this);
   if (m_ids.filter) m_filterCombo.Attach(GetDlgItem(static_cast<framework::UINT>(m_ids.filter)));
   return true;
 }
+
+void COrganizerPage::SetPanelText(int id, const std::string& text) {
+  SetDlgItemText(static_cast<framework::UINT>(id), text);
+}
+
+namespace {
+
+// The reader of a track's path by its extension in any letter case: MP3, WAV, else the
+// player's own track file.
+std::unique_ptr<engine::CFileSource> TrackReaderFor(const std::string& path) {
+  auto endsWith = [&path](const char* tail) {
+    const size_t n = std::strlen(tail);
+    return path.size() >= n && std::equal(path.end() - static_cast<std::ptrdiff_t>(n), path.end(), tail, [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+  };
+  if (endsWith(".mp3")) return std::make_unique<media::CMp3FileSource>(nullptr);
+  if (endsWith(".wav")) return std::make_unique<media::CWavReader>(nullptr);
+  return std::make_unique<media::CTrackFileSource>(nullptr);
+}
+
+// Image 1 of the file when it has 1 to kLargestPanelArt bytes and reads whole.
+std::vector<uint8_t> ReadPanelArt(const std::string& path) {
+  constexpr int kAlbumArt = 1, kPreferEntireSong = 3, kOpenPlain = 0;
+  std::unique_ptr<engine::CFileSource> reader = TrackReaderFor(path);
+  if (reader->Open(path, kOpenPlain) != 0) return {};
+  reader->SelectBestSongFile(kPreferEntireSong);
+  std::vector<uint8_t> art;
+  const int size = reader->GetBlob(kAlbumArt, nullptr, 0);
+  if (size > 0 && static_cast<size_t>(size) <= kLargestPanelArt) {
+    art.resize(static_cast<size_t>(size));
+    if (reader->GetBlob(kAlbumArt, art.data(), art.size()) != 0) art.clear();
+  }
+  reader->Close();
+  return art;
+}
+
+}  // namespace
 
 CRect COrganizerPage::ArtFrameRect() const {
   framework::CWnd* frame = GetDlgItem(static_cast<framework::UINT>(m_ids.artFrame));
@@ -127,25 +160,25 @@ void COrganizerPage::ShowTrackDetails(const PoolRecord* record) {
   CRect frame = ArtFrameRect();
   frame = CRect{frame.left - 1, frame.top - 1, frame.right + 1, frame.bottom + 1};
   if (!record) {
-    m_title.SetText(kInvalidTrack);
-    m_artist.SetText({});
-    m_album.SetText({});
-    m_path.SetText({});
+    SetPanelText(m_ids.title, kInvalidTrack);
+    SetPanelText(m_ids.artist, std::string());
+    SetPanelText(m_ids.album, std::string());
+    SetPanelText(m_ids.path, std::string());
     ShowNoArt(true);
     Invalidate(true);
     return;
   }
   const PoolEntry& entry = record->entry;
   const bool local = entry.kind == media::kEntryLocal;
-  m_path.SetText(local ? entry.path : foundation::LoadUserText(foundation::kIdsRemoteFile));
+  SetPanelText(m_ids.path, local ? entry.path : foundation::LoadUserText(foundation::kIdsRemoteFile));
   std::string title = MakeTrackTitleFromRecord(*record);
   if (title.size() < kTitleRoomForTime) title += " (" + FormatPlayingTime(entry.duration) + ")";
-  m_title.SetText(title);
-  m_artist.SetText(entry.artist);
-  m_album.SetText(entry.album);
+  SetPanelText(m_ids.title, title);
+  SetPanelText(m_ids.artist, entry.artist);
+  SetPanelText(m_ids.album, entry.album);
 
   if (entry.title != m_missingTitle && local) {
-    const std::vector<uint8_t> art = app::ReadTrackAlbumArt(entry.path, kLargestPanelArt);
+    const std::vector<uint8_t> art = ReadPanelArt(entry.path);
     if (!art.empty()) {
       app::CGifImage image(art.data(), art.size());
       framework::CScreenDC screen;
@@ -213,10 +246,11 @@ void COrganizerPage::RefillFilterCombo(bool selectFirst) {
 }
 
 void COrganizerPage::ShowSongProperties(const PoolRecord* record) {
+  // The Song Properties sheet belongs to the player; the page asks its main window for it.
   if (!record) return;
-  app::CSongPropertiesDlg sheet(kSongPropertiesCaption, record->entry.ToRecord(), this, app::CSongPropertiesDlg::kSongPage);
-  sheet.m_psh.dwFlags |= framework::PSH_NOAPPLYNOW;
-  sheet.DoModal();
+  const media::songlist_entry entry = record->entry.ToRecord();
+  if (framework::CWnd* player = framework::AfxGetMainWnd(); player && player->GetSafeHwnd())
+    player->SendMessage(WM_SHOW_TRACK_PROPERTIES, 0, reinterpret_cast<framework::LPARAM>(&entry));
 }
 
 std::unique_ptr<media::COrganizerSongList> COrganizerPage::BuildTrackList(const std::vector<const PoolRecord*>& records) {

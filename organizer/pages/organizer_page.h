@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs/label_wnd.h"
+#include "framework/static_ctrl.h"
 #include "framework/combo_box.h"
 #include "framework/gdi_objects.h"
 #include "media/organizer_song_list.h"
@@ -99,10 +99,8 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
 
   int m_bInitialised = 0;
   COrganizerSheet* m_pOrganizer;
-  CLabelWnd m_title;
-  CLabelWnd m_artist;
-  CLabelWnd m_path;
-  CLabelWnd m_album;
+  // The panel's texts: the template's statics.
+  void SetPanelText(int id, const std::string& text);
   framework::CComboBox m_filterCombo;
   std::string m_missingTitle;
   std::string m_pathToSelect;

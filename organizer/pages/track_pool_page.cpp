@@ -1,8 +1,8 @@
 #include "organizer/pages/track_pool_page.h"
 
-#include "app/player_doc.h"
 #include "framework/control.h"
 #include "framework/control_messages.h"
+#include "framework/document.h"
 #include "framework/cursor.h"
 #include "framework/frame_wnd.h"
 #include "framework/key_state.h"
@@ -394,10 +394,10 @@ framework::LRESULT CTrackPoolPage::OnLoadDone(framework::WPARAM generation, fram
 void CTrackPoolPage::FinishLoad() {  m_bIdle = 1;
   if (framework::CWnd* combo = m_filterCombo.GetControl()) combo->EnableWindow(true);
   m_list.SortByColumn(-1, 1);
+  // The player's current track is selected when nothing else is asked for.
   if (m_pathToSelect.empty()) {
     auto* frame = dynamic_cast<framework::CFrameWnd*>(framework::AfxGetMainWnd());
-    if (auto* document = frame ? dynamic_cast<app::CTavoroMusicPlayerDoc*>(frame->GetActiveDocument()) : nullptr)
-      m_pathToSelect = document->GetCurrentPath();
+    if (framework::CDocument* document = frame ? frame->GetActiveDocument() : nullptr) m_pathToSelect = document->GetPathName();
   }
   if (m_pathToSelect.empty() || !SelectTrackByPath(m_list, m_pathToSelect)) SelectFirstRowIfNone();
   m_pathToSelect.clear();
