@@ -93,6 +93,10 @@ void COrganizerCatalogue::SetPageWindows(platform::HWND trackPool, platform::HWN
   m_pages[2].store(recordTracks);
 }
 
+void COrganizerCatalogue::SetPageWindow(int page, platform::HWND window) {
+  if (page >= 0 && page < 3) m_pages[page].store(window);
+}
+
 bool COrganizerCatalogue::IsTrackScanPending() const {
   platform::ScopedLock lock(const_cast<platform::CriticalSection&>(m_trackQueueLock));
   return m_trackScanPending;
@@ -194,12 +198,14 @@ void COrganizerCatalogue::SelectPoolAsCurrent() {
 }
 
 void COrganizerCatalogue::SelectListAsCurrent(const TrackListPtr& list) {
-  {
-    platform::ExclusiveLock lock(m_modelLock);
-    if (list != m_pool && m_lists.count(list) == 0) return;
-    m_currentList = list;
-  }
-  NotifyCurrentListChanged();
+  if (SetCurrentList(list)) NotifyCurrentListChanged();
+}
+
+bool COrganizerCatalogue::SetCurrentList(const TrackListPtr& list) {
+  platform::ExclusiveLock lock(m_modelLock);
+  if (!list || (list != m_pool && m_lists.count(list) == 0)) return false;
+  m_currentList = list;
+  return true;
 }
 
 std::string COrganizerCatalogue::GetCurrentListName() const {

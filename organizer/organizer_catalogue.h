@@ -70,6 +70,9 @@ class COrganizerCatalogue {
   // The page windows the change messages go to, in the order Track Pool, Track Lists, Record
   // Tracks; a null handle is a page without a window.
   void SetPageWindows(platform::HWND trackPool, platform::HWND trackLists, platform::HWND recordTracks);
+  // One page's window (page 0 to 2); a page sets it when its window is made and clears it when
+  // the window goes.
+  void SetPageWindow(int page, platform::HWND window);
 
   // ---- Loads (the first-run scan thread; they hold the scan locks) ----
   // Loads the pool from MASTER.QSI while the track scan is pending, drains the queued tracks,
@@ -100,6 +103,9 @@ class COrganizerCatalogue {
   bool IsTrackListCurrent() const;
   void SelectPoolAsCurrent();
   void SelectListAsCurrent(const TrackListPtr& list);
+  // Makes list (the pool or a track list of the set) current without telling the pages: the
+  // fill that shows it does this. False, nothing changed, for a list the catalogue does not hold.
+  bool SetCurrentList(const TrackListPtr& list);
   std::string GetCurrentListName() const;
   // Chooses the current list once, from the saved filter name; the pool when none matches.
   void LoadFilter();

@@ -32,7 +32,7 @@ struct PoolEntry {
   std::string extra;
 
   static PoolEntry FromRecord(const media::songlist_entry& record);
-  // The song list record of these fields (each text cut to its field).
+  // The song list's plain record of the same fields (zero-filled, texts cut to their fields).
   media::songlist_entry ToRecord() const;
 };
 

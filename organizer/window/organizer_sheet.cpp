@@ -1,5 +1,7 @@
 #include "organizer/window/organizer_sheet.h"
 
+#include <atomic>
+
 #include "framework/frame_wnd.h"
 #include "framework/list_tree_messages.h"
 #include "framework/screen_depth.h"
@@ -7,6 +9,7 @@
 #include "framework/win_app.h"
 #include "framework/window_placement_text.h"
 #include "platform/window_messages.h"
+#include "organizer/window/organizer_page_hooks.h"
 #include "organizer/window/track_image_list.h"
 #include "organizer/window/ui_task_window.h"
 #include "resources/organizer_ids.h"
@@ -25,7 +28,12 @@ constexpr size_t kMaxTrackListName = 255;
 constexpr const char* kTrackListExtension = ".qsl";
 constexpr WPARAM kInactive = 0;
 
+std::atomic<OrganizerPageMaker> g_pageMaker{nullptr};
+
 }  // namespace
+
+void SetOrganizerPageMaker(OrganizerPageMaker maker) { g_pageMaker.store(maker); }
+OrganizerPageMaker GetOrganizerPageMaker() { return g_pageMaker.load(); }
 
 CRect PlaceBesidePlayer(const CRect& player, const CRect& desktop, CSize size) {
   const int left = desktop.Width() < size.cx + player.right ? desktop.right - size.cx - kScreenEdgeGap : player.right;
@@ -47,8 +55,10 @@ COrganizerSheet::COrganizerSheet(CPalette* palette, const std::string& caption, 
   // A state whose bitmaps cannot be loaded shows blank; the others keep their indexes.
   organizer::BuildTrackImageList(m_trackImages, m_palette);
   const UINT templates[] = {IDD_TRACK_POOL_PAGE, IDD_TRACK_LISTS_PAGE, IDD_RECORD_TRACKS_PAGE};
+  const OrganizerPageMaker maker = GetOrganizerPageMaker();
   for (int page = 0; page < 3; ++page) {
-    m_pages[page] = std::make_unique<CNSFlexPropertyPage>(templates[page]);
+    if (maker) m_pages[page] = maker(*this, page);
+    if (!m_pages[page]) m_pages[page] = std::make_unique<CNSFlexPropertyPage>(templates[page]);
     AddPage(m_pages[page].get());
   }
 }
@@ -99,6 +109,9 @@ void COrganizerSheet::RestorePlacement() {
 
 bool COrganizerSheet::DestroyWindow() {
   // The pages' threads stop before their windows go: Record Tracks, Track Pool, Track Lists.
+  for (int page : {kRecordTracksPage, kTrackPoolPage, kTrackListsPage}) {
+    if (auto* hooks = dynamic_cast<COrganizerPageHooks*>(m_pages[page].get())) hooks->StopThread();
+  }
   return CNSFlexPropertySheet::DestroyWindow();
 }
 
@@ -122,6 +135,12 @@ LRESULT COrganizerSheet::OnActivate(WPARAM state, LPARAM) {
 }
 
 bool COrganizerSheet::PreTranslateKey(UINT virtualKey, bool control, bool shift, bool alt) {
+  const int active = GetActiveIndex();
+  if (active >= 0 && active < 3) {
+    if (auto* hooks = dynamic_cast<COrganizerPageHooks*>(m_pages[active].get());
+        hooks && hooks->TranslatePageKey(virtualKey, control, shift, alt))
+      return true;
+  }
   // The space bar controls the player while the organizer itself (no control of it) has the focus.
   if (virtualKey == VK_SPACE && CWnd::GetFocus() == this) {
     auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
@@ -155,7 +174,11 @@ LRESULT COrganizerSheet::OnBusyChanged(WPARAM, LPARAM) {
   return 0;
 }
 
-void COrganizerSheet::ApplyBusyState(bool) {}
+void COrganizerSheet::ApplyBusyState(bool idle) {
+  for (const auto& page : m_pages) {
+    if (auto* hooks = dynamic_cast<COrganizerPageHooks*>(page.get())) hooks->EnableScanButtons(idle);
+  }
+}
 
 int COrganizerSheet::PlayTrackRecord(const media::songlist_entry* record) {
   CWnd* player = AfxGetMainWnd();

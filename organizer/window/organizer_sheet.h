@@ -23,9 +23,11 @@
 #include "organizer/organizer_messages.h"
 #include "organizer/window/flex_property_sheet.h"
 #include "organizer/window/flex_property_page.h"
+#include "organizer/window/track_view_rows.h"
 #include "platform/critical_section.h"
 
 namespace framework {
+class CComboBox;
 class CPalette;
 class CTreeCtrl;
 }
@@ -89,6 +91,29 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   // Requests to the main window (sent; nothing without a main window or for a null argument).
   int PlayTrackRecord(const media::songlist_entry* record);
   int PlayTrackList(const char* name);
+
+  // ---- Filling the pages' views ----
+  // Shows the tracks of list (null: the current list; the pool or a track list) in a view and
+  // makes it the current list, when force is set or list is not the current list already; a
+  // pool track is listed, an entry not in the pool is not. Stops at the next track once
+  // running reads 0; the rows made so far stay. Any thread: rows reach the view through its
+  // queue. True when the view was filled (or begun).
+  bool FillTrackListView(organizer::TrackViewRows& rows, const int* columnIds, int columnCount, organizer::TrackListPtr list,
+                         const std::atomic<int>& running, bool force);
+  // Shows every track of the pool, in pool order, after a scan when scanFirst (folder: where,
+  // empty for the local hard drives). 0 when the scan changed nothing (the view is untouched).
+  // User-interface thread: the rows are in the view when it returns.
+  int LoadTrackPoolView(organizer::TrackViewRows& rows, const int* columnIds, int columnCount, const std::atomic<int>& running,
+                        bool scanFirst, const std::string& folder);
+  // Appends one row for record now; its index, or -1. User-interface thread.
+  int FormatTrackProperty(organizer::TrackViewRows& rows, const int* columnIds, int columnCount,
+                          const organizer::PoolRecordPtr& record);
+  // Adds every track list, in set order, to combo (emptied first with reset). Item data is the
+  // list's serial number. User-interface thread.
+  void FillTrackListCombo(framework::CComboBox* combo, bool reset);
+  // The new item's index, or -1 for a null combo or list. Its text is the list's name (at most
+  // 39 characters).
+  int AddTrackListToCombo(framework::CComboBox* combo, const organizer::TrackListPtr& list);
 
   // The first run, on the user-interface thread (the main window's timer): the first-run
   // questions and folder choices are made here (DecideFirstRun), then the scan thread loads the

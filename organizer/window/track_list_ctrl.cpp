@@ -7,6 +7,7 @@
 #include "framework/dc.h"
 #include "framework/sys_colors.h"
 #include "organizer/pool_record.h"
+#include "organizer/track_columns.h"
 #include "organizer/window/track_ctrl_messages.h"
 #include "organizer/window/track_drop.h"
 
@@ -21,11 +22,7 @@ constexpr int kTitleGap = 2;
 
 // A download date as the records keep it: seconds in hexadecimal; 0 when it is not one.
 int64_t DownloadDateOf(const PoolRecord* record) {
-  if (!record) return 0;
-  char text[sizeof record->entry.extra + 1] = {};
-  std::copy(std::begin(record->entry.extra), std::end(record->entry.extra), text);
-  unsigned value = 0;
-  return std::sscanf(text, "%x", &value) == 1 ? value : 0;
+  return record ? ParseDownloadDate(record->entry.extra).value_or(0) : 0;
 }
 
 }  // namespace

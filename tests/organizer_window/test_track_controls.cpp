@@ -466,3 +466,18 @@ TEST_F(TrackListTest, TheDragImageIsTheRowsSizeWithItsTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrackListTest, DownloadDatesLongerThanAFieldOrNotHexadecimalSortAsNone) {
+  // A text longer than any buffer of the date's and one of 33 bits sort as no date (0).
+  records[0]->entry.extra = std::string(200, 'f');   // "c"
+  records[2]->entry.extra = "100000000";             // "B"
+  records[1]->entry.extra = "7";                     // "a"
+  list.SetSortColumn(2);
+  list.SortByColumn(2, 1);
+  const std::string titles = Titles();
+  EXPECT_EQ(titles.back(), 'a') << titles << ": the only date sorts last";
+}
+
+}  // namespace

@@ -1,0 +1,389 @@
+#include "organizer/pages/organizer_page.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "engine/file_source.h"
+#include "media/mp3_file_source.h"
+#include "media/track_file_source.h"
+#include "media/wav_reader.h"
+#include "app/faceplate/gdi_helpers.h"
+#include "app/faceplate/gif_image.h"
+#include "foundation/user_texts.h"
+#include "framework/control.h"
+#include "framework/cursor.h"
+#include "framework/dc.h"
+#include "framework/key_state.h"
+#include "framework/list_tree_messages.h"
+#include "framework/message_box.h"
+#include "framework/resource/resource_module.h"
+#include "framework/sys_colors.h"
+#include "framework/win_app.h"
+#include "organizer/pages/page_messages.h"
+#include "organizer/track_title.h"
+#include "organizer/window/delete_confirm_dlg.h"
+#include "organizer/window/organizer_sheet.h"
+#include "organizer/window/track_ctrl_messages.h"
+#include "organizer/window/track_list_ctrl.h"
+#include "resources/organizer_ids.h"
+#include "resources/resource.h"
+
+namespace organizer {
+
+using framework::CRect;
+
+namespace {
+
+constexpr unsigned kEndEllipsis = framework::DT_END_ELLIPSIS | framework::DT_SINGLELINE | framework::DT_NOPREFIX;
+constexpr unsigned kPathEllipsis = framework::DT_PATH_ELLIPSIS | framework::DT_SINGLELINE | framework::DT_NOPREFIX;
+constexpr int kBoldWeight = 700;
+constexpr int kNormalWeight = 400;
+constexpr char kSettings[] = "Settings";
+constexpr char kAllTracks[] = "All tracks";
+constexpr char kInvalidTrack[] = "Invalid or Missing Track";
+constexpr char kIconColumnName[] = "Icon";
+constexpr char kSelectionListName[] = " ";
+// Titles this long or longer show no playing time after them.
+constexpr size_t kTitleRoomForTime = 48;
+// The palette flags the picture is prepared with.
+constexpr int kPicturePaletteFlags = 2;
+constexpr uint32_t kColumnCaptions[kTrackColumnCount] = {0, IDS_COLUMN_TITLE, IDS_COLUMN_ARTIST, IDS_COLUMN_ALBUM,
+                                                         IDS_COLUMN_GENRE, IDS_COLUMN_TIME, IDS_COLUMN_DOWNLOAD_DATE};
+constexpr int kColumnSorts[kTrackColumnCount] = {kSortIcon, kSortText, kSortText, kSortText, kSortText, kSortText, kSortDownloadDate};
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string LoadText(uint32_t id) {
+  std::string text;
+  framework::LoadString(id, text);
+  return text;
+}
+
+}  // namespace
+
+TrackColumnNames LoadTrackColumnNames() {
+  TrackColumnNames names;
+  names[0] = kIconColumnName;
+  for (int column = 1; column < kTrackColumnCount; ++column) names[static_cast<size_t>(column)] = LoadText(kColumnCaptions[column]);
+  return names;
+}
+
+COrganizerPage::COrganizerPage(framework::UINT templateId, COrganizerSheet* organizer, const PanelIds& ids)
+    : CNSFlexPropertyPage(templateId),
+      m_pOrganizer(organizer),
+      m_missingTitle(LoadText(IDS_MISSING_FILE)),
+      m_ids(ids) {}
+
+COrganizerPage::~COrganizerPage() = default;
+
+const framework::MessageMap* COrganizerPage::StaticMap() {
+  static const framework::MessageMap map(CNSFlexPropertyPage::StaticMap(), {
+      framework::MapMessage<COrganizerPage>(platform::WM_PAINT, &COrganizerPage::OnPaint),
+  });
+  return &map;
+}
+
+bool COrganizerPage::OnInitDialog() {
+  CNSFlexPropertyPage::OnInitDialog();
+  if (m_ids.filter) m_filterCombo.Attach(GetDlgItem(static_cast<framework::UINT>(m_ids.filter)));
+  return true;
+}
+
+void COrganizerPage::SetPanelText(int id, const std::string& text) {
+  SetDlgItemText(static_cast<framework::UINT>(id), text);
+}
+
+namespace {
+
+// The reader of a track's path by its extension in any letter case: MP3, WAV, else the
+// player's own track file.
+std::unique_ptr<engine::CFileSource> TrackReaderFor(const std::string& path) {
+  auto endsWith = [&path](const char* tail) {
+    const size_t n = std::strlen(tail);
+    return path.size() >= n && std::equal(path.end() - static_cast<std::ptrdiff_t>(n), path.end(), tail, [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+  };
+  if (endsWith(".mp3")) return std::make_unique<media::CMp3FileSource>(nullptr);
+  if (endsWith(".wav")) return std::make_unique<media::CWavReader>(nullptr);
+  return std::make_unique<media::CTrackFileSource>(nullptr);
+}
+
+// Image 1 of the file when it has 1 to kLargestPanelArt bytes and reads whole.
+std::vector<uint8_t> ReadPanelArt(const std::string& path) {
+  constexpr int kAlbumArt = 1, kPreferEntireSong = 3, kOpenPlain = 0;
+  std::unique_ptr<engine::CFileSource> reader = TrackReaderFor(path);
+  if (reader->Open(path, kOpenPlain) != 0) return {};
+  reader->SelectBestSongFile(kPreferEntireSong);
+  std::vector<uint8_t> art;
+  const int size = reader->GetBlob(kAlbumArt, nullptr, 0);
+  if (size > 0 && static_cast<size_t>(size) <= kLargestPanelArt) {
+    art.resize(static_cast<size_t>(size));
+    if (reader->GetBlob(kAlbumArt, art.data(), art.size()) != 0) art.clear();
+  }
+  reader->Close();
+  return art;
+}
+
+}  // namespace
+
+CRect COrganizerPage::ArtFrameRect() const {
+  framework::CWnd* frame = GetDlgItem(static_cast<framework::UINT>(m_ids.artFrame));
+  if (!frame) return {};
+  CRect place;
+  frame->GetWindowRect(place);
+  framework::CPoint corner{place.left, place.top};
+  ScreenToClient(corner);
+  return CRect{corner.x, corner.y, corner.x + place.Width(), corner.y + place.Height()};
+}
+
+void COrganizerPage::ShowNoArt(bool show) {
+  for (int id : {m_ids.artFrame, m_ids.noArt}) {
+    if (framework::CWnd* control = GetDlgItem(static_cast<framework::UINT>(id)))
+      control->ShowWindow(show ? framework::SW_SHOW : framework::SW_HIDE);
+  }
+}
+
+void COrganizerPage::DropPicture() {
+  m_picture.reset();
+  m_pictureRect = CRect();
+}
+
+void COrganizerPage::ShowTrackDetails(const PoolRecord* record) {
+  if (!GetSafeHwnd()) return;
+  DropPicture();
+  CRect frame = ArtFrameRect();
+  frame = CRect{frame.left - 1, frame.top - 1, frame.right + 1, frame.bottom + 1};
+  if (!record) {
+    SetPanelText(m_ids.title, kInvalidTrack);
+    SetPanelText(m_ids.artist, std::string());
+    SetPanelText(m_ids.album, std::string());
+    SetPanelText(m_ids.path, std::string());
+    ShowNoArt(true);
+    Invalidate(true);
+    return;
+  }
+  const PoolEntry& entry = record->entry;
+  const bool local = entry.kind == media::kEntryLocal;
+  SetPanelText(m_ids.path, local ? entry.path : foundation::LoadUserText(foundation::kIdsRemoteFile));
+  std::string title = MakeTrackTitleFromRecord(*record);
+  if (title.size() < kTitleRoomForTime) title += " (" + FormatPlayingTime(entry.duration) + ")";
+  SetPanelText(m_ids.title, title);
+  SetPanelText(m_ids.artist, entry.artist);
+  SetPanelText(m_ids.album, entry.album);
+
+  if (entry.title != m_missingTitle && local) {
+    const std::vector<uint8_t> art = ReadPanelArt(entry.path);
+    if (!art.empty()) {
+      app::CGifImage image(art.data(), art.size());
+      framework::CScreenDC screen;
+      // A picture without pixels, or one that does not decode, is no picture.
+      if (image.IsValid() && image.GetWidth() > 0 && image.GetHeight() > 0)
+        m_picture = image.CreateBitmap(&screen, kPicturePaletteFlags, m_pOrganizer ? m_pOrganizer->GetPalette() : nullptr,
+                                       &m_pictureTransparent, &m_pictureKey);
+      if (m_picture && !m_picture->IsNull()) {
+        m_pictureSize = {image.GetWidth(), image.GetHeight()};
+        app::FitRectKeepAspect(CRect{0, 0, m_pictureSize.cx, m_pictureSize.cy}, ArtFrameRect(), m_pictureRect);
+      } else {
+        DropPicture();
+      }
+    }
+  }
+  ShowNoArt(!m_picture);
+  InvalidateRect(&frame, true);
+}
+
+void COrganizerPage::DrawPicture(framework::CDC* dc) const {
+  if (!m_picture || m_pictureRect.Width() <= 0 || m_pictureRect.Height() <= 0) return;
+  if (m_pictureTransparent) {
+    app::DrawTransparentBitmap(dc, m_picture.get(), m_pictureRect.left, m_pictureRect.top, m_pictureRect.Width(),
+                               m_pictureRect.Height(), m_pictureKey, nullptr, true);
+    return;
+  }
+  framework::CDC memory;
+  memory.CreateCompatibleDC(dc);
+  framework::CBitmap* previous = memory.SelectObject(m_picture.get());
+  dc->StretchBlt(m_pictureRect.left, m_pictureRect.top, m_pictureRect.Width(), m_pictureRect.Height(), &memory, 0, 0,
+                 m_pictureSize.cx, m_pictureSize.cy, framework::SRCCOPY);
+  memory.SelectObject(previous);
+  // A black one-pixel frame on the picture's edge, its right and bottom one pixel in.
+  const CRect edge{m_pictureRect.left, m_pictureRect.top, m_pictureRect.right - 1, m_pictureRect.bottom - 1};
+  app::Draw3DFrame(dc, edge, framework::RGB(0, 0, 0), framework::RGB(0, 0, 0), 1);
+}
+
+framework::LRESULT COrganizerPage::OnPaint(framework::WPARAM, framework::LPARAM) {
+  framework::CPaintDC dc(this);
+  DrawPicture(&dc);
+  return 0;
+}
+
+void COrganizerPage::OnPageSize(framework::WPARAM type, framework::LPARAM size) {
+  CNSFlexPropertyPage::OnSize(type, size);
+  if (!m_bInitialised || !m_picture) return;
+  const CRect frame = ArtFrameRect();
+  app::FitRectKeepAspect(CRect{0, 0, m_pictureSize.cx, m_pictureSize.cy}, frame, m_pictureRect);
+  Invalidate(true);
+}
+
+void COrganizerPage::ResetFilterCombo() {
+  if (!m_filterCombo.GetControl()) return;
+  m_filterCombo.ResetContent();
+  const int index = m_filterCombo.AddString(kAllTracks);
+  if (index >= 0) m_filterCombo.SetItemData(index, 0);
+}
+
+void COrganizerPage::RefillFilterCombo(bool selectFirst) {
+  if (!m_filterCombo.GetControl()) return;
+  const int selected = m_filterCombo.GetCurSel();
+  ResetFilterCombo();
+  if (m_pOrganizer) m_pOrganizer->FillTrackListCombo(&m_filterCombo, false);
+  m_filterCombo.SetCurSel(selectFirst ? 0 : selected);
+}
+
+void COrganizerPage::ShowSongProperties(const PoolRecord* record) {
+  // The Song Properties sheet belongs to the player; the page asks its main window for it.
+  if (!record) return;
+  const media::songlist_entry entry = record->entry.ToRecord();
+  if (framework::CWnd* player = framework::AfxGetMainWnd(); player && player->GetSafeHwnd())
+    player->SendMessage(WM_SHOW_TRACK_PROPERTIES, 0, reinterpret_cast<framework::LPARAM>(&entry));
+}
+
+std::unique_ptr<media::COrganizerSongList> COrganizerPage::BuildTrackList(const std::vector<const PoolRecord*>& records) {
+  auto list = std::make_unique<media::COrganizerSongList>();
+  list->SetName(kSelectionListName);
+  for (const PoolRecord* record : records) {
+    if (!record) continue;
+    if (record->entry.kind == media::kEntryLocal) {
+      list->InsertPath(list->GetCount(), record->entry.path);
+    } else {
+      const media::songlist_entry entry = record->entry.ToRecord();
+      list->InsertEntry(list->GetCount(), &entry);
+    }
+    list->AddToTotalTime(record->entry.duration);
+  }
+  return list;
+}
+
+bool COrganizerPage::SelectTrackByPath(CTrackListCtrl& view, const std::string& path) {
+  for (int row = view.GetItemCount() - 1; row >= 0; --row) {
+    const PoolRecord* record = view.RecordAt(row);
+    if (!record || !EqualNoCase(record->entry.path, path)) continue;
+    view.DeselectItem(-1);
+    view.SelectItem(row);
+    ShowTrackDetails(record);
+    return true;
+  }
+  return false;
+}
+
+void COrganizerPage::RemoveFromPool(CTrackListCtrl& view) {
+  if (!m_pOrganizer) return;
+  CDeleteConfirmDlg ask(CDeleteConfirmDlg::kRemovePoolTracksKey, this);
+  bool removed = false;
+  int row = view.GetNextItem(-1, framework::LVNI_SELECTED);
+  while (row >= 0) {
+    PoolRecord* shown = view.RecordAt(row);
+    const PoolRecordPtr record = shown ? m_pOrganizer->FindPoolTrackBySerial(shown->serial) : nullptr;
+    if (!shown) {
+      row = view.GetNextItem(row, framework::LVNI_SELECTED);
+      continue;
+    }
+    ask.m_strTopLine = "Are you sure you want to remove track";
+    ask.m_strMiddleLine = "'" + MakeTrackTitleFromRecord(*shown) + "'";
+    ask.m_strBottomLine = "from the Track Pool?";
+    if (ask.DoModal() != framework::IDOK) {
+      row = view.GetNextItem(row, framework::LVNI_SELECTED);
+      continue;
+    }
+    DeleteRowsOfTrack(view, row);
+    // A record already gone from the pool (another page removed it) has left its rows all the same.
+    if (record) m_pOrganizer->RemovePoolTrack(record);
+    removed = true;
+    row = view.GetNextItem(-1, framework::LVNI_SELECTED);
+  }
+  if (removed) view.DeselectItem(-1);
+}
+
+void COrganizerPage::DeleteRowsOfTrack(CTrackListCtrl& view, int row) {
+  if (!m_pOrganizer || !m_pOrganizer->IsTrackListCurrent()) {
+    view.DeleteItem(row);
+    return;
+  }
+  // A track list may hold the track more than once.
+  framework::LVFINDINFO find;
+  find.flags = framework::LVFI_PARAM;
+  find.lParam = view.GetItemData(row);
+  for (int found = view.FindItem(find); found >= 0; found = view.FindItem(find)) view.DeleteItem(found);
+}
+
+framework::LRESULT COrganizerPage::OnDropTrackFile(framework::WPARAM, framework::LPARAM path) {
+  if (!m_pOrganizer) return 0;
+  if (const char* file = reinterpret_cast<const char*>(path)) {
+    PoolRecordPtr record;
+    if (m_pOrganizer->AddTrackFile(file, &record) && record) m_pathToSelect = record->entry.path;
+  }
+  if (m_pOrganizer->IsTrackListCurrent()) m_pOrganizer->SelectPoolAsCurrent();
+  return 0;
+}
+
+int COrganizerPage::GetColumnWidth(const std::string& prefix, const std::string& columnName) {
+  framework::CWinApp* app = framework::AfxGetApp();
+  return app ? app->GetProfileInt(kSettings, prefix + columnName, 0) : 0;
+}
+
+void COrganizerPage::SaveColumnWidths(const CTrackListCtrl& view, const std::string& prefix, const TrackColumnNames& names) {
+  framework::CWinApp* app = framework::AfxGetApp();
+  if (!app) return;
+  const int count = std::min(view.GetColumnCount(), kTrackColumnCount);
+  for (int column = 0; column < count; ++column)
+    app->WriteProfileInt(kSettings, prefix + names[static_cast<size_t>(column)], view.GetColumnWidth(column));
+}
+
+void COrganizerPage::SaveColumnOrder(const CTrackListCtrl& view, const std::string& valueName) {
+  framework::CWinApp* app = framework::AfxGetApp();
+  const int count = view.GetColumnCount();
+  if (!app || count <= 0) return;
+  std::vector<int> order(static_cast<size_t>(count));
+  if (!view.GetColumnOrderArray(order.data(), count)) return;
+  app->WriteProfileString(kSettings, valueName, FormatColumnOrder(order));
+}
+
+void COrganizerPage::LoadColumnOrder(CTrackListCtrl& view, const std::string& valueName) {
+  framework::CWinApp* app = framework::AfxGetApp();
+  if (!app) return;
+  const std::string text = app->GetProfileString(kSettings, valueName, {});
+  if (text.empty()) return;
+  if (const std::optional<std::vector<int>> order = ParseColumnOrder(text, view.GetColumnCount()))
+    view.SetColumnOrderArray(static_cast<int>(order->size()), order->data());
+}
+
+void COrganizerPage::SetUpTrackColumns(CTrackListCtrl& view, const std::string& prefix, const TrackColumnNames& names,
+                                       const std::array<int, kTrackColumnCount>& defaultWidths) {
+  // A page's window made again finds its control object holding the former window's columns.
+  while (view.GetColumnCount() > 0) view.DeleteColumn(0);
+  view.SetExtendedStyle(view.GetExtendedStyle() | framework::LVS_EX_FULLROWSELECT | framework::LVS_EX_HEADERDRAGDROP);
+  if (m_pOrganizer) view.SetImageList(m_pOrganizer->GetTrackImageList(), framework::LVSIL_SMALL);
+  for (int column = 0; column < kTrackColumnCount; ++column) {
+    const size_t at = static_cast<size_t>(column);
+    int width = GetColumnWidth(prefix, names[at]);
+    if (width <= 0) width = defaultWidths[at];
+    std::string caption = column == 0 ? std::string() : names[at];
+    framework::LVCOLUMN description;
+    description.mask = framework::LVCF_FMT | framework::LVCF_WIDTH | framework::LVCF_TEXT | framework::LVCF_SUBITEM;
+    description.fmt = framework::LVCFMT_LEFT;
+    description.cx = width;
+    description.pszText = caption.data();
+    description.iSubItem = column;
+    view.AddColumn(description, kColumnSorts[column]);
+  }
+  LoadColumnOrder(view, prefix);
+  view.SetSortColumn(1);
+  view.m_bAscending = 1;
+}
+
+}  // namespace organizer

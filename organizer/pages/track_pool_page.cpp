@@ -1,0 +1,539 @@
+#include "organizer/pages/track_pool_page.h"
+
+#include "framework/control.h"
+#include "framework/control_messages.h"
+#include "framework/document.h"
+#include "framework/cursor.h"
+#include "framework/frame_wnd.h"
+#include "framework/key_state.h"
+#include "framework/message_box.h"
+#include "framework/notify_map.h"
+#include "framework/resource/resource_module.h"
+#include "framework/view.h"
+#include "framework/win_app.h"
+#include "organizer/organizer_messages.h"
+#include "organizer/pages/page_messages.h"
+#include "organizer/window/delete_confirm_dlg.h"
+#include "organizer/window/organizer_sheet.h"
+#include "organizer/window/track_ctrl_messages.h"
+#include "platform/file_system.h"
+#include "platform/window_messages.h"
+#include "resources/organizer_ids.h"
+
+namespace organizer {
+
+namespace {
+
+constexpr char kLoadingError[] = "Error accessing track pool: Data is being loaded";
+constexpr char kDeleteFailed[] = "Unable to delete song, song is being played or can't be found.";
+constexpr char kDeleteTopLine[] = "This will delete the track from your system";
+// The buttons' icons and where the icons and texts sit on them.
+constexpr framework::UINT kScanIcon = 658;
+constexpr framework::UINT kPlayIcon = 661;
+constexpr framework::UINT kDeleteIcon = 660;
+constexpr int kButtonIconSize = 16;
+constexpr int kCentred = -1;
+constexpr uint16_t kKeyA = 'A';
+// Takes the next batch of a load's rows.
+constexpr uintptr_t kRowsTimer = 1;
+
+}  // namespace
+
+CTrackPoolPage::CTrackPoolPage(COrganizerSheet* organizer)
+    : COrganizerPage(IDD_TRACK_POOL_PAGE, organizer,
+                     {IDC_TRACK_POOL_TITLE, IDC_TRACK_POOL_ARTIST, IDC_TRACK_POOL_ALBUM, IDC_TRACK_POOL_PATH,
+                      IDC_ALBUM_ART_NOT_AVAILABLE, IDC_TRACK_POOL_ART_FRAME, IDC_TRACK_POOL_FILTER}),
+      m_columnNames(LoadTrackColumnNames()) {
+  using H = CNSFlexHorizontalConstraint;
+  using V = CNSFlexVerticalConstraint;
+  AddControl(IDC_TRACK_POOL_LIST, H(0, 1), V(0, 1));
+  AddControl(IDC_TRACK_POOL_FILTER, H(0, 1), V(0, 0));
+  for (int id : {IDC_TRACK_POOL_ART_FRAME, IDC_ALBUM_ART_NOT_AVAILABLE, IDC_TRACK_POOL_TITLE, IDC_TRACK_POOL_ARTIST,
+                 IDC_TRACK_POOL_ALBUM, IDC_TRACK_POOL_PATH})
+    AddControl(id, H(0, 0), V(1, 1));
+  for (int id : {IDC_TRACK_POOL_PLAY, IDC_TRACK_POOL_SCAN, IDC_TRACK_POOL_DELETE}) AddControl(id, H(1, 1), V(0, 0));
+  m_load.organizer = organizer;
+  m_load.rows = &m_rows;
+}
+
+CTrackPoolPage::~CTrackPoolPage() {
+  StopThread();
+  if (GetSafeHwnd()) DestroyWindow();
+}
+
+const framework::MessageMap* CTrackPoolPage::StaticMap() {
+  using P = CTrackPoolPage;
+  static const framework::MessageMap map(COrganizerPage::StaticMap(), {
+      framework::MapCommand<P>(IDC_TRACK_POOL_PLAY, &P::OnPlay),
+      framework::MapCommand<P>(IDC_TRACK_POOL_SCAN, &P::OnScan),
+      framework::MapCommand<P>(IDC_TRACK_POOL_DELETE, &P::DeleteSelectedTracks),
+      framework::MapCommand<P>(kCommandDeleteTrack, &P::DeleteSelectedTracks),
+      framework::MapCommand<P>(kCommandTrackProperties, &P::ShowProperties),
+      framework::MapCommand<P>(kCommandPlayTrack, &P::OnPlay),
+      framework::MapCommand<P>(kCommandRemoveTrack, &P::RemoveSelectedTracks),
+      framework::MapNotify<P>(IDC_TRACK_POOL_LIST, framework::NM_RCLICK, &P::OnListContextMenu),
+      framework::MapNotify<P>(IDC_TRACK_POOL_LIST, framework::LVN_KEYDOWN, &P::OnListKeyDown),
+      framework::MapMessage<P>(platform::WM_DESTROY, &P::OnDestroy),
+      framework::MapMessage<P>(platform::WM_CLOSE, &P::OnClose),
+      framework::MapMessage<P>(platform::WM_SIZE, &P::OnSize),
+      framework::MapMessage<P>(WM_ORGANIZER_LOAD_DONE, &P::OnLoadDone),
+      framework::MapMessage<P>(WM_ORGANIZER_ROWS_READY, &P::OnRowsReady),
+      framework::MapMessage<P>(platform::WM_TIMER, &P::OnTimer),
+      framework::MapMessage<P>(WM_ORGANIZER_DROP_TRACK, &P::OnDropTrack),
+      framework::MapMessage<P>(WM_ORGANIZER_TRACK_ADDED, &P::OnTrackAdded),
+      framework::MapMessage<P>(WM_ORGANIZER_LIST_ADDED, &P::OnListAdded),
+      framework::MapMessage<P>(WM_ORGANIZER_TRACK_UPDATED, &P::OnTrackUpdated),
+      framework::MapMessage<P>(WM_ORGANIZER_LIST_CHANGED, &P::OnListChanged),
+      framework::MapMessage<P>(WM_ORGANIZER_SHOW_LIST, &P::OnShowList),
+      framework::MapMessage<P>(WM_ORGANIZER_SHOW_POOL, &P::OnShowPool),
+      framework::MapMessage<P>(WM_ORGANIZER_ITEM_CHANGED, &P::OnItemChanged),
+      framework::MapMessage<P>(WM_ORGANIZER_ITEM_DBLCLK, &P::OnItemDblClk),
+      framework::MapMessage<P>(WM_ORGANIZER_LIST_REMOVED, &P::OnListRemoved),
+      framework::MapMessage<P>(WM_ORGANIZER_SCAN_ENDED, &P::OnScanEnded),
+  });
+  return &map;
+}
+
+bool CTrackPoolPage::OnInitDialog() {
+  COrganizerPage::OnInitDialog();
+  m_list.SubclassDlgItem(IDC_TRACK_POOL_LIST, this);
+  framework::SubclassDlgItem(m_scan, IDC_TRACK_POOL_SCAN, this);
+  framework::SubclassDlgItem(m_play, IDC_TRACK_POOL_PLAY, this);
+  framework::SubclassDlgItem(m_delete, IDC_TRACK_POOL_DELETE, this);
+  m_list.GetClientRect(m_listClient);
+  m_rows.SetTarget(&m_list, GetSafeHwnd(), WM_ORGANIZER_ROWS_READY);
+  SetUpTrackColumns(m_list, kTrackPoolColumnPrefix, m_columnNames, kTrackPoolColumnWidths);
+
+  const struct {
+    CImageButton* button;
+    framework::UINT icon;
+    int imageX, textX;
+  } buttons[] = {{&m_scan, kScanIcon, 1, 19}, {&m_play, kPlayIcon, 1, 19}, {&m_delete, kDeleteIcon, 0, 16}};
+  for (const auto& b : buttons) {
+    b.button->SetIcon(b.icon, kButtonIconSize, kButtonIconSize);
+    b.button->SetImagePos(b.imageX, kCentred);
+    b.button->SetTextPos(b.textX, 3);
+  }
+  // The page object outlives its windows: a window made again finds its menu made.
+  if (m_menu.GetMenuItemCount() == 0) {
+    m_menu.AppendMenu(framework::MF_STRING, kCommandPlayTrack, "Play Track");
+    m_menu.AppendMenu(framework::MF_STRING, kCommandRemoveTrack, "Remove Track from Pool");
+    m_menu.AppendMenu(framework::MF_STRING, kCommandDeleteTrack, "Delete Track");
+    m_menu.AppendMenu(framework::MF_SEPARATOR, 0, {});
+    m_menu.AppendMenu(framework::MF_STRING, kCommandTrackProperties, "Properties");
+  }
+
+  if (framework::CWnd* combo = m_filterCombo.GetControl()) combo->EnableWindow(false);
+  m_load.pageWindow = GetSafeHwnd();
+  if (m_pOrganizer) m_pOrganizer->SetPageWindow(kTrackPoolPage, GetSafeHwnd());
+  EnableScanButtons(m_bIdle != 0);
+  RefillFilterCombo(true);
+  if (m_pOrganizer) {
+    const std::string name = m_pOrganizer->GetCurrentListName();
+    const TrackListPtr current = m_pOrganizer->GetCurrentList();
+    if (!name.empty() && current != m_pOrganizer->GetPool()) {
+      const int found = m_filterCombo.FindString(0, name);
+      m_filterCombo.SetCurSel(found >= 0 ? found : 0);
+    }
+  }
+  StartLoad(nullptr, true);
+  m_bInitialised = 1;
+  return true;
+}
+
+void CTrackPoolPage::StartLoad(TrackListPtr list, bool force) {
+  // The load before ends first: one fill of the view at a time.
+  StopThread();
+  m_bIdle = 0;
+  if (framework::CWnd* combo = m_filterCombo.GetControl()) combo->EnableWindow(false);
+  m_list.SelectItem(-1);
+  // The filter's saved choice is read here, where the profile is read, not on the load thread.
+  if (m_pOrganizer) m_pOrganizer->LoadFilter();
+  if (!organizer::StartLoad(m_load, std::move(list), force)) {
+    // No thread: the page stays usable.
+    m_bIdle = 1;
+    if (framework::CWnd* combo = m_filterCombo.GetControl()) combo->EnableWindow(true);
+  }
+}
+
+void CTrackPoolPage::StopThread() { StopLoad(m_load); }
+
+void CTrackPoolPage::EnableScanButtons(bool enable) {
+  if (GetSafeHwnd()) {
+    if (m_delete.GetSafeHwnd()) m_delete.EnableWindow(enable);
+    if (m_scan.GetSafeHwnd()) m_scan.EnableWindow(enable);
+  }
+  m_bIdle = enable ? 1 : 0;
+}
+
+std::vector<const PoolRecord*> CTrackPoolPage::SelectedRecords() const {
+  std::vector<const PoolRecord*> records;
+  for (int row = m_list.GetNextItem(-1, framework::LVNI_SELECTED); row >= 0; row = m_list.GetNextItem(row, framework::LVNI_SELECTED))
+    records.push_back(m_list.RecordAt(row));
+  return records;
+}
+
+void CTrackPoolPage::OnPlay() {
+  if (m_list.m_nCurrentRow < 0 || !m_pOrganizer) return;
+  const std::vector<const PoolRecord*> records = SelectedRecords();
+  if (records.size() < 2) {
+    if (const PoolRecord* record = m_list.RecordAt(m_list.m_nCurrentRow)) {
+      const media::songlist_entry entry = record->entry.ToRecord();
+      m_pOrganizer->PlayTrackRecord(&entry);
+    }
+    return;
+  }
+  m_selectionList = BuildTrackList(records);
+  if (framework::CWnd* player = framework::AfxGetMainWnd(); player && player->GetSafeHwnd())
+    player->SendMessage(WM_PLAY_TRACK_LIST, 1, reinterpret_cast<framework::LPARAM>(m_selectionList.get()));
+}
+
+void CTrackPoolPage::OnScan() {
+  // The "Scan for Tracks" dialog chooses the folder; until it is here the button scans nothing.
+}
+
+bool CTrackPoolPage::ScanAndReload(const std::string& folder) {
+  if (!m_pOrganizer) return false;
+  StopThread();
+  m_list.DeselectItem(-1);
+  const std::atomic<int> running{1};
+  const int changed = m_pOrganizer->LoadTrackPoolView(m_rows, m_load.columnIds, m_load.columnCount, running, true, folder);
+  m_list.SetFocus();
+  if (!changed) return false;
+  if (m_filterCombo.GetControl()) m_filterCombo.SetCurSel(0);
+  m_list.SortByColumn(-1, 1);
+  if (m_list.GetItemCount() > 0) {
+    m_list.SelectItem(0);
+    ShowTrackDetails(m_list.RecordAt(0));
+  }
+  m_pOrganizer->NotifyShowList(0, m_pOrganizer->GetCurrentList());
+  m_pOrganizer->CheckTrackListsAgainstPool();
+  return true;
+}
+
+void CTrackPoolPage::DeleteSelectedTracks() {
+  if (m_list.m_nCurrentRow < 0 || !m_pOrganizer) return;
+  if (!m_bIdle) {
+    framework::AfxMessageBox(kLoadingError, framework::MB_ICONEXCLAMATION);
+    return;
+  }
+  CDeleteConfirmDlg ask(CDeleteConfirmDlg::kDeleteTrackFilesKey, this);
+  ask.m_strTopLine = kDeleteTopLine;
+  framework::LoadString(IDS_DELETE_TRACK_QUESTION, ask.m_strMiddleLine);
+  int row = m_list.GetNextItem(-1, framework::LVNI_SELECTED);
+  while (row >= 0) {
+    PoolRecord* shown = m_list.RecordAt(row);
+    if (!shown || ask.DoModal() != framework::IDOK) {
+      row = m_list.GetNextItem(row, framework::LVNI_SELECTED);
+      continue;
+    }
+    const framework::HCURSOR previous = framework::SetCursor(framework::LoadStandardCursor(framework::IDC_WAIT));
+    const bool deleted = platform::DeleteFile(shown->entry.path);
+    framework::SetCursor(previous);
+    if (!deleted) {
+      framework::AfxMessageBox(kDeleteFailed, framework::MB_ICONEXCLAMATION);
+      row = m_list.GetNextItem(row, framework::LVNI_SELECTED);
+      continue;
+    }
+    const PoolRecordPtr record = m_pOrganizer->FindPoolTrackBySerial(shown->serial);
+    DeleteRowsOfTrack(m_list, row);
+    if (record) m_pOrganizer->RemovePoolTrack(record);
+    row = m_list.GetNextItem(-1, framework::LVNI_SELECTED);
+  }
+}
+
+void CTrackPoolPage::RemoveSelectedTracks() {
+  if (m_bIdle) RemoveFromPool(m_list);
+}
+
+void CTrackPoolPage::ShowProperties() {
+  if (m_list.m_nCurrentRow < 0) return;
+  ShowSongProperties(m_list.RecordAt(m_list.m_nCurrentRow));
+}
+
+void CTrackPoolPage::OnFilterChange() {
+  if (!m_pOrganizer) return;
+  const int selected = m_filterCombo.GetCurSel();
+  if (selected < 0) return;
+  const uint64_t serial = m_filterCombo.GetItemData(selected);
+  TrackListPtr list = serial == 0 ? m_pOrganizer->GetPool() : m_pOrganizer->FindTrackListBySerial(serial);
+  if (!list) list = m_pOrganizer->GetPool();
+  StartLoad(list, false);
+}
+
+bool CTrackPoolPage::OnCommand(framework::WPARAM wParam, framework::LPARAM lParam) {
+  // The filter combo speaks only of a changed selection; its other notifications are not commands.
+  if (framework::LOWORD(wParam) == IDC_TRACK_POOL_FILTER) {
+    if (framework::HIWORD(wParam) == framework::CBN_SELCHANGE) OnFilterChange();
+    return true;
+  }
+  return COrganizerPage::OnCommand(wParam, lParam);
+}
+
+framework::CMenu& CTrackPoolPage::RowMenu() {
+  const uint32_t state = m_bIdle ? framework::MF_ENABLED : framework::MF_GRAYED;
+  m_menu.EnableMenuItem(kCommandDeleteTrack, framework::MF_BYCOMMAND | state);
+  m_menu.EnableMenuItem(kCommandRemoveTrack, framework::MF_BYCOMMAND | state);
+  return m_menu;
+}
+
+void CTrackPoolPage::OnListContextMenu(framework::NMHDR*, framework::LRESULT* result) {
+  *result = 0;
+  framework::CPoint mouse;
+  framework::GetCursorPos(&mouse);
+  m_list.ScreenToClient(mouse);
+  const int row = m_list.HitTest(mouse);
+  if (row >= 0) m_list.SelectItem(row);
+  RowMenu();
+}
+
+void CTrackPoolPage::HandleListKey(unsigned key, bool control, bool alt) {
+  switch (key) {
+    case framework::VK_RETURN:
+      if (alt) {
+        ShowProperties();
+      } else {
+        OnPlay();
+      }
+      return;
+    case framework::VK_DELETE:
+      if (m_bIdle) DeleteSelectedTracks();
+      return;
+    default:
+      break;
+  }
+  if (control && key == kKeyA) {
+    SelectAllRows();
+    return;
+  }
+  m_list.SetKeyboardSelect();
+}
+
+void CTrackPoolPage::OnListKeyDown(framework::NMHDR* header, framework::LRESULT* result) {
+  *result = 0;
+  const auto* down = reinterpret_cast<const framework::NMLVKEYDOWN*>(header);
+  // Enter is taken before the list sees it (TranslatePageKey); the others come here.
+  if (down->wVKey == framework::VK_RETURN) return;
+  HandleListKey(down->wVKey, framework::IsControlKeyDown(), false);
+}
+
+void CTrackPoolPage::SelectAllRows() {
+  m_bSelectAll = 1;
+  const int current = m_list.m_nCurrentRow;
+  m_list.DeselectItem(-1);
+  m_list.SetItemState(-1, framework::LVIS_SELECTED, framework::LVIS_SELECTED);
+  if (current >= 0) m_list.SelectItem(current);
+  m_bSelectAll = 0;
+  if (current >= 0) ShowTrackDetails(m_list.RecordAt(current));
+}
+
+bool CTrackPoolPage::TranslatePageKey(unsigned virtualKey, bool control, bool, bool alt) {
+  if (!GetSafeHwnd() || !IsWindowVisible()) return false;
+  // Enter plays rather than pressing the default button; Ctrl+A selects every row.
+  const bool listHasFocus = m_list.GetSafeHwnd() && m_list.HasFocus();
+  if (listHasFocus && (virtualKey == framework::VK_RETURN || (control && virtualKey == kKeyA))) {
+    HandleListKey(virtualKey, control, alt);
+    return true;
+  }
+  if (virtualKey == framework::VK_SPACE) {
+    // The player's play/pause key, whichever control has the focus.
+    auto* frame = dynamic_cast<framework::CFrameWnd*>(framework::AfxGetMainWnd());
+    if (framework::CView* view = frame ? frame->GetActiveView() : nullptr) {
+      view->SendMessage(platform::WM_KEYDOWN, virtualKey, 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+void CTrackPoolPage::SelectFirstRowIfNone() {
+  if (m_list.GetItemCount() <= 0 || m_list.m_nCurrentRow >= 0) return;
+  m_list.DeselectItem(-1);
+  m_list.SelectItem(0);
+  ShowTrackDetails(m_list.RecordAt(0));
+}
+
+framework::LRESULT CTrackPoolPage::OnRowsReady(framework::WPARAM, framework::LPARAM) {
+  TakeRows();
+  return 0;
+}
+
+void CTrackPoolPage::TakeRows() {
+  // One batch now; the next after the window's other events (painting, input, timers) had
+  // their turn.
+  if (m_rows.TakeQueued()) {
+    SetTimer(kRowsTimer, 0);
+    return;
+  }
+  KillTimer(kRowsTimer);
+  if (m_loadEndWaiting) {
+    m_loadEndWaiting = false;
+    FinishLoad();
+  }
+}
+
+framework::LRESULT CTrackPoolPage::OnTimer(framework::WPARAM id, framework::LPARAM) {
+  if (id == kRowsTimer) TakeRows();
+  return 0;
+}
+
+framework::LRESULT CTrackPoolPage::OnLoadDone(framework::WPARAM generation, framework::LPARAM) {
+  // The end of a load that another has replaced since says nothing.
+  if (generation != m_load.generation) return 0;
+  // Rows still queued belong to the load that just ended: the end waits for the last of them,
+  // so that the window answers between batches and the sort sees every row.
+  if (m_rows.HasQueued()) {
+    m_loadEndWaiting = true;
+    TakeRows();
+    return 0;
+  }
+  FinishLoad();
+  return 0;
+}
+
+void CTrackPoolPage::FinishLoad() {  m_bIdle = 1;
+  if (framework::CWnd* combo = m_filterCombo.GetControl()) combo->EnableWindow(true);
+  m_list.SortByColumn(-1, 1);
+  // The player's current track is selected when nothing else is asked for.
+  if (m_pathToSelect.empty()) {
+    auto* frame = dynamic_cast<framework::CFrameWnd*>(framework::AfxGetMainWnd());
+    if (framework::CDocument* document = frame ? frame->GetActiveDocument() : nullptr) m_pathToSelect = document->GetPathName();
+  }
+  if (m_pathToSelect.empty() || !SelectTrackByPath(m_list, m_pathToSelect)) SelectFirstRowIfNone();
+  m_pathToSelect.clear();
+  if (m_bAnnounce && m_pOrganizer) m_pOrganizer->NotifyShowList(0, m_pOrganizer->GetCurrentList());
+  m_bAnnounce = 1;
+}
+
+framework::LRESULT CTrackPoolPage::OnItemChanged(framework::WPARAM, framework::LPARAM record) {
+  if (!m_bSelectAll) ShowTrackDetails(reinterpret_cast<const PoolRecord*>(record));
+  return 0;
+}
+
+framework::LRESULT CTrackPoolPage::OnItemDblClk(framework::WPARAM, framework::LPARAM) {
+  OnPlay();
+  return 0;
+}
+
+framework::LRESULT CTrackPoolPage::OnTrackAdded(framework::WPARAM added, framework::LPARAM serial) {
+  if (!added || !m_pOrganizer) return 0;
+  const PoolRecordPtr record = m_pOrganizer->FindPoolTrackBySerial(static_cast<uint64_t>(serial));
+  if (!record) return 0;
+  m_pathToSelect = record->entry.path;
+  // A track list shows only its own tracks; a load in progress lists the new track itself.
+  if (m_pOrganizer->IsTrackListCurrent() || IsLoading()) return 0;
+  const int row = m_pOrganizer->FormatTrackProperty(m_rows, m_load.columnIds, m_load.columnCount, record);
+  if (row >= 0) {
+    m_list.DeselectItem(-1);
+    m_list.SelectItem(row);
+    ShowTrackDetails(record.get());
+  }
+  m_list.SortByColumn(-1, 1);
+  return 0;
+}
+
+framework::LRESULT CTrackPoolPage::OnTrackUpdated(framework::WPARAM, framework::LPARAM serial) {
+  if (!m_pOrganizer) return 0;
+  if (const PoolRecordPtr record = m_pOrganizer->FindPoolTrackBySerial(static_cast<uint64_t>(serial)))
+    SelectTrackByPath(m_list, record->entry.path);
+  return 0;
+}
+
+int CTrackPoolPage::FindComboItem(uint64_t serial) const {
+  const int count = m_filterCombo.GetControl() ? m_filterCombo.GetCount() : 0;
+  for (int item = 0; item < count; ++item) {
+    if (m_filterCombo.GetItemData(item) == serial) return item;
+  }
+  return -1;
+}
+
+framework::LRESULT CTrackPoolPage::OnListAdded(framework::WPARAM added, framework::LPARAM serial) {
+  if (!added || !serial || !m_pOrganizer) return 0;
+  const TrackListPtr list = m_pOrganizer->FindTrackListBySerial(static_cast<uint64_t>(serial));
+  if (list && FindComboItem(list->GetSerial()) < 0) m_pOrganizer->AddTrackListToCombo(&m_filterCombo, list);
+  return 0;
+}
+
+framework::LRESULT CTrackPoolPage::OnListRemoved(framework::WPARAM removed, framework::LPARAM serial) {
+  if (!removed || !serial) return 0;
+  const int item = FindComboItem(static_cast<uint64_t>(serial));
+  if (item < 0) return 0;
+  const bool wasSelected = m_filterCombo.GetCurSel() == item;
+  if (wasSelected) m_filterCombo.SetCurSel(0);
+  m_filterCombo.DeleteString(item);
+  if (wasSelected) OnFilterChange();
+  return 0;
+}
+
+framework::LRESULT CTrackPoolPage::OnListChanged(framework::WPARAM, framework::LPARAM serial) {
+  if (!m_pOrganizer) return 0;
+  const TrackListPtr list = m_pOrganizer->FindTrackListBySerial(static_cast<uint64_t>(serial));
+  const int item = FindComboItem(static_cast<uint64_t>(serial));
+  if (!list || item < 0) return 0;
+  const int selected = m_filterCombo.GetCurSel();
+  m_filterCombo.DeleteString(item);
+  const int inserted = m_filterCombo.InsertString(item, list->GetName().substr(0, COrganizerSheet::kMaxListNameLength));
+  if (inserted >= 0) m_filterCombo.SetItemData(inserted, static_cast<uintptr_t>(list->GetSerial()));
+  m_filterCombo.SetCurSel(selected);
+  if (selected == item) StartLoad(list, true);
+  return 0;
+}
+
+framework::LRESULT CTrackPoolPage::OnShowList(framework::WPARAM show, framework::LPARAM serial) {
+  if (!show || !m_pOrganizer) return 0;
+  TrackListPtr list = m_pOrganizer->FindTrackListBySerial(static_cast<uint64_t>(serial));
+  if (!list && m_pOrganizer->GetPool() && m_pOrganizer->GetPool()->GetSerial() == static_cast<uint64_t>(serial))
+    list = m_pOrganizer->GetPool();
+  // A list gone since the message was posted is not shown.
+  if (list) StartLoad(list, true);
+  return 0;
+}
+
+framework::LRESULT CTrackPoolPage::OnShowPool(framework::WPARAM, framework::LPARAM) {
+  m_bAnnounce = 0;
+  if (m_filterCombo.GetControl()) m_filterCombo.SetCurSel(0);
+  StartLoad(m_pOrganizer ? m_pOrganizer->GetPool() : nullptr, true);
+  return 0;
+}
+
+framework::LRESULT CTrackPoolPage::OnScanEnded(framework::WPARAM, framework::LPARAM) {
+  // A first-run load or walk has ended: the lists and the pool may have changed.
+  RefillFilterCombo(false);
+  StartLoad(nullptr, true);
+  return 0;
+}
+
+framework::LRESULT CTrackPoolPage::OnDropTrack(framework::WPARAM wParam, framework::LPARAM path) {
+  return OnDropTrackFile(wParam, path);
+}
+
+bool CTrackPoolPage::DestroyWindow() {
+  // The list goes before the page hears WM_DESTROY: its columns are kept now.
+  if (GetSafeHwnd() && m_list.GetSafeHwnd()) {
+    SaveColumnWidths(m_list, kTrackPoolColumnPrefix, m_columnNames);
+    SaveColumnOrder(m_list, kTrackPoolColumnPrefix);
+  }
+  StopThread();
+  return COrganizerPage::DestroyWindow();
+}
+
+framework::LRESULT CTrackPoolPage::OnDestroy(framework::WPARAM, framework::LPARAM) {
+  StopThread();
+  if (m_pOrganizer) m_pOrganizer->SetPageWindow(kTrackPoolPage, nullptr);
+  m_load.pageWindow = nullptr;
+  m_rows.Clear();
+  return 0;
+}
+
+framework::LRESULT CTrackPoolPage::OnClose(framework::WPARAM, framework::LPARAM) {
+  ShowWindow(framework::SW_HIDE);
+  return 0;
+}
+
+framework::LRESULT CTrackPoolPage::OnSize(framework::WPARAM type, framework::LPARAM size) {
+  OnPageSize(type, size);
+  if (m_bInitialised && m_list.GetSafeHwnd()) m_list.GetClientRect(m_listClient);
+  return 0;
+}
+
+}  // namespace organizer

@@ -1,0 +1,474 @@
+// The Track Pool page in a real organizer window (offscreen): its load thread's fill and the
+// filter, play of one row and of several, Delete and Remove with their questions, Ctrl+A, the
+// column widths and order it keeps, and the details panel with its album art.
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/faceplate/gdi_helpers.h"
+#include "framework/control_messages.h"
+#include "framework/frame_wnd.h"
+#include "framework/view.h"
+#include "framework/list_tree_messages.h"
+#include "framework/test_answers.h"
+#include "framework/win_app.h"
+#include "media/song_list.h"
+#include "media/text_field.h"
+#include "organizer/organizer_messages.h"
+#include "organizer/pages/organizer_pages.h"
+#include "organizer/pages/track_pool_page.h"
+#include "organizer/window/organizer_sheet.h"
+#include "organizer_window/player_resources_scope.h"
+#include "platform/qt_message_pump.h"
+#include "platform/window_messages.h"
+#include "resources/organizer_ids.h"
+#include "support/registry_sandbox.h"
+#include "support/test_data_dir.h"
+
+using namespace framework;
+using organizer::CTrackListCtrl;
+using organizer::CTrackPoolPage;
+
+namespace {
+
+// The player's main window: it keeps what the page asks it to play.
+class PlayRecorder : public CWnd {
+ public:
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map(CWnd::StaticMap(), {
+        MapMessage<PlayRecorder>(organizer::WM_PLAY_TRACK_LIST, &PlayRecorder::OnPlayList),
+        MapMessage<PlayRecorder>(organizer::WM_PLAY_TRACK_RECORD, &PlayRecorder::OnPlayRecord)});
+    return &map;
+  }
+  LRESULT OnPlayList(WPARAM kind, LPARAM list) {
+    std::vector<std::string> paths;
+    if (kind == 1) {
+      const auto* songs = reinterpret_cast<const media::CSongList*>(list);
+      for (int i = 0; i < songs->GetCount(); ++i) {
+        media::songlist_entry entry{};
+        songs->GetEntry(i, entry);
+        paths.emplace_back(media::FieldText(entry.path));
+      }
+    }
+    lists.push_back(paths);
+    return 0;
+  }
+  LRESULT OnPlayRecord(WPARAM, LPARAM record) {
+    records.emplace_back(media::FieldText(reinterpret_cast<const media::songlist_entry*>(record)->path));
+    return 0;
+  }
+  std::vector<std::vector<std::string>> lists;
+  std::vector<std::string> records;
+};
+
+// Dispatches the window's messages until done() holds; false when it does not within ten seconds
+// of messages.
+bool PumpUntil(const std::function<bool()>& done) {
+  for (int round = 0; round < 10000; ++round) {
+    platform::PumpWaitingMessages();
+    if (done()) return true;
+    platform::WaitMessage(1);
+  }
+  return done();
+}
+
+class TrackPoolPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_app.SetRegistryKey("Tavoro Audio");
+    std::filesystem::create_directories(SongLists());
+    ASSERT_TRUE(m_player.Create("Tavoro Player", 0, CRect{100, 80, 400, 280}, nullptr, 0));
+    m_app.m_pMainWnd = &m_player;
+    organizer::InstallOrganizerPages();
+  }
+  void TearDown() override {
+    if (m_sheet) m_sheet->DestroyWindow();
+    m_sheet.reset();
+    m_app.m_pMainWnd = nullptr;
+    SetOrganizerPageMaker(nullptr);
+    unsetenv("TAVORO_TEST_ANSWERS");
+    TestAnswers::Reset();
+  }
+  std::string SongLists() const { return m_folder.Path() + "SongList/"; }
+  std::string Wav(const std::string& name) {
+    const std::string path = m_folder.Path() + name;
+    std::filesystem::copy_file(tavoro_test_data("wav/sine_s16_mono_11025.wav"), path);
+    return path;
+  }
+  void Answer(const std::string& script) {
+    const std::string path = m_folder.Path() + "answers";
+    std::ofstream(path) << script;
+    setenv("TAVORO_TEST_ANSWERS", path.c_str(), 1);
+    TestAnswers::Reset();
+  }
+  // An organizer with the tracks in its pool and a track list "Mix" of the tracks in mix.
+  void Open(const std::vector<std::string>& tracks, const std::vector<std::string>& mix = {}) {
+    m_sheet = std::make_unique<COrganizerSheet>(nullptr, kOrganizerCaption, &m_player, 0, SongLists());
+    m_sheet->LoadTrackPool();
+    m_sheet->LoadTrackLists();
+    for (const std::string& track : tracks) ASSERT_TRUE(m_sheet->AddTrackFile(track)) << track;
+    if (!mix.empty()) {
+      ASSERT_EQ(m_sheet->LoadTrackListFile("Mix", &m_mix), 1);
+      for (const std::string& track : mix) m_mix->InsertPath(m_mix->GetCount(), track);
+      ASSERT_TRUE(m_mix->SaveFile());
+    }
+    ASSERT_TRUE(m_sheet->ShowPage(kTrackPoolPage, &m_player));
+    m_page = dynamic_cast<CTrackPoolPage*>(m_sheet->GetPage(kTrackPoolPage));
+    ASSERT_NE(m_page, nullptr);
+    ASSERT_TRUE(WaitForLoad());
+  }
+  // A load is done once the page took its end: the filter combo is enabled again.
+  bool WaitForLoad() {
+    return PumpUntil([this] {
+      CWnd* combo = m_page->GetDlgItem(IDC_TRACK_POOL_FILTER);
+      return !m_page->IsLoading() && combo && combo->IsWindowEnabled() && m_sheet->GetBusyCount() == 0;
+    });
+  }
+  std::vector<std::string> Titles() {
+    std::vector<std::string> titles;
+    for (int row = 0; row < m_page->ListView().GetItemCount(); ++row) titles.push_back(m_page->ListView().GetItemText(row, 1));
+    return titles;
+  }
+  void SelectRows(const std::vector<int>& rows) {
+    CTrackListCtrl& list = m_page->ListView();
+    list.DeselectItem(-1);
+    for (int row : rows) list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    if (!rows.empty()) list.SelectItem(rows.front());
+  }
+  void ChooseFilter(int item) {
+    CComboBox combo(m_page->GetDlgItem(IDC_TRACK_POOL_FILTER));
+    combo.SetCurSel(item);
+    m_page->SendMessage(platform::WM_COMMAND, (CBN_SELCHANGE << 16) | IDC_TRACK_POOL_FILTER, 0);
+  }
+
+  organizertest::PlayerResourcesScope m_resources;
+  testsupport::RegistrySandbox m_registry;
+  testsupport::TempFolder m_folder;
+  CWinApp m_app{"Tavoro MusicPlayer"};
+  PlayRecorder m_player;
+  std::unique_ptr<COrganizerSheet> m_sheet;
+  CTrackPoolPage* m_page = nullptr;
+  organizer::TrackListPtr m_mix;
+};
+
+TEST_F(TrackPoolPageTest, TheLoadListsThePoolSortedByTitleAndTheFilterShowsOneList) {
+  const std::string gamma = Wav("Gamma.wav"), alpha = Wav("Alpha.wav"), beta = Wav("Beta.wav");
+  Open({gamma, alpha, beta}, {beta, gamma});
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+  CTrackListCtrl& list = m_page->ListView();
+  EXPECT_EQ(list.GetColumnCount(), organizer::kTrackColumnCount);
+  EXPECT_EQ(list.GetItemText(0, 5), "00:00") << "the time column of a 0.4-second WAV";
+  EXPECT_EQ(list.m_nCurrentRow, 0) << "a finished load selects the first row";
+  CComboBox combo(m_page->GetDlgItem(IDC_TRACK_POOL_FILTER));
+  ASSERT_EQ(combo.GetCount(), 2);
+  EXPECT_EQ(combo.GetLBText(0), "All tracks");
+  EXPECT_EQ(combo.GetLBText(1), "Mix");
+
+  ChooseFilter(1);
+  ASSERT_TRUE(WaitForLoad());
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Beta", "Gamma"}));
+  EXPECT_TRUE(m_sheet->IsTrackListCurrent());
+  // The list already shown: nothing is refilled, and the load still ends.
+  list.DeleteItem(0);
+  ChooseFilter(1);
+  ASSERT_TRUE(WaitForLoad());
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Gamma"}));
+  ChooseFilter(0);
+  ASSERT_TRUE(WaitForLoad());
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+}
+
+TEST_F(TrackPoolPageTest, PlayTakesTheCurrentRowOrAListOfTheSelectedRowsInOrder) {
+  const std::string alpha = Wav("Alpha.wav"), beta = Wav("Beta.wav"), gamma = Wav("Gamma.wav");
+  Open({alpha, beta, gamma});
+  SelectRows({1});
+  m_page->OnPlay();
+  EXPECT_EQ(m_player.records, (std::vector<std::string>{beta}));
+  SelectRows({0, 2});
+  m_page->SendMessage(platform::WM_COMMAND, IDC_TRACK_POOL_PLAY, 0);
+  ASSERT_EQ(m_player.lists.size(), 1u);
+  EXPECT_EQ(m_player.lists[0], (std::vector<std::string>{alpha, gamma}));
+  ASSERT_NE(m_page->SelectionList(), nullptr);
+  EXPECT_EQ(m_page->SelectionList()->GetName(), " ");
+  // No current row: nothing plays.
+  m_page->ListView().DeselectItem(-1);
+  m_page->OnPlay();
+  EXPECT_EQ(m_player.records.size(), 1u);
+  EXPECT_EQ(m_player.lists.size(), 1u);
+}
+
+TEST_F(TrackPoolPageTest, RemoveAsksForEachTrackAndDontAskHoldsOnlyWithYes) {
+  const std::string alpha = Wav("Alpha.wav"), beta = Wav("Beta.wav"), gamma = Wav("Gamma.wav");
+  Open({alpha, beta, gamma});
+  // No keeps the track; a ticked No remembers nothing.
+  Answer("dlg:581 1213 2\n");
+  SelectRows({0});
+  m_page->RemoveSelectedTracks();
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+  EXPECT_NE(m_sheet->FindPoolTrack(alpha), nullptr);
+  // Yes with the tick removes it from the view and the pool; the next removal asks nothing.
+  Answer("dlg:581 1213 1\n");
+  SelectRows({0});
+  m_page->RemoveSelectedTracks();
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Beta", "Gamma"}));
+  EXPECT_EQ(m_sheet->FindPoolTrack(alpha), nullptr);
+  Answer("");
+  SelectRows({0, 1});
+  m_page->SendMessage(platform::WM_COMMAND, organizer::kCommandRemoveTrack, 0);
+  EXPECT_TRUE(Titles().empty());
+  EXPECT_EQ(m_sheet->FindPoolTrack(beta), nullptr);
+  EXPECT_EQ(m_sheet->FindPoolTrack(gamma), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(alpha)) << "removal leaves the files";
+}
+
+TEST_F(TrackPoolPageTest, DeleteRemovesTheFileOnYesAndIsRefusedWhileBusy) {
+  const std::string alpha = Wav("Alpha.wav"), beta = Wav("Beta.wav");
+  Open({alpha, beta});
+  Answer("dlg:581 2\n");
+  SelectRows({0});
+  m_page->DeleteSelectedTracks();
+  EXPECT_TRUE(std::filesystem::exists(alpha));
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Alpha", "Beta"}));
+
+  Answer("dlg:581 1\n");
+  SelectRows({0});
+  m_page->SendMessage(platform::WM_COMMAND, IDC_TRACK_POOL_DELETE, 0);
+  EXPECT_FALSE(std::filesystem::exists(alpha));
+  EXPECT_EQ(m_sheet->FindPoolTrack(alpha), nullptr);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Beta"}));
+
+  // A file that cannot be deleted keeps its row and record, and the user is told.
+  std::filesystem::remove(beta);
+  Answer("dlg:581 1\nbox:0 1\n");
+  SelectRows({0});
+  m_page->DeleteSelectedTracks();
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Beta"}));
+  EXPECT_NE(m_sheet->FindPoolTrack(beta), nullptr);
+  EXPECT_FALSE(TestAnswers::Take("box:0")) << "the failure was told";
+
+  // While the organizer is busy the page refuses, and says so.
+  m_sheet->BeginBusy();
+  ASSERT_TRUE(PumpUntil([this] { return !m_page->IsIdle(); }));
+  EXPECT_FALSE(m_page->GetDlgItem(IDC_TRACK_POOL_DELETE)->IsWindowEnabled());
+  EXPECT_NE(m_page->RowMenu().GetMenuState(organizer::kCommandRemoveTrack, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  Answer("box:0 1\n");
+  SelectRows({0});
+  m_page->DeleteSelectedTracks();
+  EXPECT_FALSE(TestAnswers::Take("box:0")) << "the refusal was told";
+  m_sheet->EndBusy();
+  ASSERT_TRUE(PumpUntil([this] { return m_page->IsIdle(); }));
+  EXPECT_TRUE(m_page->GetDlgItem(IDC_TRACK_POOL_DELETE)->IsWindowEnabled());
+}
+
+TEST_F(TrackPoolPageTest, CtrlASelectsEveryRowAndKeepsTheCurrentOne) {
+  Open({Wav("Alpha.wav"), Wav("Beta.wav"), Wav("Gamma.wav")});
+  CTrackListCtrl& list = m_page->ListView();
+  SelectRows({1});
+  list.SetFocus();
+  EXPECT_TRUE(m_page->TranslatePageKey('A', true, false, false));
+  EXPECT_EQ(list.GetSelectedCount(), 3);
+  EXPECT_EQ(list.m_nCurrentRow, 1);
+  EXPECT_FALSE(m_page->TranslatePageKey('A', false, false, false)) << "A alone is the list's";
+}
+
+TEST_F(TrackPoolPageTest, ColumnWidthsAndOrderAreKeptAndABadOrderIsIgnored) {
+  m_app.WriteProfileInt("Settings", "TrackPoolTitle", 150);
+  m_app.WriteProfileString("Settings", "TrackPool", "0-2-1-3-4-5-6");
+  Open({Wav("Alpha.wav")});
+  CTrackListCtrl& list = m_page->ListView();
+  EXPECT_EQ(list.GetColumnWidth(1), 150);
+  EXPECT_EQ(list.GetColumnWidth(2), 100) << "the default";
+  int order[7] = {};
+  ASSERT_TRUE(list.GetColumnOrderArray(order, 7));
+  EXPECT_EQ(std::vector<int>(order, order + 7), (std::vector<int>{0, 2, 1, 3, 4, 5, 6}));
+  list.SetColumnWidth(3, 77);
+  m_sheet->DestroyWindow();
+  EXPECT_EQ(m_app.GetProfileInt("Settings", "TrackPoolAlbum", 0), 77);
+  EXPECT_EQ(m_app.GetProfileInt("Settings", "TrackPoolDownload Date", 0), 120);
+  EXPECT_EQ(m_app.GetProfileString("Settings", "TrackPool", ""), "0-2-1-3-4-5-6");
+
+  for (const char* bad : {"0-1-1-3-4-5-6", "6-5-4", "9-8-7-6-5-4-3"}) {
+    SCOPED_TRACE(bad);
+    m_app.WriteProfileString("Settings", "TrackPool", bad);
+    ASSERT_TRUE(m_sheet->ShowPage(kTrackPoolPage, &m_player));
+    ASSERT_TRUE(WaitForLoad());
+    ASSERT_TRUE(m_page->ListView().GetColumnOrderArray(order, 7));
+    EXPECT_EQ(std::vector<int>(order, order + 7), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    m_sheet->DestroyWindow();
+  }
+}
+
+// The player's view: it keeps the keys it is sent.
+class KeyRecordingView : public CView {
+ public:
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map(CView::StaticMap(), {MapMessage<KeyRecordingView>(platform::WM_KEYDOWN, &KeyRecordingView::OnKey)});
+    return &map;
+  }
+  void OnDraw(CDC*) override {}
+  LRESULT OnKey(WPARAM key, LPARAM) {
+    keys.push_back(static_cast<int>(key));
+    return 0;
+  }
+  std::vector<int> keys;
+};
+
+TEST_F(TrackPoolPageTest, SpaceGoesToThePlayerWhicheverControlHasTheFocusAndEnterPlays) {
+  const std::string alpha = Wav("Alpha.wav");
+  Open({alpha});
+  CFrameWnd frame;
+  ASSERT_TRUE(frame.Create("Tavoro Player", 0, CRect{0, 0, 200, 100}, nullptr, 0));
+  KeyRecordingView view;
+  ASSERT_TRUE(view.Create("", WS_CHILD | WS_VISIBLE, CRect{0, 0, 200, 100}, &frame, AFX_IDW_PANE_FIRST));
+  frame.SetActiveView(&view);
+  m_app.m_pMainWnd = &frame;
+  m_page->ListView().SetFocus();
+  EXPECT_TRUE(m_page->TranslatePageKey(VK_SPACE, false, false, false));
+  m_page->GetDlgItem(IDC_TRACK_POOL_PLAY)->SetFocus();
+  EXPECT_TRUE(m_page->TranslatePageKey(VK_SPACE, false, false, false));
+  EXPECT_EQ(view.keys, (std::vector<int>{VK_SPACE, VK_SPACE}));
+  frame.SetActiveView(nullptr);
+  m_app.m_pMainWnd = &m_player;
+  // Enter in the list plays its current row instead of pressing a button.
+  EXPECT_FALSE(m_page->TranslatePageKey(VK_RETURN, false, false, false)) << "the list does not have the focus";
+  m_page->ListView().SetFocus();
+  m_page->ListView().SelectItem(0);
+  EXPECT_TRUE(m_page->TranslatePageKey(VK_RETURN, false, false, false));
+  EXPECT_EQ(m_player.records, (std::vector<std::string>{alpha}));
+}
+
+// ---- Details panel ----------------------------------------------------------------------------
+
+// A GIF89a of width x height pixels of colour 0 (red; colour 1 blue), no transparency. The LZW
+// data sends a clear code before every second pixel, so that its codes stay 3 bits wide.
+std::vector<uint8_t> RedGif(uint16_t width, uint16_t height) {
+  std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                              static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 0x80, 0, 0,
+                              255, 0, 0, 0, 0, 255,  // the colour table
+                              0x2C, 0, 0, 0, 0, static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                              static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 0, 2};
+  std::vector<int> codes;
+  const int pixels = width * height;
+  for (int i = 0; i < pixels; ++i) {
+    if (i % 2 == 0) codes.push_back(4);  // clear
+    codes.push_back(0);
+  }
+  codes.push_back(5);  // end
+  std::vector<uint8_t> data;
+  uint32_t bits = 0;
+  int count = 0;
+  for (int code : codes) {
+    bits |= static_cast<uint32_t>(code) << count;
+    count += 3;
+    while (count >= 8) {
+      data.push_back(static_cast<uint8_t>(bits));
+      bits >>= 8;
+      count -= 8;
+    }
+  }
+  if (count > 0) data.push_back(static_cast<uint8_t>(bits));
+  for (size_t at = 0; at < data.size(); at += 255) {
+    const size_t n = std::min<size_t>(255, data.size() - at);
+    gif.push_back(static_cast<uint8_t>(n));
+    gif.insert(gif.end(), data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + n));
+  }
+  gif.push_back(0);
+  gif.push_back(0x3B);
+  return gif;
+}
+
+class TrackDetailsPanelTest : public TrackPoolPageTest {
+ protected:
+  // A track file whose album art is picture (written to a file of its own first).
+  std::string TrackWithArt(const std::string& name, const std::vector<uint8_t>& picture, size_t padTo = 0) {
+    const std::string art = m_folder.Path() + name + ".gif";
+    {
+      std::ofstream out(art, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(picture.data()), static_cast<std::streamsize>(picture.size()));
+      if (padTo > picture.size()) {
+        out.seekp(static_cast<std::streamoff>(padTo - 1));
+        out.put(0);
+      }
+    }
+    const std::string path = m_folder.Path() + name;
+    const std::string command = std::string(TRACKGEN_PATH) + " --song '" + tavoro_test_data("aac/sine_stereo_24000.aac") +
+                                "' --picture 1='" + art + "' '" + path + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return path;
+  }
+  CRect ArtFrame() {
+    CRect place;
+    m_page->GetDlgItem(IDC_TRACK_POOL_ART_FRAME)->GetWindowRect(place);
+    CPoint corner{place.left, place.top};
+    m_page->ScreenToClient(corner);
+    return CRect{corner.x, corner.y, corner.x + place.Width(), corner.y + place.Height()};
+  }
+  bool NoArtShown() {
+    return m_page->GetDlgItem(IDC_ALBUM_ART_NOT_AVAILABLE)->IsWindowVisible() &&
+           m_page->GetDlgItem(IDC_TRACK_POOL_ART_FRAME)->IsWindowVisible();
+  }
+};
+
+TEST_F(TrackDetailsPanelTest, AlbumArtIsDrawnAspectFittedInTheFrameWithABlackEdge) {
+  const std::string track = TrackWithArt("Wide.vqt", RedGif(4, 2));
+  Open({track});
+  const organizer::PoolRecordPtr record = m_sheet->FindPoolTrack(track);
+  ASSERT_NE(record, nullptr);
+  m_page->ShowTrackDetails(record.get());
+  ASSERT_TRUE(m_page->HasPicture());
+  EXPECT_FALSE(m_page->GetDlgItem(IDC_ALBUM_ART_NOT_AVAILABLE)->IsWindowVisible());
+  const CRect frame = ArtFrame();
+  const CRect art = m_page->PictureRect();
+  // Twice as wide as high, as wide as the frame and centred in it.
+  EXPECT_EQ(art.Width(), frame.Width());
+  EXPECT_NEAR(art.Height() * 2, art.Width(), 2);
+  EXPECT_EQ(art.left, frame.left);
+  EXPECT_NEAR((art.top - frame.top) * 2, frame.Height() - art.Height(), 2);
+
+  m_page->Widget()->grab();
+  const QImage shown = m_page->Surface().convertToFormat(QImage::Format_RGB32);
+  const QRgb black = qRgb(0, 0, 0), red = qRgb(255, 0, 0);
+  const int midX = (art.left + art.right) / 2, midY = (art.top + art.bottom) / 2;
+  // The frame lies about the picture: a line left of and above it, and right of and below
+  // its last column and row.
+  EXPECT_EQ(shown.pixel(art.left - 1, midY), black) << "left edge";
+  EXPECT_EQ(shown.pixel(midX, art.top - 1), black) << "top edge";
+  EXPECT_EQ(shown.pixel(art.right, midY), black) << "right edge";
+  EXPECT_EQ(shown.pixel(midX, art.bottom), black) << "bottom edge";
+  for (const auto& [x, y] : {std::pair{art.left, art.top}, {midX, midY}, {art.right - 1, art.bottom - 1}, {art.left, art.bottom - 1}})
+    EXPECT_EQ(shown.pixel(x, y), red) << x << "," << y << ": the picture, stretched to its rectangle";
+  EXPECT_NE(shown.pixel(art.left - 2, midY), black) << "one line only";
+
+  m_page->ShowTrackDetails(nullptr);
+  EXPECT_FALSE(m_page->HasPicture());
+  EXPECT_TRUE(NoArtShown());
+}
+
+TEST_F(TrackDetailsPanelTest, ArtTooLargeOrWithoutPixelsShowsNoArt) {
+  std::vector<uint8_t> empty = RedGif(4, 2);
+  empty[6] = empty[7] = empty[8] = empty[9] = 0;  // a 0 x 0 screen
+  empty[24] = empty[25] = empty[26] = empty[27] = 0;  // and image
+  const std::vector<std::string> tracks = {TrackWithArt("Huge.vqt", RedGif(4, 2), 9u << 20), TrackWithArt("Empty.vqt", empty),
+                                           TrackWithArt("Fine.vqt", RedGif(2, 2))};
+  Open(tracks);
+  for (const std::string& track : tracks) {
+    SCOPED_TRACE(track);
+    const organizer::PoolRecordPtr record = m_sheet->FindPoolTrack(track);
+    ASSERT_NE(record, nullptr);
+    m_page->ShowTrackDetails(record.get());
+    const bool fine = track == tracks[2];
+    EXPECT_EQ(m_page->HasPicture(), fine);
+    EXPECT_EQ(NoArtShown(), !fine);
+  }
+}
+
+}  // namespace
