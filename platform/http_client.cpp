@@ -1,6 +1,8 @@
 #include "platform/http_client.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -22,6 +24,7 @@ struct CurlDeleter {
 struct Transfer {
   CURL* curl;
   HttpGetReceiver& receiver;
+  HttpCancel* cancel = nullptr;
   bool responseSeen = false;
   bool stopped = false;
 };
@@ -44,6 +47,10 @@ bool DeliverResponse(Transfer& transfer) {
 size_t OnWrite(char* data, size_t size, size_t count, void* context) {
   auto& transfer = *static_cast<Transfer*>(context);
   const size_t bytes = size * count;
+  if (transfer.cancel && transfer.cancel->IsCancelled()) {
+    transfer.stopped = true;
+    return 0;
+  }
   if (!DeliverResponse(transfer)) return 0;
   if (!transfer.receiver.OnBody(data, bytes)) {
     transfer.stopped = true;
@@ -52,7 +59,52 @@ size_t OnWrite(char* data, size_t size, size_t count, void* context) {
   return bytes;
 }
 
+// libcurl's progress hook, called while the transfer waits as well as when bytes arrive.
+int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& transfer = *static_cast<Transfer*>(context);
+  if (transfer.cancel && transfer.cancel->IsCancelled()) {
+    transfer.stopped = true;
+    return 1;
+  }
+  return 0;
+}
+
+// The request's sockets are opened and closed here so that a cancel can shut the open one.
+curl_socket_t OpenSocket(void* context, curlsocktype, curl_sockaddr* address) {
+  auto& transfer = *static_cast<Transfer*>(context);
+  const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (fd < 0) return CURL_SOCKET_BAD;
+  if (!transfer.cancel->Attach(fd)) {
+    ::close(fd);
+    return CURL_SOCKET_BAD;
+  }
+  return fd;
+}
+
+int CloseSocket(void* context, curl_socket_t fd) {
+  static_cast<Transfer*>(context)->cancel->Forget(fd);
+  return ::close(fd);
+}
+
 }  // namespace
+
+void HttpCancel::Cancel() {
+  m_cancelled.store(true);
+  MutexLock hold(m_lock);
+  if (m_socket >= 0) ::shutdown(m_socket, SHUT_RDWR);
+}
+
+bool HttpCancel::Attach(int socket) {
+  MutexLock hold(m_lock);
+  if (m_cancelled.load()) return false;
+  m_socket = socket;
+  return true;
+}
+
+void HttpCancel::Forget(int socket) {
+  MutexLock hold(m_lock);
+  if (m_socket == socket) m_socket = -1;
+}
 
 std::optional<HttpUrlParts> SplitHttpUrl(const std::string& url) {
   InitialiseCurl();
@@ -84,7 +136,7 @@ HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options, Htt
   if (!curl) return HttpGetResult::kFailed;
   // No "Accept" line: the request names no accepted types.
   std::unique_ptr<curl_slist, CurlDeleter> headers(curl_slist_append(nullptr, "Accept:"));
-  Transfer transfer{curl.get(), receiver};
+  Transfer transfer{curl.get(), receiver, options.cancel};
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
@@ -101,6 +153,15 @@ HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options, Htt
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnWrite);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+  if (options.cancel) {
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, &transfer);
+  }
 
   const CURLcode code = curl_easy_perform(c);
   if (transfer.stopped) return HttpGetResult::kStopped;

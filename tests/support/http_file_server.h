@@ -1,0 +1,36 @@
+#pragma once
+// The loopback file server (http_file_server.py) for a suite: started once, with the machine's
+// proxy settings set aside so that requests to it go straight to it.
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/test_data_dir.h"
+
+namespace testsupport {
+
+class HttpFileServer {
+ public:
+  // False when the server did not tell its port in time.
+  bool Start() {
+    unsetenv("http_proxy");
+    unsetenv("HTTP_PROXY");
+    m_process = std::make_unique<ChildProcess>(
+        "/usr/bin/python3", std::vector<std::string>{std::string(TAVORO_TEST_DATA) + "/../support/http_file_server.py"});
+    std::string port;
+    if (!m_process->ReadLine(port, 10000)) return false;
+    m_base = "http://127.0.0.1:" + port + "/";
+    return true;
+  }
+  // "http://127.0.0.1:PORT/"
+  const std::string& Base() const { return m_base; }
+
+ private:
+  std::unique_ptr<ChildProcess> m_process;
+  std::string m_base;
+};
+
+}  // namespace testsupport
