@@ -94,11 +94,9 @@ class FpdBodyReceiver : public platform::HttpGetReceiver {
 class FaceplateDownloadDlgTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_server = std::make_unique<testsupport::HttpFileServer>();
-    ASSERT_TRUE(s_server->Start()) << "the test server did not start";
-    s_base = s_server->Base();
+    s_base = testsupport::SharedHttpFileServerBase();
+    ASSERT_FALSE(s_base.empty()) << "the test server did not start";
   }
-  static void TearDownTestSuite() { s_server.reset(); }
 
   void SetUp() override {
     m_folder = m_temp.Path() + "FacePlates/";
@@ -122,7 +120,6 @@ class FaceplateDownloadDlgTest : public ::testing::Test {
     return receiver.body;
   }
 
-  static inline std::unique_ptr<testsupport::HttpFileServer> s_server;
   static inline std::string s_base;
   testsupport::RegistrySandbox m_sandbox;
   testsupport::TempFolder m_temp;

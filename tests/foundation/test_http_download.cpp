@@ -37,11 +37,9 @@ void RecordProgress(int64_t done, int64_t total, void* context) {
 class HttpDownloadTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_server = std::make_unique<testsupport::HttpFileServer>();
-    ASSERT_TRUE(s_server->Start()) << "the test server did not start";
-    s_base = s_server->Base();
+    s_base = testsupport::SharedHttpFileServerBase();
+    ASSERT_FALSE(s_base.empty()) << "the test server did not start";
   }
-  static void TearDownTestSuite() { s_server.reset(); }
 
   void SetUp() override {
     ASSERT_FALSE(m_folder.Path().empty());
@@ -53,13 +51,11 @@ class HttpDownloadTest : public ::testing::Test {
     return foundation::HttpDownloadFile(s_base + route, name, ".fpt", m_folder.Path(), progress ? RecordProgress : nullptr, progress);
   }
 
-  static std::unique_ptr<testsupport::HttpFileServer> s_server;
   static std::string s_base;
   testsupport::TempFolder m_folder;
   std::vector<foundation::UserMessage> m_messages;
 };
 
-std::unique_ptr<testsupport::HttpFileServer> HttpDownloadTest::s_server;
 std::string HttpDownloadTest::s_base;
 
 TEST_F(HttpDownloadTest, WholeFileArrivesWithProgressInPiecesOf2000Bytes) {

@@ -33,4 +33,13 @@ class HttpFileServer {
   std::string m_base;
 };
 
+// The one server of the test program, started at first use and stopped at its end; its base
+// address, empty when it did not start.
+inline const std::string& SharedHttpFileServerBase() {
+  static HttpFileServer server;
+  static const bool started = server.Start();
+  (void)started;
+  return server.Base();
+}
+
 }  // namespace testsupport
