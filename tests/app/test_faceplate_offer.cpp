@@ -22,16 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class OfferRequestLog : public platform::HttpGetReceiver {
- public:
-  bool OnResponse(long, std::optional<uint64_t>) override { return true; }
-  bool OnBody(const char* data, size_t size) override {
-    text.append(data, size);
-    return true;
-  }
-  std::string text;
-};
-
 class FaceplateOfferTest : public apptest::InProcessPlayer {
  protected:
   void SetUp() override {
@@ -50,11 +40,7 @@ class FaceplateOfferTest : public apptest::InProcessPlayer {
     apptest::InProcessPlayer::TearDown();
   }
 
-  std::string Requests() const {
-    OfferRequestLog log;
-    platform::HttpGet(m_base + "requests", {}, log);
-    return log.text;
-  }
+  std::string Requests() const { return testsupport::HttpFileServerRequests(m_base); }
 
   // Opens a track naming faces, with address as its faceplate address unless it is empty.
   void OpenTrack(const std::string& faces, const std::string& address) {

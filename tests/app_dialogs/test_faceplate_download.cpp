@@ -81,16 +81,6 @@ class FpdTickingWindow : public framework::CWnd {
   }
 };
 
-class FpdBodyReceiver : public platform::HttpGetReceiver {
- public:
-  bool OnResponse(long, std::optional<uint64_t>) override { return true; }
-  bool OnBody(const char* data, size_t size) override {
-    body.append(data, size);
-    return true;
-  }
-  std::string body;
-};
-
 class FaceplateDownloadDlgTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -114,11 +104,7 @@ class FaceplateDownloadDlgTest : public ::testing::Test {
   }
 
   // The request lines the server has seen so far.
-  static std::string Requests() {
-    FpdBodyReceiver receiver;
-    platform::HttpGet(s_base + "requests", {}, receiver);
-    return receiver.body;
-  }
+  static std::string Requests() { return testsupport::HttpFileServerRequests(s_base); }
 
   static inline std::string s_base;
   testsupport::RegistrySandbox m_sandbox;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/http_client.h"
 #include "support/child_process.h"
 #include "support/test_data_dir.h"
 
@@ -40,6 +41,20 @@ inline const std::string& SharedHttpFileServerBase() {
   static const bool started = server.Start();
   (void)started;
   return server.Base();
+}
+
+// The request lines the server at base has seen so far, one a line.
+inline std::string HttpFileServerRequests(const std::string& base) {
+  struct Log : platform::HttpGetReceiver {
+    bool OnResponse(long, std::optional<uint64_t>) override { return true; }
+    bool OnBody(const char* data, size_t size) override {
+      text.append(data, size);
+      return true;
+    }
+    std::string text;
+  } log;
+  platform::HttpGet(base + "requests", {}, log);
+  return log.text;
 }
 
 }  // namespace testsupport
