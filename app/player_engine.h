@@ -10,6 +10,7 @@
 // commands); media objects' reports reach it only through messages the listener posts.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -72,7 +73,8 @@ class CPlayerEngine {
   // Faceplates. SelectFaceplate tries the names of a comma-separated list in order and keeps the
   // first that can be selected (1), rebuilding the face when it differs from the one before;
   // SelectTrackFaceplate does the same with the current track's list (text item 48), of which
-  // only plain names are tried. 0 when no name could be selected.
+  // only plain names are tried. 0 when no name could be selected. With offerDownload, when none
+  // is installed and prompting is on, the user may fetch the first name ("Download Faceplate?").
   int SelectFaceplate(const std::string& list, bool offerDownload);
   int SelectTrackFaceplate(bool offerDownload);
   // After a faceplate change: the new face, built and shown whole.
@@ -220,6 +222,9 @@ class CPlayerEngine {
 
  private:
   int SelectFaceplateNames(const std::vector<std::string>& names, bool offerDownload);
+  // Where a missing faceplate is fetched from: the track's address (text item 49) or the
+  // program's; nothing when the track's cannot be used.
+  std::optional<std::string> FaceplateDownloadAddress() const;
   CTavoroMusicPlayerDoc* Document() const;
   CPlayerSettings* Settings() const;
   void DropMedia(engine::CMediaNode* media);
@@ -300,6 +305,8 @@ class CPlayerEngine {
   int m_savedPanel = 0;
   int m_panel = 0;
   int m_durationTenths = 300;
+  // True while a missing faceplate is offered and fetched: a track start meanwhile offers none.
+  bool m_offeringFaceplate = false;
   int m_lastSecond = -1;
   bool m_blink = false;
   int m_blinkCounter = 0;

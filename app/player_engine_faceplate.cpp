@@ -3,13 +3,41 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/faceplate_download_dlg.h"
+#include "app/dialogs/faceplate_prompt_dlg.h"
+#include "app/dialogs/media_dialog_guard.h"
 #include "app/faceplate/faceplate_manager.h"
 #include "app/player_engine.h"
 #include "engine/media_node.h"
+#include "foundation/app_profile.h"
+#include "foundation/player_settings.h"
+#include "foundation/program_folders.h"
+#include "framework/message_box.h"
+#include "framework/win_app.h"
 
 namespace app {
 
 namespace {
+
+// A track's own faceplate address (text item 49), and the program's when it has none.
+constexpr int kItemFaceplateAddress = 49;
+constexpr size_t kMaxFaceplateAddressBytes = 260;
+constexpr char kDefaultFaceplateAddress[] = "http://www.tavoroaudio.example/cgi-bin/faceplate?";
+constexpr std::string_view kHttpScheme = "http://";
+
+// True when the address names a scheme ("x://") other than "http://": the faceplate is then not
+// fetched, as the client speaks plain HTTP only.
+bool HasOtherScheme(const std::string& address) {
+  if (address.starts_with(kHttpScheme)) return false;
+  const size_t mark = address.find("://");
+  if (mark == std::string::npos || mark == 0) return false;
+  for (size_t i = 0; i < mark; ++i) {
+    const char c = address[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return false;
+  }
+  return true;
+}
 
 std::vector<std::string> SplitFaceplateList(const std::string& list) {
   std::vector<std::string> names;
@@ -48,10 +76,42 @@ int CPlayerEngine::SelectFaceplateNames(const std::vector<std::string>& names, b
     if (manager->GetSelectedName() != before) ResetFace();
     return 1;
   }
-  // Fetching a missing faceplate needs the faceplate download dialogs; without them a track's
-  // faceplate that is not installed leaves the face as it is.
-  (void)offerDownload;
-  return 0;
+  if (!offerDownload || m_offeringFaceplate || names.empty() || !IsPlainFaceplateName(names.front())) return 0;
+  if (!CAppProfile::Program().GetProfileInt(kSettingsSection, kPromptFaceplateDownload, 1)) return 0;
+  const std::optional<std::string> address = FaceplateDownloadAddress();
+  std::string folder;
+  if (!address || !foundation::GetFaceplateDir(folder)) return 0;
+  {
+    // Nothing may close the media object while its faceplate is asked for and fetched.
+    MediaDialogGuard holding;
+    m_offeringFaceplate = true;
+    struct Offered {
+      bool& flag;
+      ~Offered() { flag = false; }
+    } offered{m_offeringFaceplate};
+    CFaceplatePromptDlg prompt(framework::AfxGetMainWnd());
+    const int answer = prompt.DoModal();
+    // The settings object would write its own value back at exit.
+    if (prompt.DownloadingDisabled()) {
+      if (CPlayerSettings* settings = Settings()) settings->SetPromptFaceplateDownload(0);
+    }
+    if (answer != framework::IDOK) return 0;
+    CFaceplateDownloadDlg download(framework::AfxGetMainWnd());
+    download.SetParams(*address, folder, names.front());
+    download.DoModal();
+  }
+  if (!manager->SelectFaceplate(names.front())) return 0;
+  if (manager->GetSelectedName() != before) ResetFace();
+  return 1;
+}
+
+std::optional<std::string> CPlayerEngine::FaceplateDownloadAddress() const {
+  if (!HasTextItem(kItemFaceplateAddress)) return std::string(kDefaultFaceplateAddress);
+  const std::string address = TextItem(kItemFaceplateAddress);
+  if (address.empty()) return std::string(kDefaultFaceplateAddress);
+  // A cut address would ask another server or path; a longer one is not used.
+  if (address.size() > kMaxFaceplateAddressBytes || HasOtherScheme(address)) return std::nullopt;
+  return address;
 }
 
 }  // namespace app

@@ -20,7 +20,6 @@ constexpr const char* kPerformanceTradeoff = "Performance Tradeoff";
 constexpr const char* kViewMode = "viewMode";
 constexpr const char* kDemoMode = "demoMode";
 constexpr const char* kUpgradePrompt = "Upgrade Prompt";
-constexpr const char* kPromptFaceplateDownload = "Prompt Faceplate download";
 constexpr const char* kUpgradePromptDate = "Upgrade Prompt Date";
 constexpr const char* kContinuousPlay = "Continuous Play";
 constexpr const char* kShufflePlay = "Shuffle Play";

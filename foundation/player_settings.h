@@ -12,6 +12,8 @@ inline constexpr const char* kSettingsSection = "Settings";
 // Values of the section that CD recording reads as well.
 inline constexpr const char* kCdrSimWriteSetting = "CDR_SIM_WRITE_SETTING";
 inline constexpr const char* kCdImagePath = "CD image path";
+// Non-zero (the default, 1): a track's missing faceplate is offered for download.
+inline constexpr const char* kPromptFaceplateDownload = "Prompt Faceplate download";
 
 class CPlayerSettings : public CPlayerPrefs {
  public:

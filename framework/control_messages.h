@@ -69,6 +69,7 @@ inline constexpr UINT PBM_SETRANGE = WM_USER + 1;
 inline constexpr UINT PBM_SETPOS = WM_USER + 2;
 inline constexpr UINT PBM_DELTAPOS = WM_USER + 3;
 inline constexpr UINT PBM_SETRANGE32 = WM_USER + 6;
+inline constexpr UINT PBM_GETRANGE = WM_USER + 7;  // wParam non-zero: the lower end, else the upper
 inline constexpr UINT PBM_GETPOS = WM_USER + 8;
 
 // Tab controls ("SysTabControl32").

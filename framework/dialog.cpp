@@ -1,6 +1,7 @@
 #include "framework/dialog.h"
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <iterator>
 #include <memory>
@@ -40,6 +41,13 @@ class DialogControls : public QObject {
  public:
   std::vector<std::unique_ptr<CControl>> controls;
 };
+
+}  // namespace
+
+// The loop of a dialog that runs headless.
+class HeadlessLoop : public QEventLoop {};
+
+namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
@@ -138,24 +146,17 @@ int CDialog::DoModal() {
   SendMessage(platform::WM_INITDIALOG);
   if (TestAnswers::Active()) {
     const std::string key = AnswerKey();
-    int pressed = IDCANCEL;
-    if (std::optional<std::string> answer = TestAnswers::Take(key)) {
-      // "ID ID ... ID": the controls before the last are clicked first (a radio button to
-      // choose, say), the last one is pressed.
-      std::istringstream ids(*answer);
-      std::vector<std::string> words{std::istream_iterator<std::string>(ids), std::istream_iterator<std::string>()};
-      try {
-        for (size_t i = 0; i + 1 < words.size() && !m_ended; ++i) {
-          if (CControl* control = AnswerControl(static_cast<UINT>(std::stoi(words[i])))) control->Click();
-        }
-        if (!words.empty()) pressed = std::stoi(words.back());
-      } catch (const std::exception&) {
-        // No control has that name: the dialog is cancelled.
-        pressed = IDCANCEL;
-      }
+    std::optional<std::string> answer = TestAnswers::Take(key);
+    if (RunsWhileHeadless()) {
+      m_scriptedAnswer = std::move(answer);
+      HeadlessLoop loop;
+      m_headlessLoop = &loop;
+      if (!m_ended) loop.exec();
+      m_headlessLoop = nullptr;
+      m_scriptedAnswer.reset();
+    } else {
+      PressAnswer(answer);
     }
-    SendMessage(platform::WM_COMMAND, MAKEWPARAM(static_cast<UINT>(pressed), BN_CLICKED), 0);
-    if (!m_ended) EndDialog(pressed);
     TestAnswers::Report(key, std::to_string(m_result));
   } else {
     // The mouse belongs to the dialog now: a window holding it would take the dialog's clicks.
@@ -169,9 +170,38 @@ int CDialog::DoModal() {
   return result;
 }
 
+void CDialog::PressAnswer(const std::optional<std::string>& answer) {
+  int pressed = IDCANCEL;
+  if (answer) {
+    // "ID ID ... ID": the controls before the last are clicked first (a radio button to
+    // choose, say), the last one is pressed.
+    std::istringstream ids(*answer);
+    std::vector<std::string> words{std::istream_iterator<std::string>(ids), std::istream_iterator<std::string>()};
+    try {
+      for (size_t i = 0; i + 1 < words.size() && !m_ended; ++i) {
+        if (CControl* control = AnswerControl(static_cast<UINT>(std::stoi(words[i])))) control->Click();
+      }
+      if (!words.empty()) pressed = std::stoi(words.back());
+    } catch (const std::exception&) {
+      // No control has that name: the dialog is cancelled.
+      pressed = IDCANCEL;
+    }
+  }
+  SendMessage(platform::WM_COMMAND, MAKEWPARAM(static_cast<UINT>(pressed), BN_CLICKED), 0);
+  if (!m_ended) EndDialog(pressed);
+}
+
+void CDialog::PressScriptedAnswer() {
+  if (!m_headlessLoop || !m_scriptedAnswer || m_ended) return;
+  const std::optional<std::string> answer = std::move(m_scriptedAnswer);
+  m_scriptedAnswer.reset();
+  PressAnswer(answer);
+}
+
 void CDialog::EndDialog(int result) {
   m_ended = true;
   m_result = result;
+  if (m_headlessLoop) m_headlessLoop->quit();
   if (m_modalRunning && Widget()) static_cast<QDialog*>(Widget())->done(result);
 }
 

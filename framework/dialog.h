@@ -3,7 +3,10 @@
 // template's dialog units for the template's font, controls are found by id (GetDlgItem), and
 // OK and Cancel end the dialog. DoModal in a headless run (test_answers.h) shows nothing: it
 // runs OnInitDialog, then presses the control the answer script names under "dlg:ID" (Cancel
-// when none is left), ending the dialog with that id when the press did not end it.
+// when none is left), ending the dialog with that id when the press did not end it. A dialog
+// that does its work while it is open (RunsWhileHeadless) runs its loop headless too, until it
+// ends itself; its scripted answer, when it has one, is pressed at PressScriptedAnswer.
+#include <optional>
 #include <string>
 
 #include "framework/wnd.h"
@@ -11,6 +14,7 @@
 namespace framework {
 
 class CControl;
+class HeadlessLoop;
 class CDataExchange;
 struct DialogResource;
 
@@ -61,8 +65,14 @@ class CDialog : public CWnd {
   virtual CControl* AnswerControl(UINT id) { return GetControl(id); }
   void ComputeBaseUnits(const DialogResource& dialog);
   bool IsEnded() const { return m_ended; }
+  // True for a dialog that must run in a headless run as it does on screen.
+  virtual bool RunsWhileHeadless() const { return false; }
+  // Headless: presses the scripted answer kept for a dialog that runs headless, once.
+  void PressScriptedAnswer();
 
  private:
+  // Clicks and presses what a scripted answer names ("ID ... ID"), Cancel without one.
+  void PressAnswer(const std::optional<std::string>& answer);
 
   UINT m_templateId;
   CWnd* m_parentWnd;
@@ -70,6 +80,8 @@ class CDialog : public CWnd {
   bool m_ended = false;
   int m_result = 0;
   bool m_modalRunning = false;
+  std::optional<std::string> m_scriptedAnswer;
+  HeadlessLoop* m_headlessLoop = nullptr;
 };
 
 }  // namespace framework

@@ -40,6 +40,7 @@ bool AnswerProgressMessage(QProgressBar* bar, UINT message, WPARAM wParam, LPARA
       bar->setValue(Held(bar, Current(bar) + static_cast<int>(wParam)));
       return true;
     case PBM_GETPOS: result = Current(bar); return true;
+    case PBM_GETRANGE: result = wParam ? bar->minimum() : bar->maximum(); return true;
     default: return false;
   }
 }
@@ -50,6 +51,11 @@ void CProgressCtrl::SetRange(int lower, int upper) {
 
 int CProgressCtrl::SetPos(int position) {
   return m_control ? static_cast<int>(m_control->SendMessage(PBM_SETPOS, static_cast<WPARAM>(position), 0)) : 0;
+}
+
+void CProgressCtrl::GetRange(int& lower, int& upper) const {
+  lower = m_control ? static_cast<int>(m_control->SendMessage(PBM_GETRANGE, 1, 0)) : 0;
+  upper = m_control ? static_cast<int>(m_control->SendMessage(PBM_GETRANGE, 0, 0)) : 0;
 }
 
 int CProgressCtrl::GetPos() const { return m_control ? static_cast<int>(m_control->SendMessage(PBM_GETPOS)) : 0; }

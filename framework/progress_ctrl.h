@@ -17,6 +17,7 @@ class CProgressCtrl {
   // The position, held within the range. The previous position.
   int SetPos(int position);
   int GetPos() const;
+  void GetRange(int& lower, int& upper) const;
 
  private:
   CWnd* m_control;

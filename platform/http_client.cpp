@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <type_traits>
@@ -64,6 +66,7 @@ struct Transfer {
   const Curl& api;
   CURL* curl;
   HttpGetReceiver& receiver;
+  HttpCancel* cancel = nullptr;
   bool responseSeen = false;
   bool stopped = false;
 };
@@ -86,6 +89,10 @@ bool DeliverResponse(Transfer& transfer) {
 size_t OnWrite(char* data, size_t size, size_t count, void* context) {
   auto& transfer = *static_cast<Transfer*>(context);
   const size_t bytes = size * count;
+  if (transfer.cancel && transfer.cancel->IsCancelled()) {
+    transfer.stopped = true;
+    return 0;
+  }
   if (!DeliverResponse(transfer)) return 0;
   if (!transfer.receiver.OnBody(data, bytes)) {
     transfer.stopped = true;
@@ -94,7 +101,52 @@ size_t OnWrite(char* data, size_t size, size_t count, void* context) {
   return bytes;
 }
 
+// libcurl's progress hook, called while the transfer waits as well as when bytes arrive.
+int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& transfer = *static_cast<Transfer*>(context);
+  if (transfer.cancel && transfer.cancel->IsCancelled()) {
+    transfer.stopped = true;
+    return 1;
+  }
+  return 0;
+}
+
+// The request's sockets are opened and closed here so that a cancel can shut the open one.
+curl_socket_t OpenSocket(void* context, curlsocktype, curl_sockaddr* address) {
+  auto& transfer = *static_cast<Transfer*>(context);
+  const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (fd < 0) return CURL_SOCKET_BAD;
+  if (!transfer.cancel->Attach(fd)) {
+    ::close(fd);
+    return CURL_SOCKET_BAD;
+  }
+  return fd;
+}
+
+int CloseSocket(void* context, curl_socket_t fd) {
+  static_cast<Transfer*>(context)->cancel->Forget(fd);
+  return ::close(fd);
+}
+
 }  // namespace
+
+void HttpCancel::Cancel() {
+  m_cancelled.store(true);
+  MutexLock hold(m_lock);
+  if (m_socket >= 0) ::shutdown(m_socket, SHUT_RDWR);
+}
+
+bool HttpCancel::Attach(int socket) {
+  MutexLock hold(m_lock);
+  if (m_cancelled.load()) return false;
+  m_socket = socket;
+  return true;
+}
+
+void HttpCancel::Forget(int socket) {
+  MutexLock hold(m_lock);
+  if (m_socket == socket) m_socket = -1;
+}
 
 std::optional<HttpUrlParts> SplitHttpUrl(const std::string& url) {
   const Curl* api = LoadCurl();
@@ -128,7 +180,7 @@ HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options, Htt
   if (!curl) return HttpGetResult::kFailed;
   // No "Accept" line: the request names no accepted types.
   std::unique_ptr<curl_slist, CurlDeleter> headers(api->slistAppend(nullptr, "Accept:"), CurlDeleter{api});
-  Transfer transfer{*api, curl.get(), receiver};
+  Transfer transfer{*api, curl.get(), receiver, options.cancel};
   CURL* c = curl.get();
   const auto setopt = api->easySetopt;
   setopt(c, CURLOPT_URL, url.c_str());
@@ -147,6 +199,15 @@ HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options, Htt
   setopt(c, CURLOPT_NOSIGNAL, 1L);
   setopt(c, CURLOPT_WRITEFUNCTION, OnWrite);
   setopt(c, CURLOPT_WRITEDATA, &transfer);
+  if (options.cancel) {
+    setopt(c, CURLOPT_NOPROGRESS, 0L);
+    setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    setopt(c, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+    setopt(c, CURLOPT_OPENSOCKETDATA, &transfer);
+    setopt(c, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+    setopt(c, CURLOPT_CLOSESOCKETDATA, &transfer);
+  }
 
   const CURLcode code = api->easyPerform(c);
   if (transfer.stopped) return HttpGetResult::kStopped;

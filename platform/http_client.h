@@ -3,12 +3,34 @@
 // hands the final response's status, length and body to a receiver as they arrive. Redirects are
 // followed (HTTP only); the system's proxy settings (http_proxy, no_proxy) apply. Every wait is
 // bounded: connecting, and any stretch in which no byte arrives.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "platform/mutex.h"
+#include "platform/thread_annotations.h"
+
 namespace platform {
+
+// Ends a request from another thread: the request stops at once, also while it waits for bytes
+// (its connection is shut down), and reports kStopped. Any thread may call Cancel; a cancelled
+// object stays cancelled.
+class HttpCancel {
+ public:
+  void Cancel() EXCLUDES(m_lock);
+  bool IsCancelled() const { return m_cancelled.load(); }
+
+  // For the request: the socket it opened, and that it closes it. Attach is false once cancelled.
+  bool Attach(int socket) EXCLUDES(m_lock);
+  void Forget(int socket) EXCLUDES(m_lock);
+
+ private:
+  std::atomic<bool> m_cancelled{false};
+  Mutex m_lock;
+  int m_socket GUARDED_BY(m_lock) = -1;
+};
 
 struct HttpUrlParts {
   std::string host;
@@ -25,6 +47,7 @@ struct HttpGetOptions {
   long connectSeconds = 30;
   long stallSeconds = 30;     // the transfer fails when no byte arrives for this long
   long maxRedirects = 10;
+  HttpCancel* cancel = nullptr;  // another thread's way to end the request
 };
 
 class HttpGetReceiver {
@@ -39,7 +62,7 @@ class HttpGetReceiver {
 
 enum class HttpGetResult {
   kComplete,  // the whole body arrived (as long as its Content-Length said, when it had one)
-  kStopped,   // the receiver ended it
+  kStopped,   // the receiver or the HttpCancel ended it
   kFailed,    // no connection, a dropped or stalled transfer, a bad URL
 };
 

@@ -13,7 +13,6 @@ namespace app {
 
 namespace {
 
-constexpr uintptr_t kGatherTimer = 10;
 constexpr unsigned kGatherDelayMs = 100;
 
 }  // namespace

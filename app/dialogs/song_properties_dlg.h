@@ -21,6 +21,8 @@ class CSongPropertiesDlg : public framework::CPropertySheet {
  public:
   static constexpr int kSongPage = 0;
   static constexpr int kSealtonePage = 1;
+  // The timer after which the sheet gathers and fills its pages.
+  static constexpr uintptr_t kGatherTimer = 10;
 
   // Over a track record (copied now).
   CSongPropertiesDlg(const std::string& caption, const media::songlist_entry& record, framework::CWnd* parent, int startPage);

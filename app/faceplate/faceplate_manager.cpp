@@ -158,7 +158,10 @@ int CFaceplateManager::GetClientTag(char* buffer, size_t size) const {
 }
 
 bool IsPlainFaceplateName(const std::string& name) {
-  return !name.empty() && name.front() != '.' && name.find_first_of("/\\:") == std::string::npos;
+  if (name.empty() || name.front() == '.' || name.find_first_of("/\\:") != std::string::npos) return false;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
 }
 
 long ParseFaceplateColour(const std::string& text) {

@@ -74,7 +74,7 @@ class CFaceplateManager : public FaceplateBitmaps {
 };
 
 // True when a faceplate name that came with a track (text item 48) may be selected: a plain base
-// name, not empty, without '/', '\' or ':' and not starting with '.'. Other names are treated as
+// name, not empty, without '/', '\', ':' or a control byte, not starting with '.'. Other names are treated as
 // not installed and never offered for download; the menu and the profile keep the ':' form.
 bool IsPlainFaceplateName(const std::string& name);
 

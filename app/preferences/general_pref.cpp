@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kExpandedViewMode = 2;
 constexpr int kNormalViewMode = 1;
-constexpr const char* kPromptFaceplateDownload = "Prompt Faceplate download";
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 #include "foundation/user_texts.h"
 #include "platform/file_system.h"
 #include "platform/http_client.h"
-#include "support/child_process.h"
+#include "support/http_file_server.h"
 #include "support/registry_sandbox.h"
 
 namespace {
@@ -37,16 +37,9 @@ void RecordProgress(int64_t done, int64_t total, void* context) {
 class HttpDownloadTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // Loopback requests must not go through a proxy of the machine's environment.
-    unsetenv("http_proxy");
-    unsetenv("HTTP_PROXY");
-    s_server = std::make_unique<testsupport::ChildProcess>(
-        "/usr/bin/python3", std::vector<std::string>{std::string(TAVORO_TEST_DATA) + "/../support/http_file_server.py"});
-    std::string port;
-    ASSERT_TRUE(s_server->ReadLine(port, 10000)) << "the test server did not start";
-    s_base = "http://127.0.0.1:" + port + "/";
+    s_base = testsupport::SharedHttpFileServerBase();
+    ASSERT_FALSE(s_base.empty()) << "the test server did not start";
   }
-  static void TearDownTestSuite() { s_server.reset(); }
 
   void SetUp() override {
     ASSERT_FALSE(m_folder.Path().empty());
@@ -58,13 +51,11 @@ class HttpDownloadTest : public ::testing::Test {
     return foundation::HttpDownloadFile(s_base + route, name, ".fpt", m_folder.Path(), progress ? RecordProgress : nullptr, progress);
   }
 
-  static std::unique_ptr<testsupport::ChildProcess> s_server;
   static std::string s_base;
   testsupport::TempFolder m_folder;
   std::vector<foundation::UserMessage> m_messages;
 };
 
-std::unique_ptr<testsupport::ChildProcess> HttpDownloadTest::s_server;
 std::string HttpDownloadTest::s_base;
 
 TEST_F(HttpDownloadTest, WholeFileArrivesWithProgressInPiecesOf2000Bytes) {

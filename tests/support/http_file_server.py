@@ -11,13 +11,34 @@ Prints its port on the first line of standard output, then serves until it is ki
   /stall/NAME     sends half of the body, then nothing for 30 seconds
   /nolength/NAME  the body without Content-Length, ended by closing
   /echo/NAME      the request line and headers as the body
+  /faceplate/HOW?NAME  a faceplate of tests/data/faceplates (made with fptpack from the shipped
+                  layout, padded to size), HOW being
+                    stepped   Stepped.fpt (4500 B) in 500-byte pieces, 20 ms apart
+                    whole     Whole.fpt (1050 B) in one write
+                    nolength  Whole.fpt without Content-Length, ended by closing
+                    cut       announces Stepped.fpt, sends half of it and closes
+                    junk      1050 pattern bytes: not a faceplate
+                    stall     half of Stepped.fpt, then nothing for 30 seconds
+                    huge      announces 64 MiB + 1 bytes and sends 1000 of them
+  /requests       the request lines received so far (but these), one a line
 """
 import http.server
+import os
 import re
 import socketserver
 import sys
+import threading
 import time
 import urllib.parse
+
+FACEPLATES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "faceplates")
+REQUESTS = []
+REQUESTS_LOCK = threading.Lock()
+
+
+def faceplate(name):
+    with open(os.path.join(FACEPLATES, name), "rb") as f:
+        return f.read()
 
 
 def pattern(size):
@@ -32,6 +53,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
+        if url.path == "/requests":
+            with REQUESTS_LOCK:
+                self.reply(200, "".join(line + "\n" for line in REQUESTS).encode("latin-1"))
+            return
+        with REQUESTS_LOCK:
+            REQUESTS.append(self.requestline)
         route = url.path.split("/")[1] if url.path.count("/") >= 2 else ""
         digits = re.match(r"\d*", url.path.rsplit("/", 1)[-1]).group(0)
         size = int(digits) if digits else 0
@@ -52,25 +79,58 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
         elif route == "slow":
-            self.head(200, len(body))
-            for start in range(0, len(body), 500):
-                self.wfile.write(body[start:start + 500])
-                self.wfile.flush()
-                time.sleep(0.02)
+            self.in_pieces(body)
         elif route == "stall":
-            self.head(200, len(body))
-            self.wfile.write(body[: len(body) // 2])
-            self.wfile.flush()
-            time.sleep(30)
+            self.stall(body)
         elif route == "nolength":
             self.send_response(200)
             self.end_headers()
             self.wfile.write(body)
+        elif route == "faceplate":
+            self.faceplate(url.path.rsplit("/", 1)[-1])
         elif route == "echo":
             text = self.requestline + "\r\n" + "".join(f"{k}: {v}\r\n" for k, v in self.headers.items())
             self.reply(200, text.encode("latin-1"))
         else:
             self.reply(404, b"")
+
+    def faceplate(self, how):
+        stepped = faceplate("Stepped.fpt")
+        whole = faceplate("Whole.fpt")
+        if how == "stepped":
+            self.in_pieces(stepped)
+        elif how == "whole":
+            self.reply(200, whole)
+        elif how == "nolength":
+            self.send_response(200)
+            self.end_headers()
+            self.wfile.write(whole)
+        elif how == "cut":
+            self.head(200, len(stepped))
+            self.wfile.write(stepped[: len(stepped) // 2])
+            self.close_connection = True
+        elif how == "junk":
+            self.reply(200, pattern(1050))
+        elif how == "stall":
+            self.stall(stepped)
+        elif how == "huge":
+            self.head(200, (64 << 20) + 1)
+            self.wfile.write(pattern(1000))
+        else:
+            self.reply(404, b"")
+
+    def in_pieces(self, body):
+        self.head(200, len(body))
+        for start in range(0, len(body), 500):
+            self.wfile.write(body[start:start + 500])
+            self.wfile.flush()
+            time.sleep(0.02)
+
+    def stall(self, body):
+        self.head(200, len(body))
+        self.wfile.write(body[: len(body) // 2])
+        self.wfile.flush()
+        time.sleep(30)
 
     def head(self, status, length):
         self.send_response(status)
@@ -84,6 +144,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A client that cancels closes its end: that is no fault of the server's.
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return
+        super().handle_error(request, client_address)
 
 
 def main():

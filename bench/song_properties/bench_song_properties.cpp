@@ -1,0 +1,218 @@
+// Song Properties as the player opens it over a track file: the sheet made and shown, its
+// gathering (the track read, its Sealtone marks verified, its art taken) and both pages filled
+// and drawn, the Sealtone page by switching to it. The peer does the same read (GatherFromRecord
+// over the same record) and fills a plain Qt dialog of the same controls: two tabs of labels,
+// the art decoded by Qt into a label, and a tree of the certificate rows; both pages drawn with
+// grab(). The track carries a chain of ten certificates (DSA keys made here with openssl under
+// the project's Sealtone test root) and a 300x300 GIF.
+//
+// Goal: the sheet at most 1.2 times its peer's median (run with --benchmark_repetitions=20).
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/dialogs/song_properties_data.h"
+#include "app/dialogs/song_properties_dlg.h"
+#include "app/program_texts/program_texts.h"
+#include "framework/wnd.h"
+#include "platform/file_system.h"
+
+namespace {
+
+constexpr int kArtSide = 300;
+constexpr int kChainKeys = 10;
+
+// A GIF89a of side x side pixels with a 256-colour table, its pixels stored as 9-bit literal
+// codes (a clear code every 250 of them keeps the code width at 9).
+std::vector<uint8_t> MakeGif(int side) {
+  std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+  auto put16 = [&](int v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  put16(side);
+  put16(side);
+  out.insert(out.end(), {0xF7, 0, 0});
+  for (int i = 0; i < 256; ++i) out.insert(out.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
+  out.push_back(0x2C);
+  put16(0);
+  put16(0);
+  put16(side);
+  put16(side);
+  out.push_back(0);
+  out.push_back(8);
+  std::vector<uint8_t> codes;
+  uint32_t bits = 0;
+  int count = 0;
+  auto putCode = [&](int code) {
+    bits |= static_cast<uint32_t>(code) << count;
+    count += 9;
+    while (count >= 8) {
+      codes.push_back(static_cast<uint8_t>(bits));
+      bits >>= 8;
+      count -= 8;
+    }
+  };
+  putCode(256);
+  int run = 0;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      putCode((x / 10 + y / 10 * 3) & 0xFF);
+      if (++run == 250) {
+        putCode(256);
+        run = 0;
+      }
+    }
+  }
+  putCode(257);
+  if (count > 0) codes.push_back(static_cast<uint8_t>(bits));
+  for (size_t at = 0; at < codes.size(); at += 255) {
+    const size_t n = std::min<size_t>(255, codes.size() - at);
+    out.push_back(static_cast<uint8_t>(n));
+    out.insert(out.end(), codes.begin() + static_cast<std::ptrdiff_t>(at), codes.begin() + static_cast<std::ptrdiff_t>(at + n));
+  }
+  out.push_back(0);
+  out.push_back(0x3B);
+  return out;
+}
+
+bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// The scratch folder, the Qt application and the track; the track's path, empty on failure.
+const std::string& Track() {
+  static const std::string track = []() -> std::string {
+    std::string folder = platform::GetTempFolder() + "tavoro-bench-XXXXXX";
+    if (!mkdtemp(folder.data())) return "";
+    folder += "/";
+    static const std::string made = folder;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(made, ignored);
+    });
+    setenv("TAVORO_REGISTRY_DIR", (folder + "registry/").c_str(), 1);
+    setenv("TAVORO_PROGRAM_DIR", folder.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "bench_song_properties";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    app::InstallProgramTexts();
+
+    const std::vector<uint8_t> gif = MakeGif(kArtSide);
+    std::ofstream(folder + "art.gif", std::ios::binary).write(reinterpret_cast<const char*>(gif.data()), static_cast<std::streamsize>(gif.size()));
+    const std::string root = std::string(TAVORO_TEST_DATA) + "/../../tools/keys/test_sealtone_root_key.pem";
+    std::string keys = root;
+    for (int i = 1; i <= kChainKeys; ++i) {
+      const std::string params = folder + "p" + std::to_string(i) + ".pem", key = folder + "k" + std::to_string(i) + ".pem";
+      if (!Run("openssl genpkey -genparam -algorithm DSA -pkeyopt dsa_paramgen_bits:1024 -pkeyopt dsa_paramgen_q_bits:160 -out '" +
+               params + "' 2>/dev/null") ||
+          !Run("openssl genpkey -paramfile '" + params + "' -out '" + key + "' 2>/dev/null"))
+        return "";
+      keys += "," + key;
+    }
+    const std::string path = folder + "ten.vqt";
+    const std::string trackgen = platform::GetProgramFolder() + "trackgen";
+    if (!Run("'" + trackgen + "' --song '" + std::string(TAVORO_TEST_DATA) + "/aac/sine_stereo_24000.aac' --text 5=Ten --picture 1='" +
+             folder + "art.gif' --mark-keys '" + keys + "' --mark 'audio=0;text=1=Ten Links;text=4=Chain Artist;text=6=www.chain.example' '" +
+             path + "'"))
+      return "";
+    return path;
+  }();
+  return track;
+}
+
+void BM_SongPropertiesSheetUntilBothPagesAreFilled(benchmark::State& state) {
+  if (Track().empty()) {
+    state.SkipWithError("no track");
+    return;
+  }
+  size_t certificates = 0;
+  for (auto _ : state) {
+    app::CSongPropertiesDlg sheet("Song Properties", Track(), nullptr, app::CSongPropertiesDlg::kSongPage);
+    if (!sheet.Create(nullptr, framework::WS_POPUP | framework::WS_CAPTION | framework::WS_SYSMENU | framework::WS_VISIBLE)) {
+      state.SkipWithError("no sheet");
+      break;
+    }
+    // What the sheet does when its gathering timer fires.
+    sheet.SendMessage(platform::WM_TIMER, app::CSongPropertiesDlg::kGatherTimer, 0);
+    benchmark::DoNotOptimize(sheet.Widget()->grab());
+    sheet.SetActivePage(app::CSongPropertiesDlg::kSealtonePage);
+    benchmark::DoNotOptimize(sheet.Widget()->grab());
+    certificates = sheet.Properties().certificates.empty() ? 0 : sheet.Properties().certificates[0].certificates.size();
+    sheet.DestroyWindow();
+  }
+  state.counters["certificates"] = static_cast<double>(certificates);
+}
+
+void AddText(QVBoxLayout* layout, QWidget* page, const std::string& text) { layout->addWidget(new QLabel(QString::fromStdString(text), page)); }
+
+void BM_PlainQtDialogOfTheSameControls(benchmark::State& state) {
+  if (Track().empty()) {
+    state.SkipWithError("no track");
+    return;
+  }
+  for (auto _ : state) {
+    QDialog dialog;
+    dialog.setWindowTitle("Song Properties");
+    auto* tabs = new QTabWidget(&dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(tabs);
+    layout->addWidget(new QPushButton("OK", &dialog));
+    dialog.show();
+    media::songlist_entry record;
+    app::ReadTrackRecord(Track(), record);
+    const app::SongProperties shown = app::GatherFromRecord(record);
+
+    auto* song = new QWidget;
+    auto* s = new QVBoxLayout(song);
+    for (const std::string* text : {&shown.summary, &shown.artist, &shown.album, &shown.path, &shown.compression, &shown.encodedRate,
+                                    &shown.playbackRate, &shown.channels, &shown.dataRate})
+      AddText(s, song, *text);
+    auto* art = new QLabel(song);
+    art->setPixmap(QPixmap::fromImage(QImage::fromData(shown.art.data(), static_cast<int>(shown.art.size()), "GIF")));
+    s->addWidget(art);
+    tabs->addTab(song, "Song Properties");
+
+    auto* seal = new QWidget;
+    auto* t = new QVBoxLayout(seal);
+    for (const std::string& text : shown.sealTexts) AddText(t, seal, text);
+    auto* tree = new QTreeWidget(seal);
+    tree->setHeaderHidden(true);
+    if (!shown.certificates.empty()) {
+      const auto& chain = shown.certificates[0].certificates;
+      auto* root = new QTreeWidgetItem(tree, {QString::fromStdString(chain.back().first)});
+      auto* authorities = new QTreeWidgetItem(root, {"Authorities in this certificate"});
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) new QTreeWidgetItem(authorities, {QString::fromStdString(it->first)});
+      auto* validated = new QTreeWidgetItem(root, {"Data Validated by this certificate"});
+      for (int part = 0; part < 7; ++part)
+        if (shown.certificates[0].validated[part]) new QTreeWidgetItem(validated, {QString::number(part)});
+      tree->expandAll();
+    }
+    t->addWidget(tree);
+    tabs->addTab(seal, "Sealtone");
+    benchmark::DoNotOptimize(dialog.grab());
+    tabs->setCurrentIndex(1);
+    benchmark::DoNotOptimize(dialog.grab());
+  }
+}
+
+BENCHMARK(BM_SongPropertiesSheetUntilBothPagesAreFilled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainQtDialogOfTheSameControls)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
