@@ -15,8 +15,6 @@ namespace app {
 
 namespace {
 
-constexpr int kExpandedViewMode = 2;
-constexpr int kNormalViewMode = 1;
 constexpr const char* kPromptFaceplateDownload = "Prompt Faceplate download";
 
 }  // namespace
@@ -24,7 +22,7 @@ constexpr const char* kPromptFaceplateDownload = "Prompt Faceplate download";
 CGeneralPref::CGeneralPref(CPlayerSettings* settings)
     : CPreferencePage(IDD_GENERAL_PREF),
       m_settings(settings),
-      m_expandedView(settings->GetViewMode() == kExpandedViewMode ? 1 : 0) {}
+      m_expandedView(settings->GetViewMode() == kViewModeExpanded ? 1 : 0) {}
 
 const framework::MessageMap* CGeneralPref::GetMessageMap() const {
   static const framework::MessageMap map(CPreferencePage::StaticMap(), {
@@ -103,7 +101,7 @@ void CGeneralPref::OnOK() {
   }
   // Both reach the profile when the settings are saved.
   m_settings->SetPromptFaceplateDownload(m_faceplateDownloading);
-  m_settings->SetViewMode(m_expandedView ? kExpandedViewMode : kNormalViewMode);
+  m_settings->SetViewMode(m_expandedView ? kViewModeExpanded : kViewModeNormal);
   CPreferencePage::OnOK();
 }
 
