@@ -12,12 +12,6 @@ namespace {
 
 constexpr uint32_t kCdRate = 44100;
 
-std::string String(unsigned id) {
-  std::string text;
-  framework::LoadString(id, text);
-  return text;
-}
-
 }  // namespace
 
 DownloadEntry ReadDownloadEntry(const engine::CMediaFormat& format) {
@@ -32,10 +26,10 @@ DownloadEntry ReadDownloadEntry(const engine::CMediaFormat& format) {
 }
 
 std::string RateQualityText(uint32_t sampleRate) {
-  if (sampleRate <= 8000) return String(IDS_QUALITY_AM);
-  if (sampleRate <= 11025) return String(IDS_QUALITY_FM);
-  if (sampleRate <= 44099) return String(IDS_QUALITY_NEAR_CD);
-  return String(IDS_QUALITY_CD);
+  if (sampleRate <= 8000) return framework::LoadText(IDS_QUALITY_AM);
+  if (sampleRate <= 11025) return framework::LoadText(IDS_QUALITY_FM);
+  if (sampleRate <= 44099) return framework::LoadText(IDS_QUALITY_NEAR_CD);
+  return framework::LoadText(IDS_QUALITY_CD);
 }
 
 std::string FormatDownloadEntryLine(int index, const DownloadEntry& entry) {
@@ -43,12 +37,12 @@ std::string FormatDownloadEntryLine(int index, const DownloadEntry& entry) {
   if (entry.codec == engine::kCodecLinearPcm) {
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.1f kHz", entry.sampleRate / 1000.0);
-    quality = String(IDS_LINEAR_PCM) + " " + rate;
+    quality = framework::LoadText(IDS_LINEAR_PCM) + " " + rate;
   } else {
     quality = RateQualityText(entry.sampleRate);
   }
-  const std::string kind = String(entry.clip ? IDS_ENTRY_CLIP : IDS_ENTRY_SONG);
-  const std::string channels = String(entry.channels == 1 ? IDS_ENTRY_MONO : IDS_ENTRY_STEREO);
+  const std::string kind = framework::LoadText(entry.clip ? IDS_ENTRY_CLIP : IDS_ENTRY_SONG);
+  const std::string channels = framework::LoadText(entry.channels == 1 ? IDS_ENTRY_MONO : IDS_ENTRY_STEREO);
   char line[512];
   std::snprintf(line, sizeof line, "%d. %s %s -- %s (%u KB)", index + 1, quality.c_str(), kind.c_str(), channels.c_str(),
                 entry.size / 1024);

@@ -33,12 +33,6 @@ constexpr int64_t kLeastSpace = 1024;
 // OFN_EXPLORER, OFN_PATHMUSTEXIST, OFN_EXTENSIONDIFFERENT, OFN_HIDEREADONLY, OFN_OVERWRITEPROMPT.
 constexpr unsigned kSaveFlags = 0x80C06;
 
-std::string String(unsigned id) {
-  std::string text;
-  framework::LoadString(id, text);
-  return text;
-}
-
 // True, with its path, when media goes on with a partial download.
 bool ResumesPartialFile(engine::CMediaNode* media, std::string* path) {
   return media && media->GetResumeFilePath(path) == 0 && !path->empty();
@@ -114,7 +108,7 @@ int CDownloadManager::StartDownload(engine::CMediaNode* media, int ask) {
   if (m_host->IsListDownload()) {
     if (m_askListFolder && m_listFolder.empty() && m_listPromptPending) {
       char question[1024];
-      std::snprintf(question, sizeof question, String(IDS_LIST_DOWNLOAD_FOLDER_PROMPT).c_str(), m_host->ListEntryCount(),
+      std::snprintf(question, sizeof question, framework::LoadText(IDS_LIST_DOWNLOAD_FOLDER_PROMPT).c_str(), m_host->ListEntryCount(),
                     m_host->DownloadFolder().c_str());
       if (framework::AfxMessageBox(question, framework::MB_YESNO | framework::MB_ICONQUESTION,
                                    IDS_LIST_DOWNLOAD_FOLDER_PROMPT) == framework::IDYES)
@@ -179,7 +173,7 @@ std::string CDownloadManager::SongFileName() {
     }
   }
   if (title.size() > kMaxTitle) title.resize(kMaxTitle);
-  return DownloadFileName(title, String(IDS_DEFAULT_DOWNLOAD_NAME));
+  return DownloadFileName(title, framework::LoadText(IDS_DEFAULT_DOWNLOAD_NAME));
 }
 
 void CDownloadManager::MakeNameFromSong() {
@@ -191,7 +185,7 @@ void CDownloadManager::MakeNameFromSong() {
 }
 
 bool CDownloadManager::AskTargetFile() {
-  framework::CFileDialog dialog(false, "VQT", SongFileName(), kSaveFlags, String(IDS_TRACK_SAVE_FILTER), MainWindow());
+  framework::CFileDialog dialog(false, "VQT", SongFileName(), kSaveFlags, framework::LoadText(IDS_TRACK_SAVE_FILTER), MainWindow());
   dialog.SetInitialFolder(m_host->DownloadFolder());
   if (dialog.DoModal() != framework::IDOK || dialog.GetPathName().empty()) return false;
   m_target = WithTrackExtension(dialog.GetPathName());

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/player_errors.h"
+#include "engine/engine_errors.h"
+#include "media/track_file_source.h"
+#include "net/net_errors.h"
 #include "resources/player_string_ids.h"
 
 namespace app {
@@ -15,21 +19,36 @@ struct ErrorText {
 };
 
 constexpr ErrorText kErrorTexts[] = {
-    {-70, IDS_ERR_DOWNLOAD_WHILE_RECORDING}, {-69, IDS_ERR_HTTP_PROXY},
-    {-68, IDS_ERR_UNKNOWN_FORMAT},           {-55, IDS_ERR_MASTER_FILE},
-    {-51, IDS_ERR_AUDIO_DEVICE},             {-50, IDS_ERR_OBSOLETE_PLAYER},
-    {-49, IDS_ERR_SERVER_19},                {-48, IDS_ERR_SERVER_18},
-    {-47, IDS_ERR_SERVER_15},                {-46, IDS_ERR_SERVER_13},
-    {-45, IDS_ERR_SERVER_12},                {-44, IDS_ERR_SERVER_11},
-    {-43, IDS_ERR_SERVER_10},                {-42, IDS_ERR_SERVER_9},
-    {-41, IDS_ERR_SERVER_8},                 {-40, IDS_ERR_SERVER_7},
-    {-39, IDS_ERR_SERVER_6},                 {-38, IDS_ERR_SERVER_5},
-    {-37, IDS_ERR_SERVER_4},                 {-36, IDS_ERR_SERVER_3},
-    {-35, IDS_ERR_SERVER_2},                 {-34, IDS_ERR_DOWNLOAD_CANCELED},
-    {-33, IDS_ERR_BANDWIDTH},                {-31, IDS_ERR_DOWNLOAD_RUNNING},
-    {-29, IDS_ERR_FILE_VERSION},             {-24, IDS_ERR_NO_AUDIO},
-    {-14, IDS_ERR_SOCKET},                   {-7, IDS_ERR_INVALID_FILE_TYPE},
-    {-6, IDS_ERR_FILE_OPEN},                 {-4, IDS_ERR_OUT_OF_MEMORY},
+    {kErrRecording, IDS_ERR_DOWNLOAD_WHILE_RECORDING},
+    {net::kErrFrontEnd, IDS_ERR_HTTP_PROXY},
+    {engine::kErrDecoderFailed, IDS_ERR_UNKNOWN_FORMAT},
+    {media::kErrTrackMaster, IDS_ERR_MASTER_FILE},
+    {engine::kErrWaveOpenFailed, IDS_ERR_AUDIO_DEVICE},
+    {net::kErrObsoletePlayer, IDS_ERR_OBSOLETE_PLAYER},
+    {net::kErrNetwork, IDS_ERR_SERVER_19},
+    {net::kErrAbortedByClient, IDS_ERR_SERVER_18},
+    {net::kErrInvalidImageId, IDS_ERR_SERVER_15},
+    {net::kErrCannotHandle, IDS_ERR_SERVER_13},
+    {net::kErrBadMediaName, IDS_ERR_SERVER_12},
+    {net::kErrBadMediaFile, IDS_ERR_SERVER_11},
+    {net::kErrAlreadyConnected, IDS_ERR_SERVER_10},
+    {net::kErrAccessDenied, IDS_ERR_SERVER_9},
+    {net::kErrInvalidRequest, IDS_ERR_SERVER_8},
+    {net::kErrInternalServer, IDS_ERR_SERVER_7},
+    {net::kErrInvalidVoucher, IDS_ERR_SERVER_6},
+    {net::kErrServiceUnavailable, IDS_ERR_SERVER_5},
+    {net::kErrMediaNotFound, IDS_ERR_SERVER_4},
+    {net::kErrInvalidMediaId, IDS_ERR_SERVER_3},
+    {net::kErrServerCannotTalk, IDS_ERR_SERVER_2},
+    {net::kErrDownloadCanceled, IDS_ERR_DOWNLOAD_CANCELED},
+    {net::kErrRateExceeded, IDS_ERR_BANDWIDTH},
+    {net::kErrDownloadRunning, IDS_ERR_DOWNLOAD_RUNNING},
+    {media::kErrTrackVersion, IDS_ERR_FILE_VERSION},
+    {media::kErrTrackNoAudio, IDS_ERR_NO_AUDIO},
+    {net::kErrSocket, IDS_ERR_SOCKET},
+    {engine::kErrInvalidFile, IDS_ERR_INVALID_FILE_TYPE},
+    {engine::kErrFileOpenFailed, IDS_ERR_FILE_OPEN},
+    {engine::kErrOutOfMemory, IDS_ERR_OUT_OF_MEMORY},
 };
 
 }  // namespace

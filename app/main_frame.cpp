@@ -194,9 +194,9 @@ void CMainFrame::RecalcLayout(bool notify) {
 bool CMainFrame::ShowWindow(int command) {
   // The first show keeps the view mode the settings gave.
   if (CPlayerEngine* engine = PlayerEngine(); engine && IsWindowVisible()) {
-    if (command == framework::SW_SHOWMAXIMIZED && engine->GetMode() != 1) engine->SetMode(1);
-    else if ((command == framework::SW_RESTORE || command == framework::SW_SHOWNORMAL) && IsZoomed() && engine->GetMode() == 1)
-      engine->SetMode(0);
+    if (command == framework::SW_SHOWMAXIMIZED && engine->GetMode() != ViewMode::kExpanded) engine->SetMode(ViewMode::kExpanded);
+    else if ((command == framework::SW_RESTORE || command == framework::SW_SHOWNORMAL) && IsZoomed() && engine->GetMode() == ViewMode::kExpanded)
+      engine->SetMode(ViewMode::kCompact);
   }
   const bool shown = framework::CFrameWnd::ShowWindow(command);
   // The splash stays above the frame it was shown over.
@@ -306,7 +306,7 @@ platform::LRESULT CMainFrame::OnCommandLineMessage(platform::WPARAM wParam, plat
   // The view mode is read before the normal show, which would end an expanded mode.
   CPlayerEngine* engine = PlayerEngine();
   CTavoroMusicPlayerApp* player = PlayerApp();
-  const bool expanded = (engine && engine->GetMode() == 1) || (!engine && player && player->GetSettings()->GetViewMode() == 2);
+  const bool expanded = (engine && engine->GetMode() == ViewMode::kExpanded) || (!engine && player && player->GetSettings()->GetViewMode() == kViewModeExpanded);
   ShowWindow(framework::SW_SHOWNORMAL);
   if (expanded) ShowWindow(framework::SW_SHOWMAXIMIZED);
   return 1;

@@ -21,7 +21,7 @@ CTavoroMusicPlayerDoc::CTavoroMusicPlayerDoc() {
   }
   CTavoroMusicPlayerApp* app = PlayerApp();
   CPlayerSettings* settings = app ? app->GetSettings() : nullptr;
-  engine->SetMode(settings && settings->GetViewMode() == 2 ? 1 : 0);
+  engine->SetMode(settings && settings->GetViewMode() == kViewModeExpanded ? ViewMode::kExpanded : ViewMode::kCompact);
   m_listener = std::make_unique<CPlayerListener>();
   m_listener->SetSettings(settings);
   if (app) m_listener->SetVendorNumber(app->GetVendorNumber());

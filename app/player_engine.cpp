@@ -60,9 +60,7 @@ using engine::kSourceStream;
 using engine::kSourceUnusable;
 
 std::string FixedString(unsigned id) {
-  std::string text;
-  framework::LoadString(id, text);
-  return text.substr(0, kFixedStringSize - 1);
+  return framework::LoadText(id).substr(0, kFixedStringSize - 1);
 }
 
 // Content type 7 is a download; with alsoEight, type 8 counts too (neither resumes nor plays
@@ -107,7 +105,7 @@ void CPlayerEngine::Attach(framework::CWnd* window) {
   Invalidate();
 }
 
-void CPlayerEngine::SetMode(int mode) {
+void CPlayerEngine::SetMode(ViewMode mode) {
   m_mode = mode;
   FitWindowToFace();
   Invalidate();
@@ -330,7 +328,7 @@ void CPlayerEngine::UpdateForMedia() {
   UpdateTransportButtons();
   UpdateScrollRange();
   if (!m_media || m_media->GetSourceKind() != kSourceStream) {
-    SetStatusText(m_readyText);
+    SetStatusText(m_readyText, engine::StatusKind::kSettled);
     if (m_media && m_listener) m_listener->CheckNewerVersion(m_media);
   }
   Invalidate();
@@ -371,7 +369,7 @@ int CPlayerEngine::TryAlternateProtocol() {
   const int result = OpenFile(alternate, 1);
   m_rolloverAllowed = false;
   if (result == 0) {
-    SetStatusText("Attempting alternate protocol...");
+    SetStatusText("Attempting alternate protocol...", engine::StatusKind::kBusy);
     Play();
   }
   return result;

@@ -48,6 +48,11 @@ class CTavoroMusicPlayerDoc;
 struct PlayerFace;
 class DownloadHost;
 
+// How much of the face the window shows: the compact face, or with the media panel.
+enum class ViewMode { kCompact, kExpanded };
+// The pieces of the face's own bitmaps, drawn alone or all at once.
+enum class FacePart { kWhole, kTop, kStrip, kTransport, kPanel };
+
 class CPlayerEngine {
  public:
   static constexpr uint32_t kClockMs = 100;
@@ -63,8 +68,8 @@ class CPlayerEngine {
   framework::CWnd* GetWindow() const { return m_window; }
   void SetListener(CPlayerListener* listener) { m_listener = listener; }
   CPlayerListener* GetListener() const { return m_listener; }
-  void SetMode(int mode);
-  int GetMode() const { return m_mode; }
+  void SetMode(ViewMode mode);
+  ViewMode GetMode() const { return m_mode; }
   engine::CMediaNode* GetMedia() const { return m_media; }
   // The size of the face: its width, and its height in the current mode with the status strip.
   void GetFaceSize(int* width, int* height) const;
@@ -112,7 +117,8 @@ class CPlayerEngine {
   // player that download managers work through.
   CDownloadManager* GetDownloadManager() const { return m_downloadManager.get(); }
   DownloadHost* GetDownloadHost();
-  void SetStatusText(const std::string& text);
+  // Shows a status text; a busy one blinks the status indicator, a settled one keeps it still.
+  void SetStatusText(const std::string& text, engine::StatusKind kind);
   void OnTimer();
   // Seeks the media to ms and shows the new position.
   void SeekTo(uint32_t ms);
@@ -171,9 +177,9 @@ class CPlayerEngine {
   void LoadArtImage();
   void LoadPromoImage();
   // Painting (player_engine_paint.cpp). Parts: 0 all, 1 top, 2 strip, 3 transport, 4 panel.
-  void DrawFaceBitmap(framework::CDC* dc, int part);
+  void DrawFaceBitmap(framework::CDC* dc, FacePart part);
   void ComposeFace(framework::CDC* dc);
-  void RedrawFacePart(int part);
+  void RedrawFacePart(FacePart part);
   void RedrawStatusStrip();
   void RedrawMediaPanel();
   void DrawStatusStrip(framework::CDC* dc);
@@ -206,7 +212,7 @@ class CPlayerEngine {
   // Position updates are held while the seek thumb is dragged.
   void SetSeeking(bool seeking) { m_seeking = seeking; }
   bool IsSeeking() const { return m_seeking; }
-  bool IsExpanded() const { return m_mode == 1; }
+  bool IsExpanded() const { return m_mode == ViewMode::kExpanded; }
   // True once when the face must be composed again at the next paint (the engine invalidated it);
   // other paints only show what the window's image holds.
   bool TakeComposeNeeded() { return std::exchange(m_composeNeeded, false); }
@@ -216,6 +222,7 @@ class CPlayerEngine {
   // What the face shows.
   const std::string& GetTitle() const { return m_title; }
   const std::string& GetStatusText() const { return m_statusText; }
+  bool IsStatusBlinking() const { return m_blink; }
   int GetShownSecond() const { return m_lastSecond; }
   bool IsPlaying() const;
   bool IsPaused() const;
@@ -296,7 +303,7 @@ class CPlayerEngine {
   bool m_resumeAnswered = false;
   bool m_firstTickPending = true;
   bool m_playbackEnabled = true;
-  int m_mode = 1;
+  ViewMode m_mode = ViewMode::kExpanded;
   std::unique_ptr<PlayerFace> m_face;
   bool m_seeking = false;
   bool m_composeNeeded = true;

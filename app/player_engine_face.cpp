@@ -14,6 +14,8 @@
 #include "framework/resource/resource_module.h"
 #include "framework/wnd.h"
 #include "platform/wave_out.h"
+#include "resources/face_bitmap_ids.h"
+#include "resources/face_string_ids.h"
 #include "resources/player_face_ids.h"
 
 namespace app {
@@ -39,12 +41,6 @@ CSize ProgramBitmapSize(uint32_t id) {
 CSize FaceBitmapSize(int id, CPalette* palette) {
   std::unique_ptr<CBitmap> bitmap = LoadElementBitmap(id, palette);
   return bitmap ? bitmap->GetSize() : CSize{};
-}
-
-std::string FaceText(uint32_t id) {
-  std::string text;
-  framework::LoadString(id, text);
-  return text;
 }
 
 // A text colour of the faceplate (fallback allowed); black when it names none.
@@ -90,16 +86,16 @@ void CPlayerEngine::LoadFaceResources() {
   // Every context draws in 24-bit colour, so the face needs no palette of its own.
   face.palette.reset();
   CPalette* palette = nullptr;
-  face.transportBevel1 = GetFaceplateColour(4146, true);
-  face.transportBevel2 = GetFaceplateColour(4147, true);
-  face.gap = GetFaceplateColour(4149, true);
-  face.mediaBevel1 = GetFaceplateColour(4134, true);
-  face.mediaBevel2 = GetFaceplateColour(4135, true);
-  face.transportText = TextColour(4139);
-  face.mediaText = TextColour(4141);
+  face.transportBevel1 = GetFaceplateColour(IDS_FACE_TRANSPORT_BEVEL_1, true);
+  face.transportBevel2 = GetFaceplateColour(IDS_FACE_TRANSPORT_BEVEL_2, true);
+  face.gap = GetFaceplateColour(IDS_FACE_GAP, true);
+  face.mediaBevel1 = GetFaceplateColour(IDS_FACE_MEDIA_BEVEL_1, true);
+  face.mediaBevel2 = GetFaceplateColour(IDS_FACE_MEDIA_BEVEL_2, true);
+  face.transportText = TextColour(IDS_FACE_TRANSPORT_TEXT);
+  face.mediaText = TextColour(IDS_FACE_MEDIA_TEXT);
 
-  face.top = LoadElementBitmap(477, palette);
-  face.strip = LoadElementBitmap(476, palette);
+  face.top = LoadElementBitmap(IDB_FACE_TOP, palette);
+  face.strip = LoadElementBitmap(IDB_FACE_STRIP, palette);
   const CSize top = face.top ? face.top->GetSize() : CSize{};
   const CSize strip = face.strip ? face.strip->GetSize() : CSize{};
   g.topHeight = top.cy;
@@ -119,8 +115,8 @@ void CPlayerEngine::LoadFaceResources() {
     bitmap.reset();
     colour = GetFaceplateColour(colourId, true);
   };
-  area(380, 4137, face.transport, face.transportColour);
-  area(381, 4138, face.panel, face.panelColour);
+  area(IDB_FACE_TRANSPORT, IDS_FACE_TRANSPORT_BACKGROUND, face.transport, face.transportColour);
+  area(IDB_FACE_PANEL, IDS_FACE_MEDIA_BACKGROUND, face.panel, face.panelColour);
   // A coloured area is 317 pixels wide: the face is at least that wide.
   if (face.transport) {
     g.transportHeight = face.transport->GetSize().cy;
@@ -156,14 +152,14 @@ void CPlayerEngine::LoadFaceResources() {
   g.elapsedX = g.durationX - time.cx - 8;
 
   face.noArt = PanelPicture{}, face.noPromo = PanelPicture{};
-  face.badgeVerified = LoadElementBitmap(648, palette);
-  face.badgeUnverified = LoadElementBitmap(647, palette);
-  face.meterUnlit = LoadElementBitmap(372, palette);
-  face.meterLit = LoadElementBitmap(371, palette);
-  face.statusIcons[0] = LoadElementBitmap(614, palette);
-  face.statusMasks[0] = LoadElementBitmap(616, palette);
-  face.statusIcons[1] = LoadElementBitmap(615, palette);
-  face.statusMasks[1] = LoadElementBitmap(646, palette);
+  face.badgeVerified = LoadElementBitmap(IDB_BADGE_VERIFIED, palette);
+  face.badgeUnverified = LoadElementBitmap(IDB_BADGE_UNVERIFIED, palette);
+  face.meterUnlit = LoadElementBitmap(IDB_METER, palette);
+  face.meterLit = LoadElementBitmap(IDB_METER_LIT, palette);
+  face.statusIcons[0] = LoadElementBitmap(IDB_STATUS_IDLE, palette);
+  face.statusMasks[0] = LoadElementBitmap(IDB_STATUS_IDLE_MASK, palette);
+  face.statusIcons[1] = LoadElementBitmap(IDB_STATUS_BLINK, palette);
+  face.statusMasks[1] = LoadElementBitmap(IDB_STATUS_BLINK_MASK, palette);
 }
 
 void CPlayerEngine::GetFaceSize(int* width, int* height) const {
@@ -219,28 +215,28 @@ void CPlayerEngine::BuildFace() {
 
   // Sliders, over the piece of the face under them.
   {
-    const CSize track = FaceBitmapSize(157, palette), thumb = FaceBitmapSize(384, palette);
+    const CSize track = FaceBitmapSize(IDB_SEEK_TRACK, palette), thumb = FaceBitmapSize(IDB_SEEK_THUMB, palette);
     const int d = (track.cy - thumb.cy) / 2;
     const CRect piece{64, T + 48 + d, 64 + track.cx, T + 48 + d + thumb.cy + 1};
-    face.seek = std::make_unique<CSeekSlider>(this, owner, 64, T + 48, CutFacePiece(face, piece, false), 157, 545, 384, 390,
+    face.seek = std::make_unique<CSeekSlider>(this, owner, 64, T + 48, CutFacePiece(face, piece, false), IDB_SEEK_TRACK, IDB_SEEK_TRACK_MASK, IDB_SEEK_THUMB, IDB_SEEK_THUMB_MASK,
                                               palette, true, 0, d);
     face.seek->SetRange(0, m_media && m_media->GetDuration() >= 100 ? m_media->GetDuration() / 100 : 300);
   }
   {
-    const CSize track = FaceBitmapSize(158, palette), thumb = FaceBitmapSize(385, palette);
+    const CSize track = FaceBitmapSize(IDB_VOLUME_TRACK, palette), thumb = FaceBitmapSize(IDB_VOLUME_THUMB, palette);
     const int d = (track.cx - thumb.cx) / 2;
     const CRect piece{3 + d, T + 2, 3 + d + thumb.cx + 1, T + 2 + track.cy};
-    face.volume = std::make_unique<CVolumeSlider>(this, owner, 3, T + 2, CutFacePiece(face, piece, false), 158, 546, 385, 388,
+    face.volume = std::make_unique<CVolumeSlider>(this, owner, 3, T + 2, CutFacePiece(face, piece, false), IDB_VOLUME_TRACK, IDB_VOLUME_TRACK_MASK, IDB_VOLUME_THUMB, IDB_VOLUME_THUMB_MASK,
                                                   palette, true, d, 0);
     face.volume->SetRange(0, kFullVolume);
     face.volume->SetValue(DeviceVolumeLevel(), false);
   }
   {
-    const CSize track = FaceBitmapSize(374, palette), thumb = FaceBitmapSize(375, palette);
+    const CSize track = FaceBitmapSize(IDB_SCROLL_TRACK, palette), thumb = FaceBitmapSize(IDB_SCROLL_THUMB, palette);
     const int d = (track.cx - thumb.cx) / 2;
     const CRect piece{242 + d, P + 12, 242 + d + thumb.cx + 1, P + 12 + track.cy};
-    face.scroll = std::make_unique<CTrackListScrollSlider>(this, owner, 242, P + 12, CutFacePiece(face, piece, true), 374, 547,
-                                                           375, 549, palette, true, d, 0);
+    face.scroll = std::make_unique<CTrackListScrollSlider>(this, owner, 242, P + 12, CutFacePiece(face, piece, true), IDB_SCROLL_TRACK, IDB_SCROLL_TRACK_MASK,
+                                                           IDB_SCROLL_THUMB, IDB_SCROLL_THUMB_MASK, palette, true, d, 0);
     face.scroll->SetRange(0, 0);
     face.scroll->SetValue(0, false);
     face.scroll->Hide();
@@ -249,28 +245,28 @@ void CPlayerEngine::BuildFace() {
   auto button = [&](int x, int normal, int pressed, int kind) {
     return std::make_unique<CFaceplateButton>(owner, x, T + 72, normal, pressed, 0, 0, palette, kind, 0, 0);
   };
-  face.previous = button(62, 412, 411, kPushButton);
-  face.stop = button(93, 136, 137, kLatchButton);
-  face.pause = button(124, 386, 387, kToggleButton);
-  face.play = button(155, 134, 135, kLatchButton);
-  face.next = button(186, 414, 413, kPushButton);
+  face.previous = button(62, IDB_PREVIOUS, IDB_PREVIOUS_PRESSED, kPushButton);
+  face.stop = button(93, IDB_STOP, IDB_STOP_PRESSED, kLatchButton);
+  face.pause = button(124, IDB_PAUSE, IDB_PAUSE_PRESSED, kToggleButton);
+  face.play = button(155, IDB_PLAY, IDB_PLAY_PRESSED, kLatchButton);
+  face.next = button(186, IDB_NEXT, IDB_NEXT_PRESSED, kPushButton);
 
-  const COLORREF buttonText = TextColour(4142), buttonSecond = TextColour(4143, framework::RGB(153, 153, 102));
+  const COLORREF buttonText = TextColour(IDS_FACE_TRANSPORT_BUTTON_TEXT), buttonSecond = TextColour(IDS_FACE_TRANSPORT_BUTTON_TEXT_2, framework::RGB(153, 153, 102));
   auto link = [&](int y, uint32_t textId) {
-    auto element = std::make_unique<CFaceplateText>(owner, 259, T + y, 468, 467, 469, 0, palette, kPushButton, 0, 0);
-    element->SetText(FaceText(textId), &face.fonts.button, buttonText, buttonSecond, kCentred, kCentred);
+    auto element = std::make_unique<CFaceplateText>(owner, 259, T + y, IDB_LINK, IDB_LINK_PRESSED, IDB_LINK_DISABLED, 0, palette, kPushButton, 0, 0);
+    element->SetText(framework::LoadText(textId), &face.fonts.button, buttonText, buttonSecond, kCentred, kCentred);
     return element;
   };
   face.buyDownload = link(3, IDS_BUY_DOWNLOAD_BUTTON);
   face.buyCd = link(35, IDS_BUY_CD_BUTTON);
   face.freeDownload = link(67, IDS_FREE_DOWNLOAD_BUTTON);
 
-  const COLORREF mediaButtonText = TextColour(4144), mediaButtonSecond = TextColour(4145, framework::RGB(153, 153, 102));
+  const COLORREF mediaButtonText = TextColour(IDS_FACE_MEDIA_BUTTON_TEXT), mediaButtonSecond = TextColour(IDS_FACE_MEDIA_BUTTON_TEXT_2, framework::RGB(153, 153, 102));
   {
-    const CSize size = ProgramBitmapSize(437);
-    face.makeCd = std::make_unique<CFaceplateText>(owner, g.screen.right - size.cx - 2, g.screen.bottom - size.cy, 437, 436, 0,
+    const CSize size = ProgramBitmapSize(IDB_MAKE_CD);
+    face.makeCd = std::make_unique<CFaceplateText>(owner, g.screen.right - size.cx - 2, g.screen.bottom - size.cy, IDB_MAKE_CD, IDB_MAKE_CD_PRESSED, 0,
                                                    0, palette, kPushButton, 0, 0);
-    const std::string text = FaceText(IDS_MAKE_CD);
+    const std::string text = framework::LoadText(IDS_MAKE_CD);
     framework::CScreenDC screen;
     framework::CFont* previous = screen.SelectObject(&face.fonts.button);
     const int width = screen.GetTextExtent(text).cx;
@@ -278,14 +274,14 @@ void CPlayerEngine::BuildFace() {
     face.makeCd->SetText(text, &face.fonts.button, mediaButtonText, mediaButtonText, (size.cx - width - 15) / 2 + 15, kCentred);
   }
 
-  const int h = ProgramBitmapSize(539).cy;
+  const int h = ProgramBitmapSize(IDB_TAB).cy;
   const int free = g.panelHeight - 6 * h - 4;
   const int gap = free / 7 - 1;
   const int used = (free / 7) * 5 + 6 * h - 5;
   int y = P + std::max(0, (g.panelHeight - used) / 2);
   for (int i = 0; i < 6; ++i, y += gap + h) {
-    face.tabs[i] = std::make_unique<CFaceplateOverlayText>(owner, 258, y, 539, 540, 542, 541, palette, kLatchButton, 400, 439);
-    face.tabs[i]->SetText(FaceText(IDS_TAB_ART + i), &face.fonts.tab, mediaButtonText, mediaButtonSecond, kCentred, kCentred);
+    face.tabs[i] = std::make_unique<CFaceplateOverlayText>(owner, 258, y, IDB_TAB, IDB_TAB_PRESSED, IDB_TAB_DISABLED, IDB_TAB_HIGHLIGHT, palette, kLatchButton, IDB_TAB_MASK, IDB_TAB_HIGHLIGHT_MASK);
+    face.tabs[i]->SetText(framework::LoadText(IDS_TAB_ART + i), &face.fonts.tab, mediaButtonText, mediaButtonSecond, kCentred, kCentred);
   }
   UpdateTransportButtons();
   UpdatePanelButtons();

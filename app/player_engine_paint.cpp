@@ -3,6 +3,7 @@
 // draw straight on the window outside painting and only where they changed.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "app/faceplate/gdi_helpers.h"
 #include "app/player_engine.h"
@@ -63,12 +64,12 @@ engine::CFileSource* FileSourceOf(engine::CMediaNode* media) {
 
 }  // namespace
 
-void CPlayerEngine::DrawFaceBitmap(framework::CDC* dc, int part) {
+void CPlayerEngine::DrawFaceBitmap(framework::CDC* dc, FacePart part) {
   if (!m_face || !dc) return;
   PlayerFace& face = *m_face;
   const FaceGeometry& g = face.geometry;
   CPalette* palette = face.palette.get();
-  if (part == 0 || part == 1) {
+  if (part == FacePart::kWhole || part == FacePart::kTop) {
     if (face.top) DrawBitmap(dc, face.top.get(), palette, 0, 0);
     face.badgeRect = CRect{};
     engine::CFileSource* source = FileSourceOf(m_media);
@@ -80,14 +81,14 @@ void CPlayerEngine::DrawFaceBitmap(framework::CDC* dc, int part) {
       }
     }
   }
-  if ((part == 0 || part == 2) && face.strip) DrawBitmap(dc, face.strip.get(), palette, 0, g.topHeight);
-  if (part == 0 || part == 3) {
+  if ((part == FacePart::kWhole || part == FacePart::kStrip) && face.strip) DrawBitmap(dc, face.strip.get(), palette, 0, g.topHeight);
+  if (part == FacePart::kWhole || part == FacePart::kTransport) {
     if (face.transportColour != -1)
       FillSolidRect(dc, CRect{0, g.transportTop, kColouredWidth, g.transportTop + 101}, static_cast<COLORREF>(face.transportColour));
     else if (face.transport)
       DrawBitmap(dc, face.transport.get(), palette, 0, g.transportTop);
   }
-  if ((part == 0 || part == 4) && IsExpanded()) {
+  if ((part == FacePart::kWhole || part == FacePart::kPanel) && IsExpanded()) {
     if (face.panelColour != -1)
       FillSolidRect(dc, CRect{0, g.panelTop, kColouredWidth, g.panelTop + 207}, static_cast<COLORREF>(face.panelColour));
     else if (face.panel)
@@ -118,12 +119,12 @@ void CPlayerEngine::ComposeFace(framework::CDC* dc) {
 
   // The memory context the panel is composed in, of the window's size; its pixels are all
   // replaced before use, so one of the same size serves again.
-  if (QImage* target = dc->Target();
-      target && (!face.memoryMade || face.memoryBitmap.GetSize() != framework::CSize{target->width(), target->height()})) {
+  if (const std::optional<framework::CSize> target = dc->TargetSize();
+      target && (!face.memoryMade || face.memoryBitmap.GetSize() != *target)) {
     if (face.memoryMade) face.memory.SelectObject(face.memoryPrevious);
     face.memoryMade = false;
     face.memoryBitmap.DeleteObject();
-    if (face.memory.CreateCompatibleDC(dc) && face.memoryBitmap.CreateCompatibleBitmap(dc, target->width(), target->height())) {
+    if (face.memory.CreateCompatibleDC(dc) && face.memoryBitmap.CreateCompatibleBitmap(dc, target->cx, target->cy)) {
       face.memoryPrevious = face.memory.SelectObject(&face.memoryBitmap);
       face.memoryMade = true;
     }
@@ -151,13 +152,13 @@ void CPlayerEngine::DrawTrackInfo(framework::CDC* dc) {
   dc->DrawText(title, line, format);
   dc->SelectObject(&face.fonts.info);
   line = CRect{54, T + 19, 206, T + 32};
-  dc->DrawText(CleanDisplayText(TextItem(7)), line, format);
+  dc->DrawText(CleanDisplayText(TextItem(engine::kItemArtist)), line, format);
   dc->SelectObject(&face.fonts.symbol);
   line = CRect{54, T + 32, 206, T + 45};
   dc->DrawText("\xA9 ", line, format);  // the copyright sign in the code page
   dc->SelectObject(&face.fonts.info);
   line = CRect{64, T + 32, 206, T + 45};
-  dc->DrawText(CleanDisplayText(TextItem(2)), line, format);
+  dc->DrawText(CleanDisplayText(TextItem(engine::kItemYear)), line, format);
   dc->SelectObject(previousFont);
   dc->SetTextColor(previousColour);
   dc->SetBkMode(previousMode);
@@ -280,7 +281,7 @@ void CPlayerEngine::DrawTimeNow(int seconds) {
   DrawTime(&dc, seconds);
 }
 
-void CPlayerEngine::RedrawFacePart(int part) {
+void CPlayerEngine::RedrawFacePart(FacePart part) {
   if (!m_face || !m_window || !m_window->m_hWnd) return;
   framework::CClientDC dc(m_window);
   DrawFaceBitmap(&dc, part);

@@ -17,6 +17,7 @@
 #include "framework/wnd.h"
 #include "media/song_list.h"
 #include "organizer/track_state.h"
+#include "resources/face_bitmap_ids.h"
 #include "organizer/track_title.h"
 #include "resources/player_face_ids.h"
 #include "resources/resource.h"
@@ -38,42 +39,38 @@ struct PanelItem {
 };
 
 const std::vector<PanelItem>& PanelItems(int panel) {
-  static const std::vector<PanelItem> notes{{38, 0}};
-  static const std::vector<PanelItem> lyrics{{5, 0},  {kHalfLine, 0}, {16, IDS_LABEL_LYRICIST}, {kHalfLine, 0},
-                                             {17, 0}, {kHalfLine, 0}, {18, IDS_LABEL_PUBLISHER}};
+  using namespace engine;
+  static const std::vector<PanelItem> notes{{kItemComment, 0}};
+  static const std::vector<PanelItem> lyrics{{kItemTitle, 0},  {kHalfLine, 0}, {kItemLyricist, IDS_LABEL_LYRICIST},
+                                             {kHalfLine, 0},   {kItemLyrics, 0}, {kHalfLine, 0},
+                                             {kItemPublisher, IDS_LABEL_PUBLISHER}};
   static const std::vector<PanelItem> credits{
-      {5, 0},
-      {25, 0},
+      {kItemTitle, 0},
+      {kItemPlayingTime, 0},
       {kHalfLine, 0},
-      {7, IDS_LABEL_ARTIST},
-      {14, IDS_LABEL_COMPOSER},
-      {15, IDS_LABEL_ARRANGER},
+      {kItemArtist, IDS_LABEL_ARTIST},
+      {kItemComposer, IDS_LABEL_COMPOSER},
+      {kItemArranger, IDS_LABEL_ARRANGER},
       {kHalfLine, 0},
-      {6, IDS_LABEL_ALBUM},
-      {33, IDS_LABEL_LABEL},
-      {2, IDS_LABEL_COPYRIGHT},
-      {43, IDS_LABEL_PHONOGRAM},
+      {kItemAlbum, IDS_LABEL_ALBUM},
+      {kItemLabel, IDS_LABEL_LABEL},
+      {kItemYear, IDS_LABEL_COPYRIGHT},
+      {kItemPhonogram, IDS_LABEL_PHONOGRAM},
       {kHalfLine, 0},
-      {8, IDS_LABEL_FEATURED},
-      {9, IDS_LABEL_SESSION},
-      {26, IDS_LABEL_PRODUCER},
-      {27, IDS_LABEL_ENGINEER},
-      {29, IDS_LABEL_STUDIO},
-      {30, IDS_LABEL_MIXDOWN},
-      {31, IDS_LABEL_MASTERING_STUDIO},
-      {28, IDS_LABEL_REMIXER},
-      {32, IDS_LABEL_MASTERING_ENGINEER},
-      {10, IDS_LABEL_ORCHESTRA},
-      {11, IDS_LABEL_CONDUCTOR},
-      {12, IDS_LABEL_CHORUS},
-      {13, IDS_LABEL_CHORUS_CONDUCTOR}};
+      {kItemFeaturedArtist, IDS_LABEL_FEATURED},
+      {kItemSessionArtist, IDS_LABEL_SESSION},
+      {kItemProducer, IDS_LABEL_PRODUCER},
+      {kItemEngineer, IDS_LABEL_ENGINEER},
+      {kItemStudio, IDS_LABEL_STUDIO},
+      {kItemMixdownStudio, IDS_LABEL_MIXDOWN},
+      {kItemMasteringStudio, IDS_LABEL_MASTERING_STUDIO},
+      {kItemRemixer, IDS_LABEL_REMIXER},
+      {kItemMasteringEngineer, IDS_LABEL_MASTERING_ENGINEER},
+      {kItemOrchestra, IDS_LABEL_ORCHESTRA},
+      {kItemConductor, IDS_LABEL_CONDUCTOR},
+      {kItemChorus, IDS_LABEL_CHORUS},
+      {kItemChorusConductor, IDS_LABEL_CHORUS_CONDUCTOR}};
   return panel == kNotesPanel ? notes : panel == kLyricsPanel ? lyrics : credits;
-}
-
-std::string LoadText(uint32_t id) {
-  std::string text;
-  framework::LoadString(id, text);
-  return text;
 }
 
 std::string Blanked(std::string text) {
@@ -106,7 +103,7 @@ TrackListLayout LayOutTrackList(PlayerFace& face) {
   const int rowsTop = S.top + 2 * (h + h / 8);
   layout.rows = CRect{S.left, rowsTop, S.right, S.bottom - 2 * h};
   framework::CBitmap icon;
-  std::unique_ptr<CBitmap> mark = LoadElementBitmap(607, face.palette.get());
+  std::unique_ptr<CBitmap> mark = LoadElementBitmap(IDB_TRACK_ICON, face.palette.get());
   layout.rowHeight = std::max({TextHeight(&screen, &face.fonts.panelText, "My"), mark ? mark->GetSize().cy : 0, 1});
   layout.visibleRows = std::max(layout.rows.Height(), 0) / layout.rowHeight;
   return layout;
@@ -174,7 +171,7 @@ void CPlayerEngine::RedrawMediaPanel() {
                          m_face->memoryBitmap.CreateCompatibleBitmap(&dc, dc.Target()->width(), dc.Target()->height());
     if (m_face->memoryMade) m_face->memoryPrevious = m_face->memory.SelectObject(&m_face->memoryBitmap);
   }
-  DrawFaceBitmap(&dc, 4);
+  DrawFaceBitmap(&dc, FacePart::kPanel);
   DrawMediaPanel(&dc);
 }
 
@@ -238,7 +235,7 @@ void CPlayerEngine::DrawPicturePanel(framework::CDC* dc, int kind) {
     PanelPicture& fallback = kind == 1 ? face.noArt : face.noPromo;
     if (!fallback.tried) {
       fallback.tried = true;
-      fallback.bitmap = LoadFaceplateBitmap(kind == 1 ? 479 : 485, face.palette.get(), true, &fallback.transparent,
+      fallback.bitmap = LoadFaceplateBitmap(kind == 1 ? IDB_NO_ART : IDB_NO_PROMO, face.palette.get(), true, &fallback.transparent,
                                             &fallback.transparentColour);
       if (fallback.bitmap && fallback.bitmap->IsNull()) fallback.bitmap.reset();
     }
@@ -266,7 +263,7 @@ int CPlayerEngine::DrawTextPanel(framework::CDC* dc, bool measure) {
   if (m_panel != kNotesPanel)
     column = [&] {
       framework::CFont* previous = dc->SelectObject(&face.fonts.label);
-      const int width = dc->GetTextExtent(LoadText(m_panel == kLyricsPanel ? IDS_LABEL_PUBLISHER : IDS_LABEL_CHORUS_CONDUCTOR)).cx;
+      const int width = dc->GetTextExtent(framework::LoadText(m_panel == kLyricsPanel ? IDS_LABEL_PUBLISHER : IDS_LABEL_CHORUS_CONDUCTOR)).cx;
       dc->SelectObject(previous);
       return width;
     }();
@@ -284,7 +281,7 @@ int CPlayerEngine::DrawTextPanel(framework::CDC* dc, bool measure) {
     }
     std::string text = TextItem(item.key);
     if (text.size() >= kItemBufferSize) text.resize(kItemBufferSize - 1);
-    if (item.key == 25) {
+    if (item.key == engine::kItemPlayingTime) {
       const int seconds = std::atoi(text.c_str());
       if (seconds <= 0) continue;
       char formatted[32];
@@ -296,9 +293,9 @@ int CPlayerEngine::DrawTextPanel(framework::CDC* dc, bool measure) {
     if (item.label && !measure) {
       dc->SelectObject(&face.fonts.label);
       CRect labelRect{S.left, y, S.left + column, y + 100};
-      dc->DrawText(LoadText(item.label), labelRect, framework::DT_SINGLELINE | framework::DT_NOPREFIX);
+      dc->DrawText(framework::LoadText(item.label), labelRect, framework::DT_SINGLELINE | framework::DT_NOPREFIX);
     }
-    dc->SelectObject(item.key == 5 ? &face.fonts.panelBold : &face.fonts.panelText);
+    dc->SelectObject(item.key == engine::kItemTitle ? &face.fonts.panelBold : &face.fonts.panelText);
     CRect box{left, y, S.right, y};
     const unsigned format = framework::DT_WORDBREAK | framework::DT_EDITCONTROL | framework::DT_NOPREFIX;
     dc->DrawText(text, box, format | framework::DT_CALCRECT);
@@ -334,7 +331,7 @@ void CPlayerEngine::DrawTrackList(framework::CDC* dc, bool rowsOnly) {
   const int count = m_playList ? m_playList->GetCount() : 0;
   if (!rowsOnly) {
     std::string name = m_playList ? m_playList->GetName() : std::string();
-    if (name.empty()) name = LoadText(IDS_UNTITLED);
+    if (name.empty()) name = framework::LoadText(IDS_UNTITLED);
     CPlayerSettings* settings = Settings();
     if (settings && settings->GetShufflePlay()) name += " (shuffled)";
     CRect heading{S.left, S.top, S.right, S.top + h};
@@ -353,7 +350,7 @@ void CPlayerEngine::DrawTrackList(framework::CDC* dc, bool rowsOnly) {
     media::songlist_entry entry{};
     if (!m_playList->GetEntry(row, entry)) continue;
     const std::string path(entry.path, strnlen(entry.path, sizeof entry.path));
-    int imageId = 522, maskId = 521;
+    int imageId = IDB_MISSING_TRACK, maskId = IDB_MISSING_TRACK_MASK;
     if (foundation::FileOrUrlExists(path)) organizer::GetTrackStateAndIcons(path, &imageId, &maskId);
     std::unique_ptr<CBitmap> icon = LoadElementBitmap(imageId, face.palette.get());
     std::unique_ptr<CBitmap> mask = LoadElementBitmap(maskId, face.palette.get());
@@ -378,11 +375,11 @@ void CPlayerEngine::DrawTrackList(framework::CDC* dc, bool rowsOnly) {
     if (face.makeCd) face.makeCd->Draw(dc);
     dc->SelectObject(&face.fonts.panelBold);
     char totals[128];
-    std::snprintf(totals, sizeof totals, "%s  %d", LoadText(IDS_TOTAL_TRACKS).c_str(), count);
+    std::snprintf(totals, sizeof totals, "%s  %d", framework::LoadText(IDS_TOTAL_TRACKS).c_str(), count);
     CRect first{S.left, S.bottom - 2 * h, S.right, S.bottom - h};
     dc->DrawText(totals, first, framework::DT_SINGLELINE | framework::DT_NOPREFIX);
     const int total = std::max(m_totalDuration, 0);
-    std::snprintf(totals, sizeof totals, "%s     %d:%02d", LoadText(IDS_TOTAL_TIME).c_str(), total / 60000, total / 1000 % 60);
+    std::snprintf(totals, sizeof totals, "%s     %d:%02d", framework::LoadText(IDS_TOTAL_TIME).c_str(), total / 60000, total / 1000 % 60);
     CRect second{S.left, S.bottom - h, S.right, S.bottom};
     dc->DrawText(totals, second, framework::DT_SINGLELINE | framework::DT_NOPREFIX);
   }

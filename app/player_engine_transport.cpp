@@ -33,6 +33,7 @@ namespace app {
 namespace {
 
 using engine::kSourceStream;
+using engine::StatusKind;
 constexpr int kBlinkTicks = 5;
 
 // A deadline of the tick clock has passed (readings compared by unsigned subtraction).
@@ -44,11 +45,11 @@ bool CPlayerEngine::IsPlaying() const { return m_media && m_media->IsPlaying() &
 bool CPlayerEngine::IsPaused() const { return m_media && m_media->IsPaused(); }
 
 int CPlayerEngine::Play() {
-  RedrawFacePart(1);
+  RedrawFacePart(FacePart::kTop);
   if (!m_playbackEnabled) return 0;
   if (!m_media) {
     UpdateTransportButtons();
-    SetStatusText(m_readyText);
+    SetStatusText(m_readyText, StatusKind::kSettled);
     return kErrNoMedia;
   }
   int result = 0;
@@ -60,10 +61,10 @@ int CPlayerEngine::Play() {
   }
   if (result != 0) {
     UpdateTransportButtons();
-    SetStatusText(m_readyText);
+    SetStatusText(m_readyText, StatusKind::kSettled);
     return result;
   }
-  if (m_media->GetSourceKind() != kSourceStream) SetStatusText(m_playingText);
+  if (m_media->GetSourceKind() != kSourceStream) SetStatusText(m_playingText, StatusKind::kSettled);
   UpdateTransportButtons();
   ForgetBookmark();
   return result;
@@ -72,12 +73,12 @@ int CPlayerEngine::Play() {
 void CPlayerEngine::Pause() {
   if (!m_media) return;
   if (m_media->IsPaused()) {
-    SetStatusText(m_playingText);
+    SetStatusText(m_playingText, StatusKind::kSettled);
     ForgetBookmark();
     m_media->Play();
   } else if (m_media->IsPlaying()) {
     m_media->Pause();
-    SetStatusText("Paused");
+    SetStatusText("Paused", StatusKind::kBusy);
     SaveBookmark();
   }
   UpdateTransportButtons();
@@ -91,7 +92,7 @@ void CPlayerEngine::Stop() {
     UpdatePosition();
   }
   UpdateTransportButtons();
-  SetStatusText(m_readyText);
+  SetStatusText(m_readyText, StatusKind::kSettled);
 }
 
 void CPlayerEngine::SeekTo(uint32_t ms) {
@@ -112,9 +113,9 @@ void CPlayerEngine::SetPlaybackEnabled(int enabled) {
   if (!m_playbackEnabled) Stop();
 }
 
-void CPlayerEngine::SetStatusText(const std::string& text) {
+void CPlayerEngine::SetStatusText(const std::string& text, StatusKind kind) {
   m_statusText = text;
-  m_blink = !(text.compare(0, 5, "Ready") == 0 || text.compare(0, 7, "Playing") == 0);
+  m_blink = kind == StatusKind::kBusy;
   TraceForTests("status " + text);
   if (m_face && m_window && m_window->m_hWnd) {
     framework::CClientDC dc(m_window);
@@ -132,7 +133,7 @@ void CPlayerEngine::ShowTransport(bool playing) {
     m_face->stop->SetState(playing ? kStateNormal : kStatePressed);
     m_face->pause->SetState(kStateNormal);
   }
-  SetStatusText(playing ? m_playingText : m_readyText);
+  SetStatusText(playing ? m_playingText : m_readyText, StatusKind::kSettled);
 }
 
 void CPlayerEngine::UpdatePosition() {

@@ -5,10 +5,10 @@
 
 namespace app {
 
-inline constexpr int kErrDownloadRunning = -31;     // a download is running: the open is refused
+using net::kErrDownloadRunning;                     // a download is running: the open is refused
 inline constexpr int kErrCancelled = -32;           // the user cancelled an open; never shown
 using net::kErrServiceUnavailable;                  // the delivery service cannot be reached
-inline constexpr int kErrInvalidVoucher = -39;      // the server refused the track's voucher
+using net::kErrInvalidVoucher;                      // the server refused the track's voucher
 inline constexpr int kErrNoMedia = -52;             // Play without a media object
 inline constexpr int kErrCongestion = -53;          // packet loss above 10 %
 inline constexpr int kErrRecording = -70;           // a CD is being recorded

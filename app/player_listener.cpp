@@ -158,10 +158,11 @@ void CPlayerListener::OnStateChange(engine::CMediaObject*, int state, int) {
   if (state == 2 || state == 4 || state == 6 || state == 7) Post(WM_MEDIA_STATUS, static_cast<platform::WPARAM>(state), 0);
 }
 
-void CPlayerListener::OnStatusText(engine::CMediaObject*, const std::string& text) {
+void CPlayerListener::OnStatusText(engine::CMediaObject*, const std::string& text, engine::StatusKind kind) {
   {
     platform::ScopedLock hold(m_lock);
     m_statusText = text;
+    m_statusKind = kind;
   }
   Post(WM_MEDIA_STATUS, kStatusTextKept, 0);
 }
@@ -187,11 +188,13 @@ void CPlayerListener::HandleStatus(platform::WPARAM state) {
   if (!m_engine) return;
   if (state == kStatusTextKept) {
     std::string text;
+    engine::StatusKind kind = engine::StatusKind::kBusy;
     {
       platform::ScopedLock hold(m_lock);
       text = m_statusText;
+      kind = m_statusKind;
     }
-    m_engine->SetStatusText(text);
+    m_engine->SetStatusText(text, kind);
     // A download reports its end with a status text: it ends now, not at the dialog's next tick.
     for (CDownloadManager* manager : {m_downloadManager.get(), m_engine->GetDownloadManager()}) {
       if (manager) manager->OnMediaReport();
@@ -206,9 +209,9 @@ void CPlayerListener::HandleStatus(platform::WPARAM state) {
     case 7: id = IDS_CONTACTING_SERVER; break;
     default: return;
   }
-  std::string text;
-  framework::LoadString(id, text);
-  m_engine->SetStatusText(text.substr(0, 79));
+  // Playing and ready are states that last; rebuffering and contacting are work under way.
+  const bool settled = state == 2 || state == 4;
+  m_engine->SetStatusText(framework::LoadText(id).substr(0, 79), settled ? engine::StatusKind::kSettled : engine::StatusKind::kBusy);
 }
 
 void CPlayerListener::SetEngine(CPlayerEngine* engine) {

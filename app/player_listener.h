@@ -55,7 +55,7 @@ class CPlayerListener : public engine::CServiceBase {
   void OnMediaStopped(engine::CMediaObject* media, int wasPlaying) override;
   void OnError(engine::CMediaObject* media, int code) override;
   void OnStateChange(engine::CMediaObject* media, int state, int value) override;
-  void OnStatusText(engine::CMediaObject* media, const std::string& text) override;
+  void OnStatusText(engine::CMediaObject* media, const std::string& text, engine::StatusKind kind) override;
   void OnServerMessage(engine::CMediaObject* media, const std::string& text) override;
 
   // The media factory: track player for "QV1", "VQT", "VQM", WAV player, MP3 player, and the
@@ -135,6 +135,7 @@ class CPlayerListener : public engine::CServiceBase {
   std::vector<std::pair<engine::CMediaObject*, uintptr_t>> m_serials GUARDED_BY(m_lock);
   uintptr_t m_nextSerial GUARDED_BY(m_lock) = 1;
   std::string m_statusText GUARDED_BY(m_lock);
+  engine::StatusKind m_statusKind GUARDED_BY(m_lock) = engine::StatusKind::kBusy;
   std::vector<std::string> m_serverMessages GUARDED_BY(m_lock);
 };
 

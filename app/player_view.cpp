@@ -53,7 +53,7 @@ bool CTavoroMusicPlayerView::Create(const std::string& title, uint32_t style, co
   }
   engine->Attach(this);
   CTavoroMusicPlayerApp* app = PlayerApp();
-  engine->SetMode(app && app->GetSettings()->GetViewMode() == 2 ? 1 : 0);
+  engine->SetMode(app && app->GetSettings()->GetViewMode() == kViewModeExpanded ? ViewMode::kExpanded : ViewMode::kCompact);
   m_timerSet = SetTimer(kClockTimer, CPlayerEngine::kClockMs) != 0;
   return true;
 }
@@ -68,7 +68,7 @@ void CTavoroMusicPlayerView::OnDraw(framework::CDC* dc) {
   const framework::CSize size{client.Width(), client.Height()};
   if (engine->TakeComposeNeeded() || size != m_composedSize) {
     m_composedSize = size;
-    engine->DrawFaceBitmap(dc, 0);
+    engine->DrawFaceBitmap(dc, FacePart::kWhole);
     engine->ComposeFace(dc);
   }
   // Tests take their screenshot once the face is on the screen: the client area's place and size.
@@ -131,11 +131,11 @@ void CTavoroMusicPlayerView::OnToggleMode() {
   CPlayerEngine* engine = PlayerEngine();
   framework::CFrameWnd* frame = GetParentFrame();
   if (!engine || !frame) return;
-  if (engine->GetMode() == 1) {
-    engine->SetMode(0);
+  if (engine->GetMode() == ViewMode::kExpanded) {
+    engine->SetMode(ViewMode::kCompact);
     frame->ShowWindow(framework::SW_SHOWNORMAL);
   } else {
-    engine->SetMode(1);
+    engine->SetMode(ViewMode::kExpanded);
     frame->ShowWindow(framework::SW_SHOWMAXIMIZED);
   }
 }
@@ -143,7 +143,7 @@ void CTavoroMusicPlayerView::OnToggleMode() {
 void CTavoroMusicPlayerView::OnUpdateToggleMode(framework::CCmdUI* ui) {
   CPlayerEngine* engine = PlayerEngine();
   std::string text;
-  framework::LoadString(engine && engine->GetMode() == 1 ? IDS_HIDE_MEDIA : IDS_SHOW_MEDIA, text);
+  framework::LoadString(engine && engine->GetMode() == ViewMode::kExpanded ? IDS_HIDE_MEDIA : IDS_SHOW_MEDIA, text);
   ui->SetText(text);
 }
 

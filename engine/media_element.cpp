@@ -62,8 +62,8 @@ void CMediaElement::ReportStatus(int status, int value) {
   if (m_owner) m_owner->OnElementStatus(this, status, value);
 }
 
-void CMediaElement::ReportText(const std::string& text) {
-  if (m_owner) m_owner->OnElementText(this, text);
+void CMediaElement::ReportText(const std::string& text, StatusKind kind) {
+  if (m_owner) m_owner->OnElementText(this, text, kind);
 }
 
 void CMediaElement::OnSpaceAvailable() {}

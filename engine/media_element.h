@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/media_kinds.h"
+
 namespace engine {
 
 class CMediaObject;
@@ -48,7 +50,7 @@ class CMediaElement {
 
   virtual void ReportError(int code);
   virtual void ReportStatus(int status, int value);
-  virtual void ReportText(const std::string& text);
+  virtual void ReportText(const std::string& text, StatusKind kind);
 
   // Producer listener: a read was committed in the output buffer.
   virtual void OnSpaceAvailable();

@@ -56,8 +56,8 @@ void CMediaNode::OnElementStatus(CMediaElement*, int status, int value) {
   if (m_owner) m_owner->OnStateChange(this, status, value);
 }
 
-void CMediaNode::OnElementText(CMediaElement*, const std::string& text) {
-  if (m_owner) m_owner->OnStatusText(this, text);
+void CMediaNode::OnElementText(CMediaElement*, const std::string& text, StatusKind kind) {
+  if (m_owner) m_owner->OnStatusText(this, text, kind);
 }
 
 int CMediaNode::GetDataLength() { return m_source ? m_source->GetDataLength() : 0; }

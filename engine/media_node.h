@@ -16,7 +16,7 @@
 namespace engine {
 
 // GetResumeFilePath: the media object continues no partial download.
-inline constexpr int kErrNoResumeFile = -16;
+inline constexpr int kErrNoResumeFile = kErrAbsent;
 
 class CMediaFormat;
 class CServiceBase;
@@ -38,7 +38,7 @@ class CMediaNode : public CMediaObject {
   void OnElementDrained(CMediaElement* element) override;
   void OnElementError(CMediaElement* element, int code) override;
   void OnElementStatus(CMediaElement* element, int status, int value) override;
-  void OnElementText(CMediaElement* element, const std::string& text) override;
+  void OnElementText(CMediaElement* element, const std::string& text, StatusKind kind) override;
 
   virtual int GetDataLength();
   // Stops, moves the source to ms and plays or prepares again as before; returns ms.

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/engine_errors.h"
+#include "engine/media_kinds.h"
 
 namespace engine {
 
@@ -52,7 +53,7 @@ class CMediaObject {
   virtual void OnElementDrained(CMediaElement* /*element*/) {}
   virtual void OnElementError(CMediaElement* /*element*/, int /*code*/) {}
   virtual void OnElementStatus(CMediaElement* /*element*/, int /*status*/, int /*value*/) {}
-  virtual void OnElementText(CMediaElement* /*element*/, const std::string& /*text*/) {}
+  virtual void OnElementText(CMediaElement* /*element*/, const std::string& /*text*/, StatusKind /*kind*/) {}
 };
 
 }  // namespace engine

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/media_kinds.h"
+
 class CPlayerSettings;
 
 namespace engine {
@@ -65,7 +67,7 @@ class CServiceBase {
   virtual void OnMediaSourceDrained(CMediaObject* /*media*/) {}
   virtual void OnError(CMediaObject* /*media*/, int /*code*/) {}
   virtual void OnStateChange(CMediaObject* /*media*/, int /*status*/, int /*value*/) {}
-  virtual void OnStatusText(CMediaObject* /*media*/, const std::string& /*text*/) {}
+  virtual void OnStatusText(CMediaObject* /*media*/, const std::string& /*text*/, StatusKind /*kind*/) {}
   // A server's own text for the user (a status the player does not know): shown in a message
   // box by the owner's thread, never from inside the report.
   virtual void OnServerMessage(CMediaObject* /*media*/, const std::string& /*text*/) {}

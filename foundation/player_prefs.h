@@ -6,6 +6,10 @@
 #include <optional>
 #include <string>
 
+// The "View Mode" setting's values.
+inline constexpr int kViewModeNormal = 1;
+inline constexpr int kViewModeExpanded = 2;
+
 class CPlayerPrefs {
  public:
   CPlayerPrefs() = default;

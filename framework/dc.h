@@ -4,6 +4,7 @@
 // image at once and can be read back; a window shows its image at its next paint.
 #include <QImage>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -187,6 +188,11 @@ class CDC {
 
   // The image this context draws into (null for a context that has none).
   QImage* Target() const { return m_target; }
+  // The size of that image; nothing for a context without one.
+  std::optional<CSize> TargetSize() const {
+    if (!m_target) return std::nullopt;
+    return CSize{m_target->width(), m_target->height()};
+  }
   bool TargetIsMonochrome() const { return m_bitmap && m_bitmap->IsMonochrome(); }
   // The part of the image that drawing may change: the image's bounds within the clip.
   CRect DrawableRect() const;

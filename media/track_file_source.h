@@ -25,7 +25,7 @@ namespace media {
 class CSealtoneMark;
 
 // Reader results besides those of engine_errors.h.
-inline constexpr int kErrTrackNoText = -16;       // no text with that key, no such picture block
+inline constexpr int kErrTrackNoText = engine::kErrAbsent;  // no text with that key, no such picture block
 inline constexpr int kErrTrackNoAudio = -24;      // the file holds no song file
 inline constexpr int kErrTrackVersion = -29;      // obsolete or unknown layout version
 inline constexpr int kErrTrackMaster = -55;       // a master file, which cannot be played

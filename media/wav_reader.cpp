@@ -57,7 +57,7 @@ constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
 int CWavReader::Refuse(const std::string& problem) {
   m_headerProblem = problem;
   m_songFileCount = 0;
-  ReportText(problem);
+  ReportText(problem, engine::StatusKind::kBusy);
   return engine::kErrInvalidFile;
 }
 

@@ -20,7 +20,6 @@ namespace {
 
 constexpr unsigned kReleaseRetired = 1;
 constexpr unsigned kWakeSocket = 2;
-constexpr int kErrAbsent = -16;
 
 // Codec ids of the stream (and RTP payload types) as content types.
 int ContentTypeOfCodec(uint32_t codec) {
@@ -203,7 +202,7 @@ int CNetAudioSource::Resume() {
   m_prepared = true;
   m_streaming = true;
   SetWaitingForServer(1);
-  ShowRateStatus(net::IDS_PLAYING_AT, net::IDS_PLAYING_AUDIO);
+  ShowRateStatus(IDS_PLAYING_AT, IDS_PLAYING_AUDIO, engine::StatusKind::kSettled);
   return engine::kEngineOk;
 }
 
@@ -341,7 +340,7 @@ void CNetAudioSource::GetStreamStats(CStreamStats* stats) {
 int CNetAudioSource::GetTextItem(int key, char* buffer, size_t length) {
   const auto found = std::find_if(m_textItems.begin(), m_textItems.end(),
                                   [key](const TextItem& item) { return item.key == key; });
-  if (found == m_textItems.end()) return kErrAbsent;
+  if (found == m_textItems.end()) return engine::kErrAbsent;
   if (!buffer) return static_cast<int>(found->text.size());
   if (length == 0) return 0;
   const size_t n = std::min(found->text.size(), length - 1);
@@ -352,9 +351,9 @@ int CNetAudioSource::GetTextItem(int key, char* buffer, size_t length) {
 }
 
 int CNetAudioSource::GetImage(int number, uint8_t* buffer, size_t length) {
-  if (number != 1 && number != 2) return kErrAbsent;
+  if (number != 1 && number != 2) return engine::kErrAbsent;
   const Image& image = m_images[number - 1];
-  if (image.data.empty()) return kErrAbsent;
+  if (image.data.empty()) return engine::kErrAbsent;
   if (!buffer || length < image.data.size()) return static_cast<int>(image.data.size());
   std::memcpy(buffer, image.data.data(), image.data.size());
   return 0;
@@ -362,8 +361,8 @@ int CNetAudioSource::GetImage(int number, uint8_t* buffer, size_t length) {
 
 // ---- Reports of the connection
 
-void CNetAudioSource::ShowRateStatus(uint32_t atId, uint32_t plainId) {
-  ReportText(net::FormatRateStatus(atId, plainId, GetStreamRate()));
+void CNetAudioSource::ShowRateStatus(uint32_t atId, uint32_t plainId, engine::StatusKind kind) {
+  ReportText(net::FormatRateStatus(atId, plainId, GetStreamRate()), kind);
 }
 
 void CNetAudioSource::OnStreamTotal(uint32_t bytes) {
@@ -380,12 +379,12 @@ void CNetAudioSource::OnCollecting() {
   m_streaming = true;
   SetWaitingForServer(0);
   if (m_owner) m_owner->OnElementStarted(this);
-  ShowRateStatus(net::IDS_COLLECTING_AT, net::IDS_COLLECTING);
+  ShowRateStatus(IDS_COLLECTING_AT, IDS_COLLECTING, engine::StatusKind::kBusy);
 }
 
 void CNetAudioSource::OnPlaying() {
   if (m_owner) m_owner->OnElementRunState(this);
-  ShowRateStatus(net::IDS_PLAYING_AT, net::IDS_PLAYING_AUDIO);
+  ShowRateStatus(IDS_PLAYING_AT, IDS_PLAYING_AUDIO, engine::StatusKind::kSettled);
 }
 
 void CNetAudioSource::OnStreamEnd() {
@@ -408,7 +407,7 @@ void CNetAudioSource::OnReady() {
   m_ready = true;
   SetWaitingForServer(0);
   if (m_owner) m_owner->OnSourceReady(this);
-  ReportText(kQvTextReady);
+  ReportText(kQvTextReady, engine::StatusKind::kSettled);
   if (!m_socket) return;
   if (m_pendingEntry >= 0) {
     m_socket->SendDownloadStart(static_cast<uint32_t>(m_pendingEntry));

@@ -148,7 +148,7 @@ class CNetAudioSource : public engine::CSourceElement, public CQVClientOwner {
   void OnPositionedChunk(int type, int subId, uint32_t size, const uint8_t* data, size_t length) override;
   void SetWaitingForServer(int flag) override { m_waiting.store(flag != 0); }
   void OnError(int code) override;
-  void ReportStatusText(const std::string& text) override { ReportText(text); }
+  void ReportStatusText(const std::string& text, engine::StatusKind kind) override { ReportText(text, kind); }
   void ShowServerMessage(const std::string& text) override;
 
  protected:
@@ -166,7 +166,7 @@ class CNetAudioSource : public engine::CSourceElement, public CQVClientOwner {
   void ReleaseSocket();
   void ReleaseRtp();
   // Status texts at the stream's rate.
-  void ShowRateStatus(uint32_t atId, uint32_t plainId);
+  void ShowRateStatus(uint32_t atId, uint32_t plainId, engine::StatusKind kind);
   // The media object's Restart (reconnect through the owner).
   int RestartThroughOwner();
   void FreeDownloadState();

@@ -134,7 +134,7 @@ int CNetAudioSource::StartDownload(int index, const std::string& path, int /*fla
     if (!m_socket->SendSessionStart(values.value1, values.value2)) return net::kErrSocket;
     SetWaitingForServer(1);
     WatchDownload();
-    ReportText(kTextDownloading);
+    ReportText(kTextDownloading, engine::StatusKind::kBusy);
     return engine::kEngineOk;
   }
 
@@ -161,7 +161,7 @@ int CNetAudioSource::StartDownload(int index, const std::string& path, int /*fla
   if (!m_socket->SendDownloadStart(entry.serverOffset)) return net::kErrSocket;
   SetWaitingForServer(1);
   WatchDownload();
-  ReportText(kTextDownloading);
+  ReportText(kTextDownloading, engine::StatusKind::kBusy);
   return engine::kEngineOk;
 }
 
@@ -175,7 +175,7 @@ void CNetAudioSource::OnDataChunk(const uint8_t* data, size_t length, uint32_t o
     FailDownload(result);
   } else if (state.songFile.IsFinished()) {
     StopWatchingDownload();
-    ReportText(kQvTextReady);
+    ReportText(kQvTextReady, engine::StatusKind::kSettled);
   }
 }
 
@@ -227,7 +227,7 @@ void CNetAudioSource::OnSessionEnd(const QvsSessionEnd& end) {
     return;
   }
   StopWatchingDownload();
-  ReportText(kQvTextReady);
+  ReportText(kQvTextReady, engine::StatusKind::kSettled);
 }
 
 int CNetAudioSource::StopDownload() {
@@ -248,7 +248,7 @@ int CNetAudioSource::StopDownload() {
       state.songFile.Close();
     }
   }
-  ReportText(kQvTextReady);
+  ReportText(kQvTextReady, engine::StatusKind::kSettled);
   return result;
 }
 
@@ -273,14 +273,14 @@ void CNetAudioSource::OnDownloadConnectionEnded() {
       m_download->stopRequested)
     return;
   // The client reports the cut-off (-49) itself; here the file is closed and kept.
-  FailDownload(net::kErrDownloadNetwork, false);
+  FailDownload(net::kErrNetwork, false);
 }
 
 void CNetAudioSource::WatchDownload() {
   CNetDownloadState& state = DownloadState();
   if (!state.watch) {
     state.watch = std::make_unique<net::CNetMessageWindow>([](unsigned) {}, [this](unsigned) {
-      if (m_download && m_download->IsWriting()) FailDownload(net::kErrDownloadNetwork);
+      if (m_download && m_download->IsWriting()) FailDownload(net::kErrNetwork);
     });
   }
   if (state.watch->IsValid()) state.watch->StartTimer(kWatchTimer, net::ServerWaitMs());

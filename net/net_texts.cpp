@@ -9,27 +9,6 @@ namespace {
 
 std::atomic<StringLoader> g_loader{nullptr};
 
-struct BuiltInText {
-  uint32_t id;
-  const char* text;
-};
-
-constexpr BuiltInText kBuiltIn[] = {
-    {IDS_SPEED_14_4, "14.4 Modem"},
-    {IDS_SPEED_28_8_LOW, "28.8 Modem (Low)"},
-    {IDS_SPEED_28_8, "28.8 Modem"},
-    {IDS_SPEED_33_6, "33.6 Modem"},
-    {IDS_SPEED_56K, "56K Modem"},
-    {IDS_SPEED_ISDN_1, "ISDN, single channel"},
-    {IDS_SPEED_ISDN_2, "ISDN, two channels"},
-    {IDS_SPEED_T1, "T1/E1"},
-    {IDS_COLLECTING_AT, "Collecting audio at %s rate"},
-    {IDS_COLLECTING, "Collecting audio"},
-    {IDS_PLAYING_AT, "Playing audio at %s rate"},
-    {IDS_PLAYING_AUDIO, "Playing audio"},
-    {IDS_WAITING_FOR_REPLY, "Contacting Server. Waiting for reply..."},
-};
-
 // Upper bounds of the rate bands, in kbit/s, and their names.
 struct SpeedBand {
   uint32_t upTo;
@@ -47,8 +26,6 @@ void SetStringLoader(StringLoader loader) { g_loader.store(loader); }
 std::string LoadText(uint32_t id) {
   std::string text;
   if (StringLoader loader = g_loader.load(); loader && loader(id, text)) return text;
-  for (const BuiltInText& entry : kBuiltIn)
-    if (entry.id == id) return entry.text;
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/media_kinds.h"
 #include "net/qv_server_messages.h"
 
 class CQVClientOwner {
@@ -37,7 +38,7 @@ class CQVClientOwner {
   virtual void SetWaitingForServer(int flag) = 0;
   // An engine error code.
   virtual void OnError(int code) = 0;
-  virtual void ReportStatusText(const std::string& text) = 0;
+  virtual void ReportStatusText(const std::string& text, engine::StatusKind kind) = 0;
   // A server text for an unknown status, to be shown in a message box (later, not from inside
   // the handler).
   virtual void ShowServerMessage(const std::string& text) = 0;

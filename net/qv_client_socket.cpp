@@ -78,23 +78,23 @@ int CQVClientSocket::MapServerError(uint32_t status) {
   switch (status) {
     case 1:
     case 2: return net::kErrServerCannotTalk;
-    case 3: return -36;
-    case 4: return -37;
+    case 3: return net::kErrInvalidMediaId;
+    case 4: return net::kErrMediaNotFound;
     case 5: return net::kErrServiceUnavailable;
-    case 6: return -39;
-    case 7: return -40;
-    case 8: return -41;
-    case 9: return -42;
-    case 10: return -43;
-    case 11: return -44;
-    case 12: return -45;
-    case 13: return -46;
+    case 6: return net::kErrInvalidVoucher;
+    case 7: return net::kErrInternalServer;
+    case 8: return net::kErrInvalidRequest;
+    case 9: return net::kErrAccessDenied;
+    case 10: return net::kErrAlreadyConnected;
+    case 11: return net::kErrBadMediaFile;
+    case 12: return net::kErrBadMediaName;
+    case 13: return net::kErrCannotHandle;
     case 14: return net::kErrRateExceeded;
-    case 15: return -47;
+    case 15: return net::kErrInvalidImageId;
     case 16: return net::kErrObsoletePlayer;
-    case 18: return -48;
+    case 18: return net::kErrAbortedByClient;
     case 19: return net::kErrNetwork;
-    case 29: return -31;
+    case 29: return net::kErrDownloadRunning;
     default: return net::kErrUnknownServerStatus;
   }
 }
@@ -165,7 +165,7 @@ int CQVClientSocket::Connect(const char* relayHost, unsigned relayPort, const ch
   if (!IsCreated()) return net::kErrSocket;
   m_connectFrame = std::move(frame);
   m_httpAddress = httpAddress ? httpAddress : "";
-  m_owner->ReportStatusText(status);
+  m_owner->ReportStatusText(status, engine::StatusKind::kBusy);
   const bool viaRelay = relayHost != nullptr && *relayHost != 0;
   if (CQVSocket::Connect(viaRelay ? relayHost : host, viaRelay ? relayPort : port)) return 0;
   const int error = QVSocketLastError();
@@ -221,7 +221,7 @@ int CQVClientSocket::SendFrame(const std::vector<uint8_t>& frame) {
   return Send(frame.data(), length) == length ? 1 : 0;
 }
 
-void CQVClientSocket::ShowWaitingStatus() { m_owner->ReportStatusText(net::LoadText(net::IDS_WAITING_FOR_REPLY)); }
+void CQVClientSocket::ShowWaitingStatus() { m_owner->ReportStatusText(net::LoadText(IDS_CONTACTING_SERVER), engine::StatusKind::kBusy); }
 
 void CQVClientSocket::ResetCounters() {
   m_mediaBytes = 0;
@@ -382,7 +382,7 @@ void CQVClientSocket::CutOff() {
   m_sessionOver = true;
   m_owner->OnServerIdle();
   m_owner->OnError(net::kErrNetwork);
-  m_owner->ReportStatusText(kQvTextReady);
+  m_owner->ReportStatusText(kQvTextReady, engine::StatusKind::kSettled);
   m_owner->OnServerStatus();
 }
 
@@ -740,7 +740,7 @@ void CQVClientSocket::HandleError(std::span<const uint8_t> payload) {
     if (code == 14) m_owner->OnServerIdle();
     m_owner->OnError(error);
   }
-  m_owner->ReportStatusText(kQvTextReady);
+  m_owner->ReportStatusText(kQvTextReady, engine::StatusKind::kSettled);
   m_owner->OnServerStatus();
 }
 
@@ -750,12 +750,12 @@ void CQVClientSocket::HandleItem(std::span<const uint8_t> payload) {
   switch (item.kind) {
     case kQvItemText:
       m_owner->AddTextItem(item.data.data(), item.data.size(), item.key, item.value);
-      m_owner->ReportStatusText(kQvTextReceivingText);
+      m_owner->ReportStatusText(kQvTextReceivingText, engine::StatusKind::kBusy);
       break;
     case kQvItemDataBlock: m_owner->SetBlob(item.data.data(), item.data.size()); break;
     case kQvItemImage:
       m_owner->SetImage(item.data.data(), item.data.size(), item.key, item.value);
-      m_owner->ReportStatusText(kQvTextReceivingImage);
+      m_owner->ReportStatusText(kQvTextReceivingImage, engine::StatusKind::kBusy);
       break;
     default: break;
   }

@@ -38,7 +38,7 @@ int CSessionDownload::Start(const std::string& path, const SessionDownloadPlan& 
   m_overran = false;
   m_resumed = false;
   *values = {};
-  if (plan.capacity < 1 || plan.capacity > kMaxSessionCapacity) return kErrDownloadNetwork;
+  if (plan.capacity < 1 || plan.capacity > kMaxSessionCapacity) return kErrNetwork;
   ResetDirectory(plan.capacity);
   if (resume && OpenFile(path, foundation::CFileIO::kModeUpdate)) {
     const uint64_t length = StreamLength();
@@ -113,7 +113,7 @@ bool CSessionDownload::OnEntryAdded(size_t index) {
 int CSessionDownload::WriteChunk(uint16_t type, uint16_t subId, uint32_t size, uint32_t offset,
                                  std::span<const uint8_t> data) {
   if (!IsOpen() || m_finished || data.empty()) return engine::kEngineOk;
-  if (uint64_t{offset} + data.size() > size) return kErrDownloadNetwork;
+  if (uint64_t{offset} + data.size() > size) return kErrNetwork;
   uint32_t at = 0;
   if (offset == 0) {
     // Every chunk's size counts against the total the server announced: a chunk larger than
@@ -122,13 +122,13 @@ int CSessionDownload::WriteChunk(uint16_t type, uint16_t subId, uint32_t size, u
     for (const media::track_chunk_entry& entry : Entries()) declared += entry.length;
     if (declared > m_plan.expectedTotal) {
       m_overran = true;
-      return kErrDownloadNetwork;
+      return kErrNetwork;
     }
-    if (!AddDirectoryEntry(type, subId, size, &at)) return kErrDownloadNetwork;
+    if (!AddDirectoryEntry(type, subId, size, &at)) return kErrNetwork;
   } else {
-    if (Entries().empty()) return kErrDownloadNetwork;
+    if (Entries().empty()) return kErrNetwork;
     const media::track_chunk_entry& last = Entries().back();
-    if (last.type != type || last.subId != subId || last.length != size) return kErrDownloadNetwork;
+    if (last.type != type || last.subId != subId || last.length != size) return kErrNetwork;
     at = last.offset;
   }
   if (!WriteAt(uint64_t{at} + offset, data)) return engine::kErrFileOpenFailed;
@@ -137,16 +137,16 @@ int CSessionDownload::WriteChunk(uint16_t type, uint16_t subId, uint32_t size, u
 }
 
 int CSessionDownload::Finish(uint32_t chunkCount, uint32_t totalBytes) {
-  if (!IsOpen() || m_finished) return kErrDownloadNetwork;
+  if (!IsOpen() || m_finished) return kErrNetwork;
   const std::vector<media::track_chunk_entry>& entries = Entries();
-  if (chunkCount != entries.size()) return kErrDownloadNetwork;
+  if (chunkCount != entries.size()) return kErrNetwork;
   const uint64_t length = StreamLength();
   uint64_t total = 0;
   for (const media::track_chunk_entry& entry : entries) {
     total += entry.length;
-    if (uint64_t{entry.offset} + entry.length > length) return kErrDownloadNetwork;
+    if (uint64_t{entry.offset} + entry.length > length) return kErrNetwork;
   }
-  if (total != totalBytes) return kErrDownloadNetwork;
+  if (total != totalBytes) return kErrNetwork;
 
   std::vector<uint8_t> head(media::kLayout2HeaderSize + entries.size() * media::kDirectoryEntrySize);
   CByteCursor cursor(head.data(), head.size());

@@ -69,9 +69,9 @@ bool CSongFileDownload::WriteChunk(uint16_t type, uint16_t subId, std::span<cons
 
 int CSongFileDownload::WriteData(uint32_t offset, std::span<const uint8_t> data) {
   if (!IsOpen() || m_finished || data.empty()) return engine::kEngineOk;
-  if (uint64_t{offset} + data.size() > m_song.size) return kErrDownloadNetwork;
+  if (uint64_t{offset} + data.size() > m_song.size) return kErrNetwork;
   if (m_songEntry < 0) {
-    if (!AddDirectoryEntry(m_song.chunkType, m_song.subId, m_song.size, &m_songAt)) return kErrDownloadNetwork;
+    if (!AddDirectoryEntry(m_song.chunkType, m_song.subId, m_song.size, &m_songAt)) return kErrNetwork;
     m_songEntry = static_cast<int>(Entries().size() - 1);
   }
   if (!WriteAt(uint64_t{m_songAt} + offset, data)) return engine::kErrFileOpenFailed;
@@ -85,7 +85,7 @@ int CSongFileDownload::WriteBlock(uint16_t type, uint16_t subId, uint32_t size, 
   // Only the data the message carries can be written.
   const std::span<const uint8_t> present = data.first(std::min<size_t>(size, data.size()));
   uint32_t at = 0;
-  if (!AddDirectoryEntry(type, subId, static_cast<uint32_t>(present.size()), &at)) return kErrDownloadNetwork;
+  if (!AddDirectoryEntry(type, subId, static_cast<uint32_t>(present.size()), &at)) return kErrNetwork;
   return WriteAt(at, present) ? engine::kEngineOk : engine::kErrFileOpenFailed;
 }
 

@@ -48,6 +48,13 @@ QT_ALLOWED = {"platform", "framework"}
 POSIX_ALLOWED = {"platform", "cdrdevice"}  # the ASPI transport talks to SG_IO itself
 POSIX_HEADERS = re.compile(r"^(unistd|dirent|fcntl|dlfcn|pwd|grp|poll|termios|sys/.*|netinet/.*|arpa/.*|netdb)\.h$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+# Qt's types, named where a framework header hands one out: outside platform/ and framework/ the
+# program works with the framework's own types.
+QT_TYPE = re.compile(r"\bQ(Image|Pixmap|Painter|String|Widget|Font|FontMetrics|Color|Rect|Point|Size|Object|"
+                     r"Application|Timer|Thread|ByteArray|Variant|Event|Menu|MenuBar|Dialog|Window|Pointer)\b")
+# POSIX calls that have a platform/ (or foundation/) wrapper.
+POSIX_CALL = re.compile(r"\b(opendir|readdir|closedir|uname|chmod|dladdr|dlopen|dlsym|fseeko|ftello|pread|fork|"
+                        r"execv|execvp|waitpid|mkfifo|lstat|symlink|readlink)\s*\(")
 
 
 def allowed(folder):
@@ -67,8 +74,14 @@ def check_file(root, rel):
         return []
     may = allowed(top)
     problems = []
+    native_allowed = top.split("/")[0] in POSIX_ALLOWED
     with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
         for number, line in enumerate(f, 1):
+            code = line.split("//", 1)[0]
+            if top.split("/")[0] not in QT_ALLOWED and QT_TYPE.search(code):
+                problems.append(f"{rel}:{number}: {line.strip()}  (Qt only in platform/ and framework/)")
+            if not native_allowed and POSIX_CALL.search(code):
+                problems.append(f"{rel}:{number}: {line.strip()}  (system calls only in platform/)")
             m = INCLUDE.match(line)
             if not m:
                 continue

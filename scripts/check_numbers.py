@@ -4,7 +4,8 @@
 Each vocabulary header below names a set of numbers. Product code must not define a constant of
 one of those names elsewhere (a second copy drifts), and must not write the numbers bare where
 the vocabulary applies: source kinds and content types compared or returned as literals, text
-items asked for by a literal key.
+items asked for by a literal key, error codes keyed in a table by their number. An error code
+is spelled by its number once: a second name for it is an alias of the first.
 
 Usage: check_numbers.py [ROOT]   prints each violation as path:line: text, exits 1 if any.
 """
@@ -20,16 +21,27 @@ VOCABULARIES = [
     "net/net_errors.h",
     "net/download_errors.h",
     "app/player_errors.h",
+    "media/track_file_source.h",
 ]
 PRODUCT = ["platform", "framework", "foundation", "engine", "crypto", "media", "net", "app", "organizer",
            "cdrecord", "cdrdevice", "setuphelper"]
 DEFINITION = re.compile(r"constexpr\s+[\w:]+\s+(k\w+)\s*=")
+ERROR_BY_NUMBER = re.compile(r"constexpr\s+int\s+(kErr\w*)\s*=\s*(-\d+)\s*;")
 BARE = [
     (re.compile(r"GetSourceKind\(\)\s*(==|!=)\s*-?\d"), "a source kind by number (engine/media_kinds.h)"),
     (re.compile(r"GetSourceKind\(\)[^;{]*\{\s*return\s+-?\d+\s*;"), "a source kind by number (engine/media_kinds.h)"),
     (re.compile(r"\bcontent(Type)?\s*(==|!=)\s*\d"), "a content type by number (engine/media_kinds.h)"),
-    (re.compile(r"GetTextItem\(\s*\d"), "a text item key by number (engine/media_kinds.h)"),
+    (re.compile(r"\b(Get|Has|Open)?TextItem\(\s*\d"), "a text item key by number (engine/media_kinds.h)"),
+    (re.compile(r"\{\s*\d+\s*,\s*IDS_LABEL_"), "a text item key by number (engine/media_kinds.h)"),
+    (re.compile(r"\{\s*-\d+\s*,\s*IDS_"), "an error code by number in a message table"),
+    (re.compile(r"\b(LoadElementBitmap|LoadFaceplateBitmap|ProgramBitmapSize|FaceBitmapSize)\(\s*\d"),
+     "a face bitmap by number (resources/face_bitmap_ids.h)"),
+    (re.compile(r"\b(GetFaceplateColour|TextColour)\(\s*\d"), "a face colour by number (resources/face_string_ids.h)"),
 ]
+# The lists the build checks against the compiled resources: a bitmap or cursor the code names
+# must be in one of them, so that the check covers what the code loads.
+LOADED_LISTS = ["app/faceplate/face_resource_ids.h", "organizer/track_state.h"]
+RESOURCE_NAME = re.compile(r"\b(ID[BC]_\w+)")
 
 
 def names_in(path):
@@ -46,16 +58,34 @@ def main():
             for name in names_in(path):
                 owner.setdefault(name, header)
     problems = []
-    for rel in source_files(root, PRODUCT, (".h", ".cpp")):
+    listed = set()
+    for rel in LOADED_LISTS:
+        path = os.path.join(root, rel)
+        if os.path.exists(path):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                listed |= set(RESOURCE_NAME.findall(f.read()))
+    # The first name seen for each error number, vocabularies first: (name, file).
+    error_names = {}
+    files = [h for h in VOCABULARIES if os.path.exists(os.path.join(root, h))]
+    files += [rel for rel in source_files(root, PRODUCT, (".h", ".cpp")) if rel not in VOCABULARIES]
+    for rel in files:
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
             for number, line in enumerate(f, 1):
                 code = line.split("//", 1)[0]
                 for defined in DEFINITION.findall(code):
                     if defined in owner and owner[defined] != rel:
                         problems.append(f"{rel}:{number}: {line.strip()}  ({defined} is named in {owner[defined]})")
+                for name, value in ERROR_BY_NUMBER.findall(code):
+                    first = error_names.setdefault(value, (name, rel))
+                    if first[0] != name:
+                        problems.append(f"{rel}:{number}: {line.strip()}  (error {value} is named {first[0]} in {first[1]})")
                 for pattern, why in BARE:
                     if pattern.search(code):
                         problems.append(f"{rel}:{number}: {line.strip()}  ({why})")
+                if rel.startswith(("app/", "organizer/")) and rel not in LOADED_LISTS:
+                    for name in RESOURCE_NAME.findall(code):
+                        if name.startswith("IDB_") and name not in listed:
+                            problems.append(f"{rel}:{number}: {line.strip()}  ({name} is in no list the build checks)")
     return report(problems, "number(s) outside their header")
 
 

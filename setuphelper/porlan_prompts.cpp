@@ -79,12 +79,6 @@ void PumpCallerMessages() {
   while (platform::PeekMessage(message, nullptr, true)) platform::DispatchMessage(message);
 }
 
-std::string LoadText(uint32_t id) {
-  std::string text;
-  framework::LoadString(id, text);
-  return text;
-}
-
 }  // namespace
 
 void UsePorlanResources() {
@@ -146,7 +140,7 @@ unsigned char CheckForPreviousInstallWithQuestions(const std::string& folder, ui
   PreviousInstallCalls calls;
   calls.ask = [](uint32_t stringId) {
     framework::GuiApplicationScope gui;
-    return framework::MessageBoxWithCaption(LoadText(stringId), "Warning!",
+    return framework::MessageBoxWithCaption(framework::LoadText(stringId), "Warning!",
                                             framework::MB_YESNO | framework::MB_ICONQUESTION | framework::MB_TOPMOST,
                                             stringId) == framework::IDYES;
   };
@@ -154,11 +148,11 @@ unsigned char CheckForPreviousInstallWithQuestions(const std::string& folder, ui
   // A count that is no number lists nothing; a name that does not load is passed over.
   uint32_t count = 0;
   try {
-    count = static_cast<uint32_t>(std::stoul(LoadText(IDS_OLD_FILE_COUNT)));
+    count = static_cast<uint32_t>(std::stoul(framework::LoadText(IDS_OLD_FILE_COUNT)));
   } catch (const std::exception&) {
   }
   for (uint32_t i = 0; i < count && i < 1000; ++i) {
-    const std::string name = LoadText(IDS_OLD_FILE_FIRST + i);
+    const std::string name = framework::LoadText(IDS_OLD_FILE_FIRST + i);
     if (!name.empty()) calls.listedFiles.push_back(name);
   }
   return CheckForPreviousInstall(folder, editionType, quiet, calls);

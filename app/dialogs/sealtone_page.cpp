@@ -41,12 +41,6 @@ framework::HCURSOR HandCursor() {
   return hand ? hand : framework::LoadStandardCursor(framework::IDC_HAND);
 }
 
-std::string StringText(unsigned id) {
-  std::string text;
-  framework::LoadString(id, text);
-  return text;
-}
-
 }  // namespace
 
 std::string BrowsableAddress(const std::string& text) {
@@ -163,7 +157,7 @@ platform::LRESULT CSealtonePage::OnPaint(platform::WPARAM, platform::LPARAM) {
 
 std::string CSealtonePage::AddressAt(framework::CPoint point) const {
   if (m_siteGiven && m_siteRect.PtInRect(point)) return BrowsableAddress(m_site.GetWindowText());
-  if (m_hasRecord && m_logoRect.PtInRect(point)) return StringText(IDS_SEALTONE_SITE);
+  if (m_hasRecord && m_logoRect.PtInRect(point)) return framework::LoadText(IDS_SEALTONE_SITE);
   return {};
 }
 
@@ -184,7 +178,7 @@ platform::LRESULT CSealtonePage::OnLButtonUp(platform::WPARAM, platform::LPARAM 
 
 std::string CSealtonePage::StatusQueryFor(framework::HTREEITEM item, int treeX) const {
   auto* tree = dynamic_cast<framework::CTreeCtrl*>(GetDlgItem(IDC_SEAL_CERT_TREE));
-  return CCertTreeCtrl(tree).StatusQuery(item, treeX, StringText(IDS_SEALTONE_STATUS));
+  return CCertTreeCtrl(tree).StatusQuery(item, treeX, framework::LoadText(IDS_SEALTONE_STATUS));
 }
 
 platform::LRESULT CSealtonePage::OnNotify(platform::WPARAM, platform::LPARAM lParam) {

@@ -22,12 +22,6 @@ constexpr RateName kRateNames[] = {
     {14, IDS_SPEED_14_4}, {28, IDS_SPEED_28_8}, {63, IDS_SPEED_ISDN_1}, {127, IDS_SPEED_ISDN_2}, {UINT32_MAX, IDS_SPEED_CD},
 };
 
-std::string LoadText(unsigned id) {
-  std::string text;
-  framework::LoadString(id, text);
-  return text;
-}
-
 }  // namespace
 
 std::string SongFileLine(uint32_t bitRateKbps, uint32_t codecType) {
@@ -37,7 +31,7 @@ std::string SongFileLine(uint32_t bitRateKbps, uint32_t codecType) {
       rateId = name.stringId;
       break;
     }
-  return LoadText(rateId) + " - " + LoadText(codecType == engine::kCodecLinearPcm ? IDS_UNCOMPRESSED : IDS_COMPRESSED);
+  return framework::LoadText(rateId) + " - " + framework::LoadText(codecType == engine::kCodecLinearPcm ? IDS_UNCOMPRESSED : IDS_COMPRESSED);
 }
 
 CSelectAudioImageDlg::CSelectAudioImageDlg(engine::CMediaNode* media, framework::CWnd* parent)

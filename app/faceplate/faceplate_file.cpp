@@ -85,17 +85,17 @@ bool IsValidFaceplateFile(const std::string& path, bool showMessage) {
 
 bool CFaceplateFile::ReadAt(uint64_t offset, void* data, size_t size) {
   if (offset > m_fileSize || size > m_fileSize - offset) return false;
-  if (fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-  return std::fread(data, 1, size, m_file) == size;
+  if (m_file.Seek(static_cast<int64_t>(offset), SEEK_SET) != foundation::CFileIO::kOk) return false;
+  size_t count = 0;
+  return m_file.Read(data, size, &count) == foundation::CFileIO::kOk && count == size;
 }
 
 bool CFaceplateFile::Open(const std::string& path, bool showMessage) {
   if (!IsValidFaceplateFile(path, showMessage)) return false;
   Close();
-  m_file = std::fopen(platform::FileSystemPath(path).c_str(), "rb");
-  if (!m_file) return false;
-  if (fseeko(m_file, 0, SEEK_END) != 0) return Close(), false;
-  off_t end = ftello(m_file);
+  if (m_file.Open(path, foundation::CFileIO::kModeRead) != foundation::CFileIO::kOk) return false;
+  if (m_file.Seek(0, SEEK_END) != foundation::CFileIO::kOk) return Close(), false;
+  const int64_t end = m_file.Tell();
   if (end < 0) return Close(), false;
   m_fileSize = static_cast<uint64_t>(end);
 
@@ -124,8 +124,7 @@ bool CFaceplateFile::Open(const std::string& path, bool showMessage) {
 }
 
 void CFaceplateFile::Close() {
-  if (m_file) std::fclose(m_file);
-  m_file = nullptr;
+  m_file.Close();
   m_fileSize = 0;
   m_fileName.clear();
   m_entries.clear();
@@ -134,7 +133,7 @@ void CFaceplateFile::Close() {
 
 bool CFaceplateFile::ReadEntryData(uint16_t id, std::vector<uint8_t>& data) {
   data.clear();
-  if (!m_file) return false;
+  if (!m_file.IsOpen()) return false;
   auto entry = std::find_if(m_entries.begin(), m_entries.end(), [id](const FaceplateEntry& e) { return e.id == id; });
   if (entry == m_entries.end() || entry->size > kMaxFaceplateEntryData) return false;
   if (uint64_t{entry->offset} + entry->size > m_fileSize) return false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/faceplate/faceplate_layout.h"
+#include "foundation/file_io.h"
 #include "framework/dc.h"
 #include "framework/gdi_objects.h"
 
@@ -56,7 +57,7 @@ class CFaceplateFile {
   // then stays open without rows, its images still reachable. The caller closes a previous file.
   bool Open(const std::string& path, bool showMessage);
   void Close();
-  bool IsOpen() const { return m_file != nullptr; }
+  bool IsOpen() const { return m_file.IsOpen(); }
 
   // The faceplate's display name (the first name row).
   bool GetName(std::string& name) const;
@@ -82,7 +83,7 @@ class CFaceplateFile {
  private:
   bool ReadAt(uint64_t offset, void* data, size_t size);
 
-  std::FILE* m_file = nullptr;
+  foundation::CFileIO m_file;
   uint64_t m_fileSize = 0;
   std::string m_fileName;
   uint16_t m_version = 0;

@@ -16,12 +16,6 @@ constexpr int kDefaultKbps = 20;
 // Stored values that are shown by a name the list holds, or by one it does not.
 constexpr BandwidthName kAlsoNamed[] = {{IDS_SPEED_28_8, 28}, {IDS_SPEED_CD, 192}};
 
-std::string Text(unsigned id) {
-  std::string text;
-  framework::LoadString(id, text);
-  return text;
-}
-
 }  // namespace
 
 std::span<const BandwidthName> ListedBandwidths() { return kListed; }
@@ -29,13 +23,13 @@ std::span<const BandwidthName> ListedBandwidths() { return kListed; }
 std::string BandwidthNameOf(int kbps) {
   for (std::span<const BandwidthName> table : {std::span<const BandwidthName>(kListed), std::span<const BandwidthName>(kAlsoNamed)})
     for (const BandwidthName& entry : table)
-      if (entry.kbps == kbps) return Text(entry.nameId);
+      if (entry.kbps == kbps) return framework::LoadText(entry.nameId);
   return {};
 }
 
 int BandwidthOfName(const std::string& name) {
   for (const BandwidthName& entry : kListed)
-    if (!name.empty() && Text(entry.nameId) == name) return entry.kbps;
+    if (!name.empty() && framework::LoadText(entry.nameId) == name) return entry.kbps;
   return kDefaultKbps;
 }
 

@@ -13,17 +13,10 @@
 
 namespace app {
 
-namespace {
-
-constexpr int kExpandedViewMode = 2;
-constexpr int kNormalViewMode = 1;
-
-}  // namespace
-
 CGeneralPref::CGeneralPref(CPlayerSettings* settings)
     : CPreferencePage(IDD_GENERAL_PREF),
       m_settings(settings),
-      m_expandedView(settings->GetViewMode() == kExpandedViewMode ? 1 : 0) {}
+      m_expandedView(settings->GetViewMode() == kViewModeExpanded ? 1 : 0) {}
 
 const framework::MessageMap* CGeneralPref::GetMessageMap() const {
   static const framework::MessageMap map(CPreferencePage::StaticMap(), {
@@ -102,7 +95,7 @@ void CGeneralPref::OnOK() {
   }
   // Both reach the profile when the settings are saved.
   m_settings->SetPromptFaceplateDownload(m_faceplateDownloading);
-  m_settings->SetViewMode(m_expandedView ? kExpandedViewMode : kNormalViewMode);
+  m_settings->SetViewMode(m_expandedView ? kViewModeExpanded : kViewModeNormal);
   CPreferencePage::OnOK();
 }
 

@@ -66,7 +66,7 @@ void BM_ComposeExpandedFace(benchmark::State& state) {
   // Each paint makes its own context, as the view's WM_PAINT does.
   g_figures.composeMs = MeanMs(state, [&] {
     framework::CPaintDC dc(View());
-    Engine().DrawFaceBitmap(&dc, 0);
+    Engine().DrawFaceBitmap(&dc, app::FacePart::kWhole);
     Engine().ComposeFace(&dc);
   });
 }
@@ -188,7 +188,7 @@ bool SetUpPlayer() {
   if (std::system(command.c_str()) != 0) return false;
   if (Engine().OpenFile(track, 1) != 0) return false;
   Engine().Stop();
-  Engine().SetMode(1);
+  Engine().SetMode(app::ViewMode::kExpanded);
   Engine().SelectPanel(0);
   Engine().OnTimer();
   View()->UpdateWindow();

@@ -109,7 +109,7 @@ class BenchOwner : public CQVClientOwner {
   void OnPositionedChunk(int, int, uint32_t, const uint8_t*, size_t) override {}
   void SetWaitingForServer(int) override {}
   void OnError(int) override { ended = true; }
-  void ReportStatusText(const std::string&) override {}
+  void ReportStatusText(const std::string&, engine::StatusKind) override {}
   void ShowServerMessage(const std::string&) override {}
   uint32_t GetPrebufferBytes() override { return 32000; }
 };

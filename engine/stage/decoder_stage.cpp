@@ -336,7 +336,7 @@ void CDecoderStage::ReportDecoderOutcome(bool pullFailed, bool reported) {
     platform::ScopedLock lock(m_lock);
     m_refusal = refusal != nullptr ? refusal : "";
   }
-  if (refusal != nullptr) ReportText(refusal);
+  if (refusal != nullptr) ReportText(refusal, StatusKind::kBusy);
   // A stream that was read but gave no audio is a failure the owner must hear of, whether the
   // decoder stopped with an error or passed over every frame it refused.
   if (!reported && m_bytesWritten == 0 && (pullFailed || refusal != nullptr)) ReportError(kErrDecoderFailed);

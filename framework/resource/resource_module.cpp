@@ -37,6 +37,12 @@ bool LoadString(uint32_t id, std::string& text) {
   return true;
 }
 
+std::string LoadText(uint32_t id) {
+  std::string text;
+  LoadString(id, text);
+  return text;
+}
+
 std::string ReplaceArguments(const std::string& text, const std::string& arg1, const std::string& arg2) {
   std::string result;
   for (size_t i = 0; i < text.size(); ++i) {

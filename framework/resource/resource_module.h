@@ -41,6 +41,8 @@ std::shared_ptr<const ResourceModule> AppResourceModule();
 
 // String id from the program's module: true with the text, false (text emptied) when absent.
 bool LoadString(uint32_t id, std::string& text);
+// The text of string id; empty when the string is absent.
+std::string LoadText(uint32_t id);
 // The text of string id with "%1" and "%2" replaced by the arguments (AfxFormatString1/2);
 // empty when the string is absent.
 std::string FormatString(uint32_t id, const std::string& arg1, const std::string& arg2 = std::string());

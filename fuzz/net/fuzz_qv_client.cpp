@@ -40,7 +40,7 @@ class TouchingOwner : public CQVClientOwner {
   }
   void SetWaitingForServer(int flag) override { sum += static_cast<uint64_t>(flag); }
   void OnError(int code) override { sum += static_cast<uint64_t>(-code); }
-  void ReportStatusText(const std::string& text) override { sum += text.size(); }
+  void ReportStatusText(const std::string& text, engine::StatusKind) override { sum += text.size(); }
   void ShowServerMessage(const std::string& text) override { sum += text.size(); }
   uint32_t GetPrebufferBytes() override { return 3000; }
 };

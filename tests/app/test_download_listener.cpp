@@ -106,7 +106,7 @@ TEST_F(DownloadListenerTest, AStatusReportEndsADownloadAtAHundredPercentWithoutW
     WriteAnswers("dlg:516 2\nbox:1382 1\n");
     testing::internal::CaptureStderr();
     const std::string report = "Report " + std::to_string(c.progress);
-    Listener().OnStatusText(&media, report);
+    Listener().OnStatusText(&media, report, engine::StatusKind::kBusy);
     // The report is handled once the engine shows its text; the manager heard of it in the same
     // handler.
     EXPECT_TRUE(PumpUntil([&] { return Engine().GetStatusText() == report || !Listener().IsDownloading(); }));

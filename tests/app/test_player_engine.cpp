@@ -10,6 +10,7 @@
 
 #include "app/player_doc.h"
 #include "net/server_track_player.h"
+#include "engine/media_kinds.h"
 #include "engine/media_node.h"
 #include "framework/doc_template.h"
 #include "media/mp3_player.h"
@@ -280,6 +281,38 @@ TEST_F(PlayerEngineTest, AnInvalidVoucherInAListDownloadRemovesTheEntryAndGoesOn
   Engine().ClearTrackList();
   Engine().OnMediaError(Engine().GetMedia(), -39);
   EXPECT_EQ(Engine().GetDownloadListCount(), 0);
+}
+
+// The status indicator blinks while something is under way and stands still in a settled state,
+// whatever the words: a busy text that happens to begin with "Ready" blinks, a settled text in
+// another language does not.
+TEST_F(PlayerEngineTest, TheStatusIndicatorBlinksForWorkUnderWayWhateverTheWords) {
+  const struct {
+    const char* name;
+    int state;  // a media state report, or 0 for the text below
+    const char* text;
+    engine::StatusKind kind;
+    bool blinks;
+  } cases[] = {
+      {"contacting the server", 7, nullptr, engine::StatusKind::kBusy, true},
+      {"playing", 2, nullptr, engine::StatusKind::kBusy, false},
+      {"rebuffering", 6, nullptr, engine::StatusKind::kBusy, true},
+      {"ready", 4, nullptr, engine::StatusKind::kBusy, false},
+      {"a busy text beginning with Ready", 0, "Ready to collect audio", engine::StatusKind::kBusy, true},
+      {"a settled text in other words", 0, "Bereit", engine::StatusKind::kSettled, false},
+      {"a busy text beginning with Playing", 0, "Playing soon: buffering", engine::StatusKind::kBusy, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Engine().GetStatusText();
+    if (c.state != 0) Listener().OnStateChange(nullptr, c.state, 0);
+    else Listener().OnStatusText(nullptr, c.text, c.kind);
+    ASSERT_TRUE(PumpUntil([&] { return Engine().GetStatusText() != before; }));
+    if (c.text) {
+      EXPECT_EQ(Engine().GetStatusText(), c.text);
+    }
+    EXPECT_EQ(Engine().IsStatusBlinking(), c.blinks);
+  }
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(PlayerFaceTest, TheTopImageOpensTheHomePage) {
 }
 
 TEST_F(PlayerFaceTest, WithoutATrackOnlyArtAndPromoReactAndTheyExpandTheView) {
-  Engine().SetMode(1);
+  Engine().SetMode(app::ViewMode::kExpanded);
   for (int i = 2; i < 6; ++i) {
     PressCentre(Face().tabs[i]->GetRect());
     EXPECT_EQ(Engine().GetPanel(), 0) << "tab " << i << " is disabled";
@@ -137,9 +137,9 @@ TEST_F(PlayerFaceTest, WithoutATrackOnlyArtAndPromoReactAndTheyExpandTheView) {
   // From the collapsed view a panel command selects and expands.
   auto* frame = dynamic_cast<framework::CFrameWnd*>(m_app->m_pMainWnd);
   frame->ShowWindow(framework::SW_SHOWNORMAL);
-  Engine().SetMode(0);
+  Engine().SetMode(app::ViewMode::kCompact);
   View()->SendMessage(platform::WM_COMMAND, kViewArtCommand, 0);
-  EXPECT_TRUE(PumpUntil([&] { return Engine().GetMode() == 1; }));
+  EXPECT_TRUE(PumpUntil([&] { return Engine().GetMode() == app::ViewMode::kExpanded; }));
   EXPECT_EQ(Engine().GetPanel(), 0);
   int width = 0, height = 0;
   Engine().GetFaceSize(&width, &height);
@@ -149,7 +149,7 @@ TEST_F(PlayerFaceTest, WithoutATrackOnlyArtAndPromoReactAndTheyExpandTheView) {
 }
 
 TEST_F(PlayerFaceTest, ATabHoveredAndLeftRestoresItsPixelsExactly) {
-  Engine().SetMode(1);
+  Engine().SetMode(app::ViewMode::kExpanded);
   View()->UpdateWindow();
   PumpUntil([] { return true; });
   app::CFaceplateOverlayText& tab = *Face().tabs[1];
@@ -166,7 +166,7 @@ TEST_F(PlayerFaceTest, ATabHoveredAndLeftRestoresItsPixelsExactly) {
 
 TEST_F(PlayerFaceTest, CreditsWithOnlyTitleAndArtistShowTitleHalfLineAndArtist) {
   ASSERT_EQ(Engine().OpenFile(MakeTrack({"5=Song Title", "7=Ann"}), 1), 0);
-  Engine().SetMode(1);
+  Engine().SetMode(app::ViewMode::kExpanded);
   Engine().SelectPanel(4);
   View()->UpdateWindow();
   const app::PlayerFace& face = Face();
@@ -194,7 +194,7 @@ TEST_F(PlayerFaceTest, CreditsWithOnlyTitleAndArtistShowTitleHalfLineAndArtist) 
 
 TEST_F(PlayerFaceTest, TheTrackListScrollsToKeepTheCurrentRowVisible) {
   const std::string wav = std::string(tavoro_test_data_dir()) + "/wav/sine_s16_mono_11025.wav";
-  Engine().SetMode(1);
+  Engine().SetMode(app::ViewMode::kExpanded);
   // Three entries fit: no scroll slider.
   auto small = std::make_unique<media::CSongList>();
   apptest::FillLocalList(*small, {wav, wav, wav});

@@ -23,7 +23,7 @@ class ViewModeTest : public apptest::InProcessPlayer {
     m_frame = dynamic_cast<app::CMainFrame*>(m_app->m_pMainWnd);
     ASSERT_NE(m_frame, nullptr);
     m_frame->ShowWindow(framework::SW_SHOWNORMAL);
-    Engine().SetMode(0);
+    Engine().SetMode(app::ViewMode::kCompact);
   }
 
   // The menu text of the command as the frame shows it when its popup opens.
@@ -42,10 +42,13 @@ class ViewModeTest : public apptest::InProcessPlayer {
 
 TEST_F(ViewModeTest, ShowAndHideMediaReadsTheModeAndTogglesBothWays) {
   const struct {
-    int mode;
+    app::ViewMode mode;
     bool zoomed;
     const char* text;
-  } steps[] = {{0, false, "&Show Media"}, {1, true, "&Hide Media"}, {0, false, "&Show Media"}, {1, true, "&Hide Media"}};
+  } steps[] = {{app::ViewMode::kCompact, false, "&Show Media"},
+               {app::ViewMode::kExpanded, true, "&Hide Media"},
+               {app::ViewMode::kCompact, false, "&Show Media"},
+               {app::ViewMode::kExpanded, true, "&Hide Media"}};
   for (size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE("step " + std::to_string(i));
     if (i > 0) m_frame->SendMessage(platform::WM_COMMAND, ID_VIEW_MEDIA, 0);
@@ -58,14 +61,15 @@ TEST_F(ViewModeTest, ShowAndHideMediaReadsTheModeAndTogglesBothWays) {
 TEST_F(ViewModeTest, AFileHandedOverByALaterStartKeepsTheViewMode) {
   app::WM_PLAYER_COMMAND_LINE = platform::RegisterWindowMessage(app::kInstanceName);
   const std::string track = std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_mono_11025.wav";
-  for (int mode : {1, 0}) {
-    SCOPED_TRACE("mode " + std::to_string(mode));
+  for (app::ViewMode mode : {app::ViewMode::kExpanded, app::ViewMode::kCompact}) {
+    const bool expanded = mode == app::ViewMode::kExpanded;
+    SCOPED_TRACE(expanded ? "expanded" : "compact");
     if (Engine().GetMode() != mode) m_frame->SendMessage(platform::WM_COMMAND, ID_VIEW_MEDIA, 0);
     ASSERT_TRUE(platform::WriteHandOver(app::kInstanceName, track));
     m_frame->SendMessage(app::WM_PLAYER_COMMAND_LINE, 0, 0);
     EXPECT_EQ(Engine().GetMode(), mode);
-    EXPECT_EQ(m_frame->IsZoomed(), mode == 1);
-    EXPECT_EQ(MediaItemText(), mode == 1 ? "&Hide Media" : "&Show Media");
+    EXPECT_EQ(m_frame->IsZoomed(), expanded);
+    EXPECT_EQ(MediaItemText(), expanded ? "&Hide Media" : "&Show Media");
   }
 }
 

@@ -140,7 +140,7 @@ class RecordingService : public CServiceBase {
   void OnStateChange(CMediaObject*, int status, int value) override {
     Add("state " + std::to_string(status) + " " + std::to_string(value));
   }
-  void OnStatusText(CMediaObject*, const std::string& text) override { Add("text " + text); }
+  void OnStatusText(CMediaObject*, const std::string& text, StatusKind) override { Add("text " + text); }
 
   std::vector<std::string> Events() {
     std::lock_guard<std::mutex> guard(m_lock);

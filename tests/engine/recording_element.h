@@ -49,7 +49,7 @@ class RecordingOwner : public CMediaObject {
   void OnElementStatus(CMediaElement* element, int status, int value) override {
     Record("status " + std::to_string(status) + " " + std::to_string(value), element);
   }
-  void OnElementText(CMediaElement* element, const std::string& text) override { Record("text " + text, element); }
+  void OnElementText(CMediaElement* element, const std::string& text, StatusKind) override { Record("text " + text, element); }
 
   int Count(const std::string& event) {
     std::lock_guard<std::mutex> lock(m_mutex);

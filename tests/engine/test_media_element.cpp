@@ -30,7 +30,7 @@ TEST(MediaElement, RootDefaults) {
   // Without an owner the reports go nowhere.
   element.ReportError(-6);
   element.ReportStatus(6, 0);
-  element.ReportText("x");
+  element.ReportText("x", StatusKind::kBusy);
   element.OnDrained();
 }
 
@@ -47,7 +47,7 @@ TEST(MediaElement, ReportsReachTheOwner) {
   CMediaElement element(&owner);
   element.ReportError(-6);
   element.ReportStatus(6, 1);
-  element.ReportText("hello");
+  element.ReportText("hello", StatusKind::kBusy);
   element.OnDrained();
   ASSERT_EQ(owner.events.size(), 4u);
   EXPECT_EQ(owner.events[0].first, "error -6");

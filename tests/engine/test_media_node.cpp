@@ -46,7 +46,7 @@ TEST(MediaNode, OutputDrainTellsTheOwnerWhetherItWasPlaying) {
   node.OnElementDrained(nullptr);  // neither source nor output: nothing
   node.OnElementError(&output, -51);
   node.OnElementStatus(&output, 6, 0);
-  node.OnElementText(&output, "hello");
+  node.OnElementText(&output, "hello", StatusKind::kBusy);
   EXPECT_EQ(service.Events(),
             (std::vector<std::string>{"stopped 0", "stopped 1", "error -51", "state 6 0", "text hello"}));
   node.SetOutput(nullptr);

@@ -307,7 +307,7 @@ TEST(SessionDownload, FaultsWriteNothingAndKeepThePartialFile) {
     ASSERT_TRUE(download.FlushFile());
     const std::vector<uint8_t> before = ReadAll(path);
     const uint64_t written = download.BytesWritten();
-    EXPECT_EQ(c.fault(download, chunks), net::kErrDownloadNetwork) << c.name;
+    EXPECT_EQ(c.fault(download, chunks), net::kErrNetwork) << c.name;
     if (std::string(c.name) != "a new chunk in a full directory") {
       ASSERT_TRUE(download.FlushFile());
       EXPECT_EQ(ReadAll(path), before) << c.name;
@@ -334,7 +334,7 @@ TEST(SessionDownload, EndBeforeEveryChunkLiesInTheFileIsAFault) {
       ASSERT_EQ(Send(download, p), 0);
     }
   }
-  EXPECT_EQ(End(download, chunks), net::kErrDownloadNetwork);
+  EXPECT_EQ(End(download, chunks), net::kErrNetwork);
   EXPECT_FALSE(download.IsFinished());
   download.Close();
   media::CTrackFileSource reader(nullptr);
@@ -348,7 +348,7 @@ TEST(SessionDownload, CapacityOutsideOneTo1024IsRefused) {
     plan.capacity = capacity;
     net::CSessionDownload download;
     net::SessionStartValues values;
-    EXPECT_EQ(download.Start(folder.File("c.vqt"), plan, false, &values), net::kErrDownloadNetwork) << capacity;
+    EXPECT_EQ(download.Start(folder.File("c.vqt"), plan, false, &values), net::kErrNetwork) << capacity;
   }
   for (uint32_t capacity : {1u, 1024u}) {
     net::SessionDownloadPlan plan;

@@ -144,8 +144,8 @@ TEST(SongFileDownload, FaultsWriteNothing) {
   const std::vector<uint8_t> before = ReadAll(path);
   const std::vector<uint8_t> piece(200, 0xEE);
   // A piece that reaches past the song's end, and one whose offset plus length wraps 32 bits.
-  EXPECT_EQ(download.WriteData(900, piece), net::kErrDownloadNetwork);
-  EXPECT_EQ(download.WriteData(0xFFFFFF80u, piece), net::kErrDownloadNetwork);
+  EXPECT_EQ(download.WriteData(900, piece), net::kErrNetwork);
+  EXPECT_EQ(download.WriteData(0xFFFFFF80u, piece), net::kErrNetwork);
   download.Flush();
   EXPECT_EQ(ReadAll(path), before);
   EXPECT_EQ(download.BytesWritten(), 100u);

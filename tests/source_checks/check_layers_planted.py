@@ -15,7 +15,10 @@ CLEAN = {
     "organizer/window/sheet.cpp": '#include "organizer/pages/page.h"\n#include "organizer/catalogue.h"\n',
     "organizer/window/icons.cpp": '#include "app/faceplate/gdi_helpers.h"\n',
     "app/faceplate/dib.cpp": '#include "framework/dc.h"\n#include "media/track.h"\n',
-    "app/main_frame.cpp": '#include "organizer/window/sheet.h"\n#include "cdrecord/recorder.h"\n',
+    "app/main_frame.cpp": '#include "organizer/window/sheet.h"\n#include "cdrecord/recorder.h"\n'
+                          '// a QImage named in a comment is no code\nif (auto size = dc->TargetSize()) Fit(*size);\n',
+    "platform/os_release.cpp": 'struct utsname name;\nuname(&name);\n',
+    "framework/dc.h": 'QImage* Target() const;\n',
     "tests/app/test_x.cpp": '#include "tools/common/x.h"\n#include <QApplication>\n#include <sys/stat.h>\n',
 }
 
@@ -31,6 +34,10 @@ PLANTED = [
     ("app/main.cpp", '#include <QApplication>\n', "Qt only in platform/ and framework/"),
     ("organizer/scan.cpp", '#include <dirent.h>\n', "system calls only in platform/"),
     ("foundation/io.cpp", '#  include <sys/types.h>\n', "system calls only in platform/"),
+    ("app/player_engine_paint.cpp", 'if (QImage* target = dc->Target()) Fit(target->width());\n',
+     "Qt only in platform/ and framework/"),
+    ("app/faceplate/faceplate_file.cpp", 'if (fseeko(m_file, 0, SEEK_END) != 0) return false;\n', "system calls only in platform/"),
+    ("app/player_listener.cpp", 'struct utsname name;\nuname(&name);\n', "system calls only in platform/"),
 ]
 
 sys.exit(expect_faults_found(CHECK, CLEAN, PLANTED))

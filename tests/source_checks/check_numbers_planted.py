@@ -9,7 +9,15 @@ CHECK = sys.argv[1]
 CLEAN = {
     "engine/media_kinds.h": "inline constexpr int kSourceStream = 2;\ninline constexpr int kContentDownload = 7;\n"
                             "inline constexpr int kItemTitle = 5;\n",
-    "net/net_errors.h": "inline constexpr int kErrNetwork = -49;  // cut off\n",
+    "net/net_errors.h": "inline constexpr int kErrNetwork = -49;  // cut off\n"
+                        "inline constexpr int kErrRtpPorts = engine::kErrDecoderSetup;\n",
+    "engine/engine_errors.h": "inline constexpr int kErrDecoderSetup = -18;\n",
+    "app/error_texts.cpp": "constexpr ErrorText kErrorTexts[] = {{net::kErrNetwork, IDS_ERR_SERVER_19}};\n",
+    "app/faceplate/face_resource_ids.h": "inline constexpr uint32_t kFaceBitmapIds[] = {IDB_FACE_TOP, IDB_METER};\n",
+    "organizer/track_state.h": "{IDB_STATE_STREAM, IDB_STATE_STREAM_MASK},\n",
+    "app/player_engine_face.cpp": "face.top = LoadElementBitmap(IDB_FACE_TOP, palette);\n"
+                                  "face.gap = GetFaceplateColour(IDS_FACE_GAP, true);\n",
+    "organizer/track_list_view.cpp": "Load(IDB_STATE_STREAM);\n",
     "app/player_engine.cpp": "using engine::kSourceStream;\nif (m_media->GetSourceKind() != kSourceStream) Show();\n"
                              "if (content == kContentDownload) Start();\nGetTextItem(kItemTitle, b, n);\n"
                              "// content == 7 in a comment is no code\n",
@@ -23,6 +31,19 @@ PLANTED = [
     ("net/server_track_player.h", "  int GetSourceKind() override { return 4; }\n", "a source kind by number"),
     ("app/player_engine.cpp", "return content == 7 || content == 8;\n", "a content type by number"),
     ("app/player_engine_paint.cpp", "TextItem(m_media->GetTextItem(5, b, n));\n", "a text item key by number"),
+    ("app/error_texts.cpp", "constexpr ErrorText kErrorTexts[] = {\n    {-49, IDS_ERR_SERVER_19},\n};\n",
+     "an error code by number in a message table"),
+    ("net/download_errors.h", "inline constexpr int kErrDownloadNetwork = -49;\n", "error -49 is named kErrNetwork in net/net_errors.h"),
+    ("app/player_engine_paint.cpp", "dc->DrawText(CleanDisplayText(TextItem(7)), line, format);\n", "a text item key by number"),
+    ("app/player_engine_panels.cpp", "static const std::vector<PanelItem> notes{{38, IDS_LABEL_NOTES}};\n",
+     "a text item key by number"),
+    ("app/player_engine_face.cpp", "face.top = LoadElementBitmap(477, palette);\n", "a face bitmap by number"),
+    ("app/player_engine_panels.cpp", "const CSize s = ProgramBitmapSize(539);\n", "a face bitmap by number"),
+    ("app/player_engine_face.cpp", "face.gap = GetFaceplateColour(4149, true);\n", "a face colour by number"),
+    ("app/player_engine_face.cpp", "face.meter = LoadElementBitmap(IDB_METER_LIT, palette);\n",
+     "IDB_METER_LIT is in no list the build checks"),
+    ("net/net_errors.h", "inline constexpr int kErrNetwork = -49;\ninline constexpr int kErrRtpPorts = -18;\n",
+     "error -18 is named kErrDecoderSetup in engine/engine_errors.h"),
 ]
 
 sys.exit(expect_faults_found(CHECK, CLEAN, PLANTED))

@@ -17,7 +17,7 @@ void CConversionWatcher::OnError(engine::CMediaObject*, int code) {
   firstError.compare_exchange_strong(none, code);
 }
 
-void CConversionWatcher::OnStatusText(engine::CMediaObject*, const std::string& text) {
+void CConversionWatcher::OnStatusText(engine::CMediaObject*, const std::string& text, engine::StatusKind) {
   platform::MutexLock lock(m_textLock);
   if (m_firstText.empty()) m_firstText = text;
 }

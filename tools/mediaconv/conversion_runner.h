@@ -16,7 +16,7 @@ class CConversionWatcher : public engine::CServiceBase {
  public:
   void OnMediaStopped(engine::CMediaObject*, int completed) override;
   void OnError(engine::CMediaObject*, int code) override;
-  void OnStatusText(engine::CMediaObject*, const std::string& text) override;
+  void OnStatusText(engine::CMediaObject*, const std::string& text, engine::StatusKind) override;
   // The first text the chain reported; empty when none.
   std::string FirstText();
 

@@ -122,7 +122,7 @@ void CFetchRun::OnTick() {
   }
   // Before the download runs, the server must describe the track within the wait.
   if (!m_downloading && now - m_startedAt > m_options.waitMs) {
-    std::fprintf(m_out, "error %d\n", net::kErrDownloadNetwork);
+    std::fprintf(m_out, "error %d\n", net::kErrNetwork);
     Finish(1, nullptr);
   }
 }
