@@ -1,11 +1,12 @@
 // Fails the build when the compiled program resources lack a bitmap, cursor or icon that the
-// face or the organizer's track-state icons load.
+// face, the organizer's track-state icons and the organizer's windows load.
 #include <cstdio>
 #include <string>
 
 #include "app/faceplate/face_resource_ids.h"
 #include "framework/resource/resource_module.h"
 #include "organizer/track_state.h"
+#include "organizer/window/organizer_bitmap_ids.h"
 #include "resources/player_resources.h"
 
 int main() {
@@ -26,6 +27,8 @@ int main() {
     if (!module->FindBitmap(pair.image)) report("bitmap", pair.image);
     if (!module->FindBitmap(pair.mask)) report("bitmap", pair.mask);
   }
+  for (uint32_t id : organizer::kOrganizerBitmapIds)
+    if (!module->FindBitmap(id)) report("bitmap", id);
   for (uint32_t id : app::kFaceCursorIds)
     if (!module->FindCursor(id)) report("cursor", id);
   if (!module->FindIcon(app::kProgramIconId)) report("icon", app::kProgramIconId);

@@ -40,7 +40,7 @@ BARE = [
 ]
 # The lists the build checks against the compiled resources: a bitmap or cursor the code names
 # must be in one of them, so that the check covers what the code loads.
-LOADED_LISTS = ["app/faceplate/face_resource_ids.h", "organizer/track_state.h"]
+LOADED_LISTS = ["app/faceplate/face_resource_ids.h", "organizer/track_state.h", "organizer/window/organizer_bitmap_ids.h"]
 RESOURCE_NAME = re.compile(r"\b(ID[BC]_\w+)")
 
 
