@@ -1,6 +1,7 @@
 // The Track Pool page in a real organizer window (offscreen): its load thread's fill and the
-// filter, play of one row and of several, Scan with its dialog and the track lists' check, Delete and Remove with their questions, Ctrl+A, the
-// column widths and order it keeps, and the details panel with its album art.
+// filter, play of one row and of several, Scan with its dialog and the track lists' check,
+// Delete and Remove with their questions, Ctrl+A, the column widths and order it keeps, and the
+// details panel with its album art.
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
