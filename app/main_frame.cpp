@@ -26,6 +26,7 @@
 #include "framework/window_placement_text.h"
 #include "media/song_list.h"
 #include "media/text_field.h"
+#include "organizer/pages/page_messages.h"
 #include "organizer/window/organizer_sheet.h"
 #include "platform/file_system.h"
 #include "platform/instance_handover.h"
@@ -91,6 +92,7 @@ const framework::MessageMap* CMainFrame::GetMessageMap() const {
       framework::MapUpdateCommandUI<F>(ID_SONG_PROPERTIES, &F::OnUpdateProperties),
       framework::MapCommand<F>(ID_SONG_PROPERTIES, &F::OnSongProperties),
       framework::MapMessage<F>(WM_SHOW_SONG_PROPERTIES, &F::OnShowSongProperties),
+      framework::MapMessage<F>(organizer::WM_SHOW_TRACK_PROPERTIES, &F::OnShowTrackProperties),
       framework::MapMessage<F>(platform::WM_INITMENUPOPUP, &F::OnInitMenuPopup),
       framework::MapCommandRange<F>(ID_FACEPLATE_PLAIN, ID_FACEPLATE_PLAIN, &F::OnFaceplateCommand),
       framework::MapCommandRange<F>(ID_FACEPLATE_1, ID_FACEPLATE_9, &F::OnFaceplateCommand),

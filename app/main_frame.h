@@ -68,6 +68,8 @@ class CMainFrame : public framework::CFrameWnd {
   // Song Properties over the current item (main_frame_song_properties.cpp).
   platform::LRESULT OnShowSongProperties(platform::WPARAM startPage, platform::LPARAM);
   void OnSongProperties();
+  // The organizer's Properties of a track: lParam its songlist_entry (null: nothing shown).
+  platform::LRESULT OnShowTrackProperties(platform::WPARAM, platform::LPARAM record);
   void OnMakerPage(platform::UINT id);
   void OnHomePage();
 

@@ -1,5 +1,6 @@
 // The main frame's Song Properties: over the current document's file, or over the engine's
-// media object for a "qvv:" address or an item without a path.
+// media object for a "qvv:" address or an item without a path; and over a track the organizer
+// names.
 #include <algorithm>
 #include <cctype>
 
@@ -10,6 +11,7 @@
 #include "app/player_engine.h"
 #include "app/player_listener.h"
 #include "engine/media_node.h"
+#include "organizer/pages/page_messages.h"
 
 namespace app {
 
@@ -46,5 +48,11 @@ platform::LRESULT CMainFrame::OnShowSongProperties(platform::WPARAM startPage, p
 }
 
 void CMainFrame::OnSongProperties() { OnShowSongProperties(0, 0); }
+
+platform::LRESULT CMainFrame::OnShowTrackProperties(platform::WPARAM, platform::LPARAM record) {
+  // The organizer's record lives while its send lasts: the sheet is modal within it.
+  ShowSongPropertiesForRecord(reinterpret_cast<const media::songlist_entry*>(record), this);
+  return 0;
+}
 
 }  // namespace app

@@ -66,9 +66,9 @@ std::string TextItem(Source& source, int key) {
 
 // Blob 1 when it has a sane size and reads whole; empty otherwise.
 template <typename Source>
-std::vector<uint8_t> AlbumArt(Source& source, size_t largest = kLargestAlbumArt) {
+std::vector<uint8_t> AlbumArt(Source& source) {
   const int size = source.GetBlob(kBlobAlbumArt, nullptr, 0);
-  if (size <= 0 || static_cast<size_t>(size) > largest) return {};
+  if (size <= 0 || static_cast<size_t>(size) > kLargestAlbumArt) return {};
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   if (source.GetBlob(kBlobAlbumArt, bytes.data(), bytes.size()) != 0) return {};
   return bytes;
@@ -140,15 +140,6 @@ void ReadTrackRecord(const std::string& path, media::songlist_entry& record) {
   record.duration = reader->GetDuration();
   CopyField(record.genre, foundation::LoadUserText(foundation::kIdsGenreUnknown));
   reader->Close();
-}
-
-std::vector<uint8_t> ReadTrackAlbumArt(const std::string& path, size_t largest) {
-  std::unique_ptr<engine::CFileSource> reader = ReaderFor(path);
-  if (reader->Open(path, kOpenPlain) != 0) return {};
-  reader->SelectBestSongFile(kPreferEntireSong);
-  std::vector<uint8_t> art = AlbumArt(*reader, largest);
-  reader->Close();
-  return art;
 }
 
 SongProperties GatherFromRecord(const media::songlist_entry& record) {

@@ -47,10 +47,6 @@ void DescribeFormat(engine::CMediaFormat format, SongProperties& shown);
 // duration and genre are read ("Unknown" texts for missing ones); kind 2 otherwise.
 void ReadTrackRecord(const std::string& path, media::songlist_entry& record);
 SongProperties GatherFromRecord(const media::songlist_entry& record);
-// The album art (image 1) of the track file at path, read with the reader its extension names in
-// any letter case; empty when the file does not open, or the art is missing, larger than largest
-// bytes or does not read whole.
-std::vector<uint8_t> ReadTrackAlbumArt(const std::string& path, size_t largest);
 // "Streaming track" as its path; no Sealtone result. A null media object gives empty texts.
 SongProperties GatherFromMedia(engine::CMediaNode* media);
 

@@ -35,10 +35,6 @@ using framework::CRect;
 
 namespace {
 
-constexpr unsigned kEndEllipsis = framework::DT_END_ELLIPSIS | framework::DT_SINGLELINE | framework::DT_NOPREFIX;
-constexpr unsigned kPathEllipsis = framework::DT_PATH_ELLIPSIS | framework::DT_SINGLELINE | framework::DT_NOPREFIX;
-constexpr int kBoldWeight = 700;
-constexpr int kNormalWeight = 400;
 constexpr char kSettings[] = "Settings";
 constexpr char kAllTracks[] = "All tracks";
 constexpr char kInvalidTrack[] = "Invalid or Missing Track";

@@ -189,7 +189,9 @@ void CTrackPoolPage::OnPlay() {
 }
 
 void CTrackPoolPage::OnScan() {
-  // The "Scan for Tracks" dialog chooses the folder; until it is here the button scans nothing.
+  if (!m_pOrganizer) return;
+  std::string folder;
+  if (m_pOrganizer->ChooseScanFolder({}, {}, &folder, this)) ScanAndReload(folder);
 }
 
 bool CTrackPoolPage::ScanAndReload(const std::string& folder) {

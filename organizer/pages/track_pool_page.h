@@ -54,6 +54,7 @@ class CTrackPoolPage : public COrganizerPage {
 
   // The commands.
   void OnPlay();
+  // Asks where with the "Scan for Tracks" dialog, then ScanAndReload there.
   void OnScan();
   // Scans folder (empty: the local hard drives) for tracks and shows the whole pool afterwards,
   // on this thread; the track lists are then checked against the pool. False when the scan

@@ -140,6 +140,11 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   int ScanForTracks(int requested, const char* folder);
   // 1 when a walk ran, else 0; as ScanForTracks, for "*.qsl" files.
   int ScanForTrackLists(int requested, const char* folder);
+  // The "Scan for Tracks" dialog over parent (null: the main window), with caption (empty: the
+  // template's) and a folder put at the top of the recent ones (empty: none): true with the
+  // chosen start (empty: every local hard drive) when the user chose Scan. User-interface thread.
+  bool ChooseScanFolder(const std::string& caption, const std::string& defaultFolder, std::string* chosen,
+                        framework::CWnd* parent = nullptr);
   // Looks for the file name of oldPath below oldFolder, then on every local hard drive: 2 found
   // (foundPath holds it), 1 not found, 0 cancelled (foundPath empty for both). A worker thread
   // shows the "Searching..." window through the user-interface thread.
@@ -212,9 +217,6 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   void RunBesideUserInterface(const std::function<void()>& work);
   std::string GetFoundPath() const;
   std::vector<std::string> StartFolders(const char* folder, const std::string& chosen) const;
-  // The first-run Scan for Tracks dialog with caption and default folder: true with a chosen
-  // start (empty: every local hard drive) when the user chose Scan.
-  bool ChooseScanFolder(const std::string& caption, const std::string& defaultFolder, std::string* chosen);
 
   framework::CPalette* m_palette;
   framework::CImageList m_trackImages;

@@ -85,8 +85,9 @@ std::vector<std::string> COrganizerSheet::StartFolders(const char* folder, const
   return GetLocalDrives();
 }
 
-bool COrganizerSheet::ChooseScanFolder(const std::string& caption, const std::string& defaultFolder, std::string* chosen) {
-  organizer::CScanTracksDlg dialog(GetLocalDrives(), framework::AfxGetMainWnd());
+bool COrganizerSheet::ChooseScanFolder(const std::string& caption, const std::string& defaultFolder, std::string* chosen,
+                                       framework::CWnd* parent) {
+  organizer::CScanTracksDlg dialog(GetLocalDrives(), parent ? parent : framework::AfxGetMainWnd());
   dialog.m_strCaption = caption;
   dialog.m_strDefaultFolder = defaultFolder;
   if (dialog.DoModal() != framework::IDOK) return false;

@@ -1,6 +1,7 @@
 // The Track Pool page in a real organizer window (offscreen): its load thread's fill and the
-// filter, play of one row and of several, Delete and Remove with their questions, Ctrl+A, the
-// column widths and order it keeps, and the details panel with its album art.
+// filter, play of one row and of several, Scan with its dialog and the track lists' check,
+// Delete and Remove with their questions, Ctrl+A, the column widths and order it keeps, and the
+// details panel with its album art.
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "organizer/pages/organizer_pages.h"
 #include "organizer/pages/track_pool_page.h"
 #include "organizer/window/organizer_sheet.h"
+#include "organizer/window/scan_tracks_dlg.h"
 #include "organizer_window/player_resources_scope.h"
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
@@ -308,6 +310,69 @@ TEST_F(TrackPoolPageTest, ColumnWidthsAndOrderAreKeptAndABadOrderIsIgnored) {
 }
 
 // The player's view: it keeps the keys it is sent.
+// The Scan button: the "Scan for Tracks" dialog's answer decides where the walk goes (its first
+// item every local hard drive, a recent folder that folder, Cancel nowhere); a scan that found
+// something shows the whole pool again and checks the track lists, whose missing entry the
+// Missing Track dialog then resolves (here: Remove).
+TEST_F(TrackPoolPageTest, ScanWalksTheChosenFolderShowsThePoolAndChecksTheTrackLists) {
+  struct ScanCase {
+    const char* name;
+    int selection;       // the dialog's remembered item: 0 every local hard drive, 2 the recent folder
+    const char* script;  // the answers to "Scan for Tracks" and "Missing Track Error"
+    std::vector<std::string> titles;
+    bool listChecked;    // the missing entry was resolved (the Missing Track dialog was asked)
+  };
+  const std::vector<ScanCase> cases = {
+      {"Cancel scans nothing", 2, "dlg:588 2\ndlg:590 1267\n", {"Alpha"}, false},
+      {"the recent folder", 2, "dlg:588 1\ndlg:590 1267\n", {"Alpha", "Delta"}, true},
+      {"nothing new: the lists are not checked", 2, "dlg:588 1\ndlg:590 1267\n", {"Alpha", "Delta"}, false},
+      {"every local hard drive", 0, "dlg:588 1\ndlg:590 1267\n", {"Alpha", "Delta", "Echo"}, true},
+  };
+  const std::string alpha = Wav("Alpha.wav");
+  std::filesystem::create_directories(m_folder.Path() + "music");
+  std::filesystem::create_directories(m_folder.Path() + "drive");
+  // A walk takes MP3 files (a WAV joins only when handed over).
+  std::filesystem::copy_file(tavoro_test_data("mp3/l3_m1_44k_switched_blocks.mp3"), m_folder.Path() + "music/Delta.mp3");
+  std::filesystem::copy_file(tavoro_test_data("mp3/l3_m1_44k_switched_blocks.mp3"), m_folder.Path() + "drive/Echo.mp3");
+  std::filesystem::create_directories(m_folder.Path() + "gone");
+  const std::string gone = Wav("gone/Foxtrot.wav");
+  Open({alpha}, {alpha});
+  m_sheet->SetLocalDrives({m_folder.Path() + "drive/"});
+  m_app.WriteProfileInt(organizer::CScanTracksDlg::kSection, "Num Entries", 1);
+  m_app.WriteProfileString(organizer::CScanTracksDlg::kSection, "ListEntry0", m_folder.Path() + "music/");
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::copy_file(tavoro_test_data("wav/sine_s16_mono_11025.wav"), gone, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(m_mix->InsertPath(m_mix->GetCount(), gone), 0);
+    std::filesystem::remove(gone);
+    ChooseFilter(1);
+    ASSERT_TRUE(WaitForLoad());
+    m_app.WriteProfileInt(organizer::CScanTracksDlg::kSection, "LastSelection", c.selection);
+    Answer(c.script);
+    m_page->SendMessage(platform::WM_COMMAND, IDC_TRACK_POOL_SCAN, 0);
+    // What the scan told the pages is taken before the view is looked at.
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_FALSE(TestAnswers::Take("dlg:588").has_value());
+    EXPECT_EQ(TestAnswers::Take("dlg:590").has_value(), !c.listChecked);
+    std::vector<std::string> entries;
+    for (int i = 0; i < m_mix->GetCount(); ++i) {
+      media::songlist_entry entry{};
+      m_mix->GetEntry(i, entry);
+      entries.emplace_back(media::FieldText(entry.path));
+    }
+    const std::vector<std::string> expected = c.listChecked ? std::vector<std::string>{alpha} : std::vector<std::string>{alpha, gone};
+    EXPECT_EQ(entries, expected);
+    // Cancel leaves the filtered view; a walk, even one that found nothing, makes the pool current.
+    EXPECT_EQ(Titles(), c.titles);
+    if (c.listChecked) {
+      EXPECT_FALSE(m_sheet->IsTrackListCurrent());
+      EXPECT_EQ(CComboBox(m_page->GetDlgItem(IDC_TRACK_POOL_FILTER)).GetCurSel(), 0);
+      EXPECT_EQ(m_page->ListView().m_nCurrentRow, 0);
+    }
+    while (m_mix->GetCount() > 1) m_mix->RemoveEntry(m_mix->GetCount() - 1);
+  }
+}
+
 class KeyRecordingView : public CView {
  public:
   const MessageMap* GetMessageMap() const override {
