@@ -70,7 +70,12 @@ QVfiltErr CAc3DecoderFilter::FindSync() {
 QVfiltErr CAc3DecoderFilter::Decode(uint8_t* memory, uint32_t* length) {
   *length = 0;
   if (!m_configured) return QVFILT_WRONG_STATE;
+  const bool endKnown = IsEndOfInput();
   QVfiltErr error = FindSync();
+  // A source may learn of its end only after it has handed over the last frame: the search then
+  // meets the end before any frame begins, and this empty output carries the end of the stream.
+  // Pulls past an end already told fail as before.
+  if (error == QVFILT_WRONG_STATE && !endKnown && IsEndOfInput()) return QVFILT_OK;
   if (error != QVFILT_OK) return error;
   ac3::Ac3BytesToWords(m_frameBytes, kWindowBytes / 2, m_frame);
 

@@ -1,7 +1,5 @@
 // Any bytes as a faceplate file: Open, the name, every program string id, LoadString with a
 // short buffer and LoadBitmap of every mapped id. Every answer must fit what was read.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,20 +7,11 @@
 #include <string>
 
 #include "app/faceplate/faceplate_file.h"
-
-namespace {
-
-// The reader works on files: one per process, rewritten for each input, removed at exit.
-struct InputFile {
-  std::string path = "/tmp/fpt_open_fuzz_" + std::to_string(getpid()) + ".fpt";
-  ~InputFile() { std::remove(path.c_str()); }
-};
-
-}  // namespace
+#include "fuzz/support/scratch_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const InputFile input;
-  const std::string& path = input.path;
+  // The reader works on files: one per process, rewritten for each input.
+  static const std::string path = fuzzsupport::ScratchPath("input.fpt");
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return 0;
   if (size && std::fwrite(data, 1, size, out) != size) std::abort();

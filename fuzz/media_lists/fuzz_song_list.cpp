@@ -2,19 +2,18 @@
 // within their fields; a loaded list saves and loads again to the same entries. The input is
 // also unpacked as one entry text in each version, and a complete unpack of a text without NUL
 // bytes packs and unpacks again to the same text.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "foundation/user_texts.h"
+#include "fuzz/support/scratch_folder.h"
 #include "media/song_list.h"
 
 namespace {
 
-std::string TempPath(const char* tag) { return "/tmp/tavoro_songlist_fuzz_" + std::to_string(getpid()) + tag + ".qsl"; }
+std::string TempPath(const char* tag) { return fuzzsupport::ScratchPath(std::string(tag) + ".qsl"); }
 
 bool WriteInput(const std::string& path, const uint8_t* data, size_t size) {
   FILE* file = std::fopen(path.c_str(), "wb");

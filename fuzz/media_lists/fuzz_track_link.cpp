@@ -1,14 +1,13 @@
 // The input is a whole track-link document. Reading it, reading each track, splitting their
 // locators and building the song list from it keep every text inside its field. The input is
 // also handed to both locator parsers as it stands.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "fuzz/support/scratch_folder.h"
 #include "media/launch_file.h"
 #include "media/song_list.h"
 #include "media/stream_locator.h"
@@ -40,7 +39,7 @@ void ParseLocators(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseLocators(std::string_view(reinterpret_cast<const char*>(data), size));
 
-  const std::string path = "/tmp/tavoro_tracklink_fuzz_" + std::to_string(getpid()) + ".qvv";
+  static const std::string path = fuzzsupport::ScratchPath("link.qvv");
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return 0;
   const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;

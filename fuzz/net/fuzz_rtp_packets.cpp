@@ -7,13 +7,14 @@
 #include <memory>
 
 #include "engine/block_queue.h"
+#include "fuzz/support/scratch_folder.h"
 #include "net/rtp_header.h"
 #include "net/rtp_session.h"
 #include "net/rtp_sockets.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The session reads its test settings from the profile: an empty store of its own.
-  setenv("TAVORO_REGISTRY_DIR", "/tmp/tavoro_rtp_fuzz_registry", 1);
+  setenv("TAVORO_REGISTRY_DIR", fuzzsupport::ScratchFolder().c_str(), 1);
   return 0;
 }
 

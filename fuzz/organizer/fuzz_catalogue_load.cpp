@@ -2,14 +2,13 @@
 // "List.qsl" (two little-endian 16-bit lengths, then the three parts). The catalogue loads them
 // as the first run does and every pool record and track list is read as the pages would: titles,
 // sort keys, paths, totals. The folder is emptied for each input.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "fuzz/support/scratch_folder.h"
 #include "media/text_field.h"
 #include "organizer/organizer_catalogue.h"
 #include "organizer/track_title.h"
@@ -24,10 +23,7 @@ class FuzzCatalogue : public organizer::COrganizerCatalogue {
   void WriteFilterName(const std::string&) override {}
 };
 
-std::string Folder() {
-  static const std::string folder = "/tmp/tavoro_catalogue_fuzz_" + std::to_string(getpid()) + "/";
-  return folder;
-}
+std::string Folder() { return fuzzsupport::ScratchPath("SongList/"); }
 
 void Write(const std::string& path, const uint8_t* data, size_t size) {
   FILE* file = std::fopen(path.c_str(), "wb");

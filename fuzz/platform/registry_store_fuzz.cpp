@@ -2,7 +2,6 @@
 // opens (setting it aside when it is not store text), walks key by key and value by value, and
 // then writes to and flushes, merging with what it read.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,25 +9,16 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/support/scratch_folder.h"
 #include "platform/registry.h"
 #include "platform/registry_names.h"
 
 namespace {
 
-// A folder of its own, removed at exit; kept in a plain array so that it outlives every static
-// object that could still need it.
-char g_folder[] = "/tmp/tavoro-fuzz-XXXXXX";
-
+// The profile's folder is the scratch folder of this process.
 const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string made = mkdtemp(g_folder) ? std::string(g_folder) + "/" : std::string("/tmp/");
-    setenv("TAVORO_REGISTRY_DIR", made.c_str(), 1);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(g_folder, ignored);
-    });
-    return made;
-  }();
+  static const std::string& folder = (setenv("TAVORO_REGISTRY_DIR", fuzzsupport::ScratchFolder().c_str(), 1),
+                                      fuzzsupport::ScratchFolder());
   return folder;
 }
 

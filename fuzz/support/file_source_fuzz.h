@@ -1,8 +1,6 @@
 #pragma once
 // Helpers of the fuzz targets that feed a file source a whole file: the input written to a file
 // of this process, and the bytes the source pushes into a ring until its end of data.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,12 +8,14 @@
 
 #include "engine/file_source.h"
 #include "engine/ring_buffer.h"
+#include "fuzz/support/scratch_folder.h"
 
 namespace fuzzsupport {
 
-// Writes the input to /tmp/tavoro_<name>_fuzz_<pid><extension>; its path, or empty on failure.
+// Writes the input to the file <name><extension> of the scratch folder; its path, or empty on
+// failure.
 inline std::string WriteInputFile(const char* name, const char* extension, const uint8_t* data, size_t size) {
-  const std::string path = std::string("/tmp/tavoro_") + name + "_fuzz_" + std::to_string(getpid()) + extension;
+  const std::string path = ScratchPath(std::string(name) + extension);
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return std::string();
   const bool written = std::fwrite(data, 1, size, file) == size;

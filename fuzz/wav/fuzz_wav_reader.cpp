@@ -4,8 +4,6 @@
 // stage, rate and channel conversion, WAV writer), which must end, by itself, within a bound.
 // Under libFuzzer no single allocation may exceed 64 MB: the conversion sizes its buffers in
 // bounded pieces whatever rate or shape the header declares.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "engine/ring_buffer.h"
 #include "engine/service_base.h"
 #include "fuzz/support/file_source_fuzz.h"
+#include "fuzz/support/scratch_folder.h"
 #include "media/wav_cd_image_chain.h"
 #include "media/wav_reader.h"
 #include "platform/event.h"
@@ -25,12 +24,12 @@ namespace {
 constexpr int64_t kConversionBoundMs = 60000;
 
 const std::string& InputPath() {
-  static const std::string path = "/tmp/tavoro_wav_fuzz_" + std::to_string(getpid()) + ".wav";
+  static const std::string path = fuzzsupport::ScratchPath("input.wav");
   return path;
 }
 
 const std::string& OutputPath() {
-  static const std::string path = "/tmp/tavoro_wav_fuzz_" + std::to_string(getpid()) + "_cd.wav";
+  static const std::string path = fuzzsupport::ScratchPath("cd.wav");
   return path;
 }
 

@@ -194,5 +194,42 @@ TEST(Ac3ChainFilter, DecodesTheStreamAsTheReference) {
   EXPECT_EQ(listener.formats[0], CAudioFormat(48000, 2, SAMPLE_FLOAT));
 }
 
+// A stream source may learn of its end only after it has handed over the last frame's bytes: the
+// next read then brings nothing but the end. The decode ends there as it does when the end comes
+// with the last bytes, with the same output and no error.
+TEST(Ac3DecoderFilter, EndThatComesAfterTheLastFrameEndsTheDecodeCleanly) {
+  const std::vector<uint8_t> bytes = Fixture("stereo_48k_448k.ac3");
+  struct Case {
+    const char* name;
+    bool endAfterLastBytes;
+  };
+  std::vector<float> first;
+  for (const Case& c : {Case{"end with the last bytes", false}, Case{"end after the last bytes", true}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<uint8_t>> chunks = CutInto(bytes, {700, 1300, 64});
+    if (c.endAfterLastBytes) chunks.emplace_back();
+    ScriptedSource source(std::move(chunks));
+    CAc3DecoderFilter filter;
+    ASSERT_EQ(filter.Connect(0, &source, 0), QVFILT_OK);
+    ASSERT_EQ(filter.Configure(CAc3Params()), QVFILT_OK);
+    std::vector<float> samples;
+    bool ended = false;
+    for (int pulls = 0; pulls < 64 && !ended; ++pulls) {
+      CMediaBuffer* b = nullptr;
+      ASSERT_EQ(filter.Pull(0, &b), QVFILT_OK);
+      ASSERT_NE(b, nullptr);
+      const float* f = reinterpret_cast<const float*>(b->GetData());
+      samples.insert(samples.end(), f, f + b->GetLength() / 4);
+      ended = b->IsEndOfStream();
+      CMediaBuffer::Release(b);
+    }
+    EXPECT_TRUE(ended);
+    // Ten frames of two channels, less the first frame's dropped block.
+    EXPECT_EQ(samples.size(), (10u * 1536 - 256) * 2);
+    if (first.empty()) first = samples;
+    else EXPECT_TRUE(samples == first);
+  }
+}
+
 }  // namespace
 }  // namespace engine
