@@ -27,7 +27,6 @@ using framework::CSize;
 
 constexpr int kColouredTransportHeight = 101;
 constexpr int kColouredPanelHeight = 207;
-constexpr int kColouredWidth = 317;
 constexpr int kFaceSizeSmall = 1;
 constexpr int kFaceSizeLarge = 3;
 constexpr int kFullVolume = 10000;

@@ -23,7 +23,6 @@ namespace {
 
 using framework::CRect;
 
-constexpr int kColouredWidth = 317;
 constexpr int kMeterLeftX = 30, kMeterRightX = 39;
 constexpr int kFullLevel = 32768;
 

@@ -18,6 +18,9 @@ class CSeekSlider;
 class CVolumeSlider;
 class CTrackListScrollSlider;
 
+// The width of the face's coloured transport and panel areas.
+inline constexpr int kColouredWidth = 317;
+
 // Where the parts of the face lie, in client coordinates.
 struct FaceGeometry {
   int topHeight = 0;        // T1: the top image

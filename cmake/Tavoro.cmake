@@ -72,6 +72,28 @@ function(tavoro_library)
   endif()
 endfunction()
 
+# The window libraries are compiled several files to a unit: each of their files parses the same
+# toolkit and framework headers, which was most of its compile time. Names at file scope of such a
+# library's files are therefore shared with the files of their batch.
+# tavoro_unity(<target> [APART <header> ...]): a source that includes one of the APART headers
+# (resource scripts' #define names, which other files use as plain names) is compiled on its own.
+function(tavoro_unity target)
+  cmake_parse_arguments(ARG "" "" "APART" ${ARGN})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(ARG_APART)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source ${sources})
+      file(READ ${source} text)
+      foreach(header ${ARG_APART})
+        string(FIND "${text}" "#include \"${header}\"" at)
+        if(NOT at EQUAL -1)
+          set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endforeach()
+  endif()
+endfunction()
+
 # What every test program and the precompiled header they share are compiled with; the two must
 # agree for the header to be usable. -fPIC, not the executables' -fPIE, because Qt requires it of
 # the programs that link it. TAVORO_TEST_DATA names the fixtures folder at run time.

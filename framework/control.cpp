@@ -26,7 +26,6 @@ namespace framework {
 
 namespace {
 
-constexpr uint32_t kButtonKind = 0xF;
 constexpr uint32_t kEditMultiline = 0x4;
 constexpr LRESULT kButtonPushed = 0x4;  // BM_GETSTATE: the button is held down
 
@@ -59,7 +58,7 @@ QWidget* CreateEdit(CControl* control, uint32_t style, const QString& text, QWid
 
 QWidget* CreateButton(CControl* control, uint32_t style, const QString& text, QWidget* parent) {
   QWidget* widget = nullptr;
-  switch (style & kButtonKind) {
+  switch (style & BS_TYPEMASK) {
     case 2:
     case 3:
     case 5:
@@ -70,7 +69,7 @@ QWidget* CreateButton(CControl* control, uint32_t style, const QString& text, QW
     case BS_OWNERDRAW: widget = CreateOwnerDrawButtonWidget(control, FromQString(text), parent); break;
     default: {
       auto* button = new QPushButton(text, parent);
-      button->setDefault((style & kButtonKind) == 1);
+      button->setDefault((style & BS_TYPEMASK) == 1);
       widget = button;
     }
   }

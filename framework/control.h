@@ -20,6 +20,8 @@ inline constexpr int BST_CHECKED = 1;
 
 // Control styles the framework looks at.
 inline constexpr uint32_t BS_OWNERDRAW = 0xB;
+// The bits of a button style that say which kind of button it is.
+inline constexpr uint32_t BS_TYPEMASK = 0xF;
 inline constexpr uint32_t ES_UPPERCASE = 0x8;
 inline constexpr uint32_t ES_NUMBER = 0x2000;
 inline constexpr uint32_t CBS_DROPDOWNLIST = 0x3;

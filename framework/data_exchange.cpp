@@ -19,12 +19,11 @@ namespace framework {
 namespace {
 
 constexpr uint32_t kGroupStyle = 0x00020000;  // WS_GROUP: the first button of the next group
-constexpr uint32_t kButtonKind = 0xF;
 
 bool IsRadio(const CWnd* window) {
   const auto* control = dynamic_cast<const CControl*>(window);
   if (!control || control->WindowClass() != "BUTTON") return false;
-  const uint32_t kind = control->GetStyle() & kButtonKind;
+  const uint32_t kind = control->GetStyle() & BS_TYPEMASK;
   return kind == 4 || kind == 9;
 }
 

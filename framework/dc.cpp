@@ -7,14 +7,13 @@
 #include <cstdlib>
 
 #include "framework/image_rows.h"
+#include "framework/qt_color.h"
 #include "framework/sys_colors.h"
 #include "framework/wnd.h"
 
 namespace framework {
 
 namespace {
-
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 // The pixels every memory context starts with: one black monochrome pixel, shared until drawn on.
 const CBitmap& BlankPixel() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "framework/qt_color.h"
 #include "framework/dc.h"
 #include "framework/font_text_cache.h"
 #include "framework/image_rows.h"
@@ -14,8 +15,6 @@
 namespace framework {
 
 namespace {
-
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 // "&&" is an ampersand, a single "&" marks the mnemonic and is not drawn.
 std::string WithoutPrefixes(const std::string& text) {

@@ -22,6 +22,8 @@ inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_MOVE = 0x0003;
 inline constexpr UINT WM_SIZE = 0x0005;
+// WM_SIZE's wParam when the window was minimized.
+inline constexpr WPARAM SIZE_MINIMIZED = 1;
 inline constexpr UINT WM_ACTIVATE = 0x0006;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;

@@ -9,7 +9,6 @@ namespace app {
 namespace {
 
 constexpr int kMaxCodes = 4096;
-constexpr int kMaxWidth = 12;
 
 // The sub-blocks' payload, gathered so the bit reader sees one run of bytes. Stops at the
 // zero-length block or where the data ends (ended is then set).
@@ -131,7 +130,7 @@ GifLzwResult DecodeGifLzw(std::span<const uint8_t> data, std::span<uint8_t> out)
       first[next] = first[previous];
       length[next] = static_cast<uint16_t>(length[previous] + 1);
       ++next;
-      if (next == limit && width < kMaxWidth) ++width, limit <<= 1;
+      if (next == limit && width < kGifMaxCodeWidth) ++width, limit <<= 1;
     }
     // After a string not yet in the table, that string is the entry just added.
     previous = emitted != code ? next - 1 : code;

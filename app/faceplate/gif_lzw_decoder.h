@@ -8,6 +8,8 @@
 namespace app {
 
 // Result codes of DecodeGifLzw.
+// The widest LZW code a GIF holds, in bits.
+inline constexpr int kGifMaxCodeWidth = 12;
 inline constexpr int kGifDecodeOk = 0;
 inline constexpr int kGifDecodeBadCodeSize = -20;  // minimum code size outside 2 to 8
 inline constexpr int kGifDecodeDataEnded = -21;    // the sub-blocks end before the last pixel

@@ -3,11 +3,12 @@
 #include <array>
 #include <memory>
 
+#include "app/faceplate/gif_lzw_decoder.h"
+
 namespace app {
 
 namespace {
 
-constexpr int kMaxWidth = 12;
 // The table starts afresh before its codes run out, as readers with a 4096-entry table expect.
 constexpr int kLastCode = 4093;
 constexpr int kHashSlots = 8191;  // prime, about twice the codes
@@ -133,7 +134,7 @@ bool WriteGif87a(std::ostream& out, int width, int height, const uint8_t* colors
     }
     writer.Write(current, codeWidth);
     table->Add(slot, current, byte, next++);
-    if (next > (1 << codeWidth) && codeWidth < kMaxWidth) ++codeWidth;
+    if (next > (1 << codeWidth) && codeWidth < kGifMaxCodeWidth) ++codeWidth;
     if (next >= kLastCode) {
       writer.Write(clear, codeWidth);
       table->Clear();
@@ -144,7 +145,7 @@ bool WriteGif87a(std::ostream& out, int width, int height, const uint8_t* colors
   if (cancel) return false;
   writer.Write(current, codeWidth);
   // The reader adds one more string on this last code, and its width may grow with it.
-  if (next >= (1 << codeWidth) && codeWidth < kMaxWidth) ++codeWidth;
+  if (next >= (1 << codeWidth) && codeWidth < kGifMaxCodeWidth) ++codeWidth;
   writer.Write(end, codeWidth);
   writer.Finish();
   out.put(';');

@@ -6,7 +6,6 @@
 using namespace framework;
 
 namespace {
-constexpr WPARAM kSizeMinimized = 1;
 }  // namespace
 
 CNSFlexPropertyPage::CNSFlexPropertyPage(UINT templateId, UINT captionId)
@@ -43,7 +42,7 @@ bool CNSFlexPropertyPage::OnInitDialog() {
 }
 
 LRESULT CNSFlexPropertyPage::OnSize(WPARAM type, LPARAM size) {
-  if (type == kSizeMinimized) return 0;
+  if (type == platform::SIZE_MINIMIZED) return 0;
   m_layout->Relayout(static_cast<int>(size & 0xFFFF), static_cast<int>((size >> 16) & 0xFFFF));
   Invalidate();
   return 0;

@@ -11,7 +11,6 @@
 using namespace framework;
 
 namespace {
-constexpr WPARAM kSizeMinimized = 1;
 }  // namespace
 
 CNSFlexPropertySheet::CNSFlexPropertySheet(const std::string& caption, CWnd* parent, UINT startPage, void* applyContext)
@@ -69,7 +68,7 @@ LRESULT CNSFlexPropertySheet::OnGetMinMaxInfo(WPARAM, LPARAM info) {
 }
 
 LRESULT CNSFlexPropertySheet::OnSize(WPARAM type, LPARAM size) {
-  if (type == kSizeMinimized) return 0;
+  if (type == platform::SIZE_MINIMIZED) return 0;
   m_layout->Relayout(static_cast<int>(size & 0xFFFF), static_cast<int>((size >> 16) & 0xFFFF));
   OnRefitPage();
   if (m_minimumWidth != 0)

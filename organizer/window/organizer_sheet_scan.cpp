@@ -36,12 +36,6 @@ constexpr const char* kTrackListMask = "*.qsl";
 // has ended (the walk's end also wakes it).
 constexpr int64_t kWakeCheckMs = 100;
 
-std::string LoadText(framework::UINT id) {
-  std::string text;
-  framework::LoadString(id, text);
-  return text;
-}
-
 std::string WithSeparator(std::string folder) {
   if (!folder.empty() && folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
   return folder;
@@ -102,7 +96,7 @@ void COrganizerSheet::DecideFirstRun() {
   const bool noLists = !platform::FileExists(GetListsFilePath());
   if (noPool) {
     m_tracksQuestionAsked = true;
-    if (m_askQuestion(LoadText(IDS_SCAN_FOR_TRACKS_QUESTION), kTracksCaption)) {
+    if (m_askQuestion(framework::LoadText(IDS_SCAN_FOR_TRACKS_QUESTION), kTracksCaption)) {
       std::string tracks;
       foundation::GetTracksDir(tracks);
       m_tracksScanChosen = ChooseScanFolder(kTracksCaption, tracks, &m_chosenFolder);
@@ -112,7 +106,7 @@ void COrganizerSheet::DecideFirstRun() {
     m_listsQuestionDecided = noLists;
   } else if (noLists) {
     m_listsQuestionDecided = true;
-    if (m_askQuestion(LoadText(IDS_SCAN_FOR_TRACK_LISTS_QUESTION), kListsCaption)) {
+    if (m_askQuestion(framework::LoadText(IDS_SCAN_FOR_TRACK_LISTS_QUESTION), kListsCaption)) {
       std::string songLists;
       foundation::GetSongListDir(songLists);
       m_listsScanChosen = ChooseScanFolder(kListsCaption, songLists, &m_chosenFolder);
