@@ -391,6 +391,7 @@ void CWaveOutDevice::MeasureLevel(const uint8_t* data, uint32_t length) {
 
 void CBufferedWaveOutDevice::OnBufferDone(const uint8_t*, uint32_t length) {
   if (CRingBuffer* buffer = m_listener.load()) buffer->CommitRead(length);
+  if (m_onSpanReturned) m_onSpanReturned();
 }
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 // it. Elsewhere they wait for it at most 2 x kCloseWaitMs.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,9 +125,13 @@ class CWaveOutDevice {
   mutable platform::CriticalSection m_lock;
 };
 
-// The renderer's device: a returned span is released in the listener ring buffer.
+// The renderer's device: a returned span is released in the listener ring buffer, then the
+// renderer hears that a header is free again (given at construction, so the callback thread
+// reads it without a lock). Without that call a renderer whose producer has ended would never
+// queue what was left behind for want of a header.
 class CBufferedWaveOutDevice : public CWaveOutDevice {
  public:
+  explicit CBufferedWaveOutDevice(std::function<void()> onSpanReturned = {}) : m_onSpanReturned(std::move(onSpanReturned)) {}
   // Closes while this part still exists: the callback thread calls OnBufferDone until then.
   ~CBufferedWaveOutDevice() override { Close(); }
   void SetListener(CRingBuffer* buffer) { m_listener.store(buffer); }
@@ -137,6 +142,7 @@ class CBufferedWaveOutDevice : public CWaveOutDevice {
 
  private:
   std::atomic<CRingBuffer*> m_listener{nullptr};
+  const std::function<void()> m_onSpanReturned;
 };
 
 }  // namespace engine

@@ -29,7 +29,7 @@ uint32_t DownTo4(uint32_t value) { return value & ~3u; }
 }  // namespace
 
 CWaveRenderer::CWaveRenderer(CMediaObject* owner) : CSinkElement(owner) {
-  m_device.reset(new (std::nothrow) CBufferedWaveOutDevice());
+  m_device.reset(new (std::nothrow) CBufferedWaveOutDevice([this] { OnSpanReturned(); }));
 }
 
 CWaveRenderer::~CWaveRenderer() {
@@ -41,7 +41,7 @@ uint32_t CWaveRenderer::Now() const { return platform::TickCountMs(); }
 
 int CWaveRenderer::Open(const CMediaFormat& format, int headerCount) {
   if (!m_device) {
-    m_device.reset(new (std::nothrow) CBufferedWaveOutDevice());
+    m_device.reset(new (std::nothrow) CBufferedWaveOutDevice([this] { OnSpanReturned(); }));
     if (!m_device) return kErrDeviceCreateFailed;
   }
   m_device->SetListener(m_input);
@@ -163,6 +163,11 @@ int CWaveRenderer::Close() {
 
 void CWaveRenderer::OnDataAvailable() {
   if (m_device && m_input && m_primed) Pump();
+}
+
+// On the callback thread: a free header may be all that the rest of the input waited for.
+void CWaveRenderer::OnSpanReturned() {
+  if (m_primed) Pump();
 }
 
 int CWaveRenderer::GetTimePosition() { return m_device ? static_cast<int>(m_device->GetPosition()) : 0; }

@@ -6,8 +6,8 @@
 // it when the buffer has refilled (status 2).
 //
 // Threads: the pump runs on the thread that commits data into the input buffer (the decode
-// thread for coded audio, the device's callback thread for PCM read straight from a file) and
-// on the caller's thread in Prime; pumps never overlap: a pump asked for while another runs is
+// thread for coded audio, the device's callback thread for PCM read straight from a file), on
+// the device's callback thread whenever it returns a span, and on the caller's thread in Prime; pumps never overlap: a pump asked for while another runs is
 // folded into the running one. The device returns spans on its callback thread. Open, Prime,
 // Start, Stop, PauseOutput, Close and the queries run on the media object's thread, also while
 // a pump runs: the pump's state is guarded by the renderer's lock, which the pump holds while
@@ -71,6 +71,7 @@ class CWaveRenderer : public CSinkElement {
     bool lateUnderrun = false;
   };
 
+  void OnSpanReturned();
   void Pump() EXCLUDES(m_lock);
   void RunPump(Reports& reports) REQUIRES(m_lock);
   void CheckRebuffer(Reports& reports) REQUIRES(m_lock);

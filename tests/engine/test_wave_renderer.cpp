@@ -12,6 +12,7 @@
 #include <iterator>
 #include <random>
 
+#include "engine/block_queue.h"
 #include "engine/engine_errors.h"
 #include "foundation/player_settings.h"
 #include "raw_pcm_player.h"
@@ -406,4 +407,40 @@ TEST_F(PlaybackTest, ShortTailPlaysOnceEndOfDataIsSet) {
   EXPECT_EQ(ReadAll(wav).size(), 144u);
   renderer.Stop();
   renderer.Close();
+}
+
+// A network stream reaches the renderer as a queue of the pieces it came in, which can be far
+// smaller than the renderer's chunks and outnumber the device's headers. Once the stream has
+// ended no new data wakes the renderer: the headers the device hands back must, or the tail
+// stays queued and the track never ends.
+TEST_F(PlaybackTest, SmallBlocksBeyondTheHeaderCountPlayOutAfterTheStreamEnded) {
+  setenv("TAVORO_AUDIO", "null", 1);  // plays in real time, so headers stay busy a while
+  struct DrainSignallingRenderer : CWaveRenderer {
+    using CWaveRenderer::CWaveRenderer;
+    void OnDrained() override {
+      drained.Set();
+      CWaveRenderer::OnDrained();
+    }
+    platform::Event drained{true, false};
+  };
+  RecordingService service;
+  RawPcmPlayer node(&service, Pcm16(1, 8000), 16000);
+  RecordingElement producer;
+  DrainSignallingRenderer renderer(&node);
+  CBlockQueue queue(16000, &producer, &renderer);
+  renderer.ConnectInput(&queue);
+  ASSERT_EQ(renderer.Open(Pcm16(1, 8000), 0), 0);  // two headers
+  for (int block = 0; block < 10; ++block) {  // 25 ms each
+    uint8_t* span = queue.ReserveWrite(400);
+    ASSERT_NE(span, nullptr);
+    std::memset(span, block, 400);
+    queue.CommitWrite(400);
+  }
+  queue.SetEndOfData(true);
+  ASSERT_EQ(renderer.Start(), 0);
+  EXPECT_EQ(renderer.drained.Wait(5000), platform::WaitResult::Signaled) << queue.GetReadable() << " bytes left queued";
+  renderer.Stop();
+  renderer.Close();
+  renderer.ClearInput();
+  queue.DetachListeners();
 }
