@@ -1,7 +1,8 @@
 #pragma once
 // CWritingTocDlg: the modeless "Please Wait ..." dialog (template 450) shown while a disc's
 // table of contents is written. While shown, a disc spins at (175, 20) of its client area: every
-// 350 ms the next of two frames is drawn there through their shared mask.
+// 350 ms the next of two frames is drawn there through their shared mask, on a child window of
+// the frame's size (a dialog shows its controls, not a drawing of its own).
 //
 // Threads: the user-interface thread. Its timer runs while the device library dispatches that
 // thread's messages during the write.
@@ -27,6 +28,8 @@ class CWritingTocDlg final : public framework::CDialog {
 
   // The frames drawn so far.
   int FramesDrawn() const { return m_framesDrawn; }
+  // The child window the frames are drawn on; null before the dialog is shown.
+  framework::CWnd* AnimationWindow() const;
 
   static constexpr uintptr_t kAnimationTimer = 1005;
   static constexpr uint32_t kAnimationMs = 350;
@@ -34,6 +37,8 @@ class CWritingTocDlg final : public framework::CDialog {
   static constexpr int kFrameY = 20;
 
  private:
+  class CFrameSite;
+
   platform::LRESULT OnTimer(platform::WPARAM wParam, platform::LPARAM lParam);
   void DrawNextFrame();
 
@@ -42,6 +47,7 @@ class CWritingTocDlg final : public framework::CDialog {
   std::unique_ptr<framework::CBitmap> m_frame1;
   std::unique_ptr<framework::CBitmap> m_frame2;
   std::unique_ptr<framework::CBitmap> m_mask;
+  std::unique_ptr<CFrameSite> m_site;
 };
 
 }  // namespace cdrecord

@@ -1,6 +1,6 @@
 // The "Please Wait ..." dialog on an offscreen window: its texts, and the spinning disc drawn at
 // (175, 20) tick by tick, checked against the committed pictures as Qt's own BMP reader reads
-// them, laid through their mask over what the dialog showed there before.
+// them, laid through their mask over the button face.
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cdrecord/writing_toc_dlg.h"
+#include "framework/sys_colors.h"
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
 #include "resources/cd_recording_ids.h"
@@ -32,15 +33,14 @@ bool PumpTocUntil(const std::function<bool()>& done) {
   return true;
 }
 
-// The pixels of the surface's rectangle at (x, y) that differ from frame laid through mask
-// over under.
-int FrameMismatches(const QImage& surface, const QImage& frame, const QImage& mask, const QImage& under) {
+// The pixels of the surface that differ from frame laid through mask over the colour face.
+int FrameMismatches(const QImage& surface, const QImage& frame, const QImage& mask, QRgb face) {
   int wrong = 0;
   for (int y = 0; y < frame.height(); ++y)
     for (int x = 0; x < frame.width(); ++x) {
       const bool shows = (mask.pixel(x, y) & 0xFFFFFF) == 0;
-      const QRgb expected = shows ? frame.pixel(x, y) : under.pixel(x, y);
-      if ((surface.pixel(CWritingTocDlg::kFrameX + x, CWritingTocDlg::kFrameY + y) & 0xFFFFFF) != (expected & 0xFFFFFF)) ++wrong;
+      const QRgb expected = shows ? frame.pixel(x, y) : face;
+      if ((surface.pixel(x, y) & 0xFFFFFF) != (expected & 0xFFFFFF)) ++wrong;
     }
   return wrong;
 }
@@ -63,20 +63,32 @@ TEST(WritingTocDialog, ShowsItsTextsAndSpinsTheDiscThroughItsMask) {
   EXPECT_EQ(dialog.GetDlgItemText(IDC_CDR_ACTIVITY), "Writing Table of Contents ....");
   EXPECT_EQ(dialog.GetDlgItemText(IDC_CDR_BLINK), "");
   EXPECT_FALSE(dialog.IsWindowVisible());
-  ASSERT_GE(dialog.Surface().width(), CWritingTocDlg::kFrameX + mask.width());
-  ASSERT_GE(dialog.Surface().height(), CWritingTocDlg::kFrameY + mask.height());
-  const QImage under = dialog.Surface().copy(CWritingTocDlg::kFrameX, CWritingTocDlg::kFrameY, mask.width(), mask.height());
+  framework::CRect client;
+  dialog.GetClientRect(client);
+  EXPECT_GE(client.Width(), CWritingTocDlg::kFrameX + mask.width());
+  EXPECT_GE(client.Height(), CWritingTocDlg::kFrameY + mask.height());
+  const framework::COLORREF face = framework::GetSysColor(framework::COLOR_BTNFACE);
+  const QRgb faceRgb = qRgb(framework::GetRValue(face), framework::GetGValue(face), framework::GetBValue(face));
 
   dialog.Show();
   EXPECT_TRUE(dialog.IsWindowVisible());
   EXPECT_EQ(dialog.FramesDrawn(), 0);
-  // The second picture first, then the two in turn; each tick draws over the last frame, whose
-  // pixels outside the mask never changed.
+  framework::CWnd* site = dialog.AnimationWindow();
+  ASSERT_NE(site, nullptr);
+  framework::CRect at;
+  site->GetWindowRect(at);
+  framework::CPoint corner{at.left, at.top};
+  dialog.ScreenToClient(corner);
+  EXPECT_EQ(corner.x, CWritingTocDlg::kFrameX);
+  EXPECT_EQ(corner.y, CWritingTocDlg::kFrameY);
+  EXPECT_EQ(at.Width(), mask.width());
+  EXPECT_EQ(at.Height(), mask.height());
+  // The second picture first, then the two in turn.
   const QImage* expected[] = {&second, &first, &second};
   for (int tick = 1; tick <= 3; ++tick) {
     SCOPED_TRACE(tick);
     ASSERT_TRUE(PumpTocUntil([&] { return dialog.FramesDrawn() >= tick; }));
-    EXPECT_EQ(FrameMismatches(dialog.Surface(), *expected[tick - 1], mask, under), 0);
+    EXPECT_EQ(FrameMismatches(site->Surface(), *expected[tick - 1], mask, faceRgb), 0);
   }
 }
 
