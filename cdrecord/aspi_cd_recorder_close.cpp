@@ -8,6 +8,7 @@
 #include "cdrecord/record_progress_dlg.h"
 #include "cdrecord/recorder_settings.h"
 #include "cdrecord/recorder_ui.h"
+#include "cdrecord/writing_toc_dlg.h"
 #include "foundation/app_profile.h"
 #include "foundation/file_io.h"
 #include "foundation/file_tests.h"
@@ -40,8 +41,14 @@ bool CAspiCDRecorder::CloseDisc() {
   // A speed test leaves simulated writing on in the drive whatever the setting says; a table of
   // contents written in that mode would close nothing.
   m_device->enableSimWrtMode(0);
-  RecorderUi().EnableOwner(m_owner, false);
-  const int written = m_device->writeTOC();
+  int written = 0;
+  {
+    CWritingTocDlg wait;
+    wait.CreateModeless();
+    RecorderUi().EnableOwner(m_owner, false);
+    wait.Show();
+    written = m_device->writeTOC();
+  }
   RecorderUi().EnableOwner(m_owner, true);
   // The disc counts as closed only when it reads back with a table of contents.
   int flags = 0;

@@ -7,8 +7,10 @@
 //
 // Threads: the user-interface thread.
 #include <cstdint>
+#include <memory>
 
 #include "framework/dialog.h"
+#include "framework/gdi_objects.h"
 
 namespace cdrecord {
 
@@ -30,9 +32,13 @@ class CDemoProgressDlg : public framework::CDialog {
 
  protected:
   platform::LRESULT OnTimer(platform::WPARAM wParam, platform::LPARAM lParam);
+  // Button 1116 shows the dialog's picture in every state.
+  platform::LRESULT OnDrawItem(platform::WPARAM wParam, platform::LPARAM lParam);
 
  private:
   void StopTimer();
+
+  std::unique_ptr<framework::CBitmap> m_picture;
 
   bool m_timerRunning = false;
   static inline uint16_t s_steps = 0;

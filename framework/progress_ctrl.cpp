@@ -18,6 +18,9 @@ QWidget* CreateProgressWidget(QWidget* parent) {
   auto* bar = new QProgressBar(parent);
   bar->setRange(0, 100);  // the control's default range
   bar->setValue(0);
+  // The control draws no percentage: shaping that text again at every step cost more than the
+  // rest of a progress dialog's tick.
+  bar->setTextVisible(false);
   return bar;
 }
 

@@ -82,6 +82,21 @@ TEST_F(BurnlistDialogs, AutoInsertOfOtherDevicesOnlyAsksNothing) {
   EXPECT_EQ(AutoInsert("0&OTHER_DISK&1", "ROOT&SCSI&0000"), std::vector<uint8_t>{1});
 }
 
+TEST_F(BurnlistDialogs, DontShowTickedBeforeCancelStopsThisRecordingAndSilencesTheNext) {
+  // The warning comes first, ahead of any conversion: Cancel writes nothing.
+  const ProgramRun cancelled = RecordWithAnswers("dlg:488 1114 2\n");
+  EXPECT_EQ(cancelled.exitCode, 1);
+  EXPECT_EQ(cancelled.lines, std::vector<std::string>{"dialog 488"});
+  EXPECT_FALSE(std::filesystem::exists(m_image + "/track01.cdda"));
+  m_registry.Reload();
+  EXPECT_EQ(RecorderSetting("CDR_SHOW_WARNING"), 0);
+
+  const ProgramRun next = RecordWithAnswers("");
+  EXPECT_EQ(next.exitCode, 0);
+  EXPECT_TRUE(next.lines.empty()) << next.lines.front();
+  EXPECT_TRUE(dravtest::ReadWhole(m_image + "/track02.cdda") == dravtest::Padded(m_data[1]));
+}
+
 TEST_F(BurnlistDialogs, CancelOfTheProgressDialog) {
   struct Case {
     const char* name;

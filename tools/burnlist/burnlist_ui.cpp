@@ -1,8 +1,11 @@
 #include "tools/burnlist/burnlist_ui.h"
 
 #include <cstdio>
+#include <optional>
+#include <sstream>
 
 #include "framework/message_box.h"
+#include "framework/test_answers.h"
 
 namespace burnlist {
 
@@ -32,10 +35,20 @@ int CBurnlistUi::Message(unsigned stringId, uint32_t type, const std::string&) {
   return DefaultButton(type);
 }
 
-int CBurnlistUi::Dialog(unsigned templateId, int defaultButton, std::vector<int>&) {
+int CBurnlistUi::Dialog(unsigned templateId, int defaultButton, std::vector<int>& clicks) {
   std::printf("dialog %u\n", templateId);
   std::fflush(stdout);
-  return defaultButton;
+  const std::string key = "dlg:" + std::to_string(templateId);
+  const std::optional<std::string> answer = framework::TestAnswers::Active() ? framework::TestAnswers::Take(key) : std::nullopt;
+  if (!answer) return defaultButton;
+  framework::TestAnswers::Report(key, *answer);
+  // The ids before the last are controls clicked; the last is the button that closes.
+  std::istringstream ids(*answer);
+  std::vector<int> pressed;
+  for (int id = 0; ids >> id;) pressed.push_back(id);
+  if (pressed.empty()) return defaultButton;
+  clicks.insert(clicks.end(), pressed.begin(), pressed.end() - 1);
+  return pressed.back();
 }
 
 bool CBurnlistUi::ChooseFolder(std::string&) {

@@ -4,8 +4,9 @@
 // setting "CDR_DEFAULT_DEVICE_NAME" or device 0, the Record command's checks, the files as the
 // track list; with --speed the user's choice of that write speed (its question answered Yes),
 // then the recording, and with --finalize the disc closed. Every message box and dialog takes
-// its default button and is printed as "message ID" or "dialog ID". Exit status 0 when every
-// track was written (and the disc closed), else 1; 2 for a bad command line.
+// its default button (a warning its scripted answer, burnlist_ui.h) and is printed as "message
+// ID" or "dialog ID". Exit status 0 when every track was written (and the disc closed), else 1;
+// 2 for a bad command line.
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
