@@ -213,6 +213,8 @@ framework::HTREEITEM COrganizerPage::DeleteTrackList(CTrackTreeCtrl* tree) {
   if (const framework::HTREEITEM listItem = tree->GetParentItem(selected)) {
     auto* list = reinterpret_cast<CatalogueList*>(tree->GetItemData(listItem));
     tree->DeleteItem(selected);
+    // The list stays selected when the tree chose no other item in place of the deleted one.
+    if (!tree->GetSelectedItem()) tree->SelectItem(listItem);
     UpdateTrackListFromTree(tree, list, listItem);
     return tree->GetParentOrSelf(tree->GetSelectedItem());
   }
