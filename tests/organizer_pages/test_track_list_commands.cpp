@@ -352,19 +352,30 @@ TEST_F(TrackListCommandsTest, DeletingAListAsksAndThenRemovesItsFileAndEntry) {
   const HTREEITEM keepItem = ShowList(keep);
   ASSERT_TRUE(mixItem && keepItem);
 
-  for (const char* answer : {"2", "1"}) {
+  // No keeps the list; Yes with "Don't ask me this again" ticked deletes it.
+  for (const char* answer : {"2", "1213 1"}) {
     SCOPED_TRACE(answer);
     ASSERT_TRUE(m_tree.SelectItem(mixItem));
     Answer(std::string("dlg:581 ") + answer + "\n");
     const std::string said = Said([&] { m_page->DeleteTrackList(&m_tree); });
     EXPECT_NE(said.find("answer dlg:581 "), std::string::npos) << said;
+    EXPECT_EQ(platform::FileExists(ListFile("Mix")), answer[0] == '2');
   }
-  EXPECT_FALSE(platform::FileExists(ListFile("Mix")));
   EXPECT_EQ(m_sheet->FindTrackListObject(mix.get()), nullptr);
   EXPECT_EQ(Registered(), (Paths{ListFile("Keep")}));
   EXPECT_EQ(m_tree.GetRootItem(), keepItem);
   EXPECT_EQ(m_tree.GetNextSiblingItem(keepItem), nullptr);
   EXPECT_EQ(testsupport::ReadSavedTrackList(ListFile("Keep")).paths, (Paths{Track("Beta")}));
+
+  // The answer is remembered under "TrkListDelAsk": the next list goes without a question.
+  EXPECT_EQ(m_app.GetProfileInt("Settings", "TrkListDelAsk", 0), 1);
+  ASSERT_TRUE(m_tree.SelectItem(keepItem));
+  Answer("");
+  const std::string said = Said([&] { EXPECT_EQ(m_page->DeleteTrackList(&m_tree), nullptr); });
+  EXPECT_EQ(said.find("answer "), std::string::npos) << said;
+  EXPECT_FALSE(platform::FileExists(ListFile("Keep")));
+  EXPECT_EQ(Registered(), Paths{});
+  EXPECT_EQ(m_tree.GetRootItem(), nullptr);
 }
 
 TEST_F(TrackListCommandsTest, ASaveOrRenameThatCannotBeWrittenSaysSoAndChangesNothing) {
