@@ -149,3 +149,24 @@ TEST_F(DialogTest, HeadlessModalDialogsPressTheAnsweredControl) {
   CDialog missing(9999);
   EXPECT_EQ(missing.DoModal(), -1);
 }
+
+TEST_F(DialogTest, HeadlessModalDialogsTypeTheScriptedTextBeforeThePress) {
+  testsupport::TempFolder folder;
+  const std::string script = folder.Path() + "answers";
+  // Typed text runs to the end of its line, blanks and all; an empty answer types nothing, and so
+  // does one that names no control.
+  std::ofstream(script) << "type:310 " << IDC_NAME << " Best of: Live \ndlg:310 1\ntype:310\ndlg:310 1\n"
+                        << "type:310 name Other\ndlg:310 1\n";
+  setenv("TAVORO_TEST_ANSWERS", script.c_str(), 1);
+  TestAnswers::Reset();
+  testing::internal::CaptureStderr();
+  for (const char* expected : {"Best of: Live ", "Track", "Track"}) {
+    SCOPED_TRACE(expected);
+    TestDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.name, expected);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "answer type:310 " + std::to_string(IDC_NAME) +
+                                                        " Best of: Live \nanswer dlg:310 1\nanswer dlg:310 1\n"
+                                                        "answer type:310 name Other\nanswer dlg:310 1\n");
+}

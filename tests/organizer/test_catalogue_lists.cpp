@@ -148,25 +148,112 @@ TEST_F(CatalogueLists, RenameWritesTheNewFileBeforeTheOldOneGoes) {
   organizer::TrackListPtr blocker;
   ASSERT_EQ(catalogue.LoadTrackListFile("Taken", &blocker), 1);
 
-  ASSERT_TRUE(catalogue.RenameTrackList(list, "New"));
+  ASSERT_TRUE(catalogue.RenameTrackListFile(list, "New"));
   EXPECT_EQ(list->FilePath(), SongLists() + "New.qsl");
   EXPECT_TRUE(platform::FileExists(SongLists() + "New.qsl"));
   EXPECT_FALSE(platform::FileExists(SongLists() + "Old.qsl"));
   EXPECT_EQ(ListPaths(ListsFile()), (std::vector<std::string>{SongLists() + "New.qsl", SongLists() + "Taken.qsl"}));
 
   // Onto another list's file: refused, nothing changes.
-  EXPECT_FALSE(catalogue.RenameTrackList(list, "Taken"));
+  EXPECT_FALSE(catalogue.RenameTrackListFile(list, "Taken"));
   EXPECT_EQ(list->GetName(), "New");
   EXPECT_EQ(ListPaths(ListsFile()), (std::vector<std::string>{SongLists() + "New.qsl", SongLists() + "Taken.qsl"}));
 
   // A name whose file name is the same: saved in place.
-  ASSERT_TRUE(catalogue.RenameTrackList(list, "New"));
+  ASSERT_TRUE(catalogue.RenameTrackListFile(list, "New"));
   EXPECT_TRUE(platform::FileExists(SongLists() + "New.qsl"));
 
   page.Pump();
   ASSERT_EQ(page.received.size(), 2u);
   EXPECT_EQ(page.received[0].message, organizer::WM_ORGANIZER_LIST_CHANGED);
   EXPECT_EQ(page.received[0].subject, SongLists() + "New.qsl");
+}
+
+TEST_F(CatalogueLists, ASaveWithNewTracksAndANameChangesTheListOnlyOnceItsFileHoldsThem) {
+  TestCatalogue catalogue(SongLists());
+  RecordingPage page(catalogue);
+  catalogue.SetPageWindows(page.Handle(), nullptr, nullptr);
+  catalogue.LoadTrackLists();
+  organizer::TrackListPtr list;
+  ASSERT_EQ(catalogue.LoadTrackListFile("Old", &list), 1);
+  organizer::TrackListPtr taken;
+  ASSERT_EQ(catalogue.LoadTrackListFile("Taken", &taken), 1);
+  const std::string stray = MakeList(SongLists() + "Stray.qsl", "Stray");
+  media::COrganizerSongList tracks;
+  tracks.InsertPath(0, m_folder.Path() + "Music/gone.wav");
+
+  struct Case {
+    const char* name;
+    bool overwrite;
+    bool stored;
+    const char* listName;  // afterwards
+  } const cases[] = {
+      {"another list's file, even with overwrite", true, false, "Old"},
+      {"a stray file without overwrite", false, false, "Old"},
+      {"a folder of that name", true, false, "Old"},
+      {"a stray file with overwrite", true, true, "Stray"},
+  };
+  std::filesystem::create_directories(SongLists() + "Folder.qsl");
+  const char* targets[] = {"Taken", "Stray", "Folder", "Stray"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(catalogue.SaveTrackListFile(list, tracks, targets[i], c.overwrite), c.stored);
+    EXPECT_EQ(list->GetName(), c.listName);
+    EXPECT_EQ(list->GetCount(), c.stored ? 1 : 0) << "the entries change with the file";
+  }
+  EXPECT_EQ(list->FilePath(), stray);
+  EXPECT_EQ(ListPaths(stray), (std::vector<std::string>{m_folder.Path() + "Music/gone.wav"}));
+  EXPECT_FALSE(platform::FileExists(SongLists() + "Old.qsl"));
+  EXPECT_EQ(ListPaths(ListsFile()), (std::vector<std::string>{stray, SongLists() + "Taken.qsl"}));
+  EXPECT_EQ(ListPaths(SongLists() + "Taken.qsl"), std::vector<std::string>{});
+}
+
+TEST_F(CatalogueLists, AListFileWrittenOverFromOutsideIsTakenInByTheListThatHoldsIt) {
+  TestCatalogue catalogue(SongLists());
+  RecordingPage page(catalogue);
+  catalogue.SetPageWindows(page.Handle(), nullptr, nullptr);
+  catalogue.LoadTrackLists();
+  organizer::TrackListPtr list;
+  ASSERT_EQ(catalogue.LoadTrackListFile("Mix", &list), 1);
+  ASSERT_EQ(list->GetCount(), 0);
+
+  // An import or the player's Save As writes the file anew, under another name in its header.
+  MakeList(SongLists() + "Mix.qsl", "Mixed");
+  EXPECT_EQ(catalogue.TakeInTrackListFile(SongLists() + "Mix.qsl"), organizer::kAddKnown);
+  organizer::TrackListPtr held;
+  ASSERT_TRUE(catalogue.FindTrackList(SongLists() + "Mix.qsl", &held));
+  EXPECT_EQ(held, list);
+  EXPECT_EQ(list->GetName(), "Mixed");
+  EXPECT_EQ(list->GetCount(), 1);
+  EXPECT_EQ(list->GetTotalTime(), 2500);
+  EXPECT_EQ(Names(catalogue), (std::vector<std::string>{"Mixed@" + SongLists() + "Mix.qsl"})) << "the set is ordered by the new name";
+
+  // A file no list holds joins the lists.
+  const std::string other = MakeList(Other("New.qsl"), "New");
+  EXPECT_EQ(catalogue.TakeInTrackListFile(other), organizer::kAddAdded);
+  EXPECT_TRUE(catalogue.FindTrackList(other, nullptr));
+
+  page.Pump();
+  ASSERT_EQ(page.received.size(), 2u);
+  EXPECT_EQ(page.received[0].message, organizer::WM_ORGANIZER_LIST_CHANGED);
+  EXPECT_EQ(page.received[0].subject, SongLists() + "Mix.qsl");
+  EXPECT_EQ(page.received[1].message, organizer::WM_ORGANIZER_LIST_ADDED);
+}
+
+TEST_F(CatalogueLists, ANewListWritesOverAStrayFileOnlyWhenAskedTo) {
+  TestCatalogue catalogue(SongLists());
+  catalogue.LoadTrackLists();
+  const std::string stray = MakeList(SongLists() + "Stray.qsl", "Stray");
+  organizer::TrackListPtr list;
+  EXPECT_EQ(catalogue.LoadTrackListFile("Stray", &list), 0);
+  EXPECT_EQ(ListPaths(stray).size(), 1u);
+  ASSERT_EQ(catalogue.LoadTrackListFile("Stray", &list, true), 1);
+  EXPECT_EQ(ListPaths(stray).size(), 0u);
+  // A list's own file is never written over.
+  organizer::TrackListPtr again;
+  EXPECT_EQ(catalogue.LoadTrackListFile("Stray", &again, true), 0);
+  EXPECT_EQ(ListPaths(ListsFile()), (std::vector<std::string>{stray}));
 }
 
 TEST_F(CatalogueLists, DeleteLeavesTheFileAndForgetsTheList) {

@@ -97,4 +97,26 @@ TEST_F(ImportTrackListDlgTest, CancelInTheNameDialogSavesNothing) {
   EXPECT_FALSE(std::filesystem::exists(m_root + "SongList/mixed.qsl"));
 }
 
+TEST_F(ImportTrackListDlgTest, AnImportOverAnExistingListLeavesTheCatalogueHoldingWhatItWrote) {
+  organizer::COrganizerCatalogue catalogue(m_root + "SongList/");
+  catalogue.LoadTrackPool();
+  catalogue.LoadTrackLists();
+  organizer::TrackListPtr before;
+  ASSERT_EQ(catalogue.LoadTrackListFile("mixed", &before), 1);
+  before->InsertPath(0, m_root + "lists/deeper/c.wav");
+  ASSERT_TRUE(before->SaveFile());
+
+  // Save in the name dialog proposing "mixed", then Yes to writing over the list of that name.
+  Answer("dlg:591 1265\ndlg:463 1\nbox:3035 6\n");
+  const std::string saved = RunImport("a.wav\n", catalogue);
+  ASSERT_EQ(saved, m_root + "SongList/mixed.qsl");
+  EXPECT_EQ(testsupport::ReadSavedTrackList(saved).paths, (std::vector<std::string>{m_root + "lists/a.wav"}));
+  organizer::TrackListPtr after;
+  ASSERT_TRUE(catalogue.FindTrackList(saved, &after));
+  EXPECT_EQ(after, before) << "the list the pages show is the one that was there";
+  ASSERT_EQ(after->GetCount(), 1);
+  EXPECT_EQ(after->EntryPath(0), m_root + "lists/a.wav") << "the list in memory is what the import wrote";
+  EXPECT_EQ(catalogue.SnapshotTrackLists().size(), 1u);
+}
+
 }  // namespace

@@ -17,10 +17,12 @@ inline std::string ReadImportFile(const std::string& path) {
 // A ".qsl" file as its layout says: a 40-byte name, "sls5", a u32 count, the counted array of
 // entry lengths, the counted array of entry texts (counts as u16, texts with a one-byte length
 // below 255, else 0xFF and a u16); an entry's text is "local|" and fields written as their
-// length in decimal, "|" and their bytes.
+// length in decimal, "|" and their bytes, or, for a bare entry (a file the list keeps by its
+// path alone, and every entry of the list of track lists), "local|" and the path.
 struct SavedTrackList {
   std::string name;
   std::vector<std::string> paths;  // each entry's path, the first field after "local|"
+  std::vector<bool> bare;          // for each entry: kept by its path alone
   bool readable = false;
 };
 
@@ -51,9 +53,15 @@ inline SavedTrackList ReadSavedTrackList(const std::string& path) {
     const std::string text = bytes.substr(at, length);
     at += length;
     if (!text.starts_with("local|")) return list;
-    // The path field: its length in decimal, "|", the bytes.
+    // The path field: its length in decimal, "|", the bytes; a bare entry has no length.
     const size_t bar = text.find('|', 6);
-    if (bar == std::string::npos) return list;
+    const bool bare = bar == std::string::npos || bar == 6 ||
+                      text.find_first_not_of("0123456789", 6) != bar;
+    list.bare.push_back(bare);
+    if (bare) {
+      list.paths.push_back(text.substr(6));
+      continue;
+    }
     list.paths.push_back(text.substr(bar + 1, std::stoul(text.substr(6, bar - 6))));
   }
   list.readable = list.paths.size() == count;
