@@ -389,18 +389,7 @@ void CRecordTracksPage::OnOptions() {
   OpenRecordingOptions(m_devicesReady ? m_discs->FindDeviceIndex() : -1);
 }
 
-void CRecordTracksPage::OnPlay() {
-  const HTREEITEM item = m_trackTree.GetSelectedItem();
-  if (!item || !m_pOrganizer) return;
-  if (m_trackTree.GetParentItem(item)) {
-    if (const organizer::PoolRecordPtr record = RecordOfItem(m_trackTree, item)) {
-      const media::songlist_entry entry = record->entry.ToRecord();
-      m_pOrganizer->PlayTrackRecord(&entry);
-    }
-  } else if (const organizer::TrackListPtr list = ListOfItem(item)) {
-    m_pOrganizer->PlayTrackList(list->FilePath().c_str());
-  }
-}
+void CRecordTracksPage::OnPlay() { PlaySelectedTreeItem(m_trackTree); }
 
 void CRecordTracksPage::OnRename() {
   const HTREEITEM item = m_trackTree.GetSelectedItem();
@@ -472,11 +461,7 @@ HTREEITEM CRecordTracksPage::ItemUnderCursor(organizer::CTrackTreeCtrl& tree) co
 void CRecordTracksPage::OnDeviceDblClk(NMHDR*, LRESULT* result) {
   *result = 0;
   const HTREEITEM item = m_deviceTree.GetSelectedItem();
-  if (!item || !m_deviceTree.GetParentItem(item) || !m_pOrganizer) return;
-  if (const organizer::PoolRecord* record = CDiscTree::ItemRecord(m_deviceTree, item)) {
-    const media::songlist_entry entry = record->entry.ToRecord();
-    m_pOrganizer->PlayTrackRecord(&entry);
-  }
+  if (item && m_deviceTree.GetParentItem(item)) PlaySelectedTreeItem(m_deviceTree);
 }
 
 void CRecordTracksPage::OnTrackDblClk(NMHDR*, LRESULT* result) {
@@ -603,26 +588,31 @@ bool CRecordTracksPage::TranslatePageKey(unsigned virtualKey, bool, bool, bool) 
 
 // ---- Drag and drop ----
 
-bool CRecordTracksPage::BeginTrackTreeDrag(HTREEITEM item, CPoint) {
+bool CRecordTracksPage::StartTreeDrag(organizer::CTrackTreeCtrl& tree, HTREEITEM item, CPoint pagePoint) {
   EndDrag();
-  if (!item || m_trackTree.GetItemData(item) == 0) return false;
-  m_trackTree.SelectItem(item);
-  m_trackTree.m_hDragSource = item;
-  m_trackTree.m_hDropTarget = nullptr;
-  m_hDraggedTrack = item;
-  m_dragFrom = DragFrom::kTrackTree;
-  SetCapture();
+  framework::NMTREEVIEW notice{};
+  notice.itemNew.hItem = item;
+  CPoint point = pagePoint;
+  ClientToScreen(point);
+  tree.ScreenToClient(point);
+  notice.ptDrag = point;
+  const bool fromTrackTree = &tree == &m_trackTree;
+  if (fromTrackTree) tree.SelectItem(item);
+  if (!BeginDragTreeItem(&notice, tree, fromTrackTree)) return false;
+  m_dragFrom = fromTrackTree ? DragFrom::kTrackTree : DragFrom::kDeviceTree;
+  if (fromTrackTree) m_hDraggedTrack = item;
   return true;
 }
 
-bool CRecordTracksPage::BeginDeviceTreeDrag(HTREEITEM item, CPoint) {
-  EndDrag();
+bool CRecordTracksPage::BeginTrackTreeDrag(HTREEITEM item, CPoint pagePoint) {
+  // Only items that carry a track or a list: not "All Tracks", not a missing track.
+  if (!item || m_trackTree.GetItemData(item) == 0) return false;
+  return StartTreeDrag(m_trackTree, item, pagePoint);
+}
+
+bool CRecordTracksPage::BeginDeviceTreeDrag(HTREEITEM item, CPoint pagePoint) {
   if (!CDiscTree::ItemRecord(m_deviceTree, item)) return false;
-  m_deviceTree.m_hDragSource = item;
-  m_deviceTree.m_hDropTarget = nullptr;
-  m_dragFrom = DragFrom::kDeviceTree;
-  SetCapture();
-  return true;
+  return StartTreeDrag(m_deviceTree, item, pagePoint);
 }
 
 void CRecordTracksPage::OnTrackBeginDrag(NMHDR* header, LRESULT* result) {
@@ -646,7 +636,8 @@ void CRecordTracksPage::OnDeviceBeginDrag(NMHDR* header, LRESULT* result) {
 bool CRecordTracksPage::InDropArea(CPoint point) const { return m_dropArea.PtInRect(point) && m_discs->HasRecorder(); }
 
 void CRecordTracksPage::DragOver(CPoint point) {
-  if (!IsDragging()) return;
+  if (!IsTreeDragging()) return;
+  MoveDragImage(point);
   if (InDropArea(point)) {
     m_hDropTarget = ItemAt(m_deviceTree, point);
     m_deviceTree.m_hDropTarget = m_hDropTarget;
@@ -658,7 +649,7 @@ void CRecordTracksPage::DragOver(CPoint point) {
 }
 
 void CRecordTracksPage::Drop(CPoint point, bool copy) {
-  if (!IsDragging()) return;
+  if (!IsTreeDragging()) return;
   const DragFrom from = m_dragFrom;
   const HTREEITEM dragged = m_hDraggedTrack;
   HTREEITEM target = m_hDropTarget;
@@ -683,15 +674,13 @@ void CRecordTracksPage::Drop(CPoint point, bool copy) {
 }
 
 void CRecordTracksPage::EndDrag() {
-  const bool dragging = IsDragging();
+  const bool dragging = m_dragFrom != DragFrom::kNone;
   m_dragFrom = DragFrom::kNone;
   m_hDraggedTrack = nullptr;
   m_hDropTarget = nullptr;
   if (m_deviceTree.GetSafeHwnd()) m_deviceTree.SelectDropTarget(nullptr);
-  if (dragging) {
-    framework::SetCursor(nullptr);
-    if (framework::CWnd::GetCapture() == this) framework::ReleaseCapture();
-  }
+  if (dragging) framework::SetCursor(nullptr);
+  EndDragImage();
 }
 
 LRESULT CRecordTracksPage::OnMouseMove(WPARAM, LPARAM point) {
@@ -706,7 +695,7 @@ LRESULT CRecordTracksPage::OnLButtonUp(WPARAM, LPARAM point) {
 
 LRESULT CRecordTracksPage::OnCaptureChanged(WPARAM, LPARAM) {
   // Escape, another window or a modal box took the mouse: the drag ends without a drop.
-  if (IsDragging() && framework::CWnd::GetCapture() != this) EndDrag();
+  if (IsTreeDragging() && framework::CWnd::GetCapture() != this) EndDrag();
   return 0;
 }
 

@@ -80,7 +80,7 @@ class CRecordTracksPage : public organizer::COrganizerPage {
   // The button went up: a track or list dropped on the disc, or a queued track moved (copied
   // with copy) inside the device tree.
   void Drop(framework::CPoint point, bool copy);
-  bool IsDragging() const { return m_dragFrom != DragFrom::kNone; }
+  bool IsTreeDragging() const { return m_dragFrom != DragFrom::kNone; }
   // The menu a right click on item of that tree shows, with its items enabled for the item;
   // null for none ("All Tracks").
   framework::CMenu* MenuForTrackTreeItem(framework::HTREEITEM item);
@@ -140,6 +140,7 @@ class CRecordTracksPage : public organizer::COrganizerPage {
   framework::HTREEITEM ItemUnderCursor(organizer::CTrackTreeCtrl& tree) const;
   bool InDropArea(framework::CPoint point) const;
   void EndDrag();
+  bool StartTreeDrag(organizer::CTrackTreeCtrl& tree, framework::HTREEITEM item, framework::CPoint pagePoint);
   // The catalogue's list a top-level track-tree item shows; null for none.
   organizer::TrackListPtr ListOfItem(framework::HTREEITEM item) const;
   organizer::PoolRecordPtr RecordOfItem(const organizer::CTrackTreeCtrl& tree, framework::HTREEITEM item) const;
