@@ -42,8 +42,10 @@ constexpr char kNoDevices[] = "No devices";
 constexpr int kAllTracksImage = 12;
 // Left of this a double click on the track tree hit the item's button or lines, not the item.
 constexpr int kTrackDblClkMinX = 19;
+// The values are the dialog's font (8 points at 96 dots an inch), bold.
 constexpr int kValueWeight = 700;
-constexpr int kLabelCellHeight = 8;
+constexpr int kValueCharacterHeight = -11;
+constexpr char kValueFace[] = "Liberation Sans";
 // The buttons' icons and where their images and texts sit.
 constexpr framework::UINT kRecordIcon = 662, kScanIcon = 658, kFinalizeIcon = 663, kRemoveIcon = 660;
 constexpr int kIconSize = 16;
@@ -74,7 +76,7 @@ void InstallRecordTracksPage() {
 // ---- Labels ----
 
 CBoldValueLabel::CBoldValueLabel() : m_faceBrush(framework::GetSysColor(framework::COLOR_BTNFACE)) {
-  m_font.CreateFont(kLabelCellHeight, 0, 0, 0, kValueWeight, false, false, false, 0, 0, 0, 0, 0, "MS Sans Serif");
+  m_font.CreateFont(kValueCharacterHeight, 0, 0, 0, kValueWeight, false, false, false, 0, 0, 0, 0, 0, kValueFace);
 }
 
 framework::CBrush* CBoldValueLabel::CtlColor(framework::CDC* dc, framework::UINT) {
@@ -102,11 +104,15 @@ CRecordTracksPage::CRecordTracksPage(COrganizerSheet* organizer)
   for (int id : {IDC_RECORD_TRACKS_CAPTION, IDC_RECORD_TOTAL_CAPTION, IDC_RECORD_BURN_CAPTION, IDC_RECORD_AVAILABLE_CAPTION,
                  IDC_RECORD_TRACK_COUNT, IDC_RECORD_TOTAL_TIME, IDC_RECORD_BURN_TIME, IDC_RECORD_AVAILABLE_TIME, IDC_RECORD_STATUS})
     AddControl(id, H(1, 1), V(1, 1));
+  SetUpDiscTree();
+  m_trackTree.SetOrganizer(organizer);
+  m_deviceTree.SetOrganizer(organizer);
+}
+
+void CRecordTracksPage::SetUpDiscTree() {
   const CDiscTree::Label labels[] = {CDiscTree::kTrackCountLabel, CDiscTree::kTotalTimeLabel, CDiscTree::kBurnTimeLabel,
                                      CDiscTree::kAvailableTimeLabel};
   for (CDiscTree::Label label : labels) m_discs->SetLabel(label, &m_values[label]);
-  m_trackTree.SetOrganizer(organizer);
-  m_deviceTree.SetOrganizer(organizer);
 }
 
 CRecordTracksPage::~CRecordTracksPage() {
@@ -223,6 +229,12 @@ bool CRecordTracksPage::OnInitDialog() {
   m_trackTree.EnableListRename();
   DisableButtons();
 
+  // A window made again lists the drives again: the model of the window before had its items.
+  if (m_discs->HasRecorder()) {
+    m_discs = std::make_unique<CDiscTree>(nullptr, &m_deviceTree, m_pOrganizer);
+    SetUpDiscTree();
+    m_deviceTree.DeleteAllItems();
+  }
   m_demoMode = DemoModeSet();
   m_devicesReady = false;
   SetStatus(kInitializing);
@@ -237,7 +249,8 @@ bool CRecordTracksPage::OnInitDialog() {
 }
 
 LRESULT CRecordTracksPage::OnDevicesMade(WPARAM generation, LPARAM) {
-  if (generation != m_deviceThread.Generation() || m_devicesReady) return 0;
+  // A stop dispatches while it waits: the page that is going takes no recorder.
+  if (generation != m_deviceThread.Generation() || m_devicesReady || m_stopping) return 0;
   std::unique_ptr<CCDRecorder> made = m_deviceThread.Take();
   m_deviceThread.Stop();
   // The thread made its recorder without a word: made again here, a failure says why.
@@ -245,7 +258,8 @@ LRESULT CRecordTracksPage::OnDevicesMade(WPARAM generation, LPARAM) {
   if (m_discs->Init(m_demoMode, std::move(made)) && m_discs->SelectedDiscItem()) {
     m_deviceTree.SelectItem(m_discs->SelectedDiscItem());
     SetStatus(DeviceTextOf(m_discs->SelectedDiscItem()));
-  } else if (!m_discs->HasRecorder()) {
+  } else {
+    // No recorder, or one that lists no drive.
     SetStatus(kNoDevices);
   }
   m_devicesReady = true;
@@ -278,11 +292,12 @@ void CRecordTracksPage::LoadTrackTree(const std::atomic<bool>& running, bool cle
 }
 
 LRESULT CRecordTracksPage::OnTreeFilled(WPARAM generation, LPARAM) {
-  if (generation == m_treeThread.Generation()) UpdateButtons();
+  if (generation == m_treeThread.Generation() && !m_stopping) UpdateButtons();
   return 0;
 }
 
 void CRecordTracksPage::StopThreads() {
+  m_stopping = true;
   m_treeThread.Stop();
   const bool waiting = m_deviceThread.IsRunning() || (!m_devicesReady && m_deviceThread.Generation() > 0);
   m_deviceThread.Stop();
@@ -291,6 +306,7 @@ void CRecordTracksPage::StopThreads() {
     m_devicesReady = true;
     if (m_pOrganizer) m_pOrganizer->EndBusy();
   }
+  m_stopping = false;
 }
 
 bool CRecordTracksPage::DestroyWindow() {

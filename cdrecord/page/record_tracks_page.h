@@ -126,6 +126,8 @@ class CRecordTracksPage : public organizer::COrganizerPage {
  private:
   enum class DragFrom { kNone, kTrackTree, kDeviceTree };
 
+  // The model's value labels.
+  void SetUpDiscTree();
   // The track tree's fill: the steps the thread runs while running holds.
   void LoadTrackTree(const std::atomic<bool>& running, bool clearFirst);
   void SetStatus(const std::string& text);
@@ -164,6 +166,8 @@ class CRecordTracksPage : public organizer::COrganizerPage {
   CDeviceListThread m_deviceThread;
   CTrackTreeThread m_treeThread;
   bool m_devicesReady = false;
+  // While StopThreads waits (and dispatches), the threads' reports are not acted on.
+  bool m_stopping = false;
   bool m_demoMode = false;
   int m_bIdle = 1;
 };

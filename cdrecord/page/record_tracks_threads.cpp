@@ -56,21 +56,22 @@ std::unique_ptr<CCDRecorder> CDeviceListThread::Take() {
 }
 
 void CDeviceListThread::Stop() {
-  if (!m_job) return;
-  if (WaitDispatching(m_job->done, kRecordThreadStopWaitMs)) {
+  // The wait dispatches: a handler reached from it may stop again, and finds nothing left.
+  const std::shared_ptr<Job> job = std::move(m_job);
+  if (!job) return;
+  if (WaitDispatching(job->done, kRecordThreadStopWaitMs)) {
     m_thread.Join(platform::kInfinite);
   } else {
-    platform::MutexLock lock(m_job->lock);
-    m_job->abandoned = true;
+    platform::MutexLock lock(job->lock);
+    job->abandoned = true;
     m_thread.Detach();
   }
   // A recorder made but never taken goes here, on this thread.
   std::unique_ptr<CCDRecorder> untaken;
   {
-    platform::MutexLock lock(m_job->lock);
-    untaken = std::move(m_job->recorder);
+    platform::MutexLock lock(job->lock);
+    untaken = std::move(job->recorder);
   }
-  m_job.reset();
 }
 
 // ---- Track tree ----

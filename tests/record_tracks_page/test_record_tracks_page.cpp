@@ -299,6 +299,18 @@ TEST_F(RecordTracksPageTest, OptionsOpensTheRecordingPreferencesForTheSelectedDr
   EXPECT_EQ(opened, (std::vector<int>{0, 1}));
 }
 
+TEST_F(RecordTracksPageTest, AWindowMadeAgainListsEachDriveOnce) {
+  Open({Wav("z.wav", dravtest::kChunk, 8)}, {});
+  ASSERT_TRUE(m_sheet->DestroyWindow());
+  ASSERT_TRUE(m_sheet->ShowPage(kRecordTracksPage, &m_player));
+  ASSERT_TRUE(PumpUntilTrue([this] { return m_page->IsDeviceListReady() && !m_page->IsTrackTreeFilling() && m_sheet->GetBusyCount() == 0; }));
+  EXPECT_EQ(m_page->Discs()->Nodes().size(), 2u);
+  int roots = 0;
+  for (HTREEITEM item = FirstDevice(); item; item = m_page->DeviceTree().GetNextSiblingItem(item)) ++roots;
+  EXPECT_EQ(roots, 2);
+  EXPECT_EQ(m_page->StatusText(), "HP      CD-Writer+ 8100");
+}
+
 TEST_F(RecordTracksPageTest, WithoutARecorderThePageSaysNoDevicesAndKeepsItsCommandsDisabled) {
   // The maker of recorders that never load their library: the factory makes none.
   foundation::SetCdRecorderMaker(nullptr);
