@@ -65,24 +65,14 @@ PageGeometry MeasurePage(const std::string& folder) {
   return geometry;
 }
 
-struct ScreenPlace {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-ScreenPlace PlaceOf(const std::string& display, const std::string& id) {
-  ScreenPlace place;
-  for (const std::string& line : ToolOutput(display, "xwininfo", {"-id", id})) {
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    std::string key = line.substr(0, colon);
-    key.erase(0, key.find_first_not_of(' '));
-    const int value = std::atoi(line.c_str() + colon + 1);
-    if (key == "Absolute upper-left X") place.x = value;
-    if (key == "Absolute upper-left Y") place.y = value;
-    if (key == "Width") place.width = value;
-    if (key == "Height") place.height = value;
+// A window's top-left corner on the screen, as xdotool reports it ("X=..." and "Y=..." lines).
+CPoint ScreenCorner(const std::string& display, const std::string& id) {
+  CPoint corner;
+  for (const std::string& line : ToolOutput(display, "xdotool", {"getwindowgeometry", "--shell", id})) {
+    if (line.rfind("X=", 0) == 0) corner.x = std::atoi(line.c_str() + 2);
+    if (line.rfind("Y=", 0) == 0) corner.y = std::atoi(line.c_str() + 2);
   }
-  return place;
+  return corner;
 }
 
 class RecordTracksScreen : public ::testing::Test {
@@ -161,7 +151,7 @@ TEST_F(RecordTracksScreen, TheMakeCdCommandOpensThePageWithTheSimulatedDriveAndT
   EXPECT_EQ(WinsendUntil({"Music Organizer/1202", "TVM_GETCOUNT"}, "13"), "13");
   EXPECT_EQ(Winsend({"Music Organizer/1203", "TVM_GETCOUNT"}), "1");
 
-  const ScreenPlace organizer = PlaceOf(m_display.Name(), found.front());
+  const CPoint organizer = ScreenCorner(m_display.Name(), found.front());
   auto onScreen = [&organizer](CPoint point) { return CPoint{organizer.x + point.x, organizer.y + point.y}; };
   // The screenshot: the trees' borders lie where the template's dialog units put them.
   const QImage screen = m_display.Capture(File(""));
