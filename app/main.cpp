@@ -5,6 +5,7 @@
 
 #include "app/player_app.h"
 #include "framework/gui_toolkit.h"
+#include "cdrecord/page/install_record_tracks_page.h"
 #include "organizer/pages/organizer_pages.h"
 #include "platform/ansi_text.h"
 #include "app/program_texts/program_message_boxes.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   if (!app::InstallProgramTexts()) return 1;
   app::ShowUserMessagesInMessageBoxes();
   organizer::InstallOrganizerPages();
+  cdrecord::InstallRecordTracksPage();
   // The command line's paths as the player holds its texts.
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(platform::PathFromFileSystem(argv[i]));

@@ -146,6 +146,8 @@ bool CTavoroMusicPlayerApp::InitInstance() {
   // Whether a CD recorder can be made decides the Preferences sheet's CD Recording page; a
   // later instance, which ends at once, does not probe the drives.
   if (run) {
+    // The Record Tracks page's Options opens the CD Recording page (5) for its drive.
+    cdrecord::SetRecordingOptionsOpener([this](int device) { ShowPreferences(CPreferencesSheet::kCdRecordingPage, device); });
     m_cdRecorderAvailable = cdrecord::StartCdRecording([](bool enabled) {
       if (CPlayerEngine* engine = PlayerEngine()) engine->SetPlaybackEnabled(enabled ? 1 : 0);
     });

@@ -29,18 +29,22 @@ CDiscTree::CDiscTree(platform::HWND owner, framework::CTreeCtrl* tree, organizer
 
 CDiscTree::~CDiscTree() = default;
 
-bool CDiscTree::Init(bool demoMode) {
-  if (demoMode) {
-    m_recorder = std::make_unique<CDemoCDRecorder>(m_owner);
-  } else {
-    std::unique_ptr<foundation::CCdRecorderBase> made = foundation::CreateCdRecorder(m_owner, false);
-    auto* recorder = dynamic_cast<CCDRecorder*>(made.get());
-    if (!recorder) return false;
-    made.release();
-    m_recorder.reset(recorder);
-    // A recorder that cannot load its device has said so; it lists no devices.
-    m_recorder->Init();
-  }
+std::unique_ptr<CCDRecorder> CDiscTree::MakeRecorder(platform::HWND owner, bool demoMode, bool quiet) {
+  if (demoMode) return std::make_unique<CDemoCDRecorder>(owner);
+  std::unique_ptr<foundation::CCdRecorderBase> made = foundation::CreateCdRecorder(owner, quiet);
+  auto* recorder = dynamic_cast<CCDRecorder*>(made.get());
+  if (!recorder) return nullptr;
+  made.release();
+  return std::unique_ptr<CCDRecorder>(recorder);
+}
+
+bool CDiscTree::Init(bool demoMode) { return Init(demoMode, MakeRecorder(m_owner, demoMode, false)); }
+
+bool CDiscTree::Init(bool demoMode, std::unique_ptr<CCDRecorder> recorder) {
+  if (!recorder) return false;
+  m_recorder = std::move(recorder);
+  // A recorder that cannot load its device has said so; it lists no devices.
+  if (!demoMode) m_recorder->Init();
   m_recorderCreated = 1;
   platform::CStringArray* names = nullptr;
   if (m_recorder->GetDeviceList(&names) && names) {

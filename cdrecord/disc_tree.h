@@ -10,10 +10,10 @@
 // those queued) and a queued track must leave time on the disc. A track whose file is gone by
 // the time Record starts is named in a message and left out before anything is written.
 //
-// Threads: Init (and the first look at every drive it makes) may run on the page's device-list
-// thread while no other operation runs; the page keeps its commands disabled until Init has
-// returned. Everything else runs on the user-interface thread. The tree control is reached
-// through its messages only.
+// Threads: MakeRecorder may run on any thread (the page's device-list thread makes the recorder
+// there, where loading the device library and finding the drives takes its time); everything
+// else, Init included, runs on the user-interface thread. The page keeps its commands disabled
+// until Init has returned.
 #include <array>
 #include <memory>
 #include <string>
@@ -71,6 +71,11 @@ class CDiscTree {
   // device, each shown from its drive; the first becomes the selected one. False without a
   // recorder.
   bool Init(bool demoMode);
+  // The same with a recorder made beforehand (MakeRecorder); null: none could be made.
+  bool Init(bool demoMode, std::unique_ptr<CCDRecorder> recorder);
+  // The demo recorder in demo mode, else one made by the factory for owner (quiet: without a
+  // message when none can be made); null when none. Touches no window: any thread.
+  static std::unique_ptr<CCDRecorder> MakeRecorder(platform::HWND owner, bool demoMode, bool quiet);
   bool HasRecorder() const { return m_recorderCreated != 0; }
   framework::HTREEITEM SelectedDiscItem() const;
   int GetSelectedIndex() const { return m_selectedIndex; }

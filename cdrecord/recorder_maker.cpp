@@ -10,6 +10,8 @@ namespace {
 platform::Mutex g_gateLock;
 std::function<void(bool)> g_gate GUARDED_BY(g_gateLock);
 
+std::function<void(int)> g_optionsOpener GUARDED_BY(g_gateLock);
+
 std::function<void(bool)> CurrentGate() {
   platform::MutexLock lock(g_gateLock);
   return g_gate;
@@ -24,6 +26,22 @@ void InstallRecorderMaker() {
 void SetPlaybackGate(std::function<void(bool)> gate) {
   platform::MutexLock lock(g_gateLock);
   g_gate = std::move(gate);
+}
+
+void SetRecordingOptionsOpener(std::function<void(int)> opener) {
+  platform::MutexLock lock(g_gateLock);
+  g_optionsOpener = std::move(opener);
+}
+
+bool OpenRecordingOptions(int deviceIndex) {
+  std::function<void(int)> opener;
+  {
+    platform::MutexLock lock(g_gateLock);
+    opener = g_optionsOpener;
+  }
+  if (!opener) return false;
+  opener(deviceIndex);
+  return true;
 }
 
 bool StartCdRecording(std::function<void(bool)> gate) {

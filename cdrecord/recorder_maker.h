@@ -14,6 +14,12 @@ void InstallRecorderMaker();
 // again afterwards; installed once at start-up, empty for none.
 void SetPlaybackGate(std::function<void(bool enabled)> gate);
 
+// What opens the Preferences sheet on its CD Recording page for recorder device deviceIndex
+// (-1: the saved one); installed once at start-up, empty for none.
+void SetRecordingOptionsOpener(std::function<void(int deviceIndex)> opener);
+// Opens them; false when nothing is installed.
+bool OpenRecordingOptions(int deviceIndex);
+
 // Start-up: installs the maker and the playback gate, then probes quietly whether a recorder
 // over the device library can be made.
 bool StartCdRecording(std::function<void(bool enabled)> gate);

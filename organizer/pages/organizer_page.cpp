@@ -26,6 +26,7 @@
 #include "organizer/window/organizer_sheet.h"
 #include "organizer/window/track_ctrl_messages.h"
 #include "organizer/window/track_list_ctrl.h"
+#include "organizer/window/track_tree_ctrl.h"
 #include "resources/organizer_ids.h"
 #include "resources/resource.h"
 
@@ -318,6 +319,79 @@ void COrganizerPage::DeleteRowsOfTrack(CTrackListCtrl& view, int row) {
   find.flags = framework::LVFI_PARAM;
   find.lParam = view.GetItemData(row);
   for (int found = view.FindItem(find); found >= 0; found = view.FindItem(find)) view.DeleteItem(found);
+}
+
+bool COrganizerPage::PlaySelectedTreeItem(CTrackTreeCtrl& tree) {
+  const framework::HTREEITEM item = tree.GetSelectedItem();
+  const framework::LPARAM data = item ? tree.GetItemData(item) : 0;
+  if (!data || !m_pOrganizer) return false;
+  if (tree.GetParentItem(item)) {
+    const media::songlist_entry entry = reinterpret_cast<const PoolRecord*>(data)->entry.ToRecord();
+    m_pOrganizer->PlayTrackRecord(&entry);
+    return true;
+  }
+  // The list as the catalogue holds it: an item whose list has gone plays nothing.
+  const TrackListPtr list = m_pOrganizer->FindTrackListObject(reinterpret_cast<const CatalogueList*>(data));
+  if (!list) return false;
+  m_pOrganizer->PlayTrackList(list->FilePath().c_str());
+  return true;
+}
+
+bool COrganizerPage::BeginDragTreeItem(const framework::NMTREEVIEW* notice, CTrackTreeCtrl& tree, bool allowTopLevel) {
+  m_dragImage.reset();
+  if (!notice) return false;
+  const framework::HTREEITEM item = notice->itemNew.hItem;
+  tree.m_hDragSource = item;
+  if (!item || (!allowTopLevel && !tree.GetParentItem(item))) return false;
+  tree.m_hDropTarget = nullptr;
+  tree.SelectDropTarget(nullptr);
+  return StartDragImage(std::unique_ptr<framework::CImageList>(tree.CreateDragImage(item)), tree, notice->ptDrag);
+}
+
+bool COrganizerPage::BeginDragListItem(const framework::NMLISTVIEW* notice, CTrackListCtrl& view) {
+  m_dragImage.reset();
+  if (!notice || notice->iItem < 0) return false;
+  // The row is imaged in its plain colours, then gets its selection back.
+  constexpr framework::UINT kShownStates = framework::LVIS_SELECTED | framework::LVIS_FOCUSED;
+  const framework::UINT former = view.GetItemState(notice->iItem, kShownStates);
+  view.SetItemState(notice->iItem, 0, kShownStates);
+  std::unique_ptr<framework::CImageList> image(view.CreateDragImage(notice->iItem));
+  view.SetItemState(notice->iItem, former, kShownStates);
+  return StartDragImage(std::move(image), view, notice->ptAction);
+}
+
+bool COrganizerPage::StartDragImage(std::unique_ptr<framework::CImageList> image, framework::CWnd& source, framework::CPoint dragPoint) {
+  if (!image || image->GetImageCount() < 1 || !GetSafeHwnd()) return false;
+  // The drag calls place the image in the page's window rectangle, the mouse speaks of its
+  // client area: the hot spot takes the difference, so that the image's middle height stays
+  // under the mouse.
+  CRect window;
+  GetWindowRect(window);
+  framework::CPoint client{0, 0};
+  ClientToScreen(client);
+  const int half = image->GetIconSize().cy / 2;
+  const framework::CPoint hotSpot{half - (client.x - window.left), half - (client.y - window.top)};
+  if (!image->BeginDrag(0, hotSpot)) return false;
+  m_dragImage = std::move(image);
+  source.ClientToScreen(dragPoint);
+  ScreenToClient(dragPoint);
+  framework::CImageList::DragEnter(this, dragPoint);
+  framework::CImageList::DragMove(dragPoint);
+  SetCapture();
+  return true;
+}
+
+void COrganizerPage::MoveDragImage(framework::CPoint point) {
+  if (m_dragImage) framework::CImageList::DragMove(point);
+}
+
+void COrganizerPage::EndDragImage() {
+  if (!m_dragImage) return;
+  // The image goes first: the capture's release tells the page, which then sees no drag.
+  framework::CImageList::DragLeave(this);
+  framework::CImageList::EndDrag();
+  m_dragImage.reset();
+  if (framework::CWnd::GetCapture() == this) framework::ReleaseCapture();
 }
 
 framework::LRESULT COrganizerPage::OnDropTrackFile(framework::WPARAM, framework::LPARAM path) {

@@ -14,6 +14,7 @@
 #include "framework/static_ctrl.h"
 #include "framework/combo_box.h"
 #include "framework/gdi_objects.h"
+#include "framework/image_list.h"
 #include "framework/list_tree_messages.h"
 #include "media/organizer_song_list.h"
 #include "organizer/pool_record.h"
@@ -69,6 +70,24 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   // Selects, focuses and shows the last row whose track's path is path (ignoring case), every
   // other row deselected. False when no row has it.
   bool SelectTrackByPath(CTrackListCtrl& view, const std::string& path);
+  // Plays the tree's selected item: a track's record, or a track list's file. False when no item
+  // is selected or it holds nothing to play (a missing track).
+  bool PlaySelectedTreeItem(CTrackTreeCtrl& tree);
+
+  // ---- Drags started on the page ----
+  // A drag of the item of a TVN_BEGINDRAG: the item becomes the tree's drag source and the drop
+  // target is cleared; a track list (top-level item) is refused unless allowTopLevel. True when
+  // the drag began: the item's image follows the mouse and the page holds the capture.
+  bool BeginDragTreeItem(const framework::NMTREEVIEW* notice, CTrackTreeCtrl& tree, bool allowTopLevel);
+  // The same for the row of an LVN_BEGINDRAG, imaged without its selection colours.
+  bool BeginDragListItem(const framework::NMLISTVIEW* notice, CTrackListCtrl& view);
+  // The drag image follows point (page client coordinates).
+  void MoveDragImage(framework::CPoint point);
+  // Ends a drag begun here: the image goes, the capture is released. The page's
+  // WM_CAPTURECHANGED that follows finds no drag under way.
+  void EndDragImage();
+  bool IsDragging() const { return m_dragImage != nullptr; }
+
   // Asks, for each selected row, whether its track leaves the pool ("TrkPoolRemove"), and
   // removes it: every row of the record when a track list is current, else that row.
   void RemoveFromPool(CTrackListCtrl& view);
@@ -164,6 +183,11 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   void DropPicture();
 
   PanelIds m_ids;
+  // Starts the drag of image: its hot spot at half its height in both directions; it enters the
+  // page at dragPoint of source's client area.
+  bool StartDragImage(std::unique_ptr<framework::CImageList> image, framework::CWnd& source, framework::CPoint dragPoint);
+
+  std::unique_ptr<framework::CImageList> m_dragImage;
   std::unique_ptr<framework::CBitmap> m_picture;
   framework::CSize m_pictureSize;
   bool m_pictureTransparent = false;

@@ -3,6 +3,7 @@
 // tests, and builds the files and registry values a recording starts from.
 #include <sys/wait.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,20 @@ inline std::vector<std::string> LinesStartingWith(const ProgramRun& run, const s
   std::vector<std::string> lines;
   for (const auto& line : run.lines)
     if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+// The lines of a simulated drive's command log that write or close: WRITE(10), SYNCHRONIZE
+// CACHE, CLOSE TRACK/SESSION, RESERVE TRACK and SEND CUE SHEET.
+inline std::vector<std::string> WritingCommands(const std::string& log) {
+  std::vector<std::string> lines;
+  std::istringstream in(dravtest::ReadWhole(log));
+  for (std::string line; std::getline(in, line);) {
+    const size_t cdb = line.find("cdb ");
+    if (cdb == std::string::npos) continue;
+    const std::string opcode = line.substr(cdb + 4, 2);
+    if (opcode == "2a" || opcode == "35" || opcode == "5b" || opcode == "53" || opcode == "5d") lines.push_back(line.substr(cdb));
+  }
   return lines;
 }
 

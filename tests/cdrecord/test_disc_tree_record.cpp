@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,20 +47,6 @@ organizer::PoolRecordPtr PoolRecordOf(const std::string& path) {
   auto record = std::make_shared<organizer::PoolRecord>();
   record->entry = organizer::PoolEntry::FromRecord(entry);
   return record;
-}
-
-// The lines of a simulated drive's command log that write or close: WRITE(10), SYNCHRONIZE
-// CACHE, CLOSE TRACK/SESSION, RESERVE TRACK and SEND CUE SHEET.
-std::vector<std::string> WritingCommands(const std::string& log) {
-  std::vector<std::string> lines;
-  std::istringstream in(dravtest::ReadWhole(log));
-  for (std::string line; std::getline(in, line);) {
-    const size_t cdb = line.find("cdb ");
-    if (cdb == std::string::npos) continue;
-    const std::string opcode = line.substr(cdb + 4, 2);
-    if (opcode == "2a" || opcode == "35" || opcode == "5b" || opcode == "53" || opcode == "5d") lines.push_back(line.substr(cdb));
-  }
-  return lines;
 }
 
 // The disc tree over the simulated bus, its recorder made by the player's factory.
@@ -138,9 +123,9 @@ TEST_F(DiscTreeRecording, WritesTheDiscBurnlistWritesAndFinalizeClosesIt) {
   for (const std::string& name : written) {
     SCOPED_TRACE(name);
     if (name == "commands.log") {
-      const std::vector<std::string> writes = WritingCommands(byBurnlist + "/" + name);
+      const std::vector<std::string> writes = cdrtest::WritingCommands(byBurnlist + "/" + name);
       EXPECT_GT(writes.size(), 10u);
-      EXPECT_EQ(WritingCommands(byTree + "/" + name), writes);
+      EXPECT_EQ(cdrtest::WritingCommands(byTree + "/" + name), writes);
     } else {
       EXPECT_TRUE(dravtest::ReadWhole(byTree + "/" + name) == dravtest::ReadWhole(byBurnlist + "/" + name));
     }

@@ -1,0 +1,345 @@
+// The Record Tracks page in a real organizer window over a simulated bus of two drives (the
+// first records, the second starts without a disc): the device list and the track tree come in
+// from the page's threads, tracks and a track list dragged with the page's mouse handling queue
+// on the disc, Record writes what burnlist writes for the same files, Finalize closes the disc,
+// Scan reads the drive again, Options names the selected drive, and without a recorder the page
+// says "No devices" with its commands disabled.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cdrecord/burnlist_run.h"
+#include "cdrecord/page/install_record_tracks_page.h"
+#include "cdrecord/page/record_tracks_page.h"
+#include "cdrecord/recorder_maker.h"
+#include "cdrecord/recorder_ui_double.h"
+#include "framework/control_messages.h"
+#include "framework/menu.h"
+#include "framework/win_app.h"
+#include "organizer/pages/organizer_pages.h"
+#include "organizer/window/organizer_sheet.h"
+#include "platform/event.h"
+#include "platform/qt_message_pump.h"
+#include "platform/window_messages.h"
+#include "resources/record_tracks_ids.h"
+#include "support/environment_override.h"
+#include "support/registry_sandbox.h"
+
+using framework::CPoint;
+using framework::CRect;
+using framework::HTREEITEM;
+
+namespace {
+
+// TAVORO_ASPI is read once, when the process first loads the transport: one bus for every test.
+struct PageBus {
+  PageBus() {
+    for (const auto& dir : {recording, spare}) std::filesystem::create_directory(dir);
+    const std::string bus = "sim:HP8100@0.1:" + recording + ";YamahaCRW4260@0.2:" + spare;
+    setenv("TAVORO_ASPI", bus.c_str(), 1);
+  }
+  testsupport::TempFolder folder;
+  const std::string recording = folder.Path() + "recording";
+  const std::string spare = folder.Path() + "spare";
+};
+
+PageBus& Bus() {
+  static PageBus bus;
+  return bus;
+}
+
+bool PumpUntilTrue(const std::function<bool()>& done) {
+  for (int round = 0; round < 20000; ++round) {
+    platform::PumpWaitingMessages();
+    if (done()) return true;
+    platform::WaitMessage(1);
+  }
+  return done();
+}
+
+std::vector<std::string> ChildTexts(const framework::CTreeCtrl& tree, HTREEITEM parent) {
+  std::vector<std::string> texts;
+  for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item)) texts.push_back(tree.GetItemText(item));
+  return texts;
+}
+
+HTREEITEM ChildNamed(const framework::CTreeCtrl& tree, HTREEITEM parent, const std::string& prefix) {
+  for (HTREEITEM item = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item))
+    if (tree.GetItemText(item).rfind(prefix, 0) == 0) return item;
+  return nullptr;
+}
+
+class RecordTracksPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Bus();
+    std::ofstream(Bus().spare + "/medium") << "disc none\n";
+    m_app.SetRegistryKey("Tavoro Audio");
+    std::filesystem::create_directories(SongLists());
+    ASSERT_TRUE(m_player.Create("Tavoro Player", 0, CRect{100, 80, 400, 280}, nullptr, 0));
+    m_app.m_pMainWnd = &m_player;
+    organizer::InstallOrganizerPages();
+    cdrecord::InstallRecordTracksPage();
+    cdrecord::InstallRecorderMaker();
+    // The drive's speeds count as tested: no speed test runs before a recording.
+    cdrtest::SetRecorderSetting("CDR_MAX_SPEED_TESTED", 64);
+  }
+  void TearDown() override {
+    if (m_sheet) m_sheet->DestroyWindow();
+    m_sheet.reset();
+    m_app.m_pMainWnd = nullptr;
+    SetOrganizerPageMaker(nullptr);
+    foundation::SetCdRecorderMaker(nullptr);
+    cdrecord::SetRecordingOptionsOpener(nullptr);
+  }
+  std::string SongLists() const { return m_folder.Path() + "SongList/"; }
+  std::string Wav(const std::string& name, size_t bytes, uint32_t seed) {
+    const std::string path = m_folder.Path() + name;
+    dravtest::WriteWav(path, dravtest::Samples(bytes, seed));
+    return path;
+  }
+  // The organizer with the tracks in its pool and a list "Mix" of mix, shown on this page.
+  void Open(const std::vector<std::string>& tracks, const std::vector<std::string>& mix) {
+    m_sheet = std::make_unique<COrganizerSheet>(nullptr, kOrganizerCaption, &m_player, 0, SongLists());
+    m_sheet->LoadTrackPool();
+    m_sheet->LoadTrackLists();
+    for (const std::string& track : tracks) ASSERT_TRUE(m_sheet->AddTrackFile(track)) << track;
+    organizer::TrackListPtr list;
+    ASSERT_EQ(m_sheet->LoadTrackListFile("Mix", &list), 1);
+    for (const std::string& track : mix) list->InsertPath(list->GetCount(), track);
+    ASSERT_TRUE(list->SaveFile());
+    ASSERT_TRUE(m_sheet->ShowPage(kRecordTracksPage, &m_player));
+    m_page = dynamic_cast<cdrecord::CRecordTracksPage*>(m_sheet->GetPage(kRecordTracksPage));
+    ASSERT_NE(m_page, nullptr);
+    ASSERT_TRUE(PumpUntilTrue([this] {
+      return m_page->IsDeviceListReady() && !m_page->IsTrackTreeFilling() && m_sheet->GetBusyCount() == 0;
+    }));
+    platform::PumpWaitingMessages();
+  }
+  // The middle of an item's label, in the page's client coordinates.
+  CPoint PagePointOf(framework::CTreeCtrl& tree, HTREEITEM item) {
+    tree.EnsureVisible(item);
+    CRect rect;
+    EXPECT_TRUE(tree.GetItemRect(item, &rect, true));
+    CPoint point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    tree.ClientToScreen(point);
+    m_page->ScreenToClient(point);
+    return point;
+  }
+  // A drag with the mouse from a track-tree item to a device-tree item, through the page's
+  // mouse messages.
+  bool DragToDevice(HTREEITEM from, HTREEITEM to) {
+    if (!m_page->BeginTrackTreeDrag(from, PagePointOf(m_page->TrackTree(), from))) return false;
+    const CPoint over = PagePointOf(m_page->DeviceTree(), to);
+    const framework::LPARAM at = framework::MAKELPARAM(over.x, over.y);
+    m_page->SendMessage(platform::WM_MOUSEMOVE, 0, at);
+    m_page->SendMessage(platform::WM_LBUTTONUP, 0, at);
+    return !m_page->IsTreeDragging();
+  }
+  bool Enabled(int id) { return m_page->GetDlgItem(static_cast<framework::UINT>(id))->IsWindowEnabled(); }
+  void Press(int id) { m_page->SendMessage(platform::WM_COMMAND, static_cast<framework::WPARAM>(id), 0); }
+  HTREEITEM FirstDevice() { return m_page->DeviceTree().GetRootItem(); }
+  std::vector<std::string> Queued() {
+    std::vector<std::string> titles;
+    const cdrecord::CDiscTree& discs = *m_page->Discs();
+    const media::CSongList& queued = discs.Nodes().front()->queued;
+    for (int i = 0; i < queued.GetCount(); ++i) {
+      media::songlist_entry entry{};
+      queued.GetEntry(i, entry);
+      titles.emplace_back(std::filesystem::path(entry.path).filename().string());
+    }
+    return titles;
+  }
+
+  testsupport::TempFolder m_folder;
+  testsupport::RegistrySandbox m_registry;
+  cdrtest::RecorderUiDouble m_ui;
+  framework::CWinApp m_app;
+  framework::CWnd m_player;
+  std::unique_ptr<COrganizerSheet> m_sheet;
+  cdrecord::CRecordTracksPage* m_page = nullptr;
+};
+
+TEST_F(RecordTracksPageTest, ShowsTheDrivesAndTheTracksAndQueuesDragsOnADiscAndAfterAQueuedTrack) {
+  const std::string a = Wav("alpha.wav", 3 * dravtest::kChunk, 1), b = Wav("bravo.wav", dravtest::kChunk, 2),
+                    c = Wav("charlie.wav", dravtest::kChunk + 7, 3);
+  Open({a, b, c}, {b, c});
+
+  // The device-list thread's recorder lists both drives; the first is selected and named.
+  framework::CTreeCtrl& devices = m_page->DeviceTree();
+  std::vector<std::string> shown;
+  for (HTREEITEM item = devices.GetRootItem(); item; item = devices.GetNextSiblingItem(item)) shown.push_back(devices.GetItemText(item));
+  EXPECT_EQ(shown, (std::vector<std::string>{"HP      CD-Writer+ 8100", "YAMAHA  CRW4260 (No Valid Disc)"}));
+  EXPECT_EQ(m_page->StatusText(), "HP      CD-Writer+ 8100");
+  EXPECT_TRUE(Enabled(IDC_RECORD_RECORD));
+  EXPECT_TRUE(Enabled(IDC_RECORD_SCAN));
+  EXPECT_TRUE(Enabled(IDC_RECORD_FINALIZE));
+  EXPECT_FALSE(Enabled(IDC_RECORD_REMOVE));
+
+  // The track-tree thread's tree: "All Tracks" with the pool sorted, then the list.
+  organizer::CTrackTreeCtrl& tracks = m_page->TrackTree();
+  const HTREEITEM all = m_page->AllTracksItem();
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(tracks.GetItemText(all), "All Tracks");
+  EXPECT_EQ(ChildTexts(tracks, all).size(), 3u);
+  const HTREEITEM mix = ChildNamed(tracks, nullptr, "Mix");
+  ASSERT_NE(mix, nullptr);
+  EXPECT_EQ(ChildTexts(tracks, mix).size(), 2u);
+  EXPECT_EQ(m_page->MenuForTrackTreeItem(all), nullptr);
+
+  // "All Tracks" itself carries nothing to drag.
+  EXPECT_FALSE(m_page->BeginTrackTreeDrag(all, PagePointOf(tracks, all)));
+  // alpha onto the disc, then the list onto alpha: its tracks follow alpha.
+  ASSERT_TRUE(DragToDevice(ChildNamed(tracks, all, "alpha"), FirstDevice()));
+  EXPECT_EQ(Queued(), (std::vector<std::string>{"alpha.wav"}));
+  const HTREEITEM queuedAlpha = devices.GetChildItem(FirstDevice());
+  ASSERT_NE(queuedAlpha, nullptr);
+  ASSERT_TRUE(DragToDevice(mix, queuedAlpha));
+  EXPECT_EQ(Queued(), (std::vector<std::string>{"alpha.wav", "bravo.wav", "charlie.wav"}));
+  EXPECT_EQ(m_page->GetDlgItem(IDC_RECORD_TRACK_COUNT)->GetWindowText(), "3");
+  EXPECT_TRUE(m_ui.asked.empty()) << testing::PrintToString(m_ui.asked);
+
+  // A drop beside the device tree changes nothing; so does a drop on the drive without a disc,
+  // which says so.
+  const HTREEITEM bravo = ChildNamed(tracks, all, "bravo");
+  ASSERT_TRUE(m_page->BeginTrackTreeDrag(bravo, PagePointOf(tracks, bravo)));
+  const CPoint beside = PagePointOf(tracks, bravo);
+  m_page->SendMessage(platform::WM_MOUSEMOVE, 0, framework::MAKELPARAM(beside.x, beside.y));
+  m_page->SendMessage(platform::WM_LBUTTONUP, 0, framework::MAKELPARAM(beside.x, beside.y));
+  EXPECT_FALSE(m_page->IsTreeDragging());
+  ASSERT_TRUE(DragToDevice(bravo, devices.GetNextSiblingItem(FirstDevice())));
+  EXPECT_EQ(Queued().size(), 3u);
+  EXPECT_EQ(m_ui.asked, (std::vector<std::string>{"message 1029"}));
+
+  // A queued track selected: Remove applies, and takes it back.
+  devices.SelectItem(devices.GetChildItem(FirstDevice()));
+  EXPECT_TRUE(Enabled(IDC_RECORD_REMOVE));
+  Press(IDC_RECORD_REMOVE);
+  EXPECT_EQ(Queued(), (std::vector<std::string>{"bravo.wav", "charlie.wav"}));
+}
+
+TEST_F(RecordTracksPageTest, RecordWritesTheDiscBurnlistWritesFinalizeClosesItAndScanReadsItAgain) {
+  const std::string byBurnlist = m_folder.Path() + "burnlist", burnlistTmp = m_folder.Path() + "tmp1", pageTmp = m_folder.Path() + "tmp2";
+  for (const auto& dir : {byBurnlist, burnlistTmp, pageTmp}) std::filesystem::create_directory(dir);
+  std::filesystem::remove_all(Bus().recording);
+  std::filesystem::create_directory(Bus().recording);
+  const std::string one = Wav("one.wav", 2 * dravtest::kChunk + 333, 21), two = Wav("two.wav", dravtest::kChunk, 22);
+  const std::string mp3 = std::string(TAVORO_TEST_DATA) + "/mp3file/cbr_m1_44k_128.mp3";
+  ASSERT_EQ(cdrtest::Burnlist("HP8100", byBurnlist, burnlistTmp, {"--finalize", one, two, mp3}).exitCode, 0);
+
+  testsupport::EnvironmentOverride tmp("TMPDIR", pageTmp.c_str());
+  Open({one, two, mp3}, {});
+  organizer::CTrackTreeCtrl& tracks = m_page->TrackTree();
+  const HTREEITEM all = m_page->AllTracksItem();
+  // The MP3 shows the title of its tag.
+  for (const char* name : {"one", "two", "Title"}) {
+    SCOPED_TRACE(name);
+    const HTREEITEM item = ChildNamed(tracks, all, name);
+    ASSERT_NE(item, nullptr) << testing::PrintToString(ChildTexts(tracks, all));
+    // Each goes to the end of the disc's queue.
+    ASSERT_TRUE(DragToDevice(item, FirstDevice()));
+  }
+  ASSERT_EQ(Queued(), (std::vector<std::string>{"one.wav", "two.wav", "cbr_m1_44k_128.mp3"}));
+
+  std::vector<bool> playback;
+  cdrecord::SetPlaybackGate([&playback](bool enabled) { playback.push_back(enabled); });
+  Press(IDC_RECORD_RECORD);
+  cdrecord::SetPlaybackGate(nullptr);
+  EXPECT_EQ(playback, (std::vector<bool>{false, true}));
+  EXPECT_EQ(Queued().size(), 0u);
+  EXPECT_EQ(ChildTexts(m_page->DeviceTree(), FirstDevice()).size(), 3u);
+  // A disc's own track offers Remove greyed.
+  framework::CMenu* menu = m_page->MenuForDeviceTreeItem(m_page->DeviceTree().GetChildItem(FirstDevice()));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_NE(menu->GetMenuState(ID_RECORD_REMOVE, framework::MF_BYCOMMAND) & framework::MF_GRAYED, 0u);
+
+  Press(IDC_RECORD_FINALIZE);
+  EXPECT_EQ(m_ui.asked, (std::vector<std::string>{"dialog 488", "disable", "enable", "message 1066", "disable", "enable", "message 1067"}));
+  // A closed disc takes nothing more: Record and Finalize go grey, Scan stays.
+  EXPECT_FALSE(Enabled(IDC_RECORD_RECORD));
+  EXPECT_FALSE(Enabled(IDC_RECORD_FINALIZE));
+  EXPECT_TRUE(Enabled(IDC_RECORD_SCAN));
+  Press(IDC_RECORD_SCAN);
+  EXPECT_EQ(m_page->StatusText(), "HP      CD-Writer+ 8100");
+  EXPECT_EQ(ChildTexts(m_page->DeviceTree(), FirstDevice()).size(), 3u);
+
+  // Let the recorder go before the disc is read.
+  m_sheet->DestroyWindow();
+  m_sheet.reset();
+  const std::vector<std::string> written = dravtest::FilesIn(byBurnlist);
+  EXPECT_EQ(written, dravtest::FilesIn(Bus().recording));
+  for (const std::string& name : written) {
+    SCOPED_TRACE(name);
+    if (name == "commands.log") {
+      EXPECT_EQ(cdrtest::WritingCommands(Bus().recording + "/" + name), cdrtest::WritingCommands(byBurnlist + "/" + name));
+    } else {
+      EXPECT_TRUE(dravtest::ReadWhole(Bus().recording + "/" + name) == dravtest::ReadWhole(byBurnlist + "/" + name));
+    }
+  }
+  EXPECT_NE(dravtest::ReadWhole(Bus().recording + "/disc.cue").find("REM SESSION COMPLETE"), std::string::npos);
+}
+
+TEST_F(RecordTracksPageTest, OptionsOpensTheRecordingPreferencesForTheSelectedDrive) {
+  std::vector<int> opened;
+  cdrecord::SetRecordingOptionsOpener([&opened](int device) { opened.push_back(device); });
+  Open({Wav("x.wav", dravtest::kChunk, 5)}, {});
+  Press(ID_RECORD_OPTIONS);
+  m_page->DeviceTree().SelectItem(m_page->DeviceTree().GetNextSiblingItem(FirstDevice()));
+  EXPECT_EQ(m_page->StatusText(), "YAMAHA  CRW4260 (No Valid Disc)");
+  // A drive without a disc can only be scanned.
+  EXPECT_FALSE(Enabled(IDC_RECORD_RECORD));
+  EXPECT_TRUE(Enabled(IDC_RECORD_SCAN));
+  Press(ID_RECORD_OPTIONS);
+  EXPECT_EQ(opened, (std::vector<int>{0, 1}));
+}
+
+TEST_F(RecordTracksPageTest, AWindowMadeAgainListsEachDriveOnce) {
+  Open({Wav("z.wav", dravtest::kChunk, 8)}, {});
+  ASSERT_TRUE(m_sheet->DestroyWindow());
+  ASSERT_TRUE(m_sheet->ShowPage(kRecordTracksPage, &m_player));
+  ASSERT_TRUE(PumpUntilTrue([this] { return m_page->IsDeviceListReady() && !m_page->IsTrackTreeFilling() && m_sheet->GetBusyCount() == 0; }));
+  EXPECT_EQ(m_page->Discs()->Nodes().size(), 2u);
+  int roots = 0;
+  for (HTREEITEM item = FirstDevice(); item; item = m_page->DeviceTree().GetNextSiblingItem(item)) ++roots;
+  EXPECT_EQ(roots, 2);
+  EXPECT_EQ(m_page->StatusText(), "HP      CD-Writer+ 8100");
+}
+
+TEST_F(RecordTracksPageTest, WithoutARecorderThePageSaysNoDevicesAndKeepsItsCommandsDisabled) {
+  // The maker of recorders that never load their library: the factory makes none.
+  foundation::SetCdRecorderMaker(nullptr);
+  Open({Wav("y.wav", dravtest::kChunk, 6)}, {});
+  EXPECT_EQ(m_page->StatusText(), "No devices");
+  EXPECT_EQ(m_page->DeviceTree().GetCount(), 0u);
+  for (int id : {IDC_RECORD_RECORD, IDC_RECORD_SCAN, IDC_RECORD_FINALIZE, IDC_RECORD_REMOVE}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(Enabled(id));
+  }
+  // The track tree is there all the same.
+  EXPECT_EQ(ChildTexts(m_page->TrackTree(), m_page->AllTracksItem()).size(), 1u);
+}
+
+TEST_F(RecordTracksPageTest, ClosingTheOrganizerAtOnceEndsBothThreadsAndGivesBackTheBusyCount) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 30; ++i) many.push_back(Wav("t" + std::to_string(i) + ".wav", dravtest::kChunk, static_cast<uint32_t>(i)));
+  m_sheet = std::make_unique<COrganizerSheet>(nullptr, kOrganizerCaption, &m_player, 0, SongLists());
+  m_sheet->LoadTrackPool();
+  m_sheet->LoadTrackLists();
+  for (const std::string& track : many) ASSERT_TRUE(m_sheet->AddTrackFile(track));
+  ASSERT_TRUE(m_sheet->ShowPage(kRecordTracksPage, &m_player));
+  auto* page = dynamic_cast<cdrecord::CRecordTracksPage*>(m_sheet->GetPage(kRecordTracksPage));
+  ASSERT_NE(page, nullptr);
+  // Nothing of the page is asked while its threads may still run.
+  EXPECT_TRUE(m_sheet->DestroyWindow());
+  EXPECT_FALSE(page->IsTrackTreeFilling());
+  EXPECT_EQ(m_sheet->GetBusyCount(), 0);
+  EXPECT_EQ(platform::Event::OpenNamed(cdrecord::kRecordTreeEventName, true, true)->Wait(0), platform::WaitResult::Signaled);
+}
+
+}  // namespace
