@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/message_queue.h"
 #include "platform/qt_message_pump.h"
 #include "platform/thread.h"
 #include "platform/window_messages.h"
@@ -25,11 +26,16 @@ bool MappedLibrary(const std::string& part) {
 TEST(MessageLoopWithoutQt, LoopsRunOnThePlatformQueueAndNeverLoadQt) {
   ASSERT_FALSE(MappedLibrary("libQt6Core")) << "this test program must link no Qt";
 
-  // A WM_QUIT posted by another thread ends the loop with its code.
+  // Other threads can post to this one once its queue exists.
+  ASSERT_NE(platform::ThreadMessageQueue::ForCurrentThread(), nullptr);
   const uint64_t self = platform::CurrentThreadId();
-  std::thread poster([self] { platform::PostThreadMessage(self, platform::WM_QUIT, 7, 0); });
+
+  // A WM_QUIT posted by another thread ends the loop with its code.
+  bool quitPosted = false;
+  std::thread poster([self, &quitPosted] { quitPosted = platform::PostThreadMessage(self, platform::WM_QUIT, 7, 0); });
   EXPECT_EQ(platform::RunMessageLoop(), 7);
   poster.join();
+  EXPECT_TRUE(quitPosted);
 
   // A WM_QUIT met while pumping is kept for the loop.
   platform::PostQuitMessage(3);
@@ -37,9 +43,11 @@ TEST(MessageLoopWithoutQt, LoopsRunOnThePlatformQueueAndNeverLoadQt) {
   EXPECT_EQ(platform::RunMessageLoop(), 3);
 
   // A message from another thread ends the wait long before its bound.
-  std::thread waker([self] { platform::PostThreadMessage(self, platform::WM_NULL, 0, 0); });
+  bool wakePosted = false;
+  std::thread waker([self, &wakePosted] { wakePosted = platform::PostThreadMessage(self, platform::WM_NULL, 0, 0); });
   platform::WaitAndPumpMessages(600000);
   waker.join();
+  EXPECT_TRUE(wakePosted);
   platform::MSG left;
   EXPECT_FALSE(platform::PeekMessage(left, nullptr, false)) << "the wait dispatches what came";
 
