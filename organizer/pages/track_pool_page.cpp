@@ -8,6 +8,7 @@
 #include "framework/key_state.h"
 #include "framework/message_box.h"
 #include "framework/notify_map.h"
+#include "framework/popup_menu.h"
 #include "framework/resource/resource_module.h"
 #include "framework/view.h"
 #include "framework/win_app.h"
@@ -281,12 +282,13 @@ framework::CMenu& CTrackPoolPage::RowMenu() {
 
 void CTrackPoolPage::OnListContextMenu(framework::NMHDR*, framework::LRESULT* result) {
   *result = 0;
-  framework::CPoint mouse;
-  framework::GetCursorPos(&mouse);
+  framework::CPoint screen;
+  framework::GetCursorPos(&screen);
+  framework::CPoint mouse = screen;
   m_list.ScreenToClient(mouse);
   const int row = m_list.HitTest(mouse);
   if (row >= 0) m_list.SelectItem(row);
-  RowMenu();
+  framework::TrackPopupMenu(RowMenu(), framework::TPM_RIGHTBUTTON, screen.x, screen.y, this);
 }
 
 void CTrackPoolPage::HandleListKey(unsigned key, bool control, bool alt) {
