@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/track_detail_labels.h"
 #include "framework/static_ctrl.h"
 #include "framework/combo_box.h"
 #include "framework/gdi_objects.h"
@@ -113,6 +114,7 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   void DropPicture();
 
   PanelIds m_ids;
+  TrackDetailLabels m_labels;
   std::unique_ptr<framework::CBitmap> m_picture;
   framework::CSize m_pictureSize;
   bool m_pictureTransparent = false;

@@ -28,10 +28,7 @@ namespace {
 constexpr char kLoadingError[] = "Error accessing track pool: Data is being loaded";
 constexpr char kDeleteFailed[] = "Unable to delete song, song is being played or can't be found.";
 constexpr char kDeleteTopLine[] = "This will delete the track from your system";
-// The buttons' icons and where the icons and texts sit on them.
-constexpr framework::UINT kScanIcon = 658;
-constexpr framework::UINT kPlayIcon = 661;
-constexpr framework::UINT kDeleteIcon = 660;
+// The size of the buttons' icons and where the icons and texts sit on them.
 constexpr int kButtonIconSize = 16;
 constexpr int kCentred = -1;
 constexpr uint16_t kKeyA = 'A';
@@ -109,7 +106,7 @@ bool CTrackPoolPage::OnInitDialog() {
     CImageButton* button;
     framework::UINT icon;
     int imageX, textX;
-  } buttons[] = {{&m_scan, kScanIcon, 1, 19}, {&m_play, kPlayIcon, 1, 19}, {&m_delete, kDeleteIcon, 0, 16}};
+  } buttons[] = {{&m_scan, IDI_ORGANIZER_SCAN, 1, 19}, {&m_play, IDI_ORGANIZER_PLAY, 1, 19}, {&m_delete, IDI_ORGANIZER_DELETE, 0, 16}};
   for (const auto& b : buttons) {
     b.button->SetIcon(b.icon, kButtonIconSize, kButtonIconSize);
     b.button->SetImagePos(b.imageX, kCentred);
