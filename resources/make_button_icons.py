@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Draws the 16x16 icons of the organizer's image buttons as 32-bit icon files with alpha:
 # button_scan.ico (a magnifying glass), button_play.ico (a green triangle pointing right) and
-# button_delete.ico (a red cross). Run from this folder; the files go to face/.
+# button_delete.ico (a red cross). Run from this folder; the files go to icons/.
 import math
 import struct
 
@@ -27,7 +27,7 @@ def icon(name, paint):
     header = struct.pack('<IiiHHIIiiII', 40, SIZE, SIZE * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
     image = header + xor + mask
     directory = struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', SIZE, SIZE, 0, 0, 1, 32, len(image), 22)
-    with open('face/' + name, 'wb') as out:
+    with open('icons/' + name, 'wb') as out:
         out.write(directory + image)
 
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <utility>
 
 #include "engine/file_source.h"
 #include "media/mp3_file_source.h"
@@ -87,20 +86,11 @@ const framework::MessageMap* COrganizerPage::StaticMap() {
 
 bool COrganizerPage::OnInitDialog() {
   CNSFlexPropertyPage::OnInitDialog();
-  for (const auto& [label, id] : {std::pair{&m_labels.title, m_ids.title}, std::pair{&m_labels.artist, m_ids.artist},
-                                  std::pair{&m_labels.album, m_ids.album}, std::pair{&m_labels.path, m_ids.path}})
-    if (id) framework::SubclassDlgItem(*label, static_cast<framework::UINT>(id), this);
   if (m_ids.filter) m_filterCombo.Attach(GetDlgItem(static_cast<framework::UINT>(m_ids.filter)));
   return true;
 }
 
 void COrganizerPage::SetPanelText(int id, const std::string& text) {
-  for (CLabelWnd* label : {&m_labels.title, &m_labels.artist, &m_labels.album, &m_labels.path}) {
-    if (label->GetSafeHwnd() && label->GetDlgCtrlID() == static_cast<framework::UINT>(id)) {
-      label->SetText(text);
-      return;
-    }
-  }
   SetDlgItemText(static_cast<framework::UINT>(id), text);
 }
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs/track_detail_labels.h"
 #include "framework/static_ctrl.h"
 #include "framework/combo_box.h"
 #include "framework/gdi_objects.h"
@@ -114,7 +113,6 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   void DropPicture();
 
   PanelIds m_ids;
-  TrackDetailLabels m_labels;
   std::unique_ptr<framework::CBitmap> m_picture;
   framework::CSize m_pictureSize;
   bool m_pictureTransparent = false;

@@ -18,9 +18,6 @@
 #include "app/faceplate/gdi_helpers.h"
 #include "framework/control_messages.h"
 #include "framework/cursor.h"
-#include "framework/dc.h"
-#include "framework/gdi_objects.h"
-#include "framework/sys_colors.h"
 #include "framework/frame_wnd.h"
 #include "framework/view.h"
 #include "framework/list_tree_messages.h"
@@ -592,55 +589,6 @@ TEST_F(TrackDetailsPanelTest, ArtTooLargeOrWithoutPixelsShowsNoArt) {
     const bool fine = track == tracks[2];
     EXPECT_EQ(m_page->HasPicture(), fine);
     EXPECT_EQ(NoArtShown(), !fine);
-  }
-}
-
-// The panel's lines as the user sees them: the title bold, the artist italic, the album plain,
-// each cut at its end with an ellipsis, and the path cut in its middle; each compared with the
-// same text drawn by the drawing context in that font and rule.
-TEST_F(TrackDetailsPanelTest, TheLinesAreDrawnBoldItalicAndShortenedByTheirRules) {
-  // A title too long for its line, and so shown without its playing time.
-  const std::string track = Wav(std::string(90, 'W') + ".wav");
-  Open({track});
-  const organizer::PoolRecordPtr record = m_sheet->FindPoolTrack(track);
-  ASSERT_NE(record, nullptr);
-  record->entry.artist = "An Artist Whose Name Runs On And On Far Beyond Any Line That Could Hold It Whole";
-  record->entry.album = "Album";
-  m_page->ShowTrackDetails(record.get());
-  struct Line {
-    int id;
-    int weight;
-    bool italic;
-    unsigned rule;
-    std::string text;
-  };
-  const Line lines[] = {{IDC_TRACK_POOL_TITLE, 700, false, DT_END_ELLIPSIS, std::string(90, 'W')},
-                        {IDC_TRACK_POOL_ARTIST, 400, true, DT_END_ELLIPSIS, record->entry.artist},
-                        {IDC_TRACK_POOL_ALBUM, 400, false, DT_END_ELLIPSIS, "Album"},
-                        {IDC_TRACK_POOL_PATH, 400, false, DT_PATH_ELLIPSIS, track}};
-  for (const Line& line : lines) {
-    SCOPED_TRACE(line.id);
-    CWnd* label = m_page->GetDlgItem(static_cast<UINT>(line.id));
-    ASSERT_NE(label, nullptr);
-    label->Widget()->grab();
-    const QImage shown = label->Surface().convertToFormat(QImage::Format_RGB32);
-    CRect box;
-    label->GetClientRect(box);
-    CBitmap bitmap;
-    CScreenDC screen;
-    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, box.Width(), box.Height()));
-    CDC memory;
-    memory.CreateCompatibleDC(&screen);
-    memory.SelectObject(&bitmap);
-    memory.FillSolidRect(box, GetSysColor(COLOR_BTNFACE));
-    CFont font;
-    font.CreateFont(8, 0, 0, 0, line.weight, line.italic, false, false, 0, 0, 0, 0, 0, "MS Sans Serif");
-    memory.SelectObject(&font);
-    memory.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
-    memory.SetBkColor(GetSysColor(COLOR_BTNFACE));
-    CRect textBox = box;
-    memory.DrawText(line.text, textBox, line.rule | DT_SINGLELINE | DT_NOPREFIX);
-    EXPECT_EQ(shown, bitmap.Image().convertToFormat(QImage::Format_RGB32).copy(0, 0, shown.width(), shown.height()));
   }
 }
 
