@@ -9,6 +9,7 @@
 #include "app/main_frame.h"
 #include "app/player_doc.h"
 #include "app/player_engine.h"
+#include "app/player_face.h"
 #include "app/player_listener.h"
 #include "engine/media_node.h"
 #include "organizer/pages/page_messages.h"
@@ -18,6 +19,12 @@ namespace app {
 namespace {
 
 constexpr char kCaption[] = "Song Properties";
+
+// The palette the player's face was built with; the organizer's windows share it.
+framework::CPalette* FacePalette(CPlayerEngine* engine) {
+  PlayerFace* face = engine ? engine->GetFace() : nullptr;
+  return face ? face->palette.get() : nullptr;
+}
 
 bool IsLinkAddress(const std::string& path) {
   constexpr char kScheme[] = "qvv:";
@@ -32,26 +39,29 @@ platform::LRESULT CMainFrame::OnShowSongProperties(platform::WPARAM startPage, p
   const int page = startPage == 1 ? CSongPropertiesDlg::kSealtonePage : CSongPropertiesDlg::kSongPage;
   auto* document = dynamic_cast<CTavoroMusicPlayerDoc*>(GetActiveDocument());
   const std::string path = document ? document->GetCurrentPath() : std::string();
+  CPlayerEngine* engine = PlayerEngine();
   if (!path.empty() && !IsLinkAddress(path)) {
-    CSongPropertiesDlg sheet(kCaption, path, this, page);
+    CSongPropertiesDlg sheet(kCaption, path, FacePalette(engine), this, page);
     sheet.DoModal();
     return 0;
   }
-  CPlayerEngine* engine = PlayerEngine();
   CPlayerListener* listener = engine ? engine->GetListener() : nullptr;
   engine::CMediaNode* media = engine ? engine->GetMedia() : nullptr;
   if (!media || !listener) return 0;
   MediaDialogGuard holding;
-  CSongPropertiesDlg sheet(kCaption, listener, listener->SerialOfMedia(media), this, page);
+  CSongPropertiesDlg sheet(kCaption, listener, listener->SerialOfMedia(media), FacePalette(engine), this, page);
   sheet.DoModal();
   return 0;
 }
 
 void CMainFrame::OnSongProperties() { OnShowSongProperties(0, 0); }
 
-platform::LRESULT CMainFrame::OnShowTrackProperties(platform::WPARAM, platform::LPARAM record) {
-  // The organizer's record lives while its send lasts: the sheet is modal within it.
-  ShowSongPropertiesForRecord(reinterpret_cast<const media::songlist_entry*>(record), this);
+platform::LRESULT CMainFrame::OnShowTrackProperties(platform::WPARAM page, platform::LPARAM record) {
+  // The organizer's record lives while its send lasts: the sheet is modal within it, over the
+  // page that asked, with the palette the organizer was made with.
+  auto* parent = reinterpret_cast<framework::CWnd*>(page);
+  ShowSongPropertiesForRecord(reinterpret_cast<const media::songlist_entry*>(record), FacePalette(PlayerEngine()),
+                              parent && parent->GetSafeHwnd() ? parent : this);
   return 0;
 }
 

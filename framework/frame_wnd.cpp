@@ -10,6 +10,7 @@
 #include "framework/cmd_ui.h"
 #include "framework/doc_template.h"
 #include "framework/document.h"
+#include "framework/qt_menu.h"
 #include "framework/qt_text.h"
 #include "framework/resource/resource_module.h"
 #include "framework/view.h"
@@ -122,27 +123,15 @@ void CFrameWnd::UpdateMenuItems(CMenu* menu) {
 
 void CFrameWnd::FillQtMenu(QMenu* qtMenu, CMenu* menu) {
   UpdateMenuItems(menu);
-  qtMenu->clear();
-  for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
-    const CMenu::Item& item = menu->Items()[i];
-    if (item.separator) {
-      qtMenu->addSeparator();
-    } else if (item.popup) {
-      QMenu* sub = qtMenu->addMenu(ToQString(item.text));
-      CMenu* popup = item.popup.get();
-      QObject::connect(sub, &QMenu::aboutToShow, sub, [this, sub, popup, i] {
-        SendMessage(platform::WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, 0));
-        FillQtMenu(sub, popup);
-      });
-    } else {
-      QAction* action = qtMenu->addAction(ToQString(item.text));
-      action->setEnabled(!item.grayed);
-      action->setCheckable(item.checked);
-      action->setChecked(item.checked);
-      UINT id = item.id;
-      QObject::connect(action, &QAction::triggered, action, [this, id] { SendMessage(platform::WM_COMMAND, id, 0); });
-    }
-  }
+  QtMenuHooks hooks;
+  hooks.openSubmenu = [this](QMenu* sub, CMenu* popup, int position) {
+    SendMessage(platform::WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(position, 0));
+    FillQtMenu(sub, popup);
+  };
+  hooks.addedCommand = [this](QAction* action, UINT id) {
+    QObject::connect(action, &QAction::triggered, action, [this, id] { SendMessage(platform::WM_COMMAND, id, 0); });
+  };
+  framework::FillQtMenu(qtMenu, *menu, hooks);
 }
 
 CDocument* CFrameWnd::GetActiveDocument() const { return m_activeView ? m_activeView->GetDocument() : nullptr; }

@@ -7,6 +7,7 @@
 #include "framework/dc.h"
 #include "framework/dib.h"
 #include "framework/font_text_cache.h"
+#include "framework/image_memory.h"
 #include "framework/qt_text.h"
 #include "framework/resource/resource_module.h"
 
@@ -105,7 +106,7 @@ bool CBitmap::CreateBitmap(int width, int height) { return CreateBitmap(width, h
 
 bool CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits) {
   if (width <= 0 || height <= 0 || width > kLargestBitmapSide || height > kLargestBitmapSide) return false;
-  QImage image(width, height, QImage::Format_RGB32);
+  QImage image = MakeOffscreenImage(width, height);
   if (image.isNull()) return false;
   image.fill(Qt::black);
   bool monochrome = planes == 1 && bitCount == 1;

@@ -398,6 +398,16 @@ struct NMTVDISPINFO {
   TVITEM item;
 };
 
+// Custom draw of a tree item: dwItemSpec is the item's handle, lItemlParam its data. At the
+// item stage the colours come preset to the item's usual ones; the parent may change them and,
+// answering CDRF_NEWFONT, draw the label with the font it selected into hdc.
+struct NMTVCUSTOMDRAW {
+  NMCUSTOMDRAW nmcd;
+  COLORREF clrText = 0;
+  COLORREF clrTextBk = 0;
+  int iLevel = 0;
+};
+
 // Compares two items' data: negative, 0 or positive.
 using PFNTVCOMPARE = int (*)(LPARAM first, LPARAM second, LPARAM sortData);
 struct TVSORTCB {

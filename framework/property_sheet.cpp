@@ -36,6 +36,8 @@ class SheetWidget : public QDialog {
   SheetWidget(CPropertySheet* owner, QWidget* parent) : QDialog(parent), m_owner(owner) {
     // A click on the sheet beside its tabs gives the sheet itself the keyboard focus.
     setFocusPolicy(Qt::ClickFocus);
+    // Every paint covers the whole sheet with its image: Qt need not fill it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
   }
   void Forget() { m_owner = nullptr; }
   void accept() override {
@@ -71,8 +73,8 @@ class SheetWidget : public QDialog {
   }
   void resizeEvent(QResizeEvent*) override {
     if (!m_owner) return;
-    QImage& surface = m_owner->Surface();
-    if (surface.width() != width() || surface.height() != height()) surface = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
+    // The sheet erases its whole image before each paint.
+    m_owner->ResizeSurfaceUnkept(width(), height());
     m_owner->SendMessage(platform::WM_SIZE, isMinimized() ? kSizeMinimized : kSizeRestored, MAKELPARAM(width(), height()));
     ApplyMinimumSize();
   }

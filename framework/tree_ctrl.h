@@ -5,7 +5,8 @@
 // (TVN_BEGINLABELEDIT may refuse, TVN_ENDLABELEDIT decides); dragged (TVN_BEGINDRAG). The
 // parent hears of selection changes (TVN_SELCHANGING, TVN_SELCHANGED), keys (TVN_KEYDOWN),
 // presses (NM_CLICK, NM_DBLCLK, NM_RCLICK), expansion by the user (TVN_ITEMEXPANDING,
-// TVN_ITEMEXPANDED) and deletions (TVN_DELETEITEM) through WM_NOTIFY.
+// TVN_ITEMEXPANDED), deletions (TVN_DELETEITEM) and custom draw (NM_CUSTOMDRAW, NMTVCUSTOMDRAW)
+// through WM_NOTIFY.
 //
 // Item handles are numbers that are never reused: a handle of a deleted item names nothing.
 // Every operation is a message (TVM_*) to the control's handle; see common_ctrl.h for threads.
@@ -120,7 +121,10 @@ class CTreeCtrl : public CCommonCtrl {
   void UpdateScrollRanges();
 
   void Paint();
-  void PaintItem(CDC& dc, Node* node, int top);
+  void PaintItem(CDC& dc, Node* node, int top, bool customDraw);
+  // The item stage of custom draw: the parent may change text and back and answers; false
+  // when the item is not to be drawn (skipped, or deleted by the parent; node is then null).
+  bool CustomDrawItem(CDC& dc, Node*& node, int top, COLORREF& text, COLORREF& back, LRESULT& answer);
   void OnButtonDown(CPoint point, bool right);
   void OnButtonUp(CPoint point, bool right);
   void OnMouseMove(CPoint point, WPARAM keys);

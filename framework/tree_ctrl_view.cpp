@@ -160,15 +160,61 @@ void CTreeCtrl::Paint() {
   const CRect view = ViewRect();
   dc.FillSolidRect(view, GetSysColor(COLOR_WINDOW));
   dc.IntersectClipRect(view);
-  const auto& visible = Visible();
-  const int first = VerticalPosition(), height = ItemHeight();
-  for (int i = first; i < static_cast<int>(visible.size()) && (i - first) * height < view.bottom; ++i)
-    PaintItem(dc, visible[static_cast<size_t>(i)], (i - first) * height);
+  NMTVCUSTOMDRAW prepaint;
+  prepaint.nmcd.dwDrawStage = CDDS_PREPAINT;
+  prepaint.nmcd.hdc = &dc;
+  prepaint.nmcd.rc = view;
+  const LRESULT wanted = SendNotify(prepaint.nmcd.hdr, NM_CUSTOMDRAW);
+  if (!(wanted & CDRF_SKIPDEFAULT)) {
+    // Indexed, not iterated: a parent's custom draw may change the items while they are drawn.
+    const auto& visible = Visible();
+    const int first = VerticalPosition(), height = ItemHeight();
+    for (int i = first; i < static_cast<int>(visible.size()) && (i - first) * height < view.bottom; ++i)
+      PaintItem(dc, visible[static_cast<size_t>(i)], (i - first) * height, (wanted & CDRF_NOTIFYITEMDRAW) != 0);
+  }
+  if (wanted & CDRF_NOTIFYPOSTPAINT) {
+    NMTVCUSTOMDRAW post = prepaint;
+    post.nmcd.dwDrawStage = CDDS_POSTPAINT;
+    SendNotify(post.nmcd.hdr, NM_CUSTOMDRAW);
+  }
   dc.SelectClipRgn(nullptr);
   dc.SelectObject(previousFont);
 }
 
-void CTreeCtrl::PaintItem(CDC& dc, Node* node, int top) {
+bool CTreeCtrl::CustomDrawItem(CDC& dc, Node*& node, int top, COLORREF& text, COLORREF& back, LRESULT& answer) {
+  const HTREEITEM handle = node->Handle();
+  NMTVCUSTOMDRAW item;
+  item.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+  item.nmcd.hdc = &dc;
+  item.nmcd.rc = CRect{0, top, ViewRect().right, top + ItemHeight()};
+  item.nmcd.dwItemSpec = reinterpret_cast<uintptr_t>(handle);
+  item.nmcd.uItemState = (node == m_caret ? CDIS_SELECTED : 0) | (node == m_caret && HasFocus() ? CDIS_FOCUS : 0);
+  item.nmcd.lItemlParam = node->data;
+  item.iLevel = Depth(node);
+  item.clrText = text;
+  item.clrTextBk = back;
+  answer = SendNotify(item.nmcd.hdr, NM_CUSTOMDRAW);
+  // The parent may have deleted the item meanwhile.
+  node = Find(handle);
+  if (!node || (answer & CDRF_SKIPDEFAULT)) return false;
+  text = item.clrText;
+  back = item.clrTextBk;
+  return true;
+}
+
+void CTreeCtrl::PaintItem(CDC& dc, Node* node, int top, bool customDraw) {
+  COLORREF text = GetSysColor(COLOR_WINDOWTEXT), back = GetSysColor(COLOR_WINDOW);
+  const bool dropLit = node == m_dropTarget;
+  // The drop target shows highlighted during a drag; the selection then shows only its frame.
+  const bool caretLit = node == m_caret && !m_dropTarget && (HasFocus() || (GetStyle() & TVS_SHOWSELALWAYS));
+  if (dropLit || (caretLit && HasFocus())) {
+    back = GetSysColor(COLOR_HIGHLIGHT);
+    text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+  } else if (caretLit) {
+    back = GetSysColor(COLOR_BTNFACE);
+  }
+  LRESULT answer = CDRF_DODEFAULT;
+  if (customDraw && !CustomDrawItem(dc, node, top, text, back, answer)) return;
   const int height = ItemHeight(), left = IndentOf(node), middle = top + height / 2;
   const COLORREF lines = GetSysColor(COLOR_GRAYTEXT);
   const bool showLines = (GetStyle() & TVS_HASLINES) && (node->parent || (GetStyle() & TVS_LINESATROOT));
@@ -203,21 +249,19 @@ void CTreeCtrl::PaintItem(CDC& dc, Node* node, int top) {
   }
   CRect label;
   DoItemRect(node, true, label);
-  COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
-  const bool dropLit = node == m_dropTarget;
-  // The drop target shows highlighted during a drag; the selection then shows only its frame.
-  const bool caretLit = node == m_caret && !m_dropTarget && (HasFocus() || (GetStyle() & TVS_SHOWSELALWAYS));
-  if (dropLit || (caretLit && HasFocus())) {
-    dc.FillSolidRect(label, GetSysColor(COLOR_HIGHLIGHT));
-    text = GetSysColor(COLOR_HIGHLIGHTTEXT);
-  } else if (caretLit) {
-    dc.FillSolidRect(label, GetSysColor(COLOR_BTNFACE));
+  if (customDraw) {
+    // The label is filled with the colour the parent chose, the window's colour included.
+    dc.FillSolidRect(label, back);
+  } else if (back != GetSysColor(COLOR_WINDOW)) {
+    dc.FillSolidRect(label, back);
   }
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(text);
   CRect textRect{label.left + kLabelPadding, label.top, label.right, label.bottom};
   dc.DrawText(node->text, textRect, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   if (node == m_caret && HasFocus()) DrawFocusFrame(dc, label, text);
+  // A font the parent selected is the item's own.
+  if (customDraw && (answer & CDRF_NEWFONT)) dc.SelectObject(const_cast<CFont*>(&Font()));
 }
 
 CImageList* CTreeCtrl::DoCreateDragImage(Node* node) {

@@ -15,6 +15,7 @@
 #include "framework/control_kinds.h"
 #include "framework/control_messages.h"
 #include "framework/frame_wnd.h"
+#include "framework/image_memory.h"
 #include "framework/image_list.h"
 #include "framework/input_prefilter.h"
 #include "framework/qt_text.h"
@@ -113,7 +114,7 @@ class WndWidget : public QWidget {
     m_owner->PaintNow();
     QPainter painter(this);
     CRect client = m_owner->ClientAreaInWidget();
-    painter.drawImage(client.left, client.top, m_owner->m_surface);
+    painter.drawImage(client.left, client.top, m_owner->Surface());
   }
   void resizeEvent(QResizeEvent*) override {
     if (!m_owner) return;
@@ -486,24 +487,47 @@ void CWnd::UpdateWindow() {
   if (m_widget && m_widget->isVisible()) m_widget->repaint();
 }
 
+namespace {
+
+QImage ErasedSurface(int width, int height) {
+  QImage image = MakeOffscreenImage(width, height);
+  image.fill(QColor::fromRgb(GetRValue(GetSysColor(COLOR_WINDOW)), GetGValue(GetSysColor(COLOR_WINDOW)),
+                             GetBValue(GetSysColor(COLOR_WINDOW))));
+  return image;
+}
+
+}  // namespace
+
+QImage& CWnd::Surface() {
+  // An image made now holds what one made with the window would: nothing drew on it yet, so
+  // every resize since only erased it.
+  if (m_surface.isNull() && m_surfaceWidth > 0) m_surface = ErasedSurface(m_surfaceWidth, m_surfaceHeight);
+  return m_surface;
+}
+
 void CWnd::ResizeSurface() {
   CRect client;
   GetClientRect(client);
-  int width = std::max(client.Width(), 1), height = std::max(client.Height(), 1);
-  if (m_surface.width() == width && m_surface.height() == height) return;
-  QImage resized(width, height, QImage::Format_RGB32);
-  resized.fill(QColor::fromRgb(GetRValue(GetSysColor(COLOR_WINDOW)), GetGValue(GetSysColor(COLOR_WINDOW)),
-                               GetBValue(GetSysColor(COLOR_WINDOW))));
-  if (!m_surface.isNull()) {
-    QPainter painter(&resized);
-    painter.drawImage(0, 0, m_surface);
-  }
+  const int width = std::max(client.Width(), 1), height = std::max(client.Height(), 1);
+  m_surfaceWidth = width, m_surfaceHeight = height;
+  if (m_surface.isNull() || (m_surface.width() == width && m_surface.height() == height)) return;
+  QImage resized = ErasedSurface(width, height);
+  QPainter painter(&resized);
+  painter.drawImage(0, 0, m_surface);
+  painter.end();
   m_surface = std::move(resized);
+}
+
+void CWnd::ResizeSurfaceUnkept(int width, int height) {
+  width = std::max(width, 1), height = std::max(height, 1);
+  m_surfaceWidth = width, m_surfaceHeight = height;
+  if (!m_surface.isNull() && (m_surface.width() != width || m_surface.height() != height))
+    m_surface = MakeOffscreenImage(width, height);
 }
 
 void CWnd::EraseBackground() {
   COLORREF color = GetSysColor(COLOR_WINDOW);
-  m_surface.fill(QColor::fromRgb(GetRValue(color), GetGValue(color), GetBValue(color)));
+  Surface().fill(QColor::fromRgb(GetRValue(color), GetGValue(color), GetBValue(color)));
 }
 
 void CWnd::PaintNow() {

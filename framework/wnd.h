@@ -186,8 +186,13 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   // Paints what is invalid now.
   void UpdateWindow();
 
-  // The window's persistent image: client-sized, kept across resizes (new parts erased).
-  QImage& Surface() { return m_surface; }
+  // The window's persistent image: client-sized, kept across resizes (new parts erased). It is
+  // made, erased, when first asked for: a window that Qt draws itself (a label, an edit field)
+  // or that never shows costs no image.
+  QImage& Surface();
+  // Brings the image to width x height without keeping its pixels, for a window that paints
+  // its image whole before showing it; one not made yet only takes the size.
+  void ResizeSurfaceUnkept(int width, int height);
 
   // platform::WindowProcedure
   LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -227,6 +232,9 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   std::vector<CWnd*> m_children;
   UINT m_id = 0;
   QImage m_surface;
+  // The client size the image has, or is made at once asked for.
+  int m_surfaceWidth = 0;
+  int m_surfaceHeight = 0;
   bool m_eraseNeeded = false;  // the image starts erased; Invalidate(true) asks again
   bool m_acceptFiles = false;
   std::string m_text;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace media {
 
@@ -47,7 +47,12 @@ bool PlausibleFrameCount(uint64_t frames, uint64_t bytes, const CMpegHeader& h) 
 // frame header.
 class CFrameWalk {
  public:
-  CFrameWalk(foundation::CFileIO& file, const CMp3FileInfo& info) : m_file(file), m_info(info) {}
+  // The block holds at most the audio range: a short file's walk takes no more memory than it.
+  CFrameWalk(foundation::CFileIO& file, const CMp3FileInfo& info)
+      : m_file(file),
+        m_info(info),
+        m_capacity(static_cast<size_t>(std::min<uint64_t>(kBlockSize, info.audioEnd - info.firstFrameOffset))),
+        m_block(new uint8_t[m_capacity]) {}
 
   bool Run(Mp3StreamMeasure* out, bool skipFirst) {
     const CMpegHeader& first = m_info.firstHeader;
@@ -85,17 +90,15 @@ class CFrameWalk {
  private:
   // n bytes at offset at, from the block in memory; null when the file cannot be read there.
   const uint8_t* Bytes(uint64_t at, size_t n) {
-    if (at < m_blockStart || at + n > m_blockStart + m_block.size()) {
-      const uint64_t want = std::min<uint64_t>(kBlockSize, m_info.audioEnd - at);
-      m_block.resize(static_cast<size_t>(want));
+    if (at < m_blockStart || at + n > m_blockStart + m_held) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(m_capacity, m_info.audioEnd - at));
       m_blockStart = at;
-      size_t got = 0;
+      m_held = 0;
       if (m_file.Seek(static_cast<int64_t>(at), SEEK_SET) != foundation::CFileIO::kOk) return nullptr;
-      m_file.Read(m_block.data(), m_block.size(), &got);
-      m_block.resize(got);
-      if (got < n) return nullptr;
+      m_file.Read(m_block.get(), want, &m_held);
+      if (m_held < n) return nullptr;
     }
-    return m_block.data() + (at - m_blockStart);
+    return m_block.get() + (at - m_blockStart);
   }
 
   // The offset of the next 0xFF byte from at, or end.
@@ -103,7 +106,7 @@ class CFrameWalk {
     while (at < end) {
       const uint8_t* p = Bytes(at, 1);
       if (p == nullptr) return end;
-      const size_t available = static_cast<size_t>(std::min<uint64_t>(m_blockStart + m_block.size(), end) - at);
+      const size_t available = static_cast<size_t>(std::min<uint64_t>(m_blockStart + m_held, end) - at);
       const void* hit = std::memchr(p, 0xFF, available);
       if (hit) return at + static_cast<size_t>(static_cast<const uint8_t*>(hit) - p);
       at += available;
@@ -113,7 +116,9 @@ class CFrameWalk {
 
   foundation::CFileIO& m_file;
   const CMp3FileInfo& m_info;
-  std::vector<uint8_t> m_block;
+  const size_t m_capacity;
+  std::unique_ptr<uint8_t[]> m_block;  // left uninitialised: only the bytes read are looked at
+  size_t m_held = 0;
   uint64_t m_blockStart = 0;
 };
 

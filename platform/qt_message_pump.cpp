@@ -1,154 +1,83 @@
 #include "platform/qt_message_pump.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QObject>
-#include <QSocketNotifier>
-#include <QThread>
-#include <QTimer>
-#include <QTimerEvent>
-#include <unistd.h>
+#include <dlfcn.h>
 
-#include <algorithm>
-#include <memory>
-#include <vector>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
 
 #include "platform/message_queue.h"
+#include "platform/qt_pump/qt_pump_entries.h"
 #include "platform/window_messages.h"
 
 namespace platform {
 
 namespace {
 
-// Messages one wake dispatches before Qt gets its turn (painting, input); the rest follow at
-// the next turn, so a window that keeps posting to itself cannot starve the event loop.
-constexpr int kMessagesPerTurn = 256;
+// Qt Core's file name as the dynamic linker knows it once a program has loaded it.
+constexpr const char* kQtCoreLibrary = "libQt6Core.so.6";
+constexpr const char* kQtPumpModule = "libtavoro_qt_pump.so";
 
-class QueuePump : public QObject {
- public:
-  // Watches the queue's wait set (its wake descriptor and whatever else the thread waits on),
-  // or the wake descriptor alone when there is no set.
-  QueuePump(ThreadMessageQueue& queue, int wakeFd, int watchedFd)
-      : m_queue(queue), m_wakeFd(wakeFd), m_notifier(watchedFd, QSocketNotifier::Read) {
-    QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this] { Drain(); });
-  }
+// The module's file: beside this library.
+std::string QtPumpModulePath() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&QtPumpModulePath), &info) == 0 || !info.dli_fname) return kQtPumpModule;
+  const std::string self = info.dli_fname;
+  const size_t slash = self.rfind('/');
+  return slash == std::string::npos ? kQtPumpModule : self.substr(0, slash + 1) + kQtPumpModule;
+}
 
-  void Drain() {
-    uint64_t count;
-    while (read(m_wakeFd, &count, sizeof count) > 0) {
+// The Qt pump's entries once Qt Core is in the process, else null. Only a program that loaded Qt
+// can have an application object, so the others never load Qt through us. The module stays loaded
+// for the life of the process, as a linked library would.
+const QtPumpEntries* QtPump() {
+  static std::atomic<const QtPumpEntries*> s_entries{nullptr};
+  if (const QtPumpEntries* entries = s_entries.load(std::memory_order_acquire)) return entries;
+  void* qt = dlopen(kQtCoreLibrary, RTLD_NOW | RTLD_NOLOAD);
+  if (!qt) return nullptr;
+  dlclose(qt);  // the reference the look-up took; the program's own keeps Qt loaded
+  static std::once_flag s_once;
+  std::call_once(s_once, [] {
+    const std::string path = QtPumpModulePath();
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto entries = module ? reinterpret_cast<decltype(&tavoro_qt_pump_entries)>(dlsym(module, "tavoro_qt_pump_entries"))
+                          : nullptr;
+    if (!entries) {
+      // Without it a window's messages would never reach it: the installation is broken.
+      const char* reason = dlerror();
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), reason ? reason : "no entry point");
+      std::abort();
     }
-    MSG message;
-    int dispatched = 0;
-    // Without a loop of ours WM_QUIT waits in the queue for the next RunMessageLoop.
-    while (dispatched < kMessagesPerTurn && m_queue.Peek(message, nullptr, true, !m_loops.empty())) {
-      if (message.message == WM_QUIT) {
-        EndLoops(static_cast<int>(message.wParam));
-        break;
-      }
-      DispatchMessage(message);
-      ++dispatched;
-      ++m_dispatchedTotal;
-    }
-    if (dispatched == kMessagesPerTurn) m_queue.Wake();
-    ArmTimer();
-  }
-
-  // Messages this pump has dispatched so far: a waiter tells by it that one came.
-  uint64_t DispatchedTotal() const { return m_dispatchedTotal; }
-
-  void PushLoop(QEventLoop* loop) { m_loops.push_back(loop); }
-  void PopLoop() { m_loops.pop_back(); }
-
- protected:
-  void timerEvent(QTimerEvent*) override { Drain(); }
-
- private:
-  void EndLoops(int code) {
-    // WM_QUIT ends every loop of this thread, the inner ones first, as nested loops pass it on.
-    for (QEventLoop* loop : m_loops) loop->exit(code);
-  }
-
-  void ArmTimer() {
-    int64_t wait = m_queue.MsUntilNextTimer();
-    if (m_timerId) {
-      killTimer(m_timerId);
-      m_timerId = 0;
-    }
-    if (wait >= 0) m_timerId = startTimer(static_cast<int>(std::min<int64_t>(wait, 1 << 30)), Qt::PreciseTimer);
-  }
-
-  ThreadMessageQueue& m_queue;
-  const int m_wakeFd;
-  QSocketNotifier m_notifier;
-  std::vector<QEventLoop*> m_loops;
-  int m_timerId = 0;
-  uint64_t m_dispatchedTotal = 0;
-};
-
-QueuePump* PumpOf(ThreadMessageQueue& queue) { return static_cast<QueuePump*>(queue.Pump().get()); }
-
-QueuePump* EnsurePump(ThreadMessageQueue& queue) {
-  if (!PumpOf(queue)) InstallQtPumpIfRunning(queue);
-  return PumpOf(queue);
+    s_entries.store(entries(), std::memory_order_release);
+  });
+  return s_entries.load(std::memory_order_acquire);
 }
 
 }  // namespace
 
 void InstallQtPumpIfRunning(ThreadMessageQueue& queue) {
-  // Only threads that run Qt's event loop (the application's thread, QThreads) get a pump.
-  if (!QCoreApplication::instance() || queue.Pump() || !queue.IsCurrentThread()) return;
-  if (!QAbstractEventDispatcher::instance(QThread::currentThread())) return;
-  int fd = queue.WakeDescriptor();
-  if (fd < 0) return;
-  const int set = queue.WaitSet();
-  auto pump = std::make_shared<QueuePump>(queue, fd, set >= 0 ? set : fd);
-  queue.SetPump(pump);
-  // The pump must not outlive the application's event dispatcher of this thread.
-  if (QCoreApplication::instance()->thread() == pump->thread()) {
-    QObject::connect(QCoreApplication::instance(), &QObject::destroyed, pump.get(),
-                     [&queue] { queue.SetPump(nullptr); });
-  }
-  queue.Wake();  // what was posted before the pump came
+  if (const QtPumpEntries* qt = QtPump()) qt->install(queue);
 }
 
 int RunMessageLoop() {
-  auto queue = ThreadMessageQueue::ForCurrentThread();
-  if (QueuePump* pump = EnsurePump(*queue)) {
-    QEventLoop loop;
-    pump->PushLoop(&loop);
-    queue->Wake();
-    int code = loop.exec();
-    pump->PopLoop();
-    return code;
-  }
+  int code = 0;
+  if (const QtPumpEntries* qt = QtPump(); qt && qt->runMessageLoop(code)) return code;
   MSG message;
   while (GetMessage(message, nullptr)) DispatchMessage(message);
   return static_cast<int>(message.wParam);
 }
 
 void WaitAndPumpMessages(int64_t timeoutMs) {
-  auto queue = ThreadMessageQueue::ForCurrentThread();
-  if (QueuePump* pump = EnsurePump(*queue)) {
-    // Qt's events are dispatched while this waits, but only a message of the queue (the pump's
-    // notifier wakes Qt for it) or the bound ends the wait.
-    const std::shared_ptr<void> keep = queue->Pump();  // the application may end meanwhile
-    const uint64_t before = pump->DispatchedTotal();
-    bool timedOut = false;
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, [&timedOut] { timedOut = true; });
-    bound.start(static_cast<int>(std::clamp<int64_t>(timeoutMs, 0, 1 << 30)));
-    while (!timedOut && pump->DispatchedTotal() == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  } else {
-    WaitMessage(timeoutMs);
-  }
+  const QtPumpEntries* qt = QtPump();
+  if (!qt || !qt->waitAndPump(timeoutMs)) WaitMessage(timeoutMs);
   PumpWaitingMessages();
 }
 
 void PumpWaitingMessages() {
+  if (const QtPumpEntries* qt = QtPump()) qt->pumpQtEvents();
   auto queue = ThreadMessageQueue::ForCurrentThread();
-  if (EnsurePump(*queue)) QCoreApplication::processEvents();
   MSG message;
   while (queue->Peek(message, nullptr, true)) {
     if (message.message == WM_QUIT) {

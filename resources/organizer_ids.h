@@ -4,6 +4,11 @@
 #define IDD_TRACK_LISTS_PAGE 575
 #define IDD_RECORD_TRACKS_PAGE 576
 
+// The icons of the pages' image buttons.
+#define IDI_ORGANIZER_SCAN 658
+#define IDI_ORGANIZER_DELETE 660
+#define IDI_ORGANIZER_PLAY 661
+
 // The Track Pool page's controls.
 #define IDC_TRACK_POOL_LIST 1008
 #define IDC_TRACK_POOL_SCAN 1009

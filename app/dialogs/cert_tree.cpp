@@ -4,6 +4,9 @@
 #include <iterator>
 #include <vector>
 
+#include "framework/dc.h"
+#include "framework/sys_colors.h"
+
 namespace app {
 
 namespace {
@@ -16,13 +19,41 @@ constexpr const char* kDataNames[] = {"Song Title", "Artist", "Album Title", "Co
 
 }  // namespace
 
+const framework::MessageMap* CCertTreeCtrl::StaticMap() {
+  static const framework::MessageMap map(
+      framework::CTreeCtrl::StaticMap(),
+      {framework::MapNotifyReflect<CCertTreeCtrl>(framework::NM_CUSTOMDRAW, &CCertTreeCtrl::OnCustomDraw)});
+  return &map;
+}
+
+void CCertTreeCtrl::OnCustomDraw(framework::NMHDR* header, framework::LRESULT* result) {
+  auto* draw = reinterpret_cast<framework::NMTVCUSTOMDRAW*>(header);
+  if (draw->nmcd.dwDrawStage == framework::CDDS_PREPAINT) {
+    *result = framework::CDRF_NOTIFYITEMDRAW;
+    return;
+  }
+  *result = framework::CDRF_DODEFAULT;
+  if (draw->nmcd.dwDrawStage != framework::CDDS_ITEMPREPAINT || draw->nmcd.lItemlParam == 0 || !draw->nmcd.hdc) return;
+  const bool focusedSelection =
+      reinterpret_cast<framework::HTREEITEM>(draw->nmcd.dwItemSpec) == GetSelectedItem() && HasFocus();
+  draw->clrText = focusedSelection ? framework::GetSysColor(framework::COLOR_HIGHLIGHTTEXT) : kCertificateColor;
+  draw->clrTextBk = focusedSelection ? framework::GetSysColor(framework::COLOR_HIGHLIGHT) : framework::GetSysColor(framework::COLOR_WINDOW);
+  if (!m_underlined.Texts()) {
+    framework::LOGFONT underlined = Font().GetLogFont();
+    underlined.lfUnderline = true;
+    m_underlined.CreateFontIndirect(underlined);
+  }
+  draw->nmcd.hdc->SelectObject(&m_underlined);
+  *result = framework::CDRF_NEWFONT;
+}
+
 bool CCertTreeCtrl::Fill(const SealtoneCertCopy* item) {
-  if (!item || !m_tree) return false;
+  if (!item || !m_hWnd) return false;
   const auto& certs = item->certificates;
   if (certs.empty()) return true;
   auto insert = [this](const std::string& text, framework::LPARAM data, framework::HTREEITEM parent) {
-    framework::HTREEITEM added = m_tree->InsertItem(text, parent, framework::TVI_LAST);
-    m_tree->SetItemData(added, data);
+    framework::HTREEITEM added = InsertItem(text, parent, framework::TVI_LAST);
+    SetItemData(added, data);
     return added;
   };
   const auto& top = certs.back();
@@ -36,8 +67,8 @@ bool CCertTreeCtrl::Fill(const SealtoneCertCopy* item) {
 }
 
 std::string CCertTreeCtrl::StatusQuery(framework::HTREEITEM item, int clientX, const std::string& statusBase) const {
-  if (!m_tree || !item || clientX <= kLeftMargin) return {};
-  const auto id = static_cast<uint32_t>(m_tree->GetItemData(item));
+  if (!m_hWnd || !item || clientX <= kLeftMargin) return {};
+  const auto id = static_cast<uint32_t>(GetItemData(item));
   if (id == 0) return {};
   std::string query = statusBase + "1";
   int number = 0;
@@ -46,12 +77,12 @@ std::string CCertTreeCtrl::StatusQuery(framework::HTREEITEM item, int clientX, c
     std::snprintf(part, sizeof part, "&c%.2d=%d", number++, static_cast<int>(value));
     query += part;
   };
-  if (m_tree->GetParentItem(item)) {
+  if (GetParentItem(item)) {
     std::vector<framework::HTREEITEM> following;
-    for (framework::HTREEITEM next = m_tree->GetNextSiblingItem(item); next; next = m_tree->GetNextSiblingItem(next))
+    for (framework::HTREEITEM next = GetNextSiblingItem(item); next; next = GetNextSiblingItem(next))
       following.push_back(next);
     for (auto sibling = following.rbegin(); sibling != following.rend(); ++sibling)
-      append(static_cast<uint32_t>(m_tree->GetItemData(*sibling)));
+      append(static_cast<uint32_t>(GetItemData(*sibling)));
   }
   append(id);
   return query;

@@ -66,6 +66,8 @@ const framework::MessageMap* CSealtonePage::GetMessageMap() const {
   return &map;
 }
 
+framework::CPalette* CSealtonePage::Palette() const { return m_sheet ? m_sheet->GetPalette() : nullptr; }
+
 framework::CPoint CSealtonePage::LogoCorner() const {
   framework::CPoint corner;
   if (framework::CWnd* place = GetDlgItem(IDC_SEAL_LOGO_PLACE)) {
@@ -93,9 +95,11 @@ void CSealtonePage::Show(unsigned id, bool show) {
 bool CSealtonePage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   framework::SubclassDlgItem(m_site, IDC_SEAL_SITE, this);
-  m_logoMask = LoadFaceplateBitmap(IDB_LOGO_MASK, nullptr);
-  m_invalid = LoadFaceplateBitmap(IDB_MARK_INVALID, nullptr);
-  m_invalidMask = LoadFaceplateBitmap(IDB_MARK_INVALID_MASK, nullptr);
+  m_certificates.SubclassDlgItem(IDC_SEAL_CERT_TREE, this);
+  framework::CPalette* palette = Palette();
+  m_logoMask = LoadFaceplateBitmap(IDB_LOGO_MASK, palette);
+  m_invalid = LoadFaceplateBitmap(IDB_MARK_INVALID, palette);
+  m_invalidMask = LoadFaceplateBitmap(IDB_MARK_INVALID_MASK, palette);
   if (m_pending) {
     SetDlgItemText(IDC_SEAL_TITLE, kChecking);
     TakeSiteRect();
@@ -123,13 +127,11 @@ void CSealtonePage::Fill() {
     m_logoId = StartsWithNoCase(shown.compression, "mp3") ? IDB_LOGO_MP3
                : StartsWithNoCase(shown.compression, "aac") ? IDB_LOGO_AAC
                                                             : IDB_LOGO_OTHER;
-    m_logo = LoadFaceplateBitmap(m_logoId, nullptr);
+    m_logo = LoadFaceplateBitmap(m_logoId, Palette());
     const framework::CPoint corner = LogoCorner();
     const framework::CSize size = m_logo ? m_logo->GetSize() : framework::CSize{};
     m_logoRect = framework::CRect{corner.x, corner.y, corner.x + size.cx, corner.y + size.cy};
-    auto* tree = dynamic_cast<framework::CTreeCtrl*>(GetDlgItem(IDC_SEAL_CERT_TREE));
-    CCertTreeCtrl certificates(tree);
-    for (const SealtoneCertCopy& item : shown.certificates) certificates.Fill(&item);
+    for (const SealtoneCertCopy& item : shown.certificates) m_certificates.Fill(&item);
   } else if (m_hasMarks) {
     SetDlgItemText(IDC_SEAL_TITLE, kInvalidMark);
     Show(IDC_SEAL_GROUP, false);
@@ -150,8 +152,8 @@ platform::LRESULT CSealtonePage::OnPaint(platform::WPARAM, platform::LPARAM) {
   framework::CPaintDC dc(this);
   if (!m_hasMarks) return 0;
   const framework::CPoint corner = LogoCorner();
-  if (m_hasRecord) DrawBitmap(&dc, m_logo.get(), nullptr, corner.x, corner.y, -1, -1, 0, 0, m_logoMask.get());
-  else DrawBitmap(&dc, m_invalid.get(), nullptr, corner.x, corner.y, -1, -1, 0, 0, m_invalidMask.get());
+  if (m_hasRecord) DrawBitmap(&dc, m_logo.get(), Palette(), corner.x, corner.y, -1, -1, 0, 0, m_logoMask.get());
+  else DrawBitmap(&dc, m_invalid.get(), Palette(), corner.x, corner.y, -1, -1, 0, 0, m_invalidMask.get());
   return 0;
 }
 
@@ -177,19 +179,16 @@ platform::LRESULT CSealtonePage::OnLButtonUp(platform::WPARAM, platform::LPARAM 
 }
 
 std::string CSealtonePage::StatusQueryFor(framework::HTREEITEM item, int treeX) const {
-  auto* tree = dynamic_cast<framework::CTreeCtrl*>(GetDlgItem(IDC_SEAL_CERT_TREE));
-  return CCertTreeCtrl(tree).StatusQuery(item, treeX, framework::LoadText(IDS_SEALTONE_STATUS));
+  return m_certificates.StatusQuery(item, treeX, framework::LoadText(IDS_SEALTONE_STATUS));
 }
 
 platform::LRESULT CSealtonePage::OnNotify(platform::WPARAM, platform::LPARAM lParam) {
   const auto* header = reinterpret_cast<const framework::NMHDR*>(lParam);
   if (!header || header->idFrom != IDC_SEAL_CERT_TREE || header->code != framework::NM_DBLCLK) return 0;
-  auto* tree = dynamic_cast<framework::CTreeCtrl*>(GetDlgItem(IDC_SEAL_CERT_TREE));
-  if (!tree) return 0;
   framework::CPoint at{};
   framework::GetCursorPos(&at);
-  tree->ScreenToClient(at);
-  const std::string query = StatusQueryFor(tree->GetSelectedItem(), at.x);
+  m_certificates.ScreenToClient(at);
+  const std::string query = StatusQueryFor(m_certificates.GetSelectedItem(), at.x);
   if (!query.empty()) platform::ShellOpen(query);
   return 0;
 }

@@ -36,6 +36,7 @@ class CSealtonePage : public framework::CPropertyPage {
   std::string AddressAt(framework::CPoint point) const;
   // What a double press at tree client x on item asks for; empty for nothing.
   std::string StatusQueryFor(framework::HTREEITEM item, int treeX) const;
+  CCertTreeCtrl& Certificates() { return m_certificates; }
 
   bool OnInitDialog() override;
 
@@ -44,6 +45,8 @@ class CSealtonePage : public framework::CPropertyPage {
   platform::LRESULT OnMouseMove(platform::WPARAM, platform::LPARAM);
   platform::LRESULT OnLButtonUp(platform::WPARAM, platform::LPARAM);
   platform::LRESULT OnNotify(platform::WPARAM, platform::LPARAM);
+  // The sheet's palette, with which the page's pictures are built and drawn.
+  framework::CPalette* Palette() const;
   framework::CPoint LogoCorner() const;
   void TakeSiteRect();
   void Show(unsigned id, bool show);
@@ -52,6 +55,7 @@ class CSealtonePage : public framework::CPropertyPage {
   bool m_pending = false;
   bool m_filled = false;
   CColorLabel m_site;
+  CCertTreeCtrl m_certificates;
   std::unique_ptr<framework::CBitmap> m_logoMask, m_invalid, m_invalidMask, m_logo;
   unsigned m_logoId = 0;
   framework::CRect m_logoRect, m_siteRect;

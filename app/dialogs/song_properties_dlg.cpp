@@ -17,22 +17,26 @@ constexpr unsigned kGatherDelayMs = 100;
 
 }  // namespace
 
-CSongPropertiesDlg::CSongPropertiesDlg(const std::string& caption, const media::songlist_entry& record, framework::CWnd* parent,
-                                       int startPage)
-    : CPropertySheet(caption, parent, static_cast<unsigned>(startPage)), m_sourceKind(Source::kRecord), m_record(record) {
+CSongPropertiesDlg::CSongPropertiesDlg(const std::string& caption, const media::songlist_entry& record, framework::CPalette* palette,
+                                       framework::CWnd* parent, int startPage)
+    : CPropertySheet(caption, parent, static_cast<unsigned>(startPage)),
+      m_sourceKind(Source::kRecord),
+      m_palette(palette),
+      m_record(record) {
   AddPages(startPage);
 }
 
-CSongPropertiesDlg::CSongPropertiesDlg(const std::string& caption, const std::string& path, framework::CWnd* parent,
-                                       int startPage)
-    : CPropertySheet(caption, parent, static_cast<unsigned>(startPage)), m_sourceKind(Source::kPath), m_path(path) {
+CSongPropertiesDlg::CSongPropertiesDlg(const std::string& caption, const std::string& path, framework::CPalette* palette,
+                                       framework::CWnd* parent, int startPage)
+    : CPropertySheet(caption, parent, static_cast<unsigned>(startPage)), m_sourceKind(Source::kPath), m_palette(palette), m_path(path) {
   AddPages(startPage);
 }
 
 CSongPropertiesDlg::CSongPropertiesDlg(const std::string& caption, CPlayerListener* listener, uintptr_t mediaSerial,
-                                       framework::CWnd* parent, int startPage)
+                                       framework::CPalette* palette, framework::CWnd* parent, int startPage)
     : CPropertySheet(caption, parent, static_cast<unsigned>(startPage)),
       m_sourceKind(Source::kMedia),
+      m_palette(palette),
       m_listener(listener),
       m_mediaSerial(mediaSerial) {
   AddPages(startPage);
@@ -116,9 +120,9 @@ void CSongPropertiesDlg::LoadProperties() {
   m_gathered = true;
 }
 
-void ShowSongPropertiesForRecord(const media::songlist_entry* record, framework::CWnd* parent) {
+void ShowSongPropertiesForRecord(const media::songlist_entry* record, framework::CPalette* palette, framework::CWnd* parent) {
   if (!record) return;
-  CSongPropertiesDlg sheet("Song Properties", *record, parent, CSongPropertiesDlg::kSongPage);
+  CSongPropertiesDlg sheet("Song Properties", *record, palette, parent, CSongPropertiesDlg::kSongPage);
   sheet.DoModal();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/dialogs/song_properties_data.h"
+#include "framework/gdi_objects.h"
 #include "framework/property_sheet.h"
 #include "media/song_list_entry.h"
 
@@ -24,13 +25,16 @@ class CSongPropertiesDlg : public framework::CPropertySheet {
   // The timer after which the sheet gathers and fills its pages.
   static constexpr uintptr_t kGatherTimer = 10;
 
+  // The pages build their pictures with palette (the caller's, not owned; may be null).
   // Over a track record (copied now).
-  CSongPropertiesDlg(const std::string& caption, const media::songlist_entry& record, framework::CWnd* parent, int startPage);
+  CSongPropertiesDlg(const std::string& caption, const media::songlist_entry& record, framework::CPalette* palette,
+                     framework::CWnd* parent, int startPage);
   // Over a file path: its record is read when the sheet gathers.
-  CSongPropertiesDlg(const std::string& caption, const std::string& path, framework::CWnd* parent, int startPage);
-  // Over the media object the listener knows by serial.
-  CSongPropertiesDlg(const std::string& caption, CPlayerListener* listener, uintptr_t mediaSerial, framework::CWnd* parent,
+  CSongPropertiesDlg(const std::string& caption, const std::string& path, framework::CPalette* palette, framework::CWnd* parent,
                      int startPage);
+  // Over the media object the listener knows by serial.
+  CSongPropertiesDlg(const std::string& caption, CPlayerListener* listener, uintptr_t mediaSerial, framework::CPalette* palette,
+                     framework::CWnd* parent, int startPage);
   ~CSongPropertiesDlg() override;
   const framework::MessageMap* GetMessageMap() const override;
 
@@ -39,6 +43,7 @@ class CSongPropertiesDlg : public framework::CPropertySheet {
   const SongProperties& Properties() const { return m_properties; }
   bool IsGathered() const { return m_gathered; }
   std::string GetItemPath() const;
+  framework::CPalette* GetPalette() const { return m_palette; }
   // The record shown: the given one, or the one read from the path; null over a media object.
   const media::songlist_entry* GetTrackRecord() const;
 
@@ -50,6 +55,7 @@ class CSongPropertiesDlg : public framework::CPropertySheet {
   void AddPages(int startPage);
 
   Source m_sourceKind;
+  framework::CPalette* m_palette;
   media::songlist_entry m_record{};
   std::string m_path;
   CPlayerListener* m_listener = nullptr;
@@ -62,6 +68,6 @@ class CSongPropertiesDlg : public framework::CPropertySheet {
 
 // The organizer's way in: the sheet over a pool record, modal, without Apply; nothing for a
 // null record.
-void ShowSongPropertiesForRecord(const media::songlist_entry* record, framework::CWnd* parent);
+void ShowSongPropertiesForRecord(const media::songlist_entry* record, framework::CPalette* palette, framework::CWnd* parent);
 
 }  // namespace app

@@ -65,7 +65,7 @@ void CSongPropertiesPage::Fill() {
     CGifImage image(shown.art.data(), shown.art.size());
     framework::CScreenDC screen;
     if (image.IsValid() && image.GetWidth() > 0 && image.GetHeight() > 0)
-      m_art = image.CreateBitmap(&screen, 2, nullptr, &m_artTransparent, &m_artKey);
+      m_art = image.CreateBitmap(&screen, 2, m_sheet->GetPalette(), &m_artTransparent, &m_artKey);
     if (m_art && !m_art->IsNull()) {
       m_artSize = {image.GetWidth(), image.GetHeight()};
       framework::CRect place;
@@ -91,17 +91,21 @@ void CSongPropertiesPage::Fill() {
 
 void CSongPropertiesPage::DrawArt(framework::CDC* dc) {
   if (!m_art || m_artRect.Width() <= 0 || m_artRect.Height() <= 0) return;
+  framework::CPalette* palette = m_sheet ? m_sheet->GetPalette() : nullptr;
   if (m_artTransparent) {
     DrawTransparentBitmap(dc, m_art.get(), m_artRect.left, m_artRect.top, m_artRect.Width(), m_artRect.Height(), m_artKey,
-                          nullptr, true);
+                          palette, true);
     return;
   }
+  framework::CPalette* previousPalette = palette ? dc->SelectPalette(palette, false) : nullptr;
+  if (palette) dc->RealizePalette();
   framework::CDC memory;
   memory.CreateCompatibleDC(dc);
   framework::CBitmap* previous = memory.SelectObject(m_art.get());
   dc->StretchBlt(m_artRect.left, m_artRect.top, m_artRect.Width(), m_artRect.Height(), &memory, 0, 0, m_artSize.cx,
                  m_artSize.cy, framework::SRCCOPY);
   memory.SelectObject(previous);
+  if (palette) dc->SelectPalette(previousPalette, false);
   // A one-pixel frame just inside the art, its right and bottom edges one pixel in.
   const framework::CRect edge{m_artRect.left, m_artRect.top, m_artRect.right - 1, m_artRect.bottom - 1};
   Draw3DFrame(dc, edge, framework::GetSysColor(framework::COLOR_BTNHIGHLIGHT), framework::GetSysColor(framework::COLOR_BTNSHADOW), 1);

@@ -142,7 +142,7 @@ void BM_SongPropertiesSheetUntilBothPagesAreFilled(benchmark::State& state) {
   }
   size_t certificates = 0;
   for (auto _ : state) {
-    app::CSongPropertiesDlg sheet("Song Properties", Track(), nullptr, app::CSongPropertiesDlg::kSongPage);
+    app::CSongPropertiesDlg sheet("Song Properties", Track(), nullptr, nullptr, app::CSongPropertiesDlg::kSongPage);
     if (!sheet.Create(nullptr, framework::WS_POPUP | framework::WS_CAPTION | framework::WS_SYSMENU | framework::WS_VISIBLE)) {
       state.SkipWithError("no sheet");
       break;

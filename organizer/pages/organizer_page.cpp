@@ -247,7 +247,8 @@ void COrganizerPage::ShowSongProperties(const PoolRecord* record) {
   if (!record) return;
   const media::songlist_entry entry = record->entry.ToRecord();
   if (framework::CWnd* player = framework::AfxGetMainWnd(); player && player->GetSafeHwnd())
-    player->SendMessage(WM_SHOW_TRACK_PROPERTIES, 0, reinterpret_cast<framework::LPARAM>(&entry));
+    player->SendMessage(WM_SHOW_TRACK_PROPERTIES, reinterpret_cast<framework::WPARAM>(static_cast<framework::CWnd*>(this)),
+                        reinterpret_cast<framework::LPARAM>(&entry));
 }
 
 std::unique_ptr<media::COrganizerSongList> COrganizerPage::BuildTrackList(const std::vector<const PoolRecord*>& records) {

@@ -11,7 +11,7 @@ inline constexpr platform::UINT WM_ORGANIZER_LOAD_DONE = platform::WM_APP + 0x20
 inline constexpr platform::UINT WM_ORGANIZER_ROWS_READY = platform::WM_APP + 0x21;
 
 // To the player's main window: show Song Properties of a track (lParam a songlist_entry, valid
-// while the send lasts).
+// while the send lasts; wParam the page that asks, which the sheet belongs to, or 0).
 inline constexpr platform::UINT WM_SHOW_TRACK_PROPERTIES = platform::WM_APP + 0x22;
 
 }  // namespace organizer

@@ -8,6 +8,7 @@
 #include "framework/key_state.h"
 #include "framework/message_box.h"
 #include "framework/notify_map.h"
+#include "framework/popup_menu.h"
 #include "framework/resource/resource_module.h"
 #include "framework/view.h"
 #include "framework/win_app.h"
@@ -27,10 +28,7 @@ namespace {
 constexpr char kLoadingError[] = "Error accessing track pool: Data is being loaded";
 constexpr char kDeleteFailed[] = "Unable to delete song, song is being played or can't be found.";
 constexpr char kDeleteTopLine[] = "This will delete the track from your system";
-// The buttons' icons and where the icons and texts sit on them.
-constexpr framework::UINT kScanIcon = 658;
-constexpr framework::UINT kPlayIcon = 661;
-constexpr framework::UINT kDeleteIcon = 660;
+// The size of the buttons' icons and where the icons and texts sit on them.
 constexpr int kButtonIconSize = 16;
 constexpr int kCentred = -1;
 constexpr uint16_t kKeyA = 'A';
@@ -108,7 +106,7 @@ bool CTrackPoolPage::OnInitDialog() {
     CImageButton* button;
     framework::UINT icon;
     int imageX, textX;
-  } buttons[] = {{&m_scan, kScanIcon, 1, 19}, {&m_play, kPlayIcon, 1, 19}, {&m_delete, kDeleteIcon, 0, 16}};
+  } buttons[] = {{&m_scan, IDI_ORGANIZER_SCAN, 1, 19}, {&m_play, IDI_ORGANIZER_PLAY, 1, 19}, {&m_delete, IDI_ORGANIZER_DELETE, 0, 16}};
   for (const auto& b : buttons) {
     b.button->SetIcon(b.icon, kButtonIconSize, kButtonIconSize);
     b.button->SetImagePos(b.imageX, kCentred);
@@ -281,12 +279,13 @@ framework::CMenu& CTrackPoolPage::RowMenu() {
 
 void CTrackPoolPage::OnListContextMenu(framework::NMHDR*, framework::LRESULT* result) {
   *result = 0;
-  framework::CPoint mouse;
-  framework::GetCursorPos(&mouse);
+  framework::CPoint screen;
+  framework::GetCursorPos(&screen);
+  framework::CPoint mouse = screen;
   m_list.ScreenToClient(mouse);
   const int row = m_list.HitTest(mouse);
   if (row >= 0) m_list.SelectItem(row);
-  RowMenu();
+  framework::TrackPopupMenu(RowMenu(), framework::TPM_RIGHTBUTTON, screen.x, screen.y, this);
 }
 
 void CTrackPoolPage::HandleListKey(unsigned key, bool control, bool alt) {

@@ -146,12 +146,11 @@ app::SealtoneCertCopy ThreeCertificates() {
 TEST(CertTree, RowsAndStatusQueriesOfAChainOfThree) {
   framework::CWnd parent;
   ASSERT_TRUE(parent.Create("tree", 0, framework::CRect{0, 0, 300, 200}, nullptr, 0));
-  framework::CTreeCtrl tree;
+  app::CCertTreeCtrl tree;
   ASSERT_TRUE(tree.Create("", framework::WS_CHILD | framework::WS_VISIBLE, framework::CRect{0, 0, 300, 200}, &parent, 1282));
-  app::CCertTreeCtrl certificates(&tree);
-  EXPECT_FALSE(certificates.Fill(nullptr));
+  EXPECT_FALSE(tree.Fill(nullptr));
   const app::SealtoneCertCopy item = ThreeCertificates();
-  ASSERT_TRUE(certificates.Fill(&item));
+  ASSERT_TRUE(tree.Fill(&item));
 
   framework::HTREEITEM root = tree.GetRootItem();
   EXPECT_EQ(tree.GetItemText(root), "Signer");
@@ -188,7 +187,7 @@ TEST(CertTree, RowsAndStatusQueriesOfAChainOfThree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(certificates.StatusQuery(c.item, c.x, base), c.query);
+    EXPECT_EQ(tree.StatusQuery(c.item, c.x, base), c.query);
   }
   tree.DestroyWindow();
   parent.DestroyWindow();
@@ -210,7 +209,7 @@ TEST(SealtonePage, OnlyHttpAddressesAreOpened) {
 
 TEST(SongPropertiesDlg, OverAMediaObjectThatIsGoneShowsAStreamingTrackWithoutMarks) {
   app::CPlayerListener listener;
-  app::CSongPropertiesDlg sheet("Song Properties", &listener, 12345, nullptr, app::CSongPropertiesDlg::kSealtonePage);
+  app::CSongPropertiesDlg sheet("Song Properties", &listener, 12345, nullptr, nullptr, app::CSongPropertiesDlg::kSealtonePage);
   EXPECT_EQ(sheet.GetItemPath(), "Streaming track");
   EXPECT_EQ(sheet.GetTrackRecord(), nullptr);
   ASSERT_TRUE(sheet.Create(nullptr));
@@ -229,7 +228,7 @@ TEST(SongPropertiesDlg, OverAMediaObjectThatIsGoneShowsAStreamingTrackWithoutMar
 TEST_F(SongPropertiesGathering, TheSheetOverAMarkedTrackFillsBothPages) {
   const std::string track = Track("sheet.vqt", "--song " + tavoro_test_data("aac/sine_stereo_24000.aac") +
                                                    " --mark 'audio=0;text=1=Sealed;text=6=http://site.example/'");
-  app::CSongPropertiesDlg sheet("Song Properties", track, nullptr, app::CSongPropertiesDlg::kSongPage);
+  app::CSongPropertiesDlg sheet("Song Properties", track, nullptr, nullptr, app::CSongPropertiesDlg::kSongPage);
   ASSERT_TRUE(sheet.Create(nullptr));
   auto* songPage = dynamic_cast<app::CSongPropertiesPage*>(sheet.GetActivePage());
   ASSERT_NE(songPage, nullptr);

@@ -8,11 +8,13 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "control_host.h"
 #include "framework/image_list.h"
+#include "framework/sys_colors.h"
 #include "framework/tree_ctrl.h"
 
 using namespace framework;
@@ -293,4 +295,62 @@ TEST_F(TreeViewTest, AnItemDragImageHoldsItsLabel) {
   EXPECT_EQ(image->GetImageCount(), 1);
   EXPECT_GT(image->GetIconSize().cx, 40);
   EXPECT_EQ(tree.CreateDragImage(nullptr), nullptr);
+}
+
+namespace {
+
+// The colours in an item's label on the tree's own image.
+std::set<COLORREF> LabelColours(CTreeCtrl& tree, HTREEITEM item) {
+  CRect label;
+  EXPECT_TRUE(tree.GetItemRect(item, &label, true));
+  std::set<COLORREF> seen;
+  for (int y = label.top; y < label.bottom; ++y)
+    for (int x = label.left; x < label.right; ++x) {
+      const QRgb pixel = tree.Surface().pixel(x, y);
+      seen.insert(RGB(qRed(pixel), qGreen(pixel), qBlue(pixel)));
+    }
+  return seen;
+}
+
+}  // namespace
+
+TEST_F(TreeViewTest, CustomDrawColoursAnItemAndSkipsOrDeletesOthersSafely) {
+  HTREEITEM plain = tree.InsertItem("Plain item");
+  HTREEITEM linked = tree.InsertItem("Linked item");
+  HTREEITEM skipped = tree.InsertItem("Skipped item");
+  HTREEITEM doomed = tree.InsertItem("Deleted while drawn");
+  tree.SetItemData(linked, 7);
+  tree.SelectItem(plain);
+  constexpr COLORREF kInk = RGB(0, 0, 220), kBack = RGB(250, 240, 10);
+  std::map<uintptr_t, NMTVCUSTOMDRAW> offered;
+  host.answers[NM_CUSTOMDRAW] = [&](NMHDR* header) -> LRESULT {
+    auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(header);
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+    offered[draw->nmcd.dwItemSpec] = *draw;
+    const auto item = reinterpret_cast<HTREEITEM>(draw->nmcd.dwItemSpec);
+    if (item == skipped) return CDRF_SKIPDEFAULT;
+    if (item == doomed) {
+      tree.DeleteItem(doomed);
+      return CDRF_DODEFAULT;
+    }
+    if (draw->nmcd.lItemlParam == 7) draw->clrText = kInk, draw->clrTextBk = kBack;
+    return CDRF_DODEFAULT;
+  };
+  tree.SendMessage(platform::WM_PAINT);
+
+  // Each item is offered with its data, its state and its usual colours.
+  ASSERT_EQ(offered.count(reinterpret_cast<uintptr_t>(linked)), 1u);
+  const NMTVCUSTOMDRAW& linkedOffer = offered[reinterpret_cast<uintptr_t>(linked)];
+  EXPECT_EQ(linkedOffer.nmcd.lItemlParam, 7);
+  EXPECT_EQ(linkedOffer.iLevel, 0);
+  const NMTVCUSTOMDRAW& plainOffer = offered[reinterpret_cast<uintptr_t>(plain)];
+  EXPECT_EQ(plainOffer.nmcd.uItemState & CDIS_SELECTED, CDIS_SELECTED);
+  EXPECT_EQ(plainOffer.clrTextBk, GetSysColor(COLOR_BTNFACE)) << "an unfocused selection shows in the face colour";
+  EXPECT_EQ(linkedOffer.clrText, GetSysColor(COLOR_WINDOWTEXT));
+
+  EXPECT_EQ(LabelColours(tree, linked), (std::set<COLORREF>{kInk, kBack}));
+  EXPECT_EQ(LabelColours(tree, skipped), (std::set<COLORREF>{GetSysColor(COLOR_WINDOW)})) << "nothing of a skipped item is drawn";
+  EXPECT_EQ(LabelColours(tree, plain), (std::set<COLORREF>{GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_BTNFACE)}));
+  EXPECT_EQ(tree.GetCount(), 3u);
 }

@@ -17,6 +17,7 @@
 
 #include "app/faceplate/gdi_helpers.h"
 #include "framework/control_messages.h"
+#include "framework/cursor.h"
 #include "framework/frame_wnd.h"
 #include "framework/view.h"
 #include "framework/list_tree_messages.h"
@@ -269,6 +270,61 @@ TEST_F(TrackPoolPageTest, DeleteRemovesTheFileOnYesAndIsRefusedWhileBusy) {
   m_sheet->EndBusy();
   ASSERT_TRUE(PumpUntil([this] { return m_page->IsIdle(); }));
   EXPECT_TRUE(m_page->GetDlgItem(IDC_TRACK_POOL_DELETE)->IsWindowEnabled());
+}
+
+// A right click on a row selects it, makes it current and shows the row menu
+// at the cursor, whose choice runs as the page's command; the pool's changes are greyed while
+// the organizer is busy.
+TEST_F(TrackPoolPageTest, RightClickSelectsTheRowAndTheRowMenuRunsTheChosenCommand) {
+  const std::string alpha = Wav("Alpha.wav"), beta = Wav("Beta.wav"), gamma = Wav("Gamma.wav");
+  Open({alpha, beta, gamma});
+  CTrackListCtrl& list = m_page->ListView();
+  const auto rightClick = [&list](int row) {
+    CRect bounds;
+    ASSERT_TRUE(list.GetItemRect(row, &bounds, LVIR_BOUNDS));
+    CPoint at{bounds.left + 40, (bounds.top + bounds.bottom) / 2};
+    CPoint screen = at;
+    list.ClientToScreen(screen);
+    SetCursorPos(screen.x, screen.y);
+    list.SendMessage(platform::WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    list.SendMessage(platform::WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    platform::PumpWaitingMessages();
+  };
+
+  // A right click on a selected row keeps the selection.
+  SelectRows({0, 2});
+  list.SelectItem(0);
+  Answer("menu 32975\n");
+  rightClick(2);
+  EXPECT_EQ(list.GetSelectedCount(), 2);
+  EXPECT_EQ(list.m_nCurrentRow, 2);
+  ASSERT_EQ(m_player.lists.size(), 1u) << "Play Track with two rows selected plays a list of them";
+  EXPECT_EQ(m_player.lists[0], (std::vector<std::string>{alpha, gamma}));
+
+  m_sheet->BeginBusy();
+  ASSERT_TRUE(PumpUntil([this] { return !m_page->IsIdle(); }));
+  SelectRows({});
+  Answer("menu 32976\nmenu 32973\n");
+  testing::internal::CaptureStderr();
+  rightClick(1);
+  rightClick(1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "answer menu 0\nanswer menu 0\n") << "greyed while busy";
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+  m_sheet->EndBusy();
+  ASSERT_TRUE(PumpUntil([this] { return m_page->IsIdle(); }));
+
+  SelectRows({});
+  Answer("menu 32976\ndlg:581 1\n");
+  rightClick(1);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Alpha", "Gamma"}));
+  EXPECT_EQ(m_sheet->FindPoolTrack(beta), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(beta)) << "removal leaves the file";
+
+  SelectRows({});
+  Answer("menu 32973\ndlg:581 1\n");
+  rightClick(0);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Gamma"}));
+  EXPECT_FALSE(std::filesystem::exists(alpha)) << "Delete Track deletes the file";
 }
 
 TEST_F(TrackPoolPageTest, CtrlASelectsEveryRowAndKeepsTheCurrentOne) {

@@ -41,9 +41,10 @@ class PlayerOnDisplay {
  public:
   // environment: further "NAME=VALUE" entries (a locale, an audio device).
   // splash: start without "-nologo", so that the splash window shows.
+  // answers: the lines of the answer script the player's questions take (test_answers.h).
   PlayerOnDisplay(const std::string& display, const facefixture::Faceplate* faceplate, bool expanded,
                   const std::vector<std::string>& arguments = {}, const std::vector<std::string>& environment = {},
-                  bool splash = false) {
+                  bool splash = false, const std::string& answers = {}) {
     const std::string root = m_registry.Folder();
     // The view mode the player starts in: 2 expanded, 1 collapsed.
     auto key = platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, "Software\\Tavoro Audio\\Tavoro MusicPlayer\\Settings");
@@ -53,7 +54,7 @@ class PlayerOnDisplay {
     std::filesystem::create_directories(root + "FacePlates");
     std::filesystem::create_directories(root + "images");
     if (faceplate) m_packed = faceplate->Pack(root + "images/", root + "FacePlates/TavoroMusicPlayer.fpt", FPTPACK_PATH) == 0;
-    std::ofstream(root + "answers") << "";
+    std::ofstream(root + "answers") << answers;
     std::vector<std::string> entries{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + root + "runtime",
                                      "TAVORO_REGISTRY_DIR=" + root, "TAVORO_TEST_ANSWERS=" + root + "answers",
                                      "TAVORO_PROGRAM_DIR=" + root};

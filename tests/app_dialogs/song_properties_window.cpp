@@ -1,0 +1,118 @@
+// Test program: Song Properties over a track file on the display, opened at its Sealtone page
+// and gathered at once. Every tree item is expanded, as a user would. With "select" the second
+// authority of the first mark is selected and the tree holds the focus; with "bottom" the tree
+// is scrolled to its last item. Once the sheet has reached the screen it prints, in screen
+// coordinates:
+//   "item DATA LEFT TOP RIGHT BOTTOM"   each tree item's label wholly in view, top to bottom
+//   "tree LEFT TOP RIGHT BOTTOM"        the tree's view (its client area)
+//   "logo ID LEFT TOP RIGHT BOTTOM"     the logo drawn (ID 0 without one)
+//   "mark LEFT TOP"                     the corner where the logo or the invalid-mark picture sits
+//   "ready"
+// and runs until it is ended.
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/dialogs/sealtone_page.h"
+#include "app/dialogs/song_properties_dlg.h"
+#include "app/program_texts/program_texts.h"
+#include "framework/tree_ctrl.h"
+#include "framework/win_app.h"
+#include "framework_screen/virtual_display.h"
+#include "platform/qt_message_pump.h"
+#include "platform/window_messages.h"
+#include "resources/song_properties_ids.h"
+
+namespace {
+
+void ExpandAll(framework::CTreeCtrl& tree, framework::HTREEITEM first) {
+  for (framework::HTREEITEM item = first; item; item = tree.GetNextSiblingItem(item)) {
+    tree.Expand(item, framework::TVE_EXPAND);
+    ExpandAll(tree, tree.GetChildItem(item));
+  }
+}
+
+framework::CRect OnScreen(const framework::CWnd& window, const framework::CRect& rect) {
+  framework::CPoint origin;
+  window.ClientToScreen(origin);
+  return {rect.left + origin.x, rect.top + origin.y, rect.right + origin.x, rect.bottom + origin.y};
+}
+
+void PrintRect(const char* what, const framework::CRect& rect) {
+  std::printf("%s %d %d %d %d\n", what, rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void PumpUntilPainted(framework::CWnd& window) {
+  while (!screentest::PaintedOnScreen(window)) {
+    platform::WaitMessage(20);
+    platform::PumpWaitingMessages();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  QApplication application(argc, argv);
+  framework::CWinApp app("Tavoro MusicPlayer");
+  app.SetRegistryKey("Tavoro Audio");
+  if (!app::InstallProgramTexts()) return 1;
+  const bool select = argc > 2 && std::strcmp(argv[2], "select") == 0;
+  const bool bottom = argc > 2 && std::strcmp(argv[2], "bottom") == 0;
+
+  app::CSongPropertiesDlg sheet("Song Properties", argv[1], nullptr, nullptr, app::CSongPropertiesDlg::kSealtonePage);
+  if (!sheet.Create(nullptr, framework::WS_POPUP | framework::WS_CAPTION | framework::WS_SYSMENU | framework::WS_VISIBLE)) return 1;
+  // What the sheet's gathering timer does, now rather than in 100 ms.
+  sheet.SendMessage(platform::WM_TIMER, app::CSongPropertiesDlg::kGatherTimer, 0);
+  auto* page = dynamic_cast<app::CSealtonePage*>(sheet.GetActivePage());
+  if (!page || !page->IsFilled()) return 1;
+  app::CCertTreeCtrl& tree = page->Certificates();
+  ExpandAll(tree, tree.GetRootItem());
+  if (bottom) {
+    framework::HTREEITEM last = tree.GetRootItem();
+    for (framework::HTREEITEM next = last; next; next = tree.GetNextVisibleItem(next)) last = next;
+    tree.EnsureVisible(last);
+  }
+  if (select) {
+    // The root, its "Authorities" heading, then the authorities from the last back.
+    framework::HTREEITEM authority = tree.GetChildItem(tree.GetChildItem(tree.GetRootItem()));
+    if (authority) authority = tree.GetNextSiblingItem(authority);
+    if (!authority) return 1;
+    tree.SelectItem(authority);
+    sheet.SetForegroundWindow();
+    tree.SetFocus();
+  }
+  PumpUntilPainted(sheet);
+  // The focus reaches the tree once the window system made the sheet active.
+  for (int wait = 0; select && !tree.HasFocus() && wait < 250; ++wait) {
+    tree.SetFocus();
+    platform::WaitMessage(20);
+    platform::PumpWaitingMessages();
+  }
+  if (select && !tree.HasFocus()) return 3;
+  tree.Invalidate(false);
+  tree.UpdateWindow();
+  page->Invalidate(true);
+  page->UpdateWindow();
+  PumpUntilPainted(sheet);
+
+  framework::HTREEITEM item = tree.GetFirstVisibleItem();
+  for (unsigned shown = 0; item && shown < tree.GetVisibleCount(); item = tree.GetNextVisibleItem(item), ++shown) {
+    framework::CRect label;
+    if (!tree.GetItemRect(item, &label, true)) continue;
+    const framework::CRect place = OnScreen(tree, label);
+    std::printf("item %ld %d %d %d %d\n", static_cast<long>(tree.GetItemData(item)), place.left, place.top, place.right, place.bottom);
+  }
+  framework::CRect client;
+  tree.GetClientRect(client);
+  PrintRect("tree", OnScreen(tree, client));
+  const framework::CRect logo = OnScreen(*page, page->LogoRect());
+  std::printf("logo %u %d %d %d %d\n", page->LogoId(), logo.left, logo.top, logo.right, logo.bottom);
+  framework::CRect place;
+  page->GetDlgItem(IDC_SEAL_LOGO_PLACE)->GetWindowRect(place);
+  std::printf("mark %d %d\n", place.left, place.top);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  return platform::RunMessageLoop();
+}

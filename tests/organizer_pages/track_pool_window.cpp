@@ -1,0 +1,57 @@
+// Test program: track_pool_window FOLDER. The Music Organizer window on the display with its
+// Track Pool page (the catalogue kept in FOLDER, holding the tracks given after it). Once the
+// page's load has ended and the page has reached the screen it prints "ready UNITX UNITY" (the
+// page's base units), "control ID LEFT TOP RIGHT BOTTOM" on the screen for each of its
+// controls, then "client X Y" (the page's client origin on the screen), and runs until ended.
+#include <QApplication>
+#include <cstdio>
+#include <string>
+
+#include "framework/resource/resource_module.h"
+#include "framework/win_app.h"
+#include "framework_screen/virtual_display.h"
+#include "organizer/pages/organizer_pages.h"
+#include "organizer/pages/track_pool_page.h"
+#include "organizer/window/organizer_sheet.h"
+#include "platform/qt_message_pump.h"
+#include "platform/window_messages.h"
+#include "resources/organizer_ids.h"
+#include "resources/player_resources.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  QApplication application(argc, argv);
+  framework::CWinApp app("Tavoro MusicPlayer");
+  app.SetRegistryKey("Tavoro Audio");
+  std::string error;
+  framework::SetAppResourceModule(framework::ResourceModule::FromCompiled(resources::TavoroPlayer(), error));
+  framework::CWnd player;
+  if (!player.Create("Tavoro Player", 0, framework::CRect{0, 0, 10, 10}, nullptr, 0)) return 1;
+  app.m_pMainWnd = &player;
+  organizer::InstallOrganizerPages();
+  COrganizerSheet sheet(nullptr, kOrganizerCaption, &player, 0, argv[1]);
+  sheet.LoadTrackPool();
+  sheet.LoadTrackLists();
+  for (int i = 2; i < argc; ++i) sheet.AddTrackFile(argv[i]);
+  if (!sheet.ShowPage(kTrackPoolPage, &player)) return 1;
+  auto* page = dynamic_cast<organizer::CTrackPoolPage*>(sheet.GetPage(kTrackPoolPage));
+  if (!page) return 1;
+  while (page->IsLoading() || !screentest::PaintedOnScreen(*page)) {
+    platform::WaitMessage(20);
+    platform::PumpWaitingMessages();
+  }
+  std::printf("ready %d %d\n", page->BaseUnits().cx, page->BaseUnits().cy);
+  for (const unsigned id : {IDC_TRACK_POOL_LIST, IDC_TRACK_POOL_PLAY, IDC_TRACK_POOL_SCAN, IDC_TRACK_POOL_DELETE, IDC_TRACK_POOL_FILTER,
+                            IDC_TRACK_POOL_ART_FRAME, IDC_TRACK_POOL_TITLE, IDC_TRACK_POOL_PATH}) {
+    framework::CRect rect;
+    page->GetDlgItem(id)->GetWindowRect(rect);
+    std::printf("control %u %d %d %d %d\n", id, rect.left, rect.top, rect.right, rect.bottom);
+  }
+  framework::CPoint client{0, 0};
+  page->ClientToScreen(client);
+  std::printf("client %d %d\n", client.x, client.y);
+  std::fflush(stdout);
+  const int result = platform::RunMessageLoop();
+  sheet.DestroyWindow();
+  return result;
+}

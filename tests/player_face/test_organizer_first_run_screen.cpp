@@ -1,0 +1,129 @@
+// The real player's first run under Xvfb, with no catalogue: the tracks question declined leaves
+// both catalogue files empty; accepted, the walk of the Tracks folder (a link loop, a trash
+// folder, a folder without rights, mixed-case extensions) fills the Track Pool page with exactly
+// the tracks, while the player's window keeps answering: another process's messages are timed
+// all through the walk and the longest wait is printed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "player_on_display.h"
+#include "support/child_process.h"
+
+namespace {
+
+using faceshow::PlayerOnDisplay;
+
+// winsend's answer against the player's sandbox, or "status N" when it failed.
+std::string AskPlayerWindow(const std::string& display, const std::string& sandbox, const std::vector<std::string>& arguments) {
+  testsupport::ChildProcess tool(WINSEND_PATH, arguments, {"DISPLAY=" + display, "TAVORO_REGISTRY_DIR=" + sandbox,
+                                                           "XDG_RUNTIME_DIR=" + sandbox + "runtime"});
+  std::string output;
+  for (std::string line; tool.ReadLine(line, 30000);) output += line;
+  const int status = tool.Wait();
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return code == 0 ? output : "status " + std::to_string(code);
+}
+
+// The Track Pool page's row count once its load has ended with that many rows; the last count
+// read when it did not get there within the bound.
+std::string PoolRowsOnceLoaded(const std::string& display, const std::string& sandbox, size_t expected) {
+  std::string rows;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < give_up) {
+    rows = AskPlayerWindow(display, sandbox, {"Music Organizer/1008", "LVM_GETITEMCOUNT"});
+    if (rows == std::to_string(expected)) break;
+  }
+  return rows;
+}
+
+void WaitForPaint(PlayerOnDisplay& player) {
+  std::string line;
+  while (player.Process().ReadLine(line, 30000))
+    if (line.rfind("painted ", 0) == 0) return;
+  ADD_FAILURE() << "the player never painted";
+}
+
+TEST(OrganizerFirstRun, DeclinedTheQuestionLeavesBothCatalogueFilesEmpty) {
+  faceshow::Display display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+  const facefixture::Faceplate faceplate = facefixture::MakeFaceplate();
+  PlayerOnDisplay player(display.Name(), &faceplate, false, {}, {}, false, "dlg:651 2\n");
+  WaitForPaint(player);
+  const std::string sandbox = player.Folder();
+  // The organizer's page waits for the first run's decision, so its rows come after it.
+  EXPECT_EQ(AskPlayerWindow(display.Name(), sandbox, {"Tavoro Player", "WM_COMMAND", "32833"}), "0");
+  EXPECT_EQ(PoolRowsOnceLoaded(display.Name(), sandbox, 0), "0");
+  for (const char* name : {"MASTER.QSI", "MASTERTRACKS.QSI"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path file = sandbox + "SongList/" + name;
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+  }
+}
+
+TEST(OrganizerFirstRun, AcceptedTheWalkFillsThePoolWithExactlyTheTracksAndTheWindowKeepsAnswering) {
+  faceshow::Display display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+  const facefixture::Faceplate faceplate = facefixture::MakeFaceplate();
+  testsupport::TempFolder sandboxTree;
+  // The tracks: hard links of one small MP3 in many folders, the extension in three spellings.
+  const std::string source = std::string(TAVORO_TEST_DATA) + "/mp3/l3_m1_44k_switched_blocks.mp3";
+  const std::string tree = sandboxTree.Path() + "tree/";
+  const char* spellings[] = {".mp3", ".MP3", ".Mp3"};
+  constexpr int kFolders = 100, kPerFolder = 100;
+  size_t tracks = 0;
+  for (int f = 0; f < kFolders; ++f) {
+    const std::string folder = tree + "album" + std::to_string(f) + "/";
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < kPerFolder; ++i, ++tracks)
+      std::filesystem::create_hard_link(source, folder + "track" + std::to_string(i) + spellings[i % 3]);
+  }
+  std::filesystem::create_directories(tree + ".Trash-1000/files");
+  std::filesystem::create_hard_link(source, tree + ".Trash-1000/files/thrown.mp3");
+  std::filesystem::create_symlink(tree, tree + "album0/loop");
+  std::filesystem::create_directories(tree + "locked");
+  std::filesystem::create_hard_link(source, tree + "locked/hidden.mp3");
+  ASSERT_EQ(chmod((tree + "locked").c_str(), 0), 0);
+  // Root enters a folder without rights all the same.
+  if (geteuid() == 0) ++tracks;
+
+  // Yes to the question, then Scan over the Tracks folder the dialog offers first.
+  PlayerOnDisplay player(display.Name(), &faceplate, false, {}, {}, false, "dlg:651 1\ndlg:588 1\n");
+  const std::string sandbox = player.Folder();
+  // The Tracks folder is made on first use: the tree is put in its place before the walk.
+  std::filesystem::rename(tree, sandbox + "Tracks");
+  WaitForPaint(player);
+
+  // Heartbeat: another process's message every 20 ms, answered by the player's window thread,
+  // timed until the list of track lists is written at the end of the first run.
+  const std::string lists = sandbox + "SongList/MASTERTRACKS.QSI";
+  testsupport::ChildProcess probe(HEARTBEAT_PROBE_PATH, {"Tavoro Player"},
+                                  {"DISPLAY=" + display.Name(), "TAVORO_REGISTRY_DIR=" + sandbox, "XDG_RUNTIME_DIR=" + sandbox + "runtime"});
+  std::vector<double> waits;
+  std::string beat;
+  while (!std::filesystem::exists(lists) && probe.ReadLine(beat, 30000)) {
+    ASSERT_NE(beat, "lost") << "the window did not answer within 5 s";
+    waits.push_back(std::stod(beat.substr(5)));
+  }
+  ASSERT_TRUE(std::filesystem::exists(lists)) << "the first run did not end";
+  std::vector<double> idle;
+  while (idle.size() < 10 && probe.ReadLine(beat, 30000) && beat != "lost") idle.push_back(std::stod(beat.substr(5)));
+  probe.Kill();
+  ASSERT_FALSE(idle.empty());
+  std::printf("first-run walk of %zu tracks: %zu heartbeats answered during it, the longest in %.1f ms (idle: %.1f ms)\n", tracks,
+              waits.size(), waits.empty() ? 0.0 : *std::max_element(waits.begin(), waits.end()),
+              *std::max_element(idle.begin(), idle.end()));
+
+  EXPECT_EQ(AskPlayerWindow(display.Name(), sandbox, {"Tavoro Player", "WM_COMMAND", "32833"}), "0");
+  EXPECT_EQ(PoolRowsOnceLoaded(display.Name(), sandbox, tracks), std::to_string(tracks));
+  chmod((sandbox + "Tracks/locked").c_str(), 0755);
+}
+
+}  // namespace
