@@ -559,7 +559,7 @@ void CRecordTracksPage::OnTrackEndLabelEdit(NMHDR* header, LRESULT* result) {
   const std::string text = info->item.pszText;
   if (text == m_trackTree.m_strOldLabel) return;
   const organizer::TrackListPtr list = ListOfItem(item);
-  if (list && m_pOrganizer && m_pOrganizer->RenameTrackList(list, text)) m_trackTree.SetItemText(item, list->GetName());
+  if (list && RenameTrackList(list.get(), text)) m_trackTree.SetItemText(item, list->GetName());
 }
 
 void CRecordTracksPage::OnTrackKeyDown(NMHDR* header, LRESULT* result) {
