@@ -16,6 +16,7 @@
 #include "app/test_trace.h"
 #include "cdrecord/recorder_maker.h"
 #include "foundation/file_io.h"
+#include "framework/command_ids.h"
 #include "framework/doc_template.h"
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
@@ -78,9 +79,9 @@ CTavoroMusicPlayerApp::~CTavoroMusicPlayerApp() {
 
 const framework::MessageMap* CTavoroMusicPlayerApp::GetMessageMap() const {
   static const framework::MessageMap map(framework::CWinApp::StaticMap(), {
-      framework::MapCommand<CTavoroMusicPlayerApp>(ID_APP_ABOUT, &CTavoroMusicPlayerApp::OnAppAbout),
+      framework::MapCommand<CTavoroMusicPlayerApp>(framework::ID_APP_ABOUT, &CTavoroMusicPlayerApp::OnAppAbout),
       framework::MapCommand<CTavoroMusicPlayerApp>(ID_PREFERENCES, &CTavoroMusicPlayerApp::OnPreferences),
-      framework::MapCommand<CTavoroMusicPlayerApp>(ID_FILE_OPEN, &CTavoroMusicPlayerApp::OnFileOpen),
+      framework::MapCommand<CTavoroMusicPlayerApp>(framework::ID_FILE_OPEN, &CTavoroMusicPlayerApp::OnFileOpen),
   });
   return &map;
 }

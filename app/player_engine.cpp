@@ -79,7 +79,7 @@ void SetPlayerEngine(CPlayerEngine* engine) { g_engine = engine; }
 CPlayerEngine::CPlayerEngine()
     : m_missingText(FixedString(IDS_MISSING_FILE)),
       m_playingText(FixedString(IDS_PLAYING)),
-      m_readyText(FixedString(AFX_IDS_IDLEMESSAGE)),
+      m_readyText(FixedString(framework::AFX_IDS_IDLEMESSAGE)),
       m_downloadingText(FixedString(IDS_DOWNLOADING)),
       m_random(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())) {}
 

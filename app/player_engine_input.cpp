@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/faceplate/faceplate_manager.h"
+#include "app/faceplate/link_hand_cursor.h"
 #include "app/player_engine.h"
 #include "app/player_face.h"
 #include "app/player_messages.h"
@@ -13,15 +14,14 @@
 #include "framework/win_app.h"
 #include "framework/wnd.h"
 #include "platform/shell_open.h"
+#include "resources/face_string_ids.h"
 #include "resources/resource.h"
 
 namespace app {
 
 namespace {
 
-constexpr uint32_t kBrandingLink = 14131;
 constexpr size_t kBrandingLinkSize = 64;
-constexpr uint32_t kHandCursor = 421;
 
 }  // namespace
 
@@ -65,7 +65,7 @@ int CPlayerEngine::OnLButtonDown(int x, int y) {
   }
   if (y < g.transportTop) {
     char link[kBrandingLinkSize] = {};
-    if (CFaceplateManager* manager = TheFaceplateManager()) manager->LoadString(kBrandingLink, link, sizeof link, true);
+    if (CFaceplateManager* manager = TheFaceplateManager()) manager->LoadString(IDS_FACE_BRANDING_ADDRESS, link, sizeof link, true);
     const std::string address(link, strnlen(link, sizeof link));
     if (IsWebAddress(address)) platform::ShellOpen(address);
     return 1;
@@ -117,8 +117,7 @@ int CPlayerEngine::OnMouseMove(int x, int y) {
     taken = face.capture->OnMouseMove(point);
     if (!taken) face.capture = nullptr;
   } else if (y < face.geometry.transportTop || (IsExpanded() && m_panel == 1 && face.promoRect.PtInRect(point))) {
-    framework::SetCursor(framework::LoadCursor(kHandCursor) ? framework::LoadCursor(kHandCursor)
-                                                             : framework::LoadStandardCursor(framework::IDC_HAND));
+    framework::SetCursor(LinkHandCursor());
     hand = true;
     taken = 1;
   }

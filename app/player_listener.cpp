@@ -23,6 +23,7 @@
 #include "engine/media_node.h"
 #include "foundation/file_tests.h"
 #include "foundation/percent_encode.h"
+#include "framework/command_ids.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
 #include "platform/os_release.h"
@@ -204,7 +205,7 @@ void CPlayerListener::HandleStatus(platform::WPARAM state) {
   unsigned id = 0;
   switch (state) {
     case 2: id = IDS_PLAYING; break;
-    case 4: id = AFX_IDS_IDLEMESSAGE; break;
+    case 4: id = framework::AFX_IDS_IDLEMESSAGE; break;
     case 6: id = IDS_REBUFFERING; break;
     case 7: id = IDS_CONTACTING_SERVER; break;
     default: return;

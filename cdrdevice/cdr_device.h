@@ -8,6 +8,7 @@
 // command is outstanding that thread's window messages are dispatched; a handler that calls a
 // member then gets 0 for anything that would send a command, except reset, which runs once the
 // outstanding command has ended and makes the interrupted operation fail.
+#include "cdrdevice/cdr_errors.h"
 #include "cdrdevice/trk_time.h"
 #include "cdrdevice/caller_windows.h"
 #include "platform/string_array.h"

@@ -60,7 +60,7 @@ int CCdrCreative4210::readTOC(_trkTime* tracks, _trkTime* total) {
 
 int CCdrCreative4210::writeTOC() {
   if (Send(Cdb(10, {0xE3, 0, 0, 0, 0, 0, 0, 0, 1}), nullptr, 0, kCloseWaitMs)) return 1;
-  m_lastError = 8;
+  m_lastError = kCdrCloseSessionFailed;
   return 0;
 }
 
@@ -129,7 +129,7 @@ int CCdrCreative4210::setWrtSpeed(int factor) {
   const int read = ModeSense6(0x20, answer);
   const int current = read ? answer[kPageAt + 2] : 0;
   if (current != 1 && current != 2) {
-    m_lastError = 2;
+    m_lastError = kCdrSpeedUnreadable;
     return 0;
   }
   if (factor == 0) return current;
@@ -139,7 +139,7 @@ int CCdrCreative4210::setWrtSpeed(int factor) {
   list[6] = static_cast<uint8_t>(factor);
   list[7] = answer[kPageAt + 3];
   if (ModeSelect6(list, sizeof list)) return current;
-  m_lastError = 5;
+  m_lastError = kCdrSpeedNotSet;
   return 0;
 }
 

@@ -48,7 +48,7 @@ int CCdrHP8100::readTOC(_trkTime* tracks, _trkTime* total) { return LoadToc(trac
 int CCdrHP8100::writeTOC() {
   enableWriteTAOMode();
   if (CloseTrackOrSessionHP(true)) return 1;
-  m_lastError = 8;
+  m_lastError = kCdrCloseSessionFailed;
   return 0;
 }
 
@@ -93,12 +93,12 @@ int CCdrHP8100::setWrtSpeed(int factor) {
   unsigned char page[kPage2ABytes];
   const int current = ModeSense10(0x2A, page, kPage2ABytes) ? kbpsToSpeed((page[kCurrentSpeedAt] << 8) | page[kCurrentSpeedAt + 1]) : 0;
   if (current == 0) {
-    m_lastError = 2;
+    m_lastError = kCdrSpeedUnreadable;
     return 0;
   }
   if (factor == 0) return current;
   if (SetSpeedKbps(KbpsToSet(factor))) return current;
-  m_lastError = 5;
+  m_lastError = kCdrSpeedNotSet;
   return 0;
 }
 

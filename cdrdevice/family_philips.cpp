@@ -30,8 +30,8 @@ CCdrPhilips2600::CCdrPhilips2600(unsigned char hostAdapter, unsigned char target
 
 void CCdrPhilips2600::DecodeSense() {
   if (aspi::LoadStatus(Request()->header) != aspi::kError) return;
-  if (SenseKey() == 2) m_lastError = 6;
-  if (SenseCode() == 0xAD) m_lastError = 1;
+  if (SenseKey() == 2) m_lastError = kCdrNotReady;
+  if (SenseCode() == 0xAD) m_lastError = kCdrBufferUnderrun;
 }
 
 int CCdrPhilips2600::Checked(int ok) {
@@ -99,7 +99,7 @@ int CCdrPhilips2600::readTOC(_trkTime* tracks, _trkTime* total) {
 
 int CCdrPhilips2600::writeTOC() {
   if (Checked(Send(Cdb(10, {0xE9, 0, 0, 0, 0, 0, 0, 0, 1}), nullptr, 0, kCloseWaitMs))) return 1;
-  if (m_lastError != 6) m_lastError = 8;
+  if (m_lastError != kCdrNotReady) m_lastError = kCdrCloseSessionFailed;
   return 0;
 }
 
@@ -167,13 +167,13 @@ int CCdrPhilips2600::setWrtSpeed(int factor) {
   int current = 0;
   if (ModeSense6(0x23, answer)) current = answer[kPageAt + 2] == 1 ? 1 : (answer[kPageAt + 2] == 0 || answer[kPageAt + 2] == 2) ? 2 : 0;
   if (current == 0) {
-    m_lastError = 2;
+    m_lastError = kCdrSpeedUnreadable;
     return 0;
   }
   if (factor == 0) return current;
   // Only the speed byte changes: simulated writing stays as it was.
   if (ChangeSpeedPage(2, static_cast<uint8_t>(factor))) return current;
-  m_lastError = 5;
+  m_lastError = kCdrSpeedNotSet;
   return 0;
 }
 

@@ -50,7 +50,7 @@ int CCdrPlextor::writeTOC() {
   const int closed = Close(true);
   if (remembered > 0) setWrtSpeed(remembered);
   if (closed) return 1;
-  m_lastError = 8;
+  m_lastError = kCdrCloseSessionFailed;
   return 0;
 }
 
@@ -102,7 +102,7 @@ int CCdrPlextor::setWrtSpeed(int factor) {
       ModeSense10(0x2A, page, kPage2ABytes) ? kbpsToSpeed((page[kPageAt + 20] << 8) | page[kPageAt + 21]) : 0;
   if (factor == 0) return current;
   if (SetSpeedKbps(speedToKbps(factor))) return current;
-  m_lastError = 5;
+  m_lastError = kCdrSpeedNotSet;
   return 0;
 }
 

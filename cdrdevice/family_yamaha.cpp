@@ -52,7 +52,7 @@ int CCdrYamaha::readTOC(_trkTime* tracks, _trkTime* total) { return LoadToc(trac
 int CCdrYamaha::writeTOC() {
   enableWriteTAOMode();
   if (Close(true)) return 1;
-  m_lastError = 8;
+  m_lastError = kCdrCloseSessionFailed;
   return 0;
 }
 
@@ -100,7 +100,7 @@ int CCdrYamaha::setWrtSpeed(int factor) {
   const int current = getCurWrtSpeed();
   if (factor == 0) return current;
   if (SetSpeedKbps(speedToKbps(factor))) return current;
-  m_lastError = 5;
+  m_lastError = kCdrSpeedNotSet;
   return 0;
 }
 

@@ -52,7 +52,7 @@ int CScsiCdr::LoadASPI() {
 
 int CScsiCdr::getLastError() {
   const int error = m_lastError;
-  m_lastError = 0;
+  m_lastError = kCdrNoError;
   return error;
 }
 

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "cdrdevice/cdr_errors.h"
 #include "cdrdevice/trk_time.h"
 #include "platform/aspi/aspi_request.h"
 #include "platform/event.h"
@@ -176,7 +177,7 @@ class CScsiCdr {
   unsigned char m_hostAdapter;
   unsigned char m_target;
   int m_trayLocked = 0;
-  int m_lastError = 0;
+  int m_lastError = kCdrNoError;
   std::unique_ptr<platform::SharedLibrary> m_aspiModule;
   aspi::SendCommandFunction* m_sendCommand = nullptr;
   aspi::GetSupportInfoFunction* m_getSupportInfo = nullptr;

@@ -165,7 +165,7 @@ int CScsiCdr::WriteChunk(unsigned char* data, unsigned long length, int last, bo
   const int ok = polled ? SendPolled(m_srb.get(), cdb, data, static_cast<uint32_t>(length), kWriteWaitMs)
                         : Send(cdb, data, static_cast<uint32_t>(length), kWriteWaitMs, true);
   if (!ok) {
-    m_lastError = 7;
+    m_lastError = kCdrWriteFailed;
     return 0;
   }
   if (atAddress) m_nextWritable += blocks;

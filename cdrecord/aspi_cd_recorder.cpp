@@ -11,6 +11,7 @@
 #include "cdrecord/record_progress_dlg.h"
 #include "cdrecord/recorder_settings.h"
 #include "cdrecord/recorder_ui.h"
+#include "engine/engine_errors.h"
 #include "foundation/app_profile.h"
 #include "foundation/home_page.h"
 #include "framework/message_box.h"
@@ -155,20 +156,20 @@ bool CAspiCDRecorder::IsDiscWritable() {
 void CAspiCDRecorder::ReportError(int code) {
   unsigned id = IDS_CDR_UNKNOWN_ERROR;
   switch (code) {
-    case 0: return;
-    case 1: id = IDS_CDR_UNDERRUN; break;
-    case 2:
-    case 5: id = IDS_CDR_SPEED_ERROR; break;
-    case 6: id = IDS_CDR_NOT_READY; break;
-    case kResultWriteFailed: id = IDS_CDR_WRITE_FAILED; break;
+    case dravik::kCdrNoError: return;
+    case dravik::kCdrBufferUnderrun: id = IDS_CDR_UNDERRUN; break;
+    case dravik::kCdrSpeedUnreadable:
+    case dravik::kCdrSpeedNotSet: id = IDS_CDR_SPEED_ERROR; break;
+    case dravik::kCdrNotReady: id = IDS_CDR_NOT_READY; break;
+    case dravik::kCdrWriteFailed: id = IDS_CDR_WRITE_FAILED; break;
     case kResultFinishFailed: id = IDS_CDR_FINISH_FAILED; break;
     case kResultNoData: id = IDS_CDR_NO_AUDIO_STREAMS; break;
-    case -2: id = IDS_CDR_NO_CD_IMAGE; break;
+    case kResultNoCdImage: id = IDS_CDR_NO_CD_IMAGE; break;
     case kResultSourceUnopenable: id = IDS_CDR_TRACK_UNOPENABLE; break;
     case kResultImageFailed: id = IDS_CDR_IMAGE_UNOPENABLE; break;
-    case -5: id = IDS_CDR_INIT_PROBLEM; break;
+    case engine::kErrNoDevice: id = IDS_CDR_INIT_PROBLEM; break;
     case kResultDeviceSetup: id = IDS_CDR_DEVICE_START_PROBLEM; break;
-    case -13: id = IDS_CDR_TRACK_UNDECODABLE; break;
+    case kResultUndecodable: id = IDS_CDR_TRACK_UNDECODABLE; break;
     default: break;
   }
   RecorderMessage(id);

@@ -47,13 +47,17 @@ inline constexpr uint32_t kSectorBytes = 2352;
 // Chunks in the ring between the image reader and the write thread.
 inline constexpr int kRingChunks = 4;
 
-// Result codes of the recorder's phases beyond the device's own (1 to 8).
-inline constexpr int kResultWriteFailed = 7;   // a chunk refused (the device's code when it gives none)
+// Result codes of the recorder's phases beyond the device's own (dravik::kCdr*, 1 to 8); a
+// refused chunk the device gives no code for counts as dravik::kCdrWriteFailed.
 inline constexpr int kResultFinishFailed = 9;  // the track was not finished
 inline constexpr int kResultNoData = -1;       // nothing to write, or no worker thread
 inline constexpr int kResultSourceUnopenable = -3;
 inline constexpr int kResultImageFailed = -4;  // the image file or the write buffers
 inline constexpr int kResultDeviceSetup = -6;  // drive setup or image reader
+// Codes that reach the message table unchanged from a chain's song-file selection or start;
+// no chain of ours gives them today.
+inline constexpr int kResultNoCdImage = -2;
+inline constexpr int kResultUndecodable = -13;
 
 class CAspiCDRecorder : public CCDRecorder {
  public:

@@ -143,7 +143,7 @@ bool CAspiCDRecorder::TestWriteSpeed(int factor) {
     m_device->setWrtSpeed(saved);
     if (!m_cancelled.load()) {
       const int code = m_device->getErrorInfo();
-      if (code != 0) {
+      if (code != dravik::kCdrNoError) {
         ReportError(code);
       } else {
         RecorderMessage(IDS_CDR_UNKNOWN_ERROR);

@@ -320,7 +320,7 @@ int CAspiCDRecorder::WriteImage() {
       m_ring->CancelRead();
       // Some families give no code for a refused chunk; it is a failed write all the same.
       const int code = device.getErrorInfo();
-      return code != 0 ? code : kResultWriteFailed;
+      return code != dravik::kCdrNoError ? code : dravik::kCdrWriteFailed;
     }
     m_ring->CommitRead(n);
     if (last) {

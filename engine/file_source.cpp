@@ -26,6 +26,8 @@ int CFileSource::OnChunk(uint8_t*, size_t) { return kErrNotSupported; }
 int CFileSource::Close() {
   Stop();
   m_position = 0;
+  // A seek belongs to the file it was made in: the next file opened starts from its beginning.
+  m_startPosition = 0;
   m_file.reset();
   return kEngineOk;
 }

@@ -22,9 +22,67 @@ int CMediaNode::SetEndPosition(uint32_t position) {
   return 0;
 }
 
+bool CMediaNode::IsPlaying() const { return GetPlayState().playing; }
+bool CMediaNode::IsPaused() const { return GetPlayState().paused; }
+bool CMediaNode::IsPrepared() const { return GetPlayState().prepared; }
+
+CMediaNode::PlayState CMediaNode::GetPlayState() const {
+  platform::MutexLock lock(m_stateLock);
+  return m_state;
+}
+
+void CMediaNode::SetPlaying(bool playing) {
+  platform::MutexLock lock(m_stateLock);
+  m_state.playing = playing;
+}
+
+void CMediaNode::SetPrepared(bool prepared) {
+  platform::MutexLock lock(m_stateLock);
+  m_state.prepared = prepared;
+}
+
+void CMediaNode::SetPaused(bool paused) {
+  platform::MutexLock lock(m_stateLock);
+  m_state.paused = paused;
+}
+
+void CMediaNode::SetPositionOffset(uint32_t ms) {
+  platform::MutexLock lock(m_stateLock);
+  m_state.positionOffset = ms;
+}
+
+uint32_t CMediaNode::GetPositionOffset() const { return GetPlayState().positionOffset; }
+
+void CMediaNode::MarkPlaying() {
+  platform::MutexLock lock(m_stateLock);
+  m_state.playing = true;
+  m_state.paused = false;
+}
+
+void CMediaNode::MarkStopped() {
+  platform::MutexLock lock(m_stateLock);
+  m_state.playing = false;
+  m_state.paused = false;
+  m_state.prepared = false;
+}
+
+bool CMediaNode::TakePlaying() {
+  platform::MutexLock lock(m_stateLock);
+  const bool was = m_state.playing;
+  m_state.playing = false;
+  return was;
+}
+
+bool CMediaNode::TakePaused() {
+  platform::MutexLock lock(m_stateLock);
+  const bool was = m_state.paused;
+  m_state.paused = false;
+  return was;
+}
+
 int CMediaNode::Pause() {
   if (!m_output) return kErrMissing;
-  m_paused = true;
+  SetPaused(true);
   return m_output->PauseOutput();
 }
 
@@ -40,8 +98,10 @@ void CMediaNode::OnElementDrained(CMediaElement* element) {
     return;
   }
   if (element != m_output || !m_output) return;
+  // Taken, not read: when a stop on another thread ends this playback at the same time, only
+  // one of the two stops the chain and only one report says it was playing.
   int wasPlaying = 0;
-  if (m_playing) {
+  if (TakePlaying()) {
     Stop();
     wasPlaying = 1;
   }
@@ -63,14 +123,13 @@ void CMediaNode::OnElementText(CMediaElement*, const std::string& text, StatusKi
 int CMediaNode::GetDataLength() { return m_source ? m_source->GetDataLength() : 0; }
 
 uint32_t CMediaNode::Seek(uint32_t ms) {
-  bool wasPlaying = m_playing;
-  bool wasPrepared = m_prepared;
+  const PlayState before = GetPlayState();
   Stop();
   if (m_source) m_source->SeekTo(ms);
-  m_positionOffset = ms;
-  if (wasPlaying)
+  SetPositionOffset(ms);
+  if (before.playing)
     Play();
-  else if (wasPrepared)
+  else if (before.prepared)
     Prepare();
   return ms;
 }
@@ -78,7 +137,7 @@ uint32_t CMediaNode::Seek(uint32_t ms) {
 uint32_t CMediaNode::GetPosition() {
   if (!m_output) return 0;
   int played = m_output->GetTimePosition();
-  return (played > 0 ? static_cast<uint32_t>(played) : 0) + m_positionOffset;
+  return (played > 0 ? static_cast<uint32_t>(played) : 0) + GetPositionOffset();
 }
 
 int CMediaNode::GetDuration() { return m_source ? m_source->GetDuration() : 0; }

@@ -5,13 +5,16 @@
 //
 // Threads: the player engine calls the operations on the user-interface thread; the element
 // callbacks arrive on the thread of the element event (the output's drain on the wave callback
-// thread), so Stop and the owner's OnMediaStopped run there. The node holds no lock.
-#include <atomic>
+// thread), so Stop and the owner's OnMediaStopped run there. The play state (playing, paused,
+// prepared, position offset) is one value under one lock, read and changed whole: of a drain
+// and a stop that end the same playback, exactly one finds it playing.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "engine/media_object.h"
+#include "platform/mutex.h"
+#include "platform/thread_annotations.h"
 
 namespace engine {
 
@@ -78,22 +81,43 @@ class CMediaNode : public CMediaObject {
   CServiceBase* GetOwner() const { return m_owner; }
   CSourceElement* GetSource() const { return m_source; }
   CSinkElement* GetOutput() const { return m_output; }
-  bool IsPlaying() const { return m_playing; }
-  bool IsPaused() const { return m_paused; }
-  bool IsPrepared() const { return m_prepared; }
+  bool IsPlaying() const EXCLUDES(m_stateLock);
+  bool IsPaused() const EXCLUDES(m_stateLock);
+  bool IsPrepared() const EXCLUDES(m_stateLock);
 
  protected:
+  struct PlayState {
+    bool playing = false;
+    bool paused = false;
+    bool prepared = false;
+    uint32_t positionOffset = 0;  // ms; the track time at which the output's played time starts
+  };
+  // The whole state at one moment.
+  PlayState GetPlayState() const EXCLUDES(m_stateLock);
+  void SetPlaying(bool playing) EXCLUDES(m_stateLock);
+  void SetPrepared(bool prepared) EXCLUDES(m_stateLock);
+  void SetPaused(bool paused) EXCLUDES(m_stateLock);
+  void SetPositionOffset(uint32_t ms) EXCLUDES(m_stateLock);
+  uint32_t GetPositionOffset() const EXCLUDES(m_stateLock);
+  // Playing, and no longer paused.
+  void MarkPlaying() EXCLUDES(m_stateLock);
+  // Neither playing, paused nor prepared.
+  void MarkStopped() EXCLUDES(m_stateLock);
+  // Clears the flag; whether it was set. Of two threads that take it, one gets true.
+  bool TakePlaying() EXCLUDES(m_stateLock);
+  bool TakePaused() EXCLUDES(m_stateLock);
+
   // Set at construction.
   CServiceBase* const m_owner;
   // Created, owned and deleted by the derived class.
   CSourceElement* m_source = nullptr;
   CSinkElement* m_output = nullptr;
-  // Written by the derived class's operations and by the output's drain (callback thread).
-  std::atomic<bool> m_playing{false};
-  std::atomic<bool> m_paused{false};
-  std::atomic<bool> m_prepared{false};
-  // ms; written by Stop on whichever thread ends playback, read by the position display.
-  std::atomic<uint32_t> m_positionOffset{0};
+
+ private:
+  // Changed by the derived class's operations (user-interface thread) and by Stop on whichever
+  // thread ends playback; read by the position display.
+  mutable platform::Mutex m_stateLock;
+  PlayState m_state GUARDED_BY(m_stateLock);
 };
 
 }  // namespace engine

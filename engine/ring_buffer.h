@@ -79,6 +79,9 @@ class CRingBuffer {
   // True while the calling thread is inside a notification this buffer delivers: the buffer
   // must not be destroyed from there.
   bool IsDeliveringOnThisThread() const;
+  // True while a detach waits for a delivery of another thread to end: until that delivery
+  // returns, the detach cannot.
+  bool IsDetachWaiting() const { return m_detachWaiting.load(); }
 
   // The longest DetachListeners waits for a delivery of another thread to end.
   static constexpr int64_t kDetachWaitMs = 5000;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "framework/command_ids.h"
 #include "framework/qt_text.h"
 #include "framework/resource/resource_module.h"
 #include "framework/test_answers.h"
@@ -17,7 +18,6 @@ namespace framework {
 namespace {
 
 // The string the framework gives as the program's title (the application's name).
-constexpr uint32_t kAppTitleString = 57344;
 
 struct BoxButton {
   int answer;
@@ -82,7 +82,7 @@ int CancelAnswer(uint32_t type) {
 
 int AfxMessageBox(const std::string& text, uint32_t type, uint32_t stringId) {
   std::string caption;
-  LoadString(kAppTitleString, caption);
+  LoadString(AFX_IDS_APP_TITLE, caption);
   return MessageBoxWithCaption(text, caption, type, stringId);
 }
 

@@ -22,7 +22,6 @@ namespace {
 
 CWinApp* g_app = nullptr;
 constexpr char kRecentSection[] = "Recent File List";
-constexpr uint32_t kAppTitleString = 57344;
 
 bool SamePath(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -37,7 +36,7 @@ CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 
 CWinApp::CWinApp(const std::string& appName) : m_pszAppName(appName) {
   g_app = this;
-  if (m_pszAppName.empty()) LoadString(kAppTitleString, m_pszAppName);
+  if (m_pszAppName.empty()) LoadString(AFX_IDS_APP_TITLE, m_pszAppName);
 }
 
 CWinApp::~CWinApp() {
@@ -78,7 +77,7 @@ int CWinApp::Run() {
 
 void CWinApp::SetRegistryKey(const std::string& company) {
   m_pszRegistryKey = company;
-  if (m_pszAppName.empty()) LoadString(kAppTitleString, m_pszAppName);
+  if (m_pszAppName.empty()) LoadString(AFX_IDS_APP_TITLE, m_pszAppName);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/cmd_target.h"
+#include "framework/command_ids.h"
 #include "platform/window_types.h"
 
 namespace framework {
@@ -15,12 +16,6 @@ namespace framework {
 class CDocTemplate;
 class CDocument;
 class CWnd;
-
-inline constexpr UINT ID_FILE_NEW = 57600;
-inline constexpr UINT ID_FILE_OPEN = 57601;
-inline constexpr UINT ID_FILE_MRU_FILE1 = 57616;
-inline constexpr UINT ID_FILE_MRU_FILE16 = 57631;
-inline constexpr UINT ID_APP_EXIT = 57665;
 
 class CWinApp : public CCmdTarget {
  public:

@@ -47,7 +47,7 @@ int CCodedFilePlayer::Open(const std::string& path) {
   engine::CFadeTimes fades;
   if (m_reader->GetFadeTimes(&fades) == engine::kEngineOk) m_renderer->SetFadeTimes(fades);
   m_startGate.Reset();
-  m_positionOffset = 0;
+  SetPositionOffset(0);
   return engine::kEngineOk;
 }
 
@@ -71,7 +71,7 @@ int CCodedFilePlayer::Close() {
   if (m_renderer) m_renderer->Close();
   DropDecoder();
   FreeRetired();
-  m_positionOffset = 0;
+  SetPositionOffset(0);
   return engine::kEngineOk;
 }
 
@@ -116,7 +116,7 @@ void CCodedFilePlayer::CloseOutputStage() {
 }
 
 int CCodedFilePlayer::Prepare() {
-  if (m_prepared) return engine::kEngineOk;
+  if (IsPrepared()) return engine::kEngineOk;
   if (!m_reader || !m_renderer) return engine::kErrMissing;
   engine::CMediaFormat format;
   GetCurrentSongFileInfo(&format);
@@ -145,12 +145,12 @@ int CCodedFilePlayer::Prepare() {
     m_decoder->SetStartTime(m_reader->GetSkipTime());
     m_decoder->SetEndTime(DecoderEndTime());
   }
-  m_renderer->SetStartTime(m_positionOffset);
+  m_renderer->SetStartTime(GetPositionOffset());
   // The renderer first: it must be primed before data can arrive from the decode thread.
   result = m_renderer->Prepare();
   if (result == engine::kEngineOk && m_decoder) result = m_decoder->Prepare();
   if (result == engine::kEngineOk) result = m_reader->Prepare();
-  if (result == engine::kEngineOk) m_prepared = true;
+  if (result == engine::kEngineOk) SetPrepared(true);
   return result;
 }
 
@@ -161,16 +161,14 @@ int CCodedFilePlayer::Play() {
     OnElementError(m_reader.get(), code);
     return code;
   }
-  if (m_paused) {
-    m_paused = false;
+  if (TakePaused()) {
     return m_renderer->Start();
   }
   int result = Prepare();
   if (result != engine::kEngineOk) return result;
   result = m_reader->Start();
   if (result != engine::kEngineOk) return result;
-  m_playing = true;
-  m_paused = false;
+  MarkPlaying();
   if (!m_decoder) return m_renderer->Start();
   // The decoder may report its run state at once, or have reported it while it was prepared
   // (the source fills the ring before this call): the gate starts the renderer on the second of
@@ -189,14 +187,12 @@ void CCodedFilePlayer::OnElementRunState(engine::CMediaElement* element) {
 int CCodedFilePlayer::StopChain(bool closeDevice) {
   // First: a start the decode thread is giving ends before anything stops, and none follows.
   m_startGate.Reset();
-  m_prepared = false;
-  m_playing = false;
-  m_paused = false;
+  MarkStopped();
   if (!m_reader) return engine::kErrMissing;
   int result = m_reader->Stop();
   if (m_decoder) result = m_decoder->Stop();
   if (m_renderer) {
-    m_positionOffset = static_cast<uint32_t>(std::max(0, m_renderer->GetTimePosition()));
+    SetPositionOffset(static_cast<uint32_t>(std::max(0, m_renderer->GetTimePosition())));
     result = m_renderer->Stop();
   }
   if (m_compressed) m_compressed->Reset();
@@ -213,7 +209,7 @@ int CCodedFilePlayer::Unprepare() {
   if (m_decoder) m_decoder->Pause();
   const int result = m_renderer->Pause();
   CloseOutputStage();
-  m_prepared = false;
+  SetPrepared(false);
   return result;
 }
 

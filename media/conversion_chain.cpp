@@ -28,7 +28,7 @@ int CConversionChain::Close() {
     m_retired.Retire(std::move(m_sourceBuffer));
   }
   m_retired.FreeIdle();
-  m_positionOffset = 0;
+  SetPositionOffset(0);
   return engine::kEngineOk;
 }
 
@@ -38,7 +38,7 @@ int CConversionChain::Unprepare() {
   if (m_decoder) m_decoder->Pause();
   const int result = m_output->Pause();
   CloseOutput();
-  m_prepared = false;
+  SetPrepared(false);
   return result;
 }
 
@@ -47,31 +47,30 @@ int CConversionChain::PauseAll() {
   m_source->Pause();
   if (m_decoder) m_decoder->Pause();
   const int result = m_output->Pause();
-  m_prepared = false;
+  SetPrepared(false);
   return result;
 }
 
 int CConversionChain::Play() {
-  if (m_paused) {
-    m_paused = false;
+  if (TakePaused()) {
     return m_output ? m_output->Start() : engine::kErrMissing;
   }
   m_completed = false;
   // Playing before anything starts: a short input may drain on the decode thread before Play
   // returns, and the drain must see it as a completed conversion.
-  m_playing = true;
+  SetPlaying(true);
   int result = Prepare();
   if (m_completed) return engine::kEngineOk;
   if (result != engine::kEngineOk) {
-    m_playing = false;
+    SetPlaying(false);
     return result;
   }
   result = m_source->Start();
   if (result != engine::kEngineOk) {
-    m_playing = false;
+    SetPlaying(false);
     return result;
   }
-  m_paused = false;
+  SetPaused(false);
   // A short input may already be converted and its output closed.
   if (m_completed) return engine::kEngineOk;
   if (m_decoder) {
@@ -98,7 +97,7 @@ void CConversionChain::OnElementRunState(engine::CMediaElement* element) {
 }
 
 void CConversionChain::OnElementFinished(engine::CMediaElement* element) {
-  if (element == m_output) m_playing = false;
+  if (element == m_output) SetPlaying(false);
 }
 
 int CConversionChain::GetOutputFileFormat(engine::CMediaFormat* format) { return GetCurrentSongFileInfo(format); }
@@ -136,7 +135,7 @@ int CConversionChain::CloseOutput() {
 
 void CConversionChain::FinishConversion(engine::CMediaElement* element) {
   if (element != m_output || m_output == nullptr) return;
-  if (m_playing.exchange(false)) {
+  if (TakePlaying()) {
     CloseOutputElement();
     m_completed = true;
   }
@@ -144,18 +143,18 @@ void CConversionChain::FinishConversion(engine::CMediaElement* element) {
 }
 
 int CConversionChain::StopStages() {
-  m_playing = false;
+  SetPlaying(false);
   if (!m_source) return engine::kErrMissing;
   m_source->Stop();
   if (m_decoder) m_decoder->Stop();
   if (m_output) {
-    m_positionOffset = static_cast<uint32_t>(std::max(0, m_output->GetTimePosition()));
+    SetPositionOffset(static_cast<uint32_t>(std::max(0, m_output->GetTimePosition())));
     m_output->Stop();
   }
   if (m_sourceBuffer) m_sourceBuffer->Reset();
   if (m_outputBuffer) m_outputBuffer->Reset();
-  m_prepared = false;
-  m_paused = false;
+  SetPrepared(false);
+  SetPaused(false);
   m_decoderReported = false;
   m_outputStartPending = false;
   return engine::kEngineOk;
@@ -192,7 +191,7 @@ int CConversionChain::PrepareDecodingStages(size_t sourceRingBytes, const engine
   int result = m_output->Prepare();
   if (result == engine::kEngineOk) result = m_decoder->Prepare();
   if (result == engine::kEngineOk) result = m_source->Prepare();
-  if (result == engine::kEngineOk) m_prepared = true;
+  if (result == engine::kEngineOk) SetPrepared(true);
   return result;
 }
 
@@ -206,7 +205,7 @@ int CConversionChain::PrepareCopyStages(size_t ringBytes) {
   // The writer first: a short input drains into it inside the source's Prepare.
   int result = m_output->Prepare();
   if (result == engine::kEngineOk) result = m_source->Prepare();
-  if (result == engine::kEngineOk) m_prepared = true;
+  if (result == engine::kEngineOk) SetPrepared(true);
   return result;
 }
 

@@ -25,7 +25,7 @@ void CLocalPlayer::OnElementDrained(engine::CMediaElement* element) {
   }
   int wasPlaying = 0;
   if (m_stopLock.TryEnter()) {
-    wasPlaying = m_playing ? 1 : 0;
+    wasPlaying = TakePlaying() ? 1 : 0;
     if (wasPlaying) StopChain(false);
     m_stopLock.Leave();
   }
@@ -35,7 +35,7 @@ void CLocalPlayer::OnElementDrained(engine::CMediaElement* element) {
 
 int CLocalPlayer::StopChainOnce(bool closeDevice, bool always) {
   platform::ScopedLock lock(m_stopLock);
-  if (!always && !m_playing && !m_prepared) return engine::kErrMissing;
+  if (!always && !IsPlaying() && !IsPrepared()) return engine::kErrMissing;
   return StopChain(closeDevice);
 }
 

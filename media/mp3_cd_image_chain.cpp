@@ -31,7 +31,7 @@ int CMp3CdImageChain::Open(const std::string& path) {
   if (result != engine::kEngineOk) return Fail(result);
   m_decoderReported = false;
   m_outputStartPending = false;
-  m_positionOffset = 0;
+  SetPositionOffset(0);
   return engine::kEngineOk;
 }
 
@@ -52,7 +52,7 @@ int CMp3CdImageChain::GetOutputFileFormat(engine::CMediaFormat* format) {
 }
 
 int CMp3CdImageChain::Prepare() {
-  if (m_prepared) return engine::kEngineOk;
+  if (IsPrepared()) return engine::kEngineOk;
   if (!m_source || !m_output || !m_outputOpen) return engine::kErrMissing;
   engine::CMediaFormat stream;
   GetCurrentSongFileInfo(&stream);

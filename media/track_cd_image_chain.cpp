@@ -44,7 +44,7 @@ int CTrackCdImageChain::Open(const std::string& path) {
   if (result != engine::kEngineOk) return Fail(result);
   m_decoderReported = false;
   m_outputStartPending = false;
-  m_positionOffset = 0;
+  SetPositionOffset(0);
   return engine::kEngineOk;
 }
 
@@ -88,7 +88,7 @@ int CTrackCdImageChain::GetOutputFileFormat(engine::CMediaFormat* format) {
 }
 
 int CTrackCdImageChain::Prepare() {
-  if (m_prepared) return engine::kEngineOk;
+  if (IsPrepared()) return engine::kEngineOk;
   if (!m_source || !m_output || !m_outputOpen) return engine::kErrMissing;
   if (Reader()->GetSongFileCount() <= 0) return Reader()->GetSourceKind() == engine::kSourceUnusable ? kErrTrackMaster : kErrTrackNoAudio;
   engine::CMediaFormat format;

@@ -46,7 +46,7 @@ int CWavCdImageChain::Open(const std::string& path) {
   if (result != engine::kEngineOk) return Fail(result);
   m_decoderReported = false;
   m_outputStartPending = false;
-  m_positionOffset = 0;
+  SetPositionOffset(0);
   return engine::kEngineOk;
 }
 
@@ -56,7 +56,7 @@ int CWavCdImageChain::GetOutputFileFormat(engine::CMediaFormat* format) {
 }
 
 int CWavCdImageChain::Prepare() {
-  if (m_prepared) return engine::kEngineOk;
+  if (IsPrepared()) return engine::kEngineOk;
   if (!m_source || !m_output || !m_outputOpen) return engine::kErrMissing;
   engine::CMediaFormat format;
   GetCurrentSongFileInfo(&format);

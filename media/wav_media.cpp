@@ -36,12 +36,12 @@ int CWavMedia::Open(const std::string& path) {
   if (!m_ring || m_ring->GetCapacity() == 0) return Fail(engine::kErrDeviceCreateFailed);
   m_reader->ConnectOutput(m_ring.get());
   m_renderer->ConnectInput(m_ring.get());
-  m_positionOffset = 0;
+  SetPositionOffset(0);
   return engine::kEngineOk;
 }
 
 int CWavMedia::Prepare() {
-  if (m_prepared) return engine::kEngineOk;
+  if (IsPrepared()) return engine::kEngineOk;
   if (!m_reader || !m_renderer) return engine::kErrMissing;
   engine::CMediaFormat format;
   m_reader->GetSongFileInfo(0, &format);
@@ -49,11 +49,11 @@ int CWavMedia::Prepare() {
   m_renderer->Close();
   int result = m_renderer->Open(format, engine::CWaveRenderer::kHeaderCountOfPlayers);
   if (result != engine::kEngineOk) return result;
-  m_renderer->SetStartTime(m_positionOffset);
+  m_renderer->SetStartTime(GetPositionOffset());
   result = m_reader->Prepare();
   if (result != engine::kEngineOk) return result;
   result = m_renderer->Prepare();
-  if (result == engine::kEngineOk) m_prepared = true;
+  if (result == engine::kEngineOk) SetPrepared(true);
   return result;
 }
 
@@ -61,21 +61,19 @@ int CWavMedia::Unprepare() {
   if (!m_reader || !m_renderer) return engine::kErrMissing;
   m_reader->Pause();
   const int result = m_renderer->Pause();
-  m_prepared = false;
+  SetPrepared(false);
   return result;
 }
 
 int CWavMedia::Play() {
-  if (m_paused) {
-    m_paused = false;
+  if (TakePaused()) {
     return m_renderer ? m_renderer->Start() : engine::kErrMissing;
   }
   int result = Prepare();
   if (result != engine::kEngineOk) return result;
   result = m_reader->Start();
   if (result != engine::kEngineOk) return result;
-  m_playing = true;
-  m_paused = false;
+  MarkPlaying();
   return m_renderer->Start();
 }
 
@@ -85,14 +83,12 @@ int CWavMedia::StopChain(bool closeDevice) {
   if (!m_reader) return engine::kErrMissing;
   m_reader->Stop();
   if (m_renderer) {
-    m_positionOffset = static_cast<uint32_t>(std::max(0, m_renderer->GetTimePosition()));
+    SetPositionOffset(static_cast<uint32_t>(std::max(0, m_renderer->GetTimePosition())));
     m_renderer->Stop();
     if (closeDevice) m_renderer->Close();
   }
   if (m_ring) m_ring->Reset();
-  m_prepared = false;
-  m_playing = false;
-  m_paused = false;
+  MarkStopped();
   return engine::kEngineOk;
 }
 
@@ -109,7 +105,7 @@ int CWavMedia::Close() {
     Retire(std::move(m_ring));
   }
   FreeRetired();
-  m_positionOffset = 0;
+  SetPositionOffset(0);
   return engine::kEngineOk;
 }
 

@@ -261,7 +261,7 @@ bool CServerTrackPlayer::StartDecoding() {
   engine::CMediaFormat format;
   GetCurrentSongFileInfo(&format);
   format.UseRequestedRate();
-  m_positionOffset = start;
+  SetPositionOffset(start);
   m_renderer->SetStartTime(start);
   const int result = m_renderer->Open(format, 2 * 8 + 8);
   if (result != engine::kEngineOk) {
@@ -282,13 +282,13 @@ void CServerTrackPlayer::OpenOutputFromDecoder() {
   const uint32_t seconds = m_ring && bytesPerSecond > 0 ? static_cast<uint32_t>(m_ring->GetCapacity() / bytesPerSecond) : 2;
   const uint32_t start = m_streamStart;
   const uint32_t duration = m_streamDuration;
-  m_positionOffset = start;
+  SetPositionOffset(start);
   m_renderer->SetStartTime(start);
   m_renderer->SetPlayLength(duration > start ? duration - start : 0);
   const int result = m_renderer->Open(format, static_cast<int>(seconds * 8 + 8));
   if (result != engine::kEngineOk) {
     // The renderer has told the owner why; the rest of the chain stops without a word.
-    if (m_playing || m_prepared) StopChain(true);
+    if (IsPlaying() || IsPrepared()) StopChain(true);
     return;
   }
   m_outputOpen = true;
@@ -305,7 +305,7 @@ void CServerTrackPlayer::OnElementRunState(engine::CMediaElement* element) {
 
 void CServerTrackPlayer::CueElement(bool source) {
   (source ? m_sourceCued : m_decoderCued) = true;
-  if (m_sourceCued && m_decoderCued && m_outputOpen && !m_paused && m_renderer && !m_outputStarted) {
+  if (m_sourceCued && m_decoderCued && m_outputOpen && !IsPaused() && m_renderer && !m_outputStarted) {
     m_outputStarted = true;
     m_renderer->Start();
   }
@@ -337,7 +337,7 @@ void CServerTrackPlayer::OnElementError(engine::CMediaElement* element, int code
 void CServerTrackPlayer::OnPosted(unsigned id) {
   const unsigned kind = id & kPostKindMask;
   if (kind == kStopSource) {
-    if (!m_playing && m_net) m_net->Stop();
+    if (!IsPlaying() && m_net) m_net->Stop();
     return;
   }
   // Reports of a run that a stop or a new start has ended meanwhile are dropped.
@@ -359,21 +359,20 @@ int CServerTrackPlayer::Unprepare() { return m_net ? m_net->Unprepare() : engine
 
 int CServerTrackPlayer::Play() {
   if (!m_net) return engine::kErrMissing;
-  if (m_paused) {
-    m_paused = false;
+  if (TakePaused()) {
     m_net->Resume();
     if (!m_renderer) return engine::kErrMissing;
     m_outputStarted = true;
     return m_renderer->Start();
   }
-  if (m_playing) StopChain(true);
+  if (IsPlaying()) StopChain(true);
   if (m_queue) m_queue->Reset();
   if (m_ring) m_ring->Reset();
   m_outputStarted = false;
   ++m_run;
   const int result = m_net->Start();
-  if (result == 0) m_playing = true;
-  m_paused = false;
+  if (result == 0) SetPlaying(true);
+  SetPaused(false);
   return result;
 }
 
@@ -382,9 +381,7 @@ int CServerTrackPlayer::StopChain(bool closeDevice) {
   m_sourceCued = false;
   m_decoderCued = false;
   m_outputStarted = false;
-  m_paused = false;
-  m_playing = false;
-  m_prepared = false;
+  MarkStopped();
   int result = engine::kErrMissing;
   // The source's requests go over the socket, which lives on the user-interface thread.
   if (m_net) {
@@ -395,7 +392,7 @@ int CServerTrackPlayer::StopChain(bool closeDevice) {
   }
   if (m_decoder) result = m_decoder->Stop();
   if (m_renderer) {
-    m_positionOffset = GetPosition();
+    SetPositionOffset(GetPosition());
     result = m_renderer->Stop();
     if (closeDevice) {
       m_renderer->Close();
@@ -408,7 +405,7 @@ int CServerTrackPlayer::StopChain(bool closeDevice) {
 }
 
 int CServerTrackPlayer::Stop() {
-  if (!m_playing) return engine::kErrMissing;
+  if (!IsPlaying()) return engine::kErrMissing;
   return StopChain(true);
 }
 
@@ -417,7 +414,7 @@ int CServerTrackPlayer::Pause() {
   const int paused = m_renderer->PauseOutput();
   if (paused != engine::kEngineOk) return paused;
   const int result = m_net ? m_net->Pause() : engine::kErrMissing;
-  m_paused = true;
+  SetPaused(true);
   return result;
 }
 
@@ -445,8 +442,8 @@ void CServerTrackPlayer::ReleaseChain(bool keepDecoder) {
 }
 
 int CServerTrackPlayer::ConnectAgain(bool keepDecoder) {
-  const bool wasPlaying = m_playing;
-  const uint32_t position = wasPlaying ? GetPosition() : m_positionOffset.load();
+  const bool wasPlaying = IsPlaying();
+  const uint32_t position = wasPlaying ? GetPosition() : GetPositionOffset();
   Stop();
   if (m_renderer) {
     m_renderer->Close();
@@ -472,7 +469,7 @@ int CServerTrackPlayer::Restart() {
 }
 
 int CServerTrackPlayer::Close() {
-  if (m_playing) StopChain(true);
+  if (IsPlaying()) StopChain(true);
   if (m_net) m_net->Close();
   if (m_decoder) m_decoder->Close();
   m_decoderBuilt = false;
@@ -481,7 +478,7 @@ int CServerTrackPlayer::Close() {
   ReleaseChain(false);
   FreeRetired();
   m_partialPath.clear();
-  m_positionOffset = 0;
+  SetPositionOffset(0);
   m_type = 0;
   m_httpAddress.clear();
   return engine::kEngineOk;

@@ -71,5 +71,12 @@
 #define IDB_LOGO_OTHER 634
 #define IDB_MARK_INVALID 602
 #define IDB_MARK_INVALID_MASK 600
+// Bitmaps a faceplate may replace (its images 26, 27 and 43 to 46) that the face draws nowhere.
+#define IDB_FACE_IMAGE_26 391
+#define IDB_FACE_IMAGE_27 392
+#define IDB_FACE_IMAGE_43 493
+#define IDB_FACE_IMAGE_44 495
+#define IDB_FACE_IMAGE_45 520
+#define IDB_FACE_IMAGE_46 529
 // The hand cursor over links.
-#define IDC_HAND 421
+#define IDC_LINK_HAND 421

@@ -15,3 +15,5 @@
 #define IDS_FACE_TRANSPORT_BEVEL_2        4147
 #define IDS_FACE_MEDIA_SIZE               4148
 #define IDS_FACE_GAP                      4149
+// The branding strip's link: only a faceplate gives it (the program's table has no such string).
+#define IDS_FACE_BRANDING_ADDRESS         14131

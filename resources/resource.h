@@ -6,17 +6,8 @@
 #define IDR_MAINFRAME 128
 #define VS_VERSION_INFO 1
 
-// Framework commands.
-#define ID_FILE_NEW 57600
-#define ID_FILE_OPEN 57601
-#define ID_FILE_MRU_FILE1 57616
-#define ID_FILE_MRU_FILE16 57631
-#define ID_APP_ABOUT 57664
-#define ID_APP_EXIT 57665
-#define ID_HELP_FINDER 57667
-#define ID_HELP 57670
-#define ID_CONTEXT_HELP 57669
-#define ID_DEFAULT_HELP 57671
+// The framework's commands and strings (ID_FILE_OPEN, ID_APP_ABOUT, AFX_IDS_APP_TITLE...) are
+// named in framework/command_ids.h, which the resource compiler knows.
 
 // Player commands.
 #define ID_VIEW_ART 32792
@@ -73,8 +64,6 @@
 #define IDS_FILE_NOT_FOUND 3051
 #define IDS_PLAYER_TITLE 10040
 #define IDS_PROMO_ADDRESS 14100
-#define AFX_IDS_APP_TITLE 57344
-#define AFX_IDS_IDLEMESSAGE 57345
 #define IDS_OPEN_FILTER 61205
 #define IDS_PREFERENCES_CAPTION 61206
 #define IDS_IMPORT_FILTER 61207

@@ -22,6 +22,7 @@ VOCABULARIES = [
     "net/download_errors.h",
     "app/player_errors.h",
     "media/track_file_source.h",
+    "cdrdevice/cdr_errors.h",
 ]
 PRODUCT = ["platform", "framework", "foundation", "engine", "crypto", "media", "net", "app", "organizer",
            "cdrecord", "cdrdevice", "setuphelper"]
@@ -37,11 +38,28 @@ BARE = [
     (re.compile(r"\b(LoadElementBitmap|LoadFaceplateBitmap|ProgramBitmapSize|FaceBitmapSize)\(\s*\d"),
      "a face bitmap by number (resources/face_bitmap_ids.h)"),
     (re.compile(r"\b(GetFaceplateColour|TextColour)\(\s*\d"), "a face colour by number (resources/face_string_ids.h)"),
+    (re.compile(r"\bLoad(Standard)?Cursor\(\s*\d"), "a cursor by number (resources/face_bitmap_ids.h, framework/cursor.h)"),
+    (re.compile(r"\bm_lastError\s*(=|==|!=)\s*\d"), "a device error code by number (cdrdevice/cdr_errors.h)"),
 ]
+# Numbers that particular files must spell by name: the recorder's message table keys result
+# codes, the faceplate reader's tables pair program ids with the faceplate's.
+FILE_BARE = [
+    ("cdrecord/aspi_cd_recorder", re.compile(r"\bcase\s+-?\d+\s*:"),
+     "a result code by number (cdrdevice/cdr_errors.h, cdrecord/aspi_cd_recorder.h)"),
+    ("app/faceplate/faceplate_file.cpp", re.compile(r"^\s*\d{3,}\s*,"), "a bitmap id by number (resources/face_bitmap_ids.h)"),
+    ("app/faceplate/faceplate_file.cpp", re.compile(r"\{\s*\d{4,}\s*,"), "a string id by number (resources/face_string_ids.h)"),
+]
+# A resource header's macro named like a framework constant hides the framework's name wherever
+# both are included (and the second spelling drifts): each name belongs to one of them.
+RESOURCE_HEADERS = ["resources", "organizer", "cdrecord", "app", "setuphelper"]
+MACRO = re.compile(r"^\s*#\s*define\s+(\w+)", re.MULTILINE)
+FRAMEWORK_NAME = re.compile(r"constexpr\s+[\w:]+\s+(\w+)\s*=")
 # The lists the build checks against the compiled resources: a bitmap or cursor the code names
 # must be in one of them, so that the check covers what the code loads.
 LOADED_LISTS = ["app/faceplate/face_resource_ids.h", "organizer/track_state.h", "organizer/window/organizer_bitmap_ids.h"]
 RESOURCE_NAME = re.compile(r"\b(ID[BC]_\w+)")
+# Tables that name every bitmap a faceplate may replace, loaded by the program or not.
+REPLACEABLE_LISTS = ["app/faceplate/faceplate_file.cpp"]
 
 
 def names_in(path):
@@ -82,10 +100,24 @@ def main():
                 for pattern, why in BARE:
                     if pattern.search(code):
                         problems.append(f"{rel}:{number}: {line.strip()}  ({why})")
-                if rel.startswith(("app/", "organizer/")) and rel not in LOADED_LISTS:
+                for where, pattern, why in FILE_BARE:
+                    if rel.startswith(where) and pattern.search(code):
+                        problems.append(f"{rel}:{number}: {line.strip()}  ({why})")
+                if rel.startswith(("app/", "organizer/")) and rel not in LOADED_LISTS + REPLACEABLE_LISTS:
                     for name in RESOURCE_NAME.findall(code):
                         if name.startswith("IDB_") and name not in listed:
                             problems.append(f"{rel}:{number}: {line.strip()}  ({name} is in no list the build checks)")
+    framework_names = {}
+    for rel in source_files(root, ["framework", "platform"], (".h",)):
+        with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+            for name in FRAMEWORK_NAME.findall(f.read()):
+                framework_names.setdefault(name, rel)
+    for rel in source_files(root, RESOURCE_HEADERS, (".h",)):
+        with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                for name in MACRO.findall(line):
+                    if name in framework_names:
+                        problems.append(f"{rel}:{number}: {line.strip()}  ({name} is named in {framework_names[name]})")
     return report(problems, "number(s) outside their header")
 
 

@@ -4,6 +4,7 @@
 
 #include "app/dialogs/song_properties_dlg.h"
 #include "app/faceplate/gdi_helpers.h"
+#include "app/faceplate/link_hand_cursor.h"
 #include "framework/control.h"
 #include "framework/cursor.h"
 #include "framework/dc.h"
@@ -13,10 +14,6 @@
 #include "platform/shell_open.h"
 #include "resources/face_bitmap_ids.h"
 #include "resources/song_properties_ids.h"
-
-// The program's hand cursor; the resource header's macro would hide the framework's name.
-constexpr uint32_t kHandCursorResource = IDC_HAND;
-#undef IDC_HAND
 
 namespace app {
 
@@ -34,11 +31,6 @@ bool StartsWithNoCase(const std::string& text, const char* head) {
   for (size_t i = 0; head[i]; ++i)
     if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != head[i]) return false;
   return true;
-}
-
-framework::HCURSOR HandCursor() {
-  framework::HCURSOR hand = framework::LoadCursor(kHandCursorResource);
-  return hand ? hand : framework::LoadStandardCursor(framework::IDC_HAND);
 }
 
 }  // namespace
@@ -166,7 +158,7 @@ std::string CSealtonePage::AddressAt(framework::CPoint point) const {
 platform::LRESULT CSealtonePage::OnMouseMove(platform::WPARAM, platform::LPARAM lParam) {
   const framework::CPoint point{static_cast<int16_t>(framework::LOWORD(static_cast<uintptr_t>(lParam))),
                                 static_cast<int16_t>(framework::HIWORD(static_cast<uintptr_t>(lParam)))};
-  framework::SetCursor(AddressAt(point).empty() ? nullptr : HandCursor());
+  framework::SetCursor(AddressAt(point).empty() ? nullptr : LinkHandCursor());
   return 0;
 }
 

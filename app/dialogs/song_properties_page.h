@@ -4,7 +4,7 @@
 // audio format. It shows what its sheet gathered and reads nothing itself.
 #include <memory>
 
-#include "app/dialogs/label_wnd.h"
+#include "framework/label_wnd.h"
 #include "app/faceplate/gif_image.h"
 #include "framework/property_page.h"
 
@@ -35,7 +35,7 @@ class CSongPropertiesPage : public framework::CPropertyPage {
   CSongPropertiesDlg* m_sheet;
   bool m_pending = false;
   bool m_filled = false;
-  CLabelWnd m_summary, m_artist, m_album, m_path;
+  framework::CLabelWnd m_summary, m_artist, m_album, m_path;
   // The art as a device bitmap, kept for painting; the encoded bytes are not kept.
   std::unique_ptr<framework::CBitmap> m_art;
   bool m_artTransparent = false;

@@ -24,7 +24,7 @@ inline constexpr uint32_t kFaceBitmapIds[] = {
     IDB_LOGO_AAC, IDB_LOGO_MASK, IDB_LOGO_MP3, IDB_LOGO_OTHER, IDB_MARK_INVALID, IDB_MARK_INVALID_MASK,
 };
 
-inline constexpr uint32_t kFaceCursorIds[] = {IDC_HAND};
+inline constexpr uint32_t kFaceCursorIds[] = {IDC_LINK_HAND};
 
 // The program's icon (the main frame's window class and the document template).
 inline constexpr uint32_t kProgramIconId = 128;

@@ -6,6 +6,9 @@
 #include "app/faceplate/gif_image.h"
 #include "framework/message_box.h"
 #include "platform/ansi_text.h"
+#include "resources/face_bitmap_ids.h"
+#include "resources/face_string_ids.h"
+#include "resources/resource.h"
 
 namespace app {
 
@@ -13,15 +16,33 @@ namespace {
 
 // Program string ids and the layout ids that answer them.
 constexpr std::pair<uint32_t, int> kStringIds[] = {
-    {4134, 401}, {4135, 402}, {4137, 311}, {4138, 404}, {4139, 310}, {4141, 405}, {4142, 307}, {4143, 308},
-    {4144, 409}, {4145, 408}, {4146, 301}, {4147, 302}, {4148, 403}, {4149, 303}, {14100, 201}, {14131, 202},
+    {IDS_FACE_MEDIA_BEVEL_1, 401},         {IDS_FACE_MEDIA_BEVEL_2, 402},
+    {IDS_FACE_TRANSPORT_BACKGROUND, 311},  {IDS_FACE_MEDIA_BACKGROUND, 404},
+    {IDS_FACE_TRANSPORT_TEXT, 310},        {IDS_FACE_MEDIA_TEXT, 405},
+    {IDS_FACE_TRANSPORT_BUTTON_TEXT, 307}, {IDS_FACE_TRANSPORT_BUTTON_TEXT_2, 308},
+    {IDS_FACE_MEDIA_BUTTON_TEXT, 409},     {IDS_FACE_MEDIA_BUTTON_TEXT_2, 408},
+    {IDS_FACE_TRANSPORT_BEVEL_1, 301},     {IDS_FACE_TRANSPORT_BEVEL_2, 302},
+    {IDS_FACE_MEDIA_SIZE, 403},            {IDS_FACE_GAP, 303},
+    {IDS_PROMO_ADDRESS, 201},              {IDS_FACE_BRANDING_ADDRESS, 202},
 };
+
+// The layout row of the faceplate's name; no program string answers it.
+constexpr int kLayoutName = 101;
 
 // Program bitmap ids, indexed by the image id that replaces them less one.
 constexpr uint32_t kBitmapForImage[] = {
-    476, 380, 158, 546, 385, 388, 372, 371, 412, 411, 136, 137, 386, 387, 134, 135,
-    414, 413, 157, 545, 384, 390, 468, 467, 469, 391, 392, 381, 374, 547, 375, 549,
-    539, 540, 542, 541, 400, 439, 437, 436, 479, 485, 493, 495, 520, 529,
+    IDB_FACE_STRIP, IDB_FACE_TRANSPORT, IDB_VOLUME_TRACK, IDB_VOLUME_TRACK_MASK,              // 1-4
+    IDB_VOLUME_THUMB, IDB_VOLUME_THUMB_MASK, IDB_METER, IDB_METER_LIT,                          // 5-8
+    IDB_PREVIOUS, IDB_PREVIOUS_PRESSED, IDB_STOP, IDB_STOP_PRESSED,                             // 9-12
+    IDB_PAUSE, IDB_PAUSE_PRESSED, IDB_PLAY, IDB_PLAY_PRESSED,                                   // 13-16
+    IDB_NEXT, IDB_NEXT_PRESSED, IDB_SEEK_TRACK, IDB_SEEK_TRACK_MASK,                            // 17-20
+    IDB_SEEK_THUMB, IDB_SEEK_THUMB_MASK, IDB_LINK, IDB_LINK_PRESSED,                            // 21-24
+    IDB_LINK_DISABLED, IDB_FACE_IMAGE_26, IDB_FACE_IMAGE_27, IDB_FACE_PANEL,                    // 25-28
+    IDB_SCROLL_TRACK, IDB_SCROLL_TRACK_MASK, IDB_SCROLL_THUMB, IDB_SCROLL_THUMB_MASK,           // 29-32
+    IDB_TAB, IDB_TAB_PRESSED, IDB_TAB_DISABLED, IDB_TAB_HIGHLIGHT,                              // 33-36
+    IDB_TAB_MASK, IDB_TAB_HIGHLIGHT_MASK, IDB_MAKE_CD, IDB_MAKE_CD_PRESSED,                     // 37-40
+    IDB_NO_ART, IDB_NO_PROMO, IDB_FACE_IMAGE_43, IDB_FACE_IMAGE_44,                             // 41-44
+    IDB_FACE_IMAGE_45, IDB_FACE_IMAGE_46,                                                       // 45-46
 };
 
 uint16_t Big16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
@@ -79,7 +100,7 @@ bool IsValidFaceplateFile(const std::string& path, bool showMessage) {
   uint8_t header[kFaceplateHeaderSize];
   bool valid = std::fread(header, 1, sizeof header, file.get()) == sizeof header && Big16(header) == kFaceplateVersion;
   file.reset();
-  if (!valid && showMessage) framework::AfxMessageBox(kFaceplateVersionStringId);
+  if (!valid && showMessage) framework::AfxMessageBox(IDS_FACEPLATE_UNSUPPORTED);
   return valid;
 }
 
@@ -143,7 +164,7 @@ bool CFaceplateFile::ReadEntryData(uint16_t id, std::vector<uint8_t>& data) {
 }
 
 bool CFaceplateFile::GetName(std::string& name) const {
-  const FaceplateLayoutRow* row = m_layout.Find(101, kLayoutText);
+  const FaceplateLayoutRow* row = m_layout.Find(kLayoutName, kLayoutText);
   if (!row) return false;
   name = row->text;
   return true;

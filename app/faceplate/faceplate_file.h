@@ -29,8 +29,6 @@ inline constexpr size_t kFaceplateHeaderSize = 12;
 inline constexpr size_t kFaceplateEntrySize = 12;
 // No entry's data is read when it is larger than this.
 inline constexpr uint32_t kMaxFaceplateEntryData = 16u << 20;
-// String shown for a file of another version.
-inline constexpr uint32_t kFaceplateVersionStringId = 1391;
 
 // True when path opens and its header says version 2. Otherwise, with showMessage, a file that
 // opened but has another version is reported in a message box (string 1391).

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "app/dialogs/color_label.h"
-#include "app/dialogs/label_wnd.h"
+#include "framework/label_wnd.h"
 #include "app/dialogs/question_dlg.h"
 #include "framework/control.h"
 #include "framework/dc.h"

@@ -33,7 +33,7 @@ class ScriptedServerTrack : public CServerTrackPlayer {
  public:
   ScriptedServerTrack(engine::CServiceBase* owner, CPlayerSettings* settings)
       : CServerTrackPlayer(owner), m_settings(settings) {
-    m_playing = true;
+    SetPlaying(true);
   }
   int Reconnect() override {
     reconnects.push_back({m_settings->GetStreamingBandwidth(), m_settings->GetProtocol()});
@@ -41,10 +41,10 @@ class ScriptedServerTrack : public CServerTrackPlayer {
   }
   int Stop() override {
     ++stops;
-    m_playing = false;
+    SetPlaying(false);
     return 0;
   }
-  void EndPlayback() { m_playing = false; }
+  void EndPlayback() { SetPlaying(false); }
 
   struct Seen {
     int bandwidth;

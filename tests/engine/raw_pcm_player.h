@@ -79,22 +79,21 @@ class RawPcmPlayer : public CMediaNode {
     return m_renderer->Open(m_format, CWaveRenderer::kHeaderCountOfPlayers);
   }
   int Prepare() override {
-    if (m_prepared) return 0;
-    m_renderer->SetStartTime(m_positionOffset);
+    if (IsPrepared()) return 0;
+    m_renderer->SetStartTime(GetPositionOffset());
     if (int r = m_rawSource->Prepare()) return r;
     int r = m_renderer->Prime();
-    m_prepared = true;
+    SetPrepared(true);
     return r;
   }
   int Play() override {
     if (int r = Prepare()) return r;
-    m_paused = false;
-    m_playing = true;
+    MarkPlaying();
     return m_renderer->Start();
   }
   int Stop() override {
-    m_playing = false;
-    m_prepared = false;
+    SetPlaying(false);
+    SetPrepared(false);
     if (!m_renderer) return 0;
     m_renderer->Stop();
     m_rawSource->Stop();

@@ -207,6 +207,7 @@ TEST(FileSource, PauseStartAndRestart) {
 
   EXPECT_EQ(source.Close(), kEngineOk);
   EXPECT_EQ(source.GetPosition(), 0u);
+  EXPECT_EQ(source.GetStartPosition(), 0u) << "the next file opened would start at this one's seek";
   EXPECT_EQ(source.Prepare(), kErrMissing);
 }
 

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/media_format.h"
@@ -77,8 +79,11 @@ TEST(RingBufferThreads, DetachWaitsForADeliveryOnAnotherThread) {
       returnedFirst = consumer.returned.load();
       detached.Set();
     }));
-    // While the notification holds, the detach does not return.
-    EXPECT_EQ(detached.Wait(100), WaitResult::Timeout);
+    // The detach has begun to wait while the notification holds: it cannot have returned.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
+    while (!ring->IsDetachWaiting() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_TRUE(ring->IsDetachWaiting());
+    EXPECT_EQ(detached.Wait(0), WaitResult::Timeout);
     consumer.release.Set();
     ASSERT_EQ(detached.Wait(kBoundMs), WaitResult::Signaled);
     EXPECT_TRUE(returnedFirst);

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/dialogs/label_wnd.h"
+#include "framework/label_wnd.h"
 #include "controls_screen.h"
 #include "framework/button.h"
 #include "framework/dc.h"

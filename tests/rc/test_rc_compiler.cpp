@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "framework/command_ids.h"
 #include "framework/resource/resource_module.h"
 #include "resources/player_resources.h"
 #include "resources/resource.h"
@@ -291,7 +292,7 @@ TEST(PlayerResources, CompiledAtBuildTimeAndFoundById) {
   ASSERT_TRUE(module) << error;
   ASSERT_TRUE(module->FindString(IDS_PLAYER_TITLE));
   EXPECT_EQ(*module->FindString(IDS_PLAYER_TITLE), "Tavoro Player");
-  EXPECT_EQ(*module->FindString(AFX_IDS_APP_TITLE), "Tavoro MusicPlayer");
+  EXPECT_EQ(*module->FindString(framework::AFX_IDS_APP_TITLE), "Tavoro MusicPlayer");
   EXPECT_EQ(*module->FindString(IDS_FILE_NOT_FOUND), "The file %1 cannot be found. ");
   const MenuResource* menu = module->FindMenu(IDR_MAINFRAME);
   ASSERT_TRUE(menu);

@@ -22,6 +22,14 @@ CLEAN = {
                              "if (content == kContentDownload) Start();\nGetTextItem(kItemTitle, b, n);\n"
                              "// content == 7 in a comment is no code\n",
     "tests/app/test_engine.cpp": "constexpr int kContentDownload = 7;\nEXPECT_EQ(content == 7, true);\n",
+    "framework/cursor.h": "inline constexpr uintptr_t IDC_HAND = 32649;\n",
+    "resources/face_bitmap_ids.h": "#define IDB_METER 372\n#define IDC_LINK_HAND 421\n",
+    "app/player_engine_input.cpp": "framework::SetCursor(framework::LoadCursor(IDC_LINK_HAND));\n",
+    "cdrdevice/cdr_errors.h": "inline constexpr int kCdrNoError = 0;\ninline constexpr int kCdrWriteFailed = 7;\n",
+    "cdrdevice/family_hp.cpp": "m_lastError = kCdrWriteFailed;\n",
+    "cdrecord/aspi_cd_recorder.cpp": "switch (code) {\n    case dravik::kCdrNoError: return;\n    default: break;\n}\n",
+    "app/faceplate/faceplate_file.cpp": "constexpr uint32_t kBitmapForImage[] = {\n    IDB_FACE_STRIP, IDB_FACE_IMAGE_26,\n};\n"
+                                        "constexpr std::pair<uint32_t, int> kStringIds[] = {{IDS_FACE_GAP, 303}};\n",
 }
 
 PLANTED = [
@@ -44,6 +52,18 @@ PLANTED = [
      "IDB_METER_LIT is in no list the build checks"),
     ("net/net_errors.h", "inline constexpr int kErrNetwork = -49;\ninline constexpr int kErrRtpPorts = -18;\n",
      "error -18 is named kErrDecoderSetup in engine/engine_errors.h"),
+    ("resources/face_bitmap_ids.h", "#define IDB_METER 372\n#define IDC_HAND 421\n", "IDC_HAND is named in framework/cursor.h"),
+    ("app/player_engine_input.cpp", "framework::SetCursor(framework::LoadCursor(421));\n", "a cursor by number"),
+    ("cdrdevice/family_hp.cpp", "m_lastError = 8;\n", "a device error code by number"),
+    ("cdrdevice/family_philips.cpp", "if (m_lastError != 6) Retry();\n", "a device error code by number"),
+    ("cdrdevice/scsi_cdr.h", "inline constexpr int kCdrWriteFailed = 7;\n", "kCdrWriteFailed is named in cdrdevice/cdr_errors.h"),
+    ("cdrecord/aspi_cd_recorder.cpp", "switch (code) {\n    case -13: id = IDS_CDR_TRACK_UNDECODABLE; break;\n}\n",
+     "a result code by number"),
+    ("cdrecord/aspi_cd_recorder.cpp", "switch (code) {\n    case 6: id = IDS_CDR_NOT_READY; break;\n}\n", "a result code by number"),
+    ("app/faceplate/faceplate_file.cpp", "constexpr uint32_t kBitmapForImage[] = {\n    476, 380, 158,\n};\n",
+     "a bitmap id by number"),
+    ("app/faceplate/faceplate_file.cpp", "constexpr std::pair<uint32_t, int> kStringIds[] = {\n    {4134, 401},\n};\n",
+     "a string id by number"),
 ]
 
 sys.exit(expect_faults_found(CHECK, CLEAN, PLANTED))

@@ -47,7 +47,7 @@ int CDecodedConversionChain::GetOutputFileFormat(engine::CMediaFormat* format) {
 }
 
 int CDecodedConversionChain::Prepare() {
-  if (m_prepared) return engine::kEngineOk;
+  if (IsPrepared()) return engine::kEngineOk;
   if (!m_source || !m_output || !m_decoder || !m_outputOpen) return engine::kErrMissing;
   engine::CMediaFormat pcm;
   m_decoder->GetOutputFormat(&pcm);

@@ -25,7 +25,7 @@ int CWavCopyChain::Open(const std::string& path) {
 }
 
 int CWavCopyChain::Prepare() {
-  if (m_prepared) return engine::kEngineOk;
+  if (IsPrepared()) return engine::kEngineOk;
   if (!m_source || !m_output || !m_outputOpen) return engine::kErrMissing;
   return PrepareCopyStages(kRingBytes);
 }

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "framework/command_ids.h"
+
 namespace rc {
 
 std::optional<uint32_t> BuiltInConstant(const std::string& name) {
@@ -71,6 +73,12 @@ std::optional<uint32_t> BuiltInConstant(const std::string& name) {
       {"VK_RIGHT", 0x27}, {"VK_DOWN", 0x28}, {"VK_INSERT", 0x2D}, {"VK_DELETE", 0x2E},
       {"VK_F1", 0x70}, {"VK_F2", 0x71}, {"VK_F3", 0x72}, {"VK_F4", 0x73}, {"VK_F5", 0x74}, {"VK_F6", 0x75},
       {"VK_F7", 0x76}, {"VK_F8", 0x77}, {"VK_F9", 0x78}, {"VK_F10", 0x79}, {"VK_F11", 0x7A}, {"VK_F12", 0x7B},
+      // the framework's commands and strings
+      {"ID_FILE_NEW", framework::ID_FILE_NEW}, {"ID_FILE_OPEN", framework::ID_FILE_OPEN},
+      {"ID_FILE_MRU_FILE1", framework::ID_FILE_MRU_FILE1}, {"ID_FILE_MRU_FILE16", framework::ID_FILE_MRU_FILE16},
+      {"ID_APP_ABOUT", framework::ID_APP_ABOUT}, {"ID_APP_EXIT", framework::ID_APP_EXIT},
+      {"ID_HELP_FINDER", framework::ID_HELP_FINDER}, {"ID_HELP", framework::ID_HELP},
+      {"AFX_IDS_APP_TITLE", framework::AFX_IDS_APP_TITLE}, {"AFX_IDS_IDLEMESSAGE", framework::AFX_IDS_IDLEMESSAGE},
       // version information
       {"VS_FF_DEBUG", 0x1}, {"VS_FF_PRERELEASE", 0x2}, {"VS_FF_PATCHED", 0x4}, {"VS_FFI_FILEFLAGSMASK", 0x3F},
       {"VOS__WINDOWS32", 0x4}, {"VOS_NT_WINDOWS32", 0x40004}, {"VFT_UNKNOWN", 0}, {"VFT_APP", 0x1},

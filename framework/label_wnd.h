@@ -7,6 +7,8 @@
 #include "framework/gdi_objects.h"
 #include "framework/wnd.h"
 
+namespace framework {
+
 class CLabelWnd : public framework::CWnd {
  public:
   CLabelWnd(framework::COLORREF textColor, unsigned format, int weight, bool italic, bool underline);
@@ -28,3 +30,5 @@ class CLabelWnd : public framework::CWnd {
   framework::CBrush m_faceBrush;
   framework::CFont m_font;
 };
+
+}  // namespace framework

@@ -3,4 +3,8 @@
 // style.
 #include "framework/gdi_objects.h"
 
-void CreateLabelFont(framework::CFont& font, int weight, bool italic, bool underline);
+namespace framework {
+
+void CreateLabelFont(CFont& font, int weight, bool italic, bool underline);
+
+}  // namespace framework

@@ -1,10 +1,10 @@
-#include "app/dialogs/label_wnd.h"
+#include "framework/label_wnd.h"
 
-#include "app/dialogs/label_font.h"
+#include "framework/label_font.h"
 #include "framework/dc.h"
 #include "framework/sys_colors.h"
 
-using namespace framework;
+namespace framework {
 
 CLabelWnd::CLabelWnd(COLORREF textColor, unsigned format, int weight, bool italic, bool underline)
     : m_textColor(textColor), m_format(format), m_faceBrush(GetSysColor(COLOR_BTNFACE)) {
@@ -40,3 +40,5 @@ LRESULT CLabelWnd::OnPaint(WPARAM, LPARAM) {
   dc.SelectObject(previous);
   return 0;
 }
+
+}  // namespace framework

@@ -1,6 +1,0 @@
-#include "app/dialogs/label_font.h"
-
-void CreateLabelFont(framework::CFont& font, int weight, bool italic, bool underline) {
-  constexpr int kCellHeight = 8;
-  font.CreateFont(kCellHeight, 0, 0, 0, weight, italic, underline, false, 0, 0, 0, 0, 0, "MS Sans Serif");
-}
