@@ -139,7 +139,7 @@ void CMainFrame::CreateOrganizer() {
   // track lists: the catalogue files have one writer in the program.
   SetOpenCatalogue(m_organizer.get());
   COrganizerSheet* organizer = m_organizer.get();
-  framework::SetSavedTrackListHandler([organizer](const std::string& path) { organizer->AddTrackListFile(path, false); });
+  framework::SetSavedTrackListHandler([organizer](const std::string& path) { organizer->TakeInTrackListFile(path); });
   // The first-run questions are the player's own, owned by this window.
   m_organizer->SetQuestionAsker([this](const std::string& question, const std::string& caption) {
     CQuestionDlg dialog(this);

@@ -145,6 +145,7 @@ int CDialog::DoModal() {
   if (!BuildWindow(m_parentWnd)) return -1;
   SendMessage(platform::WM_INITDIALOG);
   if (TestAnswers::Active()) {
+    TypeScriptedText();
     const std::string key = AnswerKey();
     std::optional<std::string> answer = TestAnswers::Take(key);
     if (RunsWhileHeadless()) {
@@ -189,6 +190,21 @@ void CDialog::PressAnswer(const std::optional<std::string>& answer) {
   }
   SendMessage(platform::WM_COMMAND, MAKEWPARAM(static_cast<UINT>(pressed), BN_CLICKED), 0);
   if (!m_ended) EndDialog(pressed);
+}
+
+void CDialog::TypeScriptedText() {
+  const std::string key = "type:" + std::to_string(m_templateId);
+  const std::optional<std::string> typed = TestAnswers::Take(key);
+  if (!typed || typed->empty()) return;
+  const size_t blank = typed->find(' ');
+  CControl* control = nullptr;
+  try {
+    control = AnswerControl(static_cast<UINT>(std::stoi(typed->substr(0, blank))));
+  } catch (const std::exception&) {
+    // No control has that name: nothing is typed.
+  }
+  if (control) control->SetText(blank == std::string::npos ? std::string() : typed->substr(blank + 1));
+  TestAnswers::Report(key, *typed);
 }
 
 void CDialog::PressScriptedAnswer() {

@@ -2,8 +2,9 @@
 // Dialogs built from dialog templates: the dialog and its controls are laid out from the
 // template's dialog units for the template's font, controls are found by id (GetDlgItem), and
 // OK and Cancel end the dialog. DoModal in a headless run (test_answers.h) shows nothing: it
-// runs OnInitDialog, then presses the control the answer script names under "dlg:ID" (Cancel
-// when none is left), ending the dialog with that id when the press did not end it. A dialog
+// runs OnInitDialog, types the text scripted under "type:ID", then presses the control the
+// answer script names under "dlg:ID" (Cancel when none is left), ending the dialog with that id
+// when the press did not end it. A dialog
 // that does its work while it is open (RunsWhileHeadless) runs its loop headless too, until it
 // ends itself; its scripted answer, when it has one, is pressed at PressScriptedAnswer.
 #include <optional>
@@ -73,6 +74,8 @@ class CDialog : public CWnd {
  private:
   // Clicks and presses what a scripted answer names ("ID ... ID"), Cancel without one.
   void PressAnswer(const std::optional<std::string>& answer);
+  // Puts the text a "type:ID" answer gives ("CONTROL TEXT") into that control.
+  void TypeScriptedText();
 
   UINT m_templateId;
   CWnd* m_parentWnd;

@@ -6,7 +6,9 @@
 // or "open" for a file dialog; ANSWER runs to the end of the line (a button or control id, or
 // a path; for a dialog, ids separated by blanks click the controls before the last one first;
 // a property sheet's are looked for in its active page first, then in its other pages, the
-// first that holds one being shown).
+// first that holds one being shown). "type:ID" answers a modal dialog of template ID before its
+// "dlg:ID" answer is pressed: "CONTROL TEXT" puts TEXT (to the end of the line) into control
+// CONTROL, as the user types it; an empty answer types nothing.
 // Lines of one key are used in order; a question with none left is cancelled. Every
 // question writes "answer KEY ANSWER" on standard error ("answer KEY cancel" for a cancelled
 // file dialog). Any thread may ask.

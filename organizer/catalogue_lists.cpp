@@ -160,6 +160,27 @@ int COrganizerCatalogue::AddTrackListFile(const std::string& path, bool fromScan
   return kAddAdded;
 }
 
+int COrganizerCatalogue::TakeInTrackListFile(const std::string& path) {
+  {
+    platform::ScopedLock change(m_changeLock);
+    TrackListPtr list;
+    // While the lists are still to be loaded, the load reads the file as it now stands.
+    if (!IsListScanPending() && FindTrackList(path, &list)) {
+      CatalogueList loaded;
+      loaded.LoadFile(list->FilePath());
+      {
+        platform::ExclusiveLock lock(m_modelLock);
+        EraseListLocked(list);
+        list->TakeContents(loaded);
+        InsertListLocked(list);
+      }
+      NotifyListChanged(list);
+      return kAddKnown;
+    }
+  }
+  return AddTrackListFile(path, false);
+}
+
 int COrganizerCatalogue::ImportTrackListFile(const std::string& path, TrackListPtr* list) {
   auto imported = std::make_shared<CatalogueList>();
   imported->LoadFile(path);
@@ -172,7 +193,7 @@ int COrganizerCatalogue::ImportTrackListFile(const std::string& path, TrackListP
   return 1;
 }
 
-int COrganizerCatalogue::LoadTrackListFile(const std::string& name, TrackListPtr* list) {
+int COrganizerCatalogue::LoadTrackListFile(const std::string& name, TrackListPtr* list, bool overwrite) {
   std::string base = name.substr(0, name.rfind('.'));
   if (base.size() > kMaxListNameLength) base.resize(kMaxListNameLength);
   std::string fileName = base;
@@ -187,15 +208,15 @@ int COrganizerCatalogue::LoadTrackListFile(const std::string& name, TrackListPtr
   // Both files under one hold of the folder lock: no other process loads between them.
   platform::FileLock folderLock;
   if (!LockFolder(folderLock)) return 0;
-  if (platform::FileExists(path)) {
+  bool write = !platform::FileExists(path);
+  if (!write && !overwrite) {
     // Another list's file is never written over. An empty list of this name that no list
     // names (a process killed between the two writes, a deleted empty list) is what this call
     // would write: it is named as it stands.
     media::CSongList existing;
-    if (existing.Load(path) != 0 || existing.GetCount() != 0 || existing.GetName() != base) return 0;
-  } else if (!WriteList(*created)) {
-    return 0;
+    if (existing.Read(path) != 0 || existing.GetCount() != 0 || existing.GetName() != base) return 0;
   }
+  if ((write || overwrite) && !WriteList(*created)) return 0;
   {
     platform::ExclusiveLock lock(m_modelLock);
     InsertListLocked(created);
@@ -243,40 +264,57 @@ int COrganizerCatalogue::UpdateTrackListEntry(const TrackListPtr& list, const st
   return SaveListOfLists() ? 1 : 0;
 }
 
-bool COrganizerCatalogue::RenameTrackList(const TrackListPtr& list, const std::string& newName) {
+bool COrganizerCatalogue::RenameTrackListFile(const TrackListPtr& list, const std::string& newName, bool overwrite) {
+  return StoreTrackList(list, nullptr, newName, overwrite);
+}
+
+bool COrganizerCatalogue::SaveTrackListFile(const TrackListPtr& list, const media::CSongList& tracks, const std::string& newName,
+                                            bool overwrite) {
+  return StoreTrackList(list, &tracks, newName, overwrite);
+}
+
+bool COrganizerCatalogue::StoreTrackList(const TrackListPtr& list, const media::CSongList* tracks, const std::string& newName,
+                                         bool overwrite) {
   if (!list) return false;
   platform::ScopedLock change(m_changeLock);
-  if (!FindTrackListObject(list.get())) return false;
-  std::string name = newName.substr(0, kMaxListNameLength);
-  std::string fileName = name;
-  std::string newPath;
-  if (!AppendTrackListFileName(fileName, &newPath)) return false;
+  if (!FindTrackListObject(list.get()) || !list->IsWritable()) return false;
+  const std::string name = newName.substr(0, kMaxListNameLength);
+  const std::string newPath = TrackListPathFor(list, name);
+  if (newPath.empty()) return false;
   const std::string oldPath = list->FilePath();
-  const std::string oldName = list->GetName();
-  const bool moves = newPath != oldPath;
-  if (moves && (platform::FileExists(newPath) || FindTrackList(newPath, nullptr))) return false;
+  // On a file system that ignores case, a case-only change names the list's own file.
+  const bool moves = !IsSamePath(newPath, oldPath);
+  const bool replaces = moves && platform::FileExists(newPath);
+  if (moves) {
+    if (FindTrackList(newPath, nullptr) || platform::FolderExists(newPath)) return false;
+    if (replaces && !overwrite) return false;
+  }
 
-  auto setIdentity = [&](const std::string& listName, const std::string& path) {
+  CatalogueList written;
+  written.Copy(tracks ? *tracks : static_cast<const media::CSongList&>(*list));
+  written.SetName(name);
+  written.SetFilePath(newPath);
+  written.RecomputeTotalTime();
+  if (!SaveList(written)) return false;
+
+  CatalogueList previous;
+  previous.TakeContents(*list);
+  auto setContents = [&](const CatalogueList& contents) {
     platform::ExclusiveLock lock(m_modelLock);
     EraseListLocked(list);
-    list->SetName(listName);
-    list->SetFilePath(path);
+    list->TakeContents(contents);
     InsertListLocked(list);
   };
-  setIdentity(name, newPath);
-  if (!SaveList(*list)) {
-    setIdentity(oldName, oldPath);
-    return false;
-  }
-  if (moves) {
+  setContents(written);
+  if (newPath != oldPath) {
     // The old file goes only once the list of lists names the new one: a crash in between
     // leaves both files, never neither.
     if (UpdateTrackListEntry(list, oldPath) != 1) {
-      platform::DeleteFile(newPath);
-      setIdentity(oldName, oldPath);
+      if (!replaces && moves) platform::DeleteFile(newPath);
+      setContents(previous);
       return false;
     }
-    platform::DeleteFile(oldPath);
+    if (moves) platform::DeleteFile(oldPath);
   }
   NotifyListChanged(list);
   return true;
@@ -342,6 +380,15 @@ bool COrganizerCatalogue::MakeTrackListPath(const TrackListPtr& list, std::strin
   if (!list) return false;
   std::string name = list->GetName();
   return AppendTrackListFileName(name, path);
+}
+
+std::string COrganizerCatalogue::TrackListPathFor(const TrackListPtr& list, const std::string& name) const {
+  if (!list) return {};
+  const std::string listName = name.substr(0, kMaxListNameLength);
+  if (listName == list->GetName() && !list->FilePath().empty()) return list->FilePath();
+  std::string fileName = listName;
+  std::string path;
+  return AppendTrackListFileName(fileName, &path) ? path : std::string();
 }
 
 bool COrganizerCatalogue::AppendTrackListFileName(std::string& name, std::string* path) const {

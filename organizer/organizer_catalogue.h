@@ -136,16 +136,31 @@ class COrganizerCatalogue {
   int ImportTrackListFile(const std::string& path, TrackListPtr* list);
   // Creates a new, empty track list named name (the part before its last '.'), saved in the
   // SongList folder and registered. kAddNotTaken (nothing registered) when its file could not
-  // be written.
-  int LoadTrackListFile(const std::string& name, TrackListPtr* list);
+  // be written, or when a file of its path exists: a list's file is never written over, and
+  // another file only with overwrite (the user agreed to replace it).
+  int LoadTrackListFile(const std::string& name, TrackListPtr* list, bool overwrite = false);
+  // A track-list file written outside the catalogue (an import, the player's Save As): the list
+  // registered under path takes in the file as it now stands and the pages are told that it
+  // changed; any other file joins as AddTrackListFile(path, false) adds it, with its results.
+  int TakeInTrackListFile(const std::string& path);
   void DeleteTrackList(const TrackListPtr& list);
   int UpdateTrackListEntry(const TrackListPtr& list, const std::string& oldPath);
-  // Gives a track list a new name: saves it under its new path, updates and saves
-  // MASTERTRACKS.QSI, and only then deletes the old file. An unchanged path is saved in place.
-  // False, and nothing changed on disk, when the new file could not be written or its path is
-  // another list's.
-  bool RenameTrackList(const TrackListPtr& list, const std::string& newName);
+  // Gives a track list a new name (at most 39 characters): saves it under its new path, updates
+  // and saves MASTERTRACKS.QSI, and only then deletes the old file. An unchanged path is saved
+  // in place. A file at the new path that no list holds is written over only with overwrite (the
+  // user agreed; a list holding it is dropped by the caller first). False, and nothing changed on
+  // disk or in memory, when the new file could not be written, the list's own file may not be
+  // written, or the new path is another list's or an existing file without overwrite.
+  bool RenameTrackListFile(const TrackListPtr& list, const std::string& newName, bool overwrite = false);
+  // The same, the list taking the entries of tracks (and their total time) with its new name:
+  // the list in memory changes only once its file holds the new entries.
+  bool SaveTrackListFile(const TrackListPtr& list, const media::CSongList& tracks, const std::string& newName,
+                         bool overwrite = false);
   bool MakeTrackListPath(const TrackListPtr& list, std::string* path) const;
+  // The file a list is saved to under name: its own file while the name stays as it is (a list
+  // found by a scan keeps its folder), else the SongList folder's file of name (at most 39
+  // characters). Empty when that path cannot be made.
+  std::string TrackListPathFor(const TrackListPtr& list, const std::string& name) const;
   // Removes a track list's entry for path, the one at index when it still names path (another
   // thread may have changed the list meanwhile), and saves the list's file. False when the list
   // holds no such entry or its file could not be written.
@@ -234,6 +249,8 @@ class COrganizerCatalogue {
   void SavePool() REQUIRES(m_changeLock);
   void SavePoolNowOrLater() REQUIRES(m_changeLock);
   bool SaveList(CatalogueList& list) REQUIRES(m_changeLock);
+  // Renames and saves the list with tracks' entries (null: its own).
+  bool StoreTrackList(const TrackListPtr& list, const media::CSongList* tracks, const std::string& newName, bool overwrite);
   void InsertListLocked(const TrackListPtr& list) REQUIRES(m_modelLock);
   void EraseListLocked(const TrackListPtr& list) REQUIRES(m_modelLock);
   int IndexOfListsEntry(const std::string& path) const;

@@ -254,16 +254,19 @@ std::unique_ptr<media::COrganizerSongList> COrganizerPage::BuildTrackList(const 
   auto list = std::make_unique<media::COrganizerSongList>();
   list->SetName(kSelectionListName);
   for (const PoolRecord* record : records) {
-    if (!record) continue;
-    if (record->entry.kind == media::kEntryLocal) {
-      list->InsertPath(list->GetCount(), record->entry.path);
-    } else {
-      const media::songlist_entry entry = record->entry.ToRecord();
-      list->InsertEntry(list->GetCount(), &entry);
-    }
-    list->AddToTotalTime(record->entry.duration);
+    if (record) AppendRecordTrack(*list, *record);
   }
   return list;
+}
+
+void COrganizerPage::AppendRecordTrack(media::COrganizerSongList& list, const PoolRecord& record) {
+  if (record.entry.kind == media::kEntryLocal) {
+    list.InsertPath(list.GetCount(), record.entry.path);
+  } else {
+    const media::songlist_entry entry = record.entry.ToRecord();
+    list.InsertEntry(list.GetCount(), &entry);
+  }
+  list.AddToTotalTime(record.entry.duration);
 }
 
 bool COrganizerPage::SelectTrackByPath(CTrackListCtrl& view, const std::string& path) {

@@ -26,6 +26,7 @@ class COrganizerSheet;
 
 namespace organizer {
 
+class CatalogueList;
 class CTrackListCtrl;
 class CTrackTreeCtrl;
 
@@ -64,6 +65,8 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   // A new track list named " " of the records in order: local ones by their path (a file that
   // cannot be read leaves no entry), others whole; each duration joins the total time.
   static std::unique_ptr<media::COrganizerSongList> BuildTrackList(const std::vector<const PoolRecord*>& records);
+  // Appends record's track to list as BuildTrackList does, its duration joining the total.
+  static void AppendRecordTrack(media::COrganizerSongList& list, const PoolRecord& record);
   // Selects, focuses and shows the last row whose track's path is path (ignoring case), every
   // other row deselected. False when no row has it.
   bool SelectTrackByPath(CTrackListCtrl& view, const std::string& path);
@@ -89,6 +92,38 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   // removes it: every row of the record when a track list is current, else that row.
   void RemoveFromPool(CTrackListCtrl& view);
 
+  // ---- Track-list commands (organizer_page_lists.cpp) ----
+  // A list is a track list of the organizer (a list item's data in a track tree); one the
+  // organizer no longer holds is left alone (result 0). A list's file and the organizer's list
+  // change together, only once the file is written; a write that fails is told to the user.
+  //
+  // Saves list under its name, asking first for another one while the name is reserved
+  // ("Untitled 1", "New Untitled") and, when the name changed, whether another file of that name
+  // is written over. newName: the name the list was saved under when it is not the one it had,
+  // else empty. 1 saved (or nothing to save: no list, or remote tracks, which are told), 0
+  // cancelled or not written.
+  int SaveTrackList(CatalogueList* list, std::string& newName, bool nameChanged);
+  // Saves list with the tracks under its item in tree, in tree order (a track shown as missing
+  // is kept by its path), under newName when given (at most 39 characters) or its own name.
+  // outNewName as SaveTrackList's.
+  void SaveTrackListFromTree(CatalogueList* list, CTrackTreeCtrl* tree, framework::HTREEITEM listItem, const std::string* newName,
+                             std::string& outNewName);
+  // SaveTrackListFromTree under the list's own name; when the user gave the list another name
+  // while it was saved, the list item shows it.
+  void UpdateTrackListFromTree(CTrackTreeCtrl* tree, CatalogueList* list, framework::HTREEITEM listItem);
+  // Gives list the name newName (1 to 39 characters; other lengths are refused and told). When
+  // a file of the new name exists, the user chooses to write over it (the list that had it is
+  // dropped) or enters another name, so the list's name afterwards may differ from newName.
+  // 1 renamed or nothing to do, 0 refused, cancelled or not written.
+  int RenameTrackList(CatalogueList* list, const std::string& newName);
+  // Asks for a name and creates an empty track list of it (made a valid file name); the pages
+  // are told of the new list.
+  void NewTrackList();
+  // Deletes the track list selected in tree (after the "TrkListDelAsk" question) with its file,
+  // or removes the selected track from its list and saves the list. The list item of the item
+  // selected afterwards, or null.
+  framework::HTREEITEM DeleteTrackList(CTrackTreeCtrl* tree);
+
   // ---- Columns ----
   // The saved width of a column; 0 when none was saved.
   static int GetColumnWidth(const std::string& prefix, const std::string& columnName);
@@ -111,6 +146,20 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   framework::LRESULT OnPaint(framework::WPARAM, framework::LPARAM);
   // Each page's WM_SIZE handler calls this first.
   void OnPageSize(framework::WPARAM type, framework::LPARAM size);
+  // The reserved track-list names; true for name in any letter case.
+  bool IsReservedListName(const std::string& name) const;
+  // Asks for a track-list name with name proposed, until the user gives one that is not
+  // reserved (when refuseReserved) or cancels (false).
+  bool AskTrackListName(std::string& name, bool refuseReserved);
+  // Settles the name list is stored under when it takes name: while another file has that
+  // name the user writes over it (overwrite set, the list holding it dropped) or enters another
+  // name. False when the user cancelled.
+  bool ChooseTrackListName(const std::shared_ptr<CatalogueList>& list, std::string& name, bool refuseReserved, bool& overwrite);
+  // Drops the track list the organizer holds under path, if any, telling the pages first.
+  void DropTrackListAt(const std::string& path);
+  // Writes tracks to list under name after the questions of SaveTrackList.
+  int StoreTrackList(const std::shared_ptr<CatalogueList>& list, const media::CSongList& tracks, std::string name, bool nameChanged,
+                     std::string& newName);
   // Deletes the row, and every other row of its track when a track list is current (a list may
   // hold a track twice); the pool shows a track once.
   void DeleteRowsOfTrack(CTrackListCtrl& view, int row);

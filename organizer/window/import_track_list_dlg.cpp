@@ -13,6 +13,7 @@
 #include "organizer/track_list_import.h"
 #include "organizer/window/missing_track_dlg.h"
 #include "organizer/window/track_list_name_dlg.h"
+#include "organizer/window/track_list_save_failure.h"
 #include "platform/file_system.h"
 #include "platform/local_drives.h"
 #include "resources/track_list_import_ids.h"
@@ -95,9 +96,7 @@ class CImportTrackListDlg::DialogUser : public TrackListImportUser {
   bool AskOverwrite(const std::string&) override {
     return framework::AfxMessageBox(IDS_TRACK_LIST_EXISTS, framework::MB_YESNO | framework::MB_ICONQUESTION) == framework::IDYES;
   }
-  void ReportSaveFailure(const std::string& path) override {
-    framework::AfxMessageBox("Unable to save track list: " + path, framework::MB_OK | framework::MB_ICONEXCLAMATION);
-  }
+  void ReportSaveFailure(const std::string& path) override { ReportTrackListNotSaved(path); }
 
  private:
   CImportTrackListDlg& m_dialog;
@@ -163,7 +162,7 @@ int CImportTrackListDlg::ImportTrackList(media::CSongList& target, const std::st
   if (!saved) return 0;
   m_strResultPath = *saved;
   m_nResult = 1;
-  if (m_catalogue) m_catalogue->AddTrackListFile(*saved, false);
+  if (m_catalogue) m_catalogue->TakeInTrackListFile(*saved);
   return 1;
 }
 

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
       const auto& list = lists[random() % lists.size()];
       const std::string name = "R" + std::to_string(random() % 1000000);
       Say("begin rename " + list->FilePath() + " " + name);
-      Say(std::string("end ") + (catalogue.RenameTrackList(list, name) ? "1" : "0"));
+      Say(std::string("end ") + (catalogue.RenameTrackListFile(list, name) ? "1" : "0"));
     } else {
       const auto& list = lists[random() % lists.size()];
       Say("begin delete " + list->FilePath());

@@ -148,19 +148,19 @@ TEST_F(CatalogueLists, RenameWritesTheNewFileBeforeTheOldOneGoes) {
   organizer::TrackListPtr blocker;
   ASSERT_EQ(catalogue.LoadTrackListFile("Taken", &blocker), 1);
 
-  ASSERT_TRUE(catalogue.RenameTrackList(list, "New"));
+  ASSERT_TRUE(catalogue.RenameTrackListFile(list, "New"));
   EXPECT_EQ(list->FilePath(), SongLists() + "New.qsl");
   EXPECT_TRUE(platform::FileExists(SongLists() + "New.qsl"));
   EXPECT_FALSE(platform::FileExists(SongLists() + "Old.qsl"));
   EXPECT_EQ(ListPaths(ListsFile()), (std::vector<std::string>{SongLists() + "New.qsl", SongLists() + "Taken.qsl"}));
 
   // Onto another list's file: refused, nothing changes.
-  EXPECT_FALSE(catalogue.RenameTrackList(list, "Taken"));
+  EXPECT_FALSE(catalogue.RenameTrackListFile(list, "Taken"));
   EXPECT_EQ(list->GetName(), "New");
   EXPECT_EQ(ListPaths(ListsFile()), (std::vector<std::string>{SongLists() + "New.qsl", SongLists() + "Taken.qsl"}));
 
   // A name whose file name is the same: saved in place.
-  ASSERT_TRUE(catalogue.RenameTrackList(list, "New"));
+  ASSERT_TRUE(catalogue.RenameTrackListFile(list, "New"));
   EXPECT_TRUE(platform::FileExists(SongLists() + "New.qsl"));
 
   page.Pump();

@@ -63,7 +63,7 @@ TEST_F(CatalogueThreads, ReadersSeeWholeStatesBesideAWriter) {
     for (const std::string& path : tracks) {
       if (auto record = catalogue.FindPoolTrack(path)) catalogue.RemovePoolTrack(record);
     }
-    ASSERT_TRUE(catalogue.RenameTrackList(list, round % 2 ? "Shared" : "Renamed"));
+    ASSERT_TRUE(catalogue.RenameTrackListFile(list, round % 2 ? "Shared" : "Renamed"));
   }
   done.store(true);
   for (std::thread& thread : readers) thread.join();

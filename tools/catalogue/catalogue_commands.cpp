@@ -244,7 +244,7 @@ int RenameTrackList(organizer::COrganizerCatalogue& catalogue, const Args& args)
   const TrackListPtr list = ListAt(catalogue, args[0]);
   if (!list) return 1;
   const std::string oldPath = list->FilePath();
-  if (!catalogue.RenameTrackList(list, args[1])) {
+  if (!catalogue.RenameTrackListFile(list, args[1])) {
     std::fprintf(stderr, "catalogue: the track list %s could not be renamed\n", oldPath.c_str());
     return 1;
   }
