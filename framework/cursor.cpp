@@ -106,6 +106,7 @@ HCURSOR LoadStandardCursor(uintptr_t id) {
     add(IDC_IBEAM, Qt::IBeamCursor);
     add(IDC_WAIT, Qt::WaitCursor);
     add(IDC_CROSS, Qt::CrossCursor);
+    add(IDC_NO, Qt::ForbiddenCursor);
     add(IDC_HAND, Qt::PointingHandCursor);
     return cursors;
   }();

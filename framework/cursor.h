@@ -15,6 +15,7 @@ inline constexpr uintptr_t IDC_ARROW = 32512;
 inline constexpr uintptr_t IDC_IBEAM = 32513;
 inline constexpr uintptr_t IDC_WAIT = 32514;
 inline constexpr uintptr_t IDC_CROSS = 32515;
+inline constexpr uintptr_t IDC_NO = 32648;
 inline constexpr uintptr_t IDC_HAND = 32649;
 
 // A standard cursor (IDC_*); null for an id that names none. Shared, never destroyed.
