@@ -289,15 +289,9 @@ framework::LRESULT CTrackListsPage::OnRowsReady(framework::WPARAM, framework::LP
 }
 
 void CTrackListsPage::TakeRows() {
-  if (m_rows.TakeQueued()) {
-    SetTimer(kListRowsTimer, 0);
-    return;
-  }
-  KillTimer(kListRowsTimer);
-  if (m_loadEndWaiting) {
-    m_loadEndWaiting = false;
-    FinishLoad();
-  }
+  if (!TakeRowBatch(m_rows, kListRowsTimer) || !m_loadEndWaiting) return;
+  m_loadEndWaiting = false;
+  FinishLoad();
 }
 
 framework::LRESULT CTrackListsPage::OnTimer(framework::WPARAM id, framework::LPARAM) {
@@ -399,22 +393,7 @@ void CTrackListsPage::OnScan() {
   OnTreeFilled(0, 0);
 }
 
-void CTrackListsPage::OnPlayRow() {
-  if (m_list.m_nCurrentRow < 0 || !m_pOrganizer) return;
-  std::vector<const PoolRecord*> records;
-  for (int row = m_list.GetNextItem(-1, framework::LVNI_SELECTED); row >= 0; row = m_list.GetNextItem(row, framework::LVNI_SELECTED))
-    records.push_back(m_list.RecordAt(row));
-  if (records.size() < 2) {
-    if (const PoolRecord* record = m_list.RecordAt(m_list.m_nCurrentRow)) {
-      const media::songlist_entry entry = record->entry.ToRecord();
-      m_pOrganizer->PlayTrackRecord(&entry);
-    }
-    return;
-  }
-  m_selectionList = BuildTrackList(records);
-  if (framework::CWnd* player = framework::AfxGetMainWnd(); player && player->GetSafeHwnd())
-    player->SendMessage(WM_PLAY_TRACK_LIST, 1, reinterpret_cast<framework::LPARAM>(m_selectionList.get()));
-}
+void CTrackListsPage::OnPlayRow() { PlayViewRows(m_list, m_selectionList); }
 
 void CTrackListsPage::ShowTreeItemProperties() {
   const HTREEITEM item = m_tree.GetSelectedItem();
@@ -468,19 +447,7 @@ framework::LRESULT CTrackListsPage::OnItemDblClk(framework::WPARAM, framework::L
 }
 
 framework::LRESULT CTrackListsPage::OnTrackAdded(framework::WPARAM added, framework::LPARAM serial) {
-  if (!added || !m_pOrganizer) return 0;
-  const PoolRecordPtr record = m_pOrganizer->FindPoolTrackBySerial(static_cast<uint64_t>(serial));
-  if (!record) return 0;
-  m_pathToSelect = record->entry.path;
-  // A track list shows only its own tracks; a load in progress lists the new track itself.
-  if (m_pOrganizer->IsTrackListCurrent() || IsLoading()) return 0;
-  const int row = m_pOrganizer->FormatTrackProperty(m_rows, m_load.columnIds, m_load.columnCount, record);
-  if (row >= 0) {
-    m_list.DeselectItem(-1);
-    m_list.SelectItem(row);
-    ShowTrackDetails(record.get());
-  }
-  m_list.SortByColumn(-1, 1);
+  if (added) ShowAddedTrack(m_list, m_rows, m_load.columnIds, m_load.columnCount, IsLoading(), static_cast<uint64_t>(serial));
   return 0;
 }
 

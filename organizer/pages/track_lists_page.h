@@ -134,7 +134,6 @@ class CTrackListsPage : public COrganizerPage {
   void HandleListKey(unsigned key, bool control, bool alt);
   // Song Properties of a tree track, or Track List Properties of a list.
   void ShowTreeItemProperties();
-  void SelectAllRows();
   // The tree item of a track list, by its list; null when the tree has none.
   framework::HTREEITEM FindListItem(const CatalogueList* list) const;
   // The list a list item stands for, as the organizer holds it; null for none.

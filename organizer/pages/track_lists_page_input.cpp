@@ -147,7 +147,7 @@ void CTrackListsPage::HandleListKey(unsigned key, bool control, bool alt) {
     return;
   }
   if (control && key == kListsKeyA) {
-    SelectAllRows();
+    SelectAllViewRows(m_list, m_bSelectAll);
     return;
   }
   if (key == framework::VK_DELETE) return;
@@ -159,16 +159,6 @@ void CTrackListsPage::OnListKeyDown(framework::NMHDR* header, framework::LRESULT
   const auto* down = reinterpret_cast<const framework::NMLVKEYDOWN*>(header);
   if (down->wVKey == framework::VK_RETURN) return;
   HandleListKey(down->wVKey, framework::IsControlKeyDown(), false);
-}
-
-void CTrackListsPage::SelectAllRows() {
-  m_bSelectAll = 1;
-  const int current = m_list.m_nCurrentRow;
-  m_list.DeselectItem(-1);
-  m_list.SetItemState(-1, framework::LVIS_SELECTED, framework::LVIS_SELECTED);
-  if (current >= 0) m_list.SelectItem(current);
-  m_bSelectAll = 0;
-  if (current >= 0) ShowTrackDetails(m_list.RecordAt(current));
 }
 
 bool CTrackListsPage::TranslatePageKey(unsigned virtualKey, bool control, bool, bool alt) {
@@ -188,15 +178,7 @@ bool CTrackListsPage::TranslatePageKey(unsigned virtualKey, bool control, bool, 
     HandleListKey(virtualKey, control, alt);
     return true;
   }
-  if (virtualKey == framework::VK_SPACE) {
-    // The player's play/pause key, whichever control has the focus.
-    auto* frame = dynamic_cast<framework::CFrameWnd*>(framework::AfxGetMainWnd());
-    if (framework::CView* view = frame ? frame->GetActiveView() : nullptr) {
-      view->SendMessage(platform::WM_KEYDOWN, virtualKey, 1);
-      return true;
-    }
-  }
-  return false;
+  return virtualKey == framework::VK_SPACE && SendKeyToPlayer(virtualKey);
 }
 
 // ---- Drag and drop ------------------------------------------------------------------------------
