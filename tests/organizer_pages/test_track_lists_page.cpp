@@ -465,4 +465,101 @@ TEST_F(TrackListsPageTest, TreeKeysAndPressesPlayOnlyAwayFromTheLinesAndFlagTheN
   EXPECT_EQ(m_player.played.back(), "track:" + m_tracks["Beta"]);
 }
 
+TEST_F(TrackListsPageTest, NewMakesAListDeleteAsksForAListAndRemovesATrackWithoutAsking) {
+  Open();
+  // New: the name as typed, made a valid file name; the tree shows the list, chosen.
+  Answer("type:463 1111 Rock: Live\ndlg:463 1\n");
+  m_page->SendMessage(platform::WM_COMMAND, IDC_TRACK_LISTS_NEW, 0);
+  ASSERT_TRUE(PumpListsPageUntil([this] { return ListItem("Rock_ Live") != nullptr; }));
+  EXPECT_TRUE(std::filesystem::exists(SongLists() + "Rock_ Live.qsl"));
+  EXPECT_EQ(Tree().GetSelectedItem(), ListItem("Rock_ Live"));
+  EXPECT_EQ(m_page->GetDlgItemText(IDC_TRACK_LISTS_TRACK_COUNT), "0");
+
+  // A track is removed from its list at once, no question asked, and the list saved.
+  Answer("");
+  Tree().Expand(ListItem("Mix"), TVE_EXPAND);
+  Tree().SelectItem(TrackItem("Mix", "Alpha"));
+  m_page->SendMessage(platform::WM_COMMAND, organizer::kListsCommandRemove, 0);
+  EXPECT_EQ(Children("Mix"), (std::vector<std::string>{"Beta"}));
+  EXPECT_EQ(SavedPaths("Mix"), Paths({"Beta"}));
+  EXPECT_FALSE(TestAnswers::Take("dlg:581")) << "nothing was asked";
+
+  // A list: No keeps it; Yes deletes its file and its item.
+  Answer("dlg:581 2\ndlg:581 1\n");
+  Tree().SelectItem(ListItem("Rock"));
+  m_page->SendMessage(platform::WM_COMMAND, IDC_TRACK_LISTS_DELETE, 0);
+  EXPECT_NE(ListItem("Rock"), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(m_lists["Rock"]->FilePath()));
+  Tree().SelectItem(ListItem("Rock"));
+  Tree().SetFocus();
+  Tree().SendMessage(platform::WM_KEYDOWN, VK_DELETE, 1);
+  EXPECT_EQ(ListItem("Rock"), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(m_lists["Rock"]->FilePath()));
+  EXPECT_FALSE(m_sheet->FindTrackList(m_lists["Rock"]->FilePath(), nullptr));
+}
+
+// A label edit ends with the typed text: the list is renamed through the page base, its file
+// follows its name, and the item shows the name the list has afterwards.
+TEST_F(TrackListsPageTest, ALabelEditRenamesTheListAndItsFileOrLeavesBothAsTheyWere) {
+  const std::string name39(39, 'n'), name40(40, 'n');
+  const struct {
+    const char* name;
+    std::string typed;
+    std::string answers;
+    std::string shown;       // the item's text afterwards
+    bool renamed;            // Mix's file moved to the new name
+  } cases[] = {
+      {"39 characters", name39, "", name39, true},
+      {"40 characters: refused", name40, "box:1104 1\n", "Mix", false},
+      {"empty: refused", "", "box:1106 1\n", "Mix", false},
+      {"a change of case", "MIX", "", "MIX", true},
+      {"the name of another list, written over", "Rock", "box:3035 6\n", "Rock", true},
+      {"the name of another list, then another name", "Rock", "box:3035 7\ntype:463 1111 Party\ndlg:463 1\n", "Party", true},
+      {"the same name", "Mix", "", "Mix", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    const std::string oldPath = m_lists["Mix"]->FilePath();
+    const std::string rockPath = m_lists["Rock"]->FilePath();
+    Answer(c.answers);
+    const HTREEITEM mix = ListItem("Mix");
+    Tree().SelectItem(mix);
+    ASSERT_TRUE(Tree().EditLabel(mix)) << "a list's label may be edited";
+    ASSERT_TRUE(Tree().EndEditLabelNow(true));
+    std::string typed = c.typed;
+    NMTVDISPINFO edit;
+    edit.hdr.hwndFrom = Tree().GetSafeHwnd();
+    edit.hdr.idFrom = IDC_TRACK_LISTS_TREE;
+    edit.hdr.code = TVN_ENDLABELEDIT;
+    edit.item.hItem = mix;
+    edit.item.pszText = typed.data();
+    EXPECT_EQ(m_page->SendMessage(WM_NOTIFY, IDC_TRACK_LISTS_TREE, reinterpret_cast<LPARAM>(&edit)), 0);
+    EXPECT_EQ(Tree().GetItemText(mix), c.shown);
+    const std::string newPath = m_lists["Mix"]->FilePath();
+    if (c.renamed) {
+      EXPECT_NE(newPath, oldPath);
+      EXPECT_EQ(testsupport::ReadSavedTrackList(newPath).name, c.shown);
+      EXPECT_EQ(testsupport::ReadSavedTrackList(newPath).paths, Paths({"Alpha", "Beta"}));
+      EXPECT_FALSE(std::filesystem::exists(oldPath)) << "the old file goes";
+    } else {
+      EXPECT_EQ(newPath, oldPath);
+      EXPECT_EQ(testsupport::ReadSavedTrackList(oldPath).name, "Mix");
+    }
+    if (c.shown == "Rock") {
+      EXPECT_EQ(ListItem("Rock"), mix) << "the list written over left the tree";
+      EXPECT_EQ(testsupport::ReadSavedTrackList(rockPath).paths, Paths({"Alpha", "Beta"}));
+    }
+    // A track's label is never edited.
+    Tree().Expand(ListItem(c.shown), TVE_EXPAND);
+    const HTREEITEM track = Tree().GetChildItem(ListItem(c.shown));
+    Tree().SelectItem(track);
+    EXPECT_FALSE(Tree().EditLabel(track));
+    m_sheet->DestroyWindow();
+    m_sheet.reset();
+    std::filesystem::remove_all(SongLists());
+    std::filesystem::create_directories(SongLists());
+  }
+}
+
 }  // namespace
