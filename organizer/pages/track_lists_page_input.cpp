@@ -81,10 +81,9 @@ void CTrackListsPage::HandleTreeKey(unsigned key, bool alt) {
 
 void CTrackListsPage::OnTreeKeyDown(framework::NMHDR* header, framework::LRESULT* result) {
   *result = 0;
-  const auto* down = reinterpret_cast<const framework::NMTVKEYDOWN*>(header);
-  // Enter is taken before the tree sees it (TranslatePageKey); the others come here.
-  if (down->wVKey == framework::VK_RETURN) return;
-  HandleTreeKey(down->wVKey, false);
+  // Enter typed in the window is taken before the tree sees it (TranslatePageKey); one that
+  // reaches the tree itself (another program's message) plays here.
+  HandleTreeKey(reinterpret_cast<const framework::NMTVKEYDOWN*>(header)->wVKey, false);
 }
 
 void CTrackListsPage::OnTreeBeginDrag(framework::NMHDR* header, framework::LRESULT* result) {
