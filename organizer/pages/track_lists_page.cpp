@@ -142,6 +142,7 @@ const framework::MessageMap* CTrackListsPage::StaticMap() {
 bool CTrackListsPage::OnInitDialog() {
   COrganizerPage::OnInitDialog();
   m_windowThread = platform::CurrentThreadId();
+  m_treeWindow.store(GetSafeHwnd());
   m_list.SubclassDlgItem(IDC_TRACK_LISTS_LIST, this);
   m_tree.SubclassDlgItem(IDC_TRACK_LISTS_TREE, this);
   framework::SubclassDlgItem(m_scan, IDC_TRACK_LISTS_SCAN, this);
@@ -236,7 +237,7 @@ void CTrackListsPage::FillTree(const std::atomic<bool>* running) {
     if (!running || running->load()) {
       if (platform::CurrentThreadId() == m_windowThread) {
         OnTreeFilled(0, 0);
-      } else if (const platform::HWND window = GetSafeHwnd()) {
+      } else if (const platform::HWND window = m_treeWindow.load()) {
         // The displays belong to the window's thread.
         platform::PostMessage(window, WM_ORGANIZER_TREE_FILLED, 0, 0);
       }
@@ -577,6 +578,7 @@ framework::LRESULT CTrackListsPage::OnDestroy(framework::WPARAM, framework::LPAR
   StopThread();
   if (m_pOrganizer) m_pOrganizer->SetPageWindow(kTrackListsPage, nullptr);
   m_load.pageWindow = nullptr;
+  m_treeWindow.store(nullptr);
   m_rows.Clear();
   return 0;
 }

@@ -164,7 +164,9 @@ class CTrackListsPage : public COrganizerPage {
   std::atomic<bool> m_treeRunning{false};
   platform::Event m_treeDone{true, true};
   platform::Thread m_treeThread;
+  // Set while the page's window exists; the tree thread posts there.
   uint64_t m_windowThread = 0;  // the thread that made the page's window
+  std::atomic<platform::HWND> m_treeWindow{nullptr};
 
   int m_nDraggedRow = -1;
   std::vector<int> m_draggedRows;
