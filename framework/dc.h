@@ -46,6 +46,7 @@ inline constexpr unsigned DT_VCENTER = 0x4;
 inline constexpr unsigned DT_BOTTOM = 0x8;
 inline constexpr unsigned DT_WORDBREAK = 0x10;
 inline constexpr unsigned DT_SINGLELINE = 0x20;
+inline constexpr unsigned DT_NOCLIP = 0x100;  // the text may run past rect
 inline constexpr unsigned DT_CALCRECT = 0x400;
 inline constexpr unsigned DT_NOPREFIX = 0x800;
 inline constexpr unsigned DT_EDITCONTROL = 0x2000;

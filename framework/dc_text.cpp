@@ -151,8 +151,10 @@ int CDC::DrawText(const std::string& rawText, CRect& rect, unsigned format) {
     else if (format & DT_BOTTOM) y = rect.bottom - cell;
   }
   CRect drawable = DrawableRect();
-  CRect box{std::max(rect.left, drawable.left), std::max(rect.top, drawable.top), std::min(rect.right, drawable.right),
-            std::min(rect.bottom, drawable.bottom)};
+  CRect box = drawable;
+  if (!(format & DT_NOCLIP))
+    box = CRect{std::max(rect.left, drawable.left), std::max(rect.top, drawable.top), std::min(rect.right, drawable.right),
+                std::min(rect.bottom, drawable.bottom)};
   std::optional<COLORREF> background;
   if (m_bkMode == OPAQUE) background = TargetColor(m_bkColor);
   LinePainter painter(*m_target, box, true, font, texts.operator->(), TargetColor(m_textColor), background);

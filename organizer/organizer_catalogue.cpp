@@ -140,9 +140,12 @@ bool COrganizerCatalogue::FindTrackList(const std::string& path, TrackListPtr* l
 
 TrackListPtr COrganizerCatalogue::FindTrackListObject(const CatalogueList* list) const {
   if (list == nullptr) return nullptr;
+  // The pointer may name a list that has gone (a tree item's data): it is compared, never read.
   platform::SharedLock lock(m_modelLock);
-  auto it = m_listsBySerial.find(list->GetSerial());
-  return it != m_listsBySerial.end() && it->second.get() == list ? it->second : nullptr;
+  for (const auto& [serial, held] : m_listsBySerial) {
+    if (held.get() == list) return held;
+  }
+  return nullptr;
 }
 
 TrackListPtr COrganizerCatalogue::FindTrackListBySerial(uint64_t serial) const {

@@ -14,12 +14,15 @@
 #include "framework/control.h"
 #include "framework/cursor.h"
 #include "framework/dc.h"
+#include "framework/frame_wnd.h"
 #include "framework/key_state.h"
 #include "framework/list_tree_messages.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
 #include "framework/sys_colors.h"
+#include "framework/view.h"
 #include "framework/win_app.h"
+#include "organizer/organizer_messages.h"
 #include "organizer/pages/page_messages.h"
 #include "organizer/track_title.h"
 #include "organizer/window/delete_confirm_dlg.h"
@@ -320,6 +323,67 @@ void COrganizerPage::DeleteRowsOfTrack(CTrackListCtrl& view, int row) {
   find.flags = framework::LVFI_PARAM;
   find.lParam = view.GetItemData(row);
   for (int found = view.FindItem(find); found >= 0; found = view.FindItem(find)) view.DeleteItem(found);
+}
+
+void COrganizerPage::PlayViewRows(CTrackListCtrl& view, std::unique_ptr<media::COrganizerSongList>& played) {
+  if (view.m_nCurrentRow < 0 || !m_pOrganizer) return;
+  std::vector<const PoolRecord*> records;
+  for (int row = view.GetNextItem(-1, framework::LVNI_SELECTED); row >= 0; row = view.GetNextItem(row, framework::LVNI_SELECTED))
+    records.push_back(view.RecordAt(row));
+  if (records.size() < 2) {
+    if (const PoolRecord* record = view.RecordAt(view.m_nCurrentRow)) {
+      const media::songlist_entry entry = record->entry.ToRecord();
+      m_pOrganizer->PlayTrackRecord(&entry);
+    }
+    return;
+  }
+  played = BuildTrackList(records);
+  if (framework::CWnd* player = framework::AfxGetMainWnd(); player && player->GetSafeHwnd())
+    player->SendMessage(WM_PLAY_TRACK_LIST, 1, reinterpret_cast<framework::LPARAM>(played.get()));
+}
+
+void COrganizerPage::SelectAllViewRows(CTrackListCtrl& view, int& selectAll) {
+  selectAll = 1;
+  const int current = view.m_nCurrentRow;
+  view.DeselectItem(-1);
+  view.SetItemState(-1, framework::LVIS_SELECTED, framework::LVIS_SELECTED);
+  if (current >= 0) view.SelectItem(current);
+  selectAll = 0;
+  if (current >= 0) ShowTrackDetails(view.RecordAt(current));
+}
+
+bool COrganizerPage::SendKeyToPlayer(unsigned virtualKey) {
+  auto* frame = dynamic_cast<framework::CFrameWnd*>(framework::AfxGetMainWnd());
+  framework::CView* view = frame ? frame->GetActiveView() : nullptr;
+  if (!view) return false;
+  view->SendMessage(platform::WM_KEYDOWN, virtualKey, 1);
+  return true;
+}
+
+void COrganizerPage::ShowAddedTrack(CTrackListCtrl& view, TrackViewRows& rows, const int* columnIds, int columnCount, bool loading,
+                                    uint64_t serial) {
+  if (!m_pOrganizer) return;
+  const PoolRecordPtr record = m_pOrganizer->FindPoolTrackBySerial(serial);
+  if (!record) return;
+  m_pathToSelect = record->entry.path;
+  // A track list shows only its own tracks; a load in progress lists the new track itself.
+  if (m_pOrganizer->IsTrackListCurrent() || loading) return;
+  const int row = m_pOrganizer->FormatTrackProperty(rows, columnIds, columnCount, record);
+  if (row >= 0) {
+    view.DeselectItem(-1);
+    view.SelectItem(row);
+    ShowTrackDetails(record.get());
+  }
+  view.SortByColumn(-1, 1);
+}
+
+bool COrganizerPage::TakeRowBatch(TrackViewRows& rows, uintptr_t timer) {
+  if (rows.TakeQueued()) {
+    SetTimer(timer, 0);
+    return false;
+  }
+  KillTimer(timer);
+  return true;
 }
 
 bool COrganizerPage::PlaySelectedTreeItem(CTrackTreeCtrl& tree) {

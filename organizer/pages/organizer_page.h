@@ -21,6 +21,7 @@
 #include "organizer/track_columns.h"
 #include "organizer/window/flex_property_page.h"
 #include "organizer/window/organizer_page_hooks.h"
+#include "organizer/window/track_view_rows.h"
 
 class COrganizerSheet;
 
@@ -146,6 +147,25 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   framework::LRESULT OnPaint(framework::WPARAM, framework::LPARAM);
   // Each page's WM_SIZE handler calls this first.
   void OnPageSize(framework::WPARAM type, framework::LPARAM size);
+
+  // ---- What the pages' track list views do alike ----
+  // Play of a view: one or no selected row plays the current row's track; several play as a
+  // track list of them, which played keeps while the player may read it. Nothing without a
+  // current row.
+  void PlayViewRows(CTrackListCtrl& view, std::unique_ptr<media::COrganizerSongList>& played);
+  // Ctrl+A: every row selected, the current row staying current and shown. selectAll is set
+  // meanwhile, so that the row changes it causes show nothing.
+  void SelectAllViewRows(CTrackListCtrl& view, int& selectAll);
+  // The space bar plays or pauses the player, whichever control has the focus: the key goes to
+  // the player's view. False when there is none.
+  static bool SendKeyToPlayer(unsigned virtualKey);
+  // A track joined the pool (serial): it is selected after the next load; while the pool shows
+  // and no load runs it is listed, selected and shown now.
+  void ShowAddedTrack(CTrackListCtrl& view, TrackViewRows& rows, const int* columnIds, int columnCount, bool loading,
+                      uint64_t serial);
+  // Puts one batch of the rows a load queued into the view; the next batch follows on the timer,
+  // after the window's other events had their turn. True once no rows wait.
+  bool TakeRowBatch(TrackViewRows& rows, uintptr_t timer);
   // The reserved track-list names; true for name in any letter case.
   bool IsReservedListName(const std::string& name) const;
   // Asks for a track-list name with name proposed, until the user gives one that is not

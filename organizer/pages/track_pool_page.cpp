@@ -171,20 +171,7 @@ std::vector<const PoolRecord*> CTrackPoolPage::SelectedRecords() const {
   return records;
 }
 
-void CTrackPoolPage::OnPlay() {
-  if (m_list.m_nCurrentRow < 0 || !m_pOrganizer) return;
-  const std::vector<const PoolRecord*> records = SelectedRecords();
-  if (records.size() < 2) {
-    if (const PoolRecord* record = m_list.RecordAt(m_list.m_nCurrentRow)) {
-      const media::songlist_entry entry = record->entry.ToRecord();
-      m_pOrganizer->PlayTrackRecord(&entry);
-    }
-    return;
-  }
-  m_selectionList = BuildTrackList(records);
-  if (framework::CWnd* player = framework::AfxGetMainWnd(); player && player->GetSafeHwnd())
-    player->SendMessage(WM_PLAY_TRACK_LIST, 1, reinterpret_cast<framework::LPARAM>(m_selectionList.get()));
-}
+void CTrackPoolPage::OnPlay() { PlayViewRows(m_list, m_selectionList); }
 
 void CTrackPoolPage::OnScan() {
   if (!m_pOrganizer) return;
@@ -318,15 +305,7 @@ void CTrackPoolPage::OnListKeyDown(framework::NMHDR* header, framework::LRESULT*
   HandleListKey(down->wVKey, framework::IsControlKeyDown(), false);
 }
 
-void CTrackPoolPage::SelectAllRows() {
-  m_bSelectAll = 1;
-  const int current = m_list.m_nCurrentRow;
-  m_list.DeselectItem(-1);
-  m_list.SetItemState(-1, framework::LVIS_SELECTED, framework::LVIS_SELECTED);
-  if (current >= 0) m_list.SelectItem(current);
-  m_bSelectAll = 0;
-  if (current >= 0) ShowTrackDetails(m_list.RecordAt(current));
-}
+void CTrackPoolPage::SelectAllRows() { SelectAllViewRows(m_list, m_bSelectAll); }
 
 bool CTrackPoolPage::TranslatePageKey(unsigned virtualKey, bool control, bool, bool alt) {
   if (!GetSafeHwnd() || !IsWindowVisible()) return false;
@@ -336,15 +315,7 @@ bool CTrackPoolPage::TranslatePageKey(unsigned virtualKey, bool control, bool, b
     HandleListKey(virtualKey, control, alt);
     return true;
   }
-  if (virtualKey == framework::VK_SPACE) {
-    // The player's play/pause key, whichever control has the focus.
-    auto* frame = dynamic_cast<framework::CFrameWnd*>(framework::AfxGetMainWnd());
-    if (framework::CView* view = frame ? frame->GetActiveView() : nullptr) {
-      view->SendMessage(platform::WM_KEYDOWN, virtualKey, 1);
-      return true;
-    }
-  }
-  return false;
+  return virtualKey == framework::VK_SPACE && SendKeyToPlayer(virtualKey);
 }
 
 void CTrackPoolPage::SelectFirstRowIfNone() {
@@ -360,17 +331,9 @@ framework::LRESULT CTrackPoolPage::OnRowsReady(framework::WPARAM, framework::LPA
 }
 
 void CTrackPoolPage::TakeRows() {
-  // One batch now; the next after the window's other events (painting, input, timers) had
-  // their turn.
-  if (m_rows.TakeQueued()) {
-    SetTimer(kRowsTimer, 0);
-    return;
-  }
-  KillTimer(kRowsTimer);
-  if (m_loadEndWaiting) {
-    m_loadEndWaiting = false;
-    FinishLoad();
-  }
+  if (!TakeRowBatch(m_rows, kRowsTimer) || !m_loadEndWaiting) return;
+  m_loadEndWaiting = false;
+  FinishLoad();
 }
 
 framework::LRESULT CTrackPoolPage::OnTimer(framework::WPARAM id, framework::LPARAM) {
@@ -417,19 +380,7 @@ framework::LRESULT CTrackPoolPage::OnItemDblClk(framework::WPARAM, framework::LP
 }
 
 framework::LRESULT CTrackPoolPage::OnTrackAdded(framework::WPARAM added, framework::LPARAM serial) {
-  if (!added || !m_pOrganizer) return 0;
-  const PoolRecordPtr record = m_pOrganizer->FindPoolTrackBySerial(static_cast<uint64_t>(serial));
-  if (!record) return 0;
-  m_pathToSelect = record->entry.path;
-  // A track list shows only its own tracks; a load in progress lists the new track itself.
-  if (m_pOrganizer->IsTrackListCurrent() || IsLoading()) return 0;
-  const int row = m_pOrganizer->FormatTrackProperty(m_rows, m_load.columnIds, m_load.columnCount, record);
-  if (row >= 0) {
-    m_list.DeselectItem(-1);
-    m_list.SelectItem(row);
-    ShowTrackDetails(record.get());
-  }
-  m_list.SortByColumn(-1, 1);
+  if (added) ShowAddedTrack(m_list, m_rows, m_load.columnIds, m_load.columnCount, IsLoading(), static_cast<uint64_t>(serial));
   return 0;
 }
 

@@ -205,6 +205,8 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   // thread). False when it could not be handed over (no window, or the organizer is closing).
   bool RunOnUserInterfaceThread(const std::function<void()>& task);
   bool OnUserInterfaceThread() const { return std::this_thread::get_id() == m_uiThread; }
+  // Repaints a tree after a fill; a worker's fill leaves that to the tree's own messages.
+  void InvalidateTree(framework::CTreeCtrl* tree) const;
   // A walk with the progress window over the organizer (or the main window), run beside the
   // user-interface thread when called there. The start folders not entered are kept.
   void WalkWithProgress(const std::vector<std::string>& starts, const std::string& mask, const std::string& message,

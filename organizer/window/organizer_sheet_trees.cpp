@@ -45,6 +45,12 @@ std::vector<ListEntry> ReadEntries(const organizer::CatalogueList& list) {
 
 }  // namespace
 
+void COrganizerSheet::InvalidateTree(CTreeCtrl* tree) const {
+  // A fill on a worker changes the tree through its messages, which repaint it on the window's
+  // thread; the window's own drawing state is that thread's alone.
+  if (OnUserInterfaceThread()) tree->Invalidate();
+}
+
 void COrganizerSheet::ResetMissingTrackAnswers() {
   m_rememberedApplyToAll.store(0);
   m_rememberedChoice.store(CMissingTrackDlg::kThirdButton);
@@ -154,7 +160,7 @@ HTREEITEM COrganizerSheet::AddTrackListToTree(CTreeCtrl* tree, const TrackListPt
                                               reinterpret_cast<framework::LPARAM>(list.get()), framework::TVI_ROOT, framework::TVI_LAST);
   if (!listItem) return nullptr;
   AddTrackEntriesToTree(list, tree, listItem, nullptr, &dialog, remember != 0);
-  tree->Invalidate();
+  InvalidateTree(tree);
   return listItem;
 }
 
@@ -171,7 +177,7 @@ void COrganizerSheet::FillTrackListTree(CTreeCtrl* tree, const std::atomic<bool>
     if (!Running(running)) break;
     AddTrackListToTree(tree, list, 1);
   }
-  tree->Invalidate();
+  InvalidateTree(tree);
 }
 
 void COrganizerSheet::AddPoolTracksToTree(CTreeCtrl* tree, HTREEITEM parent, const std::atomic<bool>* running, int) {
@@ -180,7 +186,7 @@ void COrganizerSheet::AddPoolTracksToTree(CTreeCtrl* tree, HTREEITEM parent, con
   if (!tree || !parent) return;
   CMissingTrackDlg dialog(framework::AfxGetMainWnd());
   AddTrackEntriesToTree(GetPool(), tree, parent, running, &dialog, false);
-  tree->Invalidate();
+  InvalidateTree(tree);
 }
 
 void COrganizerSheet::AddTrackListTracksToTree(const TrackListPtr& list, CTreeCtrl* tree, HTREEITEM parent) {

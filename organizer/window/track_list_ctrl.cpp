@@ -199,7 +199,8 @@ void CTrackListCtrl::DrawRowImage(framework::CDC& dc, int row, const framework::
   framework::LVCOLUMN column;
   column.mask = framework::LVCF_FMT;
   GetColumn(kTitleColumn, column);
-  unsigned format = framework::DT_SINGLELINE | framework::DT_VCENTER | framework::DT_NOPREFIX;
+  // The label of the narrow first column is no bound: the title runs on over the row.
+  unsigned format = framework::DT_SINGLELINE | framework::DT_VCENTER | framework::DT_NOPREFIX | framework::DT_NOCLIP;
   format |= column.fmt == framework::LVCFMT_RIGHT ? framework::DT_RIGHT
             : column.fmt == framework::LVCFMT_CENTER ? framework::DT_CENTER
                                                      : framework::DT_LEFT;
