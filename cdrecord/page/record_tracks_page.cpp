@@ -10,6 +10,7 @@
 #include "framework/key_state.h"
 #include "framework/list_tree_messages.h"
 #include "framework/notify_map.h"
+#include "framework/popup_menu.h"
 #include "framework/sys_colors.h"
 #include "framework/view.h"
 #include "framework/win_app.h"
@@ -139,6 +140,7 @@ const framework::MessageMap* CRecordTracksPage::StaticMap() {
       MapCommand<P>(ID_RECORD_OPTIONS, &P::OnOptions),
       MapCommand<P>(ID_RECORD_PLAY, &P::OnPlay),
       MapCommand<P>(ID_RECORD_RENAME, &P::OnRename),
+      MapCommand<P>(ID_RECORD_DELETE, &P::OnDeleteTrackOrList),
       MapCommand<P>(ID_RECORD_TRACK_PROPERTIES, &P::OnTrackProperties),
       MapCommand<P>(ID_RECORD_LIST_PROPERTIES, &P::OnListProperties),
       MapNotify<P>(IDC_RECORD_DEVICE_TREE, framework::NM_DBLCLK, &P::OnDeviceDblClk),
@@ -407,6 +409,10 @@ void CRecordTracksPage::OnOptions() {
 
 void CRecordTracksPage::OnPlay() { PlaySelectedTreeItem(m_trackTree); }
 
+void CRecordTracksPage::OnDeleteTrackOrList() {
+  if (m_trackTree.GetSelectedItem() != AllTracksItem()) DeleteTrackList(&m_trackTree);
+}
+
 void CRecordTracksPage::OnRename() {
   const HTREEITEM item = m_trackTree.GetSelectedItem();
   if (item && item != AllTracksItem()) m_trackTree.EditLabel(item);
@@ -540,15 +546,21 @@ void CRecordTracksPage::OnDeviceRClick(NMHDR*, LRESULT* result) {
   *result = 0;
   const HTREEITEM item = ItemUnderCursor(m_deviceTree);
   if (item) m_deviceTree.SelectItem(item);
-  // The menu is made ready for the item; showing it is the window's popup.
-  MenuForDeviceTreeItem(item);
+  ShowMenuAtCursor(MenuForDeviceTreeItem(item));
 }
 
 void CRecordTracksPage::OnTrackRClick(NMHDR*, LRESULT* result) {
   *result = 0;
   const HTREEITEM item = ItemUnderCursor(m_trackTree);
   if (item) m_trackTree.SelectItem(item);
-  MenuForTrackTreeItem(item);
+  ShowMenuAtCursor(MenuForTrackTreeItem(item));
+}
+
+void CRecordTracksPage::ShowMenuAtCursor(framework::CMenu* menu) {
+  if (!menu) return;
+  framework::CPoint screen;
+  framework::GetCursorPos(&screen);
+  framework::TrackPopupMenu(*menu, framework::TPM_RIGHTBUTTON, screen.x, screen.y, this);
 }
 
 void CRecordTracksPage::OnTrackEndLabelEdit(NMHDR* header, LRESULT* result) {

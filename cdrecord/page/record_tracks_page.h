@@ -64,6 +64,10 @@ class CRecordTracksPage : public organizer::COrganizerPage {
   void OnOptions();
   void OnPlay();
   void OnRename();
+  // Removes the selected track from its list, or deletes the selected list with its file.
+  void OnDeleteTrackOrList();
+  // Tracks menu at the cursor with this page as its command target; nothing without a menu.
+  void ShowMenuAtCursor(framework::CMenu* menu);
   void OnTrackProperties();
   void OnListProperties();
   void UpdateButtons();

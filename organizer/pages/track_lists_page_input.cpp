@@ -3,6 +3,7 @@
 #include "framework/cursor.h"
 #include "framework/frame_wnd.h"
 #include "framework/key_state.h"
+#include "framework/popup_menu.h"
 #include "framework/view.h"
 #include "framework/win_app.h"
 #include "organizer/pages/track_lists_page.h"
@@ -44,7 +45,11 @@ void CTrackListsPage::OnTreeRightClick(framework::NMHDR*, framework::LRESULT* re
   *result = 0;
   const HTREEITEM item = ItemUnderMouse(m_tree);
   if (item) m_tree.SelectItem(item);
-  m_lastMenu = !item ? &m_emptyTreeMenu : m_tree.GetParentItem(item) ? &m_treeTrackMenu : &m_treeListMenu;
+  framework::CMenu& menu = !item ? m_emptyTreeMenu : m_tree.GetParentItem(item) ? m_treeTrackMenu : m_treeListMenu;
+  m_lastMenu = &menu;
+  framework::CPoint screen;
+  framework::GetCursorPos(&screen);
+  framework::TrackPopupMenu(menu, framework::TPM_LEFTALIGN | framework::TPM_LEFTBUTTON, screen.x, screen.y, this);
 }
 
 void CTrackListsPage::OnTreeClick(framework::NMHDR*, framework::LRESULT* result) {
@@ -134,6 +139,9 @@ void CTrackListsPage::OnListRightClick(framework::NMHDR*, framework::LRESULT* re
   const int row = m_list.HitTest(mouse);
   if (row >= 0) m_list.SelectItem(row);
   m_lastMenu = &m_rowMenu;
+  framework::CPoint screen;
+  framework::GetCursorPos(&screen);
+  framework::TrackPopupMenu(m_rowMenu, framework::TPM_RIGHTBUTTON, screen.x, screen.y, this);
 }
 
 void CTrackListsPage::HandleListKey(unsigned key, bool control, bool alt) {

@@ -563,3 +563,22 @@ TEST_F(TrackListsPageTest, ALabelEditRenamesTheListAndItsFileOrLeavesBothAsTheyW
 }
 
 }  // namespace
+
+// A right click on a tree item selects it and shows that item's menu at the cursor; the
+// choice runs as the page's command.
+TEST_F(TrackListsPageTest, RightClickOnATrackShowsTheTrackMenuWhoseChoiceRunsOnThatTrack) {
+  Open();
+  Tree().Expand(ListItem("Mix"), TVE_EXPAND);
+  const HTREEITEM alpha = TrackItem("Mix", "Alpha");
+  ASSERT_NE(alpha, nullptr);
+  CPoint at = TreeItemPoint(alpha);
+  CPoint screen = at;
+  Tree().ClientToScreen(screen);
+  SetCursorPos(screen.x, screen.y);
+  Answer("menu " + std::to_string(organizer::kListsCommandRemove) + "\n");
+  Tree().SendMessage(platform::WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+  Tree().SendMessage(platform::WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  platform::PumpWaitingMessages();
+  EXPECT_EQ(Children("Mix"), (std::vector<std::string>{"Beta"}));
+  EXPECT_EQ(SavedPaths("Mix"), Paths({"Beta"}));
+}

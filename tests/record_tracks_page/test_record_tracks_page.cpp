@@ -20,7 +20,9 @@
 #include "cdrecord/recorder_maker.h"
 #include "cdrecord/recorder_ui_double.h"
 #include "framework/control_messages.h"
+#include "framework/cursor.h"
 #include "framework/menu.h"
+#include "framework/test_answers.h"
 #include "framework/win_app.h"
 #include "organizer/pages/organizer_pages.h"
 #include "organizer/window/organizer_sheet.h"
@@ -343,3 +345,34 @@ TEST_F(RecordTracksPageTest, ClosingTheOrganizerAtOnceEndsBothThreadsAndGivesBac
 }
 
 }  // namespace
+
+// A right click on a track of a list selects it and shows the track menu at the cursor; its
+// "Remove Track" takes the track out of that list, which is saved at once.
+TEST_F(RecordTracksPageTest, TheTrackMenuOfARightClickRemovesTheTrackFromItsList) {
+  const std::string a = Wav("alpha.wav", dravtest::kChunk, 1), b = Wav("bravo.wav", dravtest::kChunk, 2);
+  Open({a, b}, {a, b});
+  organizer::CTrackTreeCtrl& tracks = m_page->TrackTree();
+  const HTREEITEM mix = ChildNamed(tracks, nullptr, "Mix");
+  ASSERT_NE(mix, nullptr);
+  tracks.Expand(mix, framework::TVE_EXPAND);
+  const HTREEITEM first = tracks.GetChildItem(mix);
+  ASSERT_NE(first, nullptr);
+  CRect rect;
+  ASSERT_TRUE(tracks.GetItemRect(first, &rect, true));
+  CPoint at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  CPoint screen = at;
+  tracks.ClientToScreen(screen);
+  framework::SetCursorPos(screen.x, screen.y);
+  const std::string answers = m_folder.Path() + "answers";
+  std::ofstream(answers) << "menu " << ID_RECORD_DELETE << "\n";
+  testsupport::EnvironmentOverride scripted("TAVORO_TEST_ANSWERS", answers.c_str());
+  framework::TestAnswers::Reset();
+  tracks.SendMessage(platform::WM_RBUTTONDOWN, framework::MK_RBUTTON, framework::MAKELPARAM(at.x, at.y));
+  tracks.SendMessage(platform::WM_RBUTTONUP, 0, framework::MAKELPARAM(at.x, at.y));
+  platform::PumpWaitingMessages();
+  framework::TestAnswers::Reset();
+  EXPECT_EQ(ChildTexts(tracks, mix).size(), 1u);
+  organizer::TrackListPtr list;
+  ASSERT_TRUE(m_sheet->FindTrackList(SongLists() + "Mix.qsl", &list));
+  EXPECT_EQ(list->GetCount(), 1);
+}
