@@ -23,14 +23,12 @@ int CMp3CdImageChain::Fail(int code) {
 
 int CMp3CdImageChain::Open(const std::string& path) {
   Close();
-  m_completed = false;
+  ResetRun();
   if (!m_source) m_source = new (std::nothrow) CMp3FileSource(this);
   if (!m_output) m_output = new (std::nothrow) CWavWriter(this);
   if (!m_source || !m_output) return Fail(engine::kErrDeviceCreateFailed);
   const int result = Source()->Open(path, 0);
   if (result != engine::kEngineOk) return Fail(result);
-  m_decoderReported = false;
-  m_outputStartPending = false;
   SetPositionOffset(0);
   return engine::kEngineOk;
 }
@@ -66,12 +64,6 @@ int CMp3CdImageChain::Prepare() {
   engine::CMediaFormat pcm;
   m_decoder->GetOutputFormat(&pcm);
   return PrepareDecodingStages(TrackSourceRingSize(stream), pcm);
-}
-
-int CMp3CdImageChain::Stop() {
-  const int result = StopStages();
-  CloseOutput();
-  return result;
 }
 
 }  // namespace media

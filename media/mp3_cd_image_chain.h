@@ -22,12 +22,13 @@ class CMp3CdImageChain : public CConversionChain {
   // The chain's prepare step: makes and configures the decoder and the rings and prepares the
   // stages; kErrMissing before Open and OpenOutput.
   int Prepare() override;
-  int Stop() override;
   void OnElementDrained(engine::CMediaElement* element) override { FinishConversion(element); }
 
   CMp3FileSource* Source() const { return static_cast<CMp3FileSource*>(m_source); }
 
  protected:
+  // The image ends with the run: a stop closes the output too.
+  int StopChain() override { return StopStagesAndOutput(); }
   // The PCM the chain writes for a stream of this format: CD audio.
   virtual engine::CMediaFormat DecodedFormat(const engine::CMediaFormat& stream);
   int GetOutputFileFormat(engine::CMediaFormat* format) override;

@@ -34,7 +34,7 @@ int CTrackCdImageChain::Fail(int code) {
 
 int CTrackCdImageChain::Open(const std::string& path) {
   Close();
-  m_completed = false;
+  ResetRun();
   if (!m_source) m_source = new (std::nothrow) CTrackFileSource(this);
   if (!m_output) m_output = new (std::nothrow) CWavWriter(this);
   if (!m_source || !m_output) return Fail(engine::kErrDeviceCreateFailed);
@@ -42,8 +42,6 @@ int CTrackCdImageChain::Open(const std::string& path) {
   if (result == engine::kEngineOk) result = ChooseSongFile();
   if (result == engine::kEngineOk && Reader()->GetSongFileCount() > 0) result = MakeDecoder();
   if (result != engine::kEngineOk) return Fail(result);
-  m_decoderReported = false;
-  m_outputStartPending = false;
   SetPositionOffset(0);
   return engine::kEngineOk;
 }
@@ -101,12 +99,6 @@ int CTrackCdImageChain::Prepare() {
   engine::CMediaFormat pcm;
   m_decoder->GetOutputFormat(&pcm);
   return PrepareDecodingStages(sourceRing, pcm);
-}
-
-int CTrackCdImageChain::Stop() {
-  const int result = StopStages();
-  CloseOutput();
-  return result;
 }
 
 }  // namespace media

@@ -21,12 +21,13 @@ class CTrackCdImageChain : public CConversionChain {
   // The reader's codes (also told to the owner, -57 included); kErrDeviceCreateFailed.
   int Open(const std::string& path) override;
   int Prepare() override;
-  int Stop() override;
   void OnElementDrained(engine::CMediaElement* element) override { FinishConversion(element); }
 
   CTrackFileSource* Reader() const { return static_cast<CTrackFileSource*>(m_source); }
 
  protected:
+  // The image ends with the run: a stop closes the output too.
+  int StopChain() override { return StopStagesAndOutput(); }
   // Chooses the song file to convert after the reader opened: the last one, as a whole song.
   virtual int ChooseSongFile();
   // The PCM the chain writes for a song file of this format: CD audio.

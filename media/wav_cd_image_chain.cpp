@@ -38,14 +38,12 @@ int CWavCdImageChain::Fail(int code) {
 
 int CWavCdImageChain::Open(const std::string& path) {
   Close();
-  m_completed = false;
+  ResetRun();
   if (!m_source) m_source = new (std::nothrow) CWavReader(this);
   if (!m_output) m_output = new (std::nothrow) CWavWriter(this);
   if (!m_source || !m_output) return Fail(engine::kErrDeviceCreateFailed);
   const int result = Reader()->Open(path, 0);
   if (result != engine::kEngineOk) return Fail(result);
-  m_decoderReported = false;
-  m_outputStartPending = false;
   SetPositionOffset(0);
   return engine::kEngineOk;
 }
@@ -64,12 +62,6 @@ int CWavCdImageChain::Prepare() {
   if (!m_decoder) return engine::kErrDeviceCreateFailed;
   m_decoder->Configure(nullptr, 0, format);
   return PrepareDecodingStages(CompressedRingSize(format.GetBitrate()), CdAudioFormat());
-}
-
-int CWavCdImageChain::Stop() {
-  const int result = StopStages();
-  CloseOutput();
-  return result;
 }
 
 void CWavCdImageChain::OnElementDrained(engine::CMediaElement* element) { FinishConversion(element); }

@@ -22,12 +22,13 @@ class CWavCdImageChain : public CConversionChain {
   // Opens the WAV file; kErrInvalidFile or kErrFileOpenFailed (also told to the owner).
   int Open(const std::string& path) override;
   int Prepare() override;
-  int Stop() override;
   void OnElementDrained(engine::CMediaElement* element) override;
 
   CWavReader* Reader() const { return static_cast<CWavReader*>(m_source); }
 
  protected:
+  // The image ends with the run: a stop closes the output too.
+  int StopChain() override { return StopStagesAndOutput(); }
   // Always CD audio: the linear PCM graph decodes to it whatever the file holds.
   int GetOutputFileFormat(engine::CMediaFormat* format) override;
 

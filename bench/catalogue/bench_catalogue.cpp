@@ -18,10 +18,8 @@
 //   BM_SortByStrcmp           std::sort of the same titles by strcmp (goal: <= 5x).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <malloc.h>
@@ -37,13 +35,12 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/support/child_process.h"
 #include "media/song_list.h"
 #include "organizer/catalogue_list.h"
 #include "organizer/organizer_catalogue.h"
 #include "organizer/track_title.h"
 #include "platform/collation.h"
-
-extern char** environ;
 
 namespace {
 
@@ -82,19 +79,7 @@ std::vector<std::string> Paths() {
 bool RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return benchsupport::ExitCode(benchsupport::Spawn(words)) == 0;
 }
 
 bool RunCatalogue(const std::vector<std::string>& arguments) { return RunProgram(CATALOGUE_PATH, arguments); }

@@ -8,10 +8,7 @@
 // CLOSE TRACK); the process's CPU time is read from /proc at each change of phase, less the time
 // of the simulated drive's thread, which stands in for the hardware.
 //   cd_record [--minutes N]   (default 74; fewer for a quick look)
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,17 +17,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/support/child_cpu.h"
+#include "bench/support/child_process.h"
+#include "bench/support/write_phases.h"
 #include "cdrecord/recorder_settings.h"
 #include "foundation/app_profile.h"
 #include "platform/aspi/sim_backend.h"
-
-extern char** environ;
 
 namespace {
 
@@ -57,21 +52,6 @@ double ProcessCpu(pid_t pid) { return benchsupport::ProcessCpu(pid); }
 // time is no cost of the program under measurement.
 double DriveCpu(pid_t pid) { return benchsupport::NamedThreadCpu(pid, aspi::kSimWorkerThreadName); }
 
-pid_t Spawn(const std::vector<std::string>& words) { return benchsupport::Spawn(words); }
-
-int Wait(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ProgramFolder() {
-  char path[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string text(path, n > 0 ? static_cast<size_t>(n) : 0);
-  return text.substr(0, text.rfind('/') + 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,7 +64,7 @@ int main(int argc, char** argv) {
   char folderName[] = "/tmp/tavoro-cd-record-XXXXXX";
   if (!mkdtemp(folderName)) return 1;
   const std::string folder = std::string(folderName) + "/";
-  const std::string bin = ProgramFolder();
+  const std::string bin = benchsupport::ProgramFolder();
 
   // The list: as many songs as fit the minutes, each counted 4 s longer on the disc.
   const std::string fixture = std::string(TAVORO_TEST_DATA) + "/mp3file/cbr_m1_44k_128.mp3";
@@ -104,7 +84,7 @@ int main(int argc, char** argv) {
   auto start = Clock::now();
   for (const auto& file : files) {
     const std::string image = folder + "peer.wav";
-    if (Wait(Spawn({bin + "mediaconv", file, image})) != 0) return 1;
+    if (benchsupport::ExitCode(benchsupport::Spawn({bin + "mediaconv", file, image})) != 0) return 1;
     std::filesystem::remove(image);
   }
   const double peerWall = Seconds(start);
@@ -122,40 +102,25 @@ int main(int argc, char** argv) {
   std::vector<std::string> words{bin + "burnlist"};
   words.insert(words.end(), files.begin(), files.end());
   start = Clock::now();
-  const pid_t pid = Spawn(words);
+  const pid_t pid = benchsupport::Spawn(words);
   if (pid < 0) return 1;
 
-  // Follows the drive's command log: WRITE (2a) opens a write phase, CLOSE TRACK (5b) ends it.
+  // Follows the drive's command log through the write phases.
   double writeWall = 0, writeCpu = 0, phaseCpu = 0, driveCpu = 0, phaseDriveCpu = 0;
   Clock::time_point phaseStart;
-  bool writing = false;
-  benchsupport::LogFollower log(image + "/commands.log");
-  int status = -1;
-  for (;;) {
-    int raw = 0;
-    const bool ended = waitpid(pid, &raw, WNOHANG) == pid;
-    log.Poll([&](const std::string& line) {
-      const bool write = line.find(" cdb 2a ") != std::string::npos;
-      const bool close = line.find(" cdb 5b ") != std::string::npos;
-      if (write && !writing) {
-        writing = true;
+  const int status = benchsupport::FollowWritePhases(
+      pid, image + "/commands.log", kPollMs,
+      [&] {
         phaseStart = Clock::now();
         phaseCpu = ProcessCpu(pid);
         phaseDriveCpu = DriveCpu(pid);
-      } else if (close && writing) {
-        writing = false;
+      },
+      [&] {
         writeWall += Seconds(phaseStart);
         const double drive = DriveCpu(pid) - phaseDriveCpu;
         writeCpu += ProcessCpu(pid) - phaseCpu - drive;
         driveCpu += drive;
-      }
-    });
-    if (ended) {
-      status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-  }
+      });
   const double wall = Seconds(start);
   std::ifstream cueFile(image + "/disc.cue");
   const std::string cue((std::istreambuf_iterator<char>(cueFile)), {});

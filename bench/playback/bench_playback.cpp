@@ -6,11 +6,8 @@
 // a warm-up that leaves start-up out, as a share of one core; resident memory is printed beside.
 // Goal: the player at most 0.5 x the better peer.
 //   bench_playback [--seconds N]   (default 60)
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +21,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/support/child_process.h"
 
 namespace {
 
@@ -38,55 +35,11 @@ constexpr int kWarmUpMs = 5000;
 
 struct Side {
   std::string name;
-  pid_t pid = -1;
-  int out = -1;  // standard output, for the player's trace lines
+  benchsupport::ReadChild child = {};  // its standard output carries the player's trace lines
   double cpuStart = 0;
   double cpuEnd = 0;
   double residentMb = 0;
 };
-
-pid_t Spawn(const std::vector<std::string>& words, const std::vector<std::string>& extraEnvironment, int* out) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  std::vector<std::string> copy = words;
-  std::vector<char*> argv;
-  for (auto& word : copy) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> entries = extraEnvironment;
-  for (char** e = environ; *e; ++e) entries.push_back(*e);
-  std::vector<char*> envp;
-  for (auto& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  *out = fds[0];
-  return pid;
-}
-
-// Reads the child's output until a line starts with prefix; false at its end or after the bound.
-bool WaitForLine(int fd, const std::string& prefix, int boundMs) {
-  std::string pending;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(boundMs);
-  for (;;) {
-    for (size_t newline; (newline = pending.find('\n')) != std::string::npos; pending.erase(0, newline + 1))
-      if (pending.compare(0, prefix.size(), prefix) == 0) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd ready{fd, POLLIN, 0};
-    if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0) return false;
-    char buffer[4096];
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got <= 0) return false;
-    pending.append(buffer, static_cast<size_t>(got));
-  }
-}
 
 // CPU seconds (user + system) of a process and its ended threads so far; -1 once it is gone.
 double ProcessCpu(pid_t pid) {
@@ -105,22 +58,6 @@ double ProcessCpu(pid_t pid) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-double ResidentMb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
-}
-
-void End(Side& side) {
-  if (side.pid <= 0) return;
-  kill(side.pid, SIGTERM);
-  int status = 0;
-  waitpid(side.pid, &status, 0);
-  close(side.out);
-  side.pid = -1;
-}
-
 bool OnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
   std::istringstream folders(path ? path : "");
@@ -129,36 +66,14 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-std::string ProgramFolder() {
-  char path[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string text(path, n > 0 ? static_cast<size_t>(n) : 0);
-  return text.substr(0, text.rfind('/') + 1);
-}
-
-// Starts Xvfb on a free display, which it writes to a pipe once it takes connections.
-pid_t StartXvfb(std::string* display) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> words{"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  char number[32] = {};
-  pollfd ready{fds[0], POLLIN, 0};
-  if (pid > 0 && poll(&ready, 1, 30000) > 0 && read(fds[0], number, sizeof number - 1) > 0)
-    *display = ":" + std::to_string(std::atoi(number));
-  close(fds[0]);
-  return pid;
+// Starts Xvfb on a free display, whose number it writes on its standard output once it takes
+// connections.
+benchsupport::ReadChild StartXvfb(std::string* display) {
+  benchsupport::ReadChild xvfb =
+      benchsupport::SpawnReading({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
+  std::string number;
+  if (xvfb.pid > 0 && benchsupport::WaitForLine(xvfb, "", 30000, &number)) *display = ":" + std::to_string(std::atoi(number.c_str()));
+  return xvfb;
 }
 
 std::string LoadAverage() {
@@ -190,8 +105,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string display;
-  const pid_t xvfb = StartXvfb(&display);
-  if (xvfb <= 0 || display.empty()) {
+  benchsupport::ReadChild xvfb = StartXvfb(&display);
+  if (xvfb.pid <= 0 || display.empty()) {
     std::fprintf(stderr, "bench_playback: Xvfb did not start\n");
     return 1;
   }
@@ -204,17 +119,17 @@ int main(int argc, char** argv) {
   ours.insert(ours.end(), {"TAVORO_REGISTRY_DIR=" + folder, "TAVORO_PROGRAM_DIR=" + folder,
                            "TAVORO_TEST_ANSWERS=" + folder + "answers", std::string("TAVORO_AUDIO=alsa:") + kAlsaDevice});
   sides.push_back({"TavoroPlayer"});
-  sides.back().pid = Spawn({ProgramFolder() + "TavoroPlayer", song}, ours, &sides.back().out);
+  sides.back().child = benchsupport::SpawnReading({benchsupport::ProgramFolder() + "TavoroPlayer", song}, ours);
   std::vector<std::string> sdl = common;
   sdl.insert(sdl.end(), {"SDL_AUDIODRIVER=alsa", std::string("AUDIODEV=") + kAlsaDevice});
   sides.push_back({"ffplay"});
-  sides.back().pid = Spawn({"ffplay", "-loglevel", "error", "-nodisp", song}, sdl, &sides.back().out);
+  sides.back().child = benchsupport::SpawnReading({"ffplay", "-loglevel", "error", "-nodisp", song}, sdl);
   if (OnPath("audacious")) {
     sides.push_back({"Audacious"});
-    sides.back().pid = Spawn({"audacious", "--headless", song}, common, &sides.back().out);
+    sides.back().child = benchsupport::SpawnReading({"audacious", "--headless", song}, common);
   }
   bool failed = false;
-  if (!WaitForLine(sides[0].out, "status Playing", 30000)) {
+  if (!benchsupport::WaitForLine(sides[0].child, "status Playing", 30000)) {
     std::fprintf(stderr, "bench_playback: the player did not start playing on %s\n", display.c_str());
     failed = true;
   }
@@ -222,15 +137,15 @@ int main(int argc, char** argv) {
     // The peers say nothing when they play: the same warm-up for every side.
     poll(nullptr, 0, kWarmUpMs);
     const std::string loadBefore = LoadAverage();
-    for (Side& side : sides) side.cpuStart = ProcessCpu(side.pid);
+    for (Side& side : sides) side.cpuStart = ProcessCpu(side.child.pid);
     const auto start = Clock::now();
     // Resident memory looked at every second of the stretch.
     while (Clock::now() - start < std::chrono::seconds(seconds)) {
       poll(nullptr, 0, 1000);
-      for (Side& side : sides) side.residentMb = std::max(side.residentMb, ResidentMb(side.pid));
+      for (Side& side : sides) side.residentMb = std::max(side.residentMb, benchsupport::ResidentMb(side.child.pid));
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    for (Side& side : sides) side.cpuEnd = ProcessCpu(side.pid);
+    for (Side& side : sides) side.cpuEnd = ProcessCpu(side.child.pid);
     std::printf("bench_playback: %d s of a 4-minute 128 kbit/s MP3, all sides at once on %s, ALSA \"%s\"\n", seconds,
                 display.c_str(), kAlsaDevice);
     std::printf("load average before: %s   after: %s\n", loadBefore.c_str(), LoadAverage().c_str());
@@ -252,9 +167,8 @@ int main(int argc, char** argv) {
                   ours <= 0.5 * bestPeer ? "met" : "missed");
     }
   }
-  for (Side& side : sides) End(side);
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
+  for (Side& side : sides) benchsupport::EndChild(side.child, SIGTERM);
+  benchsupport::EndChild(xvfb, SIGTERM);
   fs::remove_all(work);
   return failed ? 1 : 0;
 }

@@ -26,11 +26,11 @@
 #include <string>
 
 #include "app/preferences/preferences_sheet.h"
+#include "bench/support/dialog_bench.h"
 #include "foundation/player_settings.h"
 #include "platform/file_system.h"
 #include "setuphelper/file_types.h"
 #include "setuphelper/type_sets.h"
-#include "app/program_texts/program_texts.h"
 
 namespace {
 
@@ -39,23 +39,11 @@ constexpr int kFileTypesPage = 4;
 // Scratch store and folders with the player's types registered, and the Qt application.
 void Prepare() {
   static const bool prepared = [] {
-    std::string folder = platform::GetTempFolder() + "tavoro-bench-XXXXXX";
-    if (!mkdtemp(folder.data())) return false;
-    folder += "/";
-    static const std::string made = folder;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(made, ignored);
+    const std::string folder = benchsupport::PrepareDialogBench("bench_preferences_open", [](const std::string& scratch) {
+      setenv("XDG_DATA_HOME", (scratch + "data").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (scratch + "config").c_str(), 1);
     });
-    setenv("TAVORO_REGISTRY_DIR", (folder + "registry/").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder + "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder + "config").c_str(), 1);
-    setenv("TAVORO_PROGRAM_DIR", folder.c_str(), 1);
-    static int argc = 1;
-    static char name[] = "bench_preferences_open";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    app::InstallProgramTexts();
+    if (folder.empty()) return false;
     const std::string player = platform::GetProgramFolder() + "TavoroPlayer";
     setuphelper::RegisterMp3Types(player);
     setuphelper::RegisterTrackFileTypes(player);
@@ -122,13 +110,9 @@ void BM_PlainQtDialog(benchmark::State& state) {
   Prepare();
   for (auto _ : state) {
     QDialog dialog;
-    dialog.setWindowTitle("Preferences");
     auto* page = new QWidget(&dialog);
     AddGeneralControls(page);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(page);
-    layout->addWidget(new QPushButton("OK", &dialog));
-    layout->addWidget(new QPushButton("Cancel", &dialog));
+    benchsupport::LayOutPeerDialog(dialog, "Preferences", page, {"OK", "Cancel"});
     dialog.show();
     benchmark::DoNotOptimize(dialog.grab());
   }

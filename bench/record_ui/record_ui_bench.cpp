@@ -7,18 +7,17 @@
 // write phase, one core being the physical limit of a thread. The write phase runs from the
 // drive's first WRITE (2a) to its CLOSE TRACK (5b) in the drive's command log.
 //   record_ui [--minutes N]   (default 10)
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/support/child_cpu.h"
+#include "bench/support/child_process.h"
+#include "bench/support/write_phases.h"
 #include "cdrecord/recorder_settings.h"
 #include "foundation/app_profile.h"
 #include "platform/aspi/sim_backend.h"
@@ -63,7 +62,7 @@ bool WriteWav(const std::string& path, int seconds) {
 int main(int argc, char** argv) {
   int minutes = 10;
   if (argc == 3 && std::strcmp(argv[1], "--minutes") == 0) minutes = std::max(1, std::atoi(argv[2]));
-  const std::string bin = std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/";
+  const std::string bin = benchsupport::ProgramFolder();
   char pattern[] = "/tmp/record-ui-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string folder = std::string(pattern) + "/";
@@ -90,34 +89,21 @@ int main(int argc, char** argv) {
   double writeWall = 0, uiCpu = 0, processCpu = 0, driveCpu = 0;
   double uiAtStart = 0, processAtStart = 0, driveAtStart = 0;
   Clock::time_point phaseStart;
-  bool writing = false;
-  benchsupport::LogFollower log(image + "/commands.log");
-  int status = -1;
-  for (;;) {
-    int raw = 0;
-    const bool ended = waitpid(pid, &raw, WNOHANG) == pid;
-    log.Poll([&](const std::string& line) {
-      if (!writing && line.find(" cdb 2a ") != std::string::npos) {
-        writing = true;
+  const int status = benchsupport::FollowWritePhases(
+      pid, image + "/commands.log", kPollMs,
+      [&] {
         phaseStart = Clock::now();
         uiAtStart = benchsupport::MainThreadCpu(pid);
         processAtStart = benchsupport::ProcessCpu(pid);
         driveAtStart = benchsupport::NamedThreadCpu(pid, aspi::kSimWorkerThreadName);
-      } else if (writing && line.find(" cdb 5b ") != std::string::npos) {
-        writing = false;
+      },
+      [&] {
         writeWall += Seconds(phaseStart);
         uiCpu += benchsupport::MainThreadCpu(pid) - uiAtStart;
         const double drive = benchsupport::NamedThreadCpu(pid, aspi::kSimWorkerThreadName) - driveAtStart;
         processCpu += benchsupport::ProcessCpu(pid) - processAtStart - drive;
         driveCpu += drive;
-      }
-    });
-    if (ended) {
-      status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-  }
+      });
   const double wall = Seconds(start);
   const double uiShare = writeWall > 0 ? 100 * uiCpu / writeWall : 0;
   const double processShare = writeWall > 0 ? 100 * processCpu / writeWall : 0;

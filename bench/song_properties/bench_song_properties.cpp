@@ -11,7 +11,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPixmap>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -27,7 +26,7 @@
 
 #include "app/dialogs/song_properties_data.h"
 #include "app/dialogs/song_properties_dlg.h"
-#include "app/program_texts/program_texts.h"
+#include "bench/support/dialog_bench.h"
 #include "framework/wnd.h"
 #include "platform/file_system.h"
 
@@ -95,22 +94,9 @@ bool Run(const std::string& command) { return std::system(command.c_str()) == 0;
 // The scratch folder, the Qt application and the track; the track's path, empty on failure.
 const std::string& Track() {
   static const std::string track = []() -> std::string {
-    std::string folder = platform::GetTempFolder() + "tavoro-bench-XXXXXX";
-    if (!mkdtemp(folder.data())) return "";
-    folder += "/";
-    static const std::string made = folder;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(made, ignored);
-    });
-    setenv("TAVORO_REGISTRY_DIR", (folder + "registry/").c_str(), 1);
-    setenv("TAVORO_PROGRAM_DIR", folder.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_song_properties";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    app::InstallProgramTexts();
+    const std::string folder = benchsupport::PrepareDialogBench(
+        "bench_song_properties", [](const std::string&) { setenv("QT_QPA_PLATFORM", "offscreen", 0); });
+    if (folder.empty()) return "";
 
     const std::vector<uint8_t> gif = MakeGif(kArtSide);
     std::ofstream(folder + "art.gif", std::ios::binary).write(reinterpret_cast<const char*>(gif.data()), static_cast<std::streamsize>(gif.size()));
@@ -167,11 +153,8 @@ void BM_PlainQtDialogOfTheSameControls(benchmark::State& state) {
   }
   for (auto _ : state) {
     QDialog dialog;
-    dialog.setWindowTitle("Song Properties");
     auto* tabs = new QTabWidget(&dialog);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(tabs);
-    layout->addWidget(new QPushButton("OK", &dialog));
+    benchsupport::LayOutPeerDialog(dialog, "Song Properties", tabs, {"OK"});
     dialog.show();
     media::songlist_entry record;
     app::ReadTrackRecord(Track(), record);

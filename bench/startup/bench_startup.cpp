@@ -11,13 +11,9 @@
 //              (TAVORO_AUDIO=null), as a share of one core, and its resident memory.
 //              Goals: below 1 % of a core, below 60 MB.
 //   bench_startup [RUNS]   (default 10; the median of the runs is reported)
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,73 +26,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/child_cpu.h"
+#include "bench/support/child_process.h"
 #include "platform/file_system.h"
-
-extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-struct Child {
-  pid_t pid = -1;
-  int out = -1;
-  std::string pending;
-};
-
-Child Spawn(const std::string& program, const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
-  Child child;
-  int fds[2];
-  if (pipe(fds) != 0) return child;
-  std::vector<std::string> words{program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> entries = environment;
-  for (char** e = environ; *e; ++e) entries.push_back(*e);
-  std::vector<char*> envp;
-  for (auto& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  if (posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) child.pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  child.out = fds[0];
-  return child;
-}
-
-// Reads lines until one starts with prefix; false at the end of output or after the bound.
-bool WaitForLine(Child& child, const std::string& prefix, int boundMs = 30000) {
-  for (;;) {
-    for (size_t newline; (newline = child.pending.find('\n')) != std::string::npos;) {
-      const std::string line = child.pending.substr(0, newline);
-      child.pending.erase(0, newline + 1);
-      if (line.rfind(prefix, 0) == 0) return true;
-    }
-    pollfd ready{child.out, POLLIN, 0};
-    if (poll(&ready, 1, boundMs) <= 0) return false;
-    char buffer[4096];
-    const ssize_t got = read(child.out, buffer, sizeof buffer);
-    if (got <= 0) return false;
-    child.pending.append(buffer, static_cast<size_t>(got));
-  }
-}
-
-int End(Child& child, bool kill = false) {
-  if (child.pid <= 0) return -1;
-  if (kill) ::kill(child.pid, SIGKILL);
-  int status = 0;
-  waitpid(child.pid, &status, 0);
-  close(child.out);
-  child.pid = -1;
-  return status;
-}
 
 // Waits until a file in folder named name holds more than bytes; false after the bound.
 bool WaitForGrowth(int inotify, const std::string& path, uintmax_t bytes, int boundMs) {
@@ -119,29 +56,6 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
-}
-
-// CPU seconds (user and system) of a process so far.
-double ProcessCpu(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::vector<std::string> fields;
-  std::string field;
-  for (char c : text.substr(close + 2)) {
-    if (c == ' ') fields.push_back(field), field.clear();
-    else field += c;
-  }
-  if (fields.size() < 13) return 0;
-  return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double ResidentMb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
 }
 
 }  // namespace
@@ -169,45 +83,45 @@ int main(int argc, char** argv) {
   for (int run = 0; run < runs; ++run) {
     fs::remove(played);
     auto start = Clock::now();
-    Child first = Spawn(player, {track}, environment("wav:" + played));
+    benchsupport::ReadChild first = benchsupport::SpawnReading({player, track}, environment("wav:" + played));
     if (!WaitForGrowth(inotify, played, 44, 30000)) {
       std::fprintf(stderr, "startup: the player wrote no audio\n");
       return 1;
     }
     startup.push_back(Ms(Clock::now() - start));
     // The hand-over: a second start names the track again; the first opens it.
-    WaitForLine(first, "open 0");
+    benchsupport::WaitForLine(first, "open 0");
     start = Clock::now();
-    Child second = Spawn(player, {track}, environment("wav:" + played));
-    if (!WaitForLine(first, "open 0")) {
+    benchsupport::ReadChild second = benchsupport::SpawnReading({player, track}, environment("wav:" + played));
+    if (!benchsupport::WaitForLine(first, "open 0")) {
       std::fprintf(stderr, "startup: the running player did not open the handed-over file\n");
       return 1;
     }
     handOver.push_back(Ms(Clock::now() - start));
-    End(second);
-    Child closer = Spawn(player, {"exitPlayer"}, environment("null"));
-    End(closer);
-    End(first);
+    benchsupport::EndChild(second);
+    benchsupport::ReadChild closer = benchsupport::SpawnReading({player, "exitPlayer"}, environment("null"));
+    benchsupport::EndChild(closer);
+    benchsupport::EndChild(first);
 
     start = Clock::now();
-    Child peer = Spawn(bare, {}, {"QT_QPA_PLATFORM=offscreen"});
-    if (!WaitForLine(peer, "shown")) return 1;
+    benchsupport::ReadChild peer = benchsupport::SpawnReading({bare}, {"QT_QPA_PLATFORM=offscreen"});
+    if (!benchsupport::WaitForLine(peer, "shown")) return 1;
     bareShown.push_back(Ms(Clock::now() - start));
-    End(peer);
+    benchsupport::EndChild(peer);
   }
 
   // Playing in real time: CPU and memory from the start of playback to its end.
-  Child playing = Spawn(player, {track}, environment("null"));
-  WaitForLine(playing, "status Playing");
+  benchsupport::ReadChild playing = benchsupport::SpawnReading({player, track}, environment("null"));
+  benchsupport::WaitForLine(playing, "status Playing");
   const auto playStart = Clock::now();
-  const double cpuStart = ProcessCpu(playing.pid);
+  const double cpuStart = benchsupport::ProcessCpu(playing.pid);
   double resident = 0;
-  while (!WaitForLine(playing, "finished", 500)) resident = std::max(resident, ResidentMb(playing.pid));
-  resident = std::max(resident, ResidentMb(playing.pid));
-  const double cpuShare = (ProcessCpu(playing.pid) - cpuStart) / (Ms(Clock::now() - playStart) / 1000.0);
-  Child closer = Spawn(player, {"exitPlayer"}, environment("null"));
-  End(closer);
-  End(playing);
+  while (!benchsupport::WaitForLine(playing, "finished", 500)) resident = std::max(resident, benchsupport::ResidentMb(playing.pid));
+  resident = std::max(resident, benchsupport::ResidentMb(playing.pid));
+  const double cpuShare = (benchsupport::ProcessCpu(playing.pid) - cpuStart) / (Ms(Clock::now() - playStart) / 1000.0);
+  benchsupport::ReadChild closer = benchsupport::SpawnReading({player, "exitPlayer"}, environment("null"));
+  benchsupport::EndChild(closer);
+  benchsupport::EndChild(playing);
   fs::remove_all(work);
 
   const double s = Median(startup), b = Median(bareShown), h = Median(handOver);

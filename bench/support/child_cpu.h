@@ -1,9 +1,6 @@
 #pragma once
-// CPU time of a child process and of its threads, read from /proc while it runs, and the spawning
-// of that child: what the recording benchmarks measure burnlist by.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+// CPU time of a child process and of its threads, read from /proc while it runs: what the
+// recording benchmarks measure burnlist by.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,8 +9,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace benchsupport {
 
@@ -52,51 +47,5 @@ inline double NamedThreadCpu(pid_t pid, const std::string& name) {
   }
   return 0;
 }
-
-// Starts words[0] with the arguments that follow, its standard output thrown away; -1 on failure.
-inline pid_t Spawn(const std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  std::vector<std::string> copy = words;
-  for (auto& word : copy) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  if (posix_spawn(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-}  // namespace benchsupport
-
-namespace benchsupport {
-
-// Follows a log file another process appends to: each Poll hands over the lines completed since
-// the last one; a line still being written waits for the next Poll.
-class LogFollower {
- public:
-  explicit LogFollower(std::string path) : m_path(std::move(path)) {}
-
-  template <typename OnLine>
-  void Poll(OnLine onLine) {
-    if (!m_log.is_open()) m_log.open(m_path);
-    std::string line;
-    while (m_log.is_open() && std::getline(m_log, line)) {
-      if (m_log.eof()) {
-        m_pending += line;
-        break;
-      }
-      onLine(m_pending + line);
-      m_pending.clear();
-    }
-    if (m_log.is_open()) m_log.clear();
-  }
-
- private:
-  std::string m_path;
-  std::ifstream m_log;
-  std::string m_pending;
-};
 
 }  // namespace benchsupport

@@ -2,6 +2,7 @@
 
 #include "tests/support/device_volume_sandbox.h"
 #include "tests/support/process_threads.h"
+#include "tests/support/thread_rest.h"
 
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 
 #include "engine/block_queue.h"
 #include "engine/engine_errors.h"
@@ -83,24 +85,29 @@ TEST_F(PlaybackTest, PauseHoldsThePositionAndPlayResumes) {
   setenv("TAVORO_AUDIO", "null", 1);
   RecordingService service;
   RawPcmPlayer player(&service, Pcm16(1, 8000), 16000);
+  const std::set<pid_t> before = testsupport::ThreadIds();
   ASSERT_EQ(player.Open(WritePcm(std::vector<int16_t>(4000, 100))), 0);  // 0.5 s
   ASSERT_EQ(player.Play(), 0);
+  // The stream's playback thread and the device's callback thread: all that moves the sound.
+  const std::set<pid_t> chain = testsupport::ThreadsStartedSince(before);
+  ASSERT_FALSE(chain.empty());
   // A first span has been played and handed back.
   ASSERT_EQ(player.Source()->spaceFreed.Wait(5000), platform::WaitResult::Signaled);
   ASSERT_EQ(player.Pause(), 0);
   EXPECT_TRUE(player.IsPaused());
-  // The device settles on its paused position once a part it was playing is counted; meanwhile
-  // the track does not end.
-  uint32_t paused = player.GetPosition();
-  for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(service.stopped.Wait(60), platform::WaitResult::Timeout);
-    const uint32_t now = player.GetPosition();
-    if (now == paused) break;
-    paused = now;
-  }
+  // Paused, the chain's threads come to rest with sound still queued: while none of them runs,
+  // neither the position nor the end of the track can move. A pause that did not hold would
+  // keep them busy until the track had ended.
+  uint32_t paused = 0;
+  bool ended = true;
+  ASSERT_TRUE(testsupport::WhileThreadsRest(chain, [&] {
+    paused = player.GetPosition();
+    ended = service.stopped.Wait(0) == platform::WaitResult::Signaled;
+  }));
+  EXPECT_FALSE(ended) << "the track ended while paused";
   EXPECT_GT(paused, 0u);
-  EXPECT_EQ(service.stopped.Wait(150), platform::WaitResult::Timeout);
-  EXPECT_EQ(player.GetPosition(), paused);
+  EXPECT_LT(paused, 500u);
+  EXPECT_EQ(service.Count("stopped 1"), 0u);
   ASSERT_EQ(player.Play(), 0);
   ASSERT_EQ(service.stopped.Wait(5000), platform::WaitResult::Signaled);
   EXPECT_EQ(service.Events().back(), "stopped 1");

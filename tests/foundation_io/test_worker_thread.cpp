@@ -65,17 +65,26 @@ TEST(WorkerThread, ASignalBeforeTheFirstWaitIsKept) {
   EXPECT_EQ(worker.Wait(0), 0);  // returns at once instead of waiting without limit
 }
 
+// A wait without limit outlasts a limited wait begun after it: the limited worker's timeout is
+// the event that shows time has passed, and the unlimited worker's count is read after it.
 TEST(WorkerThread, ZeroAndNegativeWaitsHaveNoLimit) {
   for (int64_t ms : {0, -5}) {
     SCOPED_TRACE(ms);
-    Counter counter;
-    counter.waitMs = ms;
-    ASSERT_EQ(counter.worker.Start(&Counter::Run, &counter), 0);
-    ASSERT_EQ(counter.waiting.Wait(kBoundMs), platform::WaitResult::Signaled);
-    // Still waiting: no timeout wakes it within the bound.
-    EXPECT_EQ(counter.woken.Wait(50), platform::WaitResult::Timeout);
-    EXPECT_EQ(counter.wakeups, 0);
-    EXPECT_EQ(counter.worker.Terminate(5000), 1);
+    Counter unlimited;
+    unlimited.waitMs = ms;
+    ASSERT_EQ(unlimited.worker.Start(&Counter::Run, &unlimited), 0);
+    ASSERT_EQ(unlimited.waiting.Wait(kBoundMs), platform::WaitResult::Signaled);
+    Counter limited;
+    limited.waitMs = 20;
+    ASSERT_EQ(limited.worker.Start(&Counter::Run, &limited), 0);
+    ASSERT_EQ(limited.woken.Wait(kBoundMs), platform::WaitResult::Signaled) << "a limited wait ran out";
+    EXPECT_EQ(unlimited.wakeups, 0);
+    // Still waiting, not gone: the signal is what ends the wait.
+    EXPECT_EQ(unlimited.worker.Signal(), 0);
+    ASSERT_EQ(unlimited.woken.Wait(kBoundMs), platform::WaitResult::Signaled);
+    EXPECT_EQ(unlimited.wakeups, 1);
+    EXPECT_EQ(limited.worker.Terminate(5000), 1);
+    EXPECT_EQ(unlimited.worker.Terminate(5000), 1);
   }
 }
 

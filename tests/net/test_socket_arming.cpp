@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <time.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 
 #include "tests/net/socket_test_support.h"
+#include "tests/support/thread_rest.h"
 
 using namespace nettest;
 
@@ -92,43 +92,71 @@ TEST(SocketArming, AReceiveOnAnotherThreadWhileTheNotificationWaitsArmsAtOnce) {
   EXPECT_EQ(std::string(rest, 4), "cdef");
 }
 
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+void SendDatagram(int fd, uint16_t port, const char* text) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(port);
+  ASSERT_EQ(::sendto(fd, text, 3, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 3);
 }
+
+// A datagram socket of this thread beside the one under test: once the notification of a
+// datagram sent to it has been dispatched, and what was queued with it too, this thread has
+// looked at its sockets after everything before, so a notification owed to the other socket
+// would have been dispatched as well.
+struct DatagramBarrier {
+  RecordingSocket socket;
+  bool Open() { return socket.Create(0, ws::WS_SOCK_DGRAM, FD_READ, "127.0.0.1"); }
+  bool Passed(size_t count) {
+    if (!PumpUntil([&] { return socket.Count(FD_READ) == count; })) return false;
+    platform::MSG message;
+    while (platform::PeekMessage(message, nullptr, true)) platform::DispatchMessage(message);
+    return true;
+  }
+  // Takes the datagram, so that the next one is told again.
+  void Take() {
+    char buffer[8];
+    socket.ReceiveFrom(buffer, sizeof buffer, nullptr, nullptr);
+  }
+};
 
 TEST(SocketArming, ANotificationNotAnsweredYetIsNotToldAgainAndTheThreadSleeps) {
   // A datagram socket whose handler does not receive: the data stays, and so does room to send.
   RecordingSocket socket;
   ASSERT_TRUE(socket.Create(0, ws::WS_SOCK_DGRAM, FD_READ | FD_WRITE, "127.0.0.1"));
+  DatagramBarrier barrier;
+  ASSERT_TRUE(barrier.Open());
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  to.sin_port = htons(socket.LocalPort());
-  for (const char* datagram : {"one", "two"})
-    ASSERT_EQ(::sendto(fd, datagram, 3, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 3);
+  for (const char* datagram : {"one", "two"}) SendDatagram(fd, socket.LocalPort(), datagram);
   ASSERT_TRUE(PumpUntil([&] { return socket.Count(FD_READ) == 1; }));
 
-  // Nothing is owed until a receive: the thread's waits find no work and do not spin on the
-  // readable, writable socket.
-  const double cpuBefore = ThreadCpuMs();
-  for (int i = 0; i < 10; ++i) {
-    EXPECT_FALSE(platform::WaitMessage(30)) << "wait " << i;
-    platform::MSG message;
-    EXPECT_FALSE(platform::PeekMessage(message, nullptr, false)) << "peek " << i;
-  }
-  EXPECT_LT(ThreadCpuMs() - cpuBefore, 100.0) << "300 ms of waiting should cost next to no processor time";
+  // Nothing is owed until a receive: the thread's wait finds no work and sleeps instead of
+  // spinning on the readable, writable socket. Another thread sees it asleep inside the wait,
+  // then ends the wait with a datagram for the barrier.
+  const pid_t self = testsupport::CurrentThreadTid();
+  std::atomic<bool> waiting{false};
+  std::atomic<bool> sawAsleep{false};
+  std::thread waker([&] {
+    while (!waiting.load()) std::this_thread::yield();
+    sawAsleep = testsupport::WaitUntilAsleep(self);
+    SendDatagram(fd, barrier.socket.LocalPort(), "bar");
+  });
+  waiting = true;
+  EXPECT_TRUE(platform::WaitMessage(5000));
+  waker.join();
+  EXPECT_TRUE(sawAsleep) << "the wait never slept: it spun on the socket";
+  ASSERT_TRUE(barrier.Passed(1));
   EXPECT_EQ(socket.Count(FD_READ), 1u);
   EXPECT_EQ(socket.Count(FD_WRITE), 1u) << "a datagram socket is told once that it can send";
+  barrier.Take();
 
   // A receive that leaves a datagram behind is told once more, and the last one ends it.
   char buffer[8];
   ASSERT_EQ(socket.ReceiveFrom(buffer, sizeof buffer, nullptr, nullptr), 3);
   ASSERT_TRUE(PumpUntil([&] { return socket.Count(FD_READ) == 2; }));
   ASSERT_EQ(socket.ReceiveFrom(buffer, sizeof buffer, nullptr, nullptr), 3);
-  EXPECT_FALSE(platform::WaitMessage(30));
+  SendDatagram(fd, barrier.socket.LocalPort(), "bar");
+  ASSERT_TRUE(barrier.Passed(2));
   EXPECT_EQ(socket.Count(FD_READ), 2u);
   ::close(fd);
 }

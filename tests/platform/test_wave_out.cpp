@@ -2,6 +2,7 @@
 
 #include "tests/support/device_volume_sandbox.h"
 #include "tests/support/process_threads.h"
+#include "tests/support/thread_rest.h"
 
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,7 +155,10 @@ TEST_F(WaveOutTest, PausedStreamHoldsBuffersUntilRestart) {
   UseDevice("null");
   WaveMessageQueue queue;
   std::unique_ptr<WaveOut> stream;
+  const std::set<pid_t> before = testsupport::ThreadIds();
   ASSERT_EQ(WaveOut::Open(stream, Pcm16(1, 8000), &queue), kWaveOk);
+  const std::set<pid_t> playback = testsupport::ThreadsStartedSince(before);
+  ASSERT_EQ(playback.size(), 1u);
   WaveMessage message;
   ASSERT_TRUE(queue.Get(message, 1000));
   EXPECT_EQ(message.type, WaveMessageType::Open);
@@ -163,7 +168,11 @@ TEST_F(WaveOutTest, PausedStreamHoldsBuffersUntilRestart) {
   EXPECT_EQ(stream->Write(&header), kWaveUnprepared);
   stream->Prepare(&header);
   ASSERT_EQ(stream->Write(&header), kWaveOk);
-  EXPECT_FALSE(queue.Get(message, 100));
+  // The write woke the playback thread; once it rests again with the buffer queued, no
+  // message can come until something wakes it.
+  bool posted = true;
+  ASSERT_TRUE(testsupport::WhileThreadsRest(playback, [&] { posted = queue.Get(message, 0); }));
+  EXPECT_FALSE(posted) << "a paused stream handed a buffer back";
   EXPECT_EQ(stream->Unprepare(&header), kWaveStillPlaying);
   EXPECT_EQ(stream->Close(), kWaveStillPlaying);
   ASSERT_EQ(stream->Restart(), kWaveOk);

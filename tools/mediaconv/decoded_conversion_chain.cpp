@@ -54,6 +54,4 @@ int CDecodedConversionChain::Prepare() {
   return PrepareDecodingStages(kSourceRing, pcm);
 }
 
-int CDecodedConversionChain::Stop() { return StopStages(); }
-
 }  // namespace mediaconv

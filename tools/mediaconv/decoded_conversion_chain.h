@@ -19,7 +19,6 @@ class CDecodedConversionChain : public media::CConversionChain {
 
   int Open(const std::string& path) override;
   int Prepare() override;
-  int Stop() override;
   void OnElementDrained(engine::CMediaElement* element) override { FinishConversion(element); }
 
  protected:

@@ -30,6 +30,4 @@ int CWavCopyChain::Prepare() {
   return PrepareCopyStages(kRingBytes);
 }
 
-int CWavCopyChain::Stop() { return StopStages(); }
-
 }  // namespace mediaconv

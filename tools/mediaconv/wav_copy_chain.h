@@ -14,7 +14,6 @@ class CWavCopyChain : public media::CConversionChain {
 
   int Open(const std::string& path) override;
   int Prepare() override;
-  int Stop() override;
   void OnElementDrained(engine::CMediaElement* element) override { FinishConversion(element); }
 };
 
