@@ -3,6 +3,11 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+// GCC 12 takes the placeholder operand of some AVX-512 intrinsics (min, max, saturating narrowing)
+// for a value used uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 #include <immintrin.h>
 #endif
 
@@ -45,42 +50,64 @@ inline void Interleave(const int16_t* left, const int16_t* right, int16_t* out) 
   }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-#define TAVORO_MP3_WIDE_WINDOW 1
-
-using Float8 = float __attribute__((vector_size(32)));
-
-// The window of Window below on 8-float vectors: the same products and sums in each lane, in
-// the same order, so the samples are the same. Only called where the processor has AVX.
-template <int kSlots>
-__attribute__((target("avx"))) void WideWindow(const float* d, const float* const* base, int16_t (*pcm)[32]) {
-  for (int j = 0; j < 32; j += 8) {
-    Float8 sum[kSlots] = {};
+// U[64 i + j] = V[128 i + j], U[64 i + 32 + j] = V[128 i + 96 + j]; out[j] = sum U D, for the
+// kSlots slots whose newest intermediate values lie at base, on vectors of Wide: the same
+// products and sums in each lane, in the same order, at every width, so the samples are the same.
+// Float sums: each output adds 16 products, far within float precision at 16-bit scale.
+template <typename Wide, int kSlots, void (*kToPcm)(Wide, int16_t*)>
+[[gnu::always_inline]] inline void WindowSlots(const float* d, const float* const* base, int16_t (*pcm)[32]) {
+  constexpr int kLanes = sizeof(Wide) / sizeof(float);
+  for (int j = 0; j < 32; j += kLanes) {
+    Wide sum[kSlots] = {};
     for (int i = 0; i < 8; ++i) {
-      Float8 dLow, dHigh;
+      Wide dLow, dHigh;
       std::memcpy(&dLow, d + 64 * i + j, sizeof(dLow));
       std::memcpy(&dHigh, d + 64 * i + 32 + j, sizeof(dHigh));
       for (int lane = 0; lane < kSlots; ++lane) {
         const float* low = base[lane] + 128 * i + j;
-        Float8 a, b;
+        Wide a, b;
         std::memcpy(&a, low, sizeof(a));
         std::memcpy(&b, low + 96, sizeof(b));
         sum[lane] += a * dLow + b * dHigh;
       }
     }
-    // As ToPcm16: clipped to +-32767 (a NaN kept, then 0), truncated toward zero.
-    const __m256 high = _mm256_set1_ps(32767.0f);
-    const __m256 lowest = _mm256_set1_ps(-32767.0f);
-    for (int lane = 0; lane < kSlots; ++lane) {
-      const __m256 value = reinterpret_cast<__m256>(sum[lane]);
-      const __m256 clipped = _mm256_min_ps(high, _mm256_max_ps(lowest, value));
-      const __m256 whole = _mm256_and_ps(_mm256_castsi256_ps(_mm256_cvttps_epi32(clipped)),
-                                         _mm256_cmp_ps(value, value, _CMP_ORD_Q));
-      const __m128i front = _mm_castps_si128(_mm256_castps256_ps128(whole));
-      const __m128i back = _mm_castps_si128(_mm256_extractf128_ps(whole, 1));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm[lane] + j), _mm_packs_epi32(front, back));
-    }
+    for (int lane = 0; lane < kSlots; ++lane) kToPcm(sum[lane], pcm[lane] + j);
   }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TAVORO_MP3_WIDE_WINDOW 1
+
+using Float8 = float __attribute__((vector_size(32)));
+using Float16 = float __attribute__((vector_size(64)));
+
+// As ToPcm16: clipped to +-32767 (a NaN kept, then 0), truncated toward zero.
+__attribute__((target("avx"))) inline void ToPcm16x8(Float8 sums, int16_t* out) {
+  const __m256 value = reinterpret_cast<__m256>(sums);
+  const __m256 clipped = _mm256_min_ps(_mm256_set1_ps(32767.0f), _mm256_max_ps(_mm256_set1_ps(-32767.0f), value));
+  const __m256 whole =
+      _mm256_and_ps(_mm256_castsi256_ps(_mm256_cvttps_epi32(clipped)), _mm256_cmp_ps(value, value, _CMP_ORD_Q));
+  const __m128i front = _mm_castps_si128(_mm256_castps256_ps128(whole));
+  const __m128i back = _mm_castps_si128(_mm256_extractf128_ps(whole, 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(front, back));
+}
+
+__attribute__((target("avx512f"))) inline void ToPcm16x16(Float16 sums, int16_t* out) {
+  const __m512 value = reinterpret_cast<__m512>(sums);
+  const __m512 clipped = _mm512_min_ps(_mm512_set1_ps(32767.0f), _mm512_max_ps(_mm512_set1_ps(-32767.0f), value));
+  const __m512i whole = _mm512_maskz_cvttps_epi32(_mm512_cmp_ps_mask(value, value, _CMP_ORD_Q), clipped);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtsepi32_epi16(whole));
+}
+
+// Only called where the processor has AVX (AVX-512).
+template <int kSlots>
+__attribute__((target("avx"))) void WideWindow(const float* d, const float* const* base, int16_t (*pcm)[32]) {
+  WindowSlots<Float8, kSlots, ToPcm16x8>(d, base, pcm);
+}
+
+template <int kSlots>
+__attribute__((target("avx512f"))) void WidestWindow(const float* d, const float* const* base, int16_t (*pcm)[32]) {
+  WindowSlots<Float16, kSlots, ToPcm16x16>(d, base, pcm);
 }
 
 // The DCTs of both channels' slots at once, the left channel's in the low lanes: the same sums
@@ -98,16 +125,7 @@ __attribute__((target("avx"))) void WideDctPair(const Float4* s0, const Float4* 
 
 }  // namespace
 
-bool CMp3Synthesis::WideVectorsSupported() {
-#if defined(TAVORO_MP3_WIDE_WINDOW)
-  static const bool supported = __builtin_cpu_supports("avx");
-  return supported;
-#else
-  return false;
-#endif
-}
-
-CMp3Synthesis::CMp3Synthesis(bool wideVectors) : m_wide(wideVectors && WideVectorsSupported()) { Reset(); }
+CMp3Synthesis::CMp3Synthesis(unsigned vectorFloats) : m_width(SupportedVectorFloats(vectorFloats)) { Reset(); }
 
 void CMp3Synthesis::Reset() {
   std::memset(m_v, 0, sizeof(m_v));
@@ -157,31 +175,22 @@ void CMp3Synthesis::Matrix(const float (*rows)[32], int slots, const unsigned* o
   StoreSlots(x, slots, offsets, v);
 }
 
-// U[64 i + j] = V[128 i + j], U[64 i + 32 + j] = V[128 i + 96 + j]; out[j] = sum U D.
-// Float sums: each output adds 16 products, far within float precision at 16-bit scale.
 template <int kSlots>
 void CMp3Synthesis::Window(const float* v, const unsigned* offsets, int16_t (*pcm)[32]) {
   const float* d = Tables().window;
   const float* base[kSlots];
   for (int lane = 0; lane < kSlots; ++lane) base[lane] = v + offsets[lane];
 #if defined(TAVORO_MP3_WIDE_WINDOW)
-  if (m_wide) {
+  if (m_width == kWidestVectorFloats) {
+    WidestWindow<kSlots>(d, base, pcm);
+    return;
+  }
+  if (m_width == kWideVectorFloats) {
     WideWindow<kSlots>(d, base, pcm);
     return;
   }
 #endif
-  for (int j = 0; j < 32; j += 4) {
-    Float4 sum[kSlots] = {};
-    for (int i = 0; i < 8; ++i) {
-      const Float4 dLow = Load4(d + 64 * i + j);
-      const Float4 dHigh = Load4(d + 64 * i + 32 + j);
-      for (int lane = 0; lane < kSlots; ++lane) {
-        const float* low = base[lane] + 128 * i + j;
-        sum[lane] += Load4(low) * dLow + Load4(low + 96) * dHigh;
-      }
-    }
-    for (int lane = 0; lane < kSlots; ++lane) ToPcm16(sum[lane], pcm[lane] + j);
-  }
+  WindowSlots<Float4, kSlots, ToPcm16>(d, base, pcm);
 }
 
 int16_t* CMp3Synthesis::Synthesize(const float (*const rows[2])[32], int16_t* out, unsigned channels) {
@@ -195,7 +204,7 @@ int16_t* CMp3Synthesis::Synthesize(const float (*const rows[2])[32], int16_t* ou
     }
     int16_t pcm[2][kGroup][32];
 #if defined(TAVORO_MP3_WIDE_WINDOW)
-    const bool pair = m_wide && channels == 2;
+    const bool pair = m_width >= kWideVectorFloats && channels == 2;
     if (pair) {
       Float4 s[2][32], x[2][32];
       LoadSlots(rows[0] + first, slots, s[0]);

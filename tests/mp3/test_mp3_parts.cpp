@@ -320,18 +320,21 @@ TEST(Mp3Synthesis, SubbandZeroCarriesDirectCurrent) {
   EXPECT_EQ(out[out.size() - 1], last);
 }
 
-// The window on 8-float vectors, and the DCT of both channels at once, give the very samples of
-// the 4-float ones: loud noise that clips, quiet noise, silence, on one and two channels and
-// across granules, so that the history ring wraps.
+// The window on 8- and 16-float vectors, and the DCT of both channels at once, give the very
+// samples of the 4-float ones: loud noise that clips, quiet noise, silence, on one and two channels
+// and across granules, so that the history ring wraps.
 TEST(Mp3Synthesis, WideAndNarrowVectorsGiveTheSameSamples) {
-  if (!CMp3Synthesis::WideVectorsSupported()) GTEST_SKIP() << "no 8-float vectors on this processor";
+  if (SupportedVectorFloats(kWideVectorFloats) != kWideVectorFloats)
+    GTEST_SKIP() << "no 8-float vectors on this processor";
   uint32_t seed = 99;
   auto noise = [&seed](float scale) {
     seed = seed * 1664525u + 1013904223u;
     return scale * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
   };
+  for (unsigned width : {kWideVectorFloats, kWidestVectorFloats})
   for (unsigned channels = 1; channels <= 2; ++channels) {
-    CMp3Synthesis narrow(false), wide(true);
+    if (SupportedVectorFloats(width) != width) continue;
+    CMp3Synthesis narrow(kNarrowVectorFloats), wide(width);
     for (int granule = 0; granule < 12; ++granule) {
       const float scale = granule % 4 == 3 ? 0.0f : granule % 2 ? 40000.0f : 300.0f;
       float rows[2][18][32];
@@ -342,7 +345,7 @@ TEST(Mp3Synthesis, WideAndNarrowVectorsGiveTheSameSamples) {
       std::vector<int16_t> a(18 * 32 * channels), b(18 * 32 * channels);
       narrow.Synthesize(input, a.data(), channels);
       wide.Synthesize(input, b.data(), channels);
-      ASSERT_EQ(a, b) << channels << " channels, granule " << granule;
+      ASSERT_EQ(a, b) << width << " floats, " << channels << " channels, granule " << granule;
     }
   }
 }
