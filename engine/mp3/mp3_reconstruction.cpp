@@ -7,14 +7,6 @@
 #include "engine/mp3/mp3_fast_dct.h"
 #include "engine/mp3/mp3_tables.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-// GCC 12 takes the placeholder operand of some AVX-512 intrinsics for a value used uninitialised.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
-#include <immintrin.h>
-#endif
-
 namespace engine::mp3 {
 
 namespace {
@@ -66,35 +58,13 @@ const RequantTables& Tables() {
   return tables;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-#define TAVORO_MP3_GATHER_LINES 1
-// Sixteen lines at a time: their powers gathered from the table, the last run masked. The same
-// product per line as below. Only called where the processor has AVX-512.
-__attribute__((target("avx512f"))) void GatherScaledLines(const int* values, float* out, unsigned from, unsigned to,
-                                                          const float* pow43, float gain) {
-  const __m512 scale = _mm512_set1_ps(gain);
-  for (unsigned i = from; i < to; i += 16) {
-    const __mmask16 lines = to - i >= 16 ? __mmask16{0xFFFF} : static_cast<__mmask16>((1u << (to - i)) - 1);
-    const __m512i index = _mm512_maskz_loadu_epi32(lines, values + i);
-    const __m512 magnitude = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lines, index, pow43, 4);
-    _mm512_mask_storeu_ps(out + i, lines, _mm512_mul_ps(magnitude, scale));
-  }
-}
-#endif
-
-void ScaleLines(const int* values, float* out, unsigned from, unsigned to, int k, unsigned vectorFloats) {
+void ScaleLines(const int* values, float* out, unsigned from, unsigned to, int k) {
   if (k < 0 || k > 127) {
     std::fill(out + from, out + to, 0.0f);
     return;
   }
   const float gain = Tables().gain[k];
   const float* pow43 = Tables().pow43 + RequantTables::kMaxMagnitude;
-#if defined(TAVORO_MP3_GATHER_LINES)
-  if (vectorFloats == kWidestVectorFloats) {
-    GatherScaledLines(values, out, from, to, pow43, gain);
-    return;
-  }
-#endif
   for (unsigned i = from; i < to; ++i) out[i] = pow43[values[i]] * gain;
 }
 
@@ -149,8 +119,7 @@ void NoteNonzeroBands(const FrameParams& frame, const int* values, GranuleChanne
 }
 
 void Requantize(const FrameParams& frame, const GranuleChannel& g, const ScaleFactors& sf,
-                const int* values, float* spectrum, unsigned vectorFloats) {
-  vectorFloats = SupportedVectorFloats(vectorFloats);
+                const int* values, float* spectrum) {
   const uint16_t* longB = frame.LongBands();
   const uint16_t* shortB = frame.ShortBands();
   const unsigned limit = g.nonzeroLimit;
@@ -164,7 +133,7 @@ void Requantize(const FrameParams& frame, const GranuleChannel& g, const ScaleFa
   for (unsigned b = 0; b < longBands && longB[b] < limit; ++b) {
     int pre = g.preflag ? kPretab[b] : 0;
     int k = multiplier * (sf.longBand[b] + pre) + gainOffset;
-    ScaleLines(values, spectrum, longB[b], std::min<unsigned>(longB[b + 1], limit), k, vectorFloats);
+    ScaleLines(values, spectrum, longB[b], std::min<unsigned>(longB[b + 1], limit), k);
   }
   if (!g.ShortWindows()) return;
   for (unsigned b = ShortStartBand(g); b < 13 && 3u * shortB[b] < limit; ++b) {
@@ -173,7 +142,7 @@ void Requantize(const FrameParams& frame, const GranuleChannel& g, const ScaleFa
       unsigned start = shortB[b] * 3 + w * width;
       if (start >= limit) break;
       int k = 8 * static_cast<int>(g.subblock_gain[w]) + multiplier * sf.shortBand[w][b] + gainOffset;
-      ScaleLines(values, spectrum, start, std::min(start + width, limit), k, vectorFloats);
+      ScaleLines(values, spectrum, start, std::min(start + width, limit), k);
     }
   }
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "engine/mp3/mp3_side_info.h"
-#include "engine/mp3/mp3_vector_width.h"
 
 namespace engine::mp3 {
 
@@ -38,10 +37,9 @@ struct ScaleFactors {
 // Notes the nonzero limit and the per-band counts of a channel's decoded values.
 void NoteNonzeroBands(const FrameParams& frame, const int* values, GranuleChannel& g);
 
-// Scales the decoded values of one channel into spectrum (16-bit scale); lines are gathered
-// sixteen at a time where vectorFloats and the processor allow 16, with the same results.
+// Scales the decoded values of one channel into spectrum (16-bit scale).
 void Requantize(const FrameParams& frame, const GranuleChannel& g, const ScaleFactors& sf,
-                const int* values, float* spectrum, unsigned vectorFloats = WidestVectorFloats());
+                const int* values, float* spectrum);
 
 // Mid/side and intensity stereo over both channels; afterwards both channels share the larger
 // nonzero limits.

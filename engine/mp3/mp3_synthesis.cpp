@@ -50,6 +50,48 @@ inline void Interleave(const int16_t* left, const int16_t* right, int16_t* out) 
   }
 }
 
+// The DCT's inputs: the 32 subband samples of each slot, one slot per lane (zero past slots).
+[[gnu::always_inline]] inline void LoadSlots(const float (*rows)[32], int slots, Float4* s) {
+  const Float4 zero = {};
+  for (int k = 0; k < 32; k += 4) {
+    Float4 r[CMp3Synthesis::kGroup];
+    for (int lane = 0; lane < CMp3Synthesis::kGroup; ++lane) r[lane] = lane < slots ? Load4(rows[lane] + k) : zero;
+    Transpose4(r[0], r[1], r[2], r[3]);
+    for (int lane = 0; lane < CMp3Synthesis::kGroup; ++lane) s[k + lane] = r[lane];
+  }
+}
+
+// The DCT's outputs x (one slot per lane) as each slot's 64 intermediate values, stored at
+// offsets[0..slots) of the channel's history and again copy values on.
+[[gnu::always_inline]] inline void StoreSlots(const Float4* x, int slots, const unsigned* offsets, float* v,
+                                              unsigned copy) {
+  // Back to one slot per vector: own[lane][b] holds X[4b..4b+3] of the lane's slot; own[lane][8]
+  // stands for X[32], a negative zero so that V[16] comes out as +0.
+  Float4 own[CMp3Synthesis::kGroup][9];
+  for (int b = 0; b < 8; ++b) {
+    Float4 c[CMp3Synthesis::kGroup] = {x[4 * b], x[4 * b + 1], x[4 * b + 2], x[4 * b + 3]};
+    Transpose4(c[0], c[1], c[2], c[3]);
+    for (int lane = 0; lane < CMp3Synthesis::kGroup; ++lane) own[lane][b] = c[lane];
+  }
+  for (int lane = 0; lane < slots; ++lane) {
+    own[lane][8] = Float4{-0.0f, 0.0f, 0.0f, 0.0f};
+    const Float4* y = own[lane];
+    float* block = v + offsets[lane];
+    // Each vector goes to both copies as it is made: reading the block back to copy it would
+    // wait for the stores to land.
+    auto store = [block, copy](unsigned at, Float4 value) {
+      Store4(block + at, value);
+      Store4(block + copy + at, value);
+    };
+    for (unsigned b = 0; b < 4; ++b) {
+      store(4 * b, y[4 + b]);                                  // V[0..15] = X[16..31]
+      store(16 + 4 * b, -BackwardsAcross(y[8 - b], y[7 - b]));  // V[16..31] = -X[32..17]
+      store(32 + 4 * b, -BackwardsAcross(y[4 - b], y[3 - b]));  // V[32..47] = -X[16..1]
+      store(48 + 4 * b, -y[b]);                                 // V[48..63] = -X[0..15]
+    }
+  }
+}
+
 // U[64 i + j] = V[128 i + j], U[64 i + 32 + j] = V[128 i + 96 + j]; out[j] = sum U D, for the
 // kSlots slots whose newest intermediate values lie at base, on vectors of Wide: the same
 // products and sums in each lane, in the same order, at every width, so the samples are the same.
@@ -110,9 +152,14 @@ __attribute__((target("avx512f"))) void WidestWindow(const float* d, const float
   WindowSlots<Float16, kSlots, ToPcm16x16>(d, base, pcm);
 }
 
-// The DCTs of both channels' slots at once, the left channel's in the low lanes: the same sums
-// in each lane as the 4-float DCT of one channel. Only called where the processor has AVX.
-__attribute__((target("avx"))) void WideDctPair(const Float4* s0, const Float4* s1, Float4* x0, Float4* x1) {
+// The DCTs of both channels' slots at once, from their subband samples to their histories, the
+// left channel's in the low lanes: the same sums in each lane as the 4-float DCT of one channel.
+// Only called where the processor has AVX (AVX-512, whose wider shuffles turn the slots faster).
+[[gnu::always_inline]] inline void DctPair(const float (*const rows[2])[32], int slots, const unsigned* offsets,
+                                           float* v0, float* v1, unsigned copy) {
+  Float4 s0[32], s1[32], x0[32], x1[32];
+  LoadSlots(rows[0], slots, s0);
+  LoadSlots(rows[1], slots, s1);
   Float8 s[32], x[32];
   for (int k = 0; k < 32; ++k) s[k] = __builtin_shufflevector(s0[k], s1[k], 0, 1, 2, 3, 4, 5, 6, 7);
   Dct2<32>(s, x);
@@ -120,6 +167,18 @@ __attribute__((target("avx"))) void WideDctPair(const Float4* s0, const Float4* 
     x0[k] = __builtin_shufflevector(x[k], x[k], 0, 1, 2, 3);
     x1[k] = __builtin_shufflevector(x[k], x[k], 4, 5, 6, 7);
   }
+  StoreSlots(x0, slots, offsets, v0, copy);
+  StoreSlots(x1, slots, offsets, v1, copy);
+}
+
+__attribute__((target("avx"))) void WideDctPair(const float (*const rows[2])[32], int slots,
+                                                const unsigned* offsets, float* v0, float* v1, unsigned copy) {
+  DctPair(rows, slots, offsets, v0, v1, copy);
+}
+
+__attribute__((target("avx512f"))) void WidestDctPair(const float (*const rows[2])[32], int slots,
+                                                     const unsigned* offsets, float* v0, float* v1, unsigned copy) {
+  DctPair(rows, slots, offsets, v0, v1, copy);
 }
 #endif
 
@@ -132,39 +191,6 @@ void CMp3Synthesis::Reset() {
   m_offset = 0;
 }
 
-void CMp3Synthesis::LoadSlots(const float (*rows)[32], int slots, Float4* s) {
-  const Float4 zero = {};
-  for (int k = 0; k < 32; k += 4) {
-    Float4 r[kGroup];
-    for (int lane = 0; lane < kGroup; ++lane) r[lane] = lane < slots ? Load4(rows[lane] + k) : zero;
-    Transpose4(r[0], r[1], r[2], r[3]);
-    for (int lane = 0; lane < kGroup; ++lane) s[k + lane] = r[lane];
-  }
-}
-
-void CMp3Synthesis::StoreSlots(const Float4* x, int slots, const unsigned* offsets, float* v) {
-  // Back to one slot per vector: own[lane][b] holds X[4b..4b+3] of the lane's slot; own[lane][8]
-  // stands for X[32], a negative zero so that V[16] comes out as +0.
-  Float4 own[kGroup][9];
-  for (int b = 0; b < 8; ++b) {
-    Float4 c[kGroup] = {x[4 * b], x[4 * b + 1], x[4 * b + 2], x[4 * b + 3]};
-    Transpose4(c[0], c[1], c[2], c[3]);
-    for (int lane = 0; lane < kGroup; ++lane) own[lane][b] = c[lane];
-  }
-  for (int lane = 0; lane < slots; ++lane) {
-    own[lane][8] = Float4{-0.0f, 0.0f, 0.0f, 0.0f};
-    const Float4* y = own[lane];
-    float* block = v + offsets[lane];
-    for (int b = 0; b < 4; ++b) {
-      Store4(block + 4 * b, y[4 + b]);                             // V[0..15] = X[16..31]
-      Store4(block + 16 + 4 * b, -BackwardsAcross(y[8 - b], y[7 - b]));  // V[16..31] = -X[32..17]
-      Store4(block + 32 + 4 * b, -BackwardsAcross(y[4 - b], y[3 - b]));  // V[32..47] = -X[16..1]
-      Store4(block + 48 + 4 * b, -y[b]);                           // V[48..63] = -X[0..15]
-    }
-    std::memcpy(block + kRingSize, block, 64 * sizeof(float));
-  }
-}
-
 // The 64 values V[i] = sum_k cos((16 + i)(2k + 1) pi / 64) S[k] from one 32-point DCT X[m]:
 // V[i] = X[16 + i] for i < 16, V[16] = 0, V[i] = -X[48 - i] for 17..47, V[i] = -X[i - 48]
 // above. The DCTs of the group's slots run side by side, one slot in each lane.
@@ -172,7 +198,7 @@ void CMp3Synthesis::Matrix(const float (*rows)[32], int slots, const unsigned* o
   Float4 s[32], x[32];
   LoadSlots(rows, slots, s);
   Dct2<32>(s, x);
-  StoreSlots(x, slots, offsets, v);
+  StoreSlots(x, slots, offsets, v, kRingSize);
 }
 
 template <int kSlots>
@@ -206,12 +232,11 @@ int16_t* CMp3Synthesis::Synthesize(const float (*const rows[2])[32], int16_t* ou
 #if defined(TAVORO_MP3_WIDE_WINDOW)
     const bool pair = m_width >= kWideVectorFloats && channels == 2;
     if (pair) {
-      Float4 s[2][32], x[2][32];
-      LoadSlots(rows[0] + first, slots, s[0]);
-      LoadSlots(rows[1] + first, slots, s[1]);
-      WideDctPair(s[0], s[1], x[0], x[1]);
-      StoreSlots(x[0], slots, offsets, m_v[0]);
-      StoreSlots(x[1], slots, offsets, m_v[1]);
+      const float (*const group[2])[32] = {rows[0] + first, rows[1] + first};
+      if (m_width == kWidestVectorFloats)
+        WidestDctPair(group, slots, offsets, m_v[0], m_v[1], kRingSize);
+      else
+        WideDctPair(group, slots, offsets, m_v[0], m_v[1], kRingSize);
     }
 #else
     const bool pair = false;

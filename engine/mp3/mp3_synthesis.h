@@ -33,10 +33,6 @@ class CMp3Synthesis {
   // DCTs of `slots` slots (at most kGroup) of one channel from rows, their intermediate
   // values stored at offsets[0..slots) of the channel's history.
   void Matrix(const float (*rows)[32], int slots, const unsigned* offsets, float* v);
-  // The DCT's inputs: the 32 subband samples of each slot, one slot per lane (zero past slots).
-  static void LoadSlots(const float (*rows)[32], int slots, Float4* s);
-  // The DCT's outputs x (one slot per lane) as each slot's 64 intermediate values.
-  static void StoreSlots(const Float4* x, int slots, const unsigned* offsets, float* v);
   // The windowed sums of the slots whose newest intermediate values lie at offsets, as PCM.
   template <int kSlots>
   void Window(const float* v, const unsigned* offsets, int16_t (*pcm)[32]);

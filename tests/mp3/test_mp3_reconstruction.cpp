@@ -57,56 +57,6 @@ TEST(Mp3Requantize, GainsOutsideTheTableGiveZero) {
   EXPECT_FLOAT_EQ(spectrum[0], 8192.0f);
 }
 
-// Lines gathered sixteen at a time must be the lines scaled one by one: long, short and mixed
-// blocks, every magnitude a line can have with either sign, bands cut by the nonzero limit inside a
-// run of sixteen, and gains outside the table.
-TEST(Mp3Requantize, GatheredLinesEqualLinesOneByOne) {
-  if (SupportedVectorFloats(kWidestVectorFloats) != kWidestVectorFloats)
-    GTEST_SKIP() << "no 16-float vectors on this processor";
-  struct BlockCase {
-    const char* what;
-    unsigned blockType;
-    bool mixed;
-    unsigned limit;        // lines after the last nonzero one are zero
-    unsigned globalGain;
-  };
-  const BlockCase cases[] = {
-      {"long, all lines", 0, false, 576, 180}, {"long, limit inside a run", 0, false, 301, 150},
-      {"long, gain beyond the table", 0, false, 400, 255}, {"short", 2, false, 576, 170},
-      {"short, limit inside a window", 2, false, 250, 200}, {"mixed", 2, true, 576, 160},
-  };
-  uint32_t seed = 7;
-  for (const BlockCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    FrameParams frame = Frame(0, 1, 0);
-    GranuleChannel g;
-    g.global_gain = c.globalGain;
-    g.window_switching_flag = c.blockType != 0;
-    g.block_type = c.blockType;
-    g.mixed_block_flag = c.mixed;
-    g.scalefac_scale = 1;
-    g.subblock_gain[1] = 3;
-    ScaleFactors sf;
-    for (unsigned b = 0; b < 22; ++b) sf.longBand[b] = static_cast<uint8_t>(b % 5);
-    for (unsigned w = 0; w < 3; ++w)
-      for (unsigned b = 0; b < 13; ++b) sf.shortBand[w][b] = static_cast<uint8_t>((b + w) % 4);
-    int values[576] = {};
-    for (unsigned i = 0; i < c.limit; ++i) {
-      seed = seed * 1664525u + 1013904223u;
-      const int magnitude = i % 7 == 0 ? static_cast<int>(seed >> 19) % 8207 : static_cast<int>(seed >> 28);
-      values[i] = seed & 0x8000 ? -magnitude : magnitude;
-    }
-    values[c.limit - 1] = 8206;
-    NoteNonzeroBands(frame, values, g);
-    float narrow[576], wide[576];
-    std::fill(std::begin(narrow), std::end(narrow), 1.0f);
-    std::fill(std::begin(wide), std::end(wide), 1.0f);
-    Requantize(frame, g, sf, values, narrow, kNarrowVectorFloats);
-    Requantize(frame, g, sf, values, wide, kWidestVectorFloats);
-    for (unsigned i = 0; i < 576; ++i) ASSERT_EQ(std::memcmp(&narrow[i], &wide[i], 4), 0) << "line " << i;
-  }
-}
-
 struct StereoCase {
   const char* what;
   unsigned version;
