@@ -19,6 +19,9 @@ namespace engine::mp3 {
 
 namespace {
 
+using Float8 = float __attribute__((vector_size(32)));
+using Float16 = float __attribute__((vector_size(64)));
+
 // The 36-point IMDCT y[i] = sum_k X[k] cos(pi / 72 (2i + 19)(2k + 1)) is a folded 18-point
 // DCT-IV z[n] = sum_k X[k] cos(pi / 72 (2n + 1)(2k + 1)): y[i] = z[i + 9] for i = 0..8,
 // y[17 - i] = -y[i], y[i] = -z[26 - i] for i = 18..26 and y[53 - i] = y[i]. The 12-point one:
@@ -50,7 +53,8 @@ const ImdctTables& Tables() {
   return tables;
 }
 
-// Value is float, or Float4 (Float8) for four (eight) subbands side by side; the window is shared.
+// Value is float, or Float4 (Float8, Float16) for four (eight, sixteen) subbands side by side; the
+// window is shared.
 template <typename Value>
 [[gnu::always_inline]] inline void Imdct36(const ImdctTables& t, const Value* in, const float* window, Value* out) {
   // DCT-IV from the DCT-II c of X[k] 2 cos(pi (2k + 1) / 72): z[0] = c[0] / 2,
@@ -95,34 +99,44 @@ void Imdct3x12(const float* in, float* out) {
   }
 }
 
-// Eight long blocks side by side from subband sb on, as the four of Run; the lines of subbands
-// above the active ones are zero, and so is what their lanes add. Only called where the
-// processor has AVX.
-#if defined(__x86_64__) || defined(__i386__)
-#define TAVORO_MP3_WIDE_HYBRID 1
-using Float8 = float __attribute__((vector_size(32)));
-
-__attribute__((target("avx"))) void LongBlocks8(const ImdctTables& t, const float* lines, const float* window,
-                                                float (*overlap)[32], float (*slots)[32], unsigned sb) {
-  Float8 in[18], out[36];
+// kLanes (4, 8 or 16) long blocks side by side from subband sb on, one subband in each lane of
+// Wide; the lines of subbands above the active ones are zero, and so is what their lanes add.
+template <typename Wide, int kLanes>
+[[gnu::always_inline]] inline void LongBlocks(const ImdctTables& t, const float* lines, const float* window,
+                                              float (*overlap)[32], float (*slots)[32], unsigned sb) {
+  static_assert(sizeof(Wide) == kLanes * sizeof(float));
+  Wide in[18], out[36];
   for (int k = 0; k < 16; k += 4) {
-    Float4 r[2][4];
-    for (int h = 0; h < 2; ++h) {
+    // Four lines of four subbands at a time, turned so that each vector holds one line.
+    Float4 r[kLanes / 4][4];
+    for (int h = 0; h < kLanes / 4; ++h) {
       const float* group = lines + 72 * h;
       r[h][0] = Load4(group + k), r[h][1] = Load4(group + 18 + k), r[h][2] = Load4(group + 36 + k);
       r[h][3] = Load4(group + 54 + k);
       Transpose4(r[h][0], r[h][1], r[h][2], r[h][3]);
     }
-    for (int i = 0; i < 4; ++i) in[k + i] = __builtin_shufflevector(r[0][i], r[1][i], 0, 1, 2, 3, 4, 5, 6, 7);
+    for (int i = 0; i < 4; ++i) {
+      if constexpr (kLanes == 4) {
+        in[k + i] = r[0][i];
+      } else {
+        const Float8 low = __builtin_shufflevector(r[0][i], r[1][i], 0, 1, 2, 3, 4, 5, 6, 7);
+        if constexpr (kLanes == 8) {
+          in[k + i] = low;
+        } else {
+          const Float8 high = __builtin_shufflevector(r[2][i], r[3][i], 0, 1, 2, 3, 4, 5, 6, 7);
+          in[k + i] = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        }
+      }
+    }
   }
   for (int k = 16; k < 18; ++k)
-    in[k] = Float8{lines[k],       lines[18 + k],  lines[36 + k],  lines[54 + k],
-                   lines[72 + k],  lines[90 + k],  lines[108 + k], lines[126 + k]};
+    for (int lane = 0; lane < kLanes; ++lane) in[k][lane] = lines[18 * lane + k];
   Imdct36(t, in, window, out);
   // Overlap-add, with the frequency inversion of odd samples in odd subbands.
-  const Float8 inversion = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
+  Wide inversion;
+  for (int lane = 0; lane < kLanes; ++lane) inversion[lane] = lane & 1 ? -1.0f : 1.0f;
   for (int i = 0; i < 18; ++i) {
-    Float8 previous, sum;
+    Wide previous, sum;
     std::memcpy(&previous, &overlap[i][sb], sizeof(previous));
     sum = out[i] + previous;
     if (i & 1) sum *= inversion;
@@ -130,12 +144,29 @@ __attribute__((target("avx"))) void LongBlocks8(const ImdctTables& t, const floa
     std::memcpy(&overlap[i][sb], &out[18 + i], sizeof(sum));
   }
 }
+
+void LongBlocks4(const ImdctTables& t, const float* lines, const float* window, float (*overlap)[32],
+                 float (*slots)[32], unsigned sb) {
+  LongBlocks<Float4, 4>(t, lines, window, overlap, slots, sb);
+}
+
+// The wider ones only where the processor has AVX (AVX-512).
+#if defined(__x86_64__) || defined(__i386__)
+#define TAVORO_MP3_WIDE_HYBRID 1
+__attribute__((target("avx"))) void LongBlocks8(const ImdctTables& t, const float* lines, const float* window,
+                                                float (*overlap)[32], float (*slots)[32], unsigned sb) {
+  LongBlocks<Float8, 8>(t, lines, window, overlap, slots, sb);
+}
+
+__attribute__((target("avx512f"))) void LongBlocks16(const ImdctTables& t, const float* lines, const float* window,
+                                                     float (*overlap)[32], float (*slots)[32], unsigned sb) {
+  LongBlocks<Float16, 16>(t, lines, window, overlap, slots, sb);
+}
 #endif
 
 }  // namespace
 
-CMp3HybridFilter::CMp3HybridFilter(bool wideVectors)
-    : m_wide(wideVectors && CMp3Synthesis::WideVectorsSupported()) {
+CMp3HybridFilter::CMp3HybridFilter(unsigned vectorFloats) : m_width(SupportedVectorFloats(vectorFloats)) {
   Reset();
 }
 
@@ -168,31 +199,25 @@ void CMp3HybridFilter::Run(const FrameParams& frame, const GranuleChannel& g, un
       sb += 4;
       continue;
     }
+    // Runs of long blocks, as many side by side as the vectors hold.
+    auto runs = [&](unsigned lanes) {
+      return sb % lanes == 0 && sb < active && sb >= normalSubbands && sb + lanes <= longSubbands;
+    };
+    const float* window = t.window[longType];
 #if defined(TAVORO_MP3_WIDE_HYBRID)
-    if (m_wide && sb % 8 == 0 && sb < active && sb >= normalSubbands && sb + 8 <= longSubbands) {
-      LongBlocks8(t, spectrum + 18 * sb, t.window[longType], overlap, slots, sb);
+    if (m_width >= kWidestVectorFloats && runs(16)) {
+      LongBlocks16(t, spectrum + 18 * sb, window, overlap, slots, sb);
+      sb += 16;
+      continue;
+    }
+    if (m_width >= kWideVectorFloats && runs(8)) {
+      LongBlocks8(t, spectrum + 18 * sb, window, overlap, slots, sb);
       sb += 8;
       continue;
     }
 #endif
-    if (sb % 4 == 0 && sb >= normalSubbands && sb + 4 <= longSubbands) {
-      // Four long blocks side by side; the lines of subbands above the active ones are zero,
-      // and so is what their lanes add.
-      Float4 in[18], out[36];
-      const float* lines = spectrum + 18 * sb;
-      for (int k = 0; k < 16; k += 4) {
-        Float4 r0 = Load4(lines + k), r1 = Load4(lines + 18 + k), r2 = Load4(lines + 36 + k), r3 = Load4(lines + 54 + k);
-        Transpose4(r0, r1, r2, r3);
-        in[k] = r0, in[k + 1] = r1, in[k + 2] = r2, in[k + 3] = r3;
-      }
-      for (int k = 16; k < 18; ++k) in[k] = Float4{lines[k], lines[18 + k], lines[36 + k], lines[54 + k]};
-      Imdct36(t, in, t.window[longType], out);
-      for (int i = 0; i < 18; ++i) {
-        Float4 sum = out[i] + Load4(&overlap[i][sb]);
-        if (i & 1) sum *= inversion;
-        Store4(&slots[i][sb], sum);
-        Store4(&overlap[i][sb], out[18 + i]);
-      }
+    if (runs(4)) {
+      LongBlocks4(t, spectrum + 18 * sb, window, overlap, slots, sb);
       sb += 4;
       continue;
     }

@@ -2,14 +2,15 @@
 // The hybrid filter bank of layer III: IMDCT of each subband with the window of its block
 // type, overlap-add with the previous granule and frequency inversion.
 #include "engine/mp3/mp3_reconstruction.h"
+#include "engine/mp3/mp3_vector_width.h"
 
 namespace engine::mp3 {
 
 class CMp3HybridFilter {
  public:
-  // Long blocks run eight subbands side by side when wideVectors is set and the processor has
-  // 8-float vectors (the synthesis's test), else four; both give the same samples.
-  explicit CMp3HybridFilter(bool wideVectors = true);
+  // Long blocks run as many subbands side by side as vectors of the widest supported width up to
+  // vectorFloats hold (4, 8 or 16); every width gives the same samples.
+  explicit CMp3HybridFilter(unsigned vectorFloats = WidestVectorFloats());
   void Reset();
   // Turns one channel's 576 spectral lines into 18 slots of 32 subband samples.
   void Run(const FrameParams& frame, const GranuleChannel& g, unsigned channel, const float* spectrum,
@@ -18,7 +19,7 @@ class CMp3HybridFilter {
   void CopyOverlap(unsigned from, unsigned to);
 
  private:
-  bool m_wide;
+  unsigned m_width;
   float m_overlap[2][18][32];  // [channel][sample][subband]
 };
 

@@ -3,6 +3,11 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+// GCC 12 takes the placeholder operand of some AVX-512 intrinsics (min, max, saturating narrowing)
+// for a value used uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 #include <immintrin.h>
 #endif
 
@@ -45,47 +50,116 @@ inline void Interleave(const int16_t* left, const int16_t* right, int16_t* out) 
   }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-#define TAVORO_MP3_WIDE_WINDOW 1
+// The DCT's inputs: the 32 subband samples of each slot, one slot per lane (zero past slots).
+[[gnu::always_inline]] inline void LoadSlots(const float (*rows)[32], int slots, Float4* s) {
+  const Float4 zero = {};
+  for (int k = 0; k < 32; k += 4) {
+    Float4 r[CMp3Synthesis::kGroup];
+    for (int lane = 0; lane < CMp3Synthesis::kGroup; ++lane) r[lane] = lane < slots ? Load4(rows[lane] + k) : zero;
+    Transpose4(r[0], r[1], r[2], r[3]);
+    for (int lane = 0; lane < CMp3Synthesis::kGroup; ++lane) s[k + lane] = r[lane];
+  }
+}
 
-using Float8 = float __attribute__((vector_size(32)));
+// The DCT's outputs x (one slot per lane) as each slot's 64 intermediate values, stored at
+// offsets[0..slots) of the channel's history and again copy values on.
+[[gnu::always_inline]] inline void StoreSlots(const Float4* x, int slots, const unsigned* offsets, float* v,
+                                              unsigned copy) {
+  // Back to one slot per vector: own[lane][b] holds X[4b..4b+3] of the lane's slot; own[lane][8]
+  // stands for X[32], a negative zero so that V[16] comes out as +0.
+  Float4 own[CMp3Synthesis::kGroup][9];
+  for (int b = 0; b < 8; ++b) {
+    Float4 c[CMp3Synthesis::kGroup] = {x[4 * b], x[4 * b + 1], x[4 * b + 2], x[4 * b + 3]};
+    Transpose4(c[0], c[1], c[2], c[3]);
+    for (int lane = 0; lane < CMp3Synthesis::kGroup; ++lane) own[lane][b] = c[lane];
+  }
+  for (int lane = 0; lane < slots; ++lane) {
+    own[lane][8] = Float4{-0.0f, 0.0f, 0.0f, 0.0f};
+    const Float4* y = own[lane];
+    float* block = v + offsets[lane];
+    // Each vector goes to both copies as it is made: reading the block back to copy it would
+    // wait for the stores to land.
+    auto store = [block, copy](unsigned at, Float4 value) {
+      Store4(block + at, value);
+      Store4(block + copy + at, value);
+    };
+    for (unsigned b = 0; b < 4; ++b) {
+      store(4 * b, y[4 + b]);                                  // V[0..15] = X[16..31]
+      store(16 + 4 * b, -BackwardsAcross(y[8 - b], y[7 - b]));  // V[16..31] = -X[32..17]
+      store(32 + 4 * b, -BackwardsAcross(y[4 - b], y[3 - b]));  // V[32..47] = -X[16..1]
+      store(48 + 4 * b, -y[b]);                                 // V[48..63] = -X[0..15]
+    }
+  }
+}
 
-// The window of Window below on 8-float vectors: the same products and sums in each lane, in
-// the same order, so the samples are the same. Only called where the processor has AVX.
-template <int kSlots>
-__attribute__((target("avx"))) void WideWindow(const float* d, const float* const* base, int16_t (*pcm)[32]) {
-  for (int j = 0; j < 32; j += 8) {
-    Float8 sum[kSlots] = {};
+// U[64 i + j] = V[128 i + j], U[64 i + 32 + j] = V[128 i + 96 + j]; out[j] = sum U D, for the
+// kSlots slots whose newest intermediate values lie at base, on vectors of Wide: the same
+// products and sums in each lane, in the same order, at every width, so the samples are the same.
+// Float sums: each output adds 16 products, far within float precision at 16-bit scale.
+template <typename Wide, int kSlots, void (*kToPcm)(Wide, int16_t*)>
+[[gnu::always_inline]] inline void WindowSlots(const float* d, const float* const* base, int16_t (*pcm)[32]) {
+  constexpr int kLanes = sizeof(Wide) / sizeof(float);
+  for (int j = 0; j < 32; j += kLanes) {
+    Wide sum[kSlots] = {};
     for (int i = 0; i < 8; ++i) {
-      Float8 dLow, dHigh;
+      Wide dLow, dHigh;
       std::memcpy(&dLow, d + 64 * i + j, sizeof(dLow));
       std::memcpy(&dHigh, d + 64 * i + 32 + j, sizeof(dHigh));
       for (int lane = 0; lane < kSlots; ++lane) {
         const float* low = base[lane] + 128 * i + j;
-        Float8 a, b;
+        Wide a, b;
         std::memcpy(&a, low, sizeof(a));
         std::memcpy(&b, low + 96, sizeof(b));
         sum[lane] += a * dLow + b * dHigh;
       }
     }
-    // As ToPcm16: clipped to +-32767 (a NaN kept, then 0), truncated toward zero.
-    const __m256 high = _mm256_set1_ps(32767.0f);
-    const __m256 lowest = _mm256_set1_ps(-32767.0f);
-    for (int lane = 0; lane < kSlots; ++lane) {
-      const __m256 value = reinterpret_cast<__m256>(sum[lane]);
-      const __m256 clipped = _mm256_min_ps(high, _mm256_max_ps(lowest, value));
-      const __m256 whole = _mm256_and_ps(_mm256_castsi256_ps(_mm256_cvttps_epi32(clipped)),
-                                         _mm256_cmp_ps(value, value, _CMP_ORD_Q));
-      const __m128i front = _mm_castps_si128(_mm256_castps256_ps128(whole));
-      const __m128i back = _mm_castps_si128(_mm256_extractf128_ps(whole, 1));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm[lane] + j), _mm_packs_epi32(front, back));
-    }
+    for (int lane = 0; lane < kSlots; ++lane) kToPcm(sum[lane], pcm[lane] + j);
   }
 }
 
-// The DCTs of both channels' slots at once, the left channel's in the low lanes: the same sums
-// in each lane as the 4-float DCT of one channel. Only called where the processor has AVX.
-__attribute__((target("avx"))) void WideDctPair(const Float4* s0, const Float4* s1, Float4* x0, Float4* x1) {
+#if defined(__x86_64__) || defined(__i386__)
+#define TAVORO_MP3_WIDE_WINDOW 1
+
+using Float8 = float __attribute__((vector_size(32)));
+using Float16 = float __attribute__((vector_size(64)));
+
+// As ToPcm16: clipped to +-32767 (a NaN kept, then 0), truncated toward zero.
+__attribute__((target("avx"))) inline void ToPcm16x8(Float8 sums, int16_t* out) {
+  const __m256 value = reinterpret_cast<__m256>(sums);
+  const __m256 clipped = _mm256_min_ps(_mm256_set1_ps(32767.0f), _mm256_max_ps(_mm256_set1_ps(-32767.0f), value));
+  const __m256 whole =
+      _mm256_and_ps(_mm256_castsi256_ps(_mm256_cvttps_epi32(clipped)), _mm256_cmp_ps(value, value, _CMP_ORD_Q));
+  const __m128i front = _mm_castps_si128(_mm256_castps256_ps128(whole));
+  const __m128i back = _mm_castps_si128(_mm256_extractf128_ps(whole, 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(front, back));
+}
+
+__attribute__((target("avx512f"))) inline void ToPcm16x16(Float16 sums, int16_t* out) {
+  const __m512 value = reinterpret_cast<__m512>(sums);
+  const __m512 clipped = _mm512_min_ps(_mm512_set1_ps(32767.0f), _mm512_max_ps(_mm512_set1_ps(-32767.0f), value));
+  const __m512i whole = _mm512_maskz_cvttps_epi32(_mm512_cmp_ps_mask(value, value, _CMP_ORD_Q), clipped);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtsepi32_epi16(whole));
+}
+
+// Only called where the processor has AVX (AVX-512).
+template <int kSlots>
+__attribute__((target("avx"))) void WideWindow(const float* d, const float* const* base, int16_t (*pcm)[32]) {
+  WindowSlots<Float8, kSlots, ToPcm16x8>(d, base, pcm);
+}
+
+template <int kSlots>
+__attribute__((target("avx512f"))) void WidestWindow(const float* d, const float* const* base, int16_t (*pcm)[32]) {
+  WindowSlots<Float16, kSlots, ToPcm16x16>(d, base, pcm);
+}
+
+// The DCTs of both channels' slots at once, from their subband samples to their histories, the
+// left channel's in the low lanes: the same sums in each lane as the 4-float DCT of one channel.
+// Only called where the processor has AVX (AVX-512, whose wider shuffles turn the slots faster).
+[[gnu::always_inline]] inline void DctPair(const float (*const rows[2])[32], int slots, const unsigned* offsets,
+                                           float* v0, float* v1, unsigned copy) {
+  Float4 s0[32], s1[32], x0[32], x1[32];
+  LoadSlots(rows[0], slots, s0);
+  LoadSlots(rows[1], slots, s1);
   Float8 s[32], x[32];
   for (int k = 0; k < 32; ++k) s[k] = __builtin_shufflevector(s0[k], s1[k], 0, 1, 2, 3, 4, 5, 6, 7);
   Dct2<32>(s, x);
@@ -93,58 +167,28 @@ __attribute__((target("avx"))) void WideDctPair(const Float4* s0, const Float4* 
     x0[k] = __builtin_shufflevector(x[k], x[k], 0, 1, 2, 3);
     x1[k] = __builtin_shufflevector(x[k], x[k], 4, 5, 6, 7);
   }
+  StoreSlots(x0, slots, offsets, v0, copy);
+  StoreSlots(x1, slots, offsets, v1, copy);
+}
+
+__attribute__((target("avx"))) void WideDctPair(const float (*const rows[2])[32], int slots,
+                                                const unsigned* offsets, float* v0, float* v1, unsigned copy) {
+  DctPair(rows, slots, offsets, v0, v1, copy);
+}
+
+__attribute__((target("avx512f"))) void WidestDctPair(const float (*const rows[2])[32], int slots,
+                                                     const unsigned* offsets, float* v0, float* v1, unsigned copy) {
+  DctPair(rows, slots, offsets, v0, v1, copy);
 }
 #endif
 
 }  // namespace
 
-bool CMp3Synthesis::WideVectorsSupported() {
-#if defined(TAVORO_MP3_WIDE_WINDOW)
-  static const bool supported = __builtin_cpu_supports("avx");
-  return supported;
-#else
-  return false;
-#endif
-}
-
-CMp3Synthesis::CMp3Synthesis(bool wideVectors) : m_wide(wideVectors && WideVectorsSupported()) { Reset(); }
+CMp3Synthesis::CMp3Synthesis(unsigned vectorFloats) : m_width(SupportedVectorFloats(vectorFloats)) { Reset(); }
 
 void CMp3Synthesis::Reset() {
   std::memset(m_v, 0, sizeof(m_v));
   m_offset = 0;
-}
-
-void CMp3Synthesis::LoadSlots(const float (*rows)[32], int slots, Float4* s) {
-  const Float4 zero = {};
-  for (int k = 0; k < 32; k += 4) {
-    Float4 r[kGroup];
-    for (int lane = 0; lane < kGroup; ++lane) r[lane] = lane < slots ? Load4(rows[lane] + k) : zero;
-    Transpose4(r[0], r[1], r[2], r[3]);
-    for (int lane = 0; lane < kGroup; ++lane) s[k + lane] = r[lane];
-  }
-}
-
-void CMp3Synthesis::StoreSlots(const Float4* x, int slots, const unsigned* offsets, float* v) {
-  // Back to one slot per vector: own[lane][b] holds X[4b..4b+3] of the lane's slot; own[lane][8]
-  // stands for X[32], a negative zero so that V[16] comes out as +0.
-  Float4 own[kGroup][9];
-  for (int b = 0; b < 8; ++b) {
-    Float4 c[kGroup] = {x[4 * b], x[4 * b + 1], x[4 * b + 2], x[4 * b + 3]};
-    Transpose4(c[0], c[1], c[2], c[3]);
-    for (int lane = 0; lane < kGroup; ++lane) own[lane][b] = c[lane];
-  }
-  for (int lane = 0; lane < slots; ++lane) {
-    own[lane][8] = Float4{-0.0f, 0.0f, 0.0f, 0.0f};
-    const Float4* y = own[lane];
-    float* block = v + offsets[lane];
-    for (int b = 0; b < 4; ++b) {
-      Store4(block + 4 * b, y[4 + b]);                             // V[0..15] = X[16..31]
-      Store4(block + 16 + 4 * b, -BackwardsAcross(y[8 - b], y[7 - b]));  // V[16..31] = -X[32..17]
-      Store4(block + 32 + 4 * b, -BackwardsAcross(y[4 - b], y[3 - b]));  // V[32..47] = -X[16..1]
-      Store4(block + 48 + 4 * b, -y[b]);                           // V[48..63] = -X[0..15]
-    }
-    std::memcpy(block + kRingSize, block, 64 * sizeof(float));
-  }
 }
 
 // The 64 values V[i] = sum_k cos((16 + i)(2k + 1) pi / 64) S[k] from one 32-point DCT X[m]:
@@ -154,34 +198,25 @@ void CMp3Synthesis::Matrix(const float (*rows)[32], int slots, const unsigned* o
   Float4 s[32], x[32];
   LoadSlots(rows, slots, s);
   Dct2<32>(s, x);
-  StoreSlots(x, slots, offsets, v);
+  StoreSlots(x, slots, offsets, v, kRingSize);
 }
 
-// U[64 i + j] = V[128 i + j], U[64 i + 32 + j] = V[128 i + 96 + j]; out[j] = sum U D.
-// Float sums: each output adds 16 products, far within float precision at 16-bit scale.
 template <int kSlots>
 void CMp3Synthesis::Window(const float* v, const unsigned* offsets, int16_t (*pcm)[32]) {
   const float* d = Tables().window;
   const float* base[kSlots];
   for (int lane = 0; lane < kSlots; ++lane) base[lane] = v + offsets[lane];
 #if defined(TAVORO_MP3_WIDE_WINDOW)
-  if (m_wide) {
+  if (m_width == kWidestVectorFloats) {
+    WidestWindow<kSlots>(d, base, pcm);
+    return;
+  }
+  if (m_width == kWideVectorFloats) {
     WideWindow<kSlots>(d, base, pcm);
     return;
   }
 #endif
-  for (int j = 0; j < 32; j += 4) {
-    Float4 sum[kSlots] = {};
-    for (int i = 0; i < 8; ++i) {
-      const Float4 dLow = Load4(d + 64 * i + j);
-      const Float4 dHigh = Load4(d + 64 * i + 32 + j);
-      for (int lane = 0; lane < kSlots; ++lane) {
-        const float* low = base[lane] + 128 * i + j;
-        sum[lane] += Load4(low) * dLow + Load4(low + 96) * dHigh;
-      }
-    }
-    for (int lane = 0; lane < kSlots; ++lane) ToPcm16(sum[lane], pcm[lane] + j);
-  }
+  WindowSlots<Float4, kSlots, ToPcm16>(d, base, pcm);
 }
 
 int16_t* CMp3Synthesis::Synthesize(const float (*const rows[2])[32], int16_t* out, unsigned channels) {
@@ -195,14 +230,13 @@ int16_t* CMp3Synthesis::Synthesize(const float (*const rows[2])[32], int16_t* ou
     }
     int16_t pcm[2][kGroup][32];
 #if defined(TAVORO_MP3_WIDE_WINDOW)
-    const bool pair = m_wide && channels == 2;
+    const bool pair = m_width >= kWideVectorFloats && channels == 2;
     if (pair) {
-      Float4 s[2][32], x[2][32];
-      LoadSlots(rows[0] + first, slots, s[0]);
-      LoadSlots(rows[1] + first, slots, s[1]);
-      WideDctPair(s[0], s[1], x[0], x[1]);
-      StoreSlots(x[0], slots, offsets, m_v[0]);
-      StoreSlots(x[1], slots, offsets, m_v[1]);
+      const float (*const group[2])[32] = {rows[0] + first, rows[1] + first};
+      if (m_width == kWidestVectorFloats)
+        WidestDctPair(group, slots, offsets, m_v[0], m_v[1], kRingSize);
+      else
+        WideDctPair(group, slots, offsets, m_v[0], m_v[1], kRingSize);
     }
 #else
     const bool pair = false;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/mp3/mp3_fast_dct.h"
+#include "engine/mp3/mp3_vector_width.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,11 +16,10 @@ namespace engine::mp3 {
 
 class CMp3Synthesis {
  public:
-  // Whether this processor has the 8-float vectors (AVX) that the window and the DCT can use.
-  static bool WideVectorsSupported();
-  // The window (and the DCTs of both channels' slots at once) run on 8-float vectors when
-  // wideVectors is set (and supported), else on 4-float ones; both give the same samples.
-  explicit CMp3Synthesis(bool wideVectors = WideVectorsSupported());
+  // The window runs on vectors of the widest supported width up to vectorFloats (4, 8 or 16
+  // floats), the DCTs of both channels' slots at once from 8 on; every width gives the same
+  // samples.
+  explicit CMp3Synthesis(unsigned vectorFloats = WidestVectorFloats());
   void Reset();
   // rows[channel] holds 18 slots of 32 subband samples on the 16-bit scale. Returns the
   // output pointer advanced by 18 * 32 * channels samples.
@@ -33,10 +33,6 @@ class CMp3Synthesis {
   // DCTs of `slots` slots (at most kGroup) of one channel from rows, their intermediate
   // values stored at offsets[0..slots) of the channel's history.
   void Matrix(const float (*rows)[32], int slots, const unsigned* offsets, float* v);
-  // The DCT's inputs: the 32 subband samples of each slot, one slot per lane (zero past slots).
-  static void LoadSlots(const float (*rows)[32], int slots, Float4* s);
-  // The DCT's outputs x (one slot per lane) as each slot's 64 intermediate values.
-  static void StoreSlots(const Float4* x, int slots, const unsigned* offsets, float* v);
   // The windowed sums of the slots whose newest intermediate values lie at offsets, as PCM.
   template <int kSlots>
   void Window(const float* v, const unsigned* offsets, int16_t (*pcm)[32]);
@@ -48,7 +44,7 @@ class CMp3Synthesis {
   static constexpr unsigned kRingSize = 64 * kRingBlocks;
   float m_v[2][2 * kRingSize];
   unsigned m_offset = 0;
-  bool m_wide = false;
+  unsigned m_width = kNarrowVectorFloats;
 };
 
 // Conversion of a synthesis sum (float or double) to a 16-bit sample: clipped to +-32767,

@@ -226,28 +226,40 @@ TEST(Mp3Huffman, RunsOfPairsInEveryTable) {
 }
 
 // The count1 quadruples run until part 3 ends or the 576 lines are full; one that would end
-// past part 3 is not part of the granule and leaves zeros.
+// past part 3 is not part of the granule and leaves zeros. Sparse runs (mostly zero quadruples,
+// with one-bit codes) end at odd and even counts, near the last lines and inside a code.
 TEST(Mp3Huffman, QuadrupleRunsStopAtTheirEnd) {
   const CMp3Huffman& huffman = CMp3Huffman::Instance();
-  constexpr unsigned kQuads = 40;
   const struct {
     unsigned table;
     unsigned first;  // index of the first line
     int endShift;    // part 3 ends this many bits after the last quadruple
+    unsigned quads;
+    bool sparse;
     unsigned expectedEnd;
   } kCases[] = {
-      {32, 0, 0, 4 * kQuads},       // exactly the quadruples written
-      {33, 0, 0, 4 * kQuads},
-      {32, 0, -1, 4 * (kQuads - 1)},  // the last one crosses the end: dropped
-      {33, 100, -1, 100 + 4 * (kQuads - 1)},
-      {32, 572, 0, 576},  // room for one quadruple only
-      {32, 576, 0, 576},  // no room at all
+      {32, 0, 0, 40, false, 160},    // exactly the quadruples written
+      {33, 0, 0, 40, false, 160},
+      {32, 0, -1, 40, false, 156},   // the last one crosses the end: dropped
+      {33, 100, -1, 40, false, 256},
+      {32, 572, 0, 40, false, 576},  // room for one quadruple only
+      {32, 576, 0, 40, false, 576},  // no room at all
+      {32, 0, 0, 40, true, 160},     // sparse
+      {32, 0, 0, 41, true, 164},
+      {33, 0, 0, 41, true, 164},
+      {32, 0, -1, 40, true, 156},    // the last one crosses the end
+      {32, 0, -1, 41, true, 160},
+      {33, 4, -1, 41, true, 164},
+      {32, 568, 0, 40, true, 576},   // room for two only
+      {32, 564, 0, 40, true, 576},   // room for three
   };
   for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << "table " << c.table << ", first " << c.first << ", end shift " << c.endShift
+                                      << ", " << c.quads << (c.sparse ? " sparse" : " dense") << " quadruples");
     BitWriter writer;
     std::vector<int> expected(576 + 4, 0);
-    for (unsigned q = 0; q < kQuads; ++q) {
-      const unsigned value = (q * 7 + 3) % 16;
+    for (unsigned q = 0; q < c.quads; ++q) {
+      const unsigned value = c.sparse ? (q % 5 == 2 ? 8 : q % 7 == 3 ? 5 : 0) : (q * 7 + 3) % 16;
       writer.PutCode(kHuffmanCodeLists[c.table].codes[value]);
       for (int i = 0; i < 4; ++i) {
         int v = static_cast<int>((value >> (3 - i)) & 1);
@@ -260,12 +272,12 @@ TEST(Mp3Huffman, QuadrupleRunsStopAtTheirEnd) {
     const std::vector<uint8_t> bytes = writer.Bytes();
     engine::BitReader reader(bytes.data(), bytes.size());
     std::vector<int> values(576 + 4, 99);
-    std::fill(values.begin() + c.first, values.end(), 0);
+    std::fill(values.begin() + c.first, values.begin() + 576, 0);
     std::fill(expected.begin(), expected.begin() + c.first, 99);
+    std::fill(expected.begin() + 576, expected.end(), 99);  // nothing is written past the lines
     const size_t end = static_cast<size_t>(static_cast<long>(writer.Bits()) + c.endShift);
-    EXPECT_EQ(huffman.DecodeQuads(reader, c.table, end, values.data(), c.first), c.expectedEnd)
-        << c.table << " " << c.first << " " << c.endShift;
-    EXPECT_EQ(values, expected) << c.table << " " << c.first << " " << c.endShift;
+    EXPECT_EQ(huffman.DecodeQuads(reader, c.table, end, values.data(), c.first), c.expectedEnd);
+    EXPECT_EQ(values, expected);
   }
 }
 
@@ -320,18 +332,21 @@ TEST(Mp3Synthesis, SubbandZeroCarriesDirectCurrent) {
   EXPECT_EQ(out[out.size() - 1], last);
 }
 
-// The window on 8-float vectors, and the DCT of both channels at once, give the very samples of
-// the 4-float ones: loud noise that clips, quiet noise, silence, on one and two channels and
-// across granules, so that the history ring wraps.
+// The window on 8- and 16-float vectors, and the DCT of both channels at once, give the very
+// samples of the 4-float ones: loud noise that clips, quiet noise, silence, on one and two channels
+// and across granules, so that the history ring wraps.
 TEST(Mp3Synthesis, WideAndNarrowVectorsGiveTheSameSamples) {
-  if (!CMp3Synthesis::WideVectorsSupported()) GTEST_SKIP() << "no 8-float vectors on this processor";
+  if (SupportedVectorFloats(kWideVectorFloats) != kWideVectorFloats)
+    GTEST_SKIP() << "no 8-float vectors on this processor";
   uint32_t seed = 99;
   auto noise = [&seed](float scale) {
     seed = seed * 1664525u + 1013904223u;
     return scale * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
   };
+  for (unsigned width : {kWideVectorFloats, kWidestVectorFloats})
   for (unsigned channels = 1; channels <= 2; ++channels) {
-    CMp3Synthesis narrow(false), wide(true);
+    if (SupportedVectorFloats(width) != width) continue;
+    CMp3Synthesis narrow(kNarrowVectorFloats), wide(width);
     for (int granule = 0; granule < 12; ++granule) {
       const float scale = granule % 4 == 3 ? 0.0f : granule % 2 ? 40000.0f : 300.0f;
       float rows[2][18][32];
@@ -342,7 +357,7 @@ TEST(Mp3Synthesis, WideAndNarrowVectorsGiveTheSameSamples) {
       std::vector<int16_t> a(18 * 32 * channels), b(18 * 32 * channels);
       narrow.Synthesize(input, a.data(), channels);
       wide.Synthesize(input, b.data(), channels);
-      ASSERT_EQ(a, b) << channels << " channels, granule " << granule;
+      ASSERT_EQ(a, b) << width << " floats, " << channels << " channels, granule " << granule;
     }
   }
 }

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/mp3/mp3_hybrid_filter.h"
 #include "engine/mp3/mp3_synthesis.h"
 #include "engine/mp3/mp3_reconstruction.h"
+#include "engine/mp3/mp3_vector_width.h"
 
 namespace {
 
@@ -227,19 +229,31 @@ TEST(Mp3HybridFilter, MatchesTheDirectTransforms) {
   }
 }
 
-// Eight subbands side by side must give the samples of four side by side, for every long block
-// type and for lines that end inside a group of eight.
+// The vector widths this processor has beyond the narrow one.
+std::vector<unsigned> WiderVectorWidths() {
+  std::vector<unsigned> widths;
+  for (unsigned width : {kWideVectorFloats, kWidestVectorFloats})
+    if (SupportedVectorFloats(width) == width) widths.push_back(width);
+  return widths;
+}
+
+// Eight or sixteen subbands side by side must give the samples of four side by side, for every
+// long block type, for lines that end inside a group of eight or sixteen, and for a mixed start
+// block whose two lowest subbands take the normal window.
 TEST(Mp3HybridFilter, WideAndNarrowVectorsGiveTheSameSamples) {
-  if (!CMp3Synthesis::WideVectorsSupported()) GTEST_SKIP() << "no 8-float vectors on this processor";
+  if (WiderVectorWidths().empty()) GTEST_SKIP() << "no 8-float vectors on this processor";
   FrameParams frame = Frame(0, 0, 0);
+  for (unsigned width : WiderVectorWidths())
   for (unsigned blockType : {0u, 1u, 3u}) {
-    for (unsigned nonzero : {32u, 13u, 3u}) {
-      SCOPED_TRACE(::testing::Message() << "block type " << blockType << ", " << nonzero << " subbands");
+    for (unsigned nonzero : {32u, 21u, 13u, 3u}) {
+      SCOPED_TRACE(::testing::Message() << width << " floats, block type " << blockType << ", " << nonzero
+                                        << " subbands");
       GranuleChannel g;
       g.window_switching_flag = blockType != 0;
       g.block_type = blockType;
+      g.mixed_block_flag = blockType == 1 && nonzero == 21;
       g.nonzeroSubbands = nonzero;
-      CMp3HybridFilter narrow(false), wide(true);
+      CMp3HybridFilter narrow(kNarrowVectorFloats), wide(width);
       for (int granule = 0; granule < 3; ++granule) {
         float spectrum[576] = {};
         for (unsigned i = 0; i < 18 * nonzero; ++i)
