@@ -1,8 +1,7 @@
 #include "cdrecord/drive_override_broadcast.h"
 
-#include <mutex>
-
 #include "platform/cdrom_drives.h"
+#include "platform/mutex.h"
 #include "platform/registered_messages.h"
 #include "platform/window_messages.h"
 
@@ -10,13 +9,13 @@ namespace cdrecord {
 
 namespace {
 
-std::mutex g_sourceLock;
-std::function<std::vector<char>()> g_letterSource;
+platform::Mutex g_sourceLock;
+std::function<std::vector<char>()> g_letterSource GUARDED_BY(g_sourceLock);
 
 std::vector<char> CdRomLetters() {
   std::function<std::vector<char>()> source;
   {
-    std::lock_guard<std::mutex> lock(g_sourceLock);
+    platform::MutexLock lock(g_sourceLock);
     source = g_letterSource;
   }
   return source ? source() : platform::GetCdRomDriveLetters();
@@ -31,7 +30,7 @@ void BroadcastDriveOverride(platform::LPARAM state) {
 }
 
 void SetCdRomLetterSource(std::function<std::vector<char>()> source) {
-  std::lock_guard<std::mutex> lock(g_sourceLock);
+  platform::MutexLock lock(g_sourceLock);
   g_letterSource = std::move(source);
 }
 
