@@ -6,6 +6,7 @@
 
 #include "cdrecord/demo_cd_recorder.h"
 #include "cdrecord/disc_time.h"
+#include "cdrecord/drive_override_broadcast.h"
 #include "foundation/cd_recorder_factory.h"
 #include "framework/wnd.h"
 #include "organizer/track_title.h"
@@ -27,7 +28,7 @@ std::string DiscTrackText(int number, const _trkTime& time) {
 CDiscTree::CDiscTree(platform::HWND owner, framework::CTreeCtrl* tree, organizer::COrganizerCatalogue* catalogue)
     : m_owner(owner), m_tree(tree), m_catalogue(catalogue) {}
 
-CDiscTree::~CDiscTree() = default;
+CDiscTree::~CDiscTree() { BroadcastDriveOverride(kDriveOverrideClose); }
 
 std::unique_ptr<CCDRecorder> CDiscTree::MakeRecorder(platform::HWND owner, bool demoMode, bool quiet) {
   if (demoMode) return std::make_unique<CDemoCDRecorder>(owner);
@@ -38,7 +39,10 @@ std::unique_ptr<CCDRecorder> CDiscTree::MakeRecorder(platform::HWND owner, bool 
   return std::unique_ptr<CCDRecorder>(recorder);
 }
 
-bool CDiscTree::Init(bool demoMode) { return Init(demoMode, MakeRecorder(m_owner, demoMode, false)); }
+bool CDiscTree::Init(bool demoMode) {
+  BroadcastDriveOverride(kDriveOverrideOpen);
+  return Init(demoMode, MakeRecorder(m_owner, demoMode, false));
+}
 
 bool CDiscTree::Init(bool demoMode, std::unique_ptr<CCDRecorder> recorder) {
   if (!recorder) return false;

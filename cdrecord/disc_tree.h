@@ -67,9 +67,10 @@ class CDiscTree {
 
   void SetLabel(Label label, framework::CWnd* window) { m_labels[label] = window; }
 
-  // Creates the recorder (the demo recorder in demo mode, else the factory's) and one node per
-  // device, each shown from its drive; the first becomes the selected one. False without a
-  // recorder.
+  // Tells other programs the drives are taken (drive_override_broadcast.h), creates the recorder
+  // (the demo recorder in demo mode, else the factory's) and one node per device, each shown
+  // from its drive; the first becomes the selected one. False without a recorder. The
+  // destructor tells them the drives are free again.
   bool Init(bool demoMode);
   // The same with a recorder made beforehand (MakeRecorder); null: none could be made.
   bool Init(bool demoMode, std::unique_ptr<CCDRecorder> recorder);

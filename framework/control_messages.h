@@ -93,4 +93,9 @@ inline constexpr UINT PSM_GETCURRENTPAGEHWND = WM_USER + 118;
 // for its controls; a property sheet looks in its active page first. The handle, or 0.
 inline constexpr UINT WM_FINDDLGITEM = WM_USER + 0x3F0;
 
+// Mouse input at a point of the window, as the window system delivers it: wParam the mouse
+// message (low word) and its key state (high word), lParam the point in the window's client
+// coordinates. A window holding the capture takes the message, in its own client coordinates.
+inline constexpr UINT WM_MOUSEINPUT = WM_USER + 0x3F1;
+
 }  // namespace framework

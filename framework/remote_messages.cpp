@@ -26,6 +26,11 @@ bool TakesNumbers(UINT message) {
   return std::find(std::begin(kNumbers), std::end(kNumbers), message) != std::end(kNumbers);
 }
 
+bool IsMouseButtonOrMove(UINT message) {
+  return message == platform::WM_MOUSEMOVE || message == platform::WM_LBUTTONDOWN || message == platform::WM_LBUTTONUP ||
+         message == platform::WM_RBUTTONDOWN || message == platform::WM_RBUTTONUP;
+}
+
 }  // namespace
 
 void InstallRemoteMessages() {
@@ -35,6 +40,12 @@ void InstallRemoteMessages() {
 
 bool AnswerRemoteMessage(platform::HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, std::string& text) {
   if (TakesNumbers(message)) return platform::SendMessageTimeout(window, message, wParam, lParam, kRemoteMessageBoundMs, &result);
+  // The mouse of another process is input at a point of the window: it goes where the window
+  // system would send it (the window holding the capture, if any).
+  if (IsMouseButtonOrMove(message)) {
+    if (wParam > 0xFFFF) return false;
+    return platform::SendMessageTimeout(window, WM_MOUSEINPUT, message | (wParam << 16), lParam, kRemoteMessageBoundMs, &result);
+  }
   std::string buffer(platform::kRemoteTextLength + 1, '\0');
   switch (message) {
     case WM_GETTEXT:

@@ -1,7 +1,8 @@
 #pragma once
 // The messages that other processes may send to this process's windows (winsend, tests): only
-// those whose parameters are plain numbers, and those that return text, for which the window is
-// handed a buffer of this process. Installed when the first window is made.
+// those whose parameters are plain numbers, those that return text, for which the window is
+// handed a buffer of this process, and the mouse's buttons and moves, which arrive as mouse input
+// at the window's point (WM_MOUSEINPUT). Installed when the first window is made.
 #include <string>
 
 #include "platform/window_types.h"

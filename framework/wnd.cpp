@@ -562,6 +562,15 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       CWnd* item = GetDlgItem(static_cast<UINT>(wParam));
       return item ? reinterpret_cast<LRESULT>(item->m_hWnd) : 0;
     }
+    case WM_MOUSEINPUT: {
+      CPoint at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      CWnd* receiver = GetCapture() ? GetCapture() : this;
+      if (receiver != this) {
+        ClientToScreen(at);
+        receiver->ScreenToClient(at);
+      }
+      return receiver->SendMessage(LOWORD(wParam), HIWORD(wParam), MAKELPARAM(at.x, at.y));
+    }
     default: return 0;
   }
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 # Draws the 16x16 icons of the organizer's image buttons as 32-bit icon files with alpha:
-# button_scan.ico (a magnifying glass), button_play.ico (a green triangle pointing right) and
-# button_delete.ico (a red cross). Run from this folder; the files go to icons/.
+# button_scan.ico (a magnifying glass), button_play.ico (a green triangle pointing right),
+# button_delete.ico (a red cross), button_new.ico (a sheet with a green plus), button_record.ico
+# (a red recording dot) and button_finalize.ico (a disc with a check mark). Run from this folder;
+# the files go to icons/.
 import math
 import struct
 
@@ -56,6 +58,43 @@ def delete(x, y):
     return None
 
 
+def new(x, y):
+    if 10 <= x <= 16 and 9 <= y <= 15 and (abs(x - 13) <= 1 or abs(y - 12) <= 1):
+        return (30, 150, 40)
+    if 2 <= x <= 11 and 1 <= y <= 14:
+        edge = x < 3 or x > 10 or y < 2 or y > 13
+        return (90, 90, 90) if edge else (250, 250, 250)
+    return None
+
+
+def record(x, y):
+    distance = math.hypot(x - 8, y - 8)
+    if distance <= 5.0:
+        return (220, 30, 30)
+    if distance <= 6.2:
+        return (120, 10, 10)
+    return None
+
+
+def finalize(x, y):
+    # The check mark over the disc: a short stroke down to the right, a long one up to the right.
+    if abs((y - 11) + (x - 7)) <= 1.2 and 8 <= x <= 15 and y >= 3:
+        return (20, 120, 30)
+    if abs((y - 11) - (x - 7)) <= 1.2 and 3 <= x <= 7:
+        return (20, 120, 30)
+    distance = math.hypot(x - 7, y - 8)
+    if distance <= 1.8:
+        return None
+    if distance <= 2.6 or 5.8 < distance <= 6.6:
+        return (80, 80, 90)
+    if distance <= 5.8:
+        return (190, 195, 205)
+    return None
+
+
 icon('button_scan.ico', scan)
 icon('button_play.ico', play)
 icon('button_delete.ico', delete)
+icon('button_new.ico', new)
+icon('button_record.ico', record)
+icon('button_finalize.ico', finalize)

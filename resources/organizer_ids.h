@@ -8,6 +8,7 @@
 #define IDI_ORGANIZER_SCAN 658
 #define IDI_ORGANIZER_DELETE 660
 #define IDI_ORGANIZER_PLAY 661
+#define IDI_ORGANIZER_NEW 659
 
 // The Track Pool page's controls.
 #define IDC_TRACK_POOL_LIST 1008

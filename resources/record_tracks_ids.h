@@ -1,6 +1,10 @@
 #pragma once
 // Ids of the Record Tracks page's controls (template IDD_RECORD_TRACKS_PAGE) and of its popup
 // menus' commands.
+// The icons of the Record and Finalize buttons (Scan and Remove show the organizer's).
+#define IDI_RECORD_RECORD 662
+#define IDI_RECORD_FINALIZE 663
+
 #define IDC_RECORD_SCAN 1032
 #define IDC_RECORD_RECORD 1138
 #define IDC_RECORD_FINALIZE 1140

@@ -1,5 +1,6 @@
 #include "cdrecord/page/record_tracks_page.h"
 
+#include "cdrecord/drive_override_broadcast.h"
 #include "cdrecord/page/install_record_tracks_page.h"
 
 #include "foundation/app_profile.h"
@@ -48,7 +49,6 @@ constexpr int kValueWeight = 700;
 constexpr int kValueCharacterHeight = -11;
 constexpr char kValueFace[] = "Liberation Sans";
 // The buttons' icons and where their images and texts sit.
-constexpr framework::UINT kRecordIcon = 662, kScanIcon = 658, kFinalizeIcon = 663, kRemoveIcon = 660;
 constexpr int kIconSize = 16;
 constexpr int kCentred = -1;
 constexpr int kImageX = 1, kTextX = 19, kTextY = 3;
@@ -181,10 +181,10 @@ bool CRecordTracksPage::OnInitDialog() {
     organizer::CImageButton* button;
     int id;
     framework::UINT icon;
-  } buttons[] = {{&m_record, IDC_RECORD_RECORD, kRecordIcon},
-                 {&m_scan, IDC_RECORD_SCAN, kScanIcon},
-                 {&m_finalize, IDC_RECORD_FINALIZE, kFinalizeIcon},
-                 {&m_remove, IDC_RECORD_REMOVE, kRemoveIcon}};
+  } buttons[] = {{&m_record, IDC_RECORD_RECORD, IDI_RECORD_RECORD},
+                 {&m_scan, IDC_RECORD_SCAN, IDI_ORGANIZER_SCAN},
+                 {&m_finalize, IDC_RECORD_FINALIZE, IDI_RECORD_FINALIZE},
+                 {&m_remove, IDC_RECORD_REMOVE, IDI_ORGANIZER_DELETE}};
   for (const auto& b : buttons) {
     framework::SubclassDlgItem(*b.button, static_cast<framework::UINT>(b.id), this);
     b.button->SetIcon(b.icon, kIconSize, kIconSize);
@@ -241,6 +241,8 @@ bool CRecordTracksPage::OnInitDialog() {
   m_devicesReady = false;
   SetStatus(kInitializing);
   if (m_pOrganizer) m_pOrganizer->BeginBusy();
+  // Other programs let the drives go before the device-list thread makes the recorder.
+  BroadcastDriveOverride(kDriveOverrideOpen);
   if (!m_deviceThread.Start(GetSafeHwnd(), m_pOrganizer ? m_pOrganizer->GetSafeHwnd() : nullptr, m_demoMode)) {
     // Without the thread the recorder is made here.
     platform::PostMessage(GetSafeHwnd(), WM_RECORD_DEVICES_MADE, m_deviceThread.Generation(), 0);

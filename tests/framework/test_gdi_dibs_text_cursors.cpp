@@ -8,8 +8,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "framework/control_messages.h"
 #include "framework/cursor.h"
 #include "framework/dib.h"
+#include "framework/remote_messages.h"
 #include "framework/resource/resource_module.h"
 #include "framework/wnd.h"
 #include "gdi_canvas.h"
@@ -230,8 +232,9 @@ class MouseWindow : public CWnd {
     });
     return &map;
   }
-  LRESULT OnMouse(WPARAM, LPARAM l) {
+  LRESULT OnMouse(WPARAM keys, LPARAM l) {
     moves.push_back({GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+    moveKeys.push_back(keys);
     return 0;
   }
   LRESULT OnCaptureChanged(WPARAM, LPARAM) {
@@ -239,6 +242,7 @@ class MouseWindow : public CWnd {
     return 0;
   }
   std::vector<CPoint> moves;
+  std::vector<WPARAM> moveKeys;
   int captureLost = 0;
 };
 
@@ -276,5 +280,35 @@ TEST(GdiCursors, ACapturingWindowGetsEveryMouseMessageInItsOwnCoordinates) {
   a.SetCapture();
   a.DestroyWindow();
   EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  b.DestroyWindow();
+}
+
+// The mouse of another process (winsend) is input at a point of a window: it reaches the
+// window holding the capture, in that window's coordinates, with the keys given.
+TEST(GdiCursors, AnotherProcesssMouseGoesWhereTheWindowSystemWouldSendIt) {
+  MouseWindow a, b;
+  ASSERT_TRUE(a.Create("a", WS_VISIBLE, CRect{100, 100, 200, 200}, nullptr, 0));
+  ASSERT_TRUE(b.Create("b", WS_VISIBLE, CRect{300, 120, 400, 200}, nullptr, 0));
+  LRESULT result = -1;
+  std::string text;
+  ASSERT_TRUE(AnswerRemoteMessage(b.m_hWnd, platform::WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 6), result, text));
+  ASSERT_EQ(b.moves.size(), 1u);
+  EXPECT_EQ(b.moves[0], (CPoint{5, 6}));
+  EXPECT_EQ(b.moveKeys[0], static_cast<WPARAM>(MK_LBUTTON));
+
+  a.SetCapture();
+  ASSERT_TRUE(AnswerRemoteMessage(b.m_hWnd, platform::WM_MOUSEMOVE, 0, MAKELPARAM(5, 6), result, text));
+  EXPECT_EQ(b.moves.size(), 1u);
+  ASSERT_EQ(a.moves.size(), 1u);
+  CPoint expected{5, 6};
+  b.ClientToScreen(expected);
+  a.ScreenToClient(expected);
+  EXPECT_EQ(a.moves[0], expected);
+  EXPECT_NE(a.moves[0], (CPoint{5, 6}));
+  // A key state that is no mouse message's is refused.
+  EXPECT_FALSE(AnswerRemoteMessage(b.m_hWnd, platform::WM_MOUSEMOVE, 0x10000, MAKELPARAM(5, 6), result, text));
+  EXPECT_EQ(a.moves.size(), 1u);
+  ReleaseCapture();
+  a.DestroyWindow();
   b.DestroyWindow();
 }

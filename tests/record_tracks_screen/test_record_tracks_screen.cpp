@@ -1,176 +1,235 @@
-// The Record Tracks page of the real player under Xvfb, over a simulated recorder: with a track
-// playing, the Record Tracks command (what the Make CD button sends) opens the organizer on its
-// third page; the device-list thread names the simulated drive in the status line and lists it
-// in the device tree, the track-tree thread fills "All Tracks" and both track lists, and the
-// screenshot shows the trees' borders where the template's dialog units put them, measured on
-// the same template laid out by the same framework in this process.
+// The Record Tracks page of the real player under Xvfb, over simulated recorders, driven from
+// outside as a user drives it (screen_session.h): the Make CD command opens the organizer on
+// the page at the template's rectangles with the buttons' icons; drags onto a disc and onto a
+// queued track queue the tracks; Scan reads each listed drive; Record writes the disc burnlist
+// writes for the same tracks; Finalize closes it. Then the whole trial of a new user: a list of
+// five pool tracks dragged onto the disc, recorded with the progress shown and the player
+// stopped, and the disc closed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <QImage>
 #include <algorithm>
+#include <array>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "cdrecord/burnlist_run.h"
-#include "cdrdevice/cd_image_fixture.h"
-#include "foundation/app_profile.h"
-#include "framework/list_tree_messages.h"
-#include "framework/tree_ctrl.h"
-#include "framework_screen/virtual_display.h"
-#include "organizer/organizer_catalogue.h"
-#include "organizer/window/organizer_sheet.h"
-#include "resources/record_tracks_ids.h"
-#include "support/child_process.h"
-#include "support/registry_sandbox.h"
-
-using framework::CPoint;
-using framework::CRect;
+#include "tests/record_tracks_screen/screen_session.h"
 
 namespace {
 
-std::vector<std::string> ToolOutput(const std::string& display, const std::string& program, const std::vector<std::string>& arguments,
-                                    const std::vector<std::string>& environment = {}) {
-  std::vector<std::string> variables{"DISPLAY=" + display};
-  variables.insert(variables.end(), environment.begin(), environment.end());
-  testsupport::ChildProcess tool(program, arguments, variables);
-  std::vector<std::string> lines;
-  for (std::string line; tool.ReadLine(line, 30000);) lines.push_back(line);
-  tool.Wait();
-  return lines;
+using framework::CPoint;
+using framework::CRect;
+using recordscreen::ScreenSession;
+
+constexpr char kHpDrive[] = "HP      CD-Writer+ 8100";
+constexpr char kYamahaWithoutDisc[] = "YAMAHA  CRW4260 (No Valid Disc)";
+
+// A 16x16 icon file of the organizer's buttons (32 bits a pixel, rows bottom up after the
+// directory and the bitmap header): each pixel, alpha 0 where the icon is transparent.
+std::array<std::array<uint32_t, 16>, 16> IconPixels(const std::string& path) {
+  std::array<std::array<uint32_t, 16>, 16> pixels{};
+  const std::string bytes = dravtest::ReadWhole(path);
+  constexpr size_t kPixelsAt = 6 + 16 + 40;
+  if (bytes.size() < kPixelsAt + 16 * 16 * 4) return pixels;
+  for (int row = 0; row < 16; ++row)
+    for (int x = 0; x < 16; ++x) {
+      const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + kPixelsAt + (static_cast<size_t>(15 - row) * 16 + static_cast<size_t>(x)) * 4);
+      pixels[static_cast<size_t>(row)][static_cast<size_t>(x)] = uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+    }
+  return pixels;
 }
 
-// Where the trees are, relative to the organizer window's top-left corner: the same template
-// laid out by the same framework in this process (offscreen).
-struct PageGeometry {
-  CRect trackTree, deviceTree;
-};
-
-PageGeometry MeasurePage(const std::string& folder) {
-  PageGeometry geometry;
-  COrganizerSheet sheet(nullptr, kOrganizerCaption, nullptr, kRecordTracksPage, folder);
-  if (!sheet.ShowPage(kRecordTracksPage, nullptr)) return geometry;
-  framework::CWnd* page = sheet.GetPage(kRecordTracksPage);
-  CRect window;
-  sheet.GetWindowRect(window);
-  for (auto [id, rect] : {std::pair{IDC_RECORD_TRACK_TREE, &geometry.trackTree}, std::pair{IDC_RECORD_DEVICE_TREE, &geometry.deviceTree}}) {
-    CRect shown;
-    page->GetDlgItem(static_cast<framework::UINT>(id))->GetWindowRect(shown);
-    *rect = CRect{shown.left - window.left, shown.top - window.top, shown.right - window.left, shown.bottom - window.top};
-  }
-  sheet.DestroyWindow();
-  return geometry;
+// The key of the geometry's track items whose text ends in name under parent ("All Tracks/").
+std::string ItemKey(const recordscreen::PageGeometry& geometry, const std::string& parent, const std::string& name) {
+  for (const auto& [key, rect] : geometry.trackItems)
+    if (key.rfind(parent, 0) == 0 && key.find(name) != std::string::npos) return key;
+  return {};
 }
 
-// A window's top-left corner on the screen, as xdotool reports it ("X=..." and "Y=..." lines).
-CPoint ScreenCorner(const std::string& display, const std::string& id) {
-  CPoint corner;
-  for (const std::string& line : ToolOutput(display, "xdotool", {"getwindowgeometry", "--shell", id})) {
-    if (line.rfind("X=", 0) == 0) corner.x = std::atoi(line.c_str() + 2);
-    if (line.rfind("Y=", 0) == 0) corner.y = std::atoi(line.c_str() + 2);
-  }
-  return corner;
-}
-
-class RecordTracksScreen : public ::testing::Test {
- protected:
-  std::string File(const std::string& name) const { return m_folder.Path() + name; }
-  std::vector<std::string> Environment() const {
-    return {"DISPLAY=" + m_display.Name(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + File("runtime"),
-            "TAVORO_REGISTRY_DIR=" + m_registry.Folder(), "TAVORO_TEST_ANSWERS=" + File("answers"),
-            "TAVORO_PROGRAM_DIR=" + File(""), "TAVORO_AUDIO=null", "TMPDIR=" + File("tmp"),
-            "TAVORO_ASPI=sim:HP8100@0.1:" + File("disc")};
-  }
-  std::string Winsend(const std::vector<std::string>& arguments) {
-    const auto lines = ToolOutput(m_display.Name(), WINSEND_PATH, arguments,
-                                  {"TAVORO_REGISTRY_DIR=" + m_registry.Folder(), "XDG_RUNTIME_DIR=" + File("runtime")});
-    return lines.empty() ? std::string() : lines.front();
-  }
-  // Asks until the answer is expected; the last answer.
-  std::string WinsendUntil(const std::vector<std::string>& arguments, const std::string& expected) {
-    std::string answer;
-    for (int attempt = 0; attempt < 30 && answer != expected; ++attempt) answer = Winsend(arguments);
-    return answer;
-  }
-
-  testsupport::TempFolder m_folder;
-  testsupport::RegistrySandbox m_registry;
-  screentest::VirtualDisplay m_display{"1280x900"};
-};
-
-TEST_F(RecordTracksScreen, TheMakeCdCommandOpensThePageWithTheSimulatedDriveAndTheTracksAtTheTemplatesPlaces) {
-  ASSERT_FALSE(m_display.Name().empty()) << "Xvfb is installed by scripts/setup";
-  for (const char* dir : {"runtime", "tmp", "disc", "SongList", "tracks"}) std::filesystem::create_directory(File(dir));
-  std::filesystem::permissions(File("runtime"), std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-  // Five tracks in the pool, in two lists: "A first" of three and "B second" of two.
+TEST(RecordTracksScreen, TheMakeCdCommandOpensThePageAtTheTemplatesRectanglesWithTheButtonsIcons) {
+  ScreenSession session;
+  ASSERT_FALSE(session.Display().empty()) << "Xvfb is installed by scripts/setup";
   std::vector<std::string> tracks;
-  for (int i = 0; i < 5; ++i) {
-    tracks.push_back(File("tracks/song" + std::to_string(i + 1) + ".wav"));
-    dravtest::WriteWav(tracks.back(), dravtest::Samples(dravtest::kChunk + 100u * static_cast<size_t>(i), static_cast<uint32_t>(40 + i)));
-  }
-  {
-    organizer::COrganizerCatalogue catalogue(File("SongList/"));
-    catalogue.LoadTrackPool();
-    catalogue.LoadTrackLists();
-    for (const std::string& track : tracks) ASSERT_EQ(catalogue.AddPoolTrack(track), 3) << track;
-    const std::vector<std::pair<const char*, std::vector<int>>> lists = {{"A first", {0, 1, 2}}, {"B second", {3, 4}}};
-    for (const auto& [name, members] : lists) {
-      organizer::TrackListPtr list;
-      ASSERT_EQ(catalogue.LoadTrackListFile(name, &list), 1);
-      for (int member : members) list->InsertPath(list->GetCount(), tracks[static_cast<size_t>(member)]);
-      ASSERT_TRUE(list->SaveFile());
-    }
-  }
-  const std::string tone = File("tone.wav");
+  for (int i = 0; i < 5; ++i) tracks.push_back(session.Track("song" + std::to_string(i + 1), dravtest::kChunk + 100u * static_cast<size_t>(i), static_cast<uint32_t>(40 + i)));
+  ASSERT_TRUE(session.WriteCatalogue(tracks, {{"A first", {tracks[0], tracks[1], tracks[2]}}, {"B second", {tracks[3], tracks[4]}}}));
+  const recordscreen::PageGeometry geometry = recordscreen::MeasurePage(session.File("measure/"));
+  ASSERT_GT(geometry.controls.at(IDC_RECORD_DEVICE_TREE).Width(), 0);
+  const std::string tone = session.File("tone.wav");
   dravtest::WriteWav(tone, dravtest::Samples(dravtest::kChunk * 400, 7));
-  const PageGeometry geometry = MeasurePage(File("measure/"));
-  ASSERT_GT(geometry.deviceTree.Width(), 0);
+  ASSERT_TRUE(session.StartPlaying(tone, "HP8100@0.1:" + session.File("disc"))) << testing::PrintToString(session.seen);
 
-  testsupport::ChildProcess player("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", PLAYER_PATH, "-nologo", tone}, Environment());
-  std::vector<std::string> seen;
-  auto waitFor = [&](const std::string& expected) {
-    for (std::string line; player.ReadLine(line, 60000);) {
-      seen.push_back(line);
-      if (line == expected) return true;
-    }
-    return false;
-  };
-  ASSERT_TRUE(waitFor("status Playing")) << testing::PrintToString(seen);
+  // "All Tracks" with the five, then the two lists with theirs; the simulated drive named.
+  ASSERT_TRUE(session.OpenRecordTracks(kHpDrive, 13));
+  EXPECT_EQ(session.Winsend({ScreenSession::Control(IDC_RECORD_DEVICE_TREE), "TVM_GETCOUNT"}), "1");
 
-  // The menu command the Make CD button sends opens the organizer on Record Tracks.
-  EXPECT_EQ(Winsend({"Tavoro Player", "WM_COMMAND", "32851"}), "0");
-  const auto found = ToolOutput(m_display.Name(), "xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Music Organizer$"});
-  ASSERT_FALSE(found.empty());
-  EXPECT_EQ(Winsend({"Music Organizer/12320", "TCM_GETCURSEL"}), "2");
-  // The device list names the simulated drive; the tree holds "All Tracks" and the two lists
-  // with their tracks.
-  EXPECT_EQ(WinsendUntil({"Music Organizer/1217", "WM_GETTEXT"}, "HP      CD-Writer+ 8100"), "HP      CD-Writer+ 8100");
-  EXPECT_EQ(WinsendUntil({"Music Organizer/1202", "TVM_GETCOUNT"}, "13"), "13");
-  EXPECT_EQ(Winsend({"Music Organizer/1203", "TVM_GETCOUNT"}), "1");
-
-  const CPoint organizer = ScreenCorner(m_display.Name(), found.front());
-  auto onScreen = [&organizer](CPoint point) { return CPoint{organizer.x + point.x, organizer.y + point.y}; };
-  // The screenshot: the trees' borders lie where the template's dialog units put them.
-  const QImage screen = m_display.Capture(File(""));
+  const CPoint organizer = session.ScreenCorner(session.organizerWindow.front());
+  auto onScreen = [&organizer](int x, int y) { return CPoint{organizer.x + x, organizer.y + y}; };
+  const QImage screen = session.Capture();
   ASSERT_FALSE(screen.isNull());
-  for (const CRect& tree : {geometry.trackTree, geometry.deviceTree}) {
-    const CPoint topLeft = onScreen(CPoint{tree.left, tree.top});
-    const CPoint bottomRight = onScreen(CPoint{tree.right - 1, tree.bottom - 1});
-    const framework::COLORREF inside = screentest::PixelAt(screen, topLeft.x + 1, topLeft.y + 1);
-    const framework::COLORREF face = screentest::PixelAt(screen, topLeft.x - 1, topLeft.y - 1);
-    // The border column is the rectangle's first; the column left of it is the page's face.
-    EXPECT_NE(screentest::PixelAt(screen, topLeft.x, topLeft.y + 5), face);
-    EXPECT_EQ(screentest::PixelAt(screen, topLeft.x - 1, topLeft.y + 5), face);
-    EXPECT_NE(screentest::PixelAt(screen, bottomRight.x, bottomRight.y - 5), screentest::PixelAt(screen, bottomRight.x + 1, bottomRight.y - 5));
-    EXPECT_NE(inside, face);
+  auto pixel = [&screen](CPoint at) { return screentest::PixelAt(screen, at.x, at.y); };
+  // The trees' borders lie where the template's dialog units put them: the border is the
+  // rectangle's first column and last row, the page's face lies just outside.
+  for (int id : {IDC_RECORD_TRACK_TREE, IDC_RECORD_DEVICE_TREE}) {
+    SCOPED_TRACE(id);
+    const CRect tree = geometry.controls.at(id);
+    const framework::COLORREF face = pixel(onScreen(tree.left - 1, tree.top - 1));
+    EXPECT_NE(pixel(onScreen(tree.left, tree.top + 5)), face);
+    EXPECT_EQ(pixel(onScreen(tree.left - 1, tree.top + 5)), face);
+    EXPECT_NE(pixel(onScreen(tree.right - 1, tree.bottom - 6)), pixel(onScreen(tree.right, tree.bottom - 6)));
+    EXPECT_NE(pixel(onScreen(tree.left + 1, tree.top + 1)), face);
   }
+  // Each enabled button shows its icon file pixel for pixel one pixel in from its left edge,
+  // centred from top to bottom: the button's rectangle and its picture both where they belong.
+  // (Remove is disabled while nothing is selected: its picture is greyed.)
+  const std::pair<int, const char*> buttons[] = {
+      {IDC_RECORD_RECORD, "button_record.ico"}, {IDC_RECORD_SCAN, "button_scan.ico"}, {IDC_RECORD_FINALIZE, "button_finalize.ico"}};
+  for (const auto& [id, file] : buttons) {
+    SCOPED_TRACE(file);
+    const CRect button = geometry.controls.at(id);
+    const auto icon = IconPixels(std::string(ICON_FOLDER) + file);
+    const CPoint origin = onScreen(button.left + 1, button.top + (button.Height() - 16) / 2);
+    int opaque = 0, same = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const uint32_t argb = icon[static_cast<size_t>(y)][static_cast<size_t>(x)];
+        if ((argb >> 24) != 0xFF) continue;
+        ++opaque;
+        same += pixel(CPoint{origin.x + x, origin.y + y}) == framework::RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+      }
+    EXPECT_GT(opaque, 40);
+    EXPECT_EQ(same, opaque);
+  }
+  // The labels' texts lie inside their rectangles: the status line's text is drawn, and the
+  // column just left of it is the face.
+  const CRect status = geometry.controls.at(IDC_RECORD_STATUS);
+  const framework::COLORREF face = pixel(onScreen(status.left - 1, status.top));
+  int inked = 0;
+  for (int y = status.top; y < status.bottom; ++y) {
+    EXPECT_EQ(pixel(onScreen(status.left - 1, y)), face);
+    for (int x = status.left; x < status.right; ++x) inked += pixel(onScreen(x, y)) != face;
+  }
+  EXPECT_GT(inked, 30);
+}
 
-  testsupport::ChildProcess closer(PLAYER_PATH, {"-nologo", "exitPlayer"}, Environment());
-  closer.Wait();
-  player.Wait();
+TEST(RecordTracksScreen, DragsQueueOnADiscAndAfterAQueuedTrackScanReadsEachDriveRecordWritesBurnlistsDiscAndFinalizeClosesIt) {
+  ScreenSession session;
+  ASSERT_FALSE(session.Display().empty()) << "Xvfb is installed by scripts/setup";
+  std::vector<std::string> tracks;
+  for (int i = 0; i < 5; ++i) tracks.push_back(session.Track("song" + std::to_string(i + 1), dravtest::kChunk + 700u * static_cast<size_t>(i), static_cast<uint32_t>(60 + i)));
+  ASSERT_TRUE(session.WriteCatalogue(tracks, {{"A first", {tracks[0], tracks[1], tracks[2]}}}));
+  const recordscreen::PageGeometry geometry = recordscreen::MeasurePage(session.File("measure/"));
+  ASSERT_GT(geometry.rowHeight, 0);
+  const std::string fifth = ItemKey(geometry, "All Tracks/", "song5");
+  ASSERT_FALSE(fifth.empty()) << testing::PrintToString(geometry.trackItems.size());
+  ASSERT_EQ(geometry.trackItems.count("A first"), 1u);
+  std::ofstream(session.File("spare/medium")) << "disc none\n";
+  // The recording warning is answered OK, the question whether to close the disc Yes.
+  session.Answers("dlg:488 1\nbox:1066 6\nbox:1067 1\n");
+  const std::string tone = session.File("tone.wav");
+  dravtest::WriteWav(tone, dravtest::Samples(dravtest::kChunk * 400, 7));
+  ASSERT_TRUE(session.StartPlaying(tone, "HP8100@0.1:" + session.File("disc") + ";YamahaCRW4260@0.2:" + session.File("spare")))
+      << testing::PrintToString(session.seen);
+  ASSERT_TRUE(session.OpenRecordTracks(kHpDrive, 10));
+  session.ExpandAllTracks(geometry);
+  const std::string devices = ScreenSession::Control(IDC_RECORD_DEVICE_TREE);
+  EXPECT_EQ(session.Winsend({devices, "TVM_GETCOUNT"}), "2");
+
+  // song5 onto the recorder's item, then the list onto the queued song5: its three tracks
+  // follow song5.
+  session.Drag(IDC_RECORD_TRACK_TREE, ScreenSession::LabelPoint(geometry.trackItems.at(fifth)), IDC_RECORD_DEVICE_TREE,
+               ScreenSession::RowPoint(geometry, 0, false));
+  EXPECT_EQ(session.Winsend({ScreenSession::Control(IDC_RECORD_TRACK_COUNT), "WM_GETTEXT"}), "1");
+  EXPECT_EQ(session.Winsend({devices, "TVM_GETCOUNT"}), "3");
+  session.Drag(IDC_RECORD_TRACK_TREE, ScreenSession::LabelPoint(geometry.trackItems.at("A first")), IDC_RECORD_DEVICE_TREE,
+               ScreenSession::RowPoint(geometry, 1, true));
+  EXPECT_EQ(session.Winsend({ScreenSession::Control(IDC_RECORD_TRACK_COUNT), "WM_GETTEXT"}), "4");
+  EXPECT_EQ(session.Winsend({devices, "TVM_GETCOUNT"}), "6");
+  // A drop beside the device tree queues nothing.
+  session.Drag(IDC_RECORD_TRACK_TREE, ScreenSession::LabelPoint(geometry.trackItems.at(fifth)), IDC_RECORD_TRACK_TREE,
+               ScreenSession::LabelPoint(geometry.trackItems.at("A first")));
+  EXPECT_EQ(session.Winsend({ScreenSession::Control(IDC_RECORD_TRACK_COUNT), "WM_GETTEXT"}), "4");
+
+  // The second drive, below the first's four queued tracks, has no disc; Scan reads it again.
+  session.Click(IDC_RECORD_DEVICE_TREE, ScreenSession::RowPoint(geometry, 5, false));
+  EXPECT_EQ(session.Winsend({ScreenSession::Control(IDC_RECORD_STATUS), "WM_GETTEXT"}), kYamahaWithoutDisc);
+  EXPECT_EQ(session.Winsend({ScreenSession::Control(IDC_RECORD_SCAN), "BM_CLICK"}), "0");
+  EXPECT_EQ(session.Winsend({ScreenSession::Control(IDC_RECORD_STATUS), "WM_GETTEXT"}), kYamahaWithoutDisc);
+  session.Click(IDC_RECORD_DEVICE_TREE, ScreenSession::RowPoint(geometry, 0, false));
+  EXPECT_EQ(session.Winsend({ScreenSession::Control(IDC_RECORD_STATUS), "WM_GETTEXT"}), kHpDrive);
+
+  // Record: the recording warning answered OK; the queue becomes the disc's tracks.
+  const std::string burn = ScreenSession::Control(IDC_RECORD_BURN_TIME);
+  ASSERT_NE(session.Winsend({burn, "WM_GETTEXT"}), "00:00");
+  session.Press(IDC_RECORD_RECORD)->Wait();
+  ASSERT_TRUE(session.WaitForLine("answer dlg:488 1")) << testing::PrintToString(session.seen);
+  EXPECT_EQ(session.WinsendUntil({burn, "WM_GETTEXT"}, "00:00"), "00:00");
+  // Scan reads the recorded disc: its four tracks.
+  EXPECT_EQ(session.Winsend({ScreenSession::Control(IDC_RECORD_SCAN), "BM_CLICK"}), "0");
+  EXPECT_EQ(session.Winsend({devices, "TVM_GETCOUNT"}), "6");
+  EXPECT_EQ(session.Winsend({ScreenSession::Control(IDC_RECORD_TRACK_COUNT), "WM_GETTEXT"}), "4");
+  // Finalize, confirmed: the table of contents is written.
+  session.Press(IDC_RECORD_FINALIZE)->Wait();
+  ASSERT_TRUE(session.WaitForLine("answer box:1067 1")) << testing::PrintToString(session.seen);
+
+  ASSERT_TRUE(recordscreen::BurnlistDisc(session, "HP8100", {tracks[4], tracks[0], tracks[1], tracks[2]}));
+  // The player lets the drive go before the disc is read.
+  session.ClosePlayer();
+  recordscreen::ExpectSameDisc(session.File("disc"), session.File("burnlist"));
+  EXPECT_NE(dravtest::ReadWhole(session.File("disc/disc.cue")).find("REM SESSION COMPLETE"), std::string::npos);
+}
+
+// A new user's trial: five pool tracks in a list of their own are dragged onto the blank disc
+// while a track plays; Record stops the player, shows the progress of each track's writing and
+// writes the disc burnlist writes for the same five; Finalize closes it.
+TEST(RecordTracksScreen, ANewUserRecordsAListOfFivePoolTracksWithTheProgressShownAndThePlayerStoppedAndClosesTheDisc) {
+  ScreenSession session;
+  ASSERT_FALSE(session.Display().empty()) << "Xvfb is installed by scripts/setup";
+  // Six tracks of two seconds and a bit in the pool; the list holds five of them.
+  constexpr size_t kTwoSeconds = 2 * 176400;
+  std::vector<std::string> pool;
+  for (int i = 0; i < 6; ++i) pool.push_back(session.Track("tune" + std::to_string(i + 1), kTwoSeconds + 1000u * static_cast<size_t>(i), static_cast<uint32_t>(80 + i)));
+  const std::vector<std::string> five = {pool[2], pool[0], pool[5], pool[1], pool[4]};
+  ASSERT_TRUE(session.WriteCatalogue(pool, {{"For the car", five}}));
+  const recordscreen::PageGeometry geometry = recordscreen::MeasurePage(session.File("measure/"));
+  ASSERT_EQ(geometry.trackItems.count("For the car"), 1u);
+  // Each write to the disc takes a while, so that the writing can be watched.
+  std::ofstream(session.File("disc/medium")) << "delay 2a 60\n";
+  session.Answers("dlg:488 1\nbox:1066 6\nbox:1067 1\n");
+  const std::string tone = session.File("tone.wav");
+  dravtest::WriteWav(tone, dravtest::Samples(dravtest::kChunk * 400, 7));
+  ASSERT_TRUE(session.StartPlaying(tone, "HP8100@0.1:" + session.File("disc"))) << testing::PrintToString(session.seen);
+  ASSERT_TRUE(session.OpenRecordTracks(kHpDrive, 1 + 6 + 1 + 5));
+  session.ExpandAllTracks(geometry);
+
+  session.Drag(IDC_RECORD_TRACK_TREE, ScreenSession::LabelPoint(geometry.trackItems.at("For the car")), IDC_RECORD_DEVICE_TREE,
+               ScreenSession::RowPoint(geometry, 0, false));
+  EXPECT_EQ(session.Winsend({ScreenSession::Control(IDC_RECORD_TRACK_COUNT), "WM_GETTEXT"}), "5");
+
+  const size_t beforeRecord = session.seen.size();
+  auto press = session.Press(IDC_RECORD_RECORD);
+  // The progress window shows a track being written, its bar moving, on the screen.
+  EXPECT_EQ(session.WinsendUntil({"Writing to Disc/1092", "WM_GETTEXT"}, "Writing song to disc."), "Writing song to disc.");
+  EXPECT_FALSE(recordscreen::ToolOutput(session.Display(), "xdotool", {"search", "--onlyvisible", "--name", "^Writing to Disc$"}).empty());
+  int position = 0;
+  for (int attempt = 0; attempt < 60 && position == 0; ++attempt) position = std::atoi(session.Winsend({"Writing to Disc/1090", "PBM_GETPOS"}).c_str());
+  EXPECT_GT(position, 0);
+  press->Wait();
+  EXPECT_EQ(session.WinsendUntil({ScreenSession::Control(IDC_RECORD_BURN_TIME), "WM_GETTEXT"}, "00:00"), "00:00");
+  session.Press(IDC_RECORD_FINALIZE)->Wait();
+  ASSERT_TRUE(session.WaitForLine("answer box:1067 1")) << testing::PrintToString(session.seen);
+
+  // The player stopped when the writing began and did not play again.
+  const std::vector<std::string> after(session.seen.begin() + static_cast<long>(beforeRecord), session.seen.end());
+  std::vector<std::string> statuses;
+  for (const std::string& line : after)
+    if (line.rfind("status ", 0) == 0) statuses.push_back(line);
+  ASSERT_FALSE(statuses.empty()) << testing::PrintToString(after);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "status Playing"), 0) << testing::PrintToString(statuses);
+
+  ASSERT_TRUE(recordscreen::BurnlistDisc(session, "HP8100", five));
+  session.ClosePlayer();
+  recordscreen::ExpectSameDisc(session.File("disc"), session.File("burnlist"));
+  EXPECT_NE(dravtest::ReadWhole(session.File("disc/disc.cue")).find("REM SESSION COMPLETE"), std::string::npos);
 }
 
 }  // namespace

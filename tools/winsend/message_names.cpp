@@ -24,7 +24,10 @@ std::optional<platform::UINT> MessageByName(const std::string& name) {
       {"TBM_SETPOS", TBM_SETPOS},           {"TBM_GETRANGEMIN", TBM_GETRANGEMIN},
       {"TBM_GETRANGEMAX", TBM_GETRANGEMAX}, {"TBM_GETPAGESIZE", TBM_GETPAGESIZE},
       {"PBM_GETPOS", PBM_GETPOS},           {"PBM_SETPOS", PBM_SETPOS},
-      {"TCM_GETCURSEL", TCM_GETCURSEL},     {"TCM_GETITEMCOUNT", TCM_GETITEMCOUNT}};
+      {"TCM_GETCURSEL", TCM_GETCURSEL},     {"TCM_GETITEMCOUNT", TCM_GETITEMCOUNT},
+      {"WM_MOUSEMOVE", platform::WM_MOUSEMOVE}, {"WM_LBUTTONDOWN", platform::WM_LBUTTONDOWN},
+      {"WM_LBUTTONUP", platform::WM_LBUTTONUP}, {"WM_RBUTTONDOWN", platform::WM_RBUTTONDOWN},
+      {"WM_RBUTTONUP", platform::WM_RBUTTONUP}};
   if (auto found = kNames.find(name); found != kNames.end()) return found->second;
   if (name.empty()) return std::nullopt;
   char* end = nullptr;
