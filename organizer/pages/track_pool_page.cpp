@@ -179,17 +179,20 @@ bool CTrackPoolPage::ScanAndReload(const std::string& folder) {
   if (!m_pOrganizer) return false;
   StopThread();
   m_list.DeselectItem(-1);
-  const std::atomic<int> running{1};
-  const int changed = m_pOrganizer->LoadTrackPoolView(m_rows, m_load.columnIds, m_load.columnCount, running, true, folder);
+  const framework::HCURSOR previous = framework::SetCursor(framework::LoadStandardCursor(framework::IDC_WAIT));
+  // The tracks the walk adds are listed by the load that follows it, not one by one meanwhile.
+  m_scanning = true;
+  const int changed = m_pOrganizer->ScanForTracks(1, folder.empty() ? nullptr : folder.c_str());
+  m_scanning = false;
+  m_pathToSelect.clear();
+  framework::SetCursor(previous);
   m_list.SetFocus();
   if (!changed) return false;
   if (m_filterCombo.GetControl()) m_filterCombo.SetCurSel(0);
-  m_list.SortByColumn(-1, 1);
-  if (m_list.GetItemCount() > 0) {
-    m_list.SelectItem(0);
-    ShowTrackDetails(m_list.RecordAt(0));
-  }
-  m_pOrganizer->NotifyShowList(0, m_pOrganizer->GetCurrentList());
+  // The pool reaches the view in batches from the load thread, so that the window keeps
+  // answering; the load's end sorts, selects and tells the other pages.
+  m_bAnnounce = 1;
+  StartLoad(m_pOrganizer->GetPool(), true);
   m_pOrganizer->CheckTrackListsAgainstPool();
   return true;
 }
@@ -347,7 +350,7 @@ framework::LRESULT CTrackPoolPage::OnItemDblClk(framework::WPARAM, framework::LP
 }
 
 framework::LRESULT CTrackPoolPage::OnTrackAdded(framework::WPARAM added, framework::LPARAM serial) {
-  if (added) ShowAddedTrack(m_list, m_rows, m_load.columnIds, m_load.columnCount, IsLoading(), static_cast<uint64_t>(serial));
+  if (added) ShowAddedTrack(m_list, m_rows, m_load.columnIds, m_load.columnCount, IsLoading() || m_scanning, static_cast<uint64_t>(serial));
   return 0;
 }
 

@@ -56,9 +56,9 @@ class CTrackPoolPage : public COrganizerPage {
   void OnPlay();
   // Asks where with the "Scan for Tracks" dialog, then ScanAndReload there.
   void OnScan();
-  // Scans folder (empty: the local hard drives) for tracks and shows the whole pool afterwards,
-  // on this thread; the track lists are then checked against the pool. False when the scan
-  // changed nothing.
+  // Scans folder (empty: the local hard drives) for tracks, then loads the whole pool into the
+  // view; the track lists are checked against the pool meanwhile. False when the scan changed
+  // nothing.
   bool ScanAndReload(const std::string& folder);
   void DeleteSelectedTracks();
   void RemoveSelectedTracks();
@@ -116,6 +116,8 @@ class CTrackPoolPage : public COrganizerPage {
   int m_bAnnounce = 0;
   int m_bIdle = 1;
   int m_bSelectAll = 0;
+  // A Scan's walk runs: the tracks it adds wait for the load after it.
+  bool m_scanning = false;
   TrackColumnNames m_columnNames;
 };
 
