@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "engine/file_source.h"
 #include "media/mp3_file_source.h"
@@ -23,6 +24,7 @@
 #include "framework/view.h"
 #include "framework/win_app.h"
 #include "organizer/organizer_messages.h"
+#include "organizer/pages/organizer_load_thread.h"
 #include "organizer/pages/page_messages.h"
 #include "organizer/track_title.h"
 #include "organizer/window/delete_confirm_dlg.h"
@@ -81,9 +83,25 @@ COrganizerPage::COrganizerPage(framework::UINT templateId, COrganizerSheet* orga
 
 COrganizerPage::~COrganizerPage() = default;
 
+namespace {
+
+// Takes the next batch of a load's rows.
+constexpr uintptr_t kLoadRowsTimer = 1;
+
+}  // namespace
+
 const framework::MessageMap* COrganizerPage::StaticMap() {
+  // The batch timer only: a page's other timers are its own.
+  static const framework::MessageMapEntry RowsTimerEntry = [] {
+    framework::MessageMapEntry entry = framework::MapMessage<COrganizerPage>(platform::WM_TIMER, &COrganizerPage::OnRowsTimer);
+    entry.accepts = [](framework::WPARAM id, framework::LPARAM) { return id == kLoadRowsTimer; };
+    return entry;
+  }();
   static const framework::MessageMap map(CNSFlexPropertyPage::StaticMap(), {
       framework::MapMessage<COrganizerPage>(platform::WM_PAINT, &COrganizerPage::OnPaint),
+      framework::MapMessage<COrganizerPage>(WM_ORGANIZER_ROWS_READY, &COrganizerPage::OnRowsReady),
+      framework::MapMessage<COrganizerPage>(WM_ORGANIZER_LOAD_DONE, &COrganizerPage::OnLoadDone),
+      RowsTimerEntry,
   });
   return &map;
 }
@@ -377,13 +395,44 @@ void COrganizerPage::ShowAddedTrack(CTrackListCtrl& view, TrackViewRows& rows, c
   view.SortByColumn(-1, 1);
 }
 
-bool COrganizerPage::TakeRowBatch(TrackViewRows& rows, uintptr_t timer) {
-  if (rows.TakeQueued()) {
-    SetTimer(timer, 0);
-    return false;
+void COrganizerPage::SetViewLoad(TrackViewRows* rows, const OrganizerLoadContext* load) {
+  m_viewRows = rows;
+  m_viewLoad = load;
+}
+
+framework::LRESULT COrganizerPage::OnRowsReady(framework::WPARAM, framework::LPARAM) {
+  TakeRows();
+  return 0;
+}
+
+framework::LRESULT COrganizerPage::OnRowsTimer(framework::WPARAM, framework::LPARAM) {
+  TakeRows();
+  return 0;
+}
+
+void COrganizerPage::TakeRows() {
+  if (!m_viewRows) return;
+  if (m_viewRows->TakeQueued()) {
+    SetTimer(kLoadRowsTimer, 0);
+    return;
   }
-  KillTimer(timer);
-  return true;
+  KillTimer(kLoadRowsTimer);
+  if (!std::exchange(m_loadEndWaiting, false)) return;
+  FinishLoad();
+}
+
+framework::LRESULT COrganizerPage::OnLoadDone(framework::WPARAM generation, framework::LPARAM) {
+  // The end of a load that another has replaced since says nothing.
+  if (!m_viewRows || !m_viewLoad || generation != m_viewLoad->generation) return 0;
+  // Rows still queued belong to the load that just ended: the end waits for the last of them,
+  // so that the window answers between batches and the sort sees every row.
+  if (m_viewRows->HasQueued()) {
+    m_loadEndWaiting = true;
+    TakeRows();
+    return 0;
+  }
+  FinishLoad();
+  return 0;
 }
 
 bool COrganizerPage::PlaySelectedTreeItem(CTrackTreeCtrl& tree) {

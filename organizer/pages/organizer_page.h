@@ -29,6 +29,7 @@ namespace organizer {
 
 class CatalogueList;
 class CTrackListCtrl;
+struct OrganizerLoadContext;
 class CTrackTreeCtrl;
 
 // Album art above this size is not read for the panel.
@@ -163,9 +164,13 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   // and no load runs it is listed, selected and shown now.
   void ShowAddedTrack(CTrackListCtrl& view, TrackViewRows& rows, const int* columnIds, int columnCount, bool loading,
                       uint64_t serial);
-  // Puts one batch of the rows a load queued into the view; the next batch follows on the timer,
-  // after the window's other events had their turn. True once no rows wait.
-  bool TakeRowBatch(TrackViewRows& rows, uintptr_t timer);
+  // The page's list view load (its queued rows and its load thread): the base takes the rows in
+  // batches (WM_ORGANIZER_ROWS_READY, then a timer, so that the window's other events have their
+  // turn between batches) and the load's end (WM_ORGANIZER_LOAD_DONE), which waits for the last
+  // batch before FinishLoad. Set in the page's constructor; a page without a list view sets none.
+  void SetViewLoad(TrackViewRows* rows, const OrganizerLoadContext* load);
+  // What a completed load does once its rows are all in the view (sort, select, announce).
+  virtual void FinishLoad() {}
   // The reserved track-list names; true for name in any letter case.
   bool IsReservedListName(const std::string& name) const;
   // Asks for a track-list name with name proposed, until the user gives one that is not
@@ -202,7 +207,17 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   void DrawPicture(framework::CDC* dc) const;
   void DropPicture();
 
+  framework::LRESULT OnRowsReady(framework::WPARAM, framework::LPARAM);
+  framework::LRESULT OnRowsTimer(framework::WPARAM, framework::LPARAM);
+  framework::LRESULT OnLoadDone(framework::WPARAM generation, framework::LPARAM);
+  // Takes a batch of the load's rows and schedules the next; ends the load after its last row.
+  void TakeRows();
+
   PanelIds m_ids;
+  TrackViewRows* m_viewRows = nullptr;
+  const OrganizerLoadContext* m_viewLoad = nullptr;
+  // The load has ended and waits for its last rows to reach the view.
+  bool m_loadEndWaiting = false;
   // Starts the drag of image: its hot spot at half its height in both directions; it enters the
   // page at dragPoint of source's client area.
   bool StartDragImage(std::unique_ptr<framework::CImageList> image, framework::CWnd& source, framework::CPoint dragPoint);

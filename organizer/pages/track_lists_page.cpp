@@ -42,8 +42,6 @@ constexpr framework::UINT kNewListIcon = 659;
 constexpr framework::UINT kDeleteListIcon = 660;
 constexpr int kListsButtonIconSize = 16;
 constexpr int kListsButtonCentred = -1;
-// Takes the next batch of a load's rows.
-constexpr uintptr_t kListRowsTimer = 1;
 // How long the page goes on serving a tree fill that is being stopped when the page goes: as
 // long as one of the fill's sends to the tree may wait.
 constexpr int64_t kTreeFinalWaitMs = platform::kSendMessageBoundMs + 1000;
@@ -85,6 +83,7 @@ CTrackListsPage::CTrackListsPage(COrganizerSheet* organizer)
   for (int id : {IDC_TRACK_LISTS_SCAN, IDC_TRACK_LISTS_NEW, IDC_TRACK_LISTS_DELETE}) AddControl(id, H(1, 1), V(0, 0));
   m_load.organizer = organizer;
   m_load.rows = &m_rows;
+  SetViewLoad(&m_rows, &m_load);
 }
 
 CTrackListsPage::~CTrackListsPage() {
@@ -119,10 +118,7 @@ const framework::MessageMap* CTrackListsPage::StaticMap() {
       MapMessage<P>(platform::WM_MOUSEMOVE, &P::OnMouseMove),
       MapMessage<P>(platform::WM_CAPTURECHANGED, &P::OnCaptureChanged),
       MapMessage<P>(platform::WM_SIZE, &P::OnSize),
-      MapMessage<P>(platform::WM_TIMER, &P::OnTimer),
-      MapMessage<P>(WM_ORGANIZER_LOAD_DONE, &P::OnLoadDone),
       MapMessage<P>(WM_ORGANIZER_TREE_FILLED, &P::OnTreeFilled),
-      MapMessage<P>(WM_ORGANIZER_ROWS_READY, &P::OnRowsReady),
       MapMessage<P>(WM_ORGANIZER_ITEM_CHANGED, &P::OnItemChanged),
       MapMessage<P>(WM_ORGANIZER_ITEM_DBLCLK, &P::OnItemDblClk),
       MapMessage<P>(WM_ORGANIZER_TRACK_ADDED, &P::OnTrackAdded),
@@ -282,33 +278,6 @@ void CTrackListsPage::EnableScanButtons(bool enable) {
 
 void CTrackListsPage::ShowCurrentListName() {
   if (m_pOrganizer) SetDlgItemText(IDC_TRACK_LISTS_CURRENT_LIST, m_pOrganizer->GetCurrentListName());
-}
-
-framework::LRESULT CTrackListsPage::OnRowsReady(framework::WPARAM, framework::LPARAM) {
-  TakeRows();
-  return 0;
-}
-
-void CTrackListsPage::TakeRows() {
-  if (!TakeRowBatch(m_rows, kListRowsTimer) || !m_loadEndWaiting) return;
-  m_loadEndWaiting = false;
-  FinishLoad();
-}
-
-framework::LRESULT CTrackListsPage::OnTimer(framework::WPARAM id, framework::LPARAM) {
-  if (id == kListRowsTimer) TakeRows();
-  return 0;
-}
-
-framework::LRESULT CTrackListsPage::OnLoadDone(framework::WPARAM generation, framework::LPARAM) {
-  if (generation != m_load.generation) return 0;
-  if (m_rows.HasQueued()) {
-    m_loadEndWaiting = true;
-    TakeRows();
-    return 0;
-  }
-  FinishLoad();
-  return 0;
 }
 
 void CTrackListsPage::FinishLoad() {

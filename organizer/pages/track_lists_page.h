@@ -113,9 +113,6 @@ class CTrackListsPage : public COrganizerPage {
   framework::LRESULT OnSize(framework::WPARAM type, framework::LPARAM size);
 
   framework::LRESULT OnTreeFilled(framework::WPARAM, framework::LPARAM);
-  framework::LRESULT OnLoadDone(framework::WPARAM generation, framework::LPARAM);
-  framework::LRESULT OnRowsReady(framework::WPARAM, framework::LPARAM);
-  framework::LRESULT OnTimer(framework::WPARAM id, framework::LPARAM);
   framework::LRESULT OnItemChanged(framework::WPARAM, framework::LPARAM record);
   framework::LRESULT OnItemDblClk(framework::WPARAM, framework::LPARAM record);
   framework::LRESULT OnTrackAdded(framework::WPARAM added, framework::LPARAM serial);
@@ -148,8 +145,7 @@ class CTrackListsPage : public COrganizerPage {
   // Starts a load of the view: list (null: the current list), force refills an unchanged list.
   void StartLoad(TrackListPtr list, bool force);
   void StopTreeThread();
-  void TakeRows();
-  void FinishLoad();
+  void FinishLoad() override;
   void ShowCurrentListName();
   void TakeTreeRect();
 
@@ -178,7 +174,6 @@ class CTrackListsPage : public COrganizerPage {
   const framework::CMenu* m_lastMenu = nullptr;
   int m_bTreeKey = 0;
   int m_bSelectAll = 0;
-  bool m_loadEndWaiting = false;
   std::unique_ptr<media::COrganizerSongList> m_selectionList;
   TrackColumnNames m_columnNames;
 };

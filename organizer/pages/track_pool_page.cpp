@@ -32,8 +32,6 @@ constexpr char kDeleteTopLine[] = "This will delete the track from your system";
 constexpr int kButtonIconSize = 16;
 constexpr int kCentred = -1;
 constexpr uint16_t kKeyA = 'A';
-// Takes the next batch of a load's rows.
-constexpr uintptr_t kRowsTimer = 1;
 
 }  // namespace
 
@@ -52,6 +50,7 @@ CTrackPoolPage::CTrackPoolPage(COrganizerSheet* organizer)
   for (int id : {IDC_TRACK_POOL_PLAY, IDC_TRACK_POOL_SCAN, IDC_TRACK_POOL_DELETE}) AddControl(id, H(1, 1), V(0, 0));
   m_load.organizer = organizer;
   m_load.rows = &m_rows;
+  SetViewLoad(&m_rows, &m_load);
 }
 
 CTrackPoolPage::~CTrackPoolPage() {
@@ -74,9 +73,6 @@ const framework::MessageMap* CTrackPoolPage::StaticMap() {
       framework::MapMessage<P>(platform::WM_DESTROY, &P::OnDestroy),
       framework::MapMessage<P>(platform::WM_CLOSE, &P::OnClose),
       framework::MapMessage<P>(platform::WM_SIZE, &P::OnSize),
-      framework::MapMessage<P>(WM_ORGANIZER_LOAD_DONE, &P::OnLoadDone),
-      framework::MapMessage<P>(WM_ORGANIZER_ROWS_READY, &P::OnRowsReady),
-      framework::MapMessage<P>(platform::WM_TIMER, &P::OnTimer),
       framework::MapMessage<P>(WM_ORGANIZER_DROP_TRACK, &P::OnDropTrack),
       framework::MapMessage<P>(WM_ORGANIZER_TRACK_ADDED, &P::OnTrackAdded),
       framework::MapMessage<P>(WM_ORGANIZER_LIST_ADDED, &P::OnListAdded),
@@ -183,17 +179,20 @@ bool CTrackPoolPage::ScanAndReload(const std::string& folder) {
   if (!m_pOrganizer) return false;
   StopThread();
   m_list.DeselectItem(-1);
-  const std::atomic<int> running{1};
-  const int changed = m_pOrganizer->LoadTrackPoolView(m_rows, m_load.columnIds, m_load.columnCount, running, true, folder);
+  const framework::HCURSOR previous = framework::SetCursor(framework::LoadStandardCursor(framework::IDC_WAIT));
+  // The tracks the walk adds are listed by the load that follows it, not one by one meanwhile.
+  m_scanning = true;
+  const int changed = m_pOrganizer->ScanForTracks(1, folder.empty() ? nullptr : folder.c_str());
+  m_scanning = false;
+  m_pathToSelect.clear();
+  framework::SetCursor(previous);
   m_list.SetFocus();
   if (!changed) return false;
   if (m_filterCombo.GetControl()) m_filterCombo.SetCurSel(0);
-  m_list.SortByColumn(-1, 1);
-  if (m_list.GetItemCount() > 0) {
-    m_list.SelectItem(0);
-    ShowTrackDetails(m_list.RecordAt(0));
-  }
-  m_pOrganizer->NotifyShowList(0, m_pOrganizer->GetCurrentList());
+  // The pool reaches the view in batches from the load thread, so that the window keeps
+  // answering; the load's end sorts, selects and tells the other pages.
+  m_bAnnounce = 1;
+  StartLoad(m_pOrganizer->GetPool(), true);
   m_pOrganizer->CheckTrackListsAgainstPool();
   return true;
 }
@@ -325,37 +324,8 @@ void CTrackPoolPage::SelectFirstRowIfNone() {
   ShowTrackDetails(m_list.RecordAt(0));
 }
 
-framework::LRESULT CTrackPoolPage::OnRowsReady(framework::WPARAM, framework::LPARAM) {
-  TakeRows();
-  return 0;
-}
-
-void CTrackPoolPage::TakeRows() {
-  if (!TakeRowBatch(m_rows, kRowsTimer) || !m_loadEndWaiting) return;
-  m_loadEndWaiting = false;
-  FinishLoad();
-}
-
-framework::LRESULT CTrackPoolPage::OnTimer(framework::WPARAM id, framework::LPARAM) {
-  if (id == kRowsTimer) TakeRows();
-  return 0;
-}
-
-framework::LRESULT CTrackPoolPage::OnLoadDone(framework::WPARAM generation, framework::LPARAM) {
-  // The end of a load that another has replaced since says nothing.
-  if (generation != m_load.generation) return 0;
-  // Rows still queued belong to the load that just ended: the end waits for the last of them,
-  // so that the window answers between batches and the sort sees every row.
-  if (m_rows.HasQueued()) {
-    m_loadEndWaiting = true;
-    TakeRows();
-    return 0;
-  }
-  FinishLoad();
-  return 0;
-}
-
-void CTrackPoolPage::FinishLoad() {  m_bIdle = 1;
+void CTrackPoolPage::FinishLoad() {
+  m_bIdle = 1;
   if (framework::CWnd* combo = m_filterCombo.GetControl()) combo->EnableWindow(true);
   m_list.SortByColumn(-1, 1);
   // The player's current track is selected when nothing else is asked for.
@@ -380,7 +350,7 @@ framework::LRESULT CTrackPoolPage::OnItemDblClk(framework::WPARAM, framework::LP
 }
 
 framework::LRESULT CTrackPoolPage::OnTrackAdded(framework::WPARAM added, framework::LPARAM serial) {
-  if (added) ShowAddedTrack(m_list, m_rows, m_load.columnIds, m_load.columnCount, IsLoading(), static_cast<uint64_t>(serial));
+  if (added) ShowAddedTrack(m_list, m_rows, m_load.columnIds, m_load.columnCount, IsLoading() || m_scanning, static_cast<uint64_t>(serial));
   return 0;
 }
 

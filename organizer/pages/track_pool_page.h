@@ -56,9 +56,9 @@ class CTrackPoolPage : public COrganizerPage {
   void OnPlay();
   // Asks where with the "Scan for Tracks" dialog, then ScanAndReload there.
   void OnScan();
-  // Scans folder (empty: the local hard drives) for tracks and shows the whole pool afterwards,
-  // on this thread; the track lists are then checked against the pool. False when the scan
-  // changed nothing.
+  // Scans folder (empty: the local hard drives) for tracks, then loads the whole pool into the
+  // view; the track lists are checked against the pool meanwhile. False when the scan changed
+  // nothing.
   bool ScanAndReload(const std::string& folder);
   void DeleteSelectedTracks();
   void RemoveSelectedTracks();
@@ -78,9 +78,6 @@ class CTrackPoolPage : public COrganizerPage {
   void OnListKeyDown(framework::NMHDR* header, framework::LRESULT* result);
   // Keys in the list: Enter plays (with Alt: Properties), Delete deletes, Ctrl+A selects all.
   void HandleListKey(unsigned key, bool control, bool alt);
-  framework::LRESULT OnLoadDone(framework::WPARAM, framework::LPARAM);
-  framework::LRESULT OnRowsReady(framework::WPARAM, framework::LPARAM);
-  framework::LRESULT OnTimer(framework::WPARAM id, framework::LPARAM);
   framework::LRESULT OnItemChanged(framework::WPARAM, framework::LPARAM record);
   framework::LRESULT OnItemDblClk(framework::WPARAM, framework::LPARAM);
   framework::LRESULT OnTrackAdded(framework::WPARAM, framework::LPARAM serial);
@@ -102,10 +99,8 @@ class CTrackPoolPage : public COrganizerPage {
   // The filter combo item whose data is serial; -1.
   int FindComboItem(uint64_t serial) const;
   void SelectAllRows();
-  // Takes a batch of the load's rows and schedules the next; ends the load after its last row.
-  void TakeRows();
   // What a completed load does once its rows are all in the view: sort, select, announce.
-  void FinishLoad();
+  void FinishLoad() override;
   // Selects row 0 and shows it when the list has rows and no current row.
   void SelectFirstRowIfNone();
 
@@ -121,8 +116,8 @@ class CTrackPoolPage : public COrganizerPage {
   int m_bAnnounce = 0;
   int m_bIdle = 1;
   int m_bSelectAll = 0;
-  // The load has ended and waits for its last rows to reach the view.
-  bool m_loadEndWaiting = false;
+  // A Scan's walk runs: the tracks it adds wait for the load after it.
+  bool m_scanning = false;
   TrackColumnNames m_columnNames;
 };
 

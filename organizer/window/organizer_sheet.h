@@ -211,6 +211,28 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   // user-interface thread when called there. The start folders not entered are kept.
   void WalkWithProgress(const std::vector<std::string>& starts, const std::string& mask, const std::string& message,
                         const std::function<int(const std::string& path)>& callback);
+  // One item of a track tree, made where the catalogue and the files are read (any thread) and
+  // inserted on the tree's thread.
+  struct TreeItem {
+    std::string text;
+    int state = 0;
+    organizer::PoolRecordPtr record;  // the item's data; kept alive until the item is in
+  };
+  // A track list's item with its tracks' items.
+  struct ListTreeItems {
+    organizer::TrackListPtr list;
+    std::vector<TreeItem> tracks;
+  };
+  TreeItem MakeTrackTreeItem(const organizer::PoolRecordPtr& record, int showAsMissing) const;
+  static TreeItem MakeMissingTreeItem(const std::string& path);
+  static framework::HTREEITEM InsertTreeItem(framework::CTreeCtrl* tree, framework::HTREEITEM parent, const TreeItem& item);
+  // The list's item last at the top, with its tracks; null when the tree has an item for the list.
+  // The tree's thread.
+  static framework::HTREEITEM InsertListTreeItems(framework::CTreeCtrl* tree, const ListTreeItems& items);
+  // The items for the entries of list (each missing one resolved through dialog), while running;
+  // null items: only the resolution.
+  void CollectTrackEntries(const organizer::TrackListPtr& list, const std::atomic<bool>* running, organizer::CMissingTrackDlg* dialog,
+                           bool remember, std::vector<TreeItem>* items);
   // The entries of list under parent (each missing one resolved through dialog), while running.
   void AddTrackEntriesToTree(const organizer::TrackListPtr& list, framework::CTreeCtrl* tree, framework::HTREEITEM parent,
                              const std::atomic<bool>* running, organizer::CMissingTrackDlg* dialog, bool remember);

@@ -151,10 +151,8 @@ void COrganizerSheet::RunBesideUserInterface(const std::function<void()>& work) 
     done.Set();
     m_tasks->Wake();
   });
-  while (done.Wait(0) != platform::WaitResult::Signaled) {
-    platform::WaitMessage(kWakeCheckMs);
-    platform::PumpWaitingMessages();
-  }
+  // The wait serves Qt's events too (painting, input, timers), not only this thread's queue.
+  while (done.Wait(0) != platform::WaitResult::Signaled) platform::WaitAndPumpMessages(kWakeCheckMs);
   worker.join();
 }
 

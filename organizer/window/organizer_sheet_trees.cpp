@@ -1,5 +1,10 @@
 // COrganizerSheet: the trees of track lists and their tracks, and the resolution of track-list
 // entries whose files the pool does not hold.
+#include <algorithm>
+#include <future>
+#include <unordered_set>
+#include <utility>
+
 #include "framework/message_box.h"
 #include "framework/tree_ctrl.h"
 #include "framework/win_app.h"
@@ -25,22 +30,22 @@ constexpr framework::UINT kItemMask =
 
 bool Running(const std::atomic<bool>* running) { return !running || running->load(); }
 
-// What a fill reads of one entry: its path and the title the list stored.
-struct ListEntry {
-  std::string path;
-  std::string title;
-};
+// How many items a fill on a worker gathers before the tree's thread inserts them: one hand-over
+// per batch instead of one message per item, each short enough that the window keeps answering.
+constexpr size_t kTreeItemsPerHandOver = 2000;
 
-std::vector<ListEntry> ReadEntries(const organizer::CatalogueList& list) {
-  std::vector<ListEntry> entries;
-  entries.reserve(static_cast<size_t>(list.GetCount()));
-  for (int i = 0; i < list.GetCount(); ++i) {
-    media::songlist_entry record{};
-    list.GetEntry(i, record);
-    const std::string path = list.EntryPath(i);
-    entries.push_back({path, organizer::MakeTrackTitle(path, record.title)});
+std::vector<std::string> ReadEntryPaths(const organizer::CatalogueList& list) {
+  std::vector<std::string> paths;
+  paths.reserve(static_cast<size_t>(list.GetCount()));
+  for (int i = 0; i < list.GetCount(); ++i) paths.push_back(list.EntryPath(i));
+  return paths;
+}
+
+HTREEITEM FindListTreeItem(const CTreeCtrl* tree, const organizer::CatalogueList* list) {
+  for (HTREEITEM item = tree->GetRootItem(); item; item = tree->GetNextSiblingItem(item)) {
+    if (tree->GetItemData(item) == reinterpret_cast<framework::LPARAM>(list)) return item;
   }
-  return entries;
+  return nullptr;
 }
 
 }  // namespace
@@ -59,20 +64,42 @@ void COrganizerSheet::ResetMissingTrackAnswers() {
 int COrganizerSheet::GetRememberedApplyToAll() const { return m_rememberedApplyToAll.load(); }
 int COrganizerSheet::GetRememberedChoice() const { return m_rememberedChoice.load(); }
 
+bool COrganizerSheet::RunOnUserInterfaceThread(const std::function<void()>& task) { return m_tasks && m_tasks->Run(task); }
+
+COrganizerSheet::TreeItem COrganizerSheet::MakeTrackTreeItem(const PoolRecordPtr& record, int showAsMissing) const {
+  const std::string& path = record->entry.path;
+  if (showAsMissing || !platform::FileExists(path)) return MakeMissingTreeItem(path);
+  if (record->state.load() == -1) record->state.store(organizer::GetTrackState(path));
+  return {organizer::MakeTrackTitleFromRecord(*record), record->state.load(), record};
+}
+
+COrganizerSheet::TreeItem COrganizerSheet::MakeMissingTreeItem(const std::string& path) {
+  return {path, organizer::kStateUnreadable, nullptr};
+}
+
+HTREEITEM COrganizerSheet::InsertTreeItem(CTreeCtrl* tree, HTREEITEM parent, const TreeItem& item) {
+  return tree->InsertItem(kItemMask, item.text, item.state, item.state, 0, 0, reinterpret_cast<framework::LPARAM>(item.record.get()),
+                          parent, framework::TVI_LAST);
+}
+
+HTREEITEM COrganizerSheet::InsertListTreeItems(CTreeCtrl* tree, const ListTreeItems& items) {
+  if (FindListTreeItem(tree, items.list.get())) return nullptr;
+  const HTREEITEM listItem = tree->InsertItem(kItemMask, items.list->GetName(), organizer::kStateTrackList, organizer::kStateTrackList, 0,
+                                              0, reinterpret_cast<framework::LPARAM>(items.list.get()), framework::TVI_ROOT,
+                                              framework::TVI_LAST);
+  if (!listItem) return nullptr;
+  for (const TreeItem& track : items.tracks) InsertTreeItem(tree, listItem, track);
+  return listItem;
+}
+
 HTREEITEM COrganizerSheet::InsertTrackTreeItem(CTreeCtrl* tree, HTREEITEM parent, const PoolRecordPtr& record, int showAsMissing) {
   if (!tree || !parent || !record) return nullptr;
-  const std::string& path = record->entry.path;
-  if (showAsMissing || !platform::FileExists(path)) return InsertMissingTreeItem(tree, parent, path);
-  if (record->state.load() == -1) record->state.store(organizer::GetTrackState(path));
-  const int state = record->state.load();
-  return tree->InsertItem(kItemMask, organizer::MakeTrackTitleFromRecord(*record), state, state, 0, 0,
-                          reinterpret_cast<framework::LPARAM>(record.get()), parent, framework::TVI_LAST);
+  return InsertTreeItem(tree, parent, MakeTrackTreeItem(record, showAsMissing));
 }
 
 HTREEITEM COrganizerSheet::InsertMissingTreeItem(CTreeCtrl* tree, HTREEITEM parent, const std::string& path) {
   if (!tree || !parent) return nullptr;
-  return tree->InsertItem(kItemMask, path, organizer::kStateUnreadable, organizer::kStateUnreadable, 0, 0, 0, parent,
-                          framework::TVI_LAST);
+  return InsertTreeItem(tree, parent, MakeMissingTreeItem(path));
 }
 
 int COrganizerSheet::ResolveMissingTrack(const TrackListPtr& list, int* index, CTreeCtrl* tree, HTREEITEM parent,
@@ -125,20 +152,29 @@ int COrganizerSheet::ResolveMissingTrack(const TrackListPtr& list, int* index, C
   }
 }
 
-void COrganizerSheet::AddTrackEntriesToTree(const TrackListPtr& list, CTreeCtrl* tree, HTREEITEM parent, const std::atomic<bool>* running,
-                                            CMissingTrackDlg* dialog, bool remember) {
+void COrganizerSheet::CollectTrackEntries(const TrackListPtr& list, const std::atomic<bool>* running, CMissingTrackDlg* dialog,
+                                          bool remember, std::vector<TreeItem>* items) {
   std::unique_ptr<organizer::CatalogueList> copy = CopyTrackList(list);
   if (!copy) return;
-  const std::vector<ListEntry> entries = ReadEntries(*copy);
+  const std::vector<std::string> paths = ReadEntryPaths(*copy);
+  if (items) items->reserve(items->size() + paths.size());
   int index = 0;  // the entry's index in the list as it stands after removals
-  for (const ListEntry& entry : entries) {
+  for (const std::string& path : paths) {
     if (!Running(running)) break;
-    if (PoolRecordPtr record = FindPoolTrack(entry.path)) {
-      InsertTrackTreeItem(tree, parent, record, 0);
+    if (PoolRecordPtr record = FindPoolTrack(path)) {
+      if (items) items->push_back(MakeTrackTreeItem(record, 0));
       ++index;
       continue;
     }
-    if (ResolveMissingTrack(list, &index, tree, parent, dialog) != 0) ++index;
+    if (ResolveMissingTrack(list, &index, nullptr, nullptr, dialog) != 0) {
+      // The entry stays: as it was (shown missing) or replaced by the file a search found.
+      if (items) {
+        const std::unique_ptr<organizer::CatalogueList> now = CopyTrackList(list);
+        const PoolRecordPtr found = now && index < now->GetCount() ? FindPoolTrack(now->EntryPath(index)) : nullptr;
+        items->push_back(found ? MakeTrackTreeItem(found, 0) : MakeMissingTreeItem(path));
+      }
+      ++index;
+    }
     if (remember) {
       m_rememberedApplyToAll.store(dialog->m_bApplyToAll);
       m_rememberedChoice.store(dialog->m_nChoice);
@@ -146,20 +182,32 @@ void COrganizerSheet::AddTrackEntriesToTree(const TrackListPtr& list, CTreeCtrl*
   }
 }
 
+void COrganizerSheet::AddTrackEntriesToTree(const TrackListPtr& list, CTreeCtrl* tree, HTREEITEM parent, const std::atomic<bool>* running,
+                                            CMissingTrackDlg* dialog, bool remember) {
+  std::vector<TreeItem> items;
+  CollectTrackEntries(list, running, dialog, remember, tree && parent ? &items : nullptr);
+  for (size_t from = 0; from < items.size(); from += kTreeItemsPerHandOver) {
+    const size_t to = std::min(items.size(), from + kTreeItemsPerHandOver);
+    RunOnUserInterfaceThread([&] {
+      for (size_t i = from; i < to; ++i) InsertTreeItem(tree, parent, items[i]);
+    });
+  }
+}
+
 HTREEITEM COrganizerSheet::AddTrackListToTree(CTreeCtrl* tree, const TrackListPtr& list, int remember) {
   if (!tree || !list) return nullptr;
-  for (HTREEITEM item = tree->GetRootItem(); item; item = tree->GetNextSiblingItem(item)) {
-    if (tree->GetItemData(item) == reinterpret_cast<framework::LPARAM>(list.get())) return nullptr;
-  }
+  bool shown = true;
+  RunOnUserInterfaceThread([&] { shown = FindListTreeItem(tree, list.get()) != nullptr; });
+  if (shown) return nullptr;
   CMissingTrackDlg dialog(framework::AfxGetMainWnd());
   if (remember) {
     dialog.m_bApplyToAll = m_rememberedApplyToAll.load();
     dialog.m_nChoice = m_rememberedChoice.load();
   }
-  const HTREEITEM listItem = tree->InsertItem(kItemMask, list->GetName(), organizer::kStateTrackList, organizer::kStateTrackList, 0, 0,
-                                              reinterpret_cast<framework::LPARAM>(list.get()), framework::TVI_ROOT, framework::TVI_LAST);
-  if (!listItem) return nullptr;
-  AddTrackEntriesToTree(list, tree, listItem, nullptr, &dialog, remember != 0);
+  ListTreeItems items{list, {}};
+  CollectTrackEntries(list, nullptr, &dialog, remember != 0, &items.tracks);
+  HTREEITEM listItem = nullptr;
+  RunOnUserInterfaceThread([&] { listItem = InsertListTreeItems(tree, items); });
   InvalidateTree(tree);
   return listItem;
 }
@@ -171,12 +219,48 @@ void COrganizerSheet::FillTrackListTree(CTreeCtrl* tree, const std::atomic<bool>
     ScanForTrackLists(0, nullptr);
   }
   if (!tree) return;
-  if (deleteAll) tree->DeleteAllItems();
   ResetMissingTrackAnswers();
+  // Lists the tree shows already keep their items and ask nothing.
+  std::unordered_set<framework::LPARAM> shown;
+  if (!deleteAll) {
+    RunOnUserInterfaceThread([&] {
+      for (HTREEITEM item = tree->GetRootItem(); item; item = tree->GetNextSiblingItem(item)) shown.insert(tree->GetItemData(item));
+    });
+  }
+  // The lists are read here and reach the tree in batches; the old items go with the first. A
+  // worker reads the next batch while the tree's thread inserts the one before.
+  bool empty = deleteAll != 0;
+  std::vector<ListTreeItems> batch;
+  size_t batchItems = 0;
+  std::future<void> inserting;
+  auto handOver = [&] {
+    auto insert = [tree, clear = std::exchange(empty, false), lists = std::move(batch)] {
+      if (clear) tree->DeleteAllItems();
+      for (const ListTreeItems& items : lists) InsertListTreeItems(tree, items);
+    };
+    batch.clear();
+    batchItems = 0;
+    if (OnUserInterfaceThread()) {
+      insert();
+      return;
+    }
+    if (inserting.valid()) inserting.wait();
+    inserting = std::async(std::launch::async, [this, insert = std::move(insert)] { RunOnUserInterfaceThread(insert); });
+  };
   for (const TrackListPtr& list : SnapshotTrackLists()) {
     if (!Running(running)) break;
-    AddTrackListToTree(tree, list, 1);
+    if (shown.count(reinterpret_cast<framework::LPARAM>(list.get()))) continue;
+    CMissingTrackDlg dialog(framework::AfxGetMainWnd());
+    dialog.m_bApplyToAll = m_rememberedApplyToAll.load();
+    dialog.m_nChoice = m_rememberedChoice.load();
+    ListTreeItems items{list, {}};
+    CollectTrackEntries(list, nullptr, &dialog, true, &items.tracks);
+    batchItems += items.tracks.size() + 1;
+    batch.push_back(std::move(items));
+    if (batchItems >= kTreeItemsPerHandOver) handOver();
   }
+  if (Running(running) && (empty || !batch.empty())) handOver();
+  if (inserting.valid()) inserting.wait();
   InvalidateTree(tree);
 }
 
@@ -193,11 +277,11 @@ void COrganizerSheet::AddTrackListTracksToTree(const TrackListPtr& list, CTreeCt
   if (!list || !tree || !parent) return;
   std::unique_ptr<organizer::CatalogueList> copy = CopyTrackList(list);
   if (!copy) return;
-  for (const ListEntry& entry : ReadEntries(*copy)) {
-    if (PoolRecordPtr record = FindPoolTrack(entry.path)) {
+  for (const std::string& path : ReadEntryPaths(*copy)) {
+    if (PoolRecordPtr record = FindPoolTrack(path)) {
       InsertTrackTreeItem(tree, parent, record, 0);
     } else {
-      InsertMissingTreeItem(tree, parent, entry.path);
+      InsertMissingTreeItem(tree, parent, path);
     }
   }
 }

@@ -19,7 +19,7 @@
 #include "organizer/pages/track_pool_page.h"
 #include "organizer/window/organizer_sheet.h"
 #include "organizer/window/track_tree_ctrl.h"
-#include "organizer_window/player_resources_scope.h"
+#include "organizer_pages/organizer_page_fixture.h"
 #include "platform/qt_message_pump.h"
 #include "resources/organizer_ids.h"
 #include "support/registry_sandbox.h"
@@ -49,29 +49,19 @@ class DragStartPlayer : public CWnd {
   std::vector<std::string> played;
 };
 
-class PageDragStartTest : public ::testing::Test {
+class PageDragStartTest : public organizertest::OrganizerPageTest<DragStartPlayer> {
  protected:
   void SetUp() override {
-    m_app.SetRegistryKey("Tavoro Audio");
-    std::filesystem::create_directories(m_folder.Path() + "SongList/");
-    ASSERT_TRUE(m_player.Create("Tavoro Player", 0, CRect{100, 80, 400, 280}, nullptr, 0));
-    m_app.m_pMainWnd = &m_player;
-    organizer::InstallOrganizerPages();
-    m_track = m_folder.Path() + "Alpha.wav";
-    std::filesystem::copy_file(tavoro_test_data("wav/sine_s16_mono_11025.wav"), m_track);
-
-    m_sheet = std::make_unique<COrganizerSheet>(nullptr, kOrganizerCaption, &m_player, 0, m_folder.Path() + "SongList/");
-    m_sheet->LoadTrackPool();
-    m_sheet->LoadTrackLists();
+    OrganizerPageTest::SetUp();
+    if (HasFatalFailure()) return;
+    m_track = Wav("Alpha.wav");
+    MakeSheet();
     ASSERT_TRUE(m_sheet->AddTrackFile(m_track, &m_record));
     ASSERT_EQ(m_sheet->LoadTrackListFile("Mix", &m_mix), 1);
     ASSERT_TRUE(m_sheet->ShowPage(kTrackPoolPage, &m_player));
     m_page = dynamic_cast<organizer::CTrackPoolPage*>(m_sheet->GetPage(kTrackPoolPage));
     ASSERT_NE(m_page, nullptr);
-    for (int round = 0; round < 10000 && (m_page->IsLoading() || m_page->ListView().GetItemCount() < 1); ++round) {
-      platform::PumpWaitingMessages();
-      platform::WaitMessage(1);
-    }
+    organizertest::PumpPagesUntil([this] { return !m_page->IsLoading() && m_page->ListView().GetItemCount() >= 1; });
     ASSERT_EQ(m_page->ListView().GetItemCount(), 1);
 
     // A tree of one list with one track and one missing track, as the Track Lists page has.
@@ -85,12 +75,9 @@ class PageDragStartTest : public ::testing::Test {
     m_tree.Expand(m_listItem, TVE_EXPAND);
   }
   void TearDown() override {
-    m_page->EndDragImage();
+    if (m_page) m_page->EndDragImage();
     m_tree.DestroyWindow();
-    m_sheet->DestroyWindow();
-    m_sheet.reset();
-    m_app.m_pMainWnd = nullptr;
-    SetOrganizerPageMaker(nullptr);
+    OrganizerPageTest::TearDown();
   }
 
   NMTREEVIEW TreeDragOf(HTREEITEM item) const {
@@ -116,12 +103,6 @@ class PageDragStartTest : public ::testing::Test {
     EXPECT_EQ(state.screenTopLeft.y + half, screen.y);
   }
 
-  organizertest::PlayerResourcesScope m_resources;
-  testsupport::RegistrySandbox m_registry;
-  testsupport::TempFolder m_folder;
-  CWinApp m_app{"Tavoro MusicPlayer"};
-  DragStartPlayer m_player;
-  std::unique_ptr<COrganizerSheet> m_sheet;
   organizer::CTrackPoolPage* m_page = nullptr;
   organizer::CTrackTreeCtrl m_tree;
   std::string m_track;

@@ -23,7 +23,7 @@
 #include "organizer/pages/track_pool_page.h"
 #include "organizer/window/organizer_sheet.h"
 #include "organizer/window/track_tree_ctrl.h"
-#include "organizer_window/player_resources_scope.h"
+#include "organizer_pages/organizer_page_fixture.h"
 #include "platform/file_system.h"
 #include "platform/qt_message_pump.h"
 #include "support/registry_sandbox.h"
@@ -42,22 +42,13 @@ namespace {
 constexpr char kYes[] = "6";
 constexpr char kNo[] = "7";
 
-class TrackListCommandsTest : public ::testing::Test {
+class TrackListCommandsTest : public organizertest::OrganizerPageTest<CFrameWnd> {
  protected:
   void SetUp() override {
-    m_app.SetRegistryKey("Tavoro Audio");
-    std::filesystem::create_directories(SongLists());
-    ASSERT_TRUE(m_player.Create("Tavoro Player", 0, CRect{100, 80, 400, 280}, nullptr, 0));
-    m_app.m_pMainWnd = &m_player;
-    organizer::InstallOrganizerPages();
-    m_sheet = std::make_unique<COrganizerSheet>(nullptr, kOrganizerCaption, &m_player, 0, SongLists());
-    m_sheet->LoadTrackPool();
-    m_sheet->LoadTrackLists();
-    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
-      const std::string path = m_folder.Path() + name + ".wav";
-      std::filesystem::copy_file(tavoro_test_data("wav/sine_s16_mono_11025.wav"), path);
-      ASSERT_TRUE(m_sheet->AddTrackFile(path));
-    }
+    OrganizerPageTest::SetUp();
+    if (HasFatalFailure()) return;
+    MakeSheet();
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) ASSERT_TRUE(m_sheet->AddTrackFile(Wav(std::string(name) + ".wav")));
     ASSERT_TRUE(m_sheet->ShowPage(kTrackPoolPage, &m_player));
     m_page = dynamic_cast<organizer::CTrackPoolPage*>(m_sheet->GetPage(kTrackPoolPage));
     ASSERT_NE(m_page, nullptr);
@@ -67,32 +58,15 @@ class TrackListCommandsTest : public ::testing::Test {
   void TearDown() override {
     chmod(SongLists().c_str(), 0755);
     m_tree.DestroyWindow();
-    if (m_sheet) m_sheet->DestroyWindow();
-    m_sheet.reset();
-    m_app.m_pMainWnd = nullptr;
-    SetOrganizerPageMaker(nullptr);
-    unsetenv("TAVORO_TEST_ANSWERS");
-    TestAnswers::Reset();
+    OrganizerPageTest::TearDown();
   }
 
   // The page's load thread has ended and the messages the commands posted are handled.
   bool SettleCommandsPage() {
-    for (int round = 0; round < 10000; ++round) {
-      platform::PumpWaitingMessages();
-      if (!m_page->IsLoading() && m_sheet->GetBusyCount() == 0) return true;
-      platform::WaitMessage(1);
-    }
-    return false;
+    return organizertest::PumpPagesUntil([this] { return !m_page->IsLoading() && m_sheet->GetBusyCount() == 0; });
   }
-  std::string SongLists() const { return m_folder.Path() + "SongList/"; }
   std::string Track(const char* name) const { return m_folder.Path() + name + ".wav"; }
   std::string ListFile(const std::string& name) const { return SongLists() + name + ".qsl"; }
-  void Answer(const std::string& script) {
-    const std::string path = m_folder.Path() + "answers";
-    std::ofstream(path) << script;
-    setenv("TAVORO_TEST_ANSWERS", path.c_str(), 1);
-    TestAnswers::Reset();
-  }
   // A track list of the tracks, saved and registered as a new list is.
   TrackListPtr MakeList(const std::string& name, const Paths& tracks) {
     TrackListPtr list;
@@ -120,12 +94,6 @@ class TrackListCommandsTest : public ::testing::Test {
     return testing::internal::GetCapturedStderr();
   }
 
-  organizertest::PlayerResourcesScope m_resources;
-  testsupport::RegistrySandbox m_registry;
-  testsupport::TempFolder m_folder;
-  CWinApp m_app{"Tavoro MusicPlayer"};
-  CFrameWnd m_player;
-  std::unique_ptr<COrganizerSheet> m_sheet;
   organizer::CTrackPoolPage* m_page = nullptr;
   CTrackTreeCtrl m_tree;
 };

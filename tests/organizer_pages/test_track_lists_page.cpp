@@ -26,7 +26,7 @@
 #include "organizer/pages/track_lists_page.h"
 #include "organizer/window/organizer_sheet.h"
 #include "organizer/window/track_ctrl_messages.h"
-#include "organizer_window/player_resources_scope.h"
+#include "organizer_pages/organizer_page_fixture.h"
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
 #include "resources/organizer_ids.h"
@@ -71,55 +71,21 @@ class ListsPagePlayer : public CWnd {
   std::vector<std::string> played;
 };
 
-bool PumpListsPageUntil(const std::function<bool()>& done) {
-  for (int round = 0; round < 10000; ++round) {
-    platform::PumpWaitingMessages();
-    if (done()) return true;
-    platform::WaitMessage(1);
-  }
-  return done();
-}
-
 CPoint CentreOf(const CRect& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
 
-class TrackListsPageTest : public ::testing::Test {
+class TrackListsPageTest : public organizertest::OrganizerPageTest<ListsPagePlayer> {
  protected:
   void SetUp() override {
-    m_app.SetRegistryKey("Tavoro Audio");
-    std::filesystem::create_directories(SongLists());
-    ASSERT_TRUE(m_player.Create("Tavoro Player", 0, CRect{100, 80, 400, 280}, nullptr, 0));
-    m_app.m_pMainWnd = &m_player;
-    organizer::InstallOrganizerPages();
+    OrganizerPageTest::SetUp();
+    if (HasFatalFailure()) return;
     for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"}) m_tracks[name] = Wav(std::string(name) + ".wav");
     // Every question unanswered is cancelled: a missing track is kept as it is.
     Answer("");
   }
-  void TearDown() override {
-    if (m_sheet) m_sheet->DestroyWindow();
-    m_sheet.reset();
-    m_app.m_pMainWnd = nullptr;
-    SetOrganizerPageMaker(nullptr);
-    unsetenv("TAVORO_TEST_ANSWERS");
-    TestAnswers::Reset();
-  }
-  std::string SongLists() const { return m_folder.Path() + "SongList/"; }
-  std::string Wav(const std::string& name) {
-    const std::string path = m_folder.Path() + name;
-    std::filesystem::copy_file(tavoro_test_data("wav/sine_s16_mono_11025.wav"), path);
-    return path;
-  }
-  void Answer(const std::string& script) {
-    const std::string path = m_folder.Path() + "answers";
-    std::ofstream(path) << script;
-    setenv("TAVORO_TEST_ANSWERS", path.c_str(), 1);
-    TestAnswers::Reset();
-  }
   // An organizer whose pool holds the four tracks, with "Mix" (Alpha, Beta) and "Rock" (Gamma)
   // and whatever further entries the lists are given, on the Track Lists page.
   void Open(const std::map<std::string, std::vector<std::string>>& extra = {}) {
-    m_sheet = std::make_unique<COrganizerSheet>(nullptr, kOrganizerCaption, &m_player, 0, SongLists());
-    m_sheet->LoadTrackPool();
-    m_sheet->LoadTrackLists();
+    MakeSheet();
     for (const auto& [name, path] : m_tracks) ASSERT_TRUE(m_sheet->AddTrackFile(path)) << name;
     std::map<std::string, std::vector<std::string>> lists = {{"Mix", {m_tracks["Alpha"], m_tracks["Beta"]}},
                                                              {"Rock", {m_tracks["Gamma"]}}};
@@ -137,7 +103,7 @@ class TrackListsPageTest : public ::testing::Test {
     ASSERT_TRUE(WaitForFills());
   }
   bool WaitForFills() {
-    return PumpListsPageUntil([this] {
+    return organizertest::PumpPagesUntil([this] {
       return !m_page->IsTreeFilling() && !m_page->IsLoading() && m_sheet->GetBusyCount() == 0 && m_page->Tree().GetRootItem() &&
              m_page->ListView().GetItemCount() > 0;
     });
@@ -213,12 +179,6 @@ class TrackListsPageTest : public ::testing::Test {
     MoveAndRelease(InPage(Tree(), TreeItemPoint(target)), keys);
   }
 
-  organizertest::PlayerResourcesScope m_resources;
-  testsupport::RegistrySandbox m_registry;
-  testsupport::TempFolder m_folder;
-  CWinApp m_app{"Tavoro MusicPlayer"};
-  ListsPagePlayer m_player;
-  std::unique_ptr<COrganizerSheet> m_sheet;
   CTrackListsPage* m_page = nullptr;
   std::map<std::string, std::string> m_tracks;
   std::map<std::string, organizer::TrackListPtr> m_lists;
@@ -385,7 +345,7 @@ TEST_F(TrackListsPageTest, TheOrganizersMessagesKeepTheTreeInStep) {
   jazz->InsertPath(0, m_tracks["Delta"]);
   ASSERT_TRUE(jazz->SaveFile());
   m_sheet->NotifyListAdded(jazz);
-  ASSERT_TRUE(PumpListsPageUntil([this] { return ListItem("Jazz") != nullptr; }));
+  ASSERT_TRUE(organizertest::PumpPagesUntil([this] { return ListItem("Jazz") != nullptr; }));
   EXPECT_EQ(Children("Jazz"), (std::vector<std::string>{"Delta"}));
   EXPECT_EQ(Tree().GetSelectedItem(), ListItem("Jazz"));
   EXPECT_EQ(m_page->GetDlgItemText(IDC_TRACK_LISTS_LIST_NAME), "Jazz");
@@ -470,7 +430,7 @@ TEST_F(TrackListsPageTest, NewMakesAListDeleteAsksForAListAndRemovesATrackWithou
   // New: the name as typed, made a valid file name; the tree shows the list, chosen.
   Answer("type:463 1111 Rock: Live\ndlg:463 1\n");
   m_page->SendMessage(platform::WM_COMMAND, IDC_TRACK_LISTS_NEW, 0);
-  ASSERT_TRUE(PumpListsPageUntil([this] { return ListItem("Rock_ Live") != nullptr; }));
+  ASSERT_TRUE(organizertest::PumpPagesUntil([this] { return ListItem("Rock_ Live") != nullptr; }));
   EXPECT_TRUE(std::filesystem::exists(SongLists() + "Rock_ Live.qsl"));
   EXPECT_EQ(Tree().GetSelectedItem(), ListItem("Rock_ Live"));
   EXPECT_EQ(m_page->GetDlgItemText(IDC_TRACK_LISTS_TRACK_COUNT), "0");

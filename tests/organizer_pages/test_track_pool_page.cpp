@@ -30,7 +30,7 @@
 #include "organizer/pages/track_pool_page.h"
 #include "organizer/window/organizer_sheet.h"
 #include "organizer/window/scan_tracks_dlg.h"
-#include "organizer_window/player_resources_scope.h"
+#include "organizer_pages/organizer_page_fixture.h"
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
 #include "resources/organizer_ids.h"
@@ -73,51 +73,11 @@ class PlayRecorder : public CWnd {
   std::vector<std::string> records;
 };
 
-// Dispatches the window's messages until done() holds; false when it does not within ten seconds
-// of messages.
-bool PumpUntil(const std::function<bool()>& done) {
-  for (int round = 0; round < 10000; ++round) {
-    platform::PumpWaitingMessages();
-    if (done()) return true;
-    platform::WaitMessage(1);
-  }
-  return done();
-}
-
-class TrackPoolPageTest : public ::testing::Test {
+class TrackPoolPageTest : public organizertest::OrganizerPageTest<PlayRecorder> {
  protected:
-  void SetUp() override {
-    m_app.SetRegistryKey("Tavoro Audio");
-    std::filesystem::create_directories(SongLists());
-    ASSERT_TRUE(m_player.Create("Tavoro Player", 0, CRect{100, 80, 400, 280}, nullptr, 0));
-    m_app.m_pMainWnd = &m_player;
-    organizer::InstallOrganizerPages();
-  }
-  void TearDown() override {
-    if (m_sheet) m_sheet->DestroyWindow();
-    m_sheet.reset();
-    m_app.m_pMainWnd = nullptr;
-    SetOrganizerPageMaker(nullptr);
-    unsetenv("TAVORO_TEST_ANSWERS");
-    TestAnswers::Reset();
-  }
-  std::string SongLists() const { return m_folder.Path() + "SongList/"; }
-  std::string Wav(const std::string& name) {
-    const std::string path = m_folder.Path() + name;
-    std::filesystem::copy_file(tavoro_test_data("wav/sine_s16_mono_11025.wav"), path);
-    return path;
-  }
-  void Answer(const std::string& script) {
-    const std::string path = m_folder.Path() + "answers";
-    std::ofstream(path) << script;
-    setenv("TAVORO_TEST_ANSWERS", path.c_str(), 1);
-    TestAnswers::Reset();
-  }
   // An organizer with the tracks in its pool and a track list "Mix" of the tracks in mix.
   void Open(const std::vector<std::string>& tracks, const std::vector<std::string>& mix = {}) {
-    m_sheet = std::make_unique<COrganizerSheet>(nullptr, kOrganizerCaption, &m_player, 0, SongLists());
-    m_sheet->LoadTrackPool();
-    m_sheet->LoadTrackLists();
+    MakeSheet();
     for (const std::string& track : tracks) ASSERT_TRUE(m_sheet->AddTrackFile(track)) << track;
     if (!mix.empty()) {
       ASSERT_EQ(m_sheet->LoadTrackListFile("Mix", &m_mix), 1);
@@ -131,7 +91,7 @@ class TrackPoolPageTest : public ::testing::Test {
   }
   // A load is done once the page took its end: the filter combo is enabled again.
   bool WaitForLoad() {
-    return PumpUntil([this] {
+    return organizertest::PumpPagesUntil([this] {
       CWnd* combo = m_page->GetDlgItem(IDC_TRACK_POOL_FILTER);
       return !m_page->IsLoading() && combo && combo->IsWindowEnabled() && m_sheet->GetBusyCount() == 0;
     });
@@ -153,12 +113,6 @@ class TrackPoolPageTest : public ::testing::Test {
     m_page->SendMessage(platform::WM_COMMAND, (CBN_SELCHANGE << 16) | IDC_TRACK_POOL_FILTER, 0);
   }
 
-  organizertest::PlayerResourcesScope m_resources;
-  testsupport::RegistrySandbox m_registry;
-  testsupport::TempFolder m_folder;
-  CWinApp m_app{"Tavoro MusicPlayer"};
-  PlayRecorder m_player;
-  std::unique_ptr<COrganizerSheet> m_sheet;
   CTrackPoolPage* m_page = nullptr;
   organizer::TrackListPtr m_mix;
 };
@@ -260,7 +214,7 @@ TEST_F(TrackPoolPageTest, DeleteRemovesTheFileOnYesAndIsRefusedWhileBusy) {
 
   // While the organizer is busy the page refuses, and says so.
   m_sheet->BeginBusy();
-  ASSERT_TRUE(PumpUntil([this] { return !m_page->IsIdle(); }));
+  ASSERT_TRUE(organizertest::PumpPagesUntil([this] { return !m_page->IsIdle(); }));
   EXPECT_FALSE(m_page->GetDlgItem(IDC_TRACK_POOL_DELETE)->IsWindowEnabled());
   EXPECT_NE(m_page->RowMenu().GetMenuState(organizer::kCommandRemoveTrack, MF_BYCOMMAND) & MF_GRAYED, 0u);
   Answer("box:0 1\n");
@@ -268,7 +222,7 @@ TEST_F(TrackPoolPageTest, DeleteRemovesTheFileOnYesAndIsRefusedWhileBusy) {
   m_page->DeleteSelectedTracks();
   EXPECT_FALSE(TestAnswers::Take("box:0")) << "the refusal was told";
   m_sheet->EndBusy();
-  ASSERT_TRUE(PumpUntil([this] { return m_page->IsIdle(); }));
+  ASSERT_TRUE(organizertest::PumpPagesUntil([this] { return m_page->IsIdle(); }));
   EXPECT_TRUE(m_page->GetDlgItem(IDC_TRACK_POOL_DELETE)->IsWindowEnabled());
 }
 
@@ -302,7 +256,7 @@ TEST_F(TrackPoolPageTest, RightClickSelectsTheRowAndTheRowMenuRunsTheChosenComma
   EXPECT_EQ(m_player.lists[0], (std::vector<std::string>{alpha, gamma}));
 
   m_sheet->BeginBusy();
-  ASSERT_TRUE(PumpUntil([this] { return !m_page->IsIdle(); }));
+  ASSERT_TRUE(organizertest::PumpPagesUntil([this] { return !m_page->IsIdle(); }));
   SelectRows({});
   Answer("menu 32976\nmenu 32973\n");
   testing::internal::CaptureStderr();
@@ -311,7 +265,7 @@ TEST_F(TrackPoolPageTest, RightClickSelectsTheRowAndTheRowMenuRunsTheChosenComma
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "answer menu 0\nanswer menu 0\n") << "greyed while busy";
   EXPECT_EQ(Titles(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
   m_sheet->EndBusy();
-  ASSERT_TRUE(PumpUntil([this] { return m_page->IsIdle(); }));
+  ASSERT_TRUE(organizertest::PumpPagesUntil([this] { return m_page->IsIdle(); }));
 
   SelectRows({});
   Answer("menu 32976\ndlg:581 1\n");
