@@ -71,6 +71,28 @@ TEST_F(SongPropertiesGathering, APlainWavByPathShowsPcmAndTheUnknownTexts) {
   EXPECT_TRUE(shown.art.empty());
 }
 
+// An MP3 file without tags, opened by path: 8542 frames of 1152 samples at 48 kHz are 205.008 s,
+// made by repeating the 30 frames of a fixture (128 kbit/s, 384 bytes each) and 22 of them once more.
+TEST_F(SongPropertiesGathering, AnMp3WithoutTagsByPathShowsTheUnknownTextsAndItsLength) {
+  std::ifstream in(tavoro_test_data("mp3/l3_m1_48k_mixed_blocks.mp3"), std::ios::binary);
+  const std::string frames((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(frames.size(), 30u * 384u);
+  const std::string path = m_folder.Path() + "untagged.mp3";
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < 284; ++i) out << frames;
+    out << frames.substr(0, 22 * 384);
+  }
+  media::songlist_entry record;
+  app::ReadTrackRecord(path, record);
+  const app::SongProperties shown = app::GatherFromRecord(record);
+  EXPECT_EQ(shown.summary, "Title Unknown (03:25)");
+  EXPECT_EQ(shown.artist, "Artist Unknown");
+  EXPECT_EQ(shown.album, "Album Unknown");
+  EXPECT_EQ(shown.encodedRate, "48000 samples per second");
+  EXPECT_EQ(shown.channels, "Stereo");
+}
+
 TEST_F(SongPropertiesGathering, AFileThatCannotBeOpenedShowsItsRecordAndAnEmptyFormat) {
   media::songlist_entry record{};
   std::strcpy(record.path, (m_folder.Path() + "gone.vqt").c_str());
