@@ -71,8 +71,15 @@ TEST_F(SongPropertiesGathering, APlainWavByPathShowsPcmAndTheUnknownTexts) {
   EXPECT_TRUE(shown.art.empty());
 }
 
+// The page's texts from summary to channels, in the order the page shows them.
+std::vector<std::string> ShownTexts(const app::SongProperties& shown) {
+  return {shown.summary, shown.artist, shown.album, shown.compression, shown.encodedRate,
+          shown.playbackRate, shown.dataRate, shown.channels};
+}
+
 // An MP3 file without tags, opened by path: 8542 frames of 1152 samples at 48 kHz are 205.008 s,
 // made by repeating the 30 frames of a fixture (128 kbit/s, 384 bytes each) and 22 of them once more.
+// Its chain plays it converted to 44.1 kHz.
 TEST_F(SongPropertiesGathering, AnMp3WithoutTagsByPathShowsTheUnknownTextsAndItsLength) {
   std::ifstream in(tavoro_test_data("mp3/l3_m1_48k_mixed_blocks.mp3"), std::ios::binary);
   const std::string frames((std::istreambuf_iterator<char>(in)), {});
@@ -85,12 +92,9 @@ TEST_F(SongPropertiesGathering, AnMp3WithoutTagsByPathShowsTheUnknownTextsAndIts
   }
   media::songlist_entry record;
   app::ReadTrackRecord(path, record);
-  const app::SongProperties shown = app::GatherFromRecord(record);
-  EXPECT_EQ(shown.summary, "Title Unknown (03:25)");
-  EXPECT_EQ(shown.artist, "Artist Unknown");
-  EXPECT_EQ(shown.album, "Album Unknown");
-  EXPECT_EQ(shown.encodedRate, "48000 samples per second");
-  EXPECT_EQ(shown.channels, "Stereo");
+  EXPECT_EQ(ShownTexts(app::GatherFromRecord(record)),
+            (std::vector<std::string>{"Title Unknown (03:25)", "Artist Unknown", "Album Unknown", "MP3 (MPEG-1 and 2 Layer 3)",
+                                      "48000 samples per second", "44100 samples per second", "128 kilobits per second", "Stereo"}));
 }
 
 TEST_F(SongPropertiesGathering, AFileThatCannotBeOpenedShowsItsRecordAndAnEmptyFormat) {
@@ -100,15 +104,9 @@ TEST_F(SongPropertiesGathering, AFileThatCannotBeOpenedShowsItsRecordAndAnEmptyF
   std::strcpy(record.artist, "Kept Artist");
   std::strcpy(record.album, "Kept Album");
   record.duration = 205000;
-  const app::SongProperties shown = app::GatherFromRecord(record);
-  EXPECT_EQ(shown.summary, "Kept Title (03:25)");
-  EXPECT_EQ(shown.artist, "Kept Artist");
-  EXPECT_EQ(shown.album, "Kept Album");
-  EXPECT_EQ(shown.compression, "PCM Samples");
-  EXPECT_EQ(shown.encodedRate, "0 samples per second");
-  EXPECT_EQ(shown.playbackRate, "0 samples per second");
-  EXPECT_EQ(shown.dataRate, "0 kilobits per second");
-  EXPECT_EQ(shown.channels, "");
+  EXPECT_EQ(ShownTexts(app::GatherFromRecord(record)),
+            (std::vector<std::string>{"Kept Title (03:25)", "Kept Artist", "Kept Album", "PCM Samples", "0 samples per second",
+                                      "0 samples per second", "0 kilobits per second", ""}));
   media::songlist_entry missing;
   app::ReadTrackRecord(record.path, missing);
   EXPECT_EQ(missing.kind, 2);
