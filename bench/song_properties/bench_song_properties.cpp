@@ -1,19 +1,21 @@
 // Song Properties as the player opens it over a track file: the sheet made and shown, its
 // gathering (the track read, its Sealtone marks verified, its art taken) and both pages filled
 // and drawn, the Sealtone page by switching to it. The peer does the same read (GatherFromRecord
-// over the same record) and fills a plain Qt dialog of the same controls: two tabs of labels,
-// the art decoded by Qt into a label, and a tree of the certificate rows; both pages drawn with
-// grab(). The track carries a chain of ten certificates (DSA keys made here with openssl under
-// the project's Sealtone test root) and a 300x300 GIF.
+// over the same record) and fills a plain Qt dialog of the same size and controls, each where
+// the sheet shows it: two tabs of labels and group boxes, the art decoded by Qt into a label,
+// and a tree of the certificate rows; both pages drawn with grab(). The track carries a chain of
+// ten certificates (DSA keys made here with openssl under the project's Sealtone test root) and
+// a 300x300 GIF.
 //
-// Goal: the sheet at most 1.2 times its peer's median (run with --benchmark_repetitions=20).
+// Goal: the sheet at most 1.2 times its peer's median wall time (run with
+// --benchmark_repetitions=20); CPU is the whole process's.
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -21,14 +23,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/dialogs/song_properties_data.h"
 #include "app/dialogs/song_properties_dlg.h"
 #include "bench/support/dialog_bench.h"
+#include "framework/property_page.h"
+#include "framework/tree_ctrl.h"
 #include "framework/wnd.h"
 #include "platform/file_system.h"
+#include "resources/song_properties_ids.h"
 
 namespace {
 
@@ -127,6 +134,7 @@ void BM_SongPropertiesSheetUntilBothPagesAreFilled(benchmark::State& state) {
     return;
   }
   size_t certificates = 0;
+  QSize size;
   for (auto _ : state) {
     app::CSongPropertiesDlg sheet("Song Properties", Track(), nullptr, nullptr, app::CSongPropertiesDlg::kSongPage);
     if (!sheet.Create(nullptr, framework::WS_POPUP | framework::WS_CAPTION | framework::WS_SYSMENU | framework::WS_VISIBLE)) {
@@ -139,43 +147,120 @@ void BM_SongPropertiesSheetUntilBothPagesAreFilled(benchmark::State& state) {
     sheet.SetActivePage(app::CSongPropertiesDlg::kSealtonePage);
     benchmark::DoNotOptimize(sheet.Widget()->grab());
     certificates = sheet.Properties().certificates.empty() ? 0 : sheet.Properties().certificates[0].certificates.size();
+    size = sheet.Widget()->size();
     sheet.DestroyWindow();
   }
   state.counters["certificates"] = static_cast<double>(certificates);
+  state.counters["width"] = size.width();
+  state.counters["height"] = size.height();
 }
 
-void AddText(QVBoxLayout* layout, QWidget* page, const std::string& text) { layout->addWidget(new QLabel(QString::fromStdString(text), page)); }
+// A control of the sheet as shown: its kind, text and place in its parent's client area.
+struct ShownControl {
+  enum Kind { kLabel, kGroup, kTree } kind = kLabel;
+  unsigned id = 0;
+  std::string text;
+  QRect place;
+};
+struct SheetShape {
+  QSize size;
+  QRect tabs;
+  std::vector<ShownControl> pages[2];
+};
+
+QRect PlaceIn(const framework::CWnd& parent, const framework::CWnd& child) {
+  framework::CRect r;
+  child.GetWindowRect(r);
+  framework::CPoint at{r.left, r.top};
+  parent.ScreenToClient(at);
+  return {at.x, at.y, r.Width(), r.Height()};
+}
+
+// The sheet's size and the place of each control it shows, read once from a sheet over the
+// track so that the peer is laid out the same.
+const SheetShape& Shape() {
+  static const SheetShape shape = [] {
+    SheetShape made;
+    app::CSongPropertiesDlg sheet("Song Properties", Track(), nullptr, nullptr, app::CSongPropertiesDlg::kSongPage);
+    if (!sheet.Create(nullptr, framework::WS_POPUP | framework::WS_CAPTION | framework::WS_SYSMENU | framework::WS_VISIBLE)) return made;
+    sheet.SendMessage(platform::WM_TIMER, app::CSongPropertiesDlg::kGatherTimer, 0);
+    made.size = sheet.Widget()->size();
+    for (framework::CWnd* child : sheet.Children())
+      if (child->GetDlgCtrlID() != 0 && child->IsWindowVisible()) made.tabs = PlaceIn(sheet, *child);
+    for (int index = 0; index < 2; ++index) {
+      framework::CPropertyPage* page = sheet.GetPage(index);
+      sheet.SetActivePage(index);
+      for (framework::CWnd* child : page->Children()) {
+        // The art frame is hidden where the page draws the art itself; the peer's art goes there.
+        if (child->GetDlgCtrlID() == 0 || (!child->IsWindowVisible() && child->GetDlgCtrlID() != IDC_ALBUM_ART_FRAME)) continue;
+        ShownControl control;
+        control.id = child->GetDlgCtrlID();
+        control.text = child->GetWindowText();
+        control.place = PlaceIn(*page, *child);
+        if (dynamic_cast<framework::CTreeCtrl*>(child)) control.kind = ShownControl::kTree;
+        else if (qobject_cast<QGroupBox*>(child->Widget())) control.kind = ShownControl::kGroup;
+        made.pages[index].push_back(control);
+      }
+    }
+    sheet.DestroyWindow();
+    return made;
+  }();
+  return shape;
+}
+
+// The peer's page: each control of the sheet's page at its place, labels showing texts[id].
+QWidget* PeerPage(const std::vector<ShownControl>& controls, const std::map<unsigned, std::string>& texts, QTreeWidget*& tree,
+                  QLabel*& art) {
+  auto* page = new QWidget;
+  for (const ShownControl& control : controls) {
+    QWidget* made = nullptr;
+    const auto text = texts.find(control.id);
+    const QString shown = QString::fromStdString(text != texts.end() ? text->second : control.text);
+    if (control.kind == ShownControl::kTree) made = tree = new QTreeWidget(page);
+    else if (control.kind == ShownControl::kGroup) made = new QGroupBox(shown, page);
+    else made = new QLabel(shown, page);
+    if (control.id == IDC_ALBUM_ART_FRAME) art = static_cast<QLabel*>(made);
+    made->setGeometry(control.place);
+  }
+  return page;
+}
 
 void BM_PlainQtDialogOfTheSameControls(benchmark::State& state) {
   if (Track().empty()) {
     state.SkipWithError("no track");
     return;
   }
+  const SheetShape& shape = Shape();
+  if (shape.pages[1].empty()) {
+    state.SkipWithError("no sheet to copy");
+    return;
+  }
   for (auto _ : state) {
     QDialog dialog;
+    dialog.setWindowTitle("Song Properties");
+    dialog.setFixedSize(shape.size);
     auto* tabs = new QTabWidget(&dialog);
-    benchsupport::LayOutPeerDialog(dialog, "Song Properties", tabs, {"OK"});
+    tabs->setGeometry(shape.tabs);
     dialog.show();
     media::songlist_entry record;
     app::ReadTrackRecord(Track(), record);
     const app::SongProperties shown = app::GatherFromRecord(record);
 
-    auto* song = new QWidget;
-    auto* s = new QVBoxLayout(song);
-    for (const std::string* text : {&shown.summary, &shown.artist, &shown.album, &shown.path, &shown.compression, &shown.encodedRate,
-                                    &shown.playbackRate, &shown.channels, &shown.dataRate})
-      AddText(s, song, *text);
-    auto* art = new QLabel(song);
-    art->setPixmap(QPixmap::fromImage(QImage::fromData(shown.art.data(), static_cast<int>(shown.art.size()), "GIF")));
-    s->addWidget(art);
-    tabs->addTab(song, "Song Properties");
+    QTreeWidget* tree = nullptr;
+    QLabel* art = nullptr;
+    const std::map<unsigned, std::string> songTexts{
+        {IDC_SONG_SUMMARY, shown.summary},         {IDC_SONG_ARTIST, shown.artist},          {IDC_SONG_ALBUM, shown.album},
+        {IDC_SONG_PATH, shown.path},               {IDC_SONG_COMPRESSION, shown.compression}, {IDC_SONG_ENCODED_RATE, shown.encodedRate},
+        {IDC_SONG_PLAYBACK_RATE, shown.playbackRate}, {IDC_SONG_CHANNELS, shown.channels},     {IDC_SONG_DATA_RATE, shown.dataRate}};
+    tabs->addTab(PeerPage(shape.pages[0], songTexts, tree, art), "Song Properties");
+    if (art) art->setPixmap(QPixmap::fromImage(QImage::fromData(shown.art.data(), static_cast<int>(shown.art.size()), "GIF")));
 
-    auto* seal = new QWidget;
-    auto* t = new QVBoxLayout(seal);
-    for (const std::string& text : shown.sealTexts) AddText(t, seal, text);
-    auto* tree = new QTreeWidget(seal);
-    tree->setHeaderHidden(true);
-    if (!shown.certificates.empty()) {
+    const unsigned sealIds[] = {IDC_SEAL_TITLE, IDC_SEAL_ARTIST, IDC_SEAL_ALBUM, IDC_SEAL_COPYRIGHT, IDC_SEAL_LABEL, IDC_SEAL_SITE};
+    std::map<unsigned, std::string> sealTexts;
+    for (size_t i = 0; i < std::size(sealIds) && i < std::size(shown.sealTexts); ++i) sealTexts[sealIds[i]] = shown.sealTexts[i];
+    tabs->addTab(PeerPage(shape.pages[1], sealTexts, tree, art), "Sealtone");
+    if (tree && !shown.certificates.empty()) {
+      tree->setHeaderHidden(true);
       const auto& chain = shown.certificates[0].certificates;
       auto* root = new QTreeWidgetItem(tree, {QString::fromStdString(chain.back().first)});
       auto* authorities = new QTreeWidgetItem(root, {"Authorities in this certificate"});
@@ -185,16 +270,17 @@ void BM_PlainQtDialogOfTheSameControls(benchmark::State& state) {
         if (shown.certificates[0].validated[part]) new QTreeWidgetItem(validated, {QString::number(part)});
       tree->expandAll();
     }
-    t->addWidget(tree);
-    tabs->addTab(seal, "Sealtone");
     benchmark::DoNotOptimize(dialog.grab());
     tabs->setCurrentIndex(1);
     benchmark::DoNotOptimize(dialog.grab());
   }
+  state.counters["width"] = shape.size.width();
+  state.counters["height"] = shape.size.height();
+  state.counters["controls"] = static_cast<double>(shape.pages[0].size() + shape.pages[1].size());
 }
 
-BENCHMARK(BM_SongPropertiesSheetUntilBothPagesAreFilled)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainQtDialogOfTheSameControls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SongPropertiesSheetUntilBothPagesAreFilled)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PlainQtDialogOfTheSameControls)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

@@ -8,17 +8,20 @@
 //   "logo ID LEFT TOP RIGHT BOTTOM"     the logo drawn (ID 0 without one)
 //   "mark LEFT TOP"                     the corner where the logo or the invalid-mark picture sits
 //   "ready"
-// and runs until it is ended.
+// and runs until it is ended; after each double press that reached the program it prints
+// "pressed", once the press was handled.
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "app/dialogs/sealtone_page.h"
 #include "app/dialogs/song_properties_dlg.h"
-#include "app/program_texts/program_texts.h"
+#include "app_dialogs/player_program.h"
 #include "framework/tree_ctrl.h"
-#include "framework/win_app.h"
 #include "framework_screen/virtual_display.h"
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
@@ -39,6 +42,28 @@ framework::CRect OnScreen(const framework::CWnd& window, const framework::CRect&
   return {rect.left + origin.x, rect.top + origin.y, rect.right + origin.x, rect.bottom + origin.y};
 }
 
+// Every item of the expanded tree in order, with its depth.
+void ListRows(framework::CTreeCtrl& tree, framework::HTREEITEM first, int depth, std::vector<framework::HTREEITEM>& rows) {
+  for (framework::HTREEITEM item = first; item; item = tree.GetNextSiblingItem(item)) {
+    std::printf("row %d %ld %s\n", depth, static_cast<long>(tree.GetItemData(item)), tree.GetItemText(item).c_str());
+    rows.push_back(item);
+    ListRows(tree, tree.GetChildItem(item), depth + 1, rows);
+  }
+}
+
+// Says "pressed" once a double press has been handled: the report is queued behind it.
+class DoublePressReport : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonDblClick)
+      QTimer::singleShot(0, [] {
+        std::printf("pressed\n");
+        std::fflush(stdout);
+      });
+    return false;
+  }
+};
+
 void PrintRect(const char* what, const framework::CRect& rect) {
   std::printf("%s %d %d %d %d\n", what, rect.left, rect.top, rect.right, rect.bottom);
 }
@@ -54,12 +79,11 @@ void PumpUntilPainted(framework::CWnd& window) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  QApplication application(argc, argv);
-  framework::CWinApp app("Tavoro MusicPlayer");
-  app.SetRegistryKey("Tavoro Audio");
-  if (!app::InstallProgramTexts()) return 1;
+  dialogtest::PlayerProgram program(argc, argv);
+  if (!program.Ready()) return 1;
   const bool select = argc > 2 && std::strcmp(argv[2], "select") == 0;
   const bool bottom = argc > 2 && std::strcmp(argv[2], "bottom") == 0;
+  const bool press = argc > 4 && std::strcmp(argv[2], "press") == 0;
 
   app::CSongPropertiesDlg sheet("Song Properties", argv[1], nullptr, nullptr, app::CSongPropertiesDlg::kSealtonePage);
   if (!sheet.Create(nullptr, framework::WS_POPUP | framework::WS_CAPTION | framework::WS_SYSMENU | framework::WS_VISIBLE)) return 1;
@@ -73,6 +97,16 @@ int main(int argc, char** argv) {
     framework::HTREEITEM last = tree.GetRootItem();
     for (framework::HTREEITEM next = last; next; next = tree.GetNextVisibleItem(next)) last = next;
     tree.EnsureVisible(last);
+  }
+  std::vector<framework::HTREEITEM> rows;
+  ListRows(tree, tree.GetRootItem(), 0, rows);
+  framework::HTREEITEM pressed = nullptr;
+  if (press) {
+    const size_t row = static_cast<size_t>(std::atoi(argv[3]));
+    if (row >= rows.size()) return 1;
+    pressed = rows[row];
+    tree.SelectItem(pressed);
+    tree.EnsureVisible(pressed);
   }
   if (select) {
     // The root, its "Authorities" heading, then the authorities from the last back.
@@ -112,6 +146,15 @@ int main(int argc, char** argv) {
   framework::CRect place;
   page->GetDlgItem(IDC_SEAL_LOGO_PLACE)->GetWindowRect(place);
   std::printf("mark %d %d\n", place.left, place.top);
+  DoublePressReport pressReport;
+  if (pressed) {
+    framework::CRect label;
+    if (!tree.GetItemRect(pressed, &label, true)) return 1;
+    const int x = std::atoi(argv[4]) < 0 ? (label.left + label.right) / 2 : std::atoi(argv[4]);
+    const framework::CRect at = OnScreen(tree, {x, label.top, x, label.bottom});
+    std::printf("press %d %d\n", at.left, (at.top + at.bottom) / 2);
+    program.Qt().installEventFilter(&pressReport);
+  }
   std::printf("ready\n");
   std::fflush(stdout);
   return platform::RunMessageLoop();

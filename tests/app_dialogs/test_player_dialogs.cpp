@@ -19,6 +19,8 @@
 #include "app/dialogs/select_audio_image_dlg.h"
 #include "app/dialogs/splash_window.h"
 #include "app/dialogs/upgrade_dlg.h"
+#include "app/faceplate/faceplate_bitmaps.h"
+#include "app/faceplate/gdi_helpers.h"
 #include "app/newer_version.h"
 #include "app/player_listener.h"
 #include "app/program_version.h"
@@ -99,9 +101,9 @@ TEST(VersionForms, TheProgramReadsItsOwnVersionBlock) {
 
 // The logo as the About box must show it: the bitmap where its mask is black, the button face
 // elsewhere, read from the resource files by Qt.
-QImage ExpectedAboutLogo() {
+QImage ExpectedAboutLogo(const std::string& picture = "logo_aac.bmp") {
   const std::string face = std::string(tavoro_test_data_dir()) + "/../../resources/face/";
-  const QImage logo = QImage(QString::fromStdString(face + "logo_aac.bmp")).convertToFormat(QImage::Format_RGB32);
+  const QImage logo = QImage(QString::fromStdString(face + picture)).convertToFormat(QImage::Format_RGB32);
   const QImage mask = QImage(QString::fromStdString(face + "logo_mask.bmp")).convertToFormat(QImage::Format_RGB32);
   QImage expected(logo.size(), QImage::Format_RGB32);
   const COLORREF button = GetSysColor(COLOR_BTNFACE);
@@ -110,6 +112,13 @@ QImage ExpectedAboutLogo() {
     for (int x = 0; x < logo.width(); ++x)
       expected.setPixel(x, y, qGray(mask.pixel(x, y)) < 128 ? logo.pixel(x, y) : face_rgb);
   return expected;
+}
+
+// The About box's logo: its one child window that is no template control.
+CWnd* AboutLogoWindow(const app::CAboutDlg& about) {
+  for (CWnd* child : about.Children())
+    if (child->GetDlgCtrlID() == 0 && !dynamic_cast<CControl*>(child)) return child;
+  return nullptr;
 }
 
 TEST(AboutDlg, ShowsTitleVersionAndTheLogoAtThePictureCorner) {
@@ -122,9 +131,7 @@ TEST(AboutDlg, ShowsTitleVersionAndTheLogoAtThePictureCorner) {
 
   CRect corner{7, 7, 47, 31};
   about.MapDialogRect(corner);
-  CWnd* picture = nullptr;
-  for (CWnd* child : about.Children())
-    if (child->GetDlgCtrlID() == 0 && !dynamic_cast<CControl*>(child)) picture = child;
+  CWnd* picture = AboutLogoWindow(about);
   ASSERT_NE(picture, nullptr) << "the logo window";
   CRect place;
   picture->GetWindowRect(place);
@@ -135,6 +142,28 @@ TEST(AboutDlg, ShowsTitleVersionAndTheLogoAtThePictureCorner) {
   picture->Widget()->grab();
   const QImage shown = picture->Surface().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(shown, ExpectedAboutLogo());
+  about.DestroyWindow();
+}
+
+// A faceplate whose bitmap 635 is the program's MP3 logo (601); it has no other bitmap.
+class FaceplateWithItsOwnLogo : public app::FaceplateBitmaps {
+ public:
+  FaceplateWithItsOwnLogo() { app::SetFaceplateBitmaps(this); }
+  ~FaceplateWithItsOwnLogo() override { app::SetFaceplateBitmaps(nullptr); }
+  std::unique_ptr<CBitmap> LoadFaceplateBitmap(CDC*, uint32_t id, CPalette* palette, bool*, COLORREF*) override {
+    return id == 635 ? app::LoadFaceplateBitmap(601, palette) : nullptr;
+  }
+  const std::vector<uint8_t>* FindBitmapResource(uint32_t id) override { return AppResourceModule()->FindBitmap(id); }
+};
+
+TEST(AboutDlg, ShowsTheSelectedFaceplatesLogoThroughTheProgramsMask) {
+  FaceplateWithItsOwnLogo faceplate;
+  app::CAboutDlg about;
+  ASSERT_TRUE(about.CreateFromTemplate());
+  CWnd* picture = AboutLogoWindow(about);
+  ASSERT_NE(picture, nullptr) << "the logo window";
+  picture->Widget()->grab();
+  EXPECT_EQ(picture->Surface().convertToFormat(QImage::Format_RGB32), ExpectedAboutLogo("logo_mp3.bmp"));
   about.DestroyWindow();
 }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "app/dialogs/cert_tree.h"
 #include "app/dialogs/sealtone_page.h"
@@ -69,6 +71,32 @@ TEST_F(SongPropertiesGathering, APlainWavByPathShowsPcmAndTheUnknownTexts) {
   EXPECT_TRUE(shown.art.empty());
 }
 
+// The page's texts from summary to channels, in the order the page shows them.
+std::vector<std::string> ShownTexts(const app::SongProperties& shown) {
+  return {shown.summary, shown.artist, shown.album, shown.compression, shown.encodedRate,
+          shown.playbackRate, shown.dataRate, shown.channels};
+}
+
+// An MP3 file without tags, opened by path: 8542 frames of 1152 samples at 48 kHz are 205.008 s,
+// made by repeating the 30 frames of a fixture (128 kbit/s, 384 bytes each) and 22 of them once more.
+// Its chain plays it converted to 44.1 kHz.
+TEST_F(SongPropertiesGathering, AnMp3WithoutTagsByPathShowsTheUnknownTextsAndItsLength) {
+  std::ifstream in(tavoro_test_data("mp3/l3_m1_48k_mixed_blocks.mp3"), std::ios::binary);
+  const std::string frames((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(frames.size(), 30u * 384u);
+  const std::string path = m_folder.Path() + "untagged.mp3";
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < 284; ++i) out << frames;
+    out << frames.substr(0, 22 * 384);
+  }
+  media::songlist_entry record;
+  app::ReadTrackRecord(path, record);
+  EXPECT_EQ(ShownTexts(app::GatherFromRecord(record)),
+            (std::vector<std::string>{"Title Unknown (03:25)", "Artist Unknown", "Album Unknown", "MP3 (MPEG-1 and 2 Layer 3)",
+                                      "48000 samples per second", "44100 samples per second", "128 kilobits per second", "Stereo"}));
+}
+
 TEST_F(SongPropertiesGathering, AFileThatCannotBeOpenedShowsItsRecordAndAnEmptyFormat) {
   media::songlist_entry record{};
   std::strcpy(record.path, (m_folder.Path() + "gone.vqt").c_str());
@@ -76,15 +104,9 @@ TEST_F(SongPropertiesGathering, AFileThatCannotBeOpenedShowsItsRecordAndAnEmptyF
   std::strcpy(record.artist, "Kept Artist");
   std::strcpy(record.album, "Kept Album");
   record.duration = 205000;
-  const app::SongProperties shown = app::GatherFromRecord(record);
-  EXPECT_EQ(shown.summary, "Kept Title (03:25)");
-  EXPECT_EQ(shown.artist, "Kept Artist");
-  EXPECT_EQ(shown.album, "Kept Album");
-  EXPECT_EQ(shown.compression, "PCM Samples");
-  EXPECT_EQ(shown.encodedRate, "0 samples per second");
-  EXPECT_EQ(shown.playbackRate, "0 samples per second");
-  EXPECT_EQ(shown.dataRate, "0 kilobits per second");
-  EXPECT_EQ(shown.channels, "");
+  EXPECT_EQ(ShownTexts(app::GatherFromRecord(record)),
+            (std::vector<std::string>{"Kept Title (03:25)", "Kept Artist", "Kept Album", "PCM Samples", "0 samples per second",
+                                      "0 samples per second", "0 kilobits per second", ""}));
   media::songlist_entry missing;
   app::ReadTrackRecord(record.path, missing);
   EXPECT_EQ(missing.kind, 2);
@@ -110,16 +132,20 @@ TEST_F(SongPropertiesGathering, AMarkedTrackShowsTheMarksTextsAndItsCertificates
   EXPECT_TRUE(shown.certificates[0].validated[6]) << "the audio data";
 }
 
+// A 1x1 GIF89a.
+std::vector<unsigned char> OnePixelGif() {
+  return {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x21, 0xF9, 4,
+          0, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+}
+
 TEST_F(SongPropertiesGathering, AlbumArtIsTakenWholeOnlyUpToItsLimit) {
   const std::string gif = m_folder.Path() + "art.gif";
-  // A 1x1 GIF89a.
-  const unsigned char pixel[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x21, 0xF9,
-                                 4, 0, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
-  std::ofstream(gif, std::ios::binary).write(reinterpret_cast<const char*>(pixel), sizeof pixel);
+  const std::vector<unsigned char> pixel = OnePixelGif();
+  std::ofstream(gif, std::ios::binary).write(reinterpret_cast<const char*>(pixel.data()), static_cast<std::streamsize>(pixel.size()));
   const std::string big = m_folder.Path() + "big.gif";
   {
     std::ofstream out(big, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(pixel), sizeof pixel);
+    out.write(reinterpret_cast<const char*>(pixel.data()), static_cast<std::streamsize>(pixel.size()));
     out.seekp(static_cast<std::streamoff>(app::kLargestAlbumArt + (1 << 20)));
     out.put(0);
   }
@@ -130,7 +156,7 @@ TEST_F(SongPropertiesGathering, AlbumArtIsTakenWholeOnlyUpToItsLimit) {
     media::songlist_entry record;
     app::ReadTrackRecord(Track(name, song + " --picture 1=" + picture), record);
     const app::SongProperties shown = app::GatherFromRecord(record);
-    EXPECT_EQ(shown.art.size(), expectArt ? sizeof pixel : 0u);
+    EXPECT_EQ(shown.art.size(), expectArt ? pixel.size() : 0u);
   }
 }
 
@@ -247,6 +273,89 @@ TEST_F(SongPropertiesGathering, TheSheetOverAMarkedTrackFillsBothPages) {
   EXPECT_GT(site.Width(), 0);
   EXPECT_EQ(sealPage->AddressAt({site.left + 1, site.top + 1}), "http://site.example/")
       << site.left << "," << site.top << " " << site.Width() << "x" << site.Height();
+  sheet.DestroyWindow();
+}
+
+// A sheet over a track shown on the screen, at the given page, not yet gathered.
+std::unique_ptr<app::CSongPropertiesDlg> ShownSheet(const std::string& track, int page) {
+  auto sheet = std::make_unique<app::CSongPropertiesDlg>("Song Properties", track, nullptr, nullptr, page);
+  if (!sheet->Create(nullptr, framework::WS_POPUP | framework::WS_CAPTION | framework::WS_VISIBLE)) return nullptr;
+  return sheet;
+}
+
+TEST_F(SongPropertiesGathering, ArtThatCannotBeShownLeavesTheFrameAndItsMissingText) {
+  // A 1x1 GIF89a; the same with a 0x0 screen and image; the first 20 bytes of it; and bytes
+  // that are no GIF at all.
+  const std::vector<unsigned char> pixel = OnePixelGif();
+  std::vector<unsigned char> empty = pixel;
+  empty[6] = empty[8] = empty[32] = empty[34] = 0;
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    size_t padTo;  // the file grown with zeros to this size (0: as it is)
+    bool shown;
+  };
+  const Case cases[] = {
+      {"a 1x1 GIF", pixel, 0, true},
+      {"a GIF of 0x0 pixels", empty, 0, false},
+      {"a cut GIF", std::vector<unsigned char>(pixel.begin(), pixel.begin() + 20), 0, false},
+      {"no GIF", std::vector<unsigned char>(64, 'x'), 0, false},
+      {"a blob over 16 MiB", pixel, app::kLargestAlbumArt + (1u << 20), false},
+  };
+  const std::string song = "--song " + tavoro_test_data("aac/sine_stereo_24000.aac");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string picture = m_folder.Path() + "picture";
+    {
+      std::ofstream out(picture, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+      if (c.padTo) {
+        out.seekp(static_cast<std::streamoff>(c.padTo - 1));
+        out.put(0);
+      }
+    }
+    auto sheet = ShownSheet(Track("art.vqt", song + " --picture 1=" + picture), app::CSongPropertiesDlg::kSongPage);
+    ASSERT_NE(sheet, nullptr);
+    sheet->SendMessage(platform::WM_TIMER, app::CSongPropertiesDlg::kGatherTimer, 0);
+    auto* page = dynamic_cast<app::CSongPropertiesPage*>(sheet->GetActivePage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->IsFilled());
+    EXPECT_EQ(page->GetDlgItem(IDC_ALBUM_ART_MISSING)->IsWindowVisible(), !c.shown);
+    EXPECT_EQ(page->GetDlgItem(IDC_ALBUM_ART_FRAME)->IsWindowVisible(), !c.shown);
+    sheet->DestroyWindow();
+  }
+}
+
+TEST_F(SongPropertiesGathering, OpenedAtTheSealtonePageItSaysItIsCheckingUntilTheTimerGathers) {
+  const std::string track = Track("checking.vqt", "--song " + tavoro_test_data("aac/sine_stereo_24000.aac") + " --mark 'audio=0;text=1=Checked'");
+  auto sheet = ShownSheet(track, app::CSongPropertiesDlg::kSealtonePage);
+  ASSERT_NE(sheet, nullptr);
+  auto* page = dynamic_cast<app::CSealtonePage*>(sheet->GetActivePage());
+  ASSERT_NE(page, nullptr) << "the Sealtone page first";
+  EXPECT_FALSE(page->IsFilled());
+  EXPECT_EQ(page->GetDlgItemText(IDC_SEAL_TITLE), "Checking for Sealtone properties...");
+  sheet->SendMessage(platform::WM_TIMER, app::CSongPropertiesDlg::kGatherTimer, 0);
+  EXPECT_TRUE(page->IsFilled());
+  EXPECT_EQ(page->GetDlgItemText(IDC_SEAL_TITLE), "Checked");
+  sheet->DestroyWindow();
+}
+
+// The organizer's record goes (its list changed) between the sheet's opening and its gathering:
+// the sheet shows its own copy. Under ASan a borrowed record would be a read after free.
+TEST_F(SongPropertiesGathering, TheSheetKeepsItsOwnCopyOfTheRecordItWasGiven) {
+  const std::string track = Track("kept.vqt", "--song " + tavoro_test_data("aac/sine_stereo_24000.aac") + " --text '1=Kept Copy'");
+  auto record = std::make_unique<media::songlist_entry>();
+  app::ReadTrackRecord(track, *record);
+  const std::string title = record->title;
+  ASSERT_FALSE(title.empty());
+  app::CSongPropertiesDlg sheet("Song Properties", *record, nullptr, nullptr, app::CSongPropertiesDlg::kSongPage);
+  std::memset(record.get(), 0x55, sizeof *record);
+  record.reset();
+  ASSERT_TRUE(sheet.Create(nullptr));
+  sheet.SendMessage(platform::WM_TIMER, app::CSongPropertiesDlg::kGatherTimer, 0);
+  ASSERT_TRUE(sheet.IsGathered());
+  EXPECT_EQ(sheet.Properties().path, track);
+  EXPECT_EQ(sheet.Properties().summary.rfind(title, 0), 0u) << sheet.Properties().summary;
   sheet.DestroyWindow();
 }
 

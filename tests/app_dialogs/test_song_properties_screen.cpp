@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -35,6 +37,8 @@ struct ShownSealtonePage {
   unsigned logoId = 0;
   CRect logo;
   int markX = 0, markY = 0;
+  std::vector<std::string> rows;  // "DEPTH DATA TEXT" of every item of the expanded tree
+  int pressX = 0, pressY = 0;
   bool ready = false;
   std::string lines;
 };
@@ -48,8 +52,14 @@ class SealtonePageScreen : public ::testing::Test {
     const std::string params = folder + "dsa_params.pem";
     s_keysMade = Run("openssl genpkey -genparam -algorithm DSA -pkeyopt dsa_paramgen_bits:1024 -pkeyopt dsa_paramgen_q_bits:160 -out '" +
                      params + "' 2>/dev/null");
-    for (const char* name : {"k1", "k2", "k3", "foreign_root"})
+    std::vector<std::string> names{"foreign_root"};
+    for (int k = 1; k <= 10; ++k) names.push_back("k" + std::to_string(k));
+    for (const std::string& name : names)
       s_keysMade = s_keysMade && Run("openssl gendsa -out '" + folder + name + ".pem' '" + params + "' 2>/dev/null");
+    // The page opens addresses through xdg-open: a stand-in writes them down.
+    std::filesystem::create_directories(folder + "bin");
+    std::ofstream(folder + "bin/xdg-open") << "#!/bin/sh\necho \"$1\" >> '" << folder << "opened'\n";
+    std::filesystem::permissions(folder + "bin/xdg-open", std::filesystem::perms::owner_all);
   }
   static void TearDownTestSuite() {
     delete s_folder;
@@ -59,7 +69,12 @@ class SealtonePageScreen : public ::testing::Test {
   static std::string KeyPath(const std::string& name) { return s_folder->Path() + name + ".pem"; }
   static std::string TestRootKey() { return std::string(TAVORO_TEST_DATA) + "/../../tools/keys/test_sealtone_root_key.pem"; }
   // A chain of three certificates under the project's Sealtone test root.
-  static std::string ChainOfThree() { return TestRootKey() + "," + KeyPath("k1") + "," + KeyPath("k2") + "," + KeyPath("k3"); }
+  static std::string ChainOfThree() { return ChainOf(3); }
+  static std::string ChainOf(int count) {
+    std::string keys = TestRootKey();
+    for (int k = 1; k <= count; ++k) keys += "," + KeyPath("k" + std::to_string(k));
+    return keys;
+  }
 
   // A track (or marked MP3 file) from trackgen's options; empty on failure.
   static std::string Track(const std::string& name, const std::string& options) {
@@ -72,12 +87,16 @@ class SealtonePageScreen : public ::testing::Test {
   // The program stays on the display while shown lives.
   static ShownSealtonePage Show(const screentest::VirtualDisplay& display, std::unique_ptr<testsupport::ChildProcess>& shown,
                                 const std::string& track, const std::string& mode = "top") {
+    return Show(display, shown, std::vector<std::string>{track, mode});
+  }
+  static ShownSealtonePage Show(const screentest::VirtualDisplay& display, std::unique_ptr<testsupport::ChildProcess>& shown,
+                                const std::vector<std::string>& arguments) {
     ShownSealtonePage page;
-    std::vector<std::string> arguments{track, mode};
     shown = std::make_unique<testsupport::ChildProcess>(
         SONG_PROPERTIES_WINDOW_PATH, arguments,
         std::vector<std::string>{"DISPLAY=" + display.Name(), "QT_QPA_PLATFORM=xcb", "TAVORO_REGISTRY_DIR=" + s_folder->Path(),
-                                 "TAVORO_PROGRAM_DIR=" + s_folder->Path()});
+                                 "TAVORO_PROGRAM_DIR=" + s_folder->Path(),
+                                 "PATH=" + s_folder->Path() + "bin:" + (std::getenv("PATH") ? std::getenv("PATH") : "")});
     for (std::string line; shown->ReadLine(line, 30000);) {
       page.lines += line + "\n";
       ShownTreeItem item;
@@ -87,6 +106,8 @@ class SealtonePageScreen : public ::testing::Test {
       CRect& logo = page.logo;
       std::sscanf(line.c_str(), "logo %u %d %d %d %d", &page.logoId, &logo.left, &logo.top, &logo.right, &logo.bottom);
       std::sscanf(line.c_str(), "mark %d %d", &page.markX, &page.markY);
+      std::sscanf(line.c_str(), "press %d %d", &page.pressX, &page.pressY);
+      if (line.rfind("row ", 0) == 0) page.rows.push_back(line.substr(4));
       if (line == "ready") {
         page.ready = true;
         break;
@@ -197,6 +218,70 @@ TEST_F(SealtonePageScreen, TheFocusedSelectedCertificateShowsInTheHighlightColou
   for (size_t row : {2u, 4u}) {
     SCOPED_TRACE("row " + std::to_string(row));
     EXPECT_GT(ColoursIn(shot, page.items[row].label).count(kCertificateBlue), 0u);
+  }
+}
+
+// What the stand-in xdg-open was asked to open since the last call, one address a line.
+std::string TakeOpened(const std::string& folder) {
+  std::ifstream in(folder + "opened");
+  std::string opened(std::istreambuf_iterator<char>(in), {});
+  std::filesystem::remove(folder + "opened");
+  return opened;
+}
+
+// The lines of a fixture list, without its comment lines.
+std::vector<std::string> FixtureLines(const std::string& name) {
+  std::ifstream in(std::string(TAVORO_TEST_DATA) + "/" + name);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  return lines;
+}
+
+TEST_F(SealtonePageScreen, AChainOfTenListsEveryAuthorityAndADoublePressAsksForTheExactStatus) {
+  ASSERT_TRUE(s_keysMade) << "openssl makes the DSA keys";
+  const std::string track = Track("ten.vqt", "--song " + tavoro_test_data("aac/sine_stereo_24000.aac") + " --mark-keys " + ChainOf(10) +
+                                                 " --mark 'audio=0;text=1=Ten Links;text=4=Chain'");
+  ASSERT_FALSE(track.empty());
+  const std::vector<std::string> rows = FixtureLines("sealtone/chain_of_ten_rows.txt");
+  ASSERT_EQ(rows.size(), 16u);
+  screentest::VirtualDisplay display("800x600");
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+
+  // Rows: 0 the root (certificate 9), 1 the authorities heading, 2 to 11 certificates 9 down to
+  // 0, 12 the validated-data heading, 13 its first data name. Identifiers are 1 to 10.
+  const std::string status = "http://www.sealtone.example/cgi-bin/cert/status?v=1";
+  struct Case {
+    const char* name;
+    int row;
+    int x;  // -1: the label's middle
+    std::string opened;
+  };
+  const Case cases[] = {
+      {"the root", 0, -1, status + "&c00=10"},
+      {"authority n", 2, -1, status + "&c00=1&c01=2&c02=3&c03=4&c04=5&c05=6&c06=7&c07=8&c08=9&c09=10"},
+      {"authority 1", 10, -1, status + "&c00=1&c01=2"},
+      {"authority 0", 11, -1, status + "&c00=1"},
+      {"a heading", 1, -1, ""},
+      {"a data name", 13, -1, ""},
+      {"authority 1 at x 18", 10, 18, ""},
+      {"authority 1 at x 19", 10, 19, status + "&c00=1&c01=2"},
+  };
+  TakeOpened(s_folder->Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<testsupport::ChildProcess> window;
+    const ShownSealtonePage page = Show(display, window, {track, "press", std::to_string(c.row), std::to_string(c.x)});
+    ASSERT_TRUE(page.ready) << page.lines;
+    EXPECT_EQ(page.rows, rows);
+    const std::string press = "DISPLAY=" + display.Name() + " xdotool mousemove " + std::to_string(page.pressX) + " " +
+                              std::to_string(page.pressY) + " click --repeat 2 --delay 80 1";
+    ASSERT_TRUE(Run(press)) << "xdotool is installed by scripts/setup";
+    std::string line;
+    while (window->ReadLine(line, 20000) && line != "pressed") {
+    }
+    ASSERT_EQ(line, "pressed");
+    EXPECT_EQ(TakeOpened(s_folder->Path()), c.opened.empty() ? "" : c.opened + "\n");
   }
 }
 

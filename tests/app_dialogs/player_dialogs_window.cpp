@@ -1,0 +1,100 @@
+// Test program: one of the player's dialogs on a real display, made from its template as the
+// player makes it, for the test to measure and capture.
+//   player_dialogs_window TEMPLATE [TRACK]
+// TEMPLATE: 100 (About), 534 (upgrade notice), 502 (Select An Audio Image), 535, 536, 537 (the
+// faceplate dialogs), 583 or 584 (Song Properties over TRACK at that page). Once the dialog (for
+// the sheet: its page) is on the screen it prints "units X Y" (the dialog's base units), "client
+// WIDTH HEIGHT", "origin X Y" (the client area's corner on the screen) and, for each child window
+// with an id, in the order made, "control ID X Y WIDTH HEIGHT" in client coordinates; then
+// "ready", and runs until it is ended.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/dialogs/about_dlg.h"
+#include "app/dialogs/faceplate_download_dlg.h"
+#include "app/dialogs/faceplate_list_dlg.h"
+#include "app/dialogs/faceplate_prompt_dlg.h"
+#include "app/dialogs/select_audio_image_dlg.h"
+#include "app/dialogs/song_properties_dlg.h"
+#include "app_dialogs/player_program.h"
+#include "app/dialogs/upgrade_dlg.h"
+#include "framework/property_page.h"
+#include "framework_screen/virtual_display.h"
+#include "platform/qt_message_pump.h"
+#include "platform/window_messages.h"
+
+namespace {
+
+using framework::CDialog;
+using framework::CPoint;
+using framework::CRect;
+
+void PumpUntilOnScreen(framework::CWnd& window) {
+  while (!screentest::PaintedOnScreen(window)) platform::WaitAndPumpMessages(20);
+}
+
+void ReportLayout(CDialog& dialog) {
+  CPoint origin;
+  dialog.ClientToScreen(origin);
+  CRect client;
+  dialog.GetClientRect(client);
+  std::printf("units %d %d\nclient %d %d\norigin %d %d\n", dialog.BaseUnits().cx, dialog.BaseUnits().cy, client.Width(),
+              client.Height(), origin.x, origin.y);
+  for (framework::CWnd* control : dialog.Children()) {
+    if (control->GetDlgCtrlID() == 0) continue;
+    CRect r;
+    control->GetWindowRect(r);
+    CPoint at{r.left, r.top};
+    dialog.ScreenToClient(at);
+    std::printf("control %d %d %d %d %d\n", static_cast<int>(control->GetDlgCtrlID()), at.x, at.y, r.Width(), r.Height());
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+}
+
+// The modeless dialog of template id; null when the program does not know it.
+std::unique_ptr<CDialog> MakeDialog(unsigned id) {
+  switch (id) {
+    case 100: return std::make_unique<app::CAboutDlg>();
+    case 534: return std::make_unique<app::CUpgradeDlg>(false, nullptr);
+    case 502: return std::make_unique<app::CSelectAudioImageDlg>(nullptr, nullptr);
+    case 535: return std::make_unique<app::CFaceplateListDlg>();
+    case 536: return std::make_unique<app::CFaceplateDownloadDlg>();
+    case 537: return std::make_unique<app::CFaceplatePromptDlg>();
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  dialogtest::PlayerProgram program(argc, argv);
+  if (!program.Ready()) return 1;
+  const unsigned id = static_cast<unsigned>(std::atoi(argv[1]));
+
+  if (id == 583 || id == 584) {
+    if (argc < 3) return 2;
+    const int start = id == 583 ? app::CSongPropertiesDlg::kSongPage : app::CSongPropertiesDlg::kSealtonePage;
+    app::CSongPropertiesDlg sheet("Song Properties", argv[2], nullptr, nullptr, start);
+    if (!sheet.Create(nullptr, framework::WS_POPUP | framework::WS_CAPTION | framework::WS_SYSMENU | framework::WS_VISIBLE)) return 1;
+    sheet.SendMessage(platform::WM_TIMER, app::CSongPropertiesDlg::kGatherTimer, 0);
+    CDialog* page = sheet.GetActivePage();
+    if (!page || page->TemplateId() != id) return 1;
+    PumpUntilOnScreen(sheet);
+    ReportLayout(*page);
+    return platform::RunMessageLoop();
+  }
+
+  std::unique_ptr<CDialog> dialog = MakeDialog(id);
+  if (!dialog || !dialog->CreateFromTemplate()) return 1;
+  // The download dialog starts its transfer from a timer; here it only shows itself.
+  if (id == 536) dialog->KillTimer(app::CFaceplateDownloadDlg::kStartTimer);
+  dialog->ShowWindow(framework::SW_SHOW);
+  PumpUntilOnScreen(*dialog);
+  ReportLayout(*dialog);
+  return platform::RunMessageLoop();
+}

@@ -1,0 +1,166 @@
+// The player's dialogs on a real display (Xvfb): every control of About, the upgrade notice,
+// Select An Audio Image, the faceplate dialogs and both Song Properties pages at its template's
+// dialog-unit rectangle for the dialog font's base units, and the About logo pixel for pixel
+// through its mask in a capture that ImageMagick's import took.
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/gdi_types.h"
+#include "framework/sys_colors.h"
+#include "framework_screen/virtual_display.h"
+#include "support/child_process.h"
+#include "support/registry_sandbox.h"
+#include "support/test_data_dir.h"
+
+namespace {
+
+using framework::CPoint;
+using framework::CRect;
+
+constexpr int kStaticId = 0xFFFF;  // IDC_STATIC as a 16-bit control id
+
+// A control of a template: its id and rectangle in dialog units.
+struct TemplateControl {
+  int id;
+  int x, y, cx, cy;
+};
+
+struct DialogTemplateCase {
+  const char* name;
+  unsigned id;
+  int cx, cy;
+  std::vector<TemplateControl> controls;  // in template order
+};
+
+struct ShownDialog {
+  CPoint units, client, origin;
+  std::vector<TemplateControl> controls;  // in pixels, client coordinates
+  bool ready = false;
+  std::string lines;
+};
+
+ShownDialog ShowDialogOnScreen(const screentest::VirtualDisplay& display, std::unique_ptr<testsupport::ChildProcess>& shown,
+                               const std::vector<std::string>& arguments, const std::string& folder) {
+  shown = std::make_unique<testsupport::ChildProcess>(
+      PLAYER_DIALOGS_WINDOW_PATH, arguments,
+      std::vector<std::string>{"DISPLAY=" + display.Name(), "QT_QPA_PLATFORM=xcb", "TAVORO_REGISTRY_DIR=" + folder,
+                               "TAVORO_PROGRAM_DIR=" + folder});
+  ShownDialog dialog;
+  for (std::string line; shown->ReadLine(line, 30000);) {
+    dialog.lines += line + "\n";
+    TemplateControl c{};
+    int a = 0, b = 0;
+    if (std::sscanf(line.c_str(), "units %d %d", &a, &b) == 2) dialog.units = {a, b};
+    else if (std::sscanf(line.c_str(), "client %d %d", &a, &b) == 2) dialog.client = {a, b};
+    else if (std::sscanf(line.c_str(), "origin %d %d", &a, &b) == 2) dialog.origin = {a, b};
+    else if (std::sscanf(line.c_str(), "control %d %d %d %d %d", &c.id, &c.x, &c.y, &c.cx, &c.cy) == 5) dialog.controls.push_back(c);
+    else if (line == "ready") {
+      dialog.ready = true;
+      break;
+    }
+  }
+  return dialog;
+}
+
+int UnitsToX(int units, const ShownDialog& shown) { return framework::MulDiv(units, shown.units.x, 4); }
+int UnitsToY(int units, const ShownDialog& shown) { return framework::MulDiv(units, shown.units.y, 8); }
+
+class PlayerDialogsScreen : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(m_display.Name().empty()) << "Xvfb is installed by scripts/setup"; }
+  ShownDialog Show(const std::vector<std::string>& arguments) {
+    return ShowDialogOnScreen(m_display, m_shown, arguments, m_folder.Path());
+  }
+  screentest::VirtualDisplay m_display{"800x600"};
+  testsupport::TempFolder m_folder;
+  std::unique_ptr<testsupport::ChildProcess> m_shown;
+};
+
+TEST_F(PlayerDialogsScreen, EveryControlSitsAtItsDialogUnitRectangle) {
+  const int S = kStaticId;
+  const DialogTemplateCase cases[] = {
+      {"About", 100, 236, 96,
+       {{1284, 7, 7, 40, 24}, {1162, 60, 8, 169, 9}, {1164, 60, 20, 169, 9}, {1166, 60, 32, 169, 9}, {S, 60, 46, 169, 9},
+        {S, 60, 58, 169, 18}, {1, 179, 77, 50, 14}}},
+      {"upgrade notice", 534, 240, 86, {{1186, 7, 7, 226, 28}, {1172, 7, 41, 226, 10}, {1, 57, 63, 60, 14}, {2, 123, 63, 60, 14}}},
+      {"Select An Audio Image", 502, 220, 130,
+       {{1128, 7, 7, 206, 60}, {1129, 7, 74, 206, 10}, {1130, 7, 88, 206, 10}, {1, 52, 109, 50, 14}, {2, 118, 109, 50, 14}}},
+      {"Available Faceplates", 535, 180, 140, {{S, 7, 7, 166, 8}, {1175, 7, 18, 166, 92}, {1, 33, 119, 50, 14}, {2, 97, 119, 50, 14}}},
+      {"Downloading Faceplate", 536, 220, 70, {{1176, 7, 7, 206, 12}, {1180, 7, 25, 206, 9}, {2, 85, 49, 50, 14}}},
+      {"Download Faceplate?", 537, 230, 90, {{S, 7, 7, 216, 34}, {1178, 7, 47, 216, 10}, {1, 55, 69, 50, 14}, {2, 125, 69, 50, 14}}},
+      {"Song Properties page", 583, 250, 190,
+       {{S, 7, 4, 236, 92},      {1221, 14, 16, 150, 10}, {1222, 14, 30, 150, 10}, {1223, 14, 44, 150, 10}, {1224, 14, 78, 222, 10},
+        {1201, 172, 14, 64, 60}, {1132, 176, 34, 56, 20}, {S, 7, 100, 236, 84},    {S, 14, 114, 80, 9},     {1225, 96, 114, 140, 9},
+        {S, 14, 128, 80, 9},     {1226, 96, 128, 140, 9}, {S, 14, 142, 80, 9},     {1279, 96, 142, 140, 9}, {S, 14, 156, 80, 9},
+        {1228, 96, 156, 140, 9}, {1227, 96, 170, 140, 9}}},
+      {"Sealtone page", 584, 250, 190,
+       {{1232, 7, 6, 40, 24},   {1271, 56, 8, 187, 20},  {1281, 7, 32, 236, 80},  {1285, 14, 44, 50, 9},   {1286, 14, 55, 50, 9},
+        {1269, 66, 55, 170, 9}, {1287, 14, 66, 50, 9},   {1268, 66, 66, 170, 9},  {1288, 14, 77, 50, 9},   {1258, 66, 77, 170, 9},
+        {1289, 14, 88, 50, 9},  {1257, 66, 88, 170, 9},  {1290, 14, 99, 50, 9},   {1233, 66, 99, 170, 9},  {1280, 7, 116, 80, 9},
+        {1282, 7, 127, 236, 57}}},
+  };
+  const std::string track = tavoro_test_data("wav/sine_s16_stereo_44100.wav");
+  CPoint firstUnits;
+  for (const DialogTemplateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments{std::to_string(c.id)};
+    if (c.id == 583 || c.id == 584) arguments.push_back(track);
+    const ShownDialog shown = Show(arguments);
+    ASSERT_TRUE(shown.ready) << shown.lines;
+    // Every dialog is in the same 8-point font, so the same base units.
+    if (firstUnits.x == 0) firstUnits = shown.units;
+    EXPECT_EQ(shown.units, firstUnits);
+    EXPECT_GT(shown.units.x, 0);
+    EXPECT_EQ(shown.client, (CPoint{UnitsToX(c.cx, shown), UnitsToY(c.cy, shown)}));
+    ASSERT_EQ(shown.controls.size(), c.controls.size()) << shown.lines;
+    // Controls by id; the statics, which share one, in template order.
+    std::vector<TemplateControl> statics;
+    for (const TemplateControl& got : shown.controls)
+      if (got.id == kStaticId) statics.push_back(got);
+    size_t nextStatic = 0;
+    for (size_t i = 0; i < c.controls.size(); ++i) {
+      const TemplateControl& want = c.controls[i];
+      SCOPED_TRACE("control " + std::to_string(i) + " (" + std::to_string(want.id) + ")");
+      const auto found = std::find_if(shown.controls.begin(), shown.controls.end(), [&](const TemplateControl& got) { return got.id == want.id; });
+      ASSERT_TRUE(want.id == kStaticId ? nextStatic < statics.size() : found != shown.controls.end()) << shown.lines;
+      const TemplateControl& got = want.id == kStaticId ? statics[nextStatic++] : *found;
+      EXPECT_EQ(got.x, UnitsToX(want.x, shown));
+      EXPECT_EQ(got.y, UnitsToY(want.y, shown));
+      EXPECT_EQ(got.cx, UnitsToX(want.cx, shown));
+      EXPECT_EQ(got.cy, UnitsToY(want.cy, shown));
+    }
+    m_shown.reset();
+  }
+}
+
+// The About logo (bitmap 635) on the screen: the picture where mask 599 is black, the dialog's
+// face elsewhere, its corner at the picture control's.
+TEST_F(PlayerDialogsScreen, TheAboutLogoIsDrawnThroughItsMaskAtThePictureCorner) {
+  const ShownDialog shown = Show({"100"});
+  ASSERT_TRUE(shown.ready) << shown.lines;
+  const std::string face = std::string(TAVORO_TEST_DATA) + "/../../resources/face/";
+  const QImage logo = QImage(QString::fromStdString(face + "logo_aac.bmp")).convertToFormat(QImage::Format_RGB32);
+  const QImage mask = QImage(QString::fromStdString(face + "logo_mask.bmp")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(logo.isNull());
+  ASSERT_EQ(logo.size(), mask.size());
+  const QImage shot = m_display.Capture(m_folder.Path());
+  ASSERT_FALSE(shot.isNull()) << "ImageMagick's import is installed by scripts/setup";
+  const framework::COLORREF button = framework::GetSysColor(framework::COLOR_BTNFACE);
+  const int left = shown.origin.x + UnitsToX(7, shown), top = shown.origin.y + UnitsToY(7, shown);
+  int differing = 0;
+  std::string first;
+  for (int y = 0; y < logo.height(); ++y)
+    for (int x = 0; x < logo.width(); ++x) {
+      const framework::COLORREF want = qGray(mask.pixel(x, y)) < 128 ? screentest::PixelAt(logo, x, y) : button;
+      if (screentest::PixelAt(shot, left + x, top + y) != want && differing++ == 0)
+        first = " first at " + std::to_string(x) + "," + std::to_string(y);
+    }
+  EXPECT_EQ(differing, 0) << first;
+}
+
+}  // namespace
