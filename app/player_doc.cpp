@@ -1,7 +1,7 @@
 #include "app/player_doc.h"
 
 #include "app/player_app.h"
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 #include "app/player_errors.h"
 #include "app/player_listener.h"
 #include "framework/cmd_target.h"

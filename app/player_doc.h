@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/player_engine_host.h"
+#include "app/engine/player_engine_host.h"
 #include "framework/document.h"
 
 namespace app {

@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 
-#include "app/download_manager.h"
+#include "app/downloads/download_manager.h"
 #include "app/error_texts.h"
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 #include "app/player_errors.h"
 #include "app/player_messages.h"
 #include "app/program_version.h"

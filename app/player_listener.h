@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/closed_window_keeper.h"
-#include "app/congestion_dlg.h"
+#include "app/dialogs/congestion_dlg.h"
 #include "app/dialogs/media_by_serial.h"
 #include "engine/service_base.h"
 #include "platform/critical_section.h"

@@ -4,7 +4,7 @@
 
 #include "app/player_app.h"
 #include "app/player_doc.h"
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 #include "app/test_trace.h"
 #include "framework/dc.h"
 #include "framework/cmd_ui.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/player_engine_host.h"
+#include "app/engine/player_engine_host.h"
 #include "engine/media_kinds.h"
 #include "media/song_list_entry.h"
 

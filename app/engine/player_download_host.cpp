@@ -1,9 +1,9 @@
-#include "app/player_download_host.h"
+#include "app/engine/player_download_host.h"
 
 #include <cstring>
 
-#include "app/player_engine.h"
-#include "app/server_track_resume.h"
+#include "app/engine/player_engine.h"
+#include "app/downloads/server_track_resume.h"
 #include "engine/service_base.h"
 #include "foundation/player_settings.h"
 #include "foundation/program_folders.h"

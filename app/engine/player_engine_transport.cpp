@@ -2,12 +2,12 @@
 // actions of the current track.
 #include <cstring>
 
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 
-#include "app/download_manager.h"
+#include "app/downloads/download_manager.h"
 #include "app/player_errors.h"
-#include "app/player_face.h"
-#include "app/player_sliders.h"
+#include "app/engine/player_face.h"
+#include "app/engine/player_sliders.h"
 #include "app/test_trace.h"
 #include "engine/media_kinds.h"
 #include "engine/engine_errors.h"

@@ -1,6 +1,6 @@
 // The player engine: lifetime, opening media, what follows a change of media object, and the
 // protocol rollover.
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,14 +11,14 @@
 
 #include "app/dialogs/media_dialog_guard.h"
 #include "app/dialogs/select_audio_image_dlg.h"
-#include "app/download_manager.h"
-#include "app/player_download_host.h"
+#include "app/downloads/download_manager.h"
+#include "app/engine/player_download_host.h"
 #include "app/player_errors.h"
-#include "app/pending_download.h"
-#include "app/player_face.h"
-#include "app/player_sliders.h"
-#include "app/resume_download_dlg.h"
-#include "app/server_track_resume.h"
+#include "app/downloads/pending_download.h"
+#include "app/engine/player_face.h"
+#include "app/engine/player_sliders.h"
+#include "app/downloads/resume_download_dlg.h"
+#include "app/downloads/server_track_resume.h"
 #include "app/test_trace.h"
 #include "app/track_list_import_run.h"
 #include "engine/media_kinds.h"

@@ -1,9 +1,9 @@
-#include "app/connection_stats_dlg.h"
+#include "app/dialogs/connection_stats_dlg.h"
 
 #include <cstdio>
 #include <utility>
 
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 #include "engine/media_node.h"
 #include "net/server_track_player.h"
 #include "net/stream_stats.h"

@@ -1,4 +1,4 @@
-#include "app/congestion_dlg.h"
+#include "app/dialogs/congestion_dlg.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 #include "app/player_errors.h"
 #include "engine/engine_errors.h"
 #include "engine/media_node.h"
