@@ -4,7 +4,7 @@
 #include "app/faceplate/faceplate_manager.h"
 #include "app/main_frame.h"
 #include "app/player_app.h"
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 #include "foundation/program_folders.h"
 #include "framework/menu.h"
 

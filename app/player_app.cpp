@@ -9,7 +9,7 @@
 #include "app/dialogs/splash_window.h"
 #include "app/main_frame.h"
 #include "app/player_doc.h"
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 #include "app/player_messages.h"
 #include "app/player_view.h"
 #include "app/preferences/preferences_sheet.h"

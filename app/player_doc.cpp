@@ -1,7 +1,7 @@
 #include "app/player_doc.h"
 
 #include "app/player_app.h"
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 #include "app/player_errors.h"
 #include "app/player_listener.h"
 #include "framework/cmd_target.h"
@@ -16,8 +16,10 @@ namespace app {
 CTavoroMusicPlayerDoc::CTavoroMusicPlayerDoc() {
   CPlayerEngine* engine = PlayerEngine();
   if (!engine) {
-    engine = new CPlayerEngine();
+    engine = new CPlayerEngine(this);
     SetPlayerEngine(engine);
+  } else {
+    engine->SetHost(this);
   }
   CTavoroMusicPlayerApp* app = PlayerApp();
   CPlayerSettings* settings = app ? app->GetSettings() : nullptr;
@@ -26,14 +28,13 @@ CTavoroMusicPlayerDoc::CTavoroMusicPlayerDoc() {
   m_listener->SetSettings(settings);
   if (app) m_listener->SetVendorNumber(app->GetVendorNumber());
   m_listener->SetEngine(engine);
-  engine->SetListener(m_listener.get());
 }
 
 CTavoroMusicPlayerDoc::~CTavoroMusicPlayerDoc() {
-  if (CPlayerEngine* engine = PlayerEngine(); engine && engine->GetListener() == m_listener.get()) {
+  if (CPlayerEngine* engine = PlayerEngine(); engine && engine->GetHost() == this) {
     // The media objects the listener owns go with it; the engine forgets them first.
     engine->CloseMedia();
-    engine->SetListener(nullptr);
+    engine->SetHost(nullptr);
   }
   m_listener->SetEngine(nullptr);
 }
@@ -100,6 +101,43 @@ void CTavoroMusicPlayerDoc::SetPathAndTitle(const std::string& title) {
 
 void CTavoroMusicPlayerDoc::OnUpgradePlayer() {
   if (m_listener) m_listener->OpenUpgradePage();
+}
+
+engine::CServiceBase* CTavoroMusicPlayerDoc::MediaOwner() { return m_listener.get(); }
+
+bool CTavoroMusicPlayerDoc::IsListenerDownloading() { return m_listener && m_listener->IsDownloading(); }
+
+void CTavoroMusicPlayerDoc::BeginListDownload(media::CSongList* list) {
+  if (m_listener) m_listener->BeginListDownload(list);
+}
+
+void CTavoroMusicPlayerDoc::CheckNewerVersion(engine::CMediaObject* media) {
+  if (m_listener) m_listener->CheckNewerVersion(media);
+}
+
+void CTavoroMusicPlayerDoc::ShowMediaError(engine::CMediaObject* media, int code) {
+  if (m_listener) m_listener->HandleError(media, code);
+}
+
+void CTavoroMusicPlayerDoc::ForgetEngine(CPlayerEngine* engine) {
+  if (m_listener && m_listener->GetEngine() == engine) m_listener->SetEngine(nullptr);
+}
+
+void CTavoroMusicPlayerDoc::PathOpened(const std::string& path) {
+  framework::CDocument::SetPathName(path, false);
+  m_currentPath = path;
+  framework::CDocument::SetPathName(" ", false);
+}
+
+void CTavoroMusicPlayerDoc::BlankPathName() { framework::CDocument::SetPathName(" ", false); }
+
+bool CTavoroMusicPlayerDoc::HasCommandLineFile() {
+  CTavoroMusicPlayerApp* app = PlayerApp();
+  return app && app->HasCommandLineFile();
+}
+
+void CTavoroMusicPlayerDoc::ShowDemoProgress() {
+  if (CTavoroMusicPlayerApp* app = PlayerApp()) app->DemoProgress().DoModal();
 }
 
 }  // namespace app

@@ -1,16 +1,19 @@
 #pragma once
 // The player's document: it creates the player engine and the player listener, links them, and
 // routes every opened path into the engine. It is never file-backed: its path name stays " ".
+// It is the engine's host: the engine reaches the listener, the open path, the window title and
+// the application through it.
 #include <memory>
 #include <string>
 
+#include "app/engine/player_engine_host.h"
 #include "framework/document.h"
 
 namespace app {
 
 class CPlayerListener;
 
-class CTavoroMusicPlayerDoc : public framework::CDocument {
+class CTavoroMusicPlayerDoc : public framework::CDocument, public PlayerEngineHost {
  public:
   CTavoroMusicPlayerDoc();
   ~CTavoroMusicPlayerDoc() override;
@@ -32,6 +35,21 @@ class CTavoroMusicPlayerDoc : public framework::CDocument {
   void OnUpgradePlayer();
 
  private:
+  // PlayerEngineHost.
+  engine::CServiceBase* MediaOwner() override;
+  CPlayerListener* Listener() override { return m_listener.get(); }
+  bool IsListenerDownloading() override;
+  void BeginListDownload(media::CSongList* list) override;
+  void CheckNewerVersion(engine::CMediaObject* media) override;
+  void ShowMediaError(engine::CMediaObject* media, int code) override;
+  void ForgetEngine(CPlayerEngine* engine) override;
+  std::string CurrentPath() override { return m_currentPath; }
+  void PathOpened(const std::string& path) override;
+  void BlankPathName() override;
+  void ShowTitle(const std::string& title) override { SetPathAndTitle(title); }
+  bool HasCommandLineFile() override;
+  void ShowDemoProgress() override;
+
   std::unique_ptr<CPlayerListener> m_listener;
   bool m_busy = false;
   std::string m_trackTitle = "0";

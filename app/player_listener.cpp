@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 
-#include "app/download_manager.h"
+#include "app/downloads/download_manager.h"
 #include "app/error_texts.h"
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 #include "app/player_errors.h"
 #include "app/player_messages.h"
 #include "app/program_version.h"
@@ -270,7 +270,7 @@ void CPlayerListener::HandleError(engine::CMediaObject* media, int code) {
   if (code == kErrCongestion || code == engine::kErrRepeatedUnderrun) {
     // One dialog at a time: a further congestion report while it is open shows nothing.
     if (m_congestion) return;
-    auto dialog = std::make_unique<CCongestionDlg>(this, dynamic_cast<engine::CMediaNode*>(media));
+    auto dialog = std::make_unique<CCongestionDlg>(this, dynamic_cast<engine::CMediaNode*>(media), [this] { CloseCongestionDialog(); });
     if (!dialog->CreateFromTemplate()) return;
     dialog->ShowWindow(framework::SW_SHOW);
     m_congestion = std::move(dialog);

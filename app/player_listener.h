@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "app/closed_window_keeper.h"
-#include "app/congestion_dlg.h"
+#include "app/dialogs/congestion_dlg.h"
+#include "app/dialogs/media_by_serial.h"
 #include "engine/service_base.h"
 #include "platform/critical_section.h"
 #include "platform/window_types.h"
@@ -36,7 +37,7 @@ namespace app {
 class CDownloadManager;
 class CPlayerEngine;
 
-class CPlayerListener : public engine::CServiceBase {
+class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
  public:
   CPlayerListener();
   ~CPlayerListener() override;
@@ -73,7 +74,7 @@ class CPlayerListener : public engine::CServiceBase {
   void CloseCongestionDialog();
   CCongestionDlg* GetCongestionDialog() const { return m_congestion.get(); }
   // The media object that still carries serial, or null when it is gone.
-  engine::CMediaObject* FindBySerial(uintptr_t serial);
+  engine::CMediaObject* FindBySerial(uintptr_t serial) override;
   // The serial of an owned media object, 0 for one the listener does not own.
   uintptr_t SerialOfMedia(engine::CMediaObject* media) { return SerialOf(media); }
 

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "app/player_app.h"
-#include "app/player_engine.h"
+#include "app/player_doc.h"
+#include "app/engine/player_engine.h"
 #include "app/test_trace.h"
 #include "framework/dc.h"
 #include "framework/cmd_ui.h"
@@ -48,7 +49,8 @@ bool CTavoroMusicPlayerView::Create(const std::string& title, uint32_t style, co
   if (!framework::CView::Create(title, style, rect, parent, id)) return false;
   CPlayerEngine* engine = PlayerEngine();
   if (!engine) {
-    engine = new CPlayerEngine();
+    // The document makes the engine; one made here serves the document the view shows.
+    engine = new CPlayerEngine(dynamic_cast<CTavoroMusicPlayerDoc*>(GetDocument()));
     SetPlayerEngine(engine);
   }
   engine->Attach(this);
@@ -149,7 +151,7 @@ void CTavoroMusicPlayerView::OnUpdateToggleMode(framework::CCmdUI* ui) {
 
 void CTavoroMusicPlayerView::OnViewStatistics() {
   if (!m_statistics) {
-    auto window = std::make_unique<CConnectionStatsDlg>(this, PlayerEngine());
+    auto window = std::make_unique<CConnectionStatsDlg>([this] { CloseStatistics(); }, PlayerEngine());
     if (!window->Create(IDD_CONNECTION_STATS)) return;
     m_statistics = std::move(window);
   }

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/closed_window_keeper.h"
-#include "app/connection_stats_dlg.h"
+#include "app/dialogs/connection_stats_dlg.h"
 #include "framework/view.h"
 
 namespace app {

@@ -1,6 +1,6 @@
 #include "app/track_list_import_run.h"
 
-#include "app/download_registration.h"
+#include "app/downloads/download_registration.h"
 #include "organizer/window/import_track_list_dlg.h"
 
 namespace app {

@@ -4,7 +4,7 @@
 
 #include "app/dialogs/sealtone_page.h"
 #include "app/dialogs/song_properties_page.h"
-#include "app/player_listener.h"
+#include "app/dialogs/media_by_serial.h"
 #include "engine/media_node.h"
 #include "framework/message_box.h"
 #include "framework/cursor.h"
@@ -32,12 +32,12 @@ CSongPropertiesDlg::CSongPropertiesDlg(const std::string& caption, const std::st
   AddPages(startPage);
 }
 
-CSongPropertiesDlg::CSongPropertiesDlg(const std::string& caption, CPlayerListener* listener, uintptr_t mediaSerial,
+CSongPropertiesDlg::CSongPropertiesDlg(const std::string& caption, MediaBySerial* serials, uintptr_t mediaSerial,
                                        framework::CPalette* palette, framework::CWnd* parent, int startPage)
     : CPropertySheet(caption, parent, static_cast<unsigned>(startPage)),
       m_sourceKind(Source::kMedia),
       m_palette(palette),
-      m_listener(listener),
+      m_serials(serials),
       m_mediaSerial(mediaSerial) {
   AddPages(startPage);
 }
@@ -112,7 +112,7 @@ void CSongPropertiesDlg::LoadProperties() {
       break;
     case Source::kMedia: {
       // The media object may have been closed since the sheet was opened: then there is none.
-      engine::CMediaObject* media = m_listener ? m_listener->FindBySerial(m_mediaSerial) : nullptr;
+      engine::CMediaObject* media = m_serials ? m_serials->FindBySerial(m_mediaSerial) : nullptr;
       m_properties = GatherFromMedia(dynamic_cast<engine::CMediaNode*>(media));
       break;
     }

@@ -14,7 +14,7 @@
 
 namespace app {
 
-class CPlayerListener;
+class MediaBySerial;
 class CSongPropertiesPage;
 class CSealtonePage;
 
@@ -32,8 +32,8 @@ class CSongPropertiesDlg : public framework::CPropertySheet {
   // Over a file path: its record is read when the sheet gathers.
   CSongPropertiesDlg(const std::string& caption, const std::string& path, framework::CPalette* palette, framework::CWnd* parent,
                      int startPage);
-  // Over the media object the listener knows by serial.
-  CSongPropertiesDlg(const std::string& caption, CPlayerListener* listener, uintptr_t mediaSerial, framework::CPalette* palette,
+  // Over the media object serials (the listener) knows by serial.
+  CSongPropertiesDlg(const std::string& caption, MediaBySerial* serials, uintptr_t mediaSerial, framework::CPalette* palette,
                      framework::CWnd* parent, int startPage);
   ~CSongPropertiesDlg() override;
   const framework::MessageMap* GetMessageMap() const override;
@@ -58,7 +58,7 @@ class CSongPropertiesDlg : public framework::CPropertySheet {
   framework::CPalette* m_palette;
   media::songlist_entry m_record{};
   std::string m_path;
-  CPlayerListener* m_listener = nullptr;
+  MediaBySerial* m_serials = nullptr;
   uintptr_t m_mediaSerial = 0;
   std::unique_ptr<CSongPropertiesPage> m_songPage;
   std::unique_ptr<CSealtonePage> m_sealtonePage;

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "app/download_manager.h"
+#include "app/downloads/download_manager.h"
 #include "app/player_app.h"
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 #include "app/player_listener.h"
 #include "engine/media_node.h"
 #include "framework/test_answers.h"

@@ -20,9 +20,9 @@
 
 #include "app/faceplate/faceplate_manager.h"
 #include "app/player_app.h"
-#include "app/player_engine.h"
-#include "app/player_face.h"
-#include "app/player_sliders.h"
+#include "app/engine/player_engine.h"
+#include "app/engine/player_face.h"
+#include "app/engine/player_sliders.h"
 #include "framework/dc.h"
 #include "framework/doc_template.h"
 #include "framework/frame_wnd.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/player_app.h"
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 #include "app/player_listener.h"
 #include "framework/test_answers.h"
 #include "media/song_list.h"

@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
-#include "app/download_manager.h"
-#include "app/download_progress_dlg.h"
-#include "app/download_registration.h"
+#include "app/downloads/download_manager.h"
+#include "app/downloads/download_progress_dlg.h"
+#include "app/downloads/download_registration.h"
 #include "app/main_frame.h"
 #include "app/player_messages.h"
 #include "engine/media_node.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/faceplate/faceplate_manager.h"
-#include "app/player_face.h"
-#include "app/player_sliders.h"
+#include "app/engine/player_face.h"
+#include "app/engine/player_sliders.h"
 #include "engine/media_node.h"
 #include "platform/registry.h"
 #include "platform/wave_out.h"

@@ -7,10 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/congestion_dlg.h"
+#include "app/dialogs/congestion_dlg.h"
 #include "engine/media_node.h"
 #include "foundation/app_profile.h"
-#include "app/connection_stats_dlg.h"
+#include "app/dialogs/connection_stats_dlg.h"
 #include "app/player_view.h"
 #include "foundation/player_settings.h"
 #include "framework/control.h"

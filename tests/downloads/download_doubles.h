@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/download_entry_text.h"
-#include "app/download_host.h"
+#include "app/downloads/download_entry_text.h"
+#include "app/downloads/download_host.h"
 #include "engine/media_format.h"
 #include "engine/media_node.h"
 #include "engine/service_base.h"

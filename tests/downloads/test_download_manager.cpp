@@ -12,10 +12,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/download_file_dlg.h"
-#include "app/download_manager.h"
-#include "app/download_progress_dlg.h"
-#include "app/stop_download_dlg.h"
+#include "app/downloads/download_file_dlg.h"
+#include "app/downloads/download_manager.h"
+#include "app/downloads/download_progress_dlg.h"
+#include "app/downloads/stop_download_dlg.h"
 #include "framework/list_box.h"
 #include "media/song_list.h"
 #include "resources/download_ids.h"

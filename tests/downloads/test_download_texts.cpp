@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "app/download_entry_text.h"
-#include "app/download_progress_meter.h"
-#include "app/download_target_name.h"
+#include "app/downloads/download_entry_text.h"
+#include "app/downloads/download_progress_meter.h"
+#include "app/downloads/download_target_name.h"
 #include "tests/downloads/download_test_environment.h"
 #include "support/scoped_locale.h"
 #include "platform/safe_files.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/download_file_dlg.h"
-#include "app/download_manager.h"
+#include "app/downloads/download_file_dlg.h"
+#include "app/downloads/download_manager.h"
 #include "engine/media_node.h"
 #include "framework/list_box.h"
 #include "resources/download_ids.h"

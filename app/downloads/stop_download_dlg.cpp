@@ -1,4 +1,4 @@
-#include "app/stop_download_dlg.h"
+#include "app/downloads/stop_download_dlg.h"
 
 #include "framework/message_box.h"
 #include "resources/download_ids.h"

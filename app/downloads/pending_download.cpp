@@ -1,10 +1,10 @@
-#include "app/pending_download.h"
+#include "app/downloads/pending_download.h"
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "app/download_host.h"
+#include "app/downloads/download_host.h"
 #include "engine/engine_errors.h"
 #include "engine/service_base.h"
 #include "media/file_probes.h"

@@ -1,8 +1,8 @@
-#include "app/download_file_dlg.h"
+#include "app/downloads/download_file_dlg.h"
 
 #include <vector>
 
-#include "app/download_entry_text.h"
+#include "app/downloads/download_entry_text.h"
 #include "engine/media_format.h"
 #include "engine/media_node.h"
 #include "framework/control.h"

@@ -7,7 +7,7 @@
 #include "app/dialogs/faceplate_prompt_dlg.h"
 #include "app/dialogs/media_dialog_guard.h"
 #include "app/faceplate/faceplate_manager.h"
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 #include "engine/media_node.h"
 #include "foundation/app_profile.h"
 #include "foundation/player_settings.h"

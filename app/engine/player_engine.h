@@ -16,12 +16,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/engine/player_engine_host.h"
 #include "engine/media_kinds.h"
 #include "media/song_list_entry.h"
 
 namespace engine {
 class CMediaNode;
 class CMediaObject;
+class CServiceBase;
 }  // namespace engine
 namespace framework {
 class CDC;
@@ -44,7 +46,6 @@ using engine::kItemTitle;
 
 class CDownloadManager;
 class CPlayerListener;
-class CTavoroMusicPlayerDoc;
 struct PlayerFace;
 class DownloadHost;
 
@@ -58,7 +59,8 @@ class CPlayerEngine {
   static constexpr uint32_t kClockMs = 100;
   static constexpr int kTracksPanel = 5;
 
-  CPlayerEngine();
+  // host may be null: an engine without one opens nothing.
+  explicit CPlayerEngine(PlayerEngineHost* host);
   ~CPlayerEngine();
   CPlayerEngine(const CPlayerEngine&) = delete;
   CPlayerEngine& operator=(const CPlayerEngine&) = delete;
@@ -66,8 +68,13 @@ class CPlayerEngine {
   // Lifetime and links.
   void Attach(framework::CWnd* window);
   framework::CWnd* GetWindow() const { return m_window; }
-  void SetListener(CPlayerListener* listener) { m_listener = listener; }
-  CPlayerListener* GetListener() const { return m_listener; }
+  // A document made while this engine lives links itself; one that goes before it unlinks (null).
+  void SetHost(PlayerEngineHost* host) { m_host = host; }
+  PlayerEngineHost* GetHost() const { return m_host; }
+  // The host's listener, null while none is linked.
+  CPlayerListener* GetListener() const { return m_host ? m_host->Listener() : nullptr; }
+  // The owner of the media objects (the listener), null while none is linked.
+  engine::CServiceBase* GetMediaOwner() const { return m_host ? m_host->MediaOwner() : nullptr; }
   void SetMode(ViewMode mode);
   ViewMode GetMode() const { return m_mode; }
   engine::CMediaNode* GetMedia() const { return m_media; }
@@ -232,7 +239,6 @@ class CPlayerEngine {
   // Where a missing faceplate is fetched from: the track's address (text item 49) or the
   // program's; nothing when the track's cannot be used.
   std::optional<std::string> FaceplateDownloadAddress() const;
-  CTavoroMusicPlayerDoc* Document() const;
   CPlayerSettings* Settings() const;
   void DropMedia(engine::CMediaNode* media);
   void SetDocumentTitle(const std::string& title);
@@ -277,7 +283,7 @@ class CPlayerEngine {
   void SaveBookmark();
 
   framework::CWnd* m_window = nullptr;
-  CPlayerListener* m_listener = nullptr;
+  PlayerEngineHost* m_host = nullptr;
   engine::CMediaNode* m_media = nullptr;
   engine::CMediaNode* m_parkedDownload = nullptr;
   std::unique_ptr<media::CSongList> m_playList;

@@ -5,10 +5,10 @@
 
 #include "app/faceplate/faceplate_manager.h"
 #include "app/faceplate/link_hand_cursor.h"
-#include "app/player_engine.h"
-#include "app/player_face.h"
+#include "app/engine/player_engine.h"
+#include "app/engine/player_face.h"
 #include "app/player_messages.h"
-#include "app/player_sliders.h"
+#include "app/engine/player_sliders.h"
 #include "foundation/home_page.h"
 #include "framework/cursor.h"
 #include "framework/win_app.h"

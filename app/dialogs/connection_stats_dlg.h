@@ -7,13 +7,13 @@
 // Threads: the user-interface thread.
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "framework/dialog.h"
 
 namespace app {
 
 class CPlayerEngine;
-class CTavoroMusicPlayerView;
 
 class CConnectionStatsDlg : public framework::CDialog {
  public:
@@ -23,15 +23,15 @@ class CConnectionStatsDlg : public framework::CDialog {
   // The controls in the order of the values: the nine statistics, data length, duration.
   static const std::array<platform::UINT, kFieldCount> kFieldIds;
 
-  // Neither is owned; the view owns this window.
-  CConnectionStatsDlg(CTavoroMusicPlayerView* view, CPlayerEngine* engine);
+  // The engine is not owned; close asks the window's owner (the view) to close it.
+  CConnectionStatsDlg(std::function<void()> close, CPlayerEngine* engine);
   const framework::MessageMap* GetMessageMap() const override;
 
   // Creates the modeless window from the template and starts the timer.
   using framework::CDialog::Create;
   bool Create(platform::UINT templateId);
   platform::LRESULT OnTimer(platform::WPARAM id, platform::LPARAM);
-  // The Close button: stops the timer and asks the view to close the window.
+  // The Close button: stops the timer and asks the owner to close the window.
   void OnCancel() override;
 
   // Timer ticks handled and field texts written, for tests and diagnostics.
@@ -41,7 +41,7 @@ class CConnectionStatsDlg : public framework::CDialog {
  private:
   void Refresh();
 
-  CTavoroMusicPlayerView* const m_view;
+  const std::function<void()> m_close;
   CPlayerEngine* const m_engine;
   bool m_timerSet = false;
   // -1 until a value was shown, so that the first tick fills every field.

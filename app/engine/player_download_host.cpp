@@ -1,10 +1,10 @@
-#include "app/player_download_host.h"
+#include "app/engine/player_download_host.h"
 
 #include <cstring>
 
-#include "app/player_engine.h"
-#include "app/player_listener.h"
-#include "app/server_track_resume.h"
+#include "app/engine/player_engine.h"
+#include "app/downloads/server_track_resume.h"
+#include "engine/service_base.h"
 #include "foundation/player_settings.h"
 #include "foundation/program_folders.h"
 #include "framework/win_app.h"
@@ -18,12 +18,12 @@ constexpr size_t kPathBufferSize = 260;
 
 }  // namespace
 
-engine::CServiceBase* PlayerDownloadHost::ResumeHooks() { return m_engine->GetListener(); }
+engine::CServiceBase* PlayerDownloadHost::ResumeHooks() { return m_engine->GetMediaOwner(); }
 
 std::string PlayerDownloadHost::DownloadFolder() {
   char buffer[kPathBufferSize] = {};
-  CPlayerListener* listener = m_engine->GetListener();
-  CPlayerSettings* settings = listener ? listener->GetSettings() : nullptr;
+  engine::CServiceBase* owner = m_engine->GetMediaOwner();
+  CPlayerSettings* settings = owner ? owner->GetSettings() : nullptr;
   if (settings && settings->GetDownloadPath(buffer, sizeof buffer) && buffer[0] != '\0')
     return std::string(buffer, strnlen(buffer, sizeof buffer));
   std::string tracks;

@@ -2,27 +2,32 @@
 // CCongestionDlg: the modeless "Network Congestion" dialog (template 509) the listener shows
 // when a stream loses too many packets or the output keeps running dry. It offers to keep
 // playing, to stop, to restart the stream at a lower rate or over TCP; its changes to the
-// settings last for that one restart. It ends through CPlayerListener::CloseCongestionDialog,
+// settings last for that one restart. It ends by asking its owner (the listener) to close it,
 // from a button or from its 250 ms timer once the media object no longer plays.
 //
 // Threads: the user-interface thread.
+#include <functional>
+
 #include "framework/dialog.h"
 
 namespace engine {
 class CMediaNode;
-}
+class CServiceBase;
+}  // namespace engine
+
+class CPlayerSettings;
 
 namespace app {
-
-class CPlayerListener;
 
 class CCongestionDlg : public framework::CDialog {
  public:
   static constexpr uintptr_t kTimer = 1;
   static constexpr platform::UINT kTimerMs = 250;
 
-  // Neither listener nor media is owned; media may be null.
-  CCongestionDlg(CPlayerListener* listener, engine::CMediaNode* media, framework::CWnd* parent = nullptr);
+  // Neither the media objects' owner (whose settings the dialog changes) nor media is owned;
+  // media may be null. end closes the dialog.
+  CCongestionDlg(engine::CServiceBase* owner, engine::CMediaNode* media, std::function<void()> end,
+                 framework::CWnd* parent = nullptr);
   const framework::MessageMap* GetMessageMap() const override;
 
   bool OnInitDialog() override;
@@ -40,8 +45,12 @@ class CCongestionDlg : public framework::CDialog {
   int StreamRate() const;
   void End();
 
-  CPlayerListener* const m_listener;
+  // The settings of the media objects' owner, null when it keeps none.
+  CPlayerSettings* Settings() const;
+
+  engine::CServiceBase* const m_owner;
   engine::CMediaNode* const m_media;
+  const std::function<void()> m_end;
 };
 
 }  // namespace app

@@ -1,4 +1,4 @@
-#include "app/download_registration.h"
+#include "app/downloads/download_registration.h"
 
 #include <atomic>
 #include <memory>

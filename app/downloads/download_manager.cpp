@@ -1,15 +1,15 @@
-#include "app/download_manager.h"
+#include "app/downloads/download_manager.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/download_file_dlg.h"
-#include "app/download_host.h"
-#include "app/download_progress_dlg.h"
-#include "app/download_registration.h"
-#include "app/download_target_name.h"
-#include "app/pending_download.h"
-#include "app/resume_download_dlg.h"
+#include "app/downloads/download_file_dlg.h"
+#include "app/downloads/download_host.h"
+#include "app/downloads/download_progress_dlg.h"
+#include "app/downloads/download_registration.h"
+#include "app/downloads/download_target_name.h"
+#include "app/downloads/pending_download.h"
+#include "app/downloads/resume_download_dlg.h"
 #include "engine/media_kinds.h"
 #include "engine/media_node.h"
 #include "engine/service_base.h"

@@ -2,15 +2,12 @@
 // actions of the current track.
 #include <cstring>
 
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 
-#include "app/player_app.h"
-
-#include "app/download_manager.h"
+#include "app/downloads/download_manager.h"
 #include "app/player_errors.h"
-#include "app/player_face.h"
-#include "app/player_sliders.h"
-#include "app/player_listener.h"
+#include "app/engine/player_face.h"
+#include "app/engine/player_sliders.h"
 #include "app/test_trace.h"
 #include "engine/media_kinds.h"
 #include "engine/engine_errors.h"
@@ -151,7 +148,7 @@ void CPlayerEngine::OnMediaError(engine::CMediaObject* media, int code) {
   // Congestion and underruns hinder a stream without ending it; a cancelled open is no failure.
   const bool hinders = code == kErrCongestion || code == engine::kErrRepeatedUnderrun || code == kErrCancelled;
   if (media && media == static_cast<engine::CMediaObject*>(m_media) && !hinders) m_mediaFailed = true;
-  if (m_listener) m_listener->HandleError(media, code);
+  if (m_host) m_host->ShowMediaError(media, code);
   // In a list download the refused entry is given up and the list goes on with the next one.
   if (code == kErrInvalidVoucher && m_listDownload) RemoveEntryAndPlayNext();
 }
@@ -265,7 +262,7 @@ void CPlayerEngine::OnFreeDownload() {
   CPlayerSettings* settings = Settings();
   if (settings && settings->GetDemoMode()) {
     Stop();
-    if (CTavoroMusicPlayerApp* app = PlayerApp()) app->DemoProgress().DoModal();
+    if (m_host) m_host->ShowDemoProgress();
     Play();
     return;
   }

@@ -1,6 +1,6 @@
 // The player engine: lifetime, opening media, what follows a change of media object, and the
 // protocol rollover.
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,27 +11,24 @@
 
 #include "app/dialogs/media_dialog_guard.h"
 #include "app/dialogs/select_audio_image_dlg.h"
-#include "app/download_manager.h"
-#include "app/player_app.h"
-#include "app/player_download_host.h"
-#include "app/player_doc.h"
+#include "app/downloads/download_manager.h"
+#include "app/engine/player_download_host.h"
 #include "app/player_errors.h"
-#include "app/pending_download.h"
-#include "app/player_face.h"
-#include "app/player_listener.h"
-#include "app/player_sliders.h"
-#include "app/resume_download_dlg.h"
-#include "app/server_track_resume.h"
+#include "app/downloads/pending_download.h"
+#include "app/engine/player_face.h"
+#include "app/engine/player_sliders.h"
+#include "app/downloads/resume_download_dlg.h"
+#include "app/downloads/server_track_resume.h"
 #include "app/test_trace.h"
 #include "app/track_list_import_run.h"
 #include "engine/media_kinds.h"
 #include "engine/engine_errors.h"
 #include "engine/media_node.h"
+#include "engine/service_base.h"
 #include "foundation/file_or_url.h"
 #include "foundation/player_settings.h"
 #include "foundation/url_scheme.h"
 #include "foundation/file_tests.h"
-#include "framework/doc_template.h"
 #include "framework/key_state.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
@@ -76,8 +73,9 @@ bool IsDownloadContent(engine::CMediaNode* media, bool alsoEight) {
 CPlayerEngine* PlayerEngine() { return g_engine; }
 void SetPlayerEngine(CPlayerEngine* engine) { g_engine = engine; }
 
-CPlayerEngine::CPlayerEngine()
-    : m_missingText(FixedString(IDS_MISSING_FILE)),
+CPlayerEngine::CPlayerEngine(PlayerEngineHost* host)
+    : m_host(host),
+      m_missingText(FixedString(IDS_MISSING_FILE)),
       m_playingText(FixedString(IDS_PLAYING)),
       m_readyText(FixedString(framework::AFX_IDS_IDLEMESSAGE)),
       m_downloadingText(FixedString(IDS_DOWNLOADING)),
@@ -89,7 +87,7 @@ CPlayerEngine::~CPlayerEngine() {
   if (m_face) DeleteElements();
   m_window = nullptr;
   CloseMedia();
-  if (m_listener && m_listener->GetEngine() == this) m_listener->SetEngine(nullptr);
+  if (m_host) m_host->ForgetEngine(this);
   ResetTrackList();
   ClearTrackList();
   if (m_parkedDownload) DropMedia(m_parkedDownload);
@@ -115,13 +113,10 @@ void CPlayerEngine::AddToRecentFiles(const std::string& path) {
   if (framework::CWinApp* app = framework::AfxGetApp()) app->AddToRecentFileList(path);
 }
 
-CTavoroMusicPlayerDoc* CPlayerEngine::Document() const {
-  framework::CWinApp* app = framework::AfxGetApp();
-  framework::CDocTemplate* docTemplate = app ? app->GetDocTemplate() : nullptr;
-  return docTemplate ? dynamic_cast<CTavoroMusicPlayerDoc*>(docTemplate->GetDocument()) : nullptr;
+CPlayerSettings* CPlayerEngine::Settings() const {
+  engine::CServiceBase* owner = GetMediaOwner();
+  return owner ? owner->GetSettings() : nullptr;
 }
-
-CPlayerSettings* CPlayerEngine::Settings() const { return m_listener ? m_listener->GetSettings() : nullptr; }
 
 void CPlayerEngine::Invalidate() {
   m_composeNeeded = true;
@@ -131,7 +126,7 @@ void CPlayerEngine::Invalidate() {
 void CPlayerEngine::DropMedia(engine::CMediaNode* media) {
   if (!media) return;
   media->Close();
-  if (m_listener) m_listener->RemoveChild(media);
+  if (engine::CServiceBase* owner = GetMediaOwner()) owner->RemoveChild(media);
   else delete media;
 }
 
@@ -167,13 +162,13 @@ std::string CPlayerEngine::TrackTitle() const {
 void CPlayerEngine::SetDocumentTitle(const std::string& title) {
   m_title = title;
   TraceForTests("title " + title);
-  if (CTavoroMusicPlayerDoc* document = Document()) document->SetPathAndTitle(title);
+  if (m_host) m_host->ShowTitle(title);
   Invalidate();
 }
 
 int CPlayerEngine::OpenItem(const std::string& path) {
-  if ((m_listener && m_listener->IsDownloading()) || IsDownloading()) {
-    if (m_listener) m_listener->OnError(m_media, kErrDownloadRunning);
+  if ((m_host && m_host->IsListenerDownloading()) || IsDownloading()) {
+    if (engine::CServiceBase* owner = GetMediaOwner()) owner->OnError(m_media, kErrDownloadRunning);
     return 0;
   }
   const std::string extension = foundation::UpperExtension(path);
@@ -224,10 +219,11 @@ int CPlayerEngine::OpenFile(const std::string& path, int skipChoice) {
   m_mediaFailed = false;
   DropMedia(previous);
   engine::CMediaObject* created = nullptr;
-  if (m_listener) m_listener->AddChild(&created, path);
+  engine::CServiceBase* owner = GetMediaOwner();
+  if (owner) owner->AddChild(&created, path);
   m_media = dynamic_cast<engine::CMediaNode*>(created);
   if (!m_media) {
-    if (created && m_listener) m_listener->RemoveChild(created);
+    if (created && owner) owner->RemoveChild(created);
     framework::AfxMessageBox("Error Creating Media Object. Possible bad file type.");
     UpdateForMedia();
     return engine::kErrFileOpenFailed;
@@ -243,11 +239,7 @@ int CPlayerEngine::OpenFile(const std::string& path, int skipChoice) {
                    : kErrCancelled;
     }
     SetDocumentTitle(TrackTitle());
-    if (CTavoroMusicPlayerDoc* document = Document()) {
-      document->framework::CDocument::SetPathName(path, false);
-      document->SetCurrentPath(path);
-      document->framework::CDocument::SetPathName(" ", false);
-    }
+    if (m_host) m_host->PathOpened(path);
     SeekToBookmark(path);
     if (HasTextItem(kItemFaceplates)) SelectTrackFaceplate(false);
   }
@@ -263,7 +255,7 @@ int CPlayerEngine::OpenFile(const std::string& path, int skipChoice) {
       Invalidate();
       return OpenServerTrack(path);
     }
-    if (answer == IDC_CANCEL_DOWNLOAD) DropPendingDownload(m_listener, path);
+    if (answer == IDC_CANCEL_DOWNLOAD) DropPendingDownload(GetMediaOwner(), path);
   }
   if (m_media && result != 0 && IsDownloadContent(m_media, false)) {
     if (m_parkedDownload) DropMedia(m_parkedDownload);
@@ -300,8 +292,7 @@ int CPlayerEngine::ApplySettings() {
     CloseMedia();
     Invalidate();
   } else if (result == engine::kErrNotSupported) {
-    CTavoroMusicPlayerDoc* document = Document();
-    const std::string path = document ? document->GetCurrentPath() : std::string();
+    const std::string path = m_host ? m_host->CurrentPath() : std::string();
     if (!path.empty()) {
       const bool wasRunning = m_media && (m_media->IsPlaying() || m_media->IsPaused());
       OpenFile(path, 1);
@@ -329,7 +320,7 @@ void CPlayerEngine::UpdateForMedia() {
   UpdateScrollRange();
   if (!m_media || m_media->GetSourceKind() != kSourceStream) {
     SetStatusText(m_readyText, engine::StatusKind::kSettled);
-    if (m_media && m_listener) m_listener->CheckNewerVersion(m_media);
+    if (m_media && m_host) m_host->CheckNewerVersion(m_media);
   }
   Invalidate();
 }
@@ -402,14 +393,13 @@ void CPlayerEngine::SeekToBookmark(const std::string& path) {
 }
 
 void CPlayerEngine::ForgetBookmark() {
-  CTavoroMusicPlayerDoc* document = Document();
-  if (document && !document->GetCurrentPath().empty()) media::GetBookmarkStore().RemovePosition(document->GetCurrentPath());
+  const std::string path = m_host ? m_host->CurrentPath() : std::string();
+  if (!path.empty()) media::GetBookmarkStore().RemovePosition(path);
 }
 
 void CPlayerEngine::SaveBookmark() {
-  CTavoroMusicPlayerDoc* document = Document();
-  if (m_media && document && !document->GetCurrentPath().empty())
-    media::GetBookmarkStore().SavePosition(document->GetCurrentPath(), static_cast<int32_t>(m_media->GetPosition()));
+  const std::string path = m_host ? m_host->CurrentPath() : std::string();
+  if (m_media && !path.empty()) media::GetBookmarkStore().SavePosition(path, static_cast<int32_t>(m_media->GetPosition()));
 }
 
 int CPlayerEngine::IsDownloading() const { return m_downloadManager ? m_downloadManager->IsDownloading() : 0; }
@@ -420,13 +410,14 @@ DownloadHost* CPlayerEngine::GetDownloadHost() {
 }
 
 int CPlayerEngine::OfferPendingDownload() {
-  if (!m_listener || m_partialQuestionAsked) return 0;
-  if (CTavoroMusicPlayerApp* app = PlayerApp(); app && app->HasCommandLineFile()) return 0;
-  const std::string path = PendingDownloadPath(m_listener);
+  engine::CServiceBase* owner = GetMediaOwner();
+  if (!owner || m_partialQuestionAsked) return 0;
+  if (m_host->HasCommandLineFile()) return 0;
+  const std::string path = PendingDownloadPath(owner);
   if (path.empty()) return 0;
   const int answer = AskResumeDownload(0);
   if (answer == framework::IDOK) return ResumePendingDownload(*GetDownloadHost(), path);
-  if (answer == IDC_CANCEL_DOWNLOAD) DropPendingDownload(m_listener, path);
+  if (answer == IDC_CANCEL_DOWNLOAD) DropPendingDownload(owner, path);
   return 0;
 }
 
@@ -442,10 +433,11 @@ int CPlayerEngine::OpenServerTrack(const std::string& path) {
   CloseMedia();
   engine::CMediaObject* created = nullptr;
   // A name without an extension makes the listener's server track.
-  if (m_listener) m_listener->AddChild(&created, std::string());
+  engine::CServiceBase* owner = GetMediaOwner();
+  if (owner) owner->AddChild(&created, std::string());
   m_media = dynamic_cast<engine::CMediaNode*>(created);
   if (!m_media) {
-    if (created && m_listener) m_listener->RemoveChild(created);
+    if (created && owner) owner->RemoveChild(created);
     return engine::kErrOutOfMemory;
   }
   const int result = OpenPartialDownload(m_media, path);

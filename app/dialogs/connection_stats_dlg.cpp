@@ -1,9 +1,9 @@
-#include "app/connection_stats_dlg.h"
+#include "app/dialogs/connection_stats_dlg.h"
 
 #include <cstdio>
+#include <utility>
 
-#include "app/player_engine.h"
-#include "app/player_view.h"
+#include "app/engine/player_engine.h"
 #include "engine/media_node.h"
 #include "net/server_track_player.h"
 #include "net/stream_stats.h"
@@ -16,8 +16,8 @@ const std::array<platform::UINT, CConnectionStatsDlg::kFieldCount> CConnectionSt
     IDC_STAT_RECOVERED,       IDC_STAT_FIRST_TIMESTAMP, IDC_STAT_LATEST_TIMESTAMP, IDC_STAT_FIRST_SEQUENCE,
     IDC_STAT_LATEST_SEQUENCE, IDC_STAT_LENGTH,         IDC_STAT_DURATION};
 
-CConnectionStatsDlg::CConnectionStatsDlg(CTavoroMusicPlayerView* view, CPlayerEngine* engine)
-    : CDialog(IDD_CONNECTION_STATS, nullptr), m_view(view), m_engine(engine) {
+CConnectionStatsDlg::CConnectionStatsDlg(std::function<void()> close, CPlayerEngine* engine)
+    : CDialog(IDD_CONNECTION_STATS, nullptr), m_close(std::move(close)), m_engine(engine) {
   m_shown.fill(-1);
 }
 
@@ -69,7 +69,7 @@ void CConnectionStatsDlg::Refresh() {
 void CConnectionStatsDlg::OnCancel() {
   if (m_timerSet) KillTimer(kTimer);
   m_timerSet = false;
-  if (m_view) m_view->CloseStatistics();
+  if (m_close) m_close();
 }
 
 }  // namespace app

@@ -1,4 +1,4 @@
-#include "app/download_entry_text.h"
+#include "app/downloads/download_entry_text.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "app/download_progress_meter.h"
+#include "app/downloads/download_progress_meter.h"
 
 #include <cstdio>
 

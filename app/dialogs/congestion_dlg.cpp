@@ -1,6 +1,9 @@
-#include "app/congestion_dlg.h"
+#include "app/dialogs/congestion_dlg.h"
 
-#include "app/player_listener.h"
+#include <utility>
+
+#include "engine/media_node.h"
+#include "engine/service_base.h"
 #include "foundation/player_settings.h"
 #include "net/server_track_player.h"
 #include "net/stream_stats.h"
@@ -16,8 +19,11 @@ constexpr int kProtocolTcp = 2;
 
 }  // namespace
 
-CCongestionDlg::CCongestionDlg(CPlayerListener* listener, engine::CMediaNode* media, framework::CWnd* parent)
-    : CDialog(IDD_CONGESTION, parent), m_listener(listener), m_media(media) {}
+CCongestionDlg::CCongestionDlg(engine::CServiceBase* owner, engine::CMediaNode* media, std::function<void()> end,
+                               framework::CWnd* parent)
+    : CDialog(IDD_CONGESTION, parent), m_owner(owner), m_media(media), m_end(std::move(end)) {}
+
+CPlayerSettings* CCongestionDlg::Settings() const { return m_owner ? m_owner->GetSettings() : nullptr; }
 
 const framework::MessageMap* CCongestionDlg::GetMessageMap() const {
   static const framework::MessageMap map(framework::CDialog::StaticMap(), {
@@ -40,7 +46,7 @@ int CCongestionDlg::StreamRate() const {
 
 bool CCongestionDlg::OnInitDialog() {
   SetTimer(kTimer, kTimerMs);
-  CPlayerSettings* settings = m_listener ? m_listener->GetSettings() : nullptr;
+  CPlayerSettings* settings = Settings();
   if (m_media) {
     int rate = StreamRate();
     if (rate < 1 && settings) rate = settings->GetStreamingBandwidth();
@@ -61,7 +67,7 @@ platform::LRESULT CCongestionDlg::OnTimer(platform::WPARAM, platform::LPARAM) {
 }
 
 void CCongestionDlg::End() {
-  if (m_listener) m_listener->CloseCongestionDialog();
+  if (m_end) m_end();
 }
 
 void CCongestionDlg::OnKeepPlaying() {
@@ -77,7 +83,7 @@ void CCongestionDlg::OnStopPlayback() {
 
 void CCongestionDlg::OnLowerStreamingRate() {
   KillTimer(kTimer);
-  CPlayerSettings* settings = m_listener ? m_listener->GetSettings() : nullptr;
+  CPlayerSettings* settings = Settings();
   if (m_media && settings) {
     const int rate = StreamRate();
     const int saved = settings->GetStreamingBandwidth();
@@ -91,7 +97,7 @@ void CCongestionDlg::OnLowerStreamingRate() {
 
 void CCongestionDlg::OnSwitchToTcp() {
   KillTimer(kTimer);
-  CPlayerSettings* settings = m_listener ? m_listener->GetSettings() : nullptr;
+  CPlayerSettings* settings = Settings();
   if (m_media && settings) {
     settings->SetProtocol(kProtocolTcp);
     m_media->Reconnect();

@@ -1,4 +1,4 @@
-#include "app/server_track_resume.h"
+#include "app/downloads/server_track_resume.h"
 
 #include "engine/engine_errors.h"
 #include "net/server_track_player.h"

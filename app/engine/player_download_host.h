@@ -1,7 +1,7 @@
 #pragma once
 // The download manager's view of the player: the player engine's lists and opens, its
 // listener's resume hooks, the settings' download folder and the main frame.
-#include "app/download_host.h"
+#include "app/downloads/download_host.h"
 
 namespace app {
 

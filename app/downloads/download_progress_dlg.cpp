@@ -1,7 +1,7 @@
-#include "app/download_progress_dlg.h"
+#include "app/downloads/download_progress_dlg.h"
 
-#include "app/download_manager.h"
-#include "app/stop_download_dlg.h"
+#include "app/downloads/download_manager.h"
+#include "app/downloads/stop_download_dlg.h"
 #include "framework/control.h"
 #include "framework/message_box.h"
 #include "framework/progress_ctrl.h"

@@ -1,6 +1,6 @@
-#include "app/player_sliders.h"
+#include "app/engine/player_sliders.h"
 
-#include "app/player_engine.h"
+#include "app/engine/player_engine.h"
 #include "engine/media_node.h"
 
 namespace app {

@@ -4,9 +4,9 @@
 
 #include "app/faceplate/faceplate_manager.h"
 #include "app/faceplate/gdi_helpers.h"
-#include "app/player_engine.h"
-#include "app/player_face.h"
-#include "app/player_sliders.h"
+#include "app/engine/player_engine.h"
+#include "app/engine/player_face.h"
+#include "app/engine/player_sliders.h"
 #include "engine/media_node.h"
 #include "engine/wave_out_device.h"
 #include "foundation/locale_info.h"

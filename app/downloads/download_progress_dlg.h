@@ -8,7 +8,7 @@
 // object alive (IsInHandler), though the download may end meanwhile.
 #include <memory>
 
-#include "app/download_progress_meter.h"
+#include "app/downloads/download_progress_meter.h"
 #include "framework/dialog.h"
 
 namespace app {

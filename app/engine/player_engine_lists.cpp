@@ -7,16 +7,14 @@
 #include <numeric>
 #include <vector>
 
-#include "app/player_engine.h"
-#include "app/player_doc.h"
+#include "app/engine/player_engine.h"
 #include "app/player_errors.h"
-#include "app/player_listener.h"
 #include "engine/engine_errors.h"
 #include "engine/media_node.h"
+#include "engine/service_base.h"
 #include "foundation/file_or_url.h"
 #include "foundation/player_settings.h"
 #include "foundation/url_scheme.h"
-#include "framework/doc_template.h"
 #include "framework/win_app.h"
 #include "media/song_list.h"
 #include "platform/file_system.h"
@@ -60,8 +58,8 @@ int CPlayerEngine::OpenTrackListFile(const std::string& path) {
 }
 
 int CPlayerEngine::PlayTrackList(std::unique_ptr<media::CSongList> list) {
-  if ((m_listener && m_listener->IsDownloading()) || IsDownloading()) {
-    if (m_listener) m_listener->OnError(m_media, kErrDownloadRunning);
+  if ((m_host && m_host->IsListenerDownloading()) || IsDownloading()) {
+    if (engine::CServiceBase* owner = GetMediaOwner()) owner->OnError(m_media, kErrDownloadRunning);
     return kErrDownloadRunning;
   }
   CloseMedia();
@@ -81,7 +79,7 @@ int CPlayerEngine::PlayTrackList(std::unique_ptr<media::CSongList> list) {
     m_listDownload = true;
     start = FirstDownloadEntry(*list);
     m_downloadList = std::move(list);
-    if (m_listener) m_listener->BeginListDownload(m_downloadList.get());
+    if (m_host) m_host->BeginListDownload(m_downloadList.get());
   } else {
     media::songlist_entry entry {};
     list->GetEntry(0, entry);
@@ -131,7 +129,7 @@ int CPlayerEngine::PlayListEntry(media::CSongList* list, int index) {
       result = OpenFile(entry.path, 1);
       if (result == 0) {
         m_currentIndex = m_previousIndex = i;
-        if (CTavoroMusicPlayerDoc* document = Document()) document->framework::CDocument::SetPathName(" ", false);
+        if (m_host) m_host->BlankPathName();
         break;
       }
     }

@@ -1,4 +1,4 @@
-#include "app/download_target_name.h"
+#include "app/downloads/download_target_name.h"
 
 #include <strings.h>
 

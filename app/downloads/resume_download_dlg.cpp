@@ -1,4 +1,4 @@
-#include "app/resume_download_dlg.h"
+#include "app/downloads/resume_download_dlg.h"
 
 #include <string>
 

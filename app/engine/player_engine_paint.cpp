@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "app/faceplate/gdi_helpers.h"
-#include "app/player_engine.h"
-#include "app/player_face.h"
-#include "app/player_sliders.h"
+#include "app/engine/player_engine.h"
+#include "app/engine/player_face.h"
+#include "app/engine/player_sliders.h"
 #include "engine/file_source.h"
 #include "engine/media_node.h"
 #include "foundation/player_settings.h"
