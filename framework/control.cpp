@@ -203,12 +203,13 @@ int CControl::GetCheck() const { return static_cast<int>(const_cast<CControl*>(t
 
 void CControl::SetText(const std::string& text) { SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
 
-std::string CControl::GetText() const {
-  auto* self = const_cast<CControl*>(this);
-  if (!m_hWnd) return GetWindowText();
-  const LRESULT length = self->SendMessage(WM_GETTEXTLENGTH);
+std::string CControl::GetText() const { return ReadWindowText(*const_cast<CControl*>(this)); }
+
+std::string ReadWindowText(CWnd& window) {
+  if (!window.m_hWnd) return window.GetWindowText();
+  const LRESULT length = window.SendMessage(WM_GETTEXTLENGTH);
   std::string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-  const LRESULT copied = self->SendMessage(WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  const LRESULT copied = window.SendMessage(WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, length)));
   return text;
 }

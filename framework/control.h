@@ -61,4 +61,8 @@ bool SubclassDlgItem(CWnd& window, UINT id, CWnd* parent);
 // The text a control shows, as WM_GETTEXT reads it; on the control's thread only.
 std::string ControlText(const CWnd* control);
 
+// The text of any window, read with WM_GETTEXTLENGTH and WM_GETTEXT as another window reads it
+// (from another thread the window's thread answers); the stored text when it has no handle.
+std::string ReadWindowText(CWnd& window);
+
 }  // namespace framework

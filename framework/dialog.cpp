@@ -236,13 +236,15 @@ bool CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 CControl* CDialog::GetControl(UINT id) const { return dynamic_cast<CControl*>(GetDlgItem(id)); }
 
+// Through the item's messages, so that a window put in a control's place (a label drawn by the
+// program) answers as the control did.
 std::string CDialog::GetDlgItemText(UINT id) const {
-  CControl* control = GetControl(id);
-  return control ? control->GetText() : std::string();
+  CWnd* item = GetDlgItem(id);
+  return item ? ReadWindowText(*item) : std::string();
 }
 
 void CDialog::SetDlgItemText(UINT id, const std::string& text) {
-  if (CControl* control = GetControl(id)) control->SetText(text);
+  if (CWnd* item = GetDlgItem(id)) item->SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void CDialog::CheckDlgButton(UINT id, int check) {

@@ -23,8 +23,8 @@ LRESULT CLabelWnd::OnCreate(WPARAM, LPARAM) {
   return 0;
 }
 
-void CLabelWnd::SetText(const std::string& text) {
-  m_text = text;
+void CLabelWnd::SetWindowText(const std::string& text) {
+  CWnd::SetWindowText(text);
   Invalidate(true);
 }
 
@@ -36,7 +36,7 @@ LRESULT CLabelWnd::OnPaint(WPARAM, LPARAM) {
   dc.SetBkColor(GetSysColor(COLOR_BTNFACE));
   dc.FillRect(client, &m_faceBrush);
   CFont* previous = dc.SelectObject(&m_font);
-  dc.DrawText(m_text, client, m_format);
+  dc.DrawText(GetWindowText(), client, m_format);
   dc.SelectObject(previous);
   return 0;
 }

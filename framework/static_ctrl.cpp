@@ -18,6 +18,11 @@ const MessageMap* CStatic::StaticMap() {
 
 CBrush* CStatic::CtlColor(CDC*, UINT) { return nullptr; }
 
+void CStatic::SetWindowText(const std::string& text) {
+  CWnd::SetWindowText(text);
+  Invalidate(true);
+}
+
 LRESULT CStatic::OnPaint(WPARAM, LPARAM) {
   CPaintDC dc(this);
   CRect client;
@@ -34,6 +39,7 @@ LRESULT CStatic::OnPaint(WPARAM, LPARAM) {
   const uint32_t kind = GetStyle() & kStaticKind;
   unsigned format = kind == kCentered ? DT_CENTER : kind == kRight ? DT_RIGHT : DT_LEFT;
   if (kind <= kRight) format |= DT_WORDBREAK;
+  if (GetStyle() & SS_NOPREFIX) format |= DT_NOPREFIX;
   dc.DrawText(GetWindowText(), client, format);
   return 0;
 }

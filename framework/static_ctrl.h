@@ -4,6 +4,8 @@
 // lParam the control's handle; a brush answers it), and a parent that does not answer leaves it
 // to the control's own CtlColor, as the reflected message. Put in the place of a template's
 // static with SubclassDlgItem (control.h).
+#include <string>
+
 #include "framework/wnd.h"
 
 namespace framework {
@@ -12,6 +14,8 @@ class CBrush;
 class CDC;
 
 inline constexpr UINT CTLCOLOR_STATIC = 6;
+// "&" is drawn as it stands instead of marking a mnemonic: for names that come from outside.
+inline constexpr uint32_t SS_NOPREFIX = 0x80;
 
 class CStatic : public CWnd {
  public:
@@ -20,6 +24,8 @@ class CStatic : public CWnd {
   // The reflected WM_CTLCOLORSTATIC: set up dc and return the background brush; null draws
   // with the defaults (window text on button face, the dialog font).
   virtual CBrush* CtlColor(CDC* dc, UINT ctlColor);
+  // Stores the text and repaints.
+  void SetWindowText(const std::string& text) override;
 
  protected:
   LRESULT OnPaint(WPARAM, LPARAM);

@@ -556,6 +556,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case platform::WM_CLOSE: DestroyWindow(); return 0;
     case platform::WM_ERASEBKGND: EraseBackground(); return 1;
     case platform::WM_DROPFILES: DragFinish(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_SETTEXT: SetWindowText(lParam ? reinterpret_cast<const char*>(lParam) : ""); return 1;
     case WM_GETTEXT: return CopyTextOut(m_text, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(m_text.size());
     case WM_FINDDLGITEM: {

@@ -144,7 +144,9 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   uintptr_t SetTimer(uintptr_t id, UINT elapseMs);
   bool KillTimer(uintptr_t id);
 
-  void SetWindowText(const std::string& text);
+  // The window's text (a top-level window's title). A window that draws its text itself
+  // repaints when it is set; WM_SETTEXT comes here too.
+  virtual void SetWindowText(const std::string& text);
   std::string GetWindowText() const;
   virtual bool ShowWindow(int command);
   bool IsWindowVisible() const;

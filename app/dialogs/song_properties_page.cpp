@@ -11,8 +11,8 @@ namespace app {
 
 namespace {
 
-constexpr unsigned kEndEllipsis = framework::DT_END_ELLIPSIS | framework::DT_SINGLELINE | framework::DT_NOPREFIX;
-constexpr unsigned kPathEllipsis = framework::DT_PATH_ELLIPSIS | framework::DT_SINGLELINE | framework::DT_NOPREFIX;
+constexpr unsigned kEndEllipsis = framework::kLabelEndEllipsis;
+constexpr unsigned kPathEllipsis = framework::kLabelPathEllipsis;
 constexpr char kReading[] = "Reading Song Properties...";
 constexpr int kBoldWeight = 700;
 constexpr int kNormalWeight = 400;

@@ -79,7 +79,11 @@ COrganizerPage::COrganizerPage(framework::UINT templateId, COrganizerSheet* orga
     : CNSFlexPropertyPage(templateId),
       m_pOrganizer(organizer),
       m_missingTitle(LoadText(IDS_MISSING_FILE)),
-      m_ids(ids) {}
+      m_ids(ids),
+      m_titleLabel(framework::GetSysColor(framework::COLOR_WINDOWTEXT), framework::kLabelEndEllipsis, framework::FW_BOLD, false, false),
+      m_artistLabel(framework::GetSysColor(framework::COLOR_WINDOWTEXT), framework::kLabelEndEllipsis, framework::FW_NORMAL, true, false),
+      m_pathLabel(framework::GetSysColor(framework::COLOR_WINDOWTEXT), framework::kLabelPathEllipsis, framework::FW_NORMAL, false, false),
+      m_albumLabel(framework::GetSysColor(framework::COLOR_WINDOWTEXT), framework::kLabelEndEllipsis, framework::FW_NORMAL, false, false) {}
 
 COrganizerPage::~COrganizerPage() = default;
 
@@ -108,6 +112,9 @@ const framework::MessageMap* COrganizerPage::StaticMap() {
 
 bool COrganizerPage::OnInitDialog() {
   CNSFlexPropertyPage::OnInitDialog();
+  for (auto [label, id] : {std::pair{&m_titleLabel, m_ids.title}, std::pair{&m_artistLabel, m_ids.artist},
+                           std::pair{&m_pathLabel, m_ids.path}, std::pair{&m_albumLabel, m_ids.album}})
+    framework::SubclassDlgItem(*label, static_cast<framework::UINT>(id), this);
   if (m_ids.filter) m_filterCombo.Attach(GetDlgItem(static_cast<framework::UINT>(m_ids.filter)));
   return true;
 }

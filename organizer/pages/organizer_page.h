@@ -15,6 +15,7 @@
 #include "framework/combo_box.h"
 #include "framework/gdi_objects.h"
 #include "framework/image_list.h"
+#include "framework/label_wnd.h"
 #include "framework/list_tree_messages.h"
 #include "media/organizer_song_list.h"
 #include "organizer/pool_record.h"
@@ -194,7 +195,7 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
 
   int m_bInitialised = 0;
   COrganizerSheet* m_pOrganizer;
-  // The panel's texts: the template's statics.
+  // The panel's texts, through the labels' window texts.
   void SetPanelText(int id, const std::string& text);
   framework::CComboBox m_filterCombo;
   std::string m_missingTitle;
@@ -218,6 +219,12 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   const OrganizerLoadContext* m_viewLoad = nullptr;
   // The load has ended and waits for its last rows to reach the view.
   bool m_loadEndWaiting = false;
+  // The panel's lines, put in the place of the template's statics: the title bold, the artist
+  // italic, each shortened with "..." where it does not fit; the path keeps its file name.
+  framework::CLabelWnd m_titleLabel;
+  framework::CLabelWnd m_artistLabel;
+  framework::CLabelWnd m_pathLabel;
+  framework::CLabelWnd m_albumLabel;
   // Starts the drag of image: its hot spot at half its height in both directions; it enters the
   // page at dragPoint of source's client area.
   bool StartDragImage(std::unique_ptr<framework::CImageList> image, framework::CWnd& source, framework::CPoint dragPoint);

@@ -10,6 +10,7 @@
 #include "framework/key_state.h"
 #include "framework/message_box.h"
 #include "framework/notify_map.h"
+#include "framework/sys_colors.h"
 #include "framework/view.h"
 #include "framework/win_app.h"
 #include "organizer/organizer_messages.h"
@@ -68,6 +69,9 @@ CTrackListsPage::CTrackListsPage(COrganizerSheet* organizer)
     : COrganizerPage(IDD_TRACK_LISTS_PAGE, organizer,
                      {IDC_TRACK_LISTS_TITLE, IDC_TRACK_LISTS_ARTIST, IDC_TRACK_LISTS_ALBUM, IDC_TRACK_LISTS_PATH,
                       IDC_ALBUM_ART_NOT_AVAILABLE, IDC_TRACK_LISTS_ART_FRAME, 0}),
+      m_listName(framework::GetSysColor(framework::COLOR_WINDOWTEXT), framework::FW_BOLD, false, false),
+      m_trackCount(framework::GetSysColor(framework::COLOR_WINDOWTEXT), framework::FW_BOLD, false, false),
+      m_totalTime(framework::GetSysColor(framework::COLOR_WINDOWTEXT), framework::FW_BOLD, false, false),
       m_columnNames(LoadTrackColumnNames()) {
   using H = CNSFlexHorizontalConstraint;
   using V = CNSFlexVerticalConstraint;
@@ -144,6 +148,9 @@ bool CTrackListsPage::OnInitDialog() {
   framework::SubclassDlgItem(m_scan, IDC_TRACK_LISTS_SCAN, this);
   framework::SubclassDlgItem(m_new, IDC_TRACK_LISTS_NEW, this);
   framework::SubclassDlgItem(m_delete, IDC_TRACK_LISTS_DELETE, this);
+  framework::SubclassDlgItem(m_listName, IDC_TRACK_LISTS_LIST_NAME, this);
+  framework::SubclassDlgItem(m_trackCount, IDC_TRACK_LISTS_TRACK_COUNT, this);
+  framework::SubclassDlgItem(m_totalTime, IDC_TRACK_LISTS_TOTAL_TIME, this);
   // Files dropped from the shell: tracks onto either view, list files onto the tree.
   m_list.DragAcceptFiles(true);
   m_tree.DragAcceptFiles(true);

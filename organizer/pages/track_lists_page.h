@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/color_label.h"
 #include "framework/menu.h"
 #include "organizer/pages/organizer_load_thread.h"
 #include "organizer/pages/organizer_page.h"
@@ -152,6 +153,10 @@ class CTrackListsPage : public COrganizerPage {
   CImageButton m_scan;
   CImageButton m_new;
   CImageButton m_delete;
+  // Under the tree, in bold: the chosen list's name, its number of tracks and its total time.
+  framework::CColorLabel m_listName;
+  framework::CColorLabel m_trackCount;
+  framework::CColorLabel m_totalTime;
   CTrackTreeCtrl m_tree;
   CTrackListCtrl m_list;
   TrackViewRows m_rows;

@@ -13,7 +13,6 @@ namespace organizer {
 namespace {
 
 constexpr size_t kShownNameMax = 40;
-constexpr int kBoldWeight = 700;
 
 }  // namespace
 
@@ -42,19 +41,9 @@ std::string WrapPathForTwoLines(const std::string& path, const std::function<boo
 }
 
 CTrackListPropertiesDlg::CTrackListPropertiesDlg(const media::COrganizerSongList* list, framework::CWnd* parent)
-    : CDialog(IDD_TRACK_LIST_PROPERTIES, parent), m_list(list) {}
-
-CTrackListPropertiesDlg::NameLabel::NameLabel() : m_face(framework::GetSysColor(framework::COLOR_BTNFACE)) {
-  constexpr int kCellHeight = 8;
-  m_font.CreateFont(kCellHeight, 0, 0, 0, kBoldWeight, false, false, false, 0, 0, 0, 0, 0, "MS Sans Serif");
-}
-
-framework::CBrush* CTrackListPropertiesDlg::NameLabel::CtlColor(framework::CDC* dc, framework::UINT) {
-  dc->SetTextColor(framework::GetSysColor(framework::COLOR_WINDOWTEXT));
-  dc->SetBkColor(framework::GetSysColor(framework::COLOR_BTNFACE));
-  dc->SelectObject(&m_font);
-  return &m_face;
-}
+    : CDialog(IDD_TRACK_LIST_PROPERTIES, parent),
+      m_list(list),
+      m_nameLabel(framework::GetSysColor(framework::COLOR_WINDOWTEXT), framework::FW_BOLD, false, false) {}
 
 void CTrackListPropertiesDlg::DoDataExchange(framework::CDataExchange* pDX) {
   framework::DDX_Control(pDX, IDC_LIST_PROPERTIES_NAME, m_nameLabel);

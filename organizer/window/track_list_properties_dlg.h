@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "framework/color_label.h"
 #include "framework/dialog.h"
 #include "framework/gdi_objects.h"
 #include "framework/static_ctrl.h"
@@ -41,19 +42,9 @@ class CTrackListPropertiesDlg : public framework::CDialog {
   std::string m_strLastModified;
 
  private:
-  // The list's name in window-text colour and bold.
-  class NameLabel : public framework::CStatic {
-   public:
-    NameLabel();
-    framework::CBrush* CtlColor(framework::CDC* dc, framework::UINT ctlColor) override;
-
-   private:
-    framework::CBrush m_face;
-    framework::CFont m_font;
-  };
-
   const media::COrganizerSongList* m_list;
-  NameLabel m_nameLabel;
+  // The list's name in window-text colour and bold.
+  framework::CColorLabel m_nameLabel;
 };
 
 }  // namespace organizer

@@ -18,42 +18,25 @@
 #include "organizer/pages/organizer_pages.h"
 #include "organizer/pages/track_lists_page.h"
 #include "organizer/window/organizer_sheet.h"
+#include "organizer_test_program.h"
 #include "platform/qt_message_pump.h"
 #include "resources/player_resources.h"
 
 using namespace framework;
 
-namespace {
-
-bool PumpUntilTrue(const std::function<bool()>& done) {
-  for (int round = 0; round < 20000; ++round) {
-    platform::WaitAndPumpMessages(1);
-    if (done()) return true;
-  }
-  return false;
-}
-
-}  // namespace
+using organizertest::PumpUntilTrue;
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const std::string folder = argv[1], track = argv[2];
   QApplication application(argc, argv);
-  std::string error;
-  SetAppResourceModule(ResourceModule::FromCompiled(resources::TavoroPlayer(), error));
-  CWinApp app("Tavoro MusicPlayer");
-  app.SetRegistryKey("Tavoro Audio");
-  CWnd player;
-  if (!player.Create("Tavoro Player", 0, CRect{10, 10, 200, 100}, nullptr, 0)) return 3;
-  app.m_pMainWnd = &player;
-  organizer::InstallOrganizerPages();
+  organizertest::OrganizerTestProgram program;
+  if (!program.Started()) return 3;
+  CWnd& player = program.Player();
 
-  auto sheet = std::make_unique<COrganizerSheet>(nullptr, kOrganizerCaption, &player, 0, folder + "SongList/");
-  sheet->LoadTrackPool();
-  sheet->LoadTrackLists();
-  if (!sheet->AddTrackFile(track)) return 4;
   organizer::TrackListPtr mix;
-  if (sheet->LoadTrackListFile("Mix", &mix) != 1) return 5;
+  std::unique_ptr<COrganizerSheet> sheet = program.OpenOrganizer(folder, track, mix);
+  if (!sheet) return 4;
   if (!sheet->ShowPage(kTrackListsPage, &player)) return 6;
   sheet->MoveWindow(CRect{40, 40, 40 + 640, 40 + 440});
   auto* page = dynamic_cast<organizer::CTrackListsPage*>(sheet->GetPage(kTrackListsPage));

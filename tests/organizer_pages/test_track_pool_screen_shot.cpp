@@ -98,9 +98,9 @@ TEST(TrackPoolScreenShot, ControlsSitAtTheirDialogUnitRectanglesAndTheButtonsSho
   EXPECT_EQ(remove.green, 0);
   EXPECT_GT(scan.blue, 10);
   EXPECT_EQ(scan.red + scan.green, 0);
-  // Kept beside the test for a look.
+  // Kept beside the test programs for a look.
   shot.copy(clientX, clientY, shown[IDC_TRACK_POOL_PLAY].right - clientX + 10, shown[IDC_TRACK_POOL_PATH].bottom - clientY + 30)
-      .save("track_pool_page.png");
+      .save(QString::fromStdString(tavoro_test_keepsake("track_pool_page.png")));
 }
 
 }  // namespace

@@ -7,28 +7,20 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/resource/resource_module.h"
-#include "framework/win_app.h"
 #include "framework_screen/virtual_display.h"
-#include "organizer/pages/organizer_pages.h"
 #include "organizer/pages/track_pool_page.h"
 #include "organizer/window/organizer_sheet.h"
+#include "organizer_test_program.h"
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
 #include "resources/organizer_ids.h"
-#include "resources/player_resources.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   QApplication application(argc, argv);
-  framework::CWinApp app("Tavoro MusicPlayer");
-  app.SetRegistryKey("Tavoro Audio");
-  std::string error;
-  framework::SetAppResourceModule(framework::ResourceModule::FromCompiled(resources::TavoroPlayer(), error));
-  framework::CWnd player;
-  if (!player.Create("Tavoro Player", 0, framework::CRect{0, 0, 10, 10}, nullptr, 0)) return 1;
-  app.m_pMainWnd = &player;
-  organizer::InstallOrganizerPages();
+  organizertest::OrganizerTestProgram program;
+  if (!program.Started()) return 1;
+  framework::CWnd& player = program.Player();
   COrganizerSheet sheet(nullptr, kOrganizerCaption, &player, 0, argv[1]);
   sheet.LoadTrackPool();
   sheet.LoadTrackLists();

@@ -31,3 +31,7 @@ inline std::string tavoro_test_data(const std::string& name) { return std::strin
 
 // A program built into the same folder as the running one.
 inline std::string tavoro_sibling_program(const char* name) { return (tavoro_program_dir() / name).string(); }
+
+// Where a test keeps a picture for a look after it ran: beside the test programs, never in the
+// current directory (which may be the checkout).
+inline std::string tavoro_test_keepsake(const std::string& name) { return (tavoro_program_dir() / name).string(); }

@@ -1,0 +1,115 @@
+// Labels the program draws itself, put in the place of a template's statics: the dialog sets and
+// reads their texts as it did the statics', and what they draw follows the text.
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "framework/color_label.h"
+#include "framework/control.h"
+#include "framework/dialog.h"
+#include "framework/label_wnd.h"
+#include "framework/resource/resource_module.h"
+#include "framework/sys_colors.h"
+#include "framework_test_ids.h"
+#include "framework_test_resources.h"
+
+using namespace framework;
+
+namespace {
+
+class LabelDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_saved = AppResourceModule();
+    std::string error;
+    SetAppResourceModule(ResourceModule::FromCompiled(resources::FrameworkTest(), error));
+    ASSERT_TRUE(m_dialog.CreateFromTemplate());
+  }
+  void TearDown() override {
+    m_dialog.DestroyWindow();
+    SetAppResourceModule(m_saved);
+  }
+  CDialog m_dialog{IDD_LABEL_DIALOG};
+  std::shared_ptr<const ResourceModule> m_saved;
+};
+
+// The pixels the window shows now: its paint runs first.
+QImage ShownPixels(CWnd& window) {
+  window.Widget()->grab();
+  return window.Surface().copy();
+}
+
+struct LabelKind {
+  const char* name;
+  std::function<std::unique_ptr<CWnd>()> make;
+};
+
+const LabelKind kLabelKinds[] = {
+    {"label window, bold, end ellipsis",
+     [] { return std::make_unique<CLabelWnd>(GetSysColor(COLOR_WINDOWTEXT), kLabelEndEllipsis, FW_BOLD, false, false); }},
+    {"label window, italic, path ellipsis",
+     [] { return std::make_unique<CLabelWnd>(GetSysColor(COLOR_WINDOWTEXT), kLabelPathEllipsis, FW_NORMAL, true, false); }},
+    {"colour label, bold", [] { return std::make_unique<CColorLabel>(GetSysColor(COLOR_WINDOWTEXT), FW_BOLD, false, false); }},
+};
+
+TEST_F(LabelDialogTest, ALabelInAStaticsPlaceAnswersTheDialogsTextCallsWithItsOwnText) {
+  for (const LabelKind& kind : kLabelKinds) {
+    SCOPED_TRACE(kind.name);
+    CDialog dialog(IDD_LABEL_DIALOG);
+    ASSERT_TRUE(dialog.CreateFromTemplate());
+    std::unique_ptr<CWnd> label = kind.make();
+    ASSERT_TRUE(SubclassDlgItem(*label, IDC_LABEL_TEXT, &dialog));
+    EXPECT_EQ(dialog.GetDlgItem(IDC_LABEL_TEXT), label.get()) << "the static is gone, the label found by its id";
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_LABEL_TEXT), "Template text") << "the static's text is carried over";
+
+    dialog.SetDlgItemText(IDC_LABEL_TEXT, "A Title Of Some Length (03:25)");
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_LABEL_TEXT), "A Title Of Some Length (03:25)");
+    EXPECT_EQ(label->GetWindowText(), "A Title Of Some Length (03:25)");
+
+    label->SetWindowText("Another");
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_LABEL_TEXT), "Another");
+    EXPECT_EQ(label->SendMessage(WM_GETTEXTLENGTH), 7);
+    char small[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(label->SendMessage(WM_GETTEXT, sizeof small, reinterpret_cast<LPARAM>(small)), 3);
+    EXPECT_STREQ(small, "Ano") << "a short buffer gets the start, terminated";
+
+    // What it draws is the text it answers with, however the text was set.
+    label->SetWindowText("First");
+    const QImage first = ShownPixels(*label);
+    dialog.SetDlgItemText(IDC_LABEL_TEXT, "Second");
+    const QImage second = ShownPixels(*label);
+    EXPECT_NE(first, second);
+    label->SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("First"));
+    EXPECT_EQ(ShownPixels(*label), first);
+    dialog.DestroyWindow();
+  }
+}
+
+TEST_F(LabelDialogTest, ALabelWindowKeepsItsWholeTextWhileItDrawsItShortened) {
+  CLabelWnd label(GetSysColor(COLOR_WINDOWTEXT), kLabelEndEllipsis, FW_BOLD, false, false);
+  ASSERT_TRUE(SubclassDlgItem(label, IDC_LABEL_TEXT, &m_dialog));
+  const std::string longTitle(200, 'W');
+  m_dialog.SetDlgItemText(IDC_LABEL_TEXT, longTitle);
+  EXPECT_EQ(m_dialog.GetDlgItemText(IDC_LABEL_TEXT), longTitle);
+  EXPECT_EQ(label.GetText(), longTitle);
+}
+
+TEST_F(LabelDialogTest, AStaticWithoutPrefixesDrawsItsAmpersands) {
+  // A no-prefix static shows "Rock & Roll" as a prefix static shows "Rock && Roll"; a prefix
+  // static's "Rock & Roll" marks R as a mnemonic and draws no ampersand.
+  CColorLabel plain(GetSysColor(COLOR_WINDOWTEXT), FW_BOLD, false, false);
+  CColorLabel noPrefix(GetSysColor(COLOR_WINDOWTEXT), FW_BOLD, false, false);
+  ASSERT_TRUE(SubclassDlgItem(plain, IDC_LABEL_TEXT, &m_dialog));
+  ASSERT_TRUE(SubclassDlgItem(noPrefix, IDC_LABEL_NOPREFIX, &m_dialog));
+  m_dialog.SetDlgItemText(IDC_LABEL_NOPREFIX, "Rock & Roll");
+  m_dialog.SetDlgItemText(IDC_LABEL_TEXT, "Rock && Roll");
+  EXPECT_EQ(ShownPixels(noPrefix), ShownPixels(plain));
+  m_dialog.SetDlgItemText(IDC_LABEL_TEXT, "Rock & Roll");
+  EXPECT_NE(ShownPixels(noPrefix), ShownPixels(plain));
+  EXPECT_EQ(m_dialog.GetDlgItemText(IDC_LABEL_NOPREFIX), "Rock & Roll");
+}
+
+}  // namespace
