@@ -1,29 +1,18 @@
-// TavoroPlayer: the player program. The application object brings the program up, runs its
-// message loop and shuts it down.
+// TavoroPlayer: the launcher of the player. A start that finds a player running hands its
+// command line over and ends at once; only a first instance loads the player's program module
+// (Qt, the faceplates, the settings) and runs it.
 #include <string>
 #include <vector>
 
-#include "app/player_app.h"
-#include "framework/gui_toolkit.h"
-#include "cdrecord/page/install_record_tracks_page.h"
-#include "organizer/pages/organizer_pages.h"
+#include "app/launch/instance_start.h"
+#include "app/launch/player_program.h"
 #include "platform/ansi_text.h"
-#include "app/program_texts/program_message_boxes.h"
-#include "app/program_texts/program_texts.h"
 
 int main(int argc, char** argv) {
-  if (!app::InstallProgramTexts()) return 1;
-  app::ShowUserMessagesInMessageBoxes();
-  organizer::InstallOrganizerPages();
-  cdrecord::InstallRecordTracksPage();
+  app::PlayerProgramStart start{argc, argv, {}, {}};
   // The command line's paths as the player holds its texts.
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.push_back(platform::PathFromFileSystem(argv[i]));
-  // Made only when a window or a message box is needed; it outlives the application object.
-  framework::CGuiToolkit toolkit(argc, argv);
-  app::CTavoroMusicPlayerApp player(arguments);
-  player.SetGuiStarter([&] { toolkit.Start(); });
-  const int code = player.Run();
-  // A later start that handed its file over ends successfully.
-  return player.IsFirstInstance() ? code : 0;
+  for (int i = 1; i < argc; ++i) start.arguments.push_back(platform::PathFromFileSystem(argv[i]));
+  start.instance = app::StartInstance(start.arguments);
+  if (start.instance.EndsQuietly()) return 0;
+  return app::RunPlayerProgram(start);
 }

@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/dialogs/about_dlg.h"
 #include "app/dialogs/splash_window.h"
+#include "app/launch/instance_start.h"
 #include "app/main_frame.h"
 #include "app/player_doc.h"
 #include "app/engine/player_engine.h"
@@ -27,10 +28,7 @@
 #include "net/net_texts.h"
 #include "platform/ansi_text.h"
 #include "platform/file_system.h"
-#include "platform/instance_handover.h"
 #include "platform/named_mutex.h"
-#include "platform/registered_messages.h"
-#include "platform/shell_open.h"
 #include "platform/window_messages.h"
 #include "resources/resource.h"
 
@@ -114,20 +112,17 @@ bool CTavoroMusicPlayerApp::InitInstance() {
   standard.ParseCommandLine(m_arguments);
   CSplashWindow::EnableSplash(standard.m_bShowSplash);
   SetRegistryKey("Tavoro Audio");
-  WM_PLAYER_COMMAND_LINE = platform::RegisterWindowMessage(kInstanceName);
-  if (WM_PLAYER_COMMAND_LINE == 0) {
-    ShowMessage(IDS_REGISTER_MESSAGE_FAILED);
-    return false;
-  }
-  CPlayerCommandLineInfo commandLine;
-  commandLine.ParseCommandLine(m_arguments);
-  if (commandLine.m_switch == "LaunchURL" &&
-      (commandLine.m_url.rfind("http://", 0) == 0 || commandLine.m_url.rfind("https://", 0) == 0))
-    platform::ShellOpen(commandLine.m_url);
-  m_commandLineFile = !commandLine.m_strFileName.empty();
   // A start that finds a player running hands its command line over before it reads settings
-  // or faceplates: only the first instance pays for them.
-  if (HandOverToRunningPlayer(commandLine.m_strFileName)) return false;
+  // or faceplates: only the first instance pays for them. The launcher takes that step before
+  // it loads this program; an application made otherwise takes it here.
+  InstanceStart start = m_instanceStart ? std::move(*m_instanceStart) : StartInstance(m_arguments);
+  m_instanceStart.reset();
+  WM_PLAYER_COMMAND_LINE = start.message;
+  for (unsigned id : start.failures) ShowMessage(id);
+  if (!start.first) return false;
+  m_mutex = std::move(start.mutex);
+  const CPlayerCommandLineInfo& commandLine = start.commandLine;
+  m_commandLineFile = !commandLine.m_strFileName.empty();
   m_faceplates = std::make_unique<CFaceplateManager>();
   SetFaceplateManager(m_faceplates.get());
   SetFaceplateBitmaps(m_faceplates.get());
@@ -156,25 +151,8 @@ bool CTavoroMusicPlayerApp::InitInstance() {
   return run;
 }
 
-bool CTavoroMusicPlayerApp::HandOverToRunningPlayer(const std::string& file) {
-  m_mutex = platform::NamedMutex::Create(kInstanceName);
-  // Closing a player that is not running leaves nothing to do and nothing to say.
-  if (file == kExitPlayerCommand && !(m_mutex && m_mutex->AlreadyExisted())) {
-    m_mutex.reset();
-    TraceForTests("instance none to close");
-    return true;
-  }
-  if (!m_mutex) {
-    // No lock can be made (the runtime folder cannot be used): run as the first instance.
-    std::fprintf(stderr, "TavoroPlayer: the single-instance lock cannot be made; running without it\n");
-    return false;
-  }
-  if (!m_mutex->AlreadyExisted()) return false;
-  m_mutex.reset();
-  if (!platform::WriteHandOver(kInstanceName, file)) ShowMessage(IDS_COMMAND_LINE_FILE_FAILED);
-  if (!platform::PostMessage(platform::HWND_BROADCAST, WM_PLAYER_COMMAND_LINE, 0, 0)) ShowMessage(IDS_BROADCAST_FAILED);
-  TraceForTests("instance handed-over");
-  return true;
+void CTavoroMusicPlayerApp::SetInstanceStart(InstanceStart start) {
+  m_instanceStart = std::make_unique<InstanceStart>(std::move(start));
 }
 
 bool CTavoroMusicPlayerApp::RunFirstInstance(const std::string& file) {

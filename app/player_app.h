@@ -20,6 +20,8 @@ class NamedMutex;
 
 namespace app {
 
+struct InstanceStart;
+
 class CTavoroMusicPlayerApp : public framework::CWinApp {
  public:
   explicit CTavoroMusicPlayerApp(std::vector<std::string> arguments = {});
@@ -47,6 +49,9 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   // first window (the framework's new-document command).
   void RegisterDocTemplate();
 
+  // The single-instance step that the launcher took already; without it InitInstance takes it.
+  void SetInstanceStart(InstanceStart start);
+
   // Makes the GUI application object (Qt's) on first need: a later start that only hands its
   // file over never pays for it.
   void SetGuiStarter(std::function<void()> starter) { m_startGui = std::move(starter); }
@@ -65,9 +70,6 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   void ApplyEditedSettings();
 
  private:
-  // The single-instance step, taken before anything else is read: true when this start handed
-  // its command line to the running player (or had no player to close) and ends.
-  bool HandOverToRunningPlayer(const std::string& file);
   // The first instance's window and its own file; false when no window could be made.
   bool RunFirstInstance(const std::string& file);
   void StartGui();
@@ -85,6 +87,7 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   // Made at start-up, before any window; the program-wide faceplate manager until exit.
   std::unique_ptr<CFaceplateManager> m_faceplates;
   std::function<void()> m_startGui;
+  std::unique_ptr<InstanceStart> m_instanceStart;
 };
 
 CTavoroMusicPlayerApp* PlayerApp();

@@ -7,7 +7,8 @@
 namespace app {
 
 void TraceForTests(const std::string& line) {
-  if (!framework::TestAnswers::Active()) return;
+  // The environment alone decides: the launcher traces before any framework code is loaded.
+  if (!framework::TestAnswersNamed()) return;
   std::fprintf(stdout, "%s\n", line.c_str());
   std::fflush(stdout);
 }

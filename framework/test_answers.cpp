@@ -28,13 +28,13 @@ AnswerScript& Script() {
 void LoadLocked(AnswerScript& script) REQUIRES(script.mutex) {
   if (script.loaded) return;
   script.loaded = true;
-  const char* path = std::getenv("TAVORO_TEST_ANSWERS");
-  if (!path || !*path) return;
+  if (!TestAnswersNamed()) return;
+  const char* path = std::getenv(kTestAnswersVariable);
   script.active = true;
   std::ifstream in(path);
   if (!in) {
     // Still headless: every question is cancelled, and the run says why.
-    std::fprintf(stderr, "TAVORO_TEST_ANSWERS: cannot read %s; every question is cancelled\n", path);
+    std::fprintf(stderr, "%s: cannot read %s; every question is cancelled\n", kTestAnswersVariable, path);
     return;
   }
   std::string line;

@@ -12,10 +12,21 @@
 // Lines of one key are used in order; a question with none left is cancelled. Every
 // question writes "answer KEY ANSWER" on standard error ("answer KEY cancel" for a cancelled
 // file dialog). Any thread may ask.
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 namespace framework {
+
+// The environment variable that names the answers file.
+inline constexpr const char* kTestAnswersVariable = "TAVORO_TEST_ANSWERS";
+
+// Whether the environment names an answers file now. Header-only, for code that runs before the
+// framework is loaded (the player's launcher); TestAnswers::Active is the framework's own view.
+inline bool TestAnswersNamed() {
+  const char* path = std::getenv(kTestAnswersVariable);
+  return path && *path;
+}
 
 class TestAnswers {
  public:

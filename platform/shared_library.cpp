@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace platform {
@@ -45,7 +46,7 @@ std::unique_ptr<SharedLibrary> SharedLibrary::Load(const std::string& name, std:
   } else {
     for (const auto& candidate : Candidates(name)) {
       if (candidate.find(kPathSeparator) != std::string::npos && !FileExists(candidate)) continue;
-      if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL))
+      if (void* handle = dlopen(FileSystemPath(candidate).c_str(), RTLD_NOW | RTLD_LOCAL))
         return std::unique_ptr<SharedLibrary>(new SharedLibrary(handle));
       if (const char* reason = dlerror()) reasons = reason;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Shared libraries loaded by name at run time, as LoadLibrary and GetProcAddress did: a bare name
 // is looked for in the program's folder first and then where the system looks; a Windows-style
-// name ("wnaspi32.dll") stands for our library of that name ("libwnaspi32.so").
+// name ("wnaspi32.dll") stands for our library of that name ("libwnaspi32.so"). Names and paths
+// are in the user's code page, as the player holds them.
 #include <memory>
 #include <string>
 #include <vector>

@@ -4,16 +4,18 @@
 //              (TAVORO_AUDIO=wav:, the first data written after the header), against exec of the
 //              bare program until its window is first shown. Goal: at most 2x the bare program.
 //   hand-over: exec of a second TavoroPlayer FILE while one runs, until the running player has
-//              opened the file; the second start hands its command line over before it reads
-//              settings or faceplates or makes Qt's application object. Goal: at most 0.5x the
-//              bare program.
+//              opened the file; the second start hands its command line over and ends before it
+//              loads Qt or the player's program module. Goal: at most 0.5x the bare program.
+//              The second start's own CPU time is printed beside it.
 //   playing:   CPU time of the player process while it plays a coded track in real time
 //              (TAVORO_AUDIO=null), as a share of one core, and its resident memory.
 //              Goals: below 1 % of a core, below 60 MB.
 //   bench_startup [RUNS]   (default 10; the median of the runs is reported)
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
   const int inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   inotify_add_watch(inotify, work.c_str(), IN_MODIFY | IN_CREATE);
 
-  std::vector<double> startup, bareShown, handOver;
+  std::vector<double> startup, bareShown, handOver, secondCpu;
   for (int run = 0; run < runs; ++run) {
     fs::remove(played);
     auto start = Clock::now();
@@ -90,15 +92,30 @@ int main(int argc, char** argv) {
     }
     startup.push_back(Ms(Clock::now() - start));
     // The hand-over: a second start names the track again; the first opens it.
-    benchsupport::WaitForLine(first, "open 0");
+    const std::string opened = "open 0 " + track;
+    if (!benchsupport::WaitForLine(first, opened)) {
+      std::fprintf(stderr, "startup: the player did not open its own file\n");
+      return 1;
+    }
     start = Clock::now();
     benchsupport::ReadChild second = benchsupport::SpawnReading({player, track}, environment("wav:" + played));
-    if (!benchsupport::WaitForLine(first, "open 0")) {
+    if (!benchsupport::WaitForLine(first, opened)) {
       std::fprintf(stderr, "startup: the running player did not open the handed-over file\n");
       return 1;
     }
     handOver.push_back(Ms(Clock::now() - start));
-    benchsupport::EndChild(second);
+    // It counts only when the second start handed over and ended well.
+    const bool handedOver = benchsupport::WaitForLine(second, "instance handed-over");
+    int status = 0;
+    rusage usage{};
+    const bool ended = wait4(second.pid, &status, 0, &usage) == second.pid;
+    close(second.out);
+    if (!handedOver || !ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::fprintf(stderr, "startup: the second start did not hand its file over\n");
+      return 1;
+    }
+    const auto cpuMs = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+    secondCpu.push_back(cpuMs(usage.ru_utime) + cpuMs(usage.ru_stime));
     benchsupport::ReadChild closer = benchsupport::SpawnReading({player, "exitPlayer"}, environment("null"));
     benchsupport::EndChild(closer);
     benchsupport::EndChild(first);
@@ -127,6 +144,7 @@ int main(int argc, char** argv) {
   const double s = Median(startup), b = Median(bareShown), h = Median(handOver);
   std::printf("start-up   TavoroPlayer exec to first audio buffer %8.1f ms   bare Qt window exec to shown %8.1f ms   ratio %.2f (goal <= 2)\n", s, b, s / b);
   std::printf("hand-over  second start to file opened           %8.1f ms   bare Qt window               %8.1f ms   ratio %.2f (goal <= 0.5)\n", h, b, h / b);
+  std::printf("           (the second start's own CPU time: %.1f ms)\n", Median(secondCpu));
   std::printf("playing    CPU %.2f %% of a core (goal < 1 %%), resident %.1f MB (goal < 60 MB)\n", 100 * cpuShare, resident);
   std::printf("(median of %d runs)\n", runs);
   return 0;

@@ -4,6 +4,8 @@
 // The lines it traces for tests and its message-box answers arrive on one pipe.
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,13 +33,18 @@ class PlayerSandbox {
             "TAVORO_AUDIO=" + (played.empty() ? std::string("null") : "wav:" + played),
             "TAVORO_TEST_ANSWERS=" + File("answers"), "TAVORO_PROGRAM_DIR=" + File("")};
   }
-  // Starts the player with the arguments, its standard error joined to its output.
+  // Starts the player (or another program) with the arguments, its standard error joined to its
+  // output; extra entries "NAME=VALUE" join the sandbox's environment.
   std::unique_ptr<testsupport::ChildProcess> Start(const std::vector<std::string>& arguments,
-                                                   const std::string& played = {}) const {
+                                                   const std::string& played = {},
+                                                   const std::vector<std::string>& extra = {},
+                                                   const std::string& program = PLAYER_PATH) const {
     // No splash: a press meant for the player would only hide it.
-    std::vector<std::string> words{"-c", "exec \"$0\" \"$@\" 2>&1", PLAYER_PATH, "-nologo"};
+    std::vector<std::string> words{"-c", "exec \"$0\" \"$@\" 2>&1", program, "-nologo"};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    return std::make_unique<testsupport::ChildProcess>("/bin/sh", words, Environment(played));
+    std::vector<std::string> environment = Environment(played);
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return std::make_unique<testsupport::ChildProcess>("/bin/sh", words, environment);
   }
 
  private:
@@ -57,5 +64,13 @@ inline bool WaitForLine(testsupport::ChildProcess& process, const std::string& e
 }
 
 inline int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// Closes the running player through the hand-over and waits for it to end.
+inline void ExitPlayer(const PlayerSandbox& sandbox, testsupport::ChildProcess& player) {
+  auto closer = sandbox.Start({"exitPlayer"});
+  EXPECT_EQ(ExitCode(closer->Wait()), 0);
+  EXPECT_TRUE(WaitForLine(player, "hand-over exitPlayer", nullptr));
+  EXPECT_EQ(ExitCode(player.Wait()), 0);
+}
 
 }  // namespace apptest

@@ -17,6 +17,7 @@
 namespace {
 
 using apptest::ExitCode;
+using apptest::ExitPlayer;
 using apptest::PlayerSandbox;
 using apptest::WaitForLine;
 
@@ -24,13 +25,6 @@ std::string Data(const std::string& name) { return std::string(TAVORO_TEST_DATA)
 
 using testsupport::WavData;
 
-// Closes the running player through the hand-over and waits for it to end.
-void ExitPlayer(const PlayerSandbox& sandbox, testsupport::ChildProcess& player) {
-  auto closer = sandbox.Start({"exitPlayer"});
-  EXPECT_EQ(ExitCode(closer->Wait()), 0);
-  EXPECT_TRUE(WaitForLine(player, "hand-over exitPlayer", nullptr));
-  EXPECT_EQ(ExitCode(player.Wait()), 0);
-}
 
 TEST(PlayerProcess, ALaterStartHandsItsFileToTheFirstWhichPlaysIt) {
   PlayerSandbox sandbox;

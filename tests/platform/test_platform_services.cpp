@@ -7,11 +7,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 #include "platform/named_mutex.h"
 #include "platform/shared_library.h"
 #include "support/child_process.h"
 #include "support/registry_sandbox.h"
+#include "support/scoped_locale.h"
 
 using namespace platform;
 
@@ -198,6 +200,25 @@ TEST(SharedLibrary, LoadsByNameFromTheProgramFolder) {
   }
   EXPECT_TRUE(SharedLibrary::Load(GetProgramFolder() + "libtavoro_sample.so"));
   EXPECT_FALSE(SharedLibrary::Load("TAVORO_SAMPLE"));  // file names keep their case here
+}
+
+// A path is held in the user's code page: a folder named with a letter beyond ASCII (UTF-8 on
+// the disk, one byte in code page 1252) is found all the same.
+TEST(SharedLibrary, LoadsFromAFolderWhoseNameIsBeyondAscii) {
+  testsupport::ScopedLocale locale("en_US");
+  testsupport::TempFolder temp;
+  const std::string folder = temp.Path() + "biblioth\xE8que/";
+  ASSERT_TRUE(CreateFolder(folder));
+  // On the disk the name is UTF-8.
+  ASSERT_TRUE(std::filesystem::is_directory(temp.Path() + "biblioth\xC3\xA8que"));
+  std::filesystem::copy_file(FileSystemPath(GetProgramFolder() + "libtavoro_sample.so"),
+                             FileSystemPath(folder + "libtavoro_sample.so"));
+  std::string error;
+  auto library = SharedLibrary::Load(folder + "libtavoro_sample.so", &error);
+  ASSERT_TRUE(library) << error;
+  auto twice = library->Function<int(int)>("tavoro_sample_twice");
+  ASSERT_TRUE(twice);
+  EXPECT_EQ(twice(21), 42);
 }
 
 // A system library named by its versioned file name is loaded as named, not as "name.so".
