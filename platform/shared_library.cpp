@@ -39,14 +39,15 @@ std::vector<std::string> SharedLibrary::Candidates(const std::string& name) {
   return candidates;
 }
 
-std::unique_ptr<SharedLibrary> SharedLibrary::Load(const std::string& name, std::string* error) {
+std::unique_ptr<SharedLibrary> SharedLibrary::Load(const std::string& name, std::string* error, Binding binding) {
+  const int mode = (binding == Binding::kAtLoad ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL;
   std::string reasons;
   if (name.empty()) {
     reasons = "no library name";
   } else {
     for (const auto& candidate : Candidates(name)) {
       if (candidate.find(kPathSeparator) != std::string::npos && !FileExists(candidate)) continue;
-      if (void* handle = dlopen(FileSystemPath(candidate).c_str(), RTLD_NOW | RTLD_LOCAL))
+      if (void* handle = dlopen(FileSystemPath(candidate).c_str(), mode))
         return std::unique_ptr<SharedLibrary>(new SharedLibrary(handle));
       if (const char* reason = dlerror()) reasons = reason;
     }

@@ -11,8 +11,14 @@ namespace platform {
 
 class SharedLibrary {
  public:
+  // When the library's calls into other libraries are bound: all at once while it loads, so a
+  // missing symbol fails the load; or each at its first call, which keeps a large library's load
+  // short (what the dynamic loader does for a program).
+  enum class Binding { kAtLoad, kAtFirstCall };
+
   // The loaded library, or null with the reason in error (when error is given).
-  static std::unique_ptr<SharedLibrary> Load(const std::string& name, std::string* error = nullptr);
+  static std::unique_ptr<SharedLibrary> Load(const std::string& name, std::string* error = nullptr,
+                                             Binding binding = Binding::kAtLoad);
   ~SharedLibrary();
   SharedLibrary(const SharedLibrary&) = delete;
   SharedLibrary& operator=(const SharedLibrary&) = delete;

@@ -18,8 +18,10 @@ platform::SharedLibrary* g_playerProgram = nullptr;
 
 int RunPlayerProgram(PlayerProgramStart& start) {
   std::string error;
+  // Bound at first call, as the one program was: binding all of Qt's entries up front would add
+  // to every first start.
   const std::string path = platform::GetProgramFolder() + kPlayerProgramModule;
-  std::unique_ptr<platform::SharedLibrary> module = platform::SharedLibrary::Load(path, &error);
+  std::unique_ptr<platform::SharedLibrary> module = platform::SharedLibrary::Load(path, &error, platform::SharedLibrary::Binding::kAtFirstCall);
   PlayerProgramEntry* entry = module ? module->Function<PlayerProgramEntry>(kPlayerProgramEntry) : nullptr;
   if (!entry) {
     std::fprintf(stderr, "TavoroPlayer: the program module %s cannot be used: %s\n", path.c_str(),

@@ -12,6 +12,7 @@
 #include "resources/organizer_scan_ids.h"
 #include "support/child_process.h"
 #include "support/registry_sandbox.h"
+#include "support/test_data_dir.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(ScanDialogScreen, ControlsSitAtTheirDialogUnitRectangles) {
     for (int x = scan.right + 1; x < cancel.left - 1; ++x) foreign += screentest::PixelAt(shot, x, y) != face;
   EXPECT_EQ(foreign, 0);
   // Kept beside the test for a look.
-  shot.copy(scan.left - 200, scan.top - 80, 420, 160).save("scan_for_tracks.png");
+  shot.copy(scan.left - 200, scan.top - 80, 420, 160).save(QString::fromStdString(tavoro_test_keepsake("scan_for_tracks.png")));
 }
 
 }  // namespace
