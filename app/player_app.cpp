@@ -13,6 +13,7 @@
 #include "app/engine/player_engine.h"
 #include "app/player_messages.h"
 #include "app/player_view.h"
+#include "app/program_title.h"
 #include "app/preferences/preferences_sheet.h"
 #include "app/test_trace.h"
 #include "cdrecord/recorder_maker.h"
@@ -84,18 +85,7 @@ const framework::MessageMap* CTavoroMusicPlayerApp::GetMessageMap() const {
   return &map;
 }
 
-std::string CTavoroMusicPlayerApp::LoadAppTitle() {
-  // The selected faceplate may name the program; the program's own string otherwise.
-  constexpr size_t kTitleRoom = 260;
-  if (CFaceplateManager* faceplates = TheFaceplateManager()) {
-    char buffer[kTitleRoom] = {};
-    const int length = faceplates->LoadString(IDS_PLAYER_TITLE, buffer, sizeof buffer, true);
-    if (length > 0) return std::string(buffer, std::min<size_t>(static_cast<size_t>(length), kTitleRoom - 1));
-  }
-  std::string title;
-  framework::LoadString(IDS_PLAYER_TITLE, title);
-  return title.substr(0, kTitleRoom - 1);
-}
+std::string CTavoroMusicPlayerApp::LoadAppTitle() { return LoadProgramTitle(); }
 
 bool CTavoroMusicPlayerApp::PreTranslateMessage(platform::MSG* message) {
   return CSplashWindow::HideOnInput(message) || framework::CWinApp::PreTranslateMessage(message);

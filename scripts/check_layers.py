@@ -44,6 +44,11 @@ OPEN_TO_ALL = {"resources"}
 DEVELOPER = {"tests", "tools", "bench", "fuzz"}
 # Inner folders that the folder above them may not include.
 NEVER_UP = {"organizer": ["organizer/window", "organizer/pages"]}
+# The program's wiring (application, main frame, document, view, listener) builds the engine, the
+# downloads and the dialogs; they reach it through the narrow interfaces they are given, never
+# through its headers, so no include cycle runs through the application again.
+WIRING_HEADERS = {f"app/{name}.h" for name in ("player_app", "main_frame", "player_doc", "player_view", "player_listener")}
+BELOW_WIRING = ("app/engine/", "app/downloads/", "app/dialogs/", "app/preferences/")
 QT_ALLOWED = {"platform", "framework"}
 POSIX_ALLOWED = {"platform", "cdrdevice"}  # the ASPI transport talks to SG_IO itself
 POSIX_HEADERS = re.compile(r"^(unistd|dirent|fcntl|dlfcn|pwd|grp|poll|termios|sys/.*|netinet/.*|arpa/.*|netdb)\.h$")
@@ -92,6 +97,8 @@ def check_file(root, rel):
                 if target in USES or target in DEVELOPER:
                     if target not in may:
                         problems.append(f"{where}  ({top}/ may not use {target}/)")
+                    if name in WIRING_HEADERS and rel.startswith(BELOW_WIRING):
+                        problems.append(f"{where}  ({rel.rsplit('/', 1)[0]}/ may not use the program's wiring)")
                     for inner in NEVER_UP.get(top, []):
                         if name.startswith(inner + "/") and not rel.startswith(inner + "/") and rel.count("/") == 1:
                             problems.append(f"{where}  ({top}/ may not use {inner}/)")

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/faceplate/gdi_helpers.h"
-#include "app/player_app.h"
+#include "app/program_title.h"
 #include "app/program_version.h"
 #include "framework/data_exchange.h"
 #include "framework/resource/resource_module.h"
@@ -38,7 +38,7 @@ void CAboutDlg::DoDataExchange(framework::CDataExchange* pDX) {
 }
 
 bool CAboutDlg::OnInitDialog() {
-  m_title = CTavoroMusicPlayerApp::LoadAppTitle();
+  m_title = LoadProgramTitle();
   std::string about;
   framework::LoadString(IDS_ABOUT, about);
   SetWindowText(about + " " + m_title);

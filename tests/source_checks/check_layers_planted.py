@@ -15,6 +15,7 @@ CLEAN = {
     "organizer/window/sheet.cpp": '#include "organizer/pages/page.h"\n#include "organizer/catalogue.h"\n',
     "organizer/window/icons.cpp": '#include "app/faceplate/gdi_helpers.h"\n',
     "app/faceplate/dib.cpp": '#include "framework/dc.h"\n#include "media/track.h"\n',
+    "app/launch/player_program.cpp": '#include "app/player_app.h"\n#include "app/engine/player_engine.h"\n',
     "app/main_frame.cpp": '#include "organizer/window/sheet.h"\n#include "cdrecord/recorder.h"\n'
                           '// a QImage named in a comment is no code\nif (auto size = dc->TargetSize()) Fit(*size);\n',
     "platform/os_release.cpp": 'struct utsname name;\nuname(&name);\n',
@@ -32,6 +33,8 @@ PLANTED = [
     ("app/faceplate/dib.cpp", '#include "app/engine/player_engine.h"\n', "app/faceplate/ may not use app/"),
     ("organizer/model.cpp", '#include "organizer/window/sheet.h"\n', "organizer/ may not use organizer/window/"),
     ("app/main.cpp", '#include <QApplication>\n', "Qt only in platform/ and framework/"),
+    ("app/engine/player_engine.cpp", '#include "app/player_doc.h"\n', "app/engine/ may not use the program's wiring"),
+    ("app/dialogs/about_dlg.cpp", '#include "app/player_app.h"\n', "app/dialogs/ may not use the program's wiring"),
     ("organizer/scan.cpp", '#include <dirent.h>\n', "system calls only in platform/"),
     ("foundation/io.cpp", '#  include <sys/types.h>\n', "system calls only in platform/"),
     ("app/engine/player_engine_paint.cpp", 'if (QImage* target = dc->Target()) Fit(target->width());\n',
