@@ -2,8 +2,9 @@
 // decoder filter, format converter, WAV writer) beside the peer tool doing the same job (file in,
 // 16-bit WAV out), on 4-minute streams made here with sox, lame and ffmpeg. Each case alternates
 // ours and the peer for a number of rounds in one run and compares the medians of the CPU time
-// (user + system) of the whole processes; it also prints each side's peak resident size and the
-// load of the machine before and after, since other work on the machine skews the figures.
+// (user + system) of the whole processes, with the system part of each beside it; it also prints
+// each side's peak resident size and the load of the machine before and after, since other work
+// on the machine skews the figures.
 //
 //   decode_chain [--rounds N] [CASE...]
 //   CASE: mp3 mp3-320 aac ac3 ac3-51 cd-ac3-48k cd-mp3-22k (all by default)
@@ -30,6 +31,7 @@ namespace fs = std::filesystem;
 struct ProcessCost {
   bool ok = false;
   double cpuSeconds = 0;  // user + system of the process and every thread it ran
+  double systemSeconds = 0;  // the kernel's part of it (file writes, page faults, loading)
   long peakKiB = 0;
 };
 
@@ -55,6 +57,7 @@ ProcessCost RunMeasured(const std::vector<std::string>& argv) {
   };
   cost.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   cost.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  cost.systemSeconds = seconds(usage.ru_stime);
   cost.peakKiB = usage.ru_maxrss;
   return cost;
 }
@@ -168,7 +171,7 @@ int main(int argc, char** argv) {
     ours.insert(ours.end(), {input, ourOutput});
     const std::vector<std::string> peer = PeerCommand(c, input, peerOutput);
 
-    std::vector<double> ourCpu, peerCpu;
+    std::vector<double> ourCpu, peerCpu, ourSystem, peerSystem;
     long ourPeak = 0, peerPeak = 0;
     for (int round = 0; round < rounds; ++round) {
       const ProcessCost a = RunMeasured(ours);
@@ -180,6 +183,8 @@ int main(int argc, char** argv) {
       }
       ourCpu.push_back(a.cpuSeconds);
       peerCpu.push_back(b.cpuSeconds);
+      ourSystem.push_back(a.systemSeconds);
+      peerSystem.push_back(b.systemSeconds);
       ourPeak = std::max(ourPeak, a.peakKiB);
       peerPeak = std::max(peerPeak, b.peakKiB);
     }
@@ -188,10 +193,11 @@ int main(int argc, char** argv) {
     const auto ourBytes = fs::file_size(ourOutput, error);
     const auto peerBytes = fs::file_size(peerOutput, error);
     const double ratio = Median(ourCpu) / Median(peerCpu);
-    std::printf("%-11s ours %.3f s  %s %.3f s  ratio %.2f (goal <= %.1f: %s)  peak RSS ours %ld KiB, %s %ld KiB  "
-                "output bytes %llu / %llu\n",
-                c.name.c_str(), Median(ourCpu), c.peer.c_str(), Median(peerCpu), ratio, c.goal,
-                ratio <= c.goal ? "met" : "missed", ourPeak, c.peer.c_str(), peerPeak,
+    // The system part beside each: the same output file costs both sides the same kernel work.
+    std::printf("%-11s ours %.3f s (system %.3f)  %s %.3f s (system %.3f)  ratio %.2f (goal <= %.1f: %s)  "
+                "peak RSS ours %ld KiB, %s %ld KiB  output bytes %llu / %llu\n",
+                c.name.c_str(), Median(ourCpu), Median(ourSystem), c.peer.c_str(), Median(peerCpu),
+                Median(peerSystem), ratio, c.goal, ratio <= c.goal ? "met" : "missed", ourPeak, c.peer.c_str(), peerPeak,
                 static_cast<unsigned long long>(ourBytes), static_cast<unsigned long long>(peerBytes));
     std::fflush(stdout);
   }
