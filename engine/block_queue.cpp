@@ -210,6 +210,11 @@ void CBlockQueue::CommitRead(size_t n) {
   if (drained) TellDrained();
 }
 
+bool CBlockQueue::IsDrained() {
+  platform::ScopedLock lock(m_lock);
+  return m_endOfData && IsEmptyLocked();
+}
+
 void CBlockQueue::SetEndOfData(bool flag) {
   bool dataLeft, empty;
   {

@@ -39,6 +39,7 @@ class CBlockQueue : public CRingBuffer {
   // The consumer is told OnDataAvailable when unreserved bytes are left, OnDrained when nothing
   // is left at all (a reserved span still to be committed drains on its commit).
   void SetEndOfData(bool flag) override;
+  bool IsDrained() override;
 
   // Links the block at the tail; the queue takes over the caller's reference. The producer is
   // told OnBufferFull when the queue is now full.

@@ -224,6 +224,11 @@ void CRingBuffer::CommitRead(size_t n) {
   if (drained) TellDrained();
 }
 
+bool CRingBuffer::IsDrained() {
+  platform::ScopedLock lock(m_lock);
+  return m_endOfData && StoredLocked() == 0;
+}
+
 void CRingBuffer::SetEndOfData(bool flag) {
   bool dataLeft;
   {

@@ -71,6 +71,8 @@ class CRingBuffer {
   void SetProducer(CMediaElement* producer) { m_producer.store(producer); }
   void SetConsumer(CMediaElement* consumer) { m_consumer.store(consumer); }
   bool IsEndOfData() const { return m_endOfData.load(); }
+  // End of data is set and every byte has been released: what OnDrained tells.
+  virtual bool IsDrained();
   // Forgets producer and consumer, then waits for deliveries running on other threads.
   void DetachListeners() EXCLUDES(m_lock);
   // Forgets whichever role the element holds, then waits as DetachListeners does.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
@@ -104,6 +105,9 @@ int CWaveRenderer::Prime() {
     // Marked before the first pump: the pump only runs on a primed renderer, and data that
     // arrives on another thread meanwhile is folded into this pump.
     m_primed = true;
+    // An input that was drained before the renderer was primed (a producer that ended on the
+    // priming thread) was told to the owner before anything played: the start tells it again.
+    m_drainHeld = m_input->IsDrained();
   }
   Pump();
   return result;
@@ -119,9 +123,26 @@ int CWaveRenderer::Start() {
   }
   if (!m_primed) Prime();
   int result = m_device->Restart();
-  platform::ScopedLock lock(m_lock);
-  m_started = true;
+  bool drained = false;
+  {
+    platform::ScopedLock lock(m_lock);
+    m_started = true;
+    drained = std::exchange(m_drainHeld, false);
+  }
+  // Nothing is left to play: playback ends as it starts. Told after the lock, as every drain.
+  if (drained) CSinkElement::OnDrained();
   return result;
+}
+
+void CWaveRenderer::OnDrained() {
+  {
+    platform::ScopedLock lock(m_lock);
+    if (m_primed && !m_started) {
+      m_drainHeld = true;
+      return;
+    }
+  }
+  CSinkElement::OnDrained();
 }
 
 int CWaveRenderer::Stop() {
@@ -131,6 +152,7 @@ int CWaveRenderer::Stop() {
     m_primed = false;
     m_started = false;
     m_skipBytes = 0;
+    m_drainHeld = false;
   }
   if (!m_device) return kErrNoDevice;
   // Outside the lock: the spans come back on the callback thread, whose release may pump.

@@ -46,6 +46,10 @@ class CWaveRenderer : public CSinkElement {
   int GetTimePosition() override;
   int Close() override;
   void OnDataAvailable() override;
+  // The input ran dry. Once started, or when not primed, the owner hears it at once; between
+  // Prime and Start nothing has played yet, so the drain is held and told when Start comes
+  // (a primed renderer whose input never held a byte has reached its end as it starts).
+  void OnDrained() override;
   int SetVolume(const int32_t* levels, int count) override;
   int GetVolume(int32_t* levels, int count) override;
   int GetLevels(int32_t* levels, int count) override;
@@ -99,6 +103,8 @@ class CWaveRenderer : public CSinkElement {
   bool m_rebuffering GUARDED_BY(m_lock) = false;
   bool m_lateUnderrunReported GUARDED_BY(m_lock) = false;
   uint32_t m_lastResume GUARDED_BY(m_lock) = 0;
+  // A drain that came between Prime and Start; cleared by Stop.
+  bool m_drainHeld GUARDED_BY(m_lock) = false;
   // Written under the lock; read without it by OnDataAvailable to skip a pointless pump.
   std::atomic<bool> m_primed{false};
   std::atomic<bool> m_started{false};

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,11 +53,13 @@ class PlayerSandbox {
 };
 
 // Reads lines until one equals (or, with prefix, starts with) the expected text; the lines read
-// are kept in seen. False when the output ended or the bound passed first.
+// are kept in seen. False when the output ended or boundMs passed first: the bound holds from
+// the call, however many other lines the program prints meanwhile.
 inline bool WaitForLine(testsupport::ChildProcess& process, const std::string& expected, std::vector<std::string>* seen,
                         bool prefix = false, int boundMs = 30000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
   std::string line;
-  while (process.ReadLine(line, boundMs)) {
+  while (process.ReadLineBefore(line, deadline)) {
     if (seen) seen->push_back(line);
     if (prefix ? line.rfind(expected, 0) == 0 : line == expected) return true;
   }

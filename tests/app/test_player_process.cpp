@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,17 @@ std::string Data(const std::string& name) { return std::string(TAVORO_TEST_DATA)
 
 using testsupport::WavData;
 
+
+// A player that hangs while it keeps repainting prints a line now and then: the wait for a line
+// that never comes must still give up at its bound, so that the test fails instead of hanging.
+TEST(PlayerProcess, AWaitForALineEndsAtItsBoundWhileTheProgramKeepsPrinting) {
+  testsupport::ChildProcess chatty("/bin/sh", {"-c", "while :; do echo painted; sleep 0.02; done"});
+  ASSERT_TRUE(chatty.Started());
+  std::vector<std::string> seen;
+  EXPECT_FALSE(WaitForLine(chatty, "finished", &seen, false, 500));
+  EXPECT_TRUE(chatty.TimedOut());
+  EXPECT_FALSE(seen.empty()) << "the lines printed meanwhile are kept";
+}
 
 TEST(PlayerProcess, ALaterStartHandsItsFileToTheFirstWhichPlaysIt) {
   PlayerSandbox sandbox;
@@ -101,7 +113,8 @@ TEST(PlayerProcess, EightStartsAtOnceEachHandTheirFileToTheRunningPlayer) {
   }
   std::vector<std::string> handedOver, opened;
   std::string line;
-  while (opened.size() < files.size() && player->ReadLine(line, 30000)) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (opened.size() < files.size() && player->ReadLineBefore(line, deadline)) {
     if (line.rfind("hand-over ", 0) == 0) handedOver.push_back(line.substr(10));
     if (line.rfind("open 0 ", 0) == 0) opened.push_back(line.substr(7));
   }
@@ -224,7 +237,8 @@ std::vector<std::string> ExitAndReadAll(const PlayerSandbox& sandbox, testsuppor
                                         std::vector<std::string> seen) {
   auto closer = sandbox.Start({"exitPlayer"});
   EXPECT_EQ(ExitCode(closer->Wait()), 0);
-  for (std::string line; player.ReadLine(line, 30000);) seen.push_back(line);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (std::string line; player.ReadLineBefore(line, deadline);) seen.push_back(line);
   if (player.TimedOut()) {
     // A player that does not end fails the test instead of holding the suite.
     ADD_FAILURE() << "the player did not end after exitPlayer; last line: " << (seen.empty() ? "" : seen.back());
@@ -277,9 +291,9 @@ TEST(PlayerProcess, AListPlaysPastItsFailedEntriesAndStopsAfterARoundOfFailures)
     std::remove(played.c_str());
     auto player = sandbox.Start({list}, played);
     std::vector<std::string> seen;
-    for (size_t i = 0; i < c.ends; ++i) ASSERT_TRUE(WaitForLine(*player, "finished", &seen));
+    for (size_t i = 0; i < c.ends; ++i) ASSERT_TRUE(WaitForLine(*player, "finished", &seen)) << testing::PrintToString(seen);
     // After the last entry, or after a whole round of failures, the player stops.
-    ASSERT_TRUE(WaitForLine(*player, "status ", &seen, true));
+    ASSERT_TRUE(WaitForLine(*player, "status ", &seen, true)) << testing::PrintToString(seen);
     EXPECT_EQ(seen.back(), "status Ready");
     seen = ExitAndReadAll(sandbox, *player, seen);
     EXPECT_EQ(CountPrefixed(seen, "answer box:"), c.messages);

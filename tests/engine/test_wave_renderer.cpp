@@ -451,3 +451,58 @@ TEST_F(PlaybackTest, SmallBlocksBeyondTheHeaderCountPlayOutAfterTheStreamEnded) 
   renderer.ClearInput();
   queue.DetachListeners();
 }
+
+// A producer can end its data before playback starts: a decoder that refuses the stream before
+// Play, or an empty file. The renderer must then end playback as it starts; a drain told only
+// while nothing was playing leaves the player waiting for an end that never comes.
+TEST_F(PlaybackTest, AnInputThatRanDryBeforeTheStartEndsPlaybackAtTheStart) {
+  setenv("TAVORO_AUDIO", "null", 1);
+  struct Case {
+    const char* name;
+    bool endBeforePrime;
+    bool stopAndRefill;  // a stop forgets the drain: the next run plays its data
+  };
+  for (const Case& c : {Case{"ended before priming", true, false}, Case{"ended between priming and start", false, false},
+                        Case{"held drain, then stopped", false, true}}) {
+    SCOPED_TRACE(c.name);
+    RecordingOwner owner;
+    RendererOnBuffer<CWaveRenderer> wired(&owner, 16000);
+    ASSERT_EQ(wired.renderer.Open(Pcm16(1, 8000), 17), 0);
+    if (c.endBeforePrime) wired.ring.SetEndOfData(true);
+    ASSERT_EQ(wired.renderer.Prime(), 0);
+    if (!c.endBeforePrime) wired.ring.SetEndOfData(true);
+    const int before = owner.Count("drained");
+    if (!c.endBeforePrime) {
+      EXPECT_EQ(before, 0) << "a primed renderer that has not started has not played to its end";
+    }
+    if (c.stopAndRefill) {
+      wired.renderer.Stop();
+      wired.ring.Reset();
+      ASSERT_EQ(wired.renderer.Prime(), 0);
+    }
+    ASSERT_EQ(wired.renderer.Start(), 0);
+    EXPECT_EQ(owner.Count("drained") - before, c.stopAndRefill ? 0 : 1);
+    wired.renderer.Stop();
+    wired.renderer.Close();
+  }
+}
+
+// The same through a player: an empty file, played at once or prepared first, ends.
+TEST_F(PlaybackTest, AnEmptyFileReportsItsEndWhenPlayed) {
+  setenv("TAVORO_AUDIO", "null", 1);
+  const std::string empty = WritePcm({});
+  for (bool prepareFirst : {false, true}) {
+    SCOPED_TRACE(prepareFirst ? "prepared first" : "played at once");
+    RecordingService service;
+    RawPcmPlayer player(&service, Pcm16(1, 8000), 16000);
+    ASSERT_EQ(player.Open(empty), 0);
+    if (prepareFirst) {
+      ASSERT_EQ(player.Prepare(), 0);
+    }
+    ASSERT_EQ(player.Play(), 0);
+    EXPECT_TRUE(service.WaitForEvent("stopped 1", 1, 5000)) << ::testing::PrintToString(service.Events());
+    EXPECT_FALSE(player.IsPlaying());
+    player.Close();
+    EXPECT_EQ(service.Count("stopped 1"), 1u);
+  }
+}

@@ -211,6 +211,30 @@ TEST_F(Mp3PlayerTest, StopCloseAndRefusals) {
   EXPECT_EQ(player.Open(Fixture("cbr_m2_22k_mono.mp3")), engine::kEngineOk);
 }
 
+// A file the decoder refuses, prepared before it is played: the decoder has given up, and its
+// empty output has ended, before playback was asked for. Playing it must still end, or a list
+// waits for ever on that entry.
+TEST_F(Mp3PlayerTest, ARefusedFilePreparedBeforePlayEndsWhenPlayed) {
+  // The decoder's run state comes after its output has ended: the test plays only then.
+  struct CuedMp3Player : media::CMp3Player {
+    using CMp3Player::CMp3Player;
+    void OnElementRunState(engine::CMediaElement* element) override {
+      CMp3Player::OnElementRunState(element);
+      if (element == Decoder()) cued.Set();
+    }
+    platform::Event cued{true, false};
+  };
+  engine::testing::RecordingService service;
+  CuedMp3Player player(&service);
+  ASSERT_EQ(player.Open(std::string(TAVORO_TEST_DATA) + "/mp3/l3_m1_48k_free_format.mp3"), engine::kEngineOk);
+  ASSERT_EQ(player.Prepare(), engine::kEngineOk);
+  ASSERT_EQ(player.cued.Wait(10000), platform::WaitResult::Signaled);
+  EXPECT_EQ(player.Play(), engine::kEngineOk);
+  EXPECT_TRUE(service.WaitForEvent("stopped 1", 1, 10000)) << testing::PrintToString(service.Events());
+  EXPECT_EQ(service.Count("error " + std::to_string(engine::kErrDecoderFailed)), 1u);
+  EXPECT_EQ(player.Close(), engine::kEngineOk);
+}
+
 TEST(Mp3CdImageChain, AFileCutInAFramePlaysWhatItHas) {
   engine::testing::TempFolder folder("mp3cut");
   std::vector<uint8_t> bytes = ReadFile(Fixture("cbr_m2_22k_mono.mp3"));

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -73,8 +76,15 @@ class ChildProcess {
   // The process's id; -1 before it started and after Wait.
   pid_t Pid() const { return m_pid; }
 
-  // The next line of output without its newline; false at the end of output or after timeoutMs.
+  // The next line of output without its newline; false at the end of output or when timeoutMs
+  // passed before a whole line came.
   bool ReadLine(std::string& line, int timeoutMs) {
+    return ReadLineBefore(line, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
+  }
+
+  // The next line of output, or false at the end of output or once the deadline has passed: a
+  // process that keeps writing does not move it.
+  bool ReadLineBefore(std::string& line, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
       size_t newline = m_pending.find('\n');
       if (newline != std::string::npos) {
@@ -82,8 +92,10 @@ class ChildProcess {
         m_pending.erase(0, newline + 1);
         return true;
       }
+      // Rounded up: a deadline of now (a timeout of 0) still takes the output that is there.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
       pollfd ready{m_out, POLLIN, 0};
-      if (poll(&ready, 1, timeoutMs) <= 0) {
+      if (left < 0 || poll(&ready, 1, static_cast<int>(std::min<decltype(left)>(left, INT_MAX))) <= 0) {
         m_timedOut = true;
         return false;
       }
