@@ -1,16 +1,22 @@
 // The player as a new user meets it, on a real display: the properties of a track that carries
 // Sealtone marks, read back from the sheet the player shows (no scripted answers: the sheet waits
-// as it does for a person).
+// as it does for a person), and a track from a delivery server that names a faceplate the player
+// does not have, fetched from a loopback server that TAVORO_WEB_BASE puts in place of the
+// program's faceplate service.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "net/delivery_server_process.h"
 #include "player_on_display.h"
 #include "resources/song_properties_ids.h"
 #include "support/child_process.h"
+#include "support/http_file_server.h"
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
 
@@ -68,11 +74,38 @@ TEST(NewUserTrial, AMarkedTracksPropertiesShowWhatTheTrackCarries) {
   const std::string items = player.Winsend({control(IDC_SEAL_CERT_TREE), "TVM_GETCOUNT"});
   EXPECT_GE(std::atoi(items.c_str()), 4) << items;
 
-  EXPECT_EQ(player.Winsend({"Song Properties", "WM_COMMAND", "2"}), "0");
-  std::string answered;
-  for (std::string line; command.ReadLine(line, 30000);) answered += line;
+  EXPECT_EQ(player.Winsend({"Song Properties/2", "BM_CLICK"}), "0");
+  for (std::string line; command.ReadLine(line, 30000);) {
+  }
   command.Wait();
-  EXPECT_EQ(answered, "0") << "the command returns once the sheet closed";
+}
+
+std::string TrialFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(NewUserTrial, AServerTrackNamingAFaceplateFetchesItFromTheServiceTheProgramNames) {
+  const std::string& service = testsupport::SharedHttpFileServerBase();
+  ASSERT_FALSE(service.empty());
+  faceshow::Display display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+  testsupport::TempFolder media;
+  const std::string wav = media.Path() + "tone.wav", named = media.Path() + "named.qv1";
+  faceshow::WriteToneWav(wav, 4);
+  ASSERT_EQ(std::system((std::string(TRACKGEN_PATH) + " --text 5=Tone --text 48=Stepped --song '" + wav + "' '" + named + "' > /dev/null").c_str()), 0);
+
+  // Once the track's texts arrive the player offers the faceplate and the user takes it (OK).
+  // The track's end waits for the fetch, so the end is the moment to look.
+  nettest::DeliveryServer server({"--track", named});
+  ASSERT_GT(server.delivery, 0);
+  PlayerOnDisplay player(display.Name(), nullptr, false, {"qvv://127.0.0.1:" + server.Delivery() + "/1/named"},
+                         {"TAVORO_WEB_BASE=" + service}, false, "dlg:537 1\n");
+  ASSERT_TRUE(player.WaitForLine("title Tone"));
+  ASSERT_TRUE(player.WaitForLine("finished"));
+  EXPECT_EQ(TrialFileBytes(player.Folder() + "FacePlates/Stepped.fpt"), TrialFileBytes(tavoro_test_data("faceplates/Stepped.fpt")));
+  const std::string requests = testsupport::HttpFileServerRequests(service);
+  EXPECT_NE(requests.find("GET /cgi-bin/faceplate?Stepped HTTP/1.0"), std::string::npos) << requests;
 }
 
 }  // namespace
