@@ -20,6 +20,7 @@
 #include "foundation/player_settings.h"
 #include "foundation/program_folders.h"
 #include "foundation/url_scheme.h"
+#include "foundation/web_address.h"
 #include "framework/cmd_ui.h"
 #include "framework/save_song_list_dialog.h"
 #include "framework/view.h"
@@ -378,7 +379,7 @@ void CMainFrame::OnMakerPage(platform::UINT id) {
     case ID_TAVORO_TRACKS: page = "/vqtracks"; break;
     default: return;
   }
-  platform::ShellOpen(std::string(kMakerSite) + page);
+  platform::ShellOpen(foundation::ProgramWebAddress(std::string(kMakerSite) + page));
 }
 
 }  // namespace app

@@ -23,6 +23,7 @@
 #include "engine/media_node.h"
 #include "foundation/file_tests.h"
 #include "foundation/percent_encode.h"
+#include "foundation/web_address.h"
 #include "framework/command_ids.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
@@ -136,7 +137,7 @@ int CPlayerListener::OpenUpgradePage() {
   const std::string id = foundation::PercentEncode(client);
   std::vector<char> address(std::strlen(kUpgradeAddress) + id.size() + 1);
   std::snprintf(address.data(), address.size(), kUpgradeAddress, id.c_str());
-  platform::ShellOpen(address.data());
+  platform::ShellOpen(foundation::ProgramWebAddress(address.data()));
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/app_profile.h"
 #include "foundation/player_settings.h"
 #include "foundation/program_folders.h"
+#include "foundation/web_address.h"
 #include "framework/message_box.h"
 #include "framework/win_app.h"
 
@@ -106,9 +107,9 @@ int CPlayerEngine::SelectFaceplateNames(const std::vector<std::string>& names, b
 }
 
 std::optional<std::string> CPlayerEngine::FaceplateDownloadAddress() const {
-  if (!HasTextItem(kItemFaceplateAddress)) return std::string(kDefaultFaceplateAddress);
+  if (!HasTextItem(kItemFaceplateAddress)) return foundation::ProgramWebAddress(kDefaultFaceplateAddress);
   const std::string address = TextItem(kItemFaceplateAddress);
-  if (address.empty()) return std::string(kDefaultFaceplateAddress);
+  if (address.empty()) return foundation::ProgramWebAddress(kDefaultFaceplateAddress);
   // A cut address would ask another server or path; a longer one is not used.
   if (address.size() > kMaxFaceplateAddressBytes || HasOtherScheme(address)) return std::nullopt;
   return address;

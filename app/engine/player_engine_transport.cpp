@@ -13,6 +13,7 @@
 #include "engine/engine_errors.h"
 #include "engine/media_node.h"
 #include "foundation/player_settings.h"
+#include "foundation/web_address.h"
 #include "app/faceplate/faceplate_manager.h"
 #include "app/faceplate/gdi_helpers.h"
 #include "framework/dc.h"
@@ -251,6 +252,7 @@ void CPlayerEngine::OpenPromo() {
   }
   std::string address;
   framework::LoadString(IDS_PROMO_ADDRESS, address);
+  address = foundation::ProgramWebAddress(address);
   if (CFaceplateManager* manager = TheFaceplateManager()) {
     char text[260] = {};
     if (manager->LoadString(IDS_PROMO_ADDRESS, text, sizeof text, true) > 0) address.assign(text, strnlen(text, sizeof text));

@@ -48,6 +48,11 @@ TEST_F(ShellOpenTest, HandsTheTargetOverAsOneArgument) {
   }
   EXPECT_TRUE(foundation::OpenHomePage());
   EXPECT_EQ(Recorded(), std::string("1\n") + foundation::kHomePageAddress + "\n");
+  // A test's own server stands in for the maker's host.
+  setenv("TAVORO_WEB_BASE", "http://127.0.0.1:4711", 1);
+  EXPECT_TRUE(foundation::OpenHomePage());
+  unsetenv("TAVORO_WEB_BASE");
+  EXPECT_EQ(Recorded(), "1\nhttp://127.0.0.1:4711/\n");
 }
 
 TEST_F(ShellOpenTest, FailuresOfTheOpenerAreFailures) {

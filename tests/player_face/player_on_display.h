@@ -42,10 +42,13 @@ class PlayerOnDisplay {
   // environment: further "NAME=VALUE" entries (a locale, an audio device).
   // splash: start without "-nologo", so that the splash window shows.
   // answers: the lines of the answer script the player's questions take (test_answers.h).
+  // answerFile: false starts the player with no answer script at all, so that its dialogs show
+  // and wait as they do for a user (it then writes no trace lines: WaitForLine finds nothing).
   PlayerOnDisplay(const std::string& display, const facefixture::Faceplate* faceplate, bool expanded,
                   const std::vector<std::string>& arguments = {}, const std::vector<std::string>& environment = {},
-                  bool splash = false, const std::string& answers = {}) {
+                  bool splash = false, const std::string& answers = {}, bool answerFile = true) {
     const std::string root = m_registry.Folder();
+    m_display = display;
     // The view mode the player starts in: 2 expanded, 1 collapsed.
     auto key = platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, "Software\\Tavoro Audio\\Tavoro MusicPlayer\\Settings");
     if (key) key->SetDword("viewMode", expanded ? 2 : 1), key->Flush();
@@ -56,8 +59,8 @@ class PlayerOnDisplay {
     if (faceplate) m_packed = faceplate->Pack(root + "images/", root + "FacePlates/TavoroMusicPlayer.fpt", FPTPACK_PATH) == 0;
     std::ofstream(root + "answers") << answers;
     std::vector<std::string> entries{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + root + "runtime",
-                                     "TAVORO_REGISTRY_DIR=" + root, "TAVORO_TEST_ANSWERS=" + root + "answers",
-                                     "TAVORO_PROGRAM_DIR=" + root};
+                                     "TAVORO_REGISTRY_DIR=" + root, "TAVORO_PROGRAM_DIR=" + root};
+    if (answerFile) entries.push_back("TAVORO_TEST_ANSWERS=" + root + "answers");
     entries.insert(entries.end(), environment.begin(), environment.end());
     const bool audioGiven = std::any_of(environment.begin(), environment.end(), [](const std::string& e) { return e.starts_with("TAVORO_AUDIO="); });
     if (!audioGiven) entries.push_back("TAVORO_AUDIO=null");
@@ -68,6 +71,20 @@ class PlayerOnDisplay {
   bool Packed() const { return m_packed; }
   testsupport::ChildProcess& Process() { return *m_process; }
   std::string Folder() const { return m_registry.Folder(); }
+
+  // What winsend needs to find this player's windows.
+  std::vector<std::string> WinsendEnvironment() const {
+    return {"DISPLAY=" + m_display, "TAVORO_REGISTRY_DIR=" + Folder(), "XDG_RUNTIME_DIR=" + Folder() + "runtime"};
+  }
+  // winsend's answer (its lines joined), or "status N" when it failed.
+  std::string Winsend(const std::vector<std::string>& arguments) const {
+    testsupport::ChildProcess tool(WINSEND_PATH, arguments, WinsendEnvironment());
+    std::string output;
+    for (std::string line; tool.ReadLine(line, 30000);) output += line;
+    const int status = tool.Wait();
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code == 0 ? output : "status " + std::to_string(code);
+  }
 
   // Reads the player's lines until one equals line.
   bool WaitForLine(const std::string& expected) {
@@ -90,6 +107,7 @@ class PlayerOnDisplay {
 
  private:
   testsupport::RegistrySandbox m_registry;
+  std::string m_display;
   bool m_packed = true;
   std::unique_ptr<testsupport::ChildProcess> m_process;
 };

@@ -1,0 +1,111 @@
+// The player as a new user meets it, on a real display: the properties of a track that carries
+// Sealtone marks, read back from the sheet the player shows (no scripted answers: the sheet waits
+// as it does for a person), and a track from a delivery server that names a faceplate the player
+// does not have, fetched from a loopback server that TAVORO_WEB_BASE puts in place of the
+// program's faceplate service.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "net/delivery_server_process.h"
+#include "player_on_display.h"
+#include "resources/song_properties_ids.h"
+#include "support/child_process.h"
+#include "support/http_file_server.h"
+#include "support/registry_sandbox.h"
+#include "support/test_data_dir.h"
+
+namespace {
+
+using faceshow::PlayerOnDisplay;
+
+// The text of a control, asked again until the sheet has filled it (the sheet gathers shortly
+// after it shows); each ask waits for winsend's answer.
+std::string FilledText(const PlayerOnDisplay& player, const std::string& control) {
+  std::string text;
+  for (int ask = 0; ask < 50 && (text.empty() || text.rfind("status ", 0) == 0 || text.rfind("Reading ", 0) == 0 || text.rfind("Checking ", 0) == 0); ++ask)
+    text = player.Winsend({"--wait", "20", control, "WM_GETTEXT"});
+  return text;
+}
+
+TEST(NewUserTrial, AMarkedTracksPropertiesShowWhatTheTrackCarries) {
+  faceshow::Display display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+  testsupport::TempFolder media;
+  const std::string track = media.Path() + "marked.vqt";
+  const std::string make = std::string(TRACKGEN_PATH) + " --song " + tavoro_test_data("aac/sine_stereo_24000.aac") +
+                           " --text 5=Plain --mark 'audio=0;text=1=Sealed Title;text=2=Sealed Album;text=4=Sealed Artist;"
+                           "text=6=www.artist.example' '" + track + "' > /dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  PlayerOnDisplay player(display.Name(), nullptr, false, {track}, {}, false, {}, false);
+  ASSERT_NE(player.Winsend({"--wait", "30", "Tavoro Player", "WM_GETTEXTLENGTH"}).rfind("status ", 0), 0u);
+
+  // View > Song Properties: the sheet is modal, so the command's answer comes once it closes.
+  testsupport::ChildProcess command(WINSEND_PATH, {"Tavoro Player", "WM_COMMAND", "40005"}, player.WinsendEnvironment());
+  const auto control = [](int id) { return "Song Properties/" + std::to_string(id); };
+  const std::string summary = FilledText(player, control(IDC_SONG_SUMMARY));
+  EXPECT_EQ(summary.rfind("Sealed Title (", 0), 0u) << summary;
+  const struct {
+    int id;
+    std::string expected;
+  } songPage[] = {{IDC_SONG_ARTIST, "Sealed Artist"}, {IDC_SONG_ALBUM, "Sealed Album"}, {IDC_SONG_PATH, track},
+                  {IDC_SONG_COMPRESSION, "AAC (MPEG-2 Advanced Audio Coding)"}};
+  for (const auto& c : songPage) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(FilledText(player, control(c.id)), c.expected);
+  }
+
+  ASSERT_EQ(player.Winsend({"Song Properties", "PSM_SETCURSEL", "1"}), "1");
+  const struct {
+    int id;
+    std::string expected;
+  } sealPage[] = {{IDC_SEAL_TITLE, "Sealed Title"}, {IDC_SEAL_ARTIST, "Sealed Artist"}, {IDC_SEAL_ALBUM, "Sealed Album"},
+                  {IDC_SEAL_SITE, "www.artist.example"}};
+  for (const auto& c : sealPage) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(FilledText(player, control(c.id)), c.expected);
+  }
+  // The certificate tree: the signer, its authorities and what it validated.
+  const std::string items = player.Winsend({control(IDC_SEAL_CERT_TREE), "TVM_GETCOUNT"});
+  EXPECT_GE(std::atoi(items.c_str()), 4) << items;
+
+  EXPECT_EQ(player.Winsend({"Song Properties/2", "BM_CLICK"}), "0");
+  for (std::string line; command.ReadLine(line, 30000);) {
+  }
+  command.Wait();
+}
+
+std::string TrialFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(NewUserTrial, AServerTrackNamingAFaceplateFetchesItFromTheServiceTheProgramNames) {
+  const std::string& service = testsupport::SharedHttpFileServerBase();
+  ASSERT_FALSE(service.empty());
+  faceshow::Display display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+  testsupport::TempFolder media;
+  const std::string wav = media.Path() + "tone.wav", named = media.Path() + "named.qv1";
+  faceshow::WriteToneWav(wav, 4);
+  ASSERT_EQ(std::system((std::string(TRACKGEN_PATH) + " --text 5=Tone --text 48=Stepped --song '" + wav + "' '" + named + "' > /dev/null").c_str()), 0);
+
+  // Once the track's texts arrive the player offers the faceplate and the user takes it (OK).
+  // The track's end waits for the fetch, so the end is the moment to look.
+  nettest::DeliveryServer server({"--track", named});
+  ASSERT_GT(server.delivery, 0);
+  PlayerOnDisplay player(display.Name(), nullptr, false, {"qvv://127.0.0.1:" + server.Delivery() + "/1/named"},
+                         {"TAVORO_WEB_BASE=" + service}, false, "dlg:537 1\n");
+  ASSERT_TRUE(player.WaitForLine("title Tone"));
+  ASSERT_TRUE(player.WaitForLine("finished"));
+  EXPECT_EQ(TrialFileBytes(player.Folder() + "FacePlates/Stepped.fpt"), TrialFileBytes(tavoro_test_data("faceplates/Stepped.fpt")));
+  const std::string requests = testsupport::HttpFileServerRequests(service);
+  EXPECT_NE(requests.find("GET /cgi-bin/faceplate?Stepped HTTP/1.0"), std::string::npos) << requests;
+}
+
+}  // namespace
