@@ -133,7 +133,7 @@ template <typename Wide, int kLanes>
     for (int lane = 0; lane < kLanes; ++lane) in[k][lane] = lines[18 * lane + k];
   Imdct36(t, in, window, out);
   // Overlap-add, with the frequency inversion of odd samples in odd subbands.
-  Wide inversion;
+  Wide inversion{};
   for (int lane = 0; lane < kLanes; ++lane) inversion[lane] = lane & 1 ? -1.0f : 1.0f;
   for (int i = 0; i < 18; ++i) {
     Wide previous, sum;

@@ -4,9 +4,10 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 // GCC 12 takes the placeholder operand of some AVX-512 intrinsics (min, max, saturating narrowing)
-// for a value used uninitialised.
+// for a value used uninitialised (at -O1, as the thread-sanitizer build compiles, for one that may be).
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #include <immintrin.h>
 #endif
