@@ -19,11 +19,6 @@ inline constexpr char kPathSeparator = '/';
 
 bool FileExists(const std::string& path);    // a regular file (or a link to one)
 bool FolderExists(const std::string& path);  // a folder (or a link to one)
-// FileExists for each of many paths, answered in their order. A folder that holds many of them
-// is listed once instead of each of its files being looked up; a name the listing does not
-// show as a regular file (absent, a link, no type given, or beyond the listing's bound, which
-// grows with the names asked for) is looked up as FileExists would.
-std::vector<bool> FilesExist(const std::vector<std::string_view>& paths);
 // True when both paths name one existing file or folder (same device and inode): names that
 // differ in letter case on a file system that ignores case (FAT, SMB), or links.
 bool IsSameExistingFile(const std::string& a, const std::string& b);

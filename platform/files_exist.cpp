@@ -7,6 +7,7 @@
 
 #include "platform/ansi_text.h"
 #include "platform/file_system.h"
+#include "platform/files_exist.h"
 
 namespace platform {
 

@@ -15,6 +15,7 @@
 #include "organizer/window/organizer_sheet.h"
 #include "organizer/window/ui_task_window.h"
 #include "platform/file_system.h"
+#include "platform/files_exist.h"
 
 using framework::CTreeCtrl;
 using framework::HTREEITEM;

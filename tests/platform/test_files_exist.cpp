@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/files_exist.h"
 #include "support/registry_sandbox.h"
 #include "support/scoped_locale.h"
 
 namespace {
 
-void MakeFile(const std::string& path) { std::ofstream(path, std::ios::binary) << "x"; }
+void MakeExistenceFixtureFile(const std::string& path) { std::ofstream(path, std::ios::binary) << "x"; }
 
 // The answers for many paths at once are the answers FileExists gives one path at a time,
 // whether a path's folder is listed (many names asked for) or each name is looked up.
@@ -24,12 +25,12 @@ TEST(FilesExist, AnswersAsFileExistsForEachPath) {
   const std::string few = temp.Path() + "few/";
   ASSERT_TRUE(platform::CreateFolderTree(many + "Sub"));
   ASSERT_TRUE(platform::CreateFolder(few));
-  for (int i = 0; i < 300; ++i) MakeFile(many + "Song " + std::to_string(i) + ".wav");
-  MakeFile(many + "Caf\xC3\xA9.wav");  // on disk in UTF-8; asked for in the code page
+  for (int i = 0; i < 300; ++i) MakeExistenceFixtureFile(many + "Song " + std::to_string(i) + ".wav");
+  MakeExistenceFixtureFile(many + "Caf\xC3\xA9.wav");  // on disk in UTF-8; asked for in the code page
   ASSERT_EQ(symlink((many + "Song 1.wav").c_str(), (many + "to file").c_str()), 0);
   ASSERT_EQ(symlink((many + "gone.wav").c_str(), (many + "dangling").c_str()), 0);
   ASSERT_EQ(symlink((many + "Sub").c_str(), (many + "to folder").c_str()), 0);
-  MakeFile(few + "one.wav");
+  MakeExistenceFixtureFile(few + "one.wav");
 
   struct Case {
     std::string path;
@@ -71,7 +72,7 @@ TEST(FilesExist, AnswersAsFileExistsForEachPath) {
 // by then are still answered.
 TEST(FilesExist, NamesBeyondTheListingsBoundAreLookedUp) {
   testsupport::TempFolder temp;
-  for (int i = 0; i < 2000; ++i) MakeFile(temp.Path() + std::to_string(i));
+  for (int i = 0; i < 2000; ++i) MakeExistenceFixtureFile(temp.Path() + std::to_string(i));
   std::vector<std::string> wanted;
   for (int i = 0; i < 2000; i += 400) wanted.push_back(temp.Path() + std::to_string(i));
   wanted.push_back(temp.Path() + "2000");
