@@ -223,15 +223,28 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
     organizer::TrackListPtr list;
     std::vector<TreeItem> tracks;
   };
+  // A list's entries as a fill reads them: each one's path, the pool's record of its track (null
+  // when the pool has none) and, once CheckTrackFiles has run, whether that track's file is there.
+  struct ReadEntries {
+    organizer::TrackListPtr list;
+    std::vector<std::string> paths;
+    std::vector<organizer::PoolRecordPtr> records;
+    std::vector<bool> fileThere;
+  };
+  ReadEntries ReadTrackEntries(const organizer::TrackListPtr& list) const;
+  // Looks at the files of the tracks found in the pool for lists read together: once per path,
+  // a folder that holds many of them listed once.
+  static void CheckTrackFiles(std::vector<ReadEntries>& lists);
   TreeItem MakeTrackTreeItem(const organizer::PoolRecordPtr& record, int showAsMissing) const;
+  TreeItem MakeCheckedTrackTreeItem(const organizer::PoolRecordPtr& record, bool fileThere) const;
   static TreeItem MakeMissingTreeItem(const std::string& path);
   static framework::HTREEITEM InsertTreeItem(framework::CTreeCtrl* tree, framework::HTREEITEM parent, const TreeItem& item);
   // The list's item last at the top, with its tracks; null when the tree has an item for the list.
   // The tree's thread.
   static framework::HTREEITEM InsertListTreeItems(framework::CTreeCtrl* tree, const ListTreeItems& items);
-  // The items for the entries of list (each missing one resolved through dialog), while running;
-  // null items: only the resolution.
-  void CollectTrackEntries(const organizer::TrackListPtr& list, const std::atomic<bool>* running, organizer::CMissingTrackDlg* dialog,
+  // The items for the entries read (each missing one resolved through dialog), while running;
+  // null items: only the resolution. The files must have been checked when items are wanted.
+  void CollectTrackEntries(const ReadEntries& read, const std::atomic<bool>* running, organizer::CMissingTrackDlg* dialog,
                            bool remember, std::vector<TreeItem>* items);
   // The entries of list under parent (each missing one resolved through dialog), while running.
   void AddTrackEntriesToTree(const organizer::TrackListPtr& list, framework::CTreeCtrl* tree, framework::HTREEITEM parent,

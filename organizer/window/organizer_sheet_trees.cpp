@@ -15,6 +15,7 @@
 #include "organizer/window/organizer_sheet.h"
 #include "organizer/window/ui_task_window.h"
 #include "platform/file_system.h"
+#include "platform/files_exist.h"
 
 using framework::CTreeCtrl;
 using framework::HTREEITEM;
@@ -67,10 +68,41 @@ int COrganizerSheet::GetRememberedChoice() const { return m_rememberedChoice.loa
 bool COrganizerSheet::RunOnUserInterfaceThread(const std::function<void()>& task) { return m_tasks && m_tasks->Run(task); }
 
 COrganizerSheet::TreeItem COrganizerSheet::MakeTrackTreeItem(const PoolRecordPtr& record, int showAsMissing) const {
+  return MakeCheckedTrackTreeItem(record, !showAsMissing && platform::FileExists(record->entry.path));
+}
+
+COrganizerSheet::TreeItem COrganizerSheet::MakeCheckedTrackTreeItem(const PoolRecordPtr& record, bool fileThere) const {
   const std::string& path = record->entry.path;
-  if (showAsMissing || !platform::FileExists(path)) return MakeMissingTreeItem(path);
+  if (!fileThere) return MakeMissingTreeItem(path);
   if (record->state.load() == -1) record->state.store(organizer::GetTrackState(path));
   return {organizer::MakeTrackTitleFromRecord(*record), record->state.load(), record};
+}
+
+COrganizerSheet::ReadEntries COrganizerSheet::ReadTrackEntries(const TrackListPtr& list) const {
+  ReadEntries read{list, {}, {}, {}};
+  const std::unique_ptr<organizer::CatalogueList> copy = CopyTrackList(list);
+  if (!copy) return read;
+  read.paths = ReadEntryPaths(*copy);
+  read.records.reserve(read.paths.size());
+  for (const std::string& path : read.paths) read.records.push_back(FindPoolTrack(path));
+  return read;
+}
+
+void COrganizerSheet::CheckTrackFiles(std::vector<ReadEntries>& lists) {
+  std::vector<std::string_view> paths;
+  for (const ReadEntries& read : lists) {
+    for (const PoolRecordPtr& record : read.records) {
+      if (record) paths.push_back(record->entry.path);
+    }
+  }
+  const std::vector<bool> there = platform::FilesExist(paths);
+  size_t next = 0;
+  for (ReadEntries& read : lists) {
+    read.fileThere.assign(read.records.size(), false);
+    for (size_t i = 0; i < read.records.size(); ++i) {
+      if (read.records[i]) read.fileThere[i] = there[next++];
+    }
+  }
 }
 
 COrganizerSheet::TreeItem COrganizerSheet::MakeMissingTreeItem(const std::string& path) {
@@ -152,15 +184,20 @@ int COrganizerSheet::ResolveMissingTrack(const TrackListPtr& list, int* index, C
   }
 }
 
-void COrganizerSheet::CollectTrackEntries(const TrackListPtr& list, const std::atomic<bool>* running, CMissingTrackDlg* dialog,
+void COrganizerSheet::CollectTrackEntries(const ReadEntries& read, const std::atomic<bool>* running, CMissingTrackDlg* dialog,
                                           bool remember, std::vector<TreeItem>* items) {
-  std::unique_ptr<organizer::CatalogueList> copy = CopyTrackList(list);
-  if (!copy) return;
-  const std::vector<std::string> paths = ReadEntryPaths(*copy);
-  if (items) items->reserve(items->size() + paths.size());
+  const TrackListPtr& list = read.list;
+  if (items) items->reserve(items->size() + read.paths.size());
   int index = 0;  // the entry's index in the list as it stands after removals
-  for (const std::string& path : paths) {
+  for (size_t entry = 0; entry < read.paths.size(); ++entry) {
     if (!Running(running)) break;
+    const std::string& path = read.paths[entry];
+    if (const PoolRecordPtr& record = read.records[entry]) {
+      if (items) items->push_back(MakeCheckedTrackTreeItem(record, read.fileThere[entry]));
+      ++index;
+      continue;
+    }
+    // A search answered for an entry before may have brought this one's file into the pool.
     if (PoolRecordPtr record = FindPoolTrack(path)) {
       if (items) items->push_back(MakeTrackTreeItem(record, 0));
       ++index;
@@ -185,7 +222,9 @@ void COrganizerSheet::CollectTrackEntries(const TrackListPtr& list, const std::a
 void COrganizerSheet::AddTrackEntriesToTree(const TrackListPtr& list, CTreeCtrl* tree, HTREEITEM parent, const std::atomic<bool>* running,
                                             CMissingTrackDlg* dialog, bool remember) {
   std::vector<TreeItem> items;
-  CollectTrackEntries(list, running, dialog, remember, tree && parent ? &items : nullptr);
+  std::vector<ReadEntries> read{ReadTrackEntries(list)};
+  if (tree && parent) CheckTrackFiles(read);
+  CollectTrackEntries(read.front(), running, dialog, remember, tree && parent ? &items : nullptr);
   for (size_t from = 0; from < items.size(); from += kTreeItemsPerHandOver) {
     const size_t to = std::min(items.size(), from + kTreeItemsPerHandOver);
     RunOnUserInterfaceThread([&] {
@@ -204,8 +243,10 @@ HTREEITEM COrganizerSheet::AddTrackListToTree(CTreeCtrl* tree, const TrackListPt
     dialog.m_bApplyToAll = m_rememberedApplyToAll.load();
     dialog.m_nChoice = m_rememberedChoice.load();
   }
+  std::vector<ReadEntries> read{ReadTrackEntries(list)};
+  CheckTrackFiles(read);
   ListTreeItems items{list, {}};
-  CollectTrackEntries(list, nullptr, &dialog, remember != 0, &items.tracks);
+  CollectTrackEntries(read.front(), nullptr, &dialog, remember != 0, &items.tracks);
   HTREEITEM listItem = nullptr;
   RunOnUserInterfaceThread([&] { listItem = InsertListTreeItems(tree, items); });
   InvalidateTree(tree);
@@ -228,18 +269,30 @@ void COrganizerSheet::FillTrackListTree(CTreeCtrl* tree, const std::atomic<bool>
     });
   }
   // The lists are read here and reach the tree in batches; the old items go with the first. A
-  // worker reads the next batch while the tree's thread inserts the one before.
+  // worker reads the next batch, and looks at its tracks' files together, while the tree's
+  // thread inserts the one before.
   bool empty = deleteAll != 0;
-  std::vector<ListTreeItems> batch;
-  size_t batchItems = 0;
+  std::vector<ReadEntries> reading;
+  size_t readItems = 0;
   std::future<void> inserting;
   auto handOver = [&] {
+    CheckTrackFiles(reading);
+    std::vector<ListTreeItems> batch;
+    batch.reserve(reading.size());
+    for (const ReadEntries& read : reading) {
+      CMissingTrackDlg dialog(framework::AfxGetMainWnd());
+      dialog.m_bApplyToAll = m_rememberedApplyToAll.load();
+      dialog.m_nChoice = m_rememberedChoice.load();
+      ListTreeItems items{read.list, {}};
+      CollectTrackEntries(read, nullptr, &dialog, true, &items.tracks);
+      batch.push_back(std::move(items));
+    }
+    reading.clear();
+    readItems = 0;
     auto insert = [tree, clear = std::exchange(empty, false), lists = std::move(batch)] {
       if (clear) tree->DeleteAllItems();
       for (const ListTreeItems& items : lists) InsertListTreeItems(tree, items);
     };
-    batch.clear();
-    batchItems = 0;
     if (OnUserInterfaceThread()) {
       insert();
       return;
@@ -250,16 +303,11 @@ void COrganizerSheet::FillTrackListTree(CTreeCtrl* tree, const std::atomic<bool>
   for (const TrackListPtr& list : SnapshotTrackLists()) {
     if (!Running(running)) break;
     if (shown.count(reinterpret_cast<framework::LPARAM>(list.get()))) continue;
-    CMissingTrackDlg dialog(framework::AfxGetMainWnd());
-    dialog.m_bApplyToAll = m_rememberedApplyToAll.load();
-    dialog.m_nChoice = m_rememberedChoice.load();
-    ListTreeItems items{list, {}};
-    CollectTrackEntries(list, nullptr, &dialog, true, &items.tracks);
-    batchItems += items.tracks.size() + 1;
-    batch.push_back(std::move(items));
-    if (batchItems >= kTreeItemsPerHandOver) handOver();
+    reading.push_back(ReadTrackEntries(list));
+    readItems += reading.back().paths.size() + 1;
+    if (readItems >= kTreeItemsPerHandOver) handOver();
   }
-  if (Running(running) && (empty || !batch.empty())) handOver();
+  if (Running(running) && (empty || !reading.empty())) handOver();
   if (inserting.valid()) inserting.wait();
   InvalidateTree(tree);
 }

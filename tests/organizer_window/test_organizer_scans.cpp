@@ -348,6 +348,31 @@ TEST_F(MissingTrackTreeTest, AnswersDecideWhatTheTreeShowsAndWhatTheListFilesKee
   }
 }
 
+// Tracks the pool holds whose files went after they joined it are shown missing, without a
+// question, among tracks of the same folder whose files are there (enough of them for the
+// fill to list the folder rather than look at each file).
+TEST_F(MissingTrackTreeTest, PoolTracksWhoseFilesWentAreShownMissing) {
+  for (const char* name : {"b.mp3", "c.mp3", "d.mp3", "e.mp3"}) {
+    CopyScanFixture(kScanMp3, music + name);
+    ASSERT_TRUE(sheet->AddTrackFile(music + name));
+  }
+  const organizer::TrackListPtr pool = MakeList("Pooled", {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "c.mp3", "b.mp3"});
+  for (const char* name : {"c.mp3", "e.mp3"}) ASSERT_TRUE(platform::DeleteFile(music + name));
+  // One question for the tracks the pool lacks ("Party", "Other"), ignored for all.
+  Answer("dlg:590 1258 1257\n");
+  std::atomic<bool> running{true};
+  RunBesideMessages([&] { sheet->FillTrackListTree(&tree, &running, 0, 1, nullptr); });
+  ASSERT_NE(ItemOf(pool), nullptr);
+  std::vector<std::string> shown;
+  for (std::string child : Children(ItemOf(pool))) {
+    // A track shown with its record keeps only its mark: its text is its title.
+    if (child.back() == '+') child = "+";
+    shown.push_back(child);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"+", "+", "c.mp3 3-", "+", "e.mp3 3-", "c.mp3 3-", "+"}));
+  EXPECT_EQ(FileEntries(pool), (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "c.mp3", "b.mp3"}));
+}
+
 TEST_F(MissingTrackTreeTest, SearchReplacesTheEntryAndTheSameListIsNotAddedTwice) {
   CopyScanFixture(kScanMp3, music + "moved/gone1.mp3");
   Answer("dlg:590 1259\ndlg:590 1258 1257\n");
