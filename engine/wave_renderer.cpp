@@ -122,14 +122,20 @@ int CWaveRenderer::Start() {
     m_lateUnderrunReported = false;
   }
   if (!m_primed) Prime();
-  int result = m_device->Restart();
+  int result;
   bool drained = false;
   {
+    // The device starts and the renderer counts as started in one step: a short input that
+    // drains on the callback thread the moment the device runs is told there, not held for
+    // this thread, where an owner that waits in its end report for Play to return would wait
+    // for itself.
     platform::ScopedLock lock(m_lock);
+    result = m_device->Restart();
     m_started = true;
     drained = std::exchange(m_drainHeld, false);
   }
-  // Nothing is left to play: playback ends as it starts. Told after the lock, as every drain.
+  // The input drained before the start (nothing to play): playback ends as it starts, and the
+  // end is told on this thread, after the lock, as every drain.
   if (drained) CSinkElement::OnDrained();
   return result;
 }
