@@ -163,7 +163,9 @@ int CDialog::DoModal() {
     // The mouse belongs to the dialog now: a window holding it would take the dialog's clicks.
     ReleaseCapture();
     m_modalRunning = true;
-    static_cast<QDialog*>(Widget())->exec();
+    // Ended already (by OnInitDialog, or by a message handled while it started): its loop would
+    // wait for an end that has come and gone.
+    if (!m_ended) static_cast<QDialog*>(Widget())->exec();
     m_modalRunning = false;
   }
   int result = m_result;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -148,6 +149,27 @@ TEST_F(DialogTest, HeadlessModalDialogsPressTheAnsweredControl) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "answer dlg:310 1010\nanswer dlg:310 1\nanswer dlg:310 2\n");
   CDialog missing(9999);
   EXPECT_EQ(missing.DoModal(), -1);
+}
+
+// Ends itself as it starts, as a dialog that finds it has nothing to ask does.
+class SelfEndingDialog : public CDialog {
+ public:
+  SelfEndingDialog() : CDialog(IDD_TEST_DIALOG) {}
+  bool OnInitDialog() override {
+    EndDialog(IDC_OTHER);
+    return true;
+  }
+};
+
+TEST_F(DialogTest, AModalDialogEndedBeforeItsLoopStartsReturnsWithoutWaiting) {
+  SelfEndingDialog dialog;
+  // Should its loop run all the same, this ends it: the fault shows as the wrong result, not a hang.
+  QTimer rescue;
+  rescue.setSingleShot(true);
+  QObject::connect(&rescue, &QTimer::timeout, [&dialog] { dialog.EndDialog(-7); });
+  rescue.start(10000);
+  EXPECT_EQ(dialog.DoModal(), IDC_OTHER);
+  EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
 }
 
 TEST_F(DialogTest, HeadlessModalDialogsTypeTheScriptedTextBeforeThePress) {

@@ -33,6 +33,25 @@ std::string FilledText(const PlayerOnDisplay& player, const std::string& control
   return text;
 }
 
+// A new user's first start asks, 100 ms after the window is made, whether to scan for tracks.
+// The question is modal and comes from a timer, so a window opened before it would lie beneath
+// it: that window's modal loop cannot end before the question's does, however its buttons are
+// pressed. The trials answer it first (No), as the user has to.
+void AnswerTheFirstRunQuestion(const PlayerOnDisplay& player) {
+  EXPECT_EQ(player.Winsend({"--wait", "20", "Scan for Tracks/2", "BM_CLICK"}), "0");
+}
+
+// After a press that ends a modal window: the winsend that sent the command showing it was
+// answered (0, as the command returns) once the window was gone, and no window has its title.
+void ExpectModalClosedAndCommandAnswered(const PlayerOnDisplay& player, testsupport::ChildProcess& command, const std::string& title) {
+  std::string answer, line;
+  while (command.ReadLine(line, 30000)) answer += line;
+  const int status = command.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "winsend's status " << status;
+  EXPECT_EQ(answer, "0");
+  EXPECT_EQ(player.Winsend({"--wait", "0", title, "WM_GETTEXTLENGTH"}), "status 1");
+}
+
 TEST(NewUserTrial, AMarkedTracksPropertiesShowWhatTheTrackCarries) {
   faceshow::Display display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
@@ -44,6 +63,7 @@ TEST(NewUserTrial, AMarkedTracksPropertiesShowWhatTheTrackCarries) {
   ASSERT_EQ(std::system(make.c_str()), 0);
   PlayerOnDisplay player(display.Name(), nullptr, false, {track}, {}, false, {}, false);
   ASSERT_NE(player.Winsend({"--wait", "30", "Tavoro Player", "WM_GETTEXTLENGTH"}).rfind("status ", 0), 0u);
+  AnswerTheFirstRunQuestion(player);
 
   // View > Song Properties: the sheet is modal, so the command's answer comes once it closes.
   testsupport::ChildProcess command(WINSEND_PATH, {"Tavoro Player", "WM_COMMAND", "40005"}, player.WinsendEnvironment());
@@ -75,9 +95,33 @@ TEST(NewUserTrial, AMarkedTracksPropertiesShowWhatTheTrackCarries) {
   EXPECT_GE(std::atoi(items.c_str()), 4) << items;
 
   EXPECT_EQ(player.Winsend({"Song Properties/2", "BM_CLICK"}), "0");
-  for (std::string line; command.ReadLine(line, 30000);) {
+  ExpectModalClosedAndCommandAnswered(player, command, "Song Properties");
+}
+
+// Opening a modal window and closing it again at once: the Song Properties sheet by either of
+// its buttons (Cancel is hidden under OK, yet a press still cancels), and About by its OK.
+TEST(NewUserTrial, ModalWindowsCloseByTheirButtonsAndAnswerTheCommand) {
+  faceshow::Display display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+  testsupport::TempFolder media;
+  const std::string wav = media.Path() + "short.wav";
+  faceshow::WriteToneWav(wav, 1);
+  PlayerOnDisplay player(display.Name(), nullptr, false, {wav}, {}, false, {}, false);
+  ASSERT_NE(player.Winsend({"--wait", "30", "Tavoro Player", "WM_GETTEXTLENGTH"}).rfind("status ", 0), 0u);
+  AnswerTheFirstRunQuestion(player);
+  const struct {
+    const char* command;
+    const char* title;
+    const char* button;
+  } cases[] = {{"40005", "Song Properties", "1"}, {"40005", "Song Properties", "2"}, {"57664", "About Tavoro Player", "1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.title) + " " + c.button);
+    testsupport::ChildProcess command(WINSEND_PATH, {"Tavoro Player", "WM_COMMAND", c.command}, player.WinsendEnvironment());
+    const std::string button = std::string(c.title) + "/" + c.button;
+    ASSERT_NE(player.Winsend({"--wait", "20", button, "WM_GETTEXTLENGTH"}).rfind("status ", 0), 0u);
+    EXPECT_EQ(player.Winsend({button, "BM_CLICK"}), "0");
+    ExpectModalClosedAndCommandAnswered(player, command, c.title);
   }
-  command.Wait();
 }
 
 std::string TrialFileBytes(const std::string& path) {
