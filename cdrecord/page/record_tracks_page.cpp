@@ -43,7 +43,6 @@ constexpr char kNoDevices[] = "No devices";
 // Left of this a double click on the track tree hit the item's button or lines, not the item.
 constexpr int kTrackDblClkMinX = 19;
 // The values are the dialog's font (8 points at 96 dots an inch), bold.
-constexpr int kValueWeight = 700;
 constexpr int kValueCharacterHeight = -11;
 constexpr char kValueFace[] = "Liberation Sans";
 // The buttons' icons and where their images and texts sit.
@@ -77,7 +76,7 @@ void InstallRecordTracksPage() {
 framework::CColorLabel CRecordTracksPage::ValueLabel() {
   framework::LOGFONT font;
   font.lfHeight = kValueCharacterHeight;
-  font.lfWeight = kValueWeight;
+  font.lfWeight = framework::FW_BOLD;
   font.lfFaceName = kValueFace;
   return framework::CColorLabel(framework::GetSysColor(framework::COLOR_WINDOWTEXT), font);
 }
