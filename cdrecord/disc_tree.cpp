@@ -9,6 +9,7 @@
 #include "cdrecord/drive_override_broadcast.h"
 #include "foundation/cd_recorder_factory.h"
 #include "framework/wnd.h"
+#include "organizer/track_state.h"
 #include "organizer/track_title.h"
 
 namespace cdrecord {
@@ -58,7 +59,7 @@ bool CDiscTree::Init(bool demoMode, std::unique_ptr<CCDRecorder> recorder) {
       node->deviceIndex = i;
       node->deviceName = names->GetAt(i);
       node->treeItem = m_tree->InsertItem(framework::TVIF_TEXT | framework::TVIF_IMAGE | framework::TVIF_SELECTEDIMAGE | framework::TVIF_PARAM,
-                                          "", kDeviceImage, kDeviceImage, 0, 0, i, framework::TVI_ROOT, framework::TVI_LAST);
+                                          "", organizer::kStateRecorder, organizer::kStateRecorder, 0, 0, i, framework::TVI_ROOT, framework::TVI_LAST);
       m_nodes.push_back(std::move(node));
       RefreshDisc(*m_nodes.back());
     }

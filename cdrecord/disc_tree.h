@@ -55,8 +55,6 @@ class CDiscTree {
   enum Label { kTrackCountLabel, kTotalTimeLabel, kBurnTimeLabel, kAvailableTimeLabel, kLabelCount };
   // Text of a device whose drive gave no disc information.
   static constexpr const char* kNoDiscSuffix = " (No Valid Disc)";
-  // Image of a device item (the recorder's track state icon).
-  static constexpr int kDeviceImage = 13;
 
   // owner: the Music Organizer window, which owns the recorder's dialogs; catalogue: the
   // organizer's model, told when recording changed the state of the tracks it shows.

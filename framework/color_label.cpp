@@ -11,6 +11,10 @@ CColorLabel::CColorLabel(COLORREF textColor, int weight, bool italic, bool under
   CreateLabelFont(m_font, weight, italic, underline);
 }
 
+CColorLabel::CColorLabel(COLORREF textColor, const LOGFONT& font) : m_textColor(textColor), m_faceBrush(GetSysColor(COLOR_BTNFACE)) {
+  m_font.CreateFontIndirect(font);
+}
+
 CBrush* CColorLabel::CtlColor(CDC* dc, UINT) {
   dc->SetTextColor(m_textColor);
   dc->SetBkColor(GetSysColor(COLOR_BTNFACE));

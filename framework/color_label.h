@@ -10,7 +10,10 @@ namespace framework {
 
 class CColorLabel : public CStatic {
  public:
+  // In the shared labels' font (label_font.h), in that weight and style.
   CColorLabel(COLORREF textColor, int weight, bool italic, bool underline);
+  // In a font of the caller's own.
+  CColorLabel(COLORREF textColor, const LOGFONT& font);
 
   CBrush* CtlColor(CDC* dc, UINT ctlColor) override;
 

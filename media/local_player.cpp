@@ -23,6 +23,11 @@ void CLocalPlayer::OnElementDrained(engine::CMediaElement* element) {
     CMediaNode::OnElementDrained(element);
     return;
   }
+  // Only StopChainOnce holds the stop lock on another thread, and only the player's own thread
+  // calls it (Stop, and so Seek and Close; a song file choice): a stop that ends this playback
+  // itself. So a drain that finds the lock held leaves nothing unended and reports no finish,
+  // as that stop asked. It must not wait: the stop waits, with the lock held, for the device to
+  // hand back its buffers on the very thread this runs on.
   int wasPlaying = 0;
   if (m_stopLock.TryEnter()) {
     wasPlaying = TakePlaying() ? 1 : 0;

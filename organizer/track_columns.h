@@ -11,17 +11,18 @@
 #include <vector>
 
 #include "organizer/pool_record.h"
+#include "resources/organizer_ids.h"
 
 namespace organizer {
 
 enum TrackColumnId : int {
   kColumnIcon = 0,
-  kColumnArtist = 1510,
-  kColumnTitle = 1511,
-  kColumnTime = 1512,
-  kColumnAlbum = 1520,
-  kColumnDownloadDate = 1521,
-  kColumnGenre = 1522,
+  kColumnArtist = IDS_COLUMN_ARTIST,
+  kColumnTitle = IDS_COLUMN_TITLE,
+  kColumnTime = IDS_COLUMN_TIME,
+  kColumnAlbum = IDS_COLUMN_ALBUM,
+  kColumnDownloadDate = IDS_COLUMN_DOWNLOAD_DATE,
+  kColumnGenre = IDS_COLUMN_GENRE,
 };
 
 inline constexpr int kTrackColumnCount = 7;

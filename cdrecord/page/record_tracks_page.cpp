@@ -40,12 +40,9 @@ namespace {
 constexpr char kAllTracks[] = "All Tracks";
 constexpr char kInitializing[] = "Initializing device list...";
 constexpr char kNoDevices[] = "No devices";
-// The track-state images of a track list and of "All Tracks".
-constexpr int kAllTracksImage = 12;
 // Left of this a double click on the track tree hit the item's button or lines, not the item.
 constexpr int kTrackDblClkMinX = 19;
 // The values are the dialog's font (8 points at 96 dots an inch), bold.
-constexpr int kValueWeight = 700;
 constexpr int kValueCharacterHeight = -11;
 constexpr char kValueFace[] = "Liberation Sans";
 // The buttons' icons and where their images and texts sit.
@@ -76,15 +73,12 @@ void InstallRecordTracksPage() {
 
 // ---- Labels ----
 
-CBoldValueLabel::CBoldValueLabel() : m_faceBrush(framework::GetSysColor(framework::COLOR_BTNFACE)) {
-  m_font.CreateFont(kValueCharacterHeight, 0, 0, 0, kValueWeight, false, false, false, 0, 0, 0, 0, 0, kValueFace);
-}
-
-framework::CBrush* CBoldValueLabel::CtlColor(framework::CDC* dc, framework::UINT) {
-  dc->SetTextColor(framework::GetSysColor(framework::COLOR_WINDOWTEXT));
-  dc->SetBkColor(framework::GetSysColor(framework::COLOR_BTNFACE));
-  dc->SelectObject(&m_font);
-  return &m_faceBrush;
+framework::CColorLabel CRecordTracksPage::ValueLabel() {
+  framework::LOGFONT font;
+  font.lfHeight = kValueCharacterHeight;
+  font.lfWeight = framework::FW_BOLD;
+  font.lfFaceName = kValueFace;
+  return framework::CColorLabel(framework::GetSysColor(framework::COLOR_WINDOWTEXT), font);
 }
 
 // ---- The page ----
@@ -285,7 +279,7 @@ void CRecordTracksPage::LoadTrackTree(const std::atomic<bool>& running, bool cle
   m_pOrganizer->BeginBusy();
   if (running.load() && clearFirst) m_trackTree.DeleteAllItems();
   if (running.load()) {
-    const HTREEITEM all = m_trackTree.InsertItem(kItemMask, kAllTracks, kAllTracksImage, kAllTracksImage, 0, 0, 0, framework::TVI_ROOT,
+    const HTREEITEM all = m_trackTree.InsertItem(kItemMask, kAllTracks, organizer::kStateTrackList, organizer::kStateTrackList, 0, 0, 0, framework::TVI_ROOT,
                                                  framework::TVI_LAST);
     m_pOrganizer->AddPoolTracksToTree(&m_trackTree, all, &running, 0);
     m_trackTree.SortChildren(all);

@@ -16,26 +16,15 @@
 
 #include "cdrecord/disc_tree.h"
 #include "cdrecord/page/record_tracks_threads.h"
+#include "framework/color_label.h"
 #include "framework/gdi_objects.h"
 #include "framework/menu.h"
-#include "framework/static_ctrl.h"
 #include "organizer/organizer_catalogue.h"
 #include "organizer/pages/organizer_page.h"
 #include "organizer/window/image_button.h"
 #include "organizer/window/track_tree_ctrl.h"
 
 namespace cdrecord {
-
-// A value of the page in the window's text colour, bold.
-class CBoldValueLabel : public framework::CStatic {
- public:
-  CBoldValueLabel();
-  framework::CBrush* CtlColor(framework::CDC* dc, framework::UINT ctlColor) override;
-
- private:
-  framework::CBrush m_faceBrush;
-  framework::CFont m_font;
-};
 
 class CRecordTracksPage : public organizer::COrganizerPage {
  public:
@@ -130,6 +119,8 @@ class CRecordTracksPage : public organizer::COrganizerPage {
  private:
   enum class DragFrom { kNone, kTrackTree, kDeviceTree };
 
+  // A value of the page (and its status): the window's text colour in the dialog's font, bold.
+  static framework::CColorLabel ValueLabel();
   // The model's value labels.
   void SetUpDiscTree();
   // The track tree's fill: the steps the thread runs while running holds.
@@ -158,8 +149,8 @@ class CRecordTracksPage : public organizer::COrganizerPage {
   organizer::CImageButton m_scan;
   organizer::CImageButton m_finalize;
   organizer::CImageButton m_remove;
-  CBoldValueLabel m_values[CDiscTree::kLabelCount];
-  CBoldValueLabel m_status;
+  framework::CColorLabel m_values[CDiscTree::kLabelCount]{ValueLabel(), ValueLabel(), ValueLabel(), ValueLabel()};
+  framework::CColorLabel m_status{ValueLabel()};
   framework::CMenu m_menus[kMenuCount];
   std::unique_ptr<CDiscTree> m_discs;
   // The device tree's rectangle in page client coordinates: where drops land.

@@ -37,10 +37,7 @@ constexpr char kScanListsCaption[] = "Scan for Track Lists";
 constexpr char kImportQuestion[] =
     "Track list '%s' must be imported to be used in the Tavoro Player.\nDo you want to import this track list?";
 constexpr char kM3uExtension[] = ".M3U";
-// The buttons' icons and where the icons and texts sit on them.
-constexpr framework::UINT kScanListsIcon = 658;
-constexpr framework::UINT kNewListIcon = 659;
-constexpr framework::UINT kDeleteListIcon = 660;
+// Where the buttons' icons and texts sit on them.
 constexpr int kListsButtonIconSize = 16;
 constexpr int kListsButtonCentred = -1;
 // How long the page goes on serving a tree fill that is being stopped when the page goes: as
@@ -164,7 +161,7 @@ bool CTrackListsPage::OnInitDialog() {
     CImageButton* button;
     framework::UINT icon;
     int textX;
-  } buttons[] = {{&m_scan, kScanListsIcon, 19}, {&m_new, kNewListIcon, 19}, {&m_delete, kDeleteListIcon, 18}};
+  } buttons[] = {{&m_scan, IDI_ORGANIZER_SCAN, 19}, {&m_new, IDI_ORGANIZER_NEW, 19}, {&m_delete, IDI_ORGANIZER_DELETE, 18}};
   for (const auto& b : buttons) {
     b.button->SetIcon(b.icon, kListsButtonIconSize, kListsButtonIconSize);
     b.button->SetImagePos(1, kListsButtonCentred);

@@ -38,6 +38,23 @@ TEST(PlayerProcess, AWaitForALineEndsAtItsBoundWhileTheProgramKeepsPrinting) {
   EXPECT_FALSE(seen.empty()) << "the lines printed meanwhile are kept";
 }
 
+// Reading a program's whole output has one bound, which a program that keeps printing cannot
+// stretch; it is then killed, so that the wait for its end returns. A program that ends gives
+// every line.
+TEST(PlayerProcess, ReadingAllOfAProgramsOutputEndsAtItsBoundAndKillsAProgramThatKeepsPrinting) {
+  testsupport::ChildProcess chatty("/bin/sh", {"-c", "while :; do echo painted; sleep 0.02; done"});
+  ASSERT_TRUE(chatty.Started());
+  EXPECT_FALSE(chatty.ReadAllLines(500).empty()) << "the lines printed meanwhile are kept";
+  EXPECT_TRUE(chatty.TimedOut());
+  const int status = chatty.Wait();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+  testsupport::ChildProcess brief("/bin/sh", {"-c", "echo one; sleep 0.2; echo two"});
+  EXPECT_EQ(brief.ReadAllLines(30000), (std::vector<std::string>{"one", "two"}));
+  EXPECT_FALSE(brief.TimedOut());
+  EXPECT_EQ(ExitCode(brief.Wait()), 0);
+}
+
 TEST(PlayerProcess, ALaterStartHandsItsFileToTheFirstWhichPlaysIt) {
   PlayerSandbox sandbox;
   const std::string played = sandbox.File("played.wav");
@@ -237,13 +254,10 @@ std::vector<std::string> ExitAndReadAll(const PlayerSandbox& sandbox, testsuppor
                                         std::vector<std::string> seen) {
   auto closer = sandbox.Start({"exitPlayer"});
   EXPECT_EQ(ExitCode(closer->Wait()), 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (std::string line; player.ReadLineBefore(line, deadline);) seen.push_back(line);
-  if (player.TimedOut()) {
-    // A player that does not end fails the test instead of holding the suite.
-    ADD_FAILURE() << "the player did not end after exitPlayer; last line: " << (seen.empty() ? "" : seen.back());
-    player.Kill();
-  }
+  const std::vector<std::string> rest = player.ReadAllLines(30000);
+  seen.insert(seen.end(), rest.begin(), rest.end());
+  // A player that does not end fails the test instead of holding the suite.
+  if (player.TimedOut()) ADD_FAILURE() << "the player did not end after exitPlayer; last line: " << (seen.empty() ? "" : seen.back());
   EXPECT_EQ(ExitCode(player.Wait()), 0);
   return seen;
 }

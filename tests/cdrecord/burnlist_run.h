@@ -32,8 +32,7 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   variables.insert(variables.end(), environment.begin(), environment.end());
   testsupport::ChildProcess child(program, arguments, variables);
   ProgramRun run;
-  std::string line;
-  while (child.ReadLine(line, 120000)) run.lines.push_back(line);
+  run.lines = child.ReadAllLines(300000);
   const int status = child.Wait();
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;

@@ -33,8 +33,7 @@ ScreenReport RunDialogOnScreen(const screentest::VirtualDisplay& display, const 
   testsupport::ChildProcess window("recording_dialogs_window", {mode, folder},
                                    {"DISPLAY=" + display.Name(), "QT_QPA_PLATFORM=xcb", "TAVORO_REGISTRY_DIR=" + folder});
   ScreenReport report;
-  std::string line;
-  while (window.ReadLine(line, 30000)) {
+  for (const std::string& line : window.ReadAllLines(120000)) {
     unsigned id = 0;
     int a = 0, b = 0, c = 0, d = 0;
     char name[64] = {};

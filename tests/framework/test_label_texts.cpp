@@ -53,6 +53,12 @@ const LabelKind kLabelKinds[] = {
     {"label window, italic, path ellipsis",
      [] { return std::make_unique<CLabelWnd>(GetSysColor(COLOR_WINDOWTEXT), kLabelPathEllipsis, FW_NORMAL, true, false); }},
     {"colour label, bold", [] { return std::make_unique<CColorLabel>(GetSysColor(COLOR_WINDOWTEXT), FW_BOLD, false, false); }},
+    {"colour label, a font of its own", [] {
+       LOGFONT font;
+       font.lfHeight = -11;
+       font.lfWeight = FW_BOLD;
+       return std::make_unique<CColorLabel>(GetSysColor(COLOR_WINDOWTEXT), font);
+     }},
 };
 
 TEST_F(LabelDialogTest, ALabelInAStaticsPlaceAnswersTheDialogsTextCallsWithItsOwnText) {
@@ -95,6 +101,29 @@ TEST_F(LabelDialogTest, ALabelWindowKeepsItsWholeTextWhileItDrawsItShortened) {
   m_dialog.SetDlgItemText(IDC_LABEL_TEXT, longTitle);
   EXPECT_EQ(m_dialog.GetDlgItemText(IDC_LABEL_TEXT), longTitle);
   EXPECT_EQ(label.GetText(), longTitle);
+}
+
+TEST_F(LabelDialogTest, AColourLabelGivenAFontDrawsInThatFont) {
+  // Given the shared labels' own font it draws what the shared label draws; given a taller one,
+  // other pixels.
+  LOGFONT shared;
+  shared.lfHeight = 8;
+  shared.lfWeight = FW_BOLD;
+  shared.lfFaceName = "MS Sans Serif";
+  LOGFONT taller = shared;
+  taller.lfHeight = -13;
+  const auto drawn = [](CColorLabel&& label) {
+    CDialog dialog(IDD_LABEL_DIALOG);
+    if (!dialog.CreateFromTemplate() || !SubclassDlgItem(label, IDC_LABEL_TEXT, &dialog)) return QImage();
+    dialog.SetDlgItemText(IDC_LABEL_TEXT, "Total Time 12:34");
+    const QImage pixels = ShownPixels(label);
+    dialog.DestroyWindow();
+    return pixels;
+  };
+  const QImage expected = drawn(CColorLabel(GetSysColor(COLOR_WINDOWTEXT), FW_BOLD, false, false));
+  ASSERT_FALSE(expected.isNull());
+  EXPECT_EQ(drawn(CColorLabel(GetSysColor(COLOR_WINDOWTEXT), shared)), expected);
+  EXPECT_NE(drawn(CColorLabel(GetSysColor(COLOR_WINDOWTEXT), taller)), expected);
 }
 
 TEST_F(LabelDialogTest, AStaticWithoutPrefixesDrawsItsAmpersands) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <random>
 #include <sstream>
@@ -67,14 +68,15 @@ TEST(CatalogueCrashes, EveryReturnedChangeSurvivesSigkill) {
     ASSERT_TRUE(child.Started());
     std::vector<std::string> lines;
     std::string line;
-    ASSERT_TRUE(child.ReadLine(line, 20000));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    ASSERT_TRUE(child.ReadLineBefore(line, deadline));
     ASSERT_EQ(line, "ready");
     // Killed after a chosen number of lines: the child runs on meanwhile, so it dies anywhere.
     const size_t before = random() % 12;
-    while (lines.size() < before && child.ReadLine(line, 20000)) lines.push_back(line);
+    while (lines.size() < before && child.ReadLineBefore(line, deadline)) lines.push_back(line);
     child.Kill();
     // What it wrote before it died is still in the pipe.
-    while (child.ReadLine(line, 20000)) lines.push_back(line);
+    while (child.ReadLineBefore(line, deadline)) lines.push_back(line);
     child.Wait();
 
     std::string begun;
@@ -120,8 +122,8 @@ ToolRun RunCatalogue(const std::string& songLists, const std::vector<std::string
   }
   testsupport::ChildProcess child("catalogue", arguments, environment);
   ToolRun run;
-  std::string line;
-  while (child.ReadLine(line, 20000)) run.lines.push_back(line);
+  run.lines = child.ReadAllLines(60000);
+  if (child.TimedOut()) ADD_FAILURE() << "the catalogue tool did not end its output";
   const int status = child.Wait();
   run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

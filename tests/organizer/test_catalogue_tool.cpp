@@ -17,8 +17,7 @@ class CatalogueTool : public ::testing::Test {
     arguments.insert(arguments.begin(), SongLists());
     testsupport::ChildProcess child("catalogue", arguments, {"TAVORO_REGISTRY_DIR=" + m_folder.Path() + "registry"});
     Result result;
-    std::string line;
-    while (child.ReadLine(line, 30000)) result.lines.push_back(line);
+    result.lines = child.ReadAllLines(60000);
     const int status = child.Wait();
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
@@ -116,9 +115,8 @@ TEST_F(CatalogueTool, ProcessesAddingAtOnceLoseNoneOfEachOthersAdditions) {
   testsupport::ChildProcess first("catalogue", arguments[0], environment);
   testsupport::ChildProcess second("catalogue", arguments[1], environment);
   int added = 0;
-  std::string line;
   for (testsupport::ChildProcess* child : {&first, &second}) {
-    while (child->ReadLine(line, 60000)) added += line.rfind("added\t", 0) == 0;
+    for (const std::string& line : child->ReadAllLines(120000)) added += line.rfind("added\t", 0) == 0;
     const int status = child->Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }

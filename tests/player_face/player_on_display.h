@@ -36,6 +36,12 @@ inline void WriteToneWav(const std::string& path, int seconds) {
   ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
+// The lines a tool (xdotool, xwininfo) prints on the display.
+inline std::vector<std::string> ToolLines(const std::string& display, const std::string& program,
+                                          const std::vector<std::string>& arguments) {
+  return testsupport::ProgramLines(program, arguments, {"DISPLAY=" + display});
+}
+
 // The player on the display, in a sandbox whose faceplate folder holds the faceplate.
 class PlayerOnDisplay {
  public:

@@ -20,24 +20,13 @@ namespace {
 
 using faceshow::PlayerOnDisplay;
 
-// winsend's answer against the player's sandbox, or "status N" when it failed.
-std::string AskPlayerWindow(const std::string& display, const std::string& sandbox, const std::vector<std::string>& arguments) {
-  testsupport::ChildProcess tool(WINSEND_PATH, arguments, {"DISPLAY=" + display, "TAVORO_REGISTRY_DIR=" + sandbox,
-                                                           "XDG_RUNTIME_DIR=" + sandbox + "runtime"});
-  std::string output;
-  for (std::string line; tool.ReadLine(line, 30000);) output += line;
-  const int status = tool.Wait();
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return code == 0 ? output : "status " + std::to_string(code);
-}
-
 // The Track Pool page's row count once its load has ended with that many rows; the last count
 // read when it did not get there within the bound.
-std::string PoolRowsOnceLoaded(const std::string& display, const std::string& sandbox, size_t expected) {
+std::string PoolRowsOnceLoaded(const PlayerOnDisplay& player, size_t expected) {
   std::string rows;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < give_up) {
-    rows = AskPlayerWindow(display, sandbox, {"Music Organizer/1008", "LVM_GETITEMCOUNT"});
+    rows = player.Winsend({"Music Organizer/1008", "LVM_GETITEMCOUNT"});
     if (rows == std::to_string(expected)) break;
   }
   return rows;
@@ -58,8 +47,8 @@ TEST(OrganizerFirstRun, DeclinedTheQuestionLeavesBothCatalogueFilesEmpty) {
   WaitForPaint(player);
   const std::string sandbox = player.Folder();
   // The organizer's page waits for the first run's decision, so its rows come after it.
-  EXPECT_EQ(AskPlayerWindow(display.Name(), sandbox, {"Tavoro Player", "WM_COMMAND", "32833"}), "0");
-  EXPECT_EQ(PoolRowsOnceLoaded(display.Name(), sandbox, 0), "0");
+  EXPECT_EQ(player.Winsend({"Tavoro Player", "WM_COMMAND", "32833"}), "0");
+  EXPECT_EQ(PoolRowsOnceLoaded(player, 0), "0");
   for (const char* name : {"MASTER.QSI", "MASTERTRACKS.QSI"}) {
     SCOPED_TRACE(name);
     const std::filesystem::path file = sandbox + "SongList/" + name;
@@ -104,11 +93,12 @@ TEST(OrganizerFirstRun, AcceptedTheWalkFillsThePoolWithExactlyTheTracksAndTheWin
   // Heartbeat: another process's message every 20 ms, answered by the player's window thread,
   // timed until the list of track lists is written at the end of the first run.
   const std::string lists = sandbox + "SongList/MASTERTRACKS.QSI";
-  testsupport::ChildProcess probe(HEARTBEAT_PROBE_PATH, {"Tavoro Player"},
-                                  {"DISPLAY=" + display.Name(), "TAVORO_REGISTRY_DIR=" + sandbox, "XDG_RUNTIME_DIR=" + sandbox + "runtime"});
+  testsupport::ChildProcess probe(HEARTBEAT_PROBE_PATH, {"Tavoro Player"}, player.WinsendEnvironment());
   std::vector<double> waits;
   std::string beat;
-  while (!std::filesystem::exists(lists) && probe.ReadLine(beat, 30000)) {
+  // The beats keep coming whether or not the walk ends: the wait for its end has a bound of its own.
+  const auto walkDeadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (!std::filesystem::exists(lists) && probe.ReadLineBefore(beat, walkDeadline)) {
     ASSERT_NE(beat, "lost") << "the window did not answer within 5 s";
     waits.push_back(std::stod(beat.substr(5)));
   }
@@ -121,8 +111,8 @@ TEST(OrganizerFirstRun, AcceptedTheWalkFillsThePoolWithExactlyTheTracksAndTheWin
               waits.size(), waits.empty() ? 0.0 : *std::max_element(waits.begin(), waits.end()),
               *std::max_element(idle.begin(), idle.end()));
 
-  EXPECT_EQ(AskPlayerWindow(display.Name(), sandbox, {"Tavoro Player", "WM_COMMAND", "32833"}), "0");
-  EXPECT_EQ(PoolRowsOnceLoaded(display.Name(), sandbox, tracks), std::to_string(tracks));
+  EXPECT_EQ(player.Winsend({"Tavoro Player", "WM_COMMAND", "32833"}), "0");
+  EXPECT_EQ(PoolRowsOnceLoaded(player, tracks), std::to_string(tracks));
   chmod((sandbox + "Tracks/locked").c_str(), 0755);
 }
 

@@ -13,15 +13,7 @@
 namespace {
 
 using faceshow::PlayerOnDisplay;
-
-// The lines a tool prints on the display.
-std::vector<std::string> ToolLines(const std::string& display, const std::string& program, const std::vector<std::string>& arguments) {
-  testsupport::ChildProcess tool(program, arguments, {"DISPLAY=" + display});
-  std::vector<std::string> lines;
-  for (std::string line; tool.ReadLine(line, 30000);) lines.push_back(line);
-  tool.Wait();
-  return lines;
-}
+using faceshow::ToolLines;
 
 struct ScreenWindow {
   int x = 0, y = 0, width = 0, height = 0;
@@ -50,17 +42,6 @@ ScreenWindow Described(const std::string& display, const std::string& id) {
 std::string FindWindow(const std::string& display, const std::string& pattern) {
   const auto lines = ToolLines(display, "xdotool", {"search", "--sync", "--onlyvisible", "--name", pattern});
   return lines.empty() ? std::string() : lines.front();
-}
-
-// winsend's answer, or "status N" when it failed.
-std::string Winsend(const std::string& display, const std::string& registry, const std::vector<std::string>& arguments) {
-  testsupport::ChildProcess tool(WINSEND_PATH, arguments, {"DISPLAY=" + display, "TAVORO_REGISTRY_DIR=" + registry,
-                                                           "XDG_RUNTIME_DIR=" + registry + "runtime"});
-  std::string output;
-  for (std::string line; tool.ReadLine(line, 30000);) output += line;
-  const int status = tool.Wait();
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return code == 0 ? output : "status " + std::to_string(code);
 }
 
 // The top-level windows in stacking order as xwininfo lists them, topmost first.
@@ -103,8 +84,7 @@ TEST_P(OrganizerScreen, OpensBesideThePlayerHidesOnCloseShowsEachPageAndTakesThe
   ASSERT_FALSE(playerId.empty());
   const ScreenWindow shownPlayer = Described(display.Name(), playerId);
 
-  const std::string registry = player.Folder();
-  EXPECT_EQ(Winsend(display.Name(), registry, {"Tavoro Player", "WM_COMMAND", "32833"}), "0");
+  EXPECT_EQ(player.Winsend({"Tavoro Player", "WM_COMMAND", "32833"}), "0");
   const std::string organizerId = FindWindow(display.Name(), "^Music Organizer$");
   ASSERT_FALSE(organizerId.empty());
   const ScreenWindow opened = Described(display.Name(), organizerId);
@@ -112,7 +92,7 @@ TEST_P(OrganizerScreen, OpensBesideThePlayerHidesOnCloseShowsEachPageAndTakesThe
   const int playerRight = shownPlayer.x + shownPlayer.width;
   EXPECT_EQ(run.besideExpected, run.width >= opened.width + playerRight) << "the run's screen is chosen for its case";
   EXPECT_EQ(opened.x, run.besideExpected ? playerRight : run.width - opened.width - 2);
-  EXPECT_EQ(Winsend(display.Name(), registry, {"Music Organizer/12320", "TCM_GETCURSEL"}), "0");
+  EXPECT_EQ(player.Winsend({"Music Organizer/12320", "TCM_GETCURSEL"}), "0");
 
   // Closed, it is hidden; each Tools command shows the same window on its page.
   const struct {
@@ -121,12 +101,12 @@ TEST_P(OrganizerScreen, OpensBesideThePlayerHidesOnCloseShowsEachPageAndTakesThe
   } commands[] = {{"32830", "1"}, {"32851", "2"}, {"32833", "0"}};
   for (const auto& c : commands) {
     SCOPED_TRACE(c.command);
-    EXPECT_EQ(Winsend(display.Name(), registry, {"Music Organizer", "WM_CLOSE"}), "0");
+    EXPECT_EQ(player.Winsend({"Music Organizer", "WM_CLOSE"}), "0");
     EXPECT_FALSE(Described(display.Name(), organizerId).viewable);
-    EXPECT_EQ(Winsend(display.Name(), registry, {"Tavoro Player", "WM_COMMAND", c.command}), "0");
+    EXPECT_EQ(player.Winsend({"Tavoro Player", "WM_COMMAND", c.command}), "0");
     EXPECT_EQ(FindWindow(display.Name(), "^Music Organizer$"), organizerId);
     EXPECT_TRUE(Described(display.Name(), organizerId).viewable);
-    EXPECT_EQ(Winsend(display.Name(), registry, {"Music Organizer/12320", "TCM_GETCURSEL"}), c.page);
+    EXPECT_EQ(player.Winsend({"Music Organizer/12320", "TCM_GETCURSEL"}), c.page);
   }
 
   // Activating the organizer brings the player up directly behind it: the player is active and

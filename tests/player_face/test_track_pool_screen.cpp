@@ -25,24 +25,6 @@ constexpr int kRowLeft = 400;
 constexpr int kFirstRowTop = 95;
 constexpr int kRowHeight = 17;
 
-std::string AskPoolWindow(const std::string& display, const std::string& sandbox, const std::vector<std::string>& arguments) {
-  testsupport::ChildProcess tool(WINSEND_PATH, arguments, {"DISPLAY=" + display, "TAVORO_REGISTRY_DIR=" + sandbox,
-                                                           "XDG_RUNTIME_DIR=" + sandbox + "runtime"});
-  std::string output;
-  for (std::string line; tool.ReadLine(line, 30000);) output += line;
-  const int status = tool.Wait();
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return code == 0 ? output : "status " + std::to_string(code);
-}
-
-std::vector<std::string> PoolToolLines(const std::string& display, const std::string& program, const std::vector<std::string>& arguments) {
-  testsupport::ChildProcess tool(program, arguments, {"DISPLAY=" + display});
-  std::vector<std::string> lines;
-  for (std::string line; tool.ReadLine(line, 30000);) lines.push_back(line);
-  tool.Wait();
-  return lines;
-}
-
 // A track file of a stereo tone of that frequency lasting a second, titled title.
 void WriteToneTrack(const std::string& folder, const std::string& title, int frequency) {
   const std::string wav = folder + title + ".wav";
@@ -127,50 +109,50 @@ TEST(TrackPoolScreen, PlaysTheCurrentRowThenEveryRowAsAListAndDeletesWithItsQues
   std::filesystem::rename(tracks, sandbox + "Tracks");
   WaitForPoolLine(player, "painted ");
 
-  EXPECT_EQ(AskPoolWindow(display.Name(), sandbox, {"Tavoro Player", "WM_COMMAND", "32833"}), "0");
+  EXPECT_EQ(player.Winsend({"Tavoro Player", "WM_COMMAND", "32833"}), "0");
   std::string listed;
   for (int reading = 0; reading < 100 && listed != "2"; ++reading)
-    listed = AskPoolWindow(display.Name(), sandbox, {"Music Organizer/1008", "LVM_GETITEMCOUNT"});
+    listed = player.Winsend({"Music Organizer/1008", "LVM_GETITEMCOUNT"});
   ASSERT_EQ(listed, "2");
-  EXPECT_EQ(AskPoolWindow(display.Name(), sandbox, {"Music Organizer/1008", "LVM_GETITEMTEXT", "0", "1"}), "Alpha");
+  EXPECT_EQ(player.Winsend({"Music Organizer/1008", "LVM_GETITEMTEXT", "0", "1"}), "Alpha");
 
   // The Play button: the current row, the first after the load.
-  EXPECT_EQ(AskPoolWindow(display.Name(), sandbox, {"Music Organizer/1010", "BM_CLICK"}), "0");
+  EXPECT_EQ(player.Winsend({"Music Organizer/1010", "BM_CLICK"}), "0");
   EXPECT_EQ(TracksPlayed(player, 1), std::vector<std::string>{"Alpha"});
   ExpectOneSecondOf(TonesOf(heard), 440);
 
   // Every row: a click on the first row, Ctrl+A and Enter in the list. The rows lie where the
   // page's template puts the list, below its header.
-  const std::vector<std::string> found = PoolToolLines(display.Name(), "xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Music Organizer$"});
+  const std::vector<std::string> found = faceshow::ToolLines(display.Name(), "xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Music Organizer$"});
   ASSERT_FALSE(found.empty());
   int left = 0, top = 0;
-  for (const std::string& line : PoolToolLines(display.Name(), "xwininfo", {"-id", found.front()})) {
+  for (const std::string& line : faceshow::ToolLines(display.Name(), "xwininfo", {"-id", found.front()})) {
     std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &left);
     std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &top);
   }
   const auto rowPoint = [&](int row) { return std::vector<std::string>{"mousemove", std::to_string(left + kRowLeft), std::to_string(top + kFirstRowTop + row * kRowHeight)}; };
-  PoolToolLines(display.Name(), "xdotool", rowPoint(0));
-  PoolToolLines(display.Name(), "xdotool", {"click", "1"});
-  PoolToolLines(display.Name(), "xdotool", {"key", "ctrl+a", "Return"});
+  faceshow::ToolLines(display.Name(), "xdotool", rowPoint(0));
+  faceshow::ToolLines(display.Name(), "xdotool", {"click", "1"});
+  faceshow::ToolLines(display.Name(), "xdotool", {"key", "ctrl+a", "Return"});
   EXPECT_EQ(TracksPlayed(player, 2), (std::vector<std::string>{"Alpha", "Beta"}));
   // The device is opened anew for each track: the file holds the last one.
   ExpectOneSecondOf(TonesOf(heard), 880);
 
   // Delete with both rows selected: a question for each, Yes for Alpha, No for Beta.
-  EXPECT_EQ(AskPoolWindow(display.Name(), sandbox, {"Music Organizer/1076", "BM_CLICK"}), "0");
-  EXPECT_EQ(AskPoolWindow(display.Name(), sandbox, {"Music Organizer/1008", "LVM_GETITEMCOUNT"}), "1");
+  EXPECT_EQ(player.Winsend({"Music Organizer/1076", "BM_CLICK"}), "0");
+  EXPECT_EQ(player.Winsend({"Music Organizer/1008", "LVM_GETITEMCOUNT"}), "1");
   EXPECT_FALSE(std::filesystem::exists(sandbox + "Tracks/Alpha.qv1"));
   EXPECT_TRUE(std::filesystem::exists(sandbox + "Tracks/Beta.qv1"));
   // Remove from the row menu of a right click: the row leaves the pool, its file stays.
-  PoolToolLines(display.Name(), "xdotool", rowPoint(0));
-  PoolToolLines(display.Name(), "xdotool", {"click", "3"});
+  faceshow::ToolLines(display.Name(), "xdotool", rowPoint(0));
+  faceshow::ToolLines(display.Name(), "xdotool", {"click", "3"});
   std::string rows;
   for (int reading = 0; reading < 100 && rows != "0"; ++reading)
-    rows = AskPoolWindow(display.Name(), sandbox, {"Music Organizer/1008", "LVM_GETITEMCOUNT"});
+    rows = player.Winsend({"Music Organizer/1008", "LVM_GETITEMCOUNT"});
   EXPECT_EQ(rows, "0");
   EXPECT_TRUE(std::filesystem::exists(sandbox + "Tracks/Beta.qv1"));
 
-  EXPECT_EQ(AskPoolWindow(display.Name(), sandbox, {"Tavoro Player", "WM_CLOSE"}), "0");
+  EXPECT_EQ(player.Winsend({"Tavoro Player", "WM_CLOSE"}), "0");
   player.Process().Wait();
 }
 

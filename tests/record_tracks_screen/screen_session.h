@@ -40,11 +40,7 @@ inline std::vector<std::string> ToolOutput(const std::string& display, const std
                                            const std::vector<std::string>& environment = {}) {
   std::vector<std::string> variables{"DISPLAY=" + display};
   variables.insert(variables.end(), environment.begin(), environment.end());
-  testsupport::ChildProcess tool(program, arguments, variables);
-  std::vector<std::string> lines;
-  for (std::string line; tool.ReadLine(line, 30000);) lines.push_back(line);
-  tool.Wait();
-  return lines;
+  return testsupport::ProgramLines(program, arguments, variables);
 }
 
 // The page as this process lays it out: every control's rectangle relative to the organizer
@@ -131,7 +127,7 @@ class ScreenSession {
     if (!m_player) return;
     testsupport::ChildProcess closer(PLAYER_PATH, {"-nologo", "exitPlayer"}, Environment());
     closer.Wait();
-    for (std::string line; m_player->ReadLine(line, 60000);) seen.push_back(line);
+    for (const std::string& line : m_player->ReadAllLines(60000)) seen.push_back(line);
     m_player->Wait();
     m_player.reset();
   }

@@ -36,7 +36,7 @@ inline PorlanRun RunPorlan(const DesktopSandbox& sandbox, const std::vector<std:
   words.insert(words.end(), arguments.begin(), arguments.end());
   testsupport::ChildProcess child("/bin/sh", words, environment);
   PorlanRun run;
-  for (std::string line; child.ReadLine(line, 60000);) {
+  for (const std::string& line : child.ReadAllLines(120000)) {
     if (line.rfind("answer ", 0) == 0)
       run.asked.push_back(line.substr(7));
     else if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)

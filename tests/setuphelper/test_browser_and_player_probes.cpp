@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/dde.h"
 #include "platform/process_windows.h"
 #include "platform/registry.h"
@@ -206,7 +208,8 @@ TEST(ShutdownPlayer, ClosesEveryPlayerWindowAndNoOther) {
     if (window.title == "Tavoro Player" || window.title == "Notes") platform::PostMessageToOtherProcess(window, 0xC123, 0, 0);
   }
   std::multiset<std::string> messages;
-  for (int marks = 0; marks < 2 && holder.ReadLine(line, 30000);) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (int marks = 0; marks < 2 && holder.ReadLineBefore(line, deadline);) {
     messages.insert(line);
     marks += line.find(" c123") != std::string::npos;
   }
@@ -225,7 +228,8 @@ TEST(ShutdownPlayer, ThePlayerClosesAndSavesItsSettings) {
   environment.push_back("TAVORO_PROGRAM_DIR=" + sandbox.Root());
   testsupport::ChildProcess player("/bin/sh", {"-c", "exec \"$0\" 2>&1", platform::GetProgramFolder() + "TavoroPlayer"}, environment);
   std::string line;
-  while (player.ReadLine(line, 60000) && line != "instance first") {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (player.ReadLineBefore(line, deadline) && line != "instance first") {
   }
   ASSERT_EQ(line, "instance first");
 

@@ -32,7 +32,7 @@ Outcome RunTool(const std::string& program, const std::vector<std::string>& argu
   testsupport::ChildProcess child(program, arguments, environment);
   Outcome outcome;
   if (!child.Started()) return outcome;
-  for (std::string line; child.ReadLine(line, 30000);) outcome.output += line + "\n";
+  for (const std::string& line : child.ReadAllLines(60000)) outcome.output += line + "\n";
   const int status = child.Wait();
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;

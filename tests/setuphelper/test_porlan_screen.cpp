@@ -26,13 +26,11 @@ std::string FirstLine(const std::string& program, const std::vector<std::string>
 }
 
 std::map<std::string, int> Geometry(const std::string& window, const std::vector<std::string>& environment) {
-  testsupport::ChildProcess tool("xdotool", {"getwindowgeometry", "--shell", window}, environment);
   std::map<std::string, int> values;
-  for (std::string line; tool.ReadLine(line, 30000);) {
+  for (const std::string& line : testsupport::ProgramLines("xdotool", {"getwindowgeometry", "--shell", window}, environment)) {
     const size_t equals = line.find('=');
     if (equals != std::string::npos) values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
   }
-  tool.Wait();
   return values;
 }
 

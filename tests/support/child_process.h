@@ -106,6 +106,18 @@ class ChildProcess {
     }
   }
 
+  // Every line until the end of output, under one bound for the whole of it (a process that
+  // keeps writing cannot stretch it). A process whose output has not ended by then is killed,
+  // so that a Wait that follows returns; TimedOut() then says so, and the lines are those that
+  // came before.
+  std::vector<std::string> ReadAllLines(int totalMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
+    std::vector<std::string> lines;
+    for (std::string line; ReadLineBefore(line, deadline);) lines.push_back(line);
+    if (std::chrono::steady_clock::now() >= deadline) Kill();
+    return lines;
+  }
+
   // Whether a ReadLine ended for lack of output rather than at its end.
   bool TimedOut() const { return m_timedOut; }
 
@@ -129,5 +141,15 @@ class ChildProcess {
   std::string m_pending;
   bool m_timedOut = false;
 };
+
+// The lines a program prints, read to the end of its output and its exit under one bound for
+// the whole run (ChildProcess::ReadAllLines).
+inline std::vector<std::string> ProgramLines(const std::string& program, const std::vector<std::string>& arguments,
+                                             const std::vector<std::string>& environment, int totalMs = 30000) {
+  ChildProcess process(program, arguments, environment);
+  std::vector<std::string> lines = process.ReadAllLines(totalMs);
+  process.Wait();
+  return lines;
+}
 
 }  // namespace testsupport
