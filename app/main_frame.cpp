@@ -377,7 +377,9 @@ void CMainFrame::OnMakerPage(platform::UINT id) {
     case ID_TAVORO_TRACKS: page = "/vqtracks"; break;
     default: return;
   }
-  platform::ShellOpen(ProgramWebText(IDS_MAKER_SITE) + page);
+  // Without the site's address a page alone would name a local file.
+  const std::string site = ProgramWebText(IDS_MAKER_SITE);
+  if (!site.empty()) platform::ShellOpen(site + page);
 }
 
 }  // namespace app

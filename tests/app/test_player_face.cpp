@@ -162,6 +162,14 @@ TEST_F(PlayerFaceTest, TheMakersPagesComeFromTheStringTableWithTheTestBaseInPlac
     testsupport::ProgramStringOverride site(IDS_MAKER_SITE, "http://maker.example");
     expectPages("http://maker.example");
   }
+  {
+    SCOPED_TRACE("a string table without them: nothing is opened, not even a page's path alone");
+    testsupport::ProgramStringOverride home(IDS_HOME_PAGE_ADDRESS, "");
+    testsupport::ProgramStringOverride site(IDS_MAKER_SITE, "");
+    for (const auto& p : pages) m_app->m_pMainWnd->SendMessage(platform::WM_COMMAND, p.command, 0);
+    Press(200, g.topHeight / 2);
+    EXPECT_EQ(Opened(), "");
+  }
 }
 
 TEST_F(PlayerFaceTest, WithoutATrackOnlyArtAndPromoReactAndTheyExpandTheView) {
