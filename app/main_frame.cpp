@@ -13,14 +13,13 @@
 #include "app/engine/player_face.h"
 #include "app/player_listener.h"
 #include "app/player_messages.h"
+#include "app/program_web_address.h"
 #include "app/test_trace.h"
 #include "app/track_list_import_run.h"
 #include "engine/media_object.h"
-#include "foundation/home_page.h"
 #include "foundation/player_settings.h"
 #include "foundation/program_folders.h"
 #include "foundation/url_scheme.h"
-#include "foundation/web_address.h"
 #include "framework/cmd_ui.h"
 #include "framework/save_song_list_dialog.h"
 #include "framework/view.h"
@@ -37,9 +36,6 @@
 namespace app {
 
 namespace {
-
-// The maker's pages live beside its home page.
-constexpr const char* kMakerSite = "https://www.tavoroaudio.example";
 
 constexpr const char* kPlacementValue = "Player Window";
 
@@ -190,6 +186,8 @@ void CMainFrame::RecalcLayout(bool notify) {
   m_extraWidth = window.Width() - client.Width();
   int width = 100, height = 100;
   if (CPlayerEngine* engine = PlayerEngine()) engine->GetFaceSize(&width, &height);
+  // The size limits follow the face: a faceplate of another size must not be held to the last one's.
+  ApplySizeLimits();
   if (window.Width() != width + m_extraWidth || window.Height() != height + m_extraHeight)
     MoveWindow(window.left, window.top, width + m_extraWidth, height + m_extraHeight, true);
 }
@@ -369,7 +367,7 @@ void CMainFrame::OnUpdateProperties(framework::CCmdUI* ui) {
   ui->Enable(document && !document->GetCurrentPath().empty());
 }
 
-void CMainFrame::OnHomePage() { foundation::OpenHomePage(); }
+void CMainFrame::OnHomePage() { OpenHomePage(); }
 
 void CMainFrame::OnMakerPage(platform::UINT id) {
   const char* page = nullptr;
@@ -379,7 +377,9 @@ void CMainFrame::OnMakerPage(platform::UINT id) {
     case ID_TAVORO_TRACKS: page = "/vqtracks"; break;
     default: return;
   }
-  platform::ShellOpen(foundation::ProgramWebAddress(std::string(kMakerSite) + page));
+  // Without the site's address a page alone would name a local file.
+  const std::string site = ProgramWebText(IDS_MAKER_SITE);
+  if (!site.empty()) platform::ShellOpen(site + page);
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "app/downloads/download_manager.h"
@@ -14,6 +15,7 @@
 #include "app/player_errors.h"
 #include "app/player_messages.h"
 #include "app/program_version.h"
+#include "app/program_web_address.h"
 #include "net/resume_list.h"
 #include "net/server_track_player.h"
 #include "app/local_media_factory.h"
@@ -23,7 +25,6 @@
 #include "engine/media_node.h"
 #include "foundation/file_tests.h"
 #include "foundation/percent_encode.h"
-#include "foundation/web_address.h"
 #include "framework/command_ids.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
@@ -41,7 +42,8 @@ using engine::kContentDownload;
 using net::kErrBadMediaFile;
 using net::kErrNetwork;
 
-constexpr const char* kUpgradeAddress = "https://www.tavoroaudio.example/cgi-bin/upgrade?id=%s";
+// Where the upgrade page's address takes the client string.
+constexpr std::string_view kUpgradeIdMark = "%s";
 
 }  // namespace
 
@@ -135,9 +137,11 @@ int CPlayerListener::OpenUpgradePage() {
   if (result != 0 || !client) return result;
   // The client string carries "/" and may carry blanks: it goes into the query encoded.
   const std::string id = foundation::PercentEncode(client);
-  std::vector<char> address(std::strlen(kUpgradeAddress) + id.size() + 1);
-  std::snprintf(address.data(), address.size(), kUpgradeAddress, id.c_str());
-  platform::ShellOpen(foundation::ProgramWebAddress(address.data()));
+  std::string address = ProgramWebText(IDS_UPGRADE_ADDRESS);
+  if (address.empty()) return result;
+  // The table's text is an address, never a format: only its one mark is replaced.
+  if (const size_t mark = address.find(kUpgradeIdMark); mark != std::string::npos) address.replace(mark, kUpgradeIdMark.size(), id);
+  platform::ShellOpen(address);
   return result;
 }
 

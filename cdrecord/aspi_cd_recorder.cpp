@@ -13,7 +13,6 @@
 #include "cdrecord/recorder_ui.h"
 #include "engine/engine_errors.h"
 #include "foundation/app_profile.h"
-#include "foundation/home_page.h"
 #include "framework/message_box.h"
 #include "platform/file_system.h"
 #include "platform/shared_library.h"

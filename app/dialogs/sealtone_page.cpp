@@ -5,12 +5,11 @@
 #include "app/dialogs/song_properties_dlg.h"
 #include "app/faceplate/gdi_helpers.h"
 #include "app/faceplate/link_hand_cursor.h"
-#include "foundation/web_address.h"
+#include "app/program_web_address.h"
 #include "framework/control.h"
 #include "framework/cursor.h"
 #include "framework/dc.h"
 #include "framework/list_tree_messages.h"
-#include "framework/resource/resource_module.h"
 #include "framework/tree_ctrl.h"
 #include "platform/shell_open.h"
 #include "resources/face_bitmap_ids.h"
@@ -152,7 +151,7 @@ platform::LRESULT CSealtonePage::OnPaint(platform::WPARAM, platform::LPARAM) {
 
 std::string CSealtonePage::AddressAt(framework::CPoint point) const {
   if (m_siteGiven && m_siteRect.PtInRect(point)) return BrowsableAddress(m_site.GetWindowText());
-  if (m_hasRecord && m_logoRect.PtInRect(point)) return foundation::ProgramWebAddress(framework::LoadText(IDS_SEALTONE_SITE));
+  if (m_hasRecord && m_logoRect.PtInRect(point)) return ProgramWebText(IDS_SEALTONE_SITE);
   return {};
 }
 
@@ -172,7 +171,7 @@ platform::LRESULT CSealtonePage::OnLButtonUp(platform::WPARAM, platform::LPARAM 
 }
 
 std::string CSealtonePage::StatusQueryFor(framework::HTREEITEM item, int treeX) const {
-  return m_certificates.StatusQuery(item, treeX, foundation::ProgramWebAddress(framework::LoadText(IDS_SEALTONE_STATUS)));
+  return m_certificates.StatusQuery(item, treeX, ProgramWebText(IDS_SEALTONE_STATUS));
 }
 
 platform::LRESULT CSealtonePage::OnNotify(platform::WPARAM, platform::LPARAM lParam) {

@@ -8,13 +8,14 @@
 #include "app/dialogs/media_dialog_guard.h"
 #include "app/faceplate/faceplate_manager.h"
 #include "app/engine/player_engine.h"
+#include "app/program_web_address.h"
 #include "engine/media_node.h"
 #include "foundation/app_profile.h"
 #include "foundation/player_settings.h"
 #include "foundation/program_folders.h"
-#include "foundation/web_address.h"
 #include "framework/message_box.h"
 #include "framework/win_app.h"
+#include "resources/resource.h"
 
 namespace app {
 
@@ -23,7 +24,6 @@ namespace {
 // A track's own faceplate address (text item 49), and the program's when it has none.
 constexpr int kItemFaceplateAddress = 49;
 constexpr size_t kMaxFaceplateAddressBytes = 260;
-constexpr char kDefaultFaceplateAddress[] = "http://www.tavoroaudio.example/cgi-bin/faceplate?";
 constexpr std::string_view kHttpScheme = "http://";
 
 // True when the address names a scheme ("x://") other than "http://": the faceplate is then not
@@ -107,9 +107,12 @@ int CPlayerEngine::SelectFaceplateNames(const std::vector<std::string>& names, b
 }
 
 std::optional<std::string> CPlayerEngine::FaceplateDownloadAddress() const {
-  if (!HasTextItem(kItemFaceplateAddress)) return foundation::ProgramWebAddress(kDefaultFaceplateAddress);
-  const std::string address = TextItem(kItemFaceplateAddress);
-  if (address.empty()) return foundation::ProgramWebAddress(kDefaultFaceplateAddress);
+  const std::string address = HasTextItem(kItemFaceplateAddress) ? TextItem(kItemFaceplateAddress) : std::string();
+  if (address.empty()) {
+    std::string service = ProgramWebText(IDS_FACEPLATE_ADDRESS);
+    if (service.empty()) return std::nullopt;
+    return service;
+  }
   // A cut address would ask another server or path; a longer one is not used.
   if (address.size() > kMaxFaceplateAddressBytes || HasOtherScheme(address)) return std::nullopt;
   return address;

@@ -8,8 +8,8 @@
 #include "app/engine/player_engine.h"
 #include "app/engine/player_face.h"
 #include "app/player_messages.h"
+#include "app/program_web_address.h"
 #include "app/engine/player_sliders.h"
-#include "foundation/home_page.h"
 #include "framework/cursor.h"
 #include "framework/win_app.h"
 #include "framework/wnd.h"
@@ -59,7 +59,7 @@ int CPlayerEngine::OnLButtonDown(int x, int y) {
       framework::CWnd* target = m_window->GetParent() ? m_window->GetParent() : m_window;
       target->SendMessage(WM_SHOW_SONG_PROPERTIES, 1, 0);
     } else {
-      foundation::OpenHomePage();
+      OpenHomePage();
     }
     return 1;
   }

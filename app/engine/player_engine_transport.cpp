@@ -8,18 +8,17 @@
 #include "app/player_errors.h"
 #include "app/engine/player_face.h"
 #include "app/engine/player_sliders.h"
+#include "app/program_web_address.h"
 #include "app/test_trace.h"
 #include "engine/media_kinds.h"
 #include "engine/engine_errors.h"
 #include "engine/media_node.h"
 #include "foundation/player_settings.h"
-#include "foundation/web_address.h"
 #include "app/faceplate/faceplate_manager.h"
 #include "app/faceplate/gdi_helpers.h"
 #include "framework/dc.h"
 #include "framework/message_box.h"
 #include "framework/sys_colors.h"
-#include "framework/resource/resource_module.h"
 #include "framework/wnd.h"
 #include "net/server_wait.h"
 #include "platform/clock.h"
@@ -250,9 +249,7 @@ void CPlayerEngine::OpenPromo() {
     OpenTextItem(kItemPromo);
     return;
   }
-  std::string address;
-  framework::LoadString(IDS_PROMO_ADDRESS, address);
-  address = foundation::ProgramWebAddress(address);
+  std::string address = ProgramWebText(IDS_PROMO_ADDRESS);
   if (CFaceplateManager* manager = TheFaceplateManager()) {
     char text[260] = {};
     if (manager->LoadString(IDS_PROMO_ADDRESS, text, sizeof text, true) > 0) address.assign(text, strnlen(text, sizeof text));

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/faceplate/faceplate_manager.h"
@@ -15,7 +16,10 @@
 #include "foundation/player_settings.h"
 #include "foundation/program_folders.h"
 #include "platform/http_client.h"
+#include "resources/resource.h"
+#include "support/environment_override.h"
 #include "support/http_file_server.h"
+#include "support/program_string_override.h"
 #include "tests/app/player_fixture.h"
 
 namespace {
@@ -91,6 +95,41 @@ TEST_F(FaceplateOfferTest, OnlyAPlainNameFromAPlainHttpAddressIsAskedForAndFetch
       EXPECT_EQ(after.substr(before.size()), std::string("GET ") + c.request + " HTTP/1.0\n");
       EXPECT_TRUE(fs::exists(m_faces + c.file));
       EXPECT_EQ(m_manager->GetSelectedName().value_or(""), c.faces.substr(0, c.faces.find(',')));
+    } else {
+      EXPECT_EQ(after, before) << "nothing is fetched";
+    }
+    Engine().CloseMedia();
+    for (const auto& entry : fs::directory_iterator(m_faces)) fs::remove(entry.path());
+  }
+}
+
+// A track without an address of its own is served by the program's faceplate service, whose
+// address is a text of the string table with TAVORO_WEB_BASE in place of its host; a table
+// without the text asks nothing.
+TEST_F(FaceplateOfferTest, WithoutAnAddressOfItsOwnTheServiceOfTheStringTableIsAsked) {
+  const struct {
+    const char* base;
+    std::optional<std::string> table;  // the string table's text, when not the program's own
+    const char* request;               // the request line's target; null: nothing is asked
+  } cases[] = {
+      {m_base.c_str(), std::nullopt, "/cgi-bin/faceplate?Painted"},
+      {nullptr, m_base + "faceplate/whole?", "/faceplate/whole?Painted"},
+      {m_base.c_str(), "http://elsewhere.example/faceplate/whole?", "/faceplate/whole?Painted"},
+      {m_base.c_str(), "", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table.value_or("the program's own"));
+    testsupport::EnvironmentOverride base("TAVORO_WEB_BASE", c.base);
+    std::optional<testsupport::ProgramStringOverride> table;
+    if (c.table) table.emplace(IDS_FACEPLATE_ADDRESS, *c.table);
+    WriteAnswers("dlg:537 1\n");
+    OpenTrack("Painted", "");
+    const std::string before = Requests();
+    EXPECT_EQ(Engine().SelectTrackFaceplate(true), c.request ? 1 : 0);
+    const std::string after = Requests();
+    if (c.request) {
+      EXPECT_EQ(after.substr(before.size()), std::string("GET ") + c.request + " HTTP/1.0\n");
+      EXPECT_TRUE(fs::exists(m_faces + "Painted.fpt"));
     } else {
       EXPECT_EQ(after, before) << "nothing is fetched";
     }

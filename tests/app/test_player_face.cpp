@@ -16,6 +16,9 @@
 #include "framework/frame_wnd.h"
 #include "framework/view.h"
 #include "media/song_list.h"
+#include "resources/resource.h"
+#include "support/environment_override.h"
+#include "support/program_string_override.h"
 #include "support/test_data_dir.h"
 #include "tests/app/player_fixture.h"
 #include "tests/app/song_lists.h"
@@ -123,6 +126,50 @@ TEST_F(PlayerFaceTest, TheTopImageOpensTheHomePage) {
   ASSERT_GT(g.topHeight, 0);
   Press(200, g.topHeight / 2);
   EXPECT_EQ(Opened().rfind("http", 0), 0u);
+}
+
+// The maker's addresses are texts of the string table, read each time one is opened, with
+// TAVORO_WEB_BASE (a test's own server) in place of their scheme and host.
+TEST_F(PlayerFaceTest, TheMakersPagesComeFromTheStringTableWithTheTestBaseInPlaceOfTheHost) {
+  const struct {
+    platform::UINT command;
+    std::string page;
+  } pages[] = {{ID_HOME_PAGE, "/"}, {ID_FAQ, "/products/musicplayer/MPCDfaqindex.html"}, {ID_ONLINE_SUPPORT, "/gethelp"},
+               {ID_TAVORO_TRACKS, "/vqtracks"}};
+  const app::FaceGeometry& g = Face().geometry;
+  auto expectPages = [&](const std::string& site) {
+    for (const auto& p : pages) {
+      SCOPED_TRACE(p.page);
+      m_app->m_pMainWnd->SendMessage(platform::WM_COMMAND, p.command, 0);
+      EXPECT_EQ(Opened(), site + p.page + "\n");
+    }
+    // The top image opens the home page too.
+    Press(200, g.topHeight / 2);
+    EXPECT_EQ(Opened(), site + "/\n");
+  };
+  {
+    SCOPED_TRACE("the program's own hosts");
+    expectPages("https://www.tavoroaudio.example");
+  }
+  {
+    SCOPED_TRACE("a test's server");
+    testsupport::EnvironmentOverride base("TAVORO_WEB_BASE", "http://127.0.0.1:4711/");
+    expectPages("http://127.0.0.1:4711");
+  }
+  {
+    SCOPED_TRACE("another string table");
+    testsupport::ProgramStringOverride home(IDS_HOME_PAGE_ADDRESS, "http://maker.example/");
+    testsupport::ProgramStringOverride site(IDS_MAKER_SITE, "http://maker.example");
+    expectPages("http://maker.example");
+  }
+  {
+    SCOPED_TRACE("a string table without them: nothing is opened, not even a page's path alone");
+    testsupport::ProgramStringOverride home(IDS_HOME_PAGE_ADDRESS, "");
+    testsupport::ProgramStringOverride site(IDS_MAKER_SITE, "");
+    for (const auto& p : pages) m_app->m_pMainWnd->SendMessage(platform::WM_COMMAND, p.command, 0);
+    Press(200, g.topHeight / 2);
+    EXPECT_EQ(Opened(), "");
+  }
 }
 
 TEST_F(PlayerFaceTest, WithoutATrackOnlyArtAndPromoReactAndTheyExpandTheView) {

@@ -5,11 +5,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "app/faceplate/faceplate_bitmaps.h"
 #include "app/faceplate/faceplate_manager.h"
 #include "engine/media_node.h"
+#include "framework/frame_wnd.h"
+#include "framework/view.h"
 #include "tests/app/player_fixture.h"
 
 namespace {
@@ -96,6 +100,34 @@ TEST_F(PlayerFaceplateTest, ATrackOffersOnlyPlainNamesOfTheFaceplateFolder) {
     EXPECT_EQ(Selected(), c.selected);
     Engine().CloseMedia();
   }
+}
+
+// The window fits each face it is given: a faceplate whose transport image is 20 rows taller
+// than the shipped one's makes it taller, and the shipped one shorter again.
+TEST_F(PlayerFaceplateTest, TheWindowFitsTheFaceOfEachFaceplate) {
+  fs::copy_file(fs::path(TAVORO_TEST_DATA) / "faceplates/Painted.fpt", m_root / "FacePlates/Painted.fpt");
+  // The face draws from the manager's faceplate, as the program's does.
+  struct BitmapsFrom {
+    app::FaceplateBitmaps* earlier = app::TheFaceplateBitmaps();
+    explicit BitmapsFrom(app::FaceplateBitmaps* bitmaps) { app::SetFaceplateBitmaps(bitmaps); }
+    ~BitmapsFrom() { app::SetFaceplateBitmaps(earlier); }
+  } bitmaps(m_manager.get());
+  auto* frame = dynamic_cast<framework::CFrameWnd*>(m_app->m_pMainWnd);
+  ASSERT_NE(frame, nullptr);
+  frame->ShowWindow(framework::SW_SHOWNORMAL);
+  std::map<std::string, int> heights;
+  for (const char* name : {"Blue", "Painted", "Blue"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Engine().SelectFaceplate(name, false), 1);
+    int width = 0, height = 0;
+    Engine().GetFaceSize(&width, &height);
+    framework::CRect client;
+    frame->GetActiveView()->GetClientRect(client);
+    EXPECT_EQ(client.Width(), width);
+    EXPECT_EQ(client.Height(), height);
+    heights[name] = height;
+  }
+  EXPECT_EQ(heights["Painted"] - heights["Blue"], 20);
 }
 
 // The build puts the default faceplate in the program's faceplate folder, where start-up looks

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "app/dialogs/about_dlg.h"
@@ -34,8 +35,11 @@
 #include "framework/test_answers.h"
 #include "framework/win_app.h"
 #include "resources/player_dialog_ids.h"
+#include "resources/resource.h"
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
+#include "support/environment_override.h"
+#include "support/program_string_override.h"
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
 
@@ -403,6 +407,33 @@ TEST_F(NewerVersionCheck, ASilencedNoticeComesBackAfterAWeekAndUpgradeOpensTheEn
   const std::string opened = Opened();
   EXPECT_NE(opened.find("/cgi-bin/upgrade?id=2%2F"), std::string::npos) << opened;
   EXPECT_EQ(opened.find(' '), std::string::npos) << opened;
+}
+
+// The page's address is a text of the string table with one mark for the encoded client
+// string; the text is never taken for a format, and TAVORO_WEB_BASE replaces its host.
+TEST_F(NewerVersionCheck, TheUpgradePageIsTheStringTablesAddressWithTheTestBaseInPlaceOfItsHost) {
+  const struct {
+    const char* base;
+    const char* table;  // the string table's text, null for the program's own
+    std::string start, end;
+  } cases[] = {
+      {nullptr, nullptr, "https://www.tavoroaudio.example/cgi-bin/upgrade?id=2%2F", "\n"},
+      {"http://127.0.0.1:4711", nullptr, "http://127.0.0.1:4711/cgi-bin/upgrade?id=2%2F", "\n"},
+      {nullptr, "http://maker.example/up?x=%d&id=%s&y=%s%n", "http://maker.example/up?x=%d&id=2%2F", "&y=%s%n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table ? c.table : c.base ? c.base : "the program's own");
+    testsupport::EnvironmentOverride base("TAVORO_WEB_BASE", c.base);
+    std::optional<testsupport::ProgramStringOverride> table;
+    if (c.table) table.emplace(IDS_UPGRADE_ADDRESS, c.table);
+    std::filesystem::remove(m_folder.Path() + "opened");
+    EXPECT_EQ(m_listener.OpenUpgradePage(), 0);
+    const std::string opened = Opened();
+    EXPECT_EQ(opened.rfind(c.start, 0), 0u) << opened;
+    ASSERT_GE(opened.size(), c.start.size() + c.end.size());
+    EXPECT_EQ(opened.substr(opened.size() - c.end.size()), c.end) << opened;
+    EXPECT_EQ(opened.find(' '), std::string::npos) << opened;
+  }
 }
 
 TEST_F(NewerVersionCheck, NothingIsShownForTheSameOrAnOlderVersionOrATooLongAnnouncement) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "foundation/home_page.h"
 #include "platform/shell_open.h"
 #include "support/registry_sandbox.h"
 #include "support/scoped_locale.h"
@@ -46,13 +45,6 @@ TEST_F(ShellOpenTest, HandsTheTargetOverAsOneArgument) {
     EXPECT_TRUE(platform::ShellOpen(c.target)) << c.target;
     EXPECT_EQ(Recorded(), "1\n" + c.handed + "\n");
   }
-  EXPECT_TRUE(foundation::OpenHomePage());
-  EXPECT_EQ(Recorded(), std::string("1\n") + foundation::kHomePageAddress + "\n");
-  // A test's own server stands in for the maker's host.
-  setenv("TAVORO_WEB_BASE", "http://127.0.0.1:4711", 1);
-  EXPECT_TRUE(foundation::OpenHomePage());
-  unsetenv("TAVORO_WEB_BASE");
-  EXPECT_EQ(Recorded(), "1\nhttp://127.0.0.1:4711/\n");
 }
 
 TEST_F(ShellOpenTest, FailuresOfTheOpenerAreFailures) {

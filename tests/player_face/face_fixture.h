@@ -1,6 +1,8 @@
 #pragma once
 // A faceplate made of test images: each a solid colour with a one-pixel border of another, each
 // mask black with a white hole, every colour distinct; written as GIFs and packed by fptpack.
+#include <QImage>
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "faceplate/gif_test_writer.h"
+#include "framework/gdi_objects.h"
 #include "support/face_renderer.h"
 
 namespace facefixture {
@@ -19,6 +22,18 @@ inline Picture Solid(int width, int height, uint32_t fill, uint32_t border) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       if (x == 0 || y == 0 || x == width - 1 || y == height - 1) picture.rgb[size_t(y) * width + x] = border;
+  return picture;
+}
+
+// The program's own bitmap, as the framework loads it; empty when the program has none.
+inline Picture ProgramBitmap(uint32_t id) {
+  framework::CBitmap bitmap;
+  Picture picture;
+  if (!bitmap.LoadBitmap(id)) return picture;
+  const QImage image = bitmap.Image().convertToFormat(QImage::Format_RGB32);
+  picture.width = image.width(), picture.height = image.height();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) picture.rgb.push_back(image.pixel(x, y) & 0xFFFFFF);
   return picture;
 }
 

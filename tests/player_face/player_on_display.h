@@ -73,8 +73,22 @@ class PlayerOnDisplay {
     std::vector<std::string> words = arguments;
     if (!splash) words.insert(words.begin(), "-nologo");
     m_process = std::make_unique<testsupport::ChildProcess>(PLAYER_PATH, words, entries);
+    m_entries = std::move(entries);
   }
   bool Packed() const { return m_packed; }
+
+  // Starts the program a second time with these arguments, as a user does while it runs: the
+  // second start hands them to this player and ends. Its wait status; a second start that is
+  // still running after 30 s without a word is killed.
+  int HandOver(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> words{"-nologo"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    testsupport::ChildProcess second(PLAYER_PATH, words, m_entries);
+    for (std::string line; second.ReadLine(line, 30000);) {
+    }
+    if (second.TimedOut()) second.Kill();
+    return second.Wait();
+  }
   testsupport::ChildProcess& Process() { return *m_process; }
   std::string Folder() const { return m_registry.Folder(); }
 
@@ -115,6 +129,7 @@ class PlayerOnDisplay {
   testsupport::RegistrySandbox m_registry;
   std::string m_display;
   bool m_packed = true;
+  std::vector<std::string> m_entries;  // the player's environment
   std::unique_ptr<testsupport::ChildProcess> m_process;
 };
 

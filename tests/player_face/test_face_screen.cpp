@@ -29,23 +29,13 @@ using faceshow::Display;
 using faceshow::PlayerOnDisplay;
 using faceshow::WriteToneWav;
 using facefixture::Faceplate;
+using facefixture::ProgramBitmap;
 using facerender::Canvas;
 using facerender::Picture;
 using facerender::TextArea;
 
 uint32_t Rgb(framework::COLORREF c) { return (framework::GetRValue(c) << 16) | (framework::GetGValue(c) << 8) | framework::GetBValue(c); }
 
-// The program's own bitmap, as the framework loads it; empty when the program has none.
-Picture ProgramBitmap(uint32_t id) {
-  framework::CBitmap bitmap;
-  Picture picture;
-  if (!bitmap.LoadBitmap(id)) return picture;
-  const QImage image = bitmap.Image().convertToFormat(QImage::Format_RGB32);
-  picture.width = image.width(), picture.height = image.height();
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) picture.rgb.push_back(image.pixel(x, y) & 0xFFFFFF);
-  return picture;
-}
 
 // The status font's width of "99:59" and cell height: a 15-pixel Liberation Sans cell.
 framework::CSize StatusTimeExtent() {

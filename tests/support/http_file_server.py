@@ -20,8 +20,9 @@ Prints its port on the first line of standard output, then serves until it is ki
                     junk      1050 pattern bytes: not a faceplate
                     stall     half of Stepped.fpt, then nothing for 30 seconds
                     huge      announces 64 MiB + 1 bytes and sends 1000 of them
-  /cgi-bin/faceplate?NAME  Stepped.fpt in 500-byte pieces, as the program's own faceplate service
-                  answers (reached through TAVORO_WEB_BASE)
+  /cgi-bin/faceplate?NAME  NAME.fpt of tests/data/faceplates when there is one (NAME letters
+                  only), else Stepped.fpt, in 500-byte pieces, as the program's own faceplate
+                  service answers (reached through TAVORO_WEB_BASE)
   /requests       the request lines received so far (but these), one a line
 """
 import http.server
@@ -91,7 +92,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif route == "faceplate":
             self.faceplate(url.path.rsplit("/", 1)[-1])
         elif url.path == "/cgi-bin/faceplate":
-            self.faceplate("stepped")
+            named = url.query + ".fpt"
+            known = url.query.isalpha() and os.path.isfile(os.path.join(FACEPLATES, named))
+            self.in_pieces(faceplate(named if known else "Stepped.fpt"))
         elif route == "echo":
             text = self.requestline + "\r\n" + "".join(f"{k}: {v}\r\n" for k, v in self.headers.items())
             self.reply(200, text.encode("latin-1"))
