@@ -43,8 +43,8 @@ void CMp3Huffman::BuildQuadEntries() {
     for (uint32_t bits = 0; bits < (1u << kQuadBits); ++bits) {
       int values[4];
       const unsigned used = Quad(bits << (32 - kQuadBits), 32 + table, values);
-      uint16_t entry = static_cast<uint16_t>(used << 8);
-      for (int i = 0; i < 4; ++i) entry |= static_cast<uint16_t>((values[i] & 3) << (2 * i));
+      uint16_t entry = static_cast<uint16_t>(used);
+      for (int i = 0; i < 4; ++i) entry |= static_cast<uint16_t>((values[i] & 3) << (8 + 2 * i));
       m_quadEntries[table][bits] = entry;
     }
   }
@@ -137,7 +137,7 @@ void CMp3Huffman::BuildFastPairs(unsigned list, bool linbits) {
     vy = Signed(vy, window, used);
     if (used > kFastBits) continue;
     m_fastEntries[table.fast + bits] =
-        static_cast<uint16_t>((used << 10) | ((static_cast<unsigned>(vy) & 31) << 5) | (static_cast<unsigned>(vx) & 31));
+        static_cast<uint16_t>(used | ((static_cast<unsigned>(vx) & 31) << 6) | ((static_cast<unsigned>(vy) & 31) << 11));
   }
 }
 
@@ -148,9 +148,10 @@ void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsi
     return;
   }
   const unsigned linbits = kHuffmanLinbits[table];
-  // One look at 64 bits serves pairs while a longest code and its two signs still fit.
-  const unsigned pairBits = codes.longest + 2;
   const uint16_t* fast = m_fastEntries.data() + codes.fast;
+  // The window holds the next bits at its top: each code shifts its bits out, so that the next
+  // look-up waits only for the shift and not for a position to be added up. used counts the bits
+  // taken since the window was read, of the 64 it held.
   BitReader reader = bits;  // a local copy keeps the position in a register
   uint64_t window = reader.Peek64();
   unsigned used = 0;
@@ -159,37 +160,37 @@ void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsi
     window = reader.Peek64();
     used = 0;
   };
+  auto drop = [&](unsigned n) {
+    window <<= n;
+    used += n;
+  };
   // The next n bits, 0 < n <= 32, which the window holds.
   auto take = [&](unsigned n) {
-    const uint64_t v = (window << used) >> (64 - n);
-    used += n;
+    const uint64_t v = window >> (64 - n);
+    drop(n);
     return static_cast<int>(v);
   };
   // The sign bit that follows a nonzero value (none follows a zero), without a branch.
   auto sign = [&](int v) {
     const int nonzero = v != 0;
-    const int negative = static_cast<int>((window << used) >> 63) & nonzero;
-    used += static_cast<unsigned>(nonzero);
+    const int negative = static_cast<int>(window >> 63) & nonzero;
+    drop(static_cast<unsigned>(nonzero));
     return (v ^ -negative) + negative;
   };
   for (unsigned pair = 0; pair < count; ++pair, values += 2) {
     // The fast entry needs only its kFastBits in the window; a longer code refills first.
     if (used + kFastBits > 64) refill();
-    uint64_t next = window << used;
-    const unsigned entry = fast[next >> (64 - kFastBits)];
+    const unsigned entry = fast[window >> (64 - kFastBits)];
     if (entry != 0) {
-      used += entry >> 10;
-      values[0] = static_cast<int>(entry << 27) >> 27;
-      values[1] = static_cast<int>(entry << 22) >> 27;
+      drop(entry & 63);
+      values[0] = static_cast<int>(entry << 21) >> 27;
+      values[1] = static_cast<int>(entry << 16) >> 27;
       continue;
     }
-    if (used + pairBits > 64) {
-      refill();
-      next = window;
-    }
+    if (used + codes.longest + 2 > 64) refill();
     unsigned length = 0;
-    const uint32_t value = Lookup(static_cast<uint32_t>(next >> 32), codes, &length);
-    used += length;
+    const uint32_t value = Lookup(static_cast<uint32_t>(window >> 32), codes, &length);
+    drop(length);
     int vx = static_cast<int>(value >> 4);
     int vy = static_cast<int>(value & 15);
     if (linbits && (vx == 15 || vy == 15)) {
@@ -240,7 +241,7 @@ unsigned CMp3Huffman::DecodeQuads(BitReader& bits, unsigned table, size_t end, i
   uint64_t window = reader.Peek64();
   unsigned used = 0;
   unsigned i = first;
-  // Bits of part 3 left from the window's start; the window moves only on a refill.
+  // Bits of part 3 left from where the window was read.
   size_t left = end > reader.Position() ? end - reader.Position() : 0;
   while (used < left && i <= 572) {
     if (used + kQuadBits > 64) {
@@ -249,9 +250,10 @@ unsigned CMp3Huffman::DecodeQuads(BitReader& bits, unsigned table, size_t end, i
       window = reader.Peek64();
       used = 0;
     }
-    const unsigned entry = entries[(window << used) >> (64 - kQuadBits)];
-    used += entry >> 8;
-    std::memcpy(values + i, kQuadValues.values[entry & 0xFF], sizeof(kQuadValues.values[0]));
+    const unsigned entry = entries[window >> (64 - kQuadBits)];
+    window <<= entry & 63;
+    used += entry & 63;
+    std::memcpy(values + i, kQuadValues.values[entry >> 8], sizeof(kQuadValues.values[0]));
     if (used > left) {
       std::fill(values + i, values + i + 4, 0);  // ends beyond part 3: not part of this granule
       break;

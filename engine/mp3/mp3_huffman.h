@@ -46,14 +46,15 @@ class CMp3Huffman {
   void BuildFastPairs(unsigned list, bool linbits);
 
   // Most pairs' codes and signs span few bits: one entry per value of the next kFastBits bits
-  // holds x and y with their signs (five bits each, from bit 0 and 5) and the bits taken
-  // (from bit 10), or 0 where the pair needs more bits or linbits.
+  // holds the bits taken (from bit 0, so that the entry itself is the shift count) and x and y
+  // with their signs (five bits each, from bit 6 and 11), or 0 where the pair needs more bits
+  // or linbits.
   static constexpr unsigned kFastBits = 11;
   std::vector<uint16_t> m_fastEntries;
 
   // A quadruple's code and its signs span at most kQuadBits bits: one entry per value of the
-  // next kQuadBits bits of each quadruple table holds the four signed values (two bits each,
-  // from bit 0) and the bits taken (from bit 8).
+  // next kQuadBits bits of each quadruple table holds the bits taken (from bit 0) and the four
+  // signed values (two bits each, from bit 8).
   static constexpr unsigned kQuadBits = 6 + 4;
   uint16_t m_quadEntries[2][1u << kQuadBits];
   // Adds a level of 2^bits entries for codes sharing their first depth bits; returns its start.
