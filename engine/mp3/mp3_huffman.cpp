@@ -29,13 +29,9 @@ CMp3Huffman::CMp3Huffman() {
   for (unsigned list = 0; list < 34; ++list)
     if (kHuffmanCodeLists[list].codes) Build(list);
   BuildQuadEntries();
-  for (unsigned list = 0; list < 32; ++list) {
-    if (!kHuffmanCodeLists[list].codes) continue;
-    bool linbits = false;
-    for (unsigned table = 0; table < 32; ++table)
-      if (kHuffmanCodeListOf[table] == list && kHuffmanLinbits[table] > 0) linbits = true;
-    BuildFastPairs(list, linbits);
-  }
+  for (unsigned table = 0; table < kFirstEscapeTable; ++table)
+    if (kHuffmanCodeLists[kHuffmanCodeListOf[table]].codes) BuildFastPairs(kHuffmanCodeListOf[table]);
+  for (unsigned table = kFirstEscapeTable; table < 32; ++table) BuildEscapePairs(table);
 }
 
 void CMp3Huffman::BuildQuadEntries() {
@@ -122,7 +118,7 @@ inline int Signed(int v, uint64_t window, unsigned& used) {
 }
 }  // namespace
 
-void CMp3Huffman::BuildFastPairs(unsigned list, bool linbits) {
+void CMp3Huffman::BuildFastPairs(unsigned list) {
   Table& table = m_tables[list];
   table.fast = static_cast<uint32_t>(m_fastEntries.size());
   m_fastEntries.resize(m_fastEntries.size() + (size_t{1} << kFastBits), 0);
@@ -130,14 +126,27 @@ void CMp3Huffman::BuildFastPairs(unsigned list, bool linbits) {
     const uint32_t window = bits << (32 - kFastBits);
     unsigned used = 0;
     const uint32_t value = Lookup(window, table, &used);
-    int vx = static_cast<int>(value >> 4);
-    int vy = static_cast<int>(value & 15);
-    if (used > kFastBits || (linbits && (vx == 15 || vy == 15))) continue;
-    vx = Signed(vx, window, used);
-    vy = Signed(vy, window, used);
+    if (used > kFastBits) continue;
+    const int vx = Signed(static_cast<int>(value >> 4), window, used);
+    const int vy = Signed(static_cast<int>(value & 15), window, used);
     if (used > kFastBits) continue;
     m_fastEntries[table.fast + bits] =
         static_cast<uint16_t>(used | ((static_cast<unsigned>(vx) & 31) << 6) | ((static_cast<unsigned>(vy) & 31) << 11));
+  }
+}
+
+void CMp3Huffman::BuildEscapePairs(unsigned table) {
+  const Table& codes = m_tables[kHuffmanCodeListOf[table]];
+  const unsigned linbits = kHuffmanLinbits[table];
+  const size_t first = (table - kFirstEscapeTable) << kFastBits;
+  m_escapeEntries.resize(first + (size_t{1} << kFastBits), 0);
+  for (uint32_t bits = 0; bits < (1u << kFastBits); ++bits) {
+    unsigned length = 0;
+    const uint32_t value = Lookup(bits << (32 - kFastBits), codes, &length);
+    if (length > kFastBits) continue;
+    const unsigned x = value >> 4, y = value & 15;
+    const unsigned total = length + (x == 15 ? linbits : 0) + (y == 15 ? linbits : 0) + (x != 0) + (y != 0);
+    m_escapeEntries[first + bits] = static_cast<uint16_t>(total | (x << 6) | (y << 10));
   }
 }
 
@@ -148,7 +157,6 @@ void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsi
     return;
   }
   const unsigned linbits = kHuffmanLinbits[table];
-  const uint16_t* fast = m_fastEntries.data() + codes.fast;
   // The window holds the next bits at its top: each code shifts its bits out, so that the next
   // look-up waits only for the shift and not for a position to be added up. used counts the bits
   // taken since the window was read, of the 64 it held.
@@ -177,16 +185,8 @@ void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsi
     drop(static_cast<unsigned>(nonzero));
     return (v ^ -negative) + negative;
   };
-  for (unsigned pair = 0; pair < count; ++pair, values += 2) {
-    // The fast entry needs only its kFastBits in the window; a longer code refills first.
-    if (used + kFastBits > 64) refill();
-    const unsigned entry = fast[window >> (64 - kFastBits)];
-    if (entry != 0) {
-      drop(entry & 63);
-      values[0] = static_cast<int>(entry << 21) >> 27;
-      values[1] = static_cast<int>(entry << 16) >> 27;
-      continue;
-    }
+  // A pair whose code is longer than the fast look-ups take, through the code tree.
+  auto slowPair = [&](int* out) __attribute__((always_inline)) {
     if (used + codes.longest + 2 > 64) refill();
     unsigned length = 0;
     const uint32_t value = Lookup(static_cast<uint32_t>(window >> 32), codes, &length);
@@ -204,8 +204,52 @@ void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsi
       vx = sign(vx);
       vy = sign(vy);
     }
-    values[0] = vx;
-    values[1] = vy;
+    out[0] = vx;
+    out[1] = vy;
+  };
+
+  if (linbits == 0) {
+    const uint16_t* fast = m_fastEntries.data() + codes.fast;
+    for (unsigned pair = 0; pair < count; ++pair, values += 2) {
+      // The fast entry needs only its kFastBits in the window; a longer code refills first.
+      if (used + kFastBits > 64) refill();
+      const unsigned entry = fast[window >> (64 - kFastBits)];
+      if (entry == 0) {
+        slowPair(values);
+        continue;
+      }
+      drop(entry & 63);
+      values[0] = static_cast<int>(entry << 21) >> 27;
+      values[1] = static_cast<int>(entry << 16) >> 27;
+    }
+  } else {
+    const uint16_t* escapes = m_escapeEntries.data() + (size_t{table - kFirstEscapeTable} << kFastBits);
+    // A value's tail: its linbits (n of them, none when n is 0) at the top of tail, then its sign
+    // when it is not zero. Without branches: whether a value escapes is as good as random.
+    auto escaped = [](unsigned value, unsigned n, unsigned nonzero, uint64_t& tail) {
+      const int magnitude = static_cast<int>(value + ((tail >> 1) >> (63 - n)));
+      tail <<= n;
+      const int negative = static_cast<int>(tail >> 63) & static_cast<int>(nonzero);
+      tail <<= nonzero;
+      return (magnitude ^ -negative) + negative;
+    };
+    const unsigned longestPair = kFastBits + 2 * (linbits + 1);
+    for (unsigned pair = 0; pair < count; ++pair, values += 2) {
+      if (used + longestPair > 64) refill();
+      const unsigned entry = escapes[window >> (64 - kFastBits)];
+      if (entry == 0) {
+        slowPair(values);
+        continue;
+      }
+      const unsigned total = entry & 63;
+      const unsigned x = (entry >> 6) & 15, y = (entry >> 10) & 15;
+      const unsigned nx = x == 15 ? linbits : 0, ny = y == 15 ? linbits : 0;
+      const unsigned sx = x != 0, sy = y != 0;
+      uint64_t tail = window << (total - nx - ny - sx - sy);  // past the code
+      values[0] = escaped(x, nx, sx, tail);
+      values[1] = escaped(y, ny, sy, tail);
+      drop(total);
+    }
   }
   reader.Skip(used);
   bits = reader;
