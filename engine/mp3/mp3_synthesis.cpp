@@ -15,6 +15,14 @@
 #include "engine/mp3/mp3_fast_dct.h"
 #include "engine/mp3/mp3_tables.h"
 
+// The 8-float helpers below are always inlined into the function of their instruction set, so no
+// call passes a 256-bit vector between functions of different ones.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace engine::mp3 {
 
 namespace {
@@ -153,23 +161,71 @@ __attribute__((target("avx512f"))) void WidestWindow(const float* d, const float
   WindowSlots<Float16, kSlots, ToPcm16x16>(d, base, pcm);
 }
 
+// Rows r0..r3 of each half (four floats of the left channel, four of the right) become the
+// columns of that half: the transposes of both channels in one go.
+[[gnu::always_inline]] inline void TransposeHalves(Float8& r0, Float8& r1, Float8& r2, Float8& r3) {
+  const Float8 t0 = __builtin_shufflevector(r0, r1, 0, 8, 1, 9, 4, 12, 5, 13);
+  const Float8 t1 = __builtin_shufflevector(r2, r3, 0, 8, 1, 9, 4, 12, 5, 13);
+  const Float8 t2 = __builtin_shufflevector(r0, r1, 2, 10, 3, 11, 6, 14, 7, 15);
+  const Float8 t3 = __builtin_shufflevector(r2, r3, 2, 10, 3, 11, 6, 14, 7, 15);
+  r0 = __builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13);
+  r1 = __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15);
+  r2 = __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+  r3 = __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+
+[[gnu::always_inline]] inline Float8 Halves(Float4 low, Float4 high) {
+  return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
 // The DCTs of both channels' slots at once, from their subband samples to their histories, the
-// left channel's in the low lanes: the same sums in each lane as the 4-float DCT of one channel.
-// Only called where the processor has AVX (AVX-512, whose wider shuffles turn the slots faster).
+// left channel's in the low lanes: the same sums in each lane as the 4-float DCT of one channel,
+// and the values stored where LoadSlots and StoreSlots take and put them, each half of a vector
+// turned on its own.
+// Only called where the processor has AVX (AVX-512).
 [[gnu::always_inline]] inline void DctPair(const float (*const rows[2])[32], int slots, const unsigned* offsets,
                                            float* v0, float* v1, unsigned copy) {
-  Float4 s0[32], s1[32], x0[32], x1[32];
-  LoadSlots(rows[0], slots, s0);
-  LoadSlots(rows[1], slots, s1);
+  constexpr int kGroup = CMp3Synthesis::kGroup;
   Float8 s[32], x[32];
-  for (int k = 0; k < 32; ++k) s[k] = __builtin_shufflevector(s0[k], s1[k], 0, 1, 2, 3, 4, 5, 6, 7);
-  Dct2<32>(s, x);
-  for (int k = 0; k < 32; ++k) {
-    x0[k] = __builtin_shufflevector(x[k], x[k], 0, 1, 2, 3);
-    x1[k] = __builtin_shufflevector(x[k], x[k], 4, 5, 6, 7);
+  const Float8 zero = {};
+  for (int k = 0; k < 32; k += 4) {
+    Float8 r[kGroup];
+    for (int lane = 0; lane < kGroup; ++lane)
+      r[lane] = lane < slots ? Halves(Load4(rows[0][lane] + k), Load4(rows[1][lane] + k)) : zero;
+    TransposeHalves(r[0], r[1], r[2], r[3]);
+    for (int lane = 0; lane < kGroup; ++lane) s[k + lane] = r[lane];
   }
-  StoreSlots(x0, slots, offsets, v0, copy);
-  StoreSlots(x1, slots, offsets, v1, copy);
+  Dct2<32>(s, x);
+  // own[lane][b] holds X[4b..4b+3] of the lane's slot in each half; own[lane][8] stands for X[32],
+  // a negative zero so that V[16] comes out as +0.
+  Float8 own[kGroup][9];
+  for (int b = 0; b < 8; ++b) {
+    Float8 c[kGroup] = {x[4 * b], x[4 * b + 1], x[4 * b + 2], x[4 * b + 3]};
+    TransposeHalves(c[0], c[1], c[2], c[3]);
+    for (int lane = 0; lane < kGroup; ++lane) own[lane][b] = c[lane];
+  }
+  // {a[0], b[3], b[2], b[1]} in each half: four values of a run read backwards across two vectors.
+  auto backwardsAcross = [](Float8 a, Float8 b) { return __builtin_shufflevector(a, b, 0, 11, 10, 9, 4, 15, 14, 13); };
+  for (int lane = 0; lane < slots; ++lane) {
+    own[lane][8] = Float8{-0.0f, 0.0f, 0.0f, 0.0f, -0.0f, 0.0f, 0.0f, 0.0f};
+    const Float8* y = own[lane];
+    float* left = v0 + offsets[lane];
+    float* right = v1 + offsets[lane];
+    auto store = [left, right, copy](unsigned at, Float8 value) {
+      const Float4 low = __builtin_shufflevector(value, value, 0, 1, 2, 3);
+      const Float4 high = __builtin_shufflevector(value, value, 4, 5, 6, 7);
+      Store4(left + at, low);
+      Store4(left + copy + at, low);
+      Store4(right + at, high);
+      Store4(right + copy + at, high);
+    };
+    for (unsigned b = 0; b < 4; ++b) {
+      store(4 * b, y[4 + b]);                                  // V[0..15] = X[16..31]
+      store(16 + 4 * b, -backwardsAcross(y[8 - b], y[7 - b]));  // V[16..31] = -X[32..17]
+      store(32 + 4 * b, -backwardsAcross(y[4 - b], y[3 - b]));  // V[32..47] = -X[16..1]
+      store(48 + 4 * b, -y[b]);                                 // V[48..63] = -X[0..15]
+    }
+  }
 }
 
 __attribute__((target("avx"))) void WideDctPair(const float (*const rows[2])[32], int slots,
