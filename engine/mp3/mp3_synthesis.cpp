@@ -161,19 +161,6 @@ __attribute__((target("avx512f"))) void WidestWindow(const float* d, const float
   WindowSlots<Float16, kSlots, ToPcm16x16>(d, base, pcm);
 }
 
-// Rows r0..r3 of each half (four floats of the left channel, four of the right) become the
-// columns of that half: the transposes of both channels in one go.
-[[gnu::always_inline]] inline void TransposeHalves(Float8& r0, Float8& r1, Float8& r2, Float8& r3) {
-  const Float8 t0 = __builtin_shufflevector(r0, r1, 0, 8, 1, 9, 4, 12, 5, 13);
-  const Float8 t1 = __builtin_shufflevector(r2, r3, 0, 8, 1, 9, 4, 12, 5, 13);
-  const Float8 t2 = __builtin_shufflevector(r0, r1, 2, 10, 3, 11, 6, 14, 7, 15);
-  const Float8 t3 = __builtin_shufflevector(r2, r3, 2, 10, 3, 11, 6, 14, 7, 15);
-  r0 = __builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13);
-  r1 = __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15);
-  r2 = __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13);
-  r3 = __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15);
-}
-
 [[gnu::always_inline]] inline Float8 Halves(Float4 low, Float4 high) {
   return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
 }
@@ -192,7 +179,7 @@ __attribute__((target("avx512f"))) void WidestWindow(const float* d, const float
     Float8 r[kGroup];
     for (int lane = 0; lane < kGroup; ++lane)
       r[lane] = lane < slots ? Halves(Load4(rows[0][lane] + k), Load4(rows[1][lane] + k)) : zero;
-    TransposeHalves(r[0], r[1], r[2], r[3]);
+    TransposeBlocks(r[0], r[1], r[2], r[3]);
     for (int lane = 0; lane < kGroup; ++lane) s[k + lane] = r[lane];
   }
   Dct2<32>(s, x);
@@ -201,7 +188,7 @@ __attribute__((target("avx512f"))) void WidestWindow(const float* d, const float
   Float8 own[kGroup][9];
   for (int b = 0; b < 8; ++b) {
     Float8 c[kGroup] = {x[4 * b], x[4 * b + 1], x[4 * b + 2], x[4 * b + 3]};
-    TransposeHalves(c[0], c[1], c[2], c[3]);
+    TransposeBlocks(c[0], c[1], c[2], c[3]);
     for (int lane = 0; lane < kGroup; ++lane) own[lane][b] = c[lane];
   }
   // {a[0], b[3], b[2], b[1]} in each half: four values of a run read backwards across two vectors.
