@@ -65,7 +65,13 @@ void ScaleLines(const int* values, float* out, unsigned from, unsigned to, int k
   }
   const float gain = Tables().gain[k];
   const float* pow43 = Tables().pow43 + RequantTables::kMaxMagnitude;
-  for (unsigned i = from; i < to; ++i) out[i] = pow43[values[i]] * gain;
+  // Four lines a vector: the look-ups stay scalar, the products and stores go four at a time.
+  unsigned i = from;
+  for (; i + 4 <= to; i += 4) {
+    const Float4 magnitudes = {pow43[values[i]], pow43[values[i + 1]], pow43[values[i + 2]], pow43[values[i + 3]]};
+    Store4(out + i, magnitudes * gain);
+  }
+  for (; i < to; ++i) out[i] = pow43[values[i]] * gain;
 }
 
 unsigned ShortStartBand(const GranuleChannel& g) { return g.Mixed() ? 3 : 0; }
