@@ -67,11 +67,13 @@ inline void Store4(float* p, Float4 value) { std::memcpy(p, &value, sizeof(value
 
 namespace fast_dct {
 
-// Index of element i of a shuffle of two vectors of `lanes` floats that works on each block of four
-// on its own: 0 interleaves the low halves of the blocks, 1 their high halves, 2 joins their low
-// halves, 3 their high halves.
+// Index of element i of a shuffle of two vectors a and b of `lanes` floats that works on each block
+// of four on its own: 0 interleaves the low halves of the blocks, 1 their high halves, 2 joins their
+// low halves, 3 their high halves; 4 (kBackwardsAcross) gives {a[0], b[3], b[2], b[1]}, four values
+// of a run read backwards across two vectors.
 constexpr int BlockShuffleIndex(int pattern, int i, int lanes) {
   const int base = i / 4 * 4, e = i % 4;
+  if (pattern == 4) return e == 0 ? base : lanes + base + 4 - e;
   const int fromB = pattern < 2 ? (e & 1) : (e >> 1);
   const int element = pattern == 0 ? e >> 1 : pattern == 1 ? 2 + (e >> 1) : pattern == 2 ? (e & 1) : 2 + (e & 1);
   return (fromB ? lanes : 0) + base + element;
@@ -90,11 +92,13 @@ template <int kPattern, typename Wide>
 
 }  // namespace fast_dct
 
+constexpr int kBackwardsAcross = 4;
+using fast_dct::ShuffleBlocks;
+
 // In each block of four floats on its own, rows r0..r3 become the columns: one 4 x 4 transpose
 // for Float4, two or four side by side for wider vectors.
 template <typename Wide>
 [[gnu::always_inline]] inline void TransposeBlocks(Wide& r0, Wide& r1, Wide& r2, Wide& r3) {
-  using fast_dct::ShuffleBlocks;
   const Wide t0 = ShuffleBlocks<0>(r0, r1), t1 = ShuffleBlocks<0>(r2, r3);
   const Wide t2 = ShuffleBlocks<1>(r0, r1), t3 = ShuffleBlocks<1>(r2, r3);
   r0 = ShuffleBlocks<2>(t0, t1);
