@@ -58,7 +58,7 @@ const RequantTables& Tables() {
   return tables;
 }
 
-void ScaleLines(const int* values, float* out, unsigned from, unsigned to, int k) {
+[[gnu::always_inline]] inline void ScaleLines(const int* values, float* out, unsigned from, unsigned to, int k) {
   if (k < 0 || k > 127) {
     std::fill(out + from, out + to, 0.0f);
     return;
