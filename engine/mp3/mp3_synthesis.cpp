@@ -214,7 +214,7 @@ __attribute__((target("avx"))) void WideDctPair(const float (*const rows[2])[32]
   DctPair(rows, slots, offsets, v0, v1, copy);
 }
 
-__attribute__((target("avx512f,avx512vl"))) void WidestDctPair(const float (*const rows[2])[32], int slots,
+__attribute__((target("avx512f"))) void WidestDctPair(const float (*const rows[2])[32], int slots,
                                                      const unsigned* offsets, float* v0, float* v1, unsigned copy) {
   DctPair(rows, slots, offsets, v0, v1, copy);
 }

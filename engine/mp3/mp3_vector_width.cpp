@@ -5,7 +5,7 @@ namespace engine::mp3 {
 unsigned WidestVectorFloats() {
 #if defined(__x86_64__) || defined(__i386__)
   // The compiler's probe checks that the operating system saves the wider registers too.
-  static const unsigned widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") ? kWidestVectorFloats
+  static const unsigned widest = __builtin_cpu_supports("avx512f") ? kWidestVectorFloats
                                  : __builtin_cpu_supports("avx")   ? kWideVectorFloats
                                                                    : kNarrowVectorFloats;
   return widest;
