@@ -116,7 +116,7 @@ template <typename Wide>
     // wait for the stores to land.
     float* const left = v[0] + offsets[lane];
     float* const right = v[kBlocks - 1] + offsets[lane];
-    auto store = [left, right, copy](unsigned at, Wide value) {
+    auto store = [=](unsigned at, Wide value) {
       auto put = [at, copy](float* block, Float4 part) {
         Store4(block + at, part);
         Store4(block + copy + at, part);
