@@ -4,6 +4,7 @@
 // decoder checks once per frame, block or granule instead of after every field.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
 
@@ -56,7 +57,12 @@ class BitReader {
     uint64_t high = 0;
     uint64_t extra = 0;
     if ((byte + 9) * 8 <= m_sizeBits) {
-      for (size_t i = 0; i < 8; ++i) high = (high << 8) | m_data[byte + i];
+      // One load of eight bytes, not eight loads shifted in one after another: a decoder's next
+      // look-up waits for this.
+      std::memcpy(&high, m_data + byte, sizeof(high));
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      high = __builtin_bswap64(high);
+#endif
       extra = m_data[byte + 8];
     } else {
       for (size_t i = 0; i < 9; ++i) {
@@ -68,7 +74,7 @@ class BitReader {
           extra = value;
       }
     }
-    return skew ? (high << skew) | (extra >> (8 - skew)) : high;
+    return (high << skew) | (extra >> (8 - skew));  // extra < 256, so a skew of 0 adds nothing
   }
 
   void Skip(size_t n) {

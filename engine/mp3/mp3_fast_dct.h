@@ -4,6 +4,7 @@
 // down to 9 or 2 points.
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace engine::mp3 {
 
@@ -54,17 +55,65 @@ inline Float4 Load4(const float* p) {
 }
 inline void Store4(float* p, Float4 value) { std::memcpy(p, &value, sizeof(value)); }
 
-// Rows r0..r3 become the columns.
-inline void Transpose4(Float4& r0, Float4& r1, Float4& r2, Float4& r3) {
-  const Float4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
-  const Float4 t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
-  const Float4 t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
-  const Float4 t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
-  r0 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
-  r1 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
-  r2 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
-  r3 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+// The block helpers take wider vectors (8 and 16 floats) only when inlined into a function built
+// for AVX or AVX-512, so no call passes one between functions of different instruction sets.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace fast_dct {
+
+// Index of element i of a shuffle of two vectors a and b of `lanes` floats that works on each block
+// of four on its own: 0 interleaves the low halves of the blocks, 1 their high halves, 2 joins their
+// low halves, 3 their high halves; 4 (kBackwardsAcross) gives {a[0], b[3], b[2], b[1]}, four values
+// of a run read backwards across two vectors.
+constexpr int BlockShuffleIndex(int pattern, int i, int lanes) {
+  const int base = i / 4 * 4, e = i % 4;
+  if (pattern == 4) return e == 0 ? base : lanes + base + 4 - e;
+  const int fromB = pattern < 2 ? (e & 1) : (e >> 1);
+  const int element = pattern == 0 ? e >> 1 : pattern == 1 ? 2 + (e >> 1) : pattern == 2 ? (e & 1) : 2 + (e & 1);
+  return (fromB ? lanes : 0) + base + element;
 }
+
+template <int kPattern, typename Wide, size_t... kI>
+[[gnu::always_inline]] inline Wide ShuffleBlocks(Wide a, Wide b, std::index_sequence<kI...>) {
+  constexpr int kLanes = sizeof(Wide) / sizeof(float);
+  return __builtin_shufflevector(a, b, BlockShuffleIndex(kPattern, static_cast<int>(kI), kLanes)...);
+}
+
+template <int kPattern, typename Wide>
+[[gnu::always_inline]] inline Wide ShuffleBlocks(Wide a, Wide b) {
+  return ShuffleBlocks<kPattern>(a, b, std::make_index_sequence<sizeof(Wide) / sizeof(float)>());
+}
+
+}  // namespace fast_dct
+
+constexpr int kBackwardsAcross = 4;
+using fast_dct::ShuffleBlocks;
+
+// In each block of four floats on its own, rows r0..r3 become the columns: one 4 x 4 transpose
+// for Float4, two or four side by side for wider vectors.
+template <typename Wide>
+[[gnu::always_inline]] inline void TransposeBlocks(Wide& r0, Wide& r1, Wide& r2, Wide& r3) {
+  const Wide t0 = ShuffleBlocks<0>(r0, r1), t1 = ShuffleBlocks<0>(r2, r3);
+  const Wide t2 = ShuffleBlocks<1>(r0, r1), t3 = ShuffleBlocks<1>(r2, r3);
+  r0 = ShuffleBlocks<2>(t0, t1);
+  r1 = ShuffleBlocks<3>(t0, t1);
+  r2 = ShuffleBlocks<2>(t2, t3);
+  r3 = ShuffleBlocks<3>(t2, t3);
+}
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#elif defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+inline void Transpose4(Float4& r0, Float4& r1, Float4& r2, Float4& r3) { TransposeBlocks(r0, r1, r2, r3); }
 
 // The four values in reverse order.
 inline Float4 Reverse4(Float4 x) { return __builtin_shufflevector(x, x, 3, 2, 1, 0); }

@@ -29,13 +29,9 @@ CMp3Huffman::CMp3Huffman() {
   for (unsigned list = 0; list < 34; ++list)
     if (kHuffmanCodeLists[list].codes) Build(list);
   BuildQuadEntries();
-  for (unsigned list = 0; list < 32; ++list) {
-    if (!kHuffmanCodeLists[list].codes) continue;
-    bool linbits = false;
-    for (unsigned table = 0; table < 32; ++table)
-      if (kHuffmanCodeListOf[table] == list && kHuffmanLinbits[table] > 0) linbits = true;
-    BuildFastPairs(list, linbits);
-  }
+  for (unsigned table = 0; table < kFirstEscapeTable; ++table)
+    if (kHuffmanCodeLists[kHuffmanCodeListOf[table]].codes) BuildFastPairs(kHuffmanCodeListOf[table]);
+  for (unsigned table = kFirstEscapeTable; table < 32; ++table) BuildEscapePairs(table);
 }
 
 void CMp3Huffman::BuildQuadEntries() {
@@ -43,8 +39,8 @@ void CMp3Huffman::BuildQuadEntries() {
     for (uint32_t bits = 0; bits < (1u << kQuadBits); ++bits) {
       int values[4];
       const unsigned used = Quad(bits << (32 - kQuadBits), 32 + table, values);
-      uint16_t entry = static_cast<uint16_t>(used << 8);
-      for (int i = 0; i < 4; ++i) entry |= static_cast<uint16_t>((values[i] & 3) << (2 * i));
+      uint16_t entry = static_cast<uint16_t>(used);
+      for (int i = 0; i < 4; ++i) entry |= static_cast<uint16_t>((values[i] & 3) << (8 + 2 * i));
       m_quadEntries[table][bits] = entry;
     }
   }
@@ -122,7 +118,7 @@ inline int Signed(int v, uint64_t window, unsigned& used) {
 }
 }  // namespace
 
-void CMp3Huffman::BuildFastPairs(unsigned list, bool linbits) {
+void CMp3Huffman::BuildFastPairs(unsigned list) {
   Table& table = m_tables[list];
   table.fast = static_cast<uint32_t>(m_fastEntries.size());
   m_fastEntries.resize(m_fastEntries.size() + (size_t{1} << kFastBits), 0);
@@ -130,14 +126,27 @@ void CMp3Huffman::BuildFastPairs(unsigned list, bool linbits) {
     const uint32_t window = bits << (32 - kFastBits);
     unsigned used = 0;
     const uint32_t value = Lookup(window, table, &used);
-    int vx = static_cast<int>(value >> 4);
-    int vy = static_cast<int>(value & 15);
-    if (used > kFastBits || (linbits && (vx == 15 || vy == 15))) continue;
-    vx = Signed(vx, window, used);
-    vy = Signed(vy, window, used);
+    if (used > kFastBits) continue;
+    const int vx = Signed(static_cast<int>(value >> 4), window, used);
+    const int vy = Signed(static_cast<int>(value & 15), window, used);
     if (used > kFastBits) continue;
     m_fastEntries[table.fast + bits] =
-        static_cast<uint16_t>((used << 10) | ((static_cast<unsigned>(vy) & 31) << 5) | (static_cast<unsigned>(vx) & 31));
+        static_cast<uint16_t>(used | ((static_cast<unsigned>(vx) & 31) << 6) | ((static_cast<unsigned>(vy) & 31) << 11));
+  }
+}
+
+void CMp3Huffman::BuildEscapePairs(unsigned table) {
+  const Table& codes = m_tables[kHuffmanCodeListOf[table]];
+  const unsigned linbits = kHuffmanLinbits[table];
+  const size_t first = (table - kFirstEscapeTable) << kFastBits;
+  m_escapeEntries.resize(first + (size_t{1} << kFastBits), 0);
+  for (uint32_t bits = 0; bits < (1u << kFastBits); ++bits) {
+    unsigned length = 0;
+    const uint32_t value = Lookup(bits << (32 - kFastBits), codes, &length);
+    if (length > kFastBits) continue;
+    const unsigned x = value >> 4, y = value & 15;
+    const unsigned total = length + (x == 15 ? linbits : 0) + (y == 15 ? linbits : 0) + (x != 0) + (y != 0);
+    m_escapeEntries[first + bits] = static_cast<uint16_t>(total | (x << 6) | (y << 10));
   }
 }
 
@@ -148,9 +157,9 @@ void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsi
     return;
   }
   const unsigned linbits = kHuffmanLinbits[table];
-  // One look at 64 bits serves pairs while a longest code and its two signs still fit.
-  const unsigned pairBits = codes.longest + 2;
-  const uint16_t* fast = m_fastEntries.data() + codes.fast;
+  // The window holds the next bits at its top: each code shifts its bits out, so that the next
+  // look-up waits only for the shift and not for a position to be added up. used counts the bits
+  // taken since the window was read, of the 64 it held.
   BitReader reader = bits;  // a local copy keeps the position in a register
   uint64_t window = reader.Peek64();
   unsigned used = 0;
@@ -159,37 +168,29 @@ void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsi
     window = reader.Peek64();
     used = 0;
   };
+  auto drop = [&](unsigned n) {
+    window <<= n;
+    used += n;
+  };
   // The next n bits, 0 < n <= 32, which the window holds.
   auto take = [&](unsigned n) {
-    const uint64_t v = (window << used) >> (64 - n);
-    used += n;
+    const uint64_t v = window >> (64 - n);
+    drop(n);
     return static_cast<int>(v);
   };
   // The sign bit that follows a nonzero value (none follows a zero), without a branch.
   auto sign = [&](int v) {
     const int nonzero = v != 0;
-    const int negative = static_cast<int>((window << used) >> 63) & nonzero;
-    used += static_cast<unsigned>(nonzero);
+    const int negative = static_cast<int>(window >> 63) & nonzero;
+    drop(static_cast<unsigned>(nonzero));
     return (v ^ -negative) + negative;
   };
-  for (unsigned pair = 0; pair < count; ++pair, values += 2) {
-    // The fast entry needs only its kFastBits in the window; a longer code refills first.
-    if (used + kFastBits > 64) refill();
-    uint64_t next = window << used;
-    const unsigned entry = fast[next >> (64 - kFastBits)];
-    if (entry != 0) {
-      used += entry >> 10;
-      values[0] = static_cast<int>(entry << 27) >> 27;
-      values[1] = static_cast<int>(entry << 22) >> 27;
-      continue;
-    }
-    if (used + pairBits > 64) {
-      refill();
-      next = window;
-    }
+  // A pair whose code is longer than the fast look-ups take, through the code tree.
+  auto slowPair = [&](int* out) __attribute__((always_inline)) {
+    if (used + codes.longest + 2 > 64) refill();
     unsigned length = 0;
-    const uint32_t value = Lookup(static_cast<uint32_t>(next >> 32), codes, &length);
-    used += length;
+    const uint32_t value = Lookup(static_cast<uint32_t>(window >> 32), codes, &length);
+    drop(length);
     int vx = static_cast<int>(value >> 4);
     int vy = static_cast<int>(value & 15);
     if (linbits && (vx == 15 || vy == 15)) {
@@ -203,8 +204,52 @@ void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsi
       vx = sign(vx);
       vy = sign(vy);
     }
-    values[0] = vx;
-    values[1] = vy;
+    out[0] = vx;
+    out[1] = vy;
+  };
+
+  if (linbits == 0) {
+    const uint16_t* fast = m_fastEntries.data() + codes.fast;
+    for (unsigned pair = 0; pair < count; ++pair, values += 2) {
+      // The fast entry needs only its kFastBits in the window; a longer code refills first.
+      if (used + kFastBits > 64) refill();
+      const unsigned entry = fast[window >> (64 - kFastBits)];
+      if (entry == 0) {
+        slowPair(values);
+        continue;
+      }
+      drop(entry & 63);
+      values[0] = static_cast<int>(entry << 21) >> 27;
+      values[1] = static_cast<int>(entry << 16) >> 27;
+    }
+  } else {
+    const uint16_t* escapes = m_escapeEntries.data() + (size_t{table - kFirstEscapeTable} << kFastBits);
+    // A value's tail: its linbits (n of them, none when n is 0) at the top of tail, then its sign
+    // when it is not zero. Without branches: whether a value escapes is as good as random.
+    auto escaped = [](unsigned value, unsigned n, unsigned nonzero, uint64_t& tail) {
+      const int magnitude = static_cast<int>(value + ((tail >> 1) >> (63 - n)));
+      tail <<= n;
+      const int negative = static_cast<int>(tail >> 63) & static_cast<int>(nonzero);
+      tail <<= nonzero;
+      return (magnitude ^ -negative) + negative;
+    };
+    const unsigned longestPair = kFastBits + 2 * (linbits + 1);
+    for (unsigned pair = 0; pair < count; ++pair, values += 2) {
+      if (used + longestPair > 64) refill();
+      const unsigned entry = escapes[window >> (64 - kFastBits)];
+      if (entry == 0) {
+        slowPair(values);
+        continue;
+      }
+      const unsigned total = entry & 63;
+      const unsigned x = (entry >> 6) & 15, y = (entry >> 10) & 15;
+      const unsigned nx = x == 15 ? linbits : 0, ny = y == 15 ? linbits : 0;
+      const unsigned sx = x != 0, sy = y != 0;
+      uint64_t tail = window << (total - nx - ny - sx - sy);  // past the code
+      values[0] = escaped(x, nx, sx, tail);
+      values[1] = escaped(y, ny, sy, tail);
+      drop(total);
+    }
   }
   reader.Skip(used);
   bits = reader;
@@ -240,7 +285,7 @@ unsigned CMp3Huffman::DecodeQuads(BitReader& bits, unsigned table, size_t end, i
   uint64_t window = reader.Peek64();
   unsigned used = 0;
   unsigned i = first;
-  // Bits of part 3 left from the window's start; the window moves only on a refill.
+  // Bits of part 3 left from where the window was read.
   size_t left = end > reader.Position() ? end - reader.Position() : 0;
   while (used < left && i <= 572) {
     if (used + kQuadBits > 64) {
@@ -249,9 +294,10 @@ unsigned CMp3Huffman::DecodeQuads(BitReader& bits, unsigned table, size_t end, i
       window = reader.Peek64();
       used = 0;
     }
-    const unsigned entry = entries[(window << used) >> (64 - kQuadBits)];
-    used += entry >> 8;
-    std::memcpy(values + i, kQuadValues.values[entry & 0xFF], sizeof(kQuadValues.values[0]));
+    const unsigned entry = entries[window >> (64 - kQuadBits)];
+    window <<= entry & 63;
+    used += entry & 63;
+    std::memcpy(values + i, kQuadValues.values[entry >> 8], sizeof(kQuadValues.values[0]));
     if (used > left) {
       std::fill(values + i, values + i + 4, 0);  // ends beyond part 3: not part of this granule
       break;

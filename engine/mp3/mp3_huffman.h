@@ -33,7 +33,7 @@ class CMp3Huffman {
     unsigned rootBits = 0;
     unsigned longest = 0;  // bits of the longest code
     bool empty = true;
-    uint32_t fast = 0;  // pair lists: first of their kFastBits entries in m_fastEntries
+    uint32_t fast = 0;  // pair lists without linbits: first of their entries in m_fastEntries
   };
   // A code, its value and its length so far unmatched.
   using Code = std::pair<std::string, unsigned>;
@@ -43,17 +43,27 @@ class CMp3Huffman {
   unsigned Quad(uint32_t window, unsigned table, int* out) const;
   void Build(unsigned list);
   void BuildQuadEntries();
-  void BuildFastPairs(unsigned list, bool linbits);
+  void BuildFastPairs(unsigned list);
+  void BuildEscapePairs(unsigned table);
 
   // Most pairs' codes and signs span few bits: one entry per value of the next kFastBits bits
-  // holds x and y with their signs (five bits each, from bit 0 and 5) and the bits taken
-  // (from bit 10), or 0 where the pair needs more bits or linbits.
+  // holds the bits taken (from bit 0, so that the entry itself is the shift count) and x and y
+  // with their signs (five bits each, from bit 6 and 11), or 0 where the pair needs more bits
+  // or linbits.
   static constexpr unsigned kFastBits = 11;
   std::vector<uint16_t> m_fastEntries;
 
+  // The tables with linbits (16 to 31) escape a value of 15 into more bits, often in the low
+  // lines, where a branch on the escape would mispredict half the time. One entry per value of
+  // the next kFastBits bits of each such table holds x and y without linbits or signs (four bits
+  // each, from bit 6 and 10) and all the bits the pair takes with its linbits and signs (from
+  // bit 0), or 0 where the code is longer than kFastBits.
+  static constexpr unsigned kFirstEscapeTable = 16;
+  std::vector<uint16_t> m_escapeEntries;  // 16 tables of 2^kFastBits
+
   // A quadruple's code and its signs span at most kQuadBits bits: one entry per value of the
-  // next kQuadBits bits of each quadruple table holds the four signed values (two bits each,
-  // from bit 0) and the bits taken (from bit 8).
+  // next kQuadBits bits of each quadruple table holds the bits taken (from bit 0) and the four
+  // signed values (two bits each, from bit 8).
   static constexpr unsigned kQuadBits = 6 + 4;
   uint16_t m_quadEntries[2][1u << kQuadBits];
   // Adds a level of 2^bits entries for codes sharing their first depth bits; returns its start.

@@ -106,31 +106,31 @@ template <typename Wide, int kLanes>
                                               float (*overlap)[32], float (*slots)[32], unsigned sb) {
   static_assert(sizeof(Wide) == kLanes * sizeof(float));
   Wide in[18], out[36];
-  for (int k = 0; k < 16; k += 4) {
-    // Four lines of four subbands at a time, turned so that each vector holds one line.
-    Float4 r[kLanes / 4][4];
-    for (int h = 0; h < kLanes / 4; ++h) {
-      const float* group = lines + 72 * h;
-      r[h][0] = Load4(group + k), r[h][1] = Load4(group + 18 + k), r[h][2] = Load4(group + 36 + k);
-      r[h][3] = Load4(group + 54 + k);
-      Transpose4(r[h][0], r[h][1], r[h][2], r[h][3]);
-    }
-    for (int i = 0; i < 4; ++i) {
+  // Lines k..k+3 of every lane's subband, turned so that each vector holds one line: block h of
+  // row j holds subband 4h + j, so that the transpose of each block puts line k + i of subband
+  // 4h + j in lane 4h + j of row i.
+  auto lines4 = [lines](int k, int from, Wide* rows) __attribute__((always_inline)) {
+    Wide r[4];
+    for (int j = 0; j < 4; ++j) {
+      Float4 block[kLanes / 4];
+      for (int h = 0; h < kLanes / 4; ++h) block[h] = Load4(lines + 18 * (4 * h + j) + k);
       if constexpr (kLanes == 4) {
-        in[k + i] = r[0][i];
+        r[j] = block[0];
       } else {
-        const Float8 low = __builtin_shufflevector(r[0][i], r[1][i], 0, 1, 2, 3, 4, 5, 6, 7);
+        const Float8 low = __builtin_shufflevector(block[0], block[1], 0, 1, 2, 3, 4, 5, 6, 7);
         if constexpr (kLanes == 8) {
-          in[k + i] = low;
+          r[j] = low;
         } else {
-          const Float8 high = __builtin_shufflevector(r[2][i], r[3][i], 0, 1, 2, 3, 4, 5, 6, 7);
-          in[k + i] = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+          const Float8 high = __builtin_shufflevector(block[2], block[3], 0, 1, 2, 3, 4, 5, 6, 7);
+          r[j] = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
         }
       }
     }
-  }
-  for (int k = 16; k < 18; ++k)
-    for (int lane = 0; lane < kLanes; ++lane) in[k][lane] = lines[18 * lane + k];
+    TransposeBlocks(r[0], r[1], r[2], r[3]);
+    for (int i = from; i < 4; ++i) rows[i - from] = r[i];
+  };
+  for (int k = 0; k < 16; k += 4) lines4(k, 0, in + k);
+  lines4(14, 2, in + 16);  // the last two lines, beside two already taken
   Imdct36(t, in, window, out);
   // Overlap-add, with the frequency inversion of odd samples in odd subbands.
   Wide inversion{};

@@ -58,14 +58,20 @@ const RequantTables& Tables() {
   return tables;
 }
 
-void ScaleLines(const int* values, float* out, unsigned from, unsigned to, int k) {
+[[gnu::always_inline]] inline void ScaleLines(const int* values, float* out, unsigned from, unsigned to, int k) {
   if (k < 0 || k > 127) {
     std::fill(out + from, out + to, 0.0f);
     return;
   }
   const float gain = Tables().gain[k];
   const float* pow43 = Tables().pow43 + RequantTables::kMaxMagnitude;
-  for (unsigned i = from; i < to; ++i) out[i] = pow43[values[i]] * gain;
+  // Four lines a vector: the look-ups stay scalar, the products and stores go four at a time.
+  unsigned i = from;
+  for (; i + 4 <= to; i += 4) {
+    const Float4 magnitudes = {pow43[values[i]], pow43[values[i + 1]], pow43[values[i + 2]], pow43[values[i + 3]]};
+    Store4(out + i, magnitudes * gain);
+  }
+  for (; i < to; ++i) out[i] = pow43[values[i]] * gain;
 }
 
 unsigned ShortStartBand(const GranuleChannel& g) { return g.Mixed() ? 3 : 0; }

@@ -15,6 +15,14 @@
 #include "engine/mp3/mp3_fast_dct.h"
 #include "engine/mp3/mp3_tables.h"
 
+// The 8-float helpers below are always inlined into the function of their instruction set, so no
+// call passes a 256-bit vector between functions of different ones.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace engine::mp3 {
 
 namespace {
@@ -33,8 +41,6 @@ const SynthesisTables& Tables() {
   return tables;
 }
 
-// {a[0], b[3], b[2], b[1]}: four values of a run read backwards across two vectors.
-inline Float4 BackwardsAcross(Float4 a, Float4 b) { return __builtin_shufflevector(a, b, 0, 7, 6, 5); }
 
 using Short8 = int16_t __attribute__((vector_size(16)));
 
@@ -51,44 +57,82 @@ inline void Interleave(const int16_t* left, const int16_t* right, int16_t* out) 
   }
 }
 
+// The DCTs run on one slot per lane, four slots side by side, and one channel per block of four
+// lanes: Float4 for one channel, Float8 for both (the left channel in the low block).
+template <typename Wide>
+constexpr int kChannelBlocks = static_cast<int>(sizeof(Wide) / sizeof(Float4));
+
+// Floats k..k+3 of each channel's row of the slot, one channel per block.
+template <typename Wide>
+[[gnu::always_inline]] inline Wide LoadBlocks(const float (*const* channels)[32], int slot, int k) {
+  if constexpr (kChannelBlocks<Wide> == 1) {
+    return Load4(channels[0][slot] + k);
+  } else {
+    return __builtin_shufflevector(Load4(channels[0][slot] + k), Load4(channels[1][slot] + k), 0, 1, 2, 3, 4, 5, 6,
+                                   7);
+  }
+}
+
+// X[32] of every channel: a negative zero, so that V[16] comes out as +0.
+template <typename Wide>
+constexpr Wide NegativeZeros() {
+  if constexpr (kChannelBlocks<Wide> == 1)
+    return Wide{-0.0f, 0.0f, 0.0f, 0.0f};
+  else
+    return Wide{-0.0f, 0.0f, 0.0f, 0.0f, -0.0f, 0.0f, 0.0f, 0.0f};
+}
+
 // The DCT's inputs: the 32 subband samples of each slot, one slot per lane (zero past slots).
-[[gnu::always_inline]] inline void LoadSlots(const float (*rows)[32], int slots, Float4* s) {
-  const Float4 zero = {};
+template <typename Wide>
+[[gnu::always_inline]] inline void LoadSlots(const float (*const* channels)[32], int slots, Wide* s) {
+  const Wide zero = {};
   for (int k = 0; k < 32; k += 4) {
-    Float4 r[CMp3Synthesis::kGroup];
-    for (int lane = 0; lane < CMp3Synthesis::kGroup; ++lane) r[lane] = lane < slots ? Load4(rows[lane] + k) : zero;
-    Transpose4(r[0], r[1], r[2], r[3]);
+    Wide r[CMp3Synthesis::kGroup];
+    for (int lane = 0; lane < CMp3Synthesis::kGroup; ++lane)
+      r[lane] = lane < slots ? LoadBlocks<Wide>(channels, lane, k) : zero;
+    TransposeBlocks(r[0], r[1], r[2], r[3]);
     for (int lane = 0; lane < CMp3Synthesis::kGroup; ++lane) s[k + lane] = r[lane];
   }
 }
 
 // The DCT's outputs x (one slot per lane) as each slot's 64 intermediate values, stored at
-// offsets[0..slots) of the channel's history and again copy values on.
-[[gnu::always_inline]] inline void StoreSlots(const Float4* x, int slots, const unsigned* offsets, float* v,
+// offsets[0..slots) of each channel's history v[c] and again copy values on.
+template <typename Wide>
+[[gnu::always_inline]] inline void StoreSlots(const Wide* x, int slots, const unsigned* offsets, float* const* v,
                                               unsigned copy) {
-  // Back to one slot per vector: own[lane][b] holds X[4b..4b+3] of the lane's slot; own[lane][8]
-  // stands for X[32], a negative zero so that V[16] comes out as +0.
-  Float4 own[CMp3Synthesis::kGroup][9];
+  constexpr int kBlocks = kChannelBlocks<Wide>;
+  // Back to one slot per block: own[lane][b] holds X[4b..4b+3] of the lane's slot; own[lane][8]
+  // stands for X[32].
+  Wide own[CMp3Synthesis::kGroup][9];
   for (int b = 0; b < 8; ++b) {
-    Float4 c[CMp3Synthesis::kGroup] = {x[4 * b], x[4 * b + 1], x[4 * b + 2], x[4 * b + 3]};
-    Transpose4(c[0], c[1], c[2], c[3]);
+    Wide c[CMp3Synthesis::kGroup] = {x[4 * b], x[4 * b + 1], x[4 * b + 2], x[4 * b + 3]};
+    TransposeBlocks(c[0], c[1], c[2], c[3]);
     for (int lane = 0; lane < CMp3Synthesis::kGroup; ++lane) own[lane][b] = c[lane];
   }
   for (int lane = 0; lane < slots; ++lane) {
-    own[lane][8] = Float4{-0.0f, 0.0f, 0.0f, 0.0f};
-    const Float4* y = own[lane];
-    float* block = v + offsets[lane];
+    own[lane][8] = NegativeZeros<Wide>();
+    const Wide* y = own[lane];
     // Each vector goes to both copies as it is made: reading the block back to copy it would
     // wait for the stores to land.
-    auto store = [block, copy](unsigned at, Float4 value) {
-      Store4(block + at, value);
-      Store4(block + copy + at, value);
+    float* const left = v[0] + offsets[lane];
+    float* const right = v[kBlocks - 1] + offsets[lane];
+    auto store = [=](unsigned at, Wide value) {
+      auto put = [at, copy](float* block, Float4 part) {
+        Store4(block + at, part);
+        Store4(block + copy + at, part);
+      };
+      if constexpr (kBlocks == 1) {
+        put(left, value);
+      } else {
+        put(left, __builtin_shufflevector(value, value, 0, 1, 2, 3));
+        put(right, __builtin_shufflevector(value, value, 4, 5, 6, 7));
+      }
     };
     for (unsigned b = 0; b < 4; ++b) {
-      store(4 * b, y[4 + b]);                                  // V[0..15] = X[16..31]
-      store(16 + 4 * b, -BackwardsAcross(y[8 - b], y[7 - b]));  // V[16..31] = -X[32..17]
-      store(32 + 4 * b, -BackwardsAcross(y[4 - b], y[3 - b]));  // V[32..47] = -X[16..1]
-      store(48 + 4 * b, -y[b]);                                 // V[48..63] = -X[0..15]
+      store(4 * b, y[4 + b]);                                              // V[0..15] = X[16..31]
+      store(16 + 4 * b, -ShuffleBlocks<kBackwardsAcross>(y[8 - b], y[7 - b]));  // V[16..31] = -X[32..17]
+      store(32 + 4 * b, -ShuffleBlocks<kBackwardsAcross>(y[4 - b], y[3 - b]));  // V[32..47] = -X[16..1]
+      store(48 + 4 * b, -y[b]);                                             // V[48..63] = -X[0..15]
     }
   }
 }
@@ -155,21 +199,14 @@ __attribute__((target("avx512f"))) void WidestWindow(const float* d, const float
 
 // The DCTs of both channels' slots at once, from their subband samples to their histories, the
 // left channel's in the low lanes: the same sums in each lane as the 4-float DCT of one channel.
-// Only called where the processor has AVX (AVX-512, whose wider shuffles turn the slots faster).
+// Only called where the processor has AVX (AVX-512).
 [[gnu::always_inline]] inline void DctPair(const float (*const rows[2])[32], int slots, const unsigned* offsets,
                                            float* v0, float* v1, unsigned copy) {
-  Float4 s0[32], s1[32], x0[32], x1[32];
-  LoadSlots(rows[0], slots, s0);
-  LoadSlots(rows[1], slots, s1);
   Float8 s[32], x[32];
-  for (int k = 0; k < 32; ++k) s[k] = __builtin_shufflevector(s0[k], s1[k], 0, 1, 2, 3, 4, 5, 6, 7);
+  LoadSlots(rows, slots, s);
   Dct2<32>(s, x);
-  for (int k = 0; k < 32; ++k) {
-    x0[k] = __builtin_shufflevector(x[k], x[k], 0, 1, 2, 3);
-    x1[k] = __builtin_shufflevector(x[k], x[k], 4, 5, 6, 7);
-  }
-  StoreSlots(x0, slots, offsets, v0, copy);
-  StoreSlots(x1, slots, offsets, v1, copy);
+  float* const v[2] = {v0, v1};
+  StoreSlots(x, slots, offsets, v, copy);
 }
 
 __attribute__((target("avx"))) void WideDctPair(const float (*const rows[2])[32], int slots,
@@ -197,9 +234,9 @@ void CMp3Synthesis::Reset() {
 // above. The DCTs of the group's slots run side by side, one slot in each lane.
 void CMp3Synthesis::Matrix(const float (*rows)[32], int slots, const unsigned* offsets, float* v) {
   Float4 s[32], x[32];
-  LoadSlots(rows, slots, s);
+  LoadSlots(&rows, slots, s);
   Dct2<32>(s, x);
-  StoreSlots(x, slots, offsets, v, kRingSize);
+  StoreSlots(x, slots, offsets, &v, kRingSize);
 }
 
 template <int kSlots>
