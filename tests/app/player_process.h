@@ -68,12 +68,27 @@ inline bool WaitForLine(testsupport::ChildProcess& process, const std::string& e
 
 inline int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
-// Closes the running player through the hand-over and waits for it to end.
+// How a program's run ended, for a failure message: its exit code or the signal that ended it.
+inline std::string EndText(int status) {
+  if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "wait status " + std::to_string(status);
+}
+
+// Closes the running player through the hand-over and waits for it to end. What it printed on
+// its way out (a sanitizer's report among it) is shown when it did not end cleanly.
 inline void ExitPlayer(const PlayerSandbox& sandbox, testsupport::ChildProcess& player) {
   auto closer = sandbox.Start({"exitPlayer"});
   EXPECT_EQ(ExitCode(closer->Wait()), 0);
   EXPECT_TRUE(WaitForLine(player, "hand-over exitPlayer", nullptr));
-  EXPECT_EQ(ExitCode(player.Wait()), 0);
+  const std::vector<std::string> last = player.ReadAllLines(60000);
+  const int status = player.Wait();
+  if (ExitCode(status) != 0) {
+    std::string output;
+    for (const std::string& line : last) output += line + "\n";
+    ADD_FAILURE() << "the player did not end cleanly after exitPlayer (" << EndText(status)
+                  << (player.TimedOut() ? ", killed at the bound" : "") << "); its last output:\n" << output;
+  }
 }
 
 }  // namespace apptest
