@@ -75,9 +75,10 @@ inline std::string EndText(int status) {
   return "wait status " + std::to_string(status);
 }
 
-// Closes the running player through the hand-over and waits for it to end. What it printed on
-// its way out (a sanitizer's report among it) is shown when it did not end cleanly.
-inline void ExitPlayer(const PlayerSandbox& sandbox, testsupport::ChildProcess& player) {
+// Closes the running player through the hand-over and waits for it to end; returns the lines it
+// printed after taking the word. They (a sanitizer's report among them) are shown when it did
+// not end cleanly.
+inline std::vector<std::string> ExitPlayer(const PlayerSandbox& sandbox, testsupport::ChildProcess& player) {
   auto closer = sandbox.Start({"exitPlayer"});
   EXPECT_EQ(ExitCode(closer->Wait()), 0);
   EXPECT_TRUE(WaitForLine(player, "hand-over exitPlayer", nullptr));
@@ -89,6 +90,7 @@ inline void ExitPlayer(const PlayerSandbox& sandbox, testsupport::ChildProcess& 
     ADD_FAILURE() << "the player did not end cleanly after exitPlayer (" << EndText(status)
                   << (player.TimedOut() ? ", killed at the bound" : "") << "); its last output:\n" << output;
   }
+  return last;
 }
 
 }  // namespace apptest

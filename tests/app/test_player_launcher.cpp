@@ -85,9 +85,7 @@ TEST(PlayerLauncher, AHandOverThatCannotBeWrittenIsToldAndTheStartEnds) {
   EXPECT_EQ(std::find(secondSeen.begin(), secondSeen.end(), "instance first"), secondSeen.end());
   // The closing start hands its word over through the same queue.
   ASSERT_EQ(rmdir(lockFolder.c_str()), 0);
-  ExitPlayer(sandbox, *player);
-  std::vector<std::string> rest;
-  while (player->ReadLine(line, 1000)) rest.push_back(line);
+  const std::vector<std::string> rest = ExitPlayer(sandbox, *player);
   seen.insert(seen.end(), rest.begin(), rest.end());
   for (const std::string& l : seen) EXPECT_NE(l, "open 0 " + wav);
 }
