@@ -94,6 +94,13 @@ class PlayerOnDisplay {
     second.ReadAllLines(kHandOverBoundMs);
     return second.Wait();
   }
+  // Closes the player's window as a user does and waits for the program's end; its wait status.
+  // A program that has not ended 30 s after the close is killed.
+  int Close() {
+    Winsend({"Tavoro Player", "WM_CLOSE"});
+    m_process->ReadAllLines(kHandOverBoundMs);
+    return m_process->Wait();
+  }
   testsupport::ChildProcess& Process() { return *m_process; }
   std::string Folder() const { return m_registry.Folder(); }
 

@@ -49,9 +49,7 @@ TEST(OrganizerFirstRun, DeclinedTheQuestionLeavesBothCatalogueFilesEmpty) {
   EXPECT_EQ(player.Winsend({"Tavoro Player", "WM_COMMAND", "32833"}), "0");
   EXPECT_EQ(PoolRowsOnceLoaded(player, 0), "0");
   // With the player ended nothing writes the files any more: what they hold now is what it left.
-  EXPECT_EQ(player.Winsend({"Tavoro Player", "WM_CLOSE"}), "0");
-  player.Process().ReadAllLines(30000);
-  const int status = player.Process().Wait();
+  const int status = player.Close();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
   for (const char* name : {"MASTER.QSI", "MASTERTRACKS.QSI"}) {
     SCOPED_TRACE(name);

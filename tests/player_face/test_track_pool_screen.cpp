@@ -4,6 +4,7 @@
 // the right button's row menu removes a track from the pool and leaves its file. The WAV the
 // player wrote is measured by another program (Python's wave module): its tones, in order.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <utility>
@@ -149,8 +150,8 @@ TEST(TrackPoolScreen, PlaysTheCurrentRowThenEveryRowAsAListAndDeletesWithItsQues
   EXPECT_EQ(rows, "0");
   EXPECT_TRUE(std::filesystem::exists(sandbox + "Tracks/Beta.qv1"));
 
-  EXPECT_EQ(player.Winsend({"Tavoro Player", "WM_CLOSE"}), "0");
-  player.Process().Wait();
+  const int status = player.Close();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
 }  // namespace
