@@ -57,13 +57,12 @@ class PlayerSandbox {
 // the call, however many other lines the program prints meanwhile.
 inline bool WaitForLine(testsupport::ChildProcess& process, const std::string& expected, std::vector<std::string>* seen,
                         bool prefix = false, int boundMs = 30000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-  std::string line;
-  while (process.ReadLineBefore(line, deadline)) {
-    if (seen) seen->push_back(line);
-    if (prefix ? line.rfind(expected, 0) == 0 : line == expected) return true;
-  }
-  return false;
+  return process.ReadLinesUntil(
+      [&](const std::string& line) {
+        if (seen) seen->push_back(line);
+        return prefix ? line.starts_with(expected) : line == expected;
+      },
+      boundMs);
 }
 
 inline int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }

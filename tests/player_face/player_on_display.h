@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ inline std::vector<std::string> ToolLines(const std::string& display, const std:
 // The player on the display, in a sandbox whose faceplate folder holds the faceplate.
 class PlayerOnDisplay {
  public:
+  // How long a wait for one of the player's lines takes at most, and the whole run of a second
+  // start and of winsend (whose own bounds, --wait and the answer's, end it sooner).
+  static constexpr int kLineWaitMs = 30000;
+  static constexpr int kHandOverBoundMs = 30000;
+  static constexpr int kWinsendBoundMs = 60000;
+
   // environment: further "NAME=VALUE" entries (a locale, an audio device).
   // splash: start without "-nologo", so that the splash window shows.
   // answers: the lines of the answer script the player's questions take (test_answers.h).
@@ -79,15 +86,20 @@ class PlayerOnDisplay {
 
   // Starts the program a second time with these arguments, as a user does while it runs: the
   // second start hands them to this player and ends. Its wait status; a second start that is
-  // still running after 30 s without a word is killed.
+  // still running after 30 s is killed.
   int HandOver(const std::vector<std::string>& arguments) const {
     std::vector<std::string> words{"-nologo"};
     words.insert(words.end(), arguments.begin(), arguments.end());
     testsupport::ChildProcess second(PLAYER_PATH, words, m_entries);
-    for (std::string line; second.ReadLine(line, 30000);) {
-    }
-    if (second.TimedOut()) second.Kill();
+    second.ReadAllLines(kHandOverBoundMs);
     return second.Wait();
+  }
+  // Closes the player's window as a user does and waits for the program's end; its wait status.
+  // A program that has not ended 30 s after the close is killed.
+  int Close() {
+    Winsend({"Tavoro Player", "WM_CLOSE"});
+    m_process->ReadAllLines(kHandOverBoundMs);
+    return m_process->Wait();
   }
   testsupport::ChildProcess& Process() { return *m_process; }
   std::string Folder() const { return m_registry.Folder(); }
@@ -100,29 +112,42 @@ class PlayerOnDisplay {
   std::string Winsend(const std::vector<std::string>& arguments) const {
     testsupport::ChildProcess tool(WINSEND_PATH, arguments, WinsendEnvironment());
     std::string output;
-    for (std::string line; tool.ReadLine(line, 30000);) output += line;
+    for (const std::string& line : tool.ReadAllLines(kWinsendBoundMs)) output += line;
     const int status = tool.Wait();
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return code == 0 ? output : "status " + std::to_string(code);
   }
 
-  // Reads the player's lines until one equals line.
-  bool WaitForLine(const std::string& expected) {
-    std::string line;
-    while (m_process->ReadLine(line, 30000))
-      if (line == expected) return true;
-    return false;
+  // The waits below read the player's lines under one bound for the whole wait (totalMs): a
+  // player that keeps printing (a paint a second while it plays) cannot stretch it. Each line
+  // read is appended to seen when it is given.
+
+  // Reads the player's lines until one for which found is true.
+  bool WaitForLineWhere(const std::function<bool(const std::string&)>& found, int totalMs = kLineWaitMs, std::string* seen = nullptr) {
+    return m_process->ReadLinesUntil(
+        [&](const std::string& line) {
+          if (seen) *seen += line + "\n";
+          return found(line);
+        },
+        totalMs);
+  }
+  // Reads the player's lines until one equals expected.
+  bool WaitForLine(const std::string& expected, int totalMs = kLineWaitMs) {
+    return WaitForLineWhere([&](const std::string& line) { return line == expected; }, totalMs);
+  }
+  // Reads the player's lines until one begins with prefix.
+  bool WaitForLineStarting(const std::string& prefix, int totalMs = kLineWaitMs, std::string* seen = nullptr) {
+    return WaitForLineWhere([&](const std::string& line) { return line.starts_with(prefix); }, totalMs, seen);
   }
 
   // Waits for a paint of the given client size; its place on the screen.
   bool WaitForPaint(int width, int height, int* x, int* y, std::string* seen) {
-    std::string line;
-    while (m_process->ReadLine(line, 30000)) {
-      *seen += line + "\n";
-      int w = 0, h = 0;
-      if (std::sscanf(line.c_str(), "painted %d %d %d %d", x, y, &w, &h) == 4 && w == width && h == height) return true;
-    }
-    return false;
+    return WaitForLineWhere(
+        [&](const std::string& line) {
+          int w = 0, h = 0;
+          return std::sscanf(line.c_str(), "painted %d %d %d %d", x, y, &w, &h) == 4 && w == width && h == height;
+        },
+        kLineWaitMs, seen);
   }
 
  private:

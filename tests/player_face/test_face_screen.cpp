@@ -323,18 +323,6 @@ TEST(FaceScreen, StopPlayAndPauseClickedOnTheFaceShowTheTransportsState) {
   }
 }
 
-// Lines a tool prints on the display.
-std::vector<std::string> DisplayToolLines(const std::string& display, const std::string& program, const std::vector<std::string>& arguments,
-                                          const std::string& registry = {}) {
-  std::vector<std::string> environment{"DISPLAY=" + display};
-  if (!registry.empty()) environment.insert(environment.end(), {"TAVORO_REGISTRY_DIR=" + registry, "XDG_RUNTIME_DIR=" + registry + "runtime"});
-  testsupport::ChildProcess tool(program, arguments, environment);
-  std::vector<std::string> lines;
-  for (std::string line; tool.ReadLine(line, 30000);) lines.push_back(line);
-  tool.Wait();
-  return lines;
-}
-
 // "Make CD" on the tracks panel opens the Music Organizer, which the player has not made yet,
 // on its Record Tracks page.
 TEST(FaceScreen, MakeCdOnTheTracksPanelOpensTheOrganizerOnRecordTracks) {
@@ -365,15 +353,13 @@ TEST(FaceScreen, MakeCdOnTheTracksPanelOpensTheOrganizerOnRecordTracks) {
   const int screenRight = faceplate.bitmaps.at(381).width - 92, screenBottom = P + ph - 16;
   const int buttonLeft = screenRight - button.width - 2, buttonTop = screenBottom - button.height;
 
-  EXPECT_TRUE(DisplayToolLines(display.Name(), "xdotool", {"search", "--onlyvisible", "--name", "^Music Organizer$"}).empty());
+  EXPECT_TRUE(faceshow::ToolLines(display.Name(), "xdotool", {"search", "--onlyvisible", "--name", "^Music Organizer$"}).empty());
   Click(display.Name(), x, y, 258 + faceplate.bitmaps.at(539).width / 2, tracksTabTop + tabHeight / 2);
   Click(display.Name(), x, y, buttonLeft + button.width / 2, buttonTop + button.height / 2);
   // xdotool waits for the window without a bound of its own.
-  const auto found = DisplayToolLines(display.Name(), "timeout", {"30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Music Organizer$"});
+  const auto found = faceshow::ToolLines(display.Name(), "timeout", {"30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Music Organizer$"});
   ASSERT_EQ(found.size(), 1u) << "the organizer window opened";
-  const auto page = DisplayToolLines(display.Name(), WINSEND_PATH, {"Music Organizer/12320", "TCM_GETCURSEL"}, player.Folder());
-  ASSERT_EQ(page.size(), 1u);
-  EXPECT_EQ(page.front(), "2") << "the Record Tracks page is the current one";
+  EXPECT_EQ(player.Winsend({"Music Organizer/12320", "TCM_GETCURSEL"}), "2") << "the Record Tracks page is the current one";
 }
 
 }  // namespace

@@ -194,11 +194,8 @@ TEST(FaceTexts, TitlesInEveryEncodingAreDrawnAndNamedAsQtShowsThem) {
     ASSERT_TRUE(player.Packed());
     ASSERT_TRUE(player.WaitForLine("status Playing"));
     int x = 0, y = 0, w = 0, h = 0;
-    std::string line;
-    bool painted = false;
-    while (!painted && player.Process().ReadLine(line, 30000))
-      painted = std::sscanf(line.c_str(), "painted %d %d %d %d", &x, &y, &w, &h) == 4;
-    ASSERT_TRUE(painted);
+    ASSERT_TRUE(player.WaitForLineWhere(
+        [&](const std::string& line) { return std::sscanf(line.c_str(), "painted %d %d %d %d", &x, &y, &w, &h) == 4; }));
 
     const std::string shot = media.Path() + "screen.png";
     ASSERT_EQ(std::system(("import -display " + display.Name() + " -window root png:" + shot).c_str()), 0);

@@ -11,12 +11,11 @@
 #include <string>
 
 #include "face_fixture.h"
-#include "net/delivery_server_process.h"
+#include "faceplate_naming_track.h"
 #include "player_on_display.h"
 #include "resources/face_bitmap_ids.h"
 #include "support/file_bytes.h"
 #include "support/http_file_server.h"
-#include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
 
 namespace {
@@ -40,15 +39,15 @@ struct PaintedFace {
 // Reads the player's lines until a paint whose size differs from unlike's (any paint without
 // unlike); false when none comes.
 bool WaitForPaintOfOtherSize(PlayerOnDisplay& player, const PaintedFace* unlike, PaintedFace* painted, std::string* seen) {
-  for (std::string line; player.Process().ReadLine(line, 30000);) {
-    *seen += line + "\n";
-    PaintedFace p;
-    if (std::sscanf(line.c_str(), "painted %d %d %d %d", &p.x, &p.y, &p.width, &p.height) != 4) continue;
-    if (unlike && p.width == unlike->width && p.height == unlike->height) continue;
-    *painted = p;
-    return true;
-  }
-  return false;
+  return player.WaitForLineWhere(
+      [&](const std::string& line) {
+        PaintedFace p;
+        if (std::sscanf(line.c_str(), "painted %d %d %d %d", &p.x, &p.y, &p.width, &p.height) != 4) return false;
+        if (unlike && p.width == unlike->width && p.height == unlike->height) return false;
+        *painted = p;
+        return true;
+      },
+      PlayerOnDisplay::kLineWaitMs, seen);
 }
 
 // How many pixels of the picture's rows [firstRow, endRow) differ from the screen, the picture's
@@ -64,19 +63,13 @@ int PixelsUnlike(const QImage& screen, int x, int y, const Picture& picture, int
 }
 
 TEST(FaceplateDownloadScreen, TheFetchedFaceplateIsTheFaceThePlayerShowsNext) {
-  const std::string& service = testsupport::SharedHttpFileServerBase();
-  ASSERT_FALSE(service.empty());
+  const faceshow::FaceplateNamingTrack track("Painted", "painted", 2);
+  ASSERT_TRUE(track.Ready());
   faceshow::Display display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
-  testsupport::TempFolder media;
-  const std::string wav = media.Path() + "tone.wav", named = media.Path() + "painted.qv1";
-  faceshow::WriteToneWav(wav, 2);
-  ASSERT_EQ(std::system((std::string(TRACKGEN_PATH) + " --text 5=Tone --text 48=Painted --song '" + wav + "' '" + named + "' > /dev/null").c_str()), 0);
-  nettest::DeliveryServer server({"--track", named});
-  ASSERT_GT(server.delivery, 0);
 
   // The player starts on its own face; the track comes afterwards, from a second start.
-  PlayerOnDisplay player(display.Name(), nullptr, false, {}, {"TAVORO_WEB_BASE=" + service}, false, "dlg:537 1\n");
+  PlayerOnDisplay player(display.Name(), nullptr, false, {}, {track.ServiceEnvironment()}, false, "dlg:537 1\n");
   PaintedFace before, after;
   std::string seen;
   ASSERT_TRUE(WaitForPaintOfOtherSize(player, nullptr, &before, &seen)) << seen;
@@ -92,7 +85,7 @@ TEST(FaceplateDownloadScreen, TheFetchedFaceplateIsTheFaceThePlayerShowsNext) {
 
   // Once the track's texts arrive the player offers the faceplate and the user takes it (OK);
   // the new face is taller, so its first paint is the first of another size.
-  const int handedOver = player.HandOver({"qvv://127.0.0.1:" + server.Delivery() + "/1/painted"});
+  const int handedOver = player.HandOver({track.Address()});
   EXPECT_TRUE(WIFEXITED(handedOver) && WEXITSTATUS(handedOver) == 0) << handedOver;
   ASSERT_TRUE(WaitForPaintOfOtherSize(player, &before, &after, &seen)) << seen;
   const QImage afterShot = display.Capture(player.Folder());
@@ -107,7 +100,7 @@ TEST(FaceplateDownloadScreen, TheFetchedFaceplateIsTheFaceThePlayerShowsNext) {
       << "the fetched transport image below the buttons, to the status strip";
 
   EXPECT_EQ(testsupport::ReadFileBytes(player.Folder() + "FacePlates/Painted.fpt"), testsupport::ReadFileBytes(tavoro_test_data("faceplates/Painted.fpt")));
-  const std::string requests = testsupport::HttpFileServerRequests(service);
+  const std::string requests = testsupport::HttpFileServerRequests(track.Service());
   EXPECT_NE(requests.find("GET /cgi-bin/faceplate?Painted HTTP/1.0"), std::string::npos) << requests;
 }
 

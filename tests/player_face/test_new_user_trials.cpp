@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "net/delivery_server_process.h"
+#include "faceplate_naming_track.h"
 #include "player_on_display.h"
 #include "resources/song_properties_ids.h"
 #include "support/child_process.h"
@@ -44,8 +44,8 @@ void AnswerTheFirstRunQuestion(const PlayerOnDisplay& player) {
 // After a press that ends a modal window: the winsend that sent the command showing it was
 // answered (0, as the command returns) once the window was gone, and no window has its title.
 void ExpectModalClosedAndCommandAnswered(const PlayerOnDisplay& player, testsupport::ChildProcess& command, const std::string& title) {
-  std::string answer, line;
-  while (command.ReadLine(line, 30000)) answer += line;
+  std::string answer;
+  for (const std::string& line : command.ReadAllLines(PlayerOnDisplay::kWinsendBoundMs)) answer += line;
   const int status = command.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "winsend's status " << status;
   EXPECT_EQ(answer, "0");
@@ -130,25 +130,18 @@ std::string TrialFileBytes(const std::string& path) {
 }
 
 TEST(NewUserTrial, AServerTrackNamingAFaceplateFetchesItFromTheServiceTheProgramNames) {
-  const std::string& service = testsupport::SharedHttpFileServerBase();
-  ASSERT_FALSE(service.empty());
+  const faceshow::FaceplateNamingTrack track("Stepped", "named", 4);
+  ASSERT_TRUE(track.Ready());
   faceshow::Display display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
-  testsupport::TempFolder media;
-  const std::string wav = media.Path() + "tone.wav", named = media.Path() + "named.qv1";
-  faceshow::WriteToneWav(wav, 4);
-  ASSERT_EQ(std::system((std::string(TRACKGEN_PATH) + " --text 5=Tone --text 48=Stepped --song '" + wav + "' '" + named + "' > /dev/null").c_str()), 0);
 
   // Once the track's texts arrive the player offers the faceplate and the user takes it (OK).
   // The track's end waits for the fetch, so the end is the moment to look.
-  nettest::DeliveryServer server({"--track", named});
-  ASSERT_GT(server.delivery, 0);
-  PlayerOnDisplay player(display.Name(), nullptr, false, {"qvv://127.0.0.1:" + server.Delivery() + "/1/named"},
-                         {"TAVORO_WEB_BASE=" + service}, false, "dlg:537 1\n");
+  PlayerOnDisplay player(display.Name(), nullptr, false, {track.Address()}, {track.ServiceEnvironment()}, false, "dlg:537 1\n");
   ASSERT_TRUE(player.WaitForLine("title Tone"));
   ASSERT_TRUE(player.WaitForLine("finished"));
   EXPECT_EQ(TrialFileBytes(player.Folder() + "FacePlates/Stepped.fpt"), TrialFileBytes(tavoro_test_data("faceplates/Stepped.fpt")));
-  const std::string requests = testsupport::HttpFileServerRequests(service);
+  const std::string requests = testsupport::HttpFileServerRequests(track.Service());
   EXPECT_NE(requests.find("GET /cgi-bin/faceplate?Stepped HTTP/1.0"), std::string::npos) << requests;
 }
 

@@ -5,6 +5,7 @@
 // all through the walk and the longest wait is printed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "player_on_display.h"
 #include "support/child_process.h"
+#include "support/files_appearing.h"
 
 namespace {
 
@@ -32,26 +34,26 @@ std::string PoolRowsOnceLoaded(const PlayerOnDisplay& player, size_t expected) {
   return rows;
 }
 
-void WaitForPaint(PlayerOnDisplay& player) {
-  std::string line;
-  while (player.Process().ReadLine(line, 30000))
-    if (line.rfind("painted ", 0) == 0) return;
-  ADD_FAILURE() << "the player never painted";
-}
-
 TEST(OrganizerFirstRun, DeclinedTheQuestionLeavesBothCatalogueFilesEmpty) {
   faceshow::Display display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
   const facefixture::Faceplate faceplate = facefixture::MakeFaceplate();
   PlayerOnDisplay player(display.Name(), &faceplate, false, {}, {}, false, "dlg:651 2\n");
-  WaitForPaint(player);
-  const std::string sandbox = player.Folder();
-  // The organizer's page waits for the first run's decision, so its rows come after it.
+  ASSERT_TRUE(player.WaitForLineStarting("painted ")) << "the player never painted";
+  const std::string songLists = player.Folder() + "SongList/";
+  // Once the question is answered, the first run's load makes both catalogue files, each whole
+  // at once. The organizer opens only then: its pages load the catalogue themselves, so a page
+  // shown before the question would make the files first.
+  ASSERT_TRUE(testsupport::WaitForFilesToExist({songLists + "MASTER.QSI", songLists + "MASTERTRACKS.QSI"}, 30000))
+      << "the first run made no catalogue files";
   EXPECT_EQ(player.Winsend({"Tavoro Player", "WM_COMMAND", "32833"}), "0");
   EXPECT_EQ(PoolRowsOnceLoaded(player, 0), "0");
+  // With the player ended nothing writes the files any more: what they hold now is what it left.
+  const int status = player.Close();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
   for (const char* name : {"MASTER.QSI", "MASTERTRACKS.QSI"}) {
     SCOPED_TRACE(name);
-    const std::filesystem::path file = sandbox + "SongList/" + name;
+    const std::filesystem::path file = songLists + name;
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(std::filesystem::file_size(file), 0u);
   }
@@ -88,7 +90,7 @@ TEST(OrganizerFirstRun, AcceptedTheWalkFillsThePoolWithExactlyTheTracksAndTheWin
   const std::string sandbox = player.Folder();
   // The Tracks folder is made on first use: the tree is put in its place before the walk.
   std::filesystem::rename(tree, sandbox + "Tracks");
-  WaitForPaint(player);
+  ASSERT_TRUE(player.WaitForLineStarting("painted ")) << "the player never painted";
 
   // Heartbeat: another process's message every 20 ms, answered by the player's window thread,
   // timed until the list of track lists is written at the end of the first run.

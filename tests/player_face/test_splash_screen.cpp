@@ -23,19 +23,20 @@ struct SplashPlace {
 // that it was brought above the frame, the place being the last one reported); false when the
 // first paint of the player or the end of its output came first.
 bool WaitForSplash(PlayerOnDisplay& player, SplashPlace* place, std::string* seen, bool above = false) {
-  std::string line;
-  bool placed = false;
-  while (player.Process().ReadLine(line, 30000)) {
-    *seen += line + "\n";
-    if (std::sscanf(line.c_str(), "splash %d %d %d %d over %d %d %d %d", &place->x, &place->y, &place->width, &place->height,
-                    &place->overX, &place->overY, &place->overWidth, &place->overHeight) == 8) {
-      placed = true;
-      if (!above) return true;
-    }
-    if (above && placed && line == "splash above") return true;
-    if (!placed && line.rfind("painted ", 0) == 0) return false;
-  }
-  return false;
+  bool placed = false, paintedFirst = false;
+  const bool reached = player.WaitForLineWhere(
+      [&](const std::string& line) {
+        if (std::sscanf(line.c_str(), "splash %d %d %d %d over %d %d %d %d", &place->x, &place->y, &place->width, &place->height,
+                        &place->overX, &place->overY, &place->overWidth, &place->overHeight) == 8) {
+          placed = true;
+          if (!above) return true;
+        }
+        if (above && placed && line == "splash above") return true;
+        paintedFirst = !placed && line.starts_with("painted ");
+        return paintedFirst;
+      },
+      PlayerOnDisplay::kLineWaitMs, seen);
+  return reached && !paintedFirst;
 }
 
 QImage SplashBitmap() {

@@ -4,6 +4,7 @@
 // the right button's row menu removes a track from the pool and leaves its file. The WAV the
 // player wrote is measured by another program (Python's wave module): its tones, in order.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <utility>
@@ -72,23 +73,20 @@ void ExpectOneSecondOf(const std::vector<std::pair<int, int>>& tones, int freque
   EXPECT_NEAR(tones[0].second, 10, 1);
 }
 
-// The title the player showed when each track started playing, until that many finished.
+// The title the player showed when each track started playing, until that many finished, all
+// within 30 s a track (each is a second long).
 std::vector<std::string> TracksPlayed(PlayerOnDisplay& player, int tracks) {
   std::vector<std::string> played;
-  std::string line, title;
-  for (int finished = 0; finished < tracks && player.Process().ReadLine(line, 30000);) {
-    if (line.rfind("title ", 0) == 0) title = line.substr(6);
-    if (line == "status Playing") played.push_back(title);
-    if (line == "finished") ++finished;
-  }
+  std::string title;
+  int finished = 0;
+  player.WaitForLineWhere(
+      [&](const std::string& line) {
+        if (line.starts_with("title ")) title = line.substr(6);
+        if (line == "status Playing") played.push_back(title);
+        return line == "finished" && ++finished == tracks;
+      },
+      tracks * PlayerOnDisplay::kLineWaitMs);
   return played;
-}
-
-void WaitForPoolLine(PlayerOnDisplay& player, const std::string& prefix) {
-  std::string line;
-  while (player.Process().ReadLine(line, 30000))
-    if (line.rfind(prefix, 0) == 0) return;
-  ADD_FAILURE() << "the player never printed " << prefix;
 }
 
 TEST(TrackPoolScreen, PlaysTheCurrentRowThenEveryRowAsAListAndDeletesWithItsQuestion) {
@@ -107,7 +105,7 @@ TEST(TrackPoolScreen, PlaysTheCurrentRowThenEveryRowAsAListAndDeletesWithItsQues
                          "dlg:651 1\ndlg:588 1\ndlg:581 1\ndlg:581 2\nmenu 32976\ndlg:581 1\n");
   const std::string sandbox = player.Folder();
   std::filesystem::rename(tracks, sandbox + "Tracks");
-  WaitForPoolLine(player, "painted ");
+  ASSERT_TRUE(player.WaitForLineStarting("painted ")) << "the player never painted";
 
   EXPECT_EQ(player.Winsend({"Tavoro Player", "WM_COMMAND", "32833"}), "0");
   std::string listed;
@@ -152,8 +150,8 @@ TEST(TrackPoolScreen, PlaysTheCurrentRowThenEveryRowAsAListAndDeletesWithItsQues
   EXPECT_EQ(rows, "0");
   EXPECT_TRUE(std::filesystem::exists(sandbox + "Tracks/Beta.qv1"));
 
-  EXPECT_EQ(player.Winsend({"Tavoro Player", "WM_CLOSE"}), "0");
-  player.Process().Wait();
+  const int status = player.Close();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
 }  // namespace

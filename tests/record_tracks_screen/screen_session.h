@@ -122,10 +122,12 @@ class ScreenSession {
   }
   ~ScreenSession() { ClosePlayer(); }
 
-  // Asks the player to end, as a second start with "exitPlayer" does, and waits for it.
+  // Asks the player to end, as a second start with "exitPlayer" does, and waits for it (a second
+  // start still running after 30 s is killed).
   void ClosePlayer() {
     if (!m_player) return;
     testsupport::ChildProcess closer(PLAYER_PATH, {"-nologo", "exitPlayer"}, Environment());
+    closer.ReadAllLines(30000);
     closer.Wait();
     for (const std::string& line : m_player->ReadAllLines(60000)) seen.push_back(line);
     m_player->Wait();
@@ -170,13 +172,15 @@ class ScreenSession {
                                                            Environment());
     return WaitForLine("status Playing");
   }
-  // Reads the player's lines until one equals expected (within timeoutMs a line).
-  bool WaitForLine(const std::string& expected, int timeoutMs = 60000) {
-    for (std::string line; m_player->ReadLine(line, timeoutMs);) {
-      seen.push_back(line);
-      if (line == expected) return true;
-    }
-    return false;
+  // Reads the player's lines until one equals expected, all within totalMs however much else
+  // the player prints meanwhile.
+  bool WaitForLine(const std::string& expected, int totalMs = 60000) {
+    return m_player->ReadLinesUntil(
+        [&](const std::string& line) {
+          seen.push_back(line);
+          return line == expected;
+        },
+        totalMs);
   }
   // The lines the player wrote so far that begin with prefix.
   std::vector<std::string> SeenStartingWith(const std::string& prefix) const {

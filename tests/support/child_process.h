@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,16 @@ class ChildProcess {
       if (got <= 0) return false;
       m_pending.append(buffer, static_cast<size_t>(got));
     }
+  }
+
+  // Reads lines until found is true of one, under one bound for the whole wait: false at the end
+  // of output or once totalMs have passed, however many other lines came meanwhile. found sees
+  // every line read, so it may keep them.
+  bool ReadLinesUntil(const std::function<bool(const std::string&)>& found, int totalMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
+    for (std::string line; ReadLineBefore(line, deadline);)
+      if (found(line)) return true;
+    return false;
   }
 
   // Every line until the end of output, under one bound for the whole of it (a process that

@@ -1,0 +1,53 @@
+#pragma once
+// Test helper: waits until files exist, woken by the kernel's notices of changes in the folders
+// on their way (inotify), under one bound for the whole wait. A folder not made yet is waited for
+// through the nearest folder above it that is there.
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// True once every one of paths exists; false when totalMs passed first (or no watch could be
+// set). A file counts from its name's appearance: a writer that renames a finished file into
+// place, or creates it whole, is seen only once it is complete.
+inline bool WaitForFilesToExist(const std::vector<std::filesystem::path>& paths, int totalMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
+  const int notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (notices < 0) return false;
+  constexpr uint32_t kChanges = IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+  bool all = false;
+  for (;;) {
+    // The watches are set before the look, so that nothing made after the look goes unnoticed.
+    bool watched = true;
+    for (const std::filesystem::path& path : paths) {
+      std::filesystem::path folder = path.parent_path();
+      std::error_code error;
+      while (!folder.empty() && !std::filesystem::is_directory(folder, error) && folder != folder.parent_path()) folder = folder.parent_path();
+      watched &= inotify_add_watch(notices, folder.c_str(), kChanges) >= 0;
+    }
+    all = std::all_of(paths.begin(), paths.end(), [](const std::filesystem::path& path) {
+      std::error_code error;
+      return std::filesystem::exists(path, error);
+    });
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (all || !watched || left <= 0) break;
+    pollfd ready{notices, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(std::min<decltype(left)>(left, INT_MAX))) <= 0) continue;
+    // The notices only wake the look: what they say is read away and not used.
+    alignas(inotify_event) char buffer[4096];
+    while (read(notices, buffer, sizeof buffer) > 0) {
+    }
+  }
+  close(notices);
+  return all;
+}
+
+}  // namespace testsupport
