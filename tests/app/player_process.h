@@ -83,7 +83,7 @@ inline std::vector<std::string> ExitPlayer(const PlayerSandbox& sandbox, testsup
   EXPECT_TRUE(WaitForLine(player, "hand-over exitPlayer", nullptr));
   const std::vector<std::string> last = player.ReadAllLines(60000);
   const int status = player.Wait();
-  if (ExitCode(status) != 0) {
+  if (!testsupport::EndedCleanly(status, last)) {
     std::string output;
     for (const std::string& line : last) output += line + "\n";
     ADD_FAILURE() << "the player did not end cleanly after exitPlayer (" << EndText(status)

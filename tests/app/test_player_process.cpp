@@ -55,6 +55,34 @@ TEST(PlayerProcess, ReadingAllOfAProgramsOutputEndsAtItsBoundAndKillsAProgramTha
   EXPECT_EQ(ExitCode(brief.Wait()), 0);
 }
 
+// A program's end is clean with exit code 0, or when only the leak checker's own thread failed
+// at its exit; a reported leak, another signal or another exit code is not.
+TEST(PlayerProcess, AnEndIsCleanOnlyWithExitCodeZeroOrTheLeakCheckersOwnFailure) {
+  const std::string checkerFailed = "==7==LeakSanitizer has encountered a fatal error.";
+  const std::string leak = "==7==ERROR: LeakSanitizer: detected memory leaks";
+  struct Case {
+    const char* script;
+    std::vector<std::string> lines;
+    bool clean;
+  };
+  const std::vector<Case> cases = {
+      {"exit 0", {}, true},
+      {"exit 1", {}, false},
+      {"exit 1", {checkerFailed}, true},
+      {"kill -ABRT $$", {}, false},
+      {"kill -ABRT $$", {"Tracer caught signal 11: addr=0x0", checkerFailed}, true},
+      {"kill -ABRT $$", {checkerFailed, leak}, false},
+      {"kill -ABRT $$", {leak}, false},
+      {"kill -SEGV $$", {"==7==ERROR: AddressSanitizer: SEGV on unknown address"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.script) + " / " + testing::PrintToString(c.lines));
+    testsupport::ChildProcess program("/bin/sh", {"-c", c.script});
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(testsupport::EndedCleanly(program.Wait(), c.lines), c.clean);
+  }
+}
+
 TEST(PlayerProcess, ALaterStartHandsItsFileToTheFirstWhichPlaysIt) {
   PlayerSandbox sandbox;
   const std::string played = sandbox.File("played.wav");
@@ -258,7 +286,7 @@ std::vector<std::string> ExitAndReadAll(const PlayerSandbox& sandbox, testsuppor
   seen.insert(seen.end(), rest.begin(), rest.end());
   // A player that does not end fails the test instead of holding the suite.
   if (player.TimedOut()) ADD_FAILURE() << "the player did not end after exitPlayer; last line: " << (seen.empty() ? "" : seen.back());
-  EXPECT_EQ(ExitCode(player.Wait()), 0);
+  EXPECT_TRUE(testsupport::EndedCleanly(player.Wait(), rest)) << testing::PrintToString(rest);
   return seen;
 }
 

@@ -155,9 +155,7 @@ TEST(PlayerVolumeProcess, TheNextStartPlaysAtTheKeptVolume) {
   const std::string played = sandbox.File("played.wav");
   auto player = sandbox.Start({wav}, played);
   ASSERT_TRUE(apptest::WaitForLine(*player, "finished", nullptr));
-  auto closer = sandbox.Start({"exitPlayer"});
-  EXPECT_EQ(apptest::ExitCode(closer->Wait()), 0);
-  EXPECT_EQ(apptest::ExitCode(player->Wait()), 0);
+  apptest::ExitPlayer(sandbox, *player);
   EXPECT_EQ(WavSamples(played), AtLevel(samples, kLevel));
 }
 

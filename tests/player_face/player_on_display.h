@@ -94,12 +94,14 @@ class PlayerOnDisplay {
     second.ReadAllLines(kHandOverBoundMs);
     return second.Wait();
   }
-  // Closes the player's window as a user does and waits for the program's end; its wait status.
+  // Closes the player's window as a user does and waits for the program's end: whether it ended
+  // cleanly (testsupport::EndedCleanly); lastLines, when given, receives what it printed meanwhile.
   // A program that has not ended 30 s after the close is killed.
-  int Close() {
+  bool Close(std::vector<std::string>* lastLines = nullptr) {
     Winsend({"Tavoro Player", "WM_CLOSE"});
-    m_process->ReadAllLines(kHandOverBoundMs);
-    return m_process->Wait();
+    const std::vector<std::string> last = m_process->ReadAllLines(kHandOverBoundMs);
+    if (lastLines) *lastLines = last;
+    return testsupport::EndedCleanly(m_process->Wait(), last);
   }
   testsupport::ChildProcess& Process() { return *m_process; }
   std::string Folder() const { return m_registry.Folder(); }

@@ -49,8 +49,8 @@ TEST(OrganizerFirstRun, DeclinedTheQuestionLeavesBothCatalogueFilesEmpty) {
   EXPECT_EQ(player.Winsend({"Tavoro Player", "WM_COMMAND", "32833"}), "0");
   EXPECT_EQ(PoolRowsOnceLoaded(player, 0), "0");
   // With the player ended nothing writes the files any more: what they hold now is what it left.
-  const int status = player.Close();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  std::vector<std::string> last;
+  EXPECT_TRUE(player.Close(&last)) << testing::PrintToString(last);
   for (const char* name : {"MASTER.QSI", "MASTERTRACKS.QSI"}) {
     SCOPED_TRACE(name);
     const std::filesystem::path file = songLists + name;

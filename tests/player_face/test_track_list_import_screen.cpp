@@ -31,12 +31,7 @@ std::unique_ptr<testsupport::ChildProcess> StartOnDisplay(const PlayerSandbox& s
   return std::make_unique<testsupport::ChildProcess>("/bin/sh", words, environment);
 }
 
-void ExitPlayerOnDisplay(const PlayerSandbox& sandbox, testsupport::ChildProcess& player) {
-  auto closer = sandbox.Start({"exitPlayer"});
-  EXPECT_EQ(apptest::ExitCode(closer->Wait()), 0);
-  EXPECT_TRUE(WaitForLine(player, "hand-over exitPlayer", nullptr));
-  EXPECT_EQ(apptest::ExitCode(player.Wait()), 0);
-}
+void ExitPlayerOnDisplay(const PlayerSandbox& sandbox, testsupport::ChildProcess& player) { apptest::ExitPlayer(sandbox, player); }
 
 // Two tracks beside and below an extended M3U written as another program writes it.
 struct ImportedListFixture {

@@ -61,7 +61,7 @@ TEST(TrackListsPlay, EnterOnTheTreesChosenListPlaysTheListToItsEnd) {
   EXPECT_EQ(apptest::ExitCode(closer->Wait()), 0);
   // What the player says on its way out (its errors among it) is read, within a bound.
   const std::vector<std::string> last = player->ReadAllLines(30000);
-  EXPECT_EQ(apptest::ExitCode(player->Wait()), 0) << testing::PrintToString(last);
+  EXPECT_TRUE(testsupport::EndedCleanly(player->Wait(), last)) << testing::PrintToString(last);
   // The list played to its end: the backend's file holds the last track's samples.
   EXPECT_EQ(testsupport::WavData(played), testsupport::WavData(second));
 }

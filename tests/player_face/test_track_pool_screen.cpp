@@ -150,8 +150,8 @@ TEST(TrackPoolScreen, PlaysTheCurrentRowThenEveryRowAsAListAndDeletesWithItsQues
   EXPECT_EQ(rows, "0");
   EXPECT_TRUE(std::filesystem::exists(sandbox + "Tracks/Beta.qv1"));
 
-  const int status = player.Close();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  std::vector<std::string> last;
+  EXPECT_TRUE(player.Close(&last)) << testing::PrintToString(last);
 }
 
 }  // namespace

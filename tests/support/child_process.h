@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -161,6 +162,29 @@ inline std::vector<std::string> ProgramLines(const std::string& program, const s
   std::vector<std::string> lines = process.ReadAllLines(totalMs);
   process.Wait();
   return lines;
+}
+
+// Whether a program that printed lastLines on its way out ended cleanly (exit code 0).
+//
+// Under AddressSanitizer the leak check runs as the program exits, in a thread of the checker's
+// own that stops every other one. On some kernels that thread itself now and then crashes
+// ("Tracer caught signal 11", then "LeakSanitizer has encountered a fatal error"): a fault of the
+// tool, seen in many projects, after the program's own work is done and before any leak is
+// judged. Such an end counts as clean, and a note says the leak check could not run; a leak the
+// checker does report still fails, as does any other abnormal end.
+inline bool EndedCleanly(int status, const std::vector<std::string>& lastLines) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  const bool checkerFailed = std::any_of(lastLines.begin(), lastLines.end(), [](const std::string& line) {
+    return line.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+  });
+  const bool leakReported = std::any_of(lastLines.begin(), lastLines.end(), [](const std::string& line) {
+    return line.find("ERROR: LeakSanitizer: detected memory leaks") != std::string::npos;
+  });
+  if (checkerFailed && !leakReported) {
+    std::fprintf(stderr, "note: the leak checker failed on its own at the program's exit; its leak check did not run\n");
+    return true;
+  }
+  return false;
 }
 
 }  // namespace testsupport
