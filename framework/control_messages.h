@@ -98,4 +98,8 @@ inline constexpr UINT WM_FINDDLGITEM = WM_USER + 0x3F0;
 // coordinates. A window holding the capture takes the message, in its own client coordinates.
 inline constexpr UINT WM_MOUSEINPUT = WM_USER + 0x3F1;
 
+// An invalidation asked for on another thread, carried to the window's own: wParam nonzero
+// when the background is to be erased too.
+inline constexpr UINT WM_INVALIDATE_FROM_THREAD = WM_USER + 0x3F2;
+
 }  // namespace framework

@@ -470,12 +470,24 @@ void CWnd::SetForegroundWindow() {
   top->activateWindow();
 }
 
+bool CWnd::InvalidatedFromAnotherThread(bool erase) {
+  if (!m_hWnd) return false;
+  const auto queue = platform::WindowQueue(m_hWnd);
+  if (!queue || queue->IsCurrentThread()) return false;
+  // The window's state and its widget belong to its own thread: the request goes there.
+  platform::PostMessage(m_hWnd, WM_INVALIDATE_FROM_THREAD, erase ? 1 : 0, 0);
+  return true;
+}
+
 void CWnd::Invalidate(bool erase) {
+  if (InvalidatedFromAnotherThread(erase)) return;
   m_eraseNeeded |= erase;
   if (m_widget) m_widget->update();
 }
 
 void CWnd::InvalidateRect(const CRect* rect, bool erase) {
+  // From another thread the whole window is drawn again: the rectangle is not carried.
+  if (InvalidatedFromAnotherThread(erase)) return;
   m_eraseNeeded |= erase;
   if (!m_widget) return;
   if (!rect) return m_widget->update();
@@ -542,6 +554,10 @@ bool CWnd::PreTranslateKey(UINT, bool, bool, bool) { return false; }
 
 LRESULT CWnd::WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
+  if (message == WM_INVALIDATE_FROM_THREAD) {
+    Invalidate(wParam != 0);
+    return 0;
+  }
   if (message == platform::WM_COMMAND) {
     if (OnCommand(wParam, lParam)) return 0;
   }

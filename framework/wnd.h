@@ -182,7 +182,8 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   CWnd* SetFocus();
   static CWnd* GetFocus();
 
-  // Marks the client area for repainting (erase: the background is erased first).
+  // Marks the client area for repainting (erase: the background is erased first). Any thread
+  // may ask; from another thread the request is posted to the window's own.
   void Invalidate(bool erase = true);
   void InvalidateRect(const CRect* rect, bool erase = true);
   // Paints what is invalid now.
@@ -228,6 +229,8 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   friend class CFrameWnd;
   void ResizeSurface();
   void PaintNow();
+  // Posts the invalidation to the window's thread when called on another (true), else false.
+  bool InvalidatedFromAnotherThread(bool erase);
 
   QWidget* m_widget = nullptr;
   CWnd* m_parent = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -60,4 +61,67 @@ TEST(ControlThreads, AWorkersCallsToAListAndATreeRunOnTheControlsThread) {
   EXPECT_EQ(count, kRows + 1);
   EXPECT_EQ(readBack, "artist 99|track 0");
   EXPECT_EQ(host.Count(LVN_INSERTITEM), static_cast<size_t>(kRows)) << "told on the host's thread";
+}
+
+namespace {
+
+// A shown window that writes down on which thread it was erased and painted.
+class PaintRecorder final : public CWnd {
+ public:
+  std::thread::id eraseThread, paintThread;
+  bool erased = false, painted = false;
+
+  LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == platform::WM_ERASEBKGND) {
+      erased = true;
+      eraseThread = std::this_thread::get_id();
+    } else if (message == platform::WM_PAINT) {
+      painted = true;
+      paintThread = std::this_thread::get_id();
+    }
+    return CWnd::WindowProc(hwnd, message, wParam, lParam);
+  }
+};
+
+}  // namespace
+
+// A worker that fills a control may ask for it to be drawn again, as the window system allows
+// any thread to: the window is erased and painted on its own thread.
+TEST(ControlThreads, AnInvalidationFromAWorkerIsDrawnOnTheWindowsThread) {
+  for (const bool wholeWindow : {true, false}) {
+    SCOPED_TRACE(wholeWindow ? "Invalidate" : "InvalidateRect");
+    PaintRecorder window;
+    ASSERT_TRUE(window.Create("painted", WS_VISIBLE, CRect{0, 0, 120, 80}, nullptr, 0));
+    // Whatever the first showing paints is done before the worker asks.
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!window.painted && std::chrono::steady_clock::now() < settle) {
+      platform::WaitMessage(100);
+      platform::PumpWaitingMessages();
+    }
+    // A drawing this thread asked for is pending when the worker asks, so the worker's request
+    // finds nothing of its own to post. The worker's word that it asked is a relaxed store, no
+    // synchronisation: whatever the request changed must reach the window's state through the
+    // window's own thread, or the paint below reads it unordered.
+    window.Invalidate(false);
+    std::atomic<bool> asked{false};
+    std::thread worker([&] {
+      const CRect part{10, 10, 40, 40};
+      if (wholeWindow) window.Invalidate(true);
+      else window.InvalidateRect(&part, true);
+      asked.store(true, std::memory_order_relaxed);
+    });
+    while (!asked.load(std::memory_order_relaxed)) std::this_thread::yield();
+    window.erased = window.painted = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(window.erased && window.painted) && std::chrono::steady_clock::now() < deadline) {
+      platform::WaitMessage(100);
+      platform::PumpWaitingMessages();
+    }
+    worker.join();
+    EXPECT_TRUE(window.erased);
+    EXPECT_TRUE(window.painted);
+    EXPECT_EQ(window.eraseThread, std::this_thread::get_id());
+    EXPECT_EQ(window.paintThread, std::this_thread::get_id());
+    window.DestroyWindow();
+  }
 }
