@@ -108,7 +108,7 @@ TEST_F(DownloadHeadless, TwoTracksOfOneTitleDownloadBesideEachOtherIntoThePool) 
   ExitPlayer(m_sandbox, *player, &seen);
   EXPECT_EQ(ReadAll(first), ExpectedFile(Locator(1), m_sandbox.File("expected1")));
   EXPECT_EQ(ReadAll(second), ExpectedFile(Locator(2), m_sandbox.File("expected2")));
-  EXPECT_EQ(PoolPaths(m_sandbox.File("SongList/MASTER.QSI")), (std::vector<std::string>{first, second}));
+  EXPECT_EQ(PoolPaths(m_sandbox.File("SongList/MASTER.QSI")), (std::vector<std::string>{first, second})) << Joined(seen);
 }
 
 // A song title with accents names the second file of a list as any title does: the name is the
