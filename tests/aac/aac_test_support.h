@@ -9,19 +9,15 @@
 
 #include "engine/aac/aac_decoder.h"
 #include "engine/aac/aac_tables.h"
+#include "support/file_bytes.h"
 #include "tools/common/adts_reader.h"
 
 namespace aac_test {
 
 inline std::string DataPath(const std::string& name) { return std::string(TAVORO_TEST_DATA) + "/aac/" + name; }
 
-inline std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 inline std::vector<float> ReadF32(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadBytes(path);
+  std::vector<uint8_t> bytes = testsupport::ReadFileBytes(path);
   std::vector<float> samples(bytes.size() / 4);
   for (size_t i = 0; i < samples.size(); ++i) {
     uint32_t v = uint32_t{bytes[4 * i]} | (uint32_t{bytes[4 * i + 1]} << 8) | (uint32_t{bytes[4 * i + 2]} << 16) |
@@ -63,7 +59,7 @@ inline std::vector<float> DecodePackets(const std::vector<uint8_t>& packets, int
 inline tools::AdtsStream ReadAdts(const std::string& name) {
   tools::AdtsStream stream;
   std::string error;
-  if (!tools::ReadAdtsStream(ReadBytes(DataPath(name)), stream, error)) throw std::runtime_error(error);
+  if (!tools::ReadAdtsStream(testsupport::ReadFileBytes(DataPath(name)), stream, error)) throw std::runtime_error(error);
   return stream;
 }
 

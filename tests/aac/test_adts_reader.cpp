@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "tests/aac/aac_test_support.h"
 #include "tools/common/adts_reader.h"
 
@@ -123,7 +124,7 @@ TEST(AdtsReader, ReadsTheFixtures) {
 TEST(AdtsReader, ReadingInPlaceGivesTheSameStream) {
   for (const char* name : {"sweep_stereo_44100.aac", "id3_cut_mono_16000.aac", "sine_mono_8000.aac",
                            "ipair_no_common_window_44100.aac", "pns_stereo_44100.aac"}) {
-    const std::vector<uint8_t> file = aac_test::ReadBytes(aac_test::DataPath(name));
+    const std::vector<uint8_t> file = testsupport::ReadFileBytes(aac_test::DataPath(name));
     tools::AdtsStream copied, inPlace;
     std::string copiedError, inPlaceError;
     const bool read = tools::ReadAdtsStream(std::span<const uint8_t>(file), copied, copiedError);

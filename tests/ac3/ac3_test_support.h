@@ -11,6 +11,7 @@
 #include "engine/ac3/ac3_error.h"
 #include "engine/ac3/ac3_frame_decoder.h"
 #include "engine/ac3/ac3_frame_splitter.h"
+#include "support/file_bytes.h"
 
 namespace ac3_test {
 
@@ -19,13 +20,8 @@ inline std::string DataPath(const std::string& name) {
   return std::string(env ? env : TAVORO_TEST_DATA) + "/ac3/" + name;
 }
 
-inline std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 inline std::vector<float> ReadFloats(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadBytes(path);
+  std::vector<uint8_t> bytes = testsupport::ReadFileBytes(path);
   std::vector<float> values(bytes.size() / 4);
   for (size_t i = 0; i < values.size(); ++i) {
     uint32_t bits = static_cast<uint32_t>(bytes[4 * i]) | static_cast<uint32_t>(bytes[4 * i + 1]) << 8 |

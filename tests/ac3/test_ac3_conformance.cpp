@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 
+#include "support/file_bytes.h"
 #include "tests/ac3/ac3_test_support.h"
 
 namespace {
@@ -76,7 +77,7 @@ class Ac3Conformance : public ::testing::TestWithParam<ConformanceCase> {};
 
 TEST_P(Ac3Conformance, MatchesReferenceDecode) {
   const ConformanceCase& c = GetParam();
-  std::vector<uint8_t> stream = ac3_test::ReadBytes(ac3_test::DataPath(std::string(c.name) + ".ac3"));
+  std::vector<uint8_t> stream = testsupport::ReadFileBytes(ac3_test::DataPath(std::string(c.name) + ".ac3"));
   std::vector<float> reference = ac3_test::ReadFloats(ac3_test::DataPath(std::string(c.name) + ".f32"));
   ASSERT_FALSE(stream.empty());
   ASSERT_FALSE(reference.empty());

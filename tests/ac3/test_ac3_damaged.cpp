@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/file_bytes.h"
 #include "tests/ac3/ac3_test_support.h"
 
 namespace {
@@ -21,7 +22,7 @@ double RmsDifference(const std::vector<float>& a, const std::vector<float>& b, s
 class Ac3Damaged : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_stream = ac3_test::ReadBytes(ac3_test::DataPath(kStream));
+    m_stream = testsupport::ReadFileBytes(ac3_test::DataPath(kStream));
     ASSERT_FALSE(m_stream.empty());
     m_frameBytes = ac3::Ac3FrameLength(m_stream.data(), m_stream.size());
     ASSERT_GT(m_frameBytes, 0u);

@@ -8,6 +8,7 @@
 
 #include "engine/ac3/ac3_chain_filter.h"
 #include "engine/ac3/ac3_decoder_filter.h"
+#include "support/file_bytes.h"
 #include "tests/ac3/ac3_frame_builder.h"
 #include "tests/ac3/ac3_test_support.h"
 #include "tests/support/scripted_source.h"
@@ -25,7 +26,7 @@ class RecordingListener : public CFormatListener {
   QVfiltErr refuse = QVFILT_OK;
 };
 
-std::vector<uint8_t> Fixture(const char* name) { return ac3_test::ReadBytes(ac3_test::DataPath(name)); }
+std::vector<uint8_t> Fixture(const char* name) { return testsupport::ReadFileBytes(ac3_test::DataPath(name)); }
 
 std::vector<uint8_t> Garbage(size_t n) {
   std::vector<uint8_t> bytes(n);

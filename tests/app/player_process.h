@@ -65,8 +65,6 @@ inline bool WaitForLine(testsupport::ChildProcess& process, const std::string& e
       boundMs);
 }
 
-inline int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-
 // How a program's run ended, for a failure message: its exit code or the signal that ended it.
 inline std::string EndText(int status) {
   if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
@@ -79,7 +77,7 @@ inline std::string EndText(int status) {
 // not end cleanly.
 inline std::vector<std::string> ExitPlayer(const PlayerSandbox& sandbox, testsupport::ChildProcess& player) {
   auto closer = sandbox.Start({"exitPlayer"});
-  EXPECT_EQ(ExitCode(closer->Wait()), 0);
+  EXPECT_EQ(testsupport::ExitCode(closer->Wait()), 0);
   EXPECT_TRUE(WaitForLine(player, "hand-over exitPlayer", nullptr));
   const std::vector<std::string> last = player.ReadAllLines(60000);
   const int status = player.Wait();

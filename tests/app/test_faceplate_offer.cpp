@@ -19,7 +19,7 @@
 #include "resources/resource.h"
 #include "support/environment_override.h"
 #include "support/http_file_server.h"
-#include "support/program_string_override.h"
+#include "support/app_resource_module_scope.h"
 #include "tests/app/player_fixture.h"
 
 namespace {
@@ -120,8 +120,8 @@ TEST_F(FaceplateOfferTest, WithoutAnAddressOfItsOwnTheServiceOfTheStringTableIsA
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table.value_or("the program's own"));
     testsupport::EnvironmentOverride base("TAVORO_WEB_BASE", c.base);
-    std::optional<testsupport::ProgramStringOverride> table;
-    if (c.table) table.emplace(IDS_FACEPLATE_ADDRESS, *c.table);
+    std::optional<testsupport::AppResourceModuleScope> table;
+    if (c.table) table.emplace(testsupport::AppModuleWithString(IDS_FACEPLATE_ADDRESS, *c.table));
     WriteAnswers("dlg:537 1\n");
     OpenTrack("Painted", "");
     const std::string before = Requests();

@@ -18,7 +18,7 @@
 #include "media/song_list.h"
 #include "resources/resource.h"
 #include "support/environment_override.h"
-#include "support/program_string_override.h"
+#include "support/app_resource_module_scope.h"
 #include "support/test_data_dir.h"
 #include "tests/app/player_fixture.h"
 #include "tests/app/song_lists.h"
@@ -158,14 +158,14 @@ TEST_F(PlayerFaceTest, TheMakersPagesComeFromTheStringTableWithTheTestBaseInPlac
   }
   {
     SCOPED_TRACE("another string table");
-    testsupport::ProgramStringOverride home(IDS_HOME_PAGE_ADDRESS, "http://maker.example/");
-    testsupport::ProgramStringOverride site(IDS_MAKER_SITE, "http://maker.example");
+    testsupport::AppResourceModuleScope home(testsupport::AppModuleWithString(IDS_HOME_PAGE_ADDRESS, "http://maker.example/"));
+    testsupport::AppResourceModuleScope site(testsupport::AppModuleWithString(IDS_MAKER_SITE, "http://maker.example"));
     expectPages("http://maker.example");
   }
   {
     SCOPED_TRACE("a string table without them: nothing is opened, not even a page's path alone");
-    testsupport::ProgramStringOverride home(IDS_HOME_PAGE_ADDRESS, "");
-    testsupport::ProgramStringOverride site(IDS_MAKER_SITE, "");
+    testsupport::AppResourceModuleScope home(testsupport::AppModuleWithString(IDS_HOME_PAGE_ADDRESS, ""));
+    testsupport::AppResourceModuleScope site(testsupport::AppModuleWithString(IDS_MAKER_SITE, ""));
     for (const auto& p : pages) m_app->m_pMainWnd->SendMessage(platform::WM_COMMAND, p.command, 0);
     Press(200, g.topHeight / 2);
     EXPECT_EQ(Opened(), "");

@@ -17,7 +17,7 @@
 
 namespace {
 
-using apptest::ExitCode;
+using testsupport::ExitCode;
 using apptest::ExitPlayer;
 using apptest::PlayerSandbox;
 using apptest::WaitForLine;

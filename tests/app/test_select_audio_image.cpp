@@ -73,7 +73,7 @@ std::string ShortenedWav(const std::string& source, uint32_t frames, const std::
   const uint32_t riffBytes = 36 + dataBytes;
   std::memcpy(&bytes[4], &riffBytes, 4);
   std::memcpy(&bytes[40], &dataBytes, 4);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  testsupport::WriteFileBytes(path, bytes);
   return path;
 }
 

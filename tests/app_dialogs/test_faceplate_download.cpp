@@ -26,18 +26,14 @@
 #include "platform/http_client.h"
 #include "platform/window_messages.h"
 #include "resources/player_dialog_ids.h"
+#include "support/file_bytes.h"
 #include "support/http_file_server.h"
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
 
 namespace {
 
-std::string FpdReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string FpdFixture(const std::string& name) { return FpdReadFile(std::string(TAVORO_TEST_DATA) + "/faceplates/" + name); }
+std::string FpdFixture(const std::string& name) { return testsupport::ReadFileText(std::string(TAVORO_TEST_DATA) + "/faceplates/" + name); }
 
 // What the dialog showed after each report: the bar's range and position and the status text.
 struct FpdShown {
@@ -127,7 +123,7 @@ TEST_F(FaceplateDownloadDlgTest, AWholeFaceplateEndsTheDialogOnceItIsInPlace) {
     WatchedDownloadDlg dialog;
     dialog.SetParams(s_base + "faceplate/" + c.how + "?", m_folder, name);
     ASSERT_EQ(dialog.DoModal(), framework::IDOK);
-    EXPECT_EQ(FpdReadFile(m_folder + name + ".fpt"), FpdFixture(c.fixture));
+    EXPECT_EQ(testsupport::ReadFileText(m_folder + name + ".fpt"), FpdFixture(c.fixture));
     ASSERT_GE(dialog.shown.size(), 2u);
     EXPECT_EQ(dialog.shown.front().done, 0);
     EXPECT_EQ(dialog.shown.front().upper, c.upper);
@@ -158,7 +154,7 @@ TEST_F(FaceplateDownloadDlgTest, AFailedDownloadSays1390AndKeepsTheFileThatWasTh
       EXPECT_NE(told.find("answer box:1390 1"), std::string::npos) << told;
       EXPECT_EQ(platform::FileExists(m_folder + "New.fpt"), false);
       if (hadOne) {
-        EXPECT_EQ(FpdReadFile(m_folder + "Older.fpt"), older);
+        EXPECT_EQ(testsupport::ReadFileText(m_folder + "Older.fpt"), older);
       }
       EXPECT_EQ(platform::ListFolder(m_folder).size(), hadOne ? 1u : 0u) << "no temporary file is left";
       platform::DeleteFile(m_folder + "Older.fpt");
@@ -171,7 +167,7 @@ TEST_F(FaceplateDownloadDlgTest, TheNameIsEncodedInTheQueryAndKeptWholeAsTheFile
   dialog.SetParams(s_base + "faceplate/whole?", m_folder, "a b&c");
   ASSERT_EQ(dialog.DoModal(), framework::IDOK);
   EXPECT_NE(Requests().find("GET /faceplate/whole?a%20b%26c HTTP/1.0\n"), std::string::npos) << Requests();
-  EXPECT_EQ(FpdReadFile(m_folder + "a b&c.fpt"), FpdFixture("Whole.fpt"));
+  EXPECT_EQ(testsupport::ReadFileText(m_folder + "a b&c.fpt"), FpdFixture("Whole.fpt"));
 }
 
 // The transfer stalls half-way; the program's own timers go on meanwhile, and Cancel, pressed

@@ -39,7 +39,7 @@
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
 #include "support/environment_override.h"
-#include "support/program_string_override.h"
+#include "support/app_resource_module_scope.h"
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
 
@@ -424,8 +424,8 @@ TEST_F(NewerVersionCheck, TheUpgradePageIsTheStringTablesAddressWithTheTestBaseI
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table ? c.table : c.base ? c.base : "the program's own");
     testsupport::EnvironmentOverride base("TAVORO_WEB_BASE", c.base);
-    std::optional<testsupport::ProgramStringOverride> table;
-    if (c.table) table.emplace(IDS_UPGRADE_ADDRESS, c.table);
+    std::optional<testsupport::AppResourceModuleScope> table;
+    if (c.table) table.emplace(testsupport::AppModuleWithString(IDS_UPGRADE_ADDRESS, c.table));
     std::filesystem::remove(m_folder.Path() + "opened");
     EXPECT_EQ(m_listener.OpenUpgradePage(), 0);
     const std::string opened = Opened();

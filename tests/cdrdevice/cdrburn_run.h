@@ -26,7 +26,7 @@ inline CdrburnRun Cdrburn(const char* aspi, const std::vector<std::string>& argu
   std::string line;
   while (child.ReadLine(line, 60000)) run.lines.push_back(line);
   const int status = child.Wait();
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.exitCode = testsupport::ExitCode(status);
   return run;
 }
 

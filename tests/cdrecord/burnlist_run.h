@@ -34,7 +34,7 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   ProgramRun run;
   run.lines = child.ReadAllLines(300000);
   const int status = child.Wait();
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.exitCode = testsupport::ExitCode(status);
   return run;
 }
 

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "media/song_list.h"
+#include "support/file_bytes.h"
 #include "tests/app/player_process.h"
 #include "tests/net/delivery_server_process.h"
 #include "support/scoped_locale.h"
@@ -19,25 +19,18 @@
 namespace {
 
 namespace fs = std::filesystem;
-using apptest::ExitCode;
+using testsupport::ExitCode;
 using apptest::PlayerSandbox;
 using apptest::WaitForLine;
 
 // The sample track: one entire song titled "Welcome", signed, that the player opens and plays.
 std::string Welcome() { return std::string(TAVORO_TEST_DATA) + "/../../resources/Welcome.qv1"; }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // The finished file the server's session leaves for locator.
 std::string ExpectedFile(const std::string& locator, const std::string& path) {
   nettest::RunProgram(nettest::Python(), {nettest::ServerScript(), "--track", Welcome(), "--write-expected", path,
                                            "--expected-locator", locator});
-  return ReadAll(path);
+  return testsupport::ReadFileText(path);
 }
 
 std::string LinkDocument(const std::vector<std::string>& locators) {
@@ -106,8 +99,8 @@ TEST_F(DownloadHeadless, TwoTracksOfOneTitleDownloadBesideEachOtherIntoThePool) 
   EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const std::string& l) { return l.rfind("answer save /", 0) == 0; }), 1)
       << Joined(seen);
   ExitPlayer(m_sandbox, *player, &seen);
-  EXPECT_EQ(ReadAll(first), ExpectedFile(Locator(1), m_sandbox.File("expected1")));
-  EXPECT_EQ(ReadAll(second), ExpectedFile(Locator(2), m_sandbox.File("expected2")));
+  EXPECT_EQ(testsupport::ReadFileText(first), ExpectedFile(Locator(1), m_sandbox.File("expected1")));
+  EXPECT_EQ(testsupport::ReadFileText(second), ExpectedFile(Locator(2), m_sandbox.File("expected2")));
   EXPECT_EQ(PoolPaths(m_sandbox.File("SongList/MASTER.QSI")), (std::vector<std::string>{first, second})) << Joined(seen);
 }
 
@@ -159,8 +152,8 @@ TEST_F(DownloadHeadless, AListCutInItsFirstDownloadIsOfferedAtTheNextStartAndFin
   ASSERT_TRUE(WaitForLine(*again, "WM_ORGANIZER_ADD_TRACK " + first, &seen)) << Joined(seen);
   ASSERT_TRUE(WaitForLine(*again, "WM_ORGANIZER_ADD_TRACK " + second, &seen)) << Joined(seen);
   ExitPlayer(m_sandbox, *again, &seen);
-  EXPECT_EQ(ReadAll(first), ExpectedFile(Locator(1), m_sandbox.File("expected1")));
-  EXPECT_EQ(ReadAll(second), ExpectedFile(Locator(2), m_sandbox.File("expected2")));
+  EXPECT_EQ(testsupport::ReadFileText(first), ExpectedFile(Locator(1), m_sandbox.File("expected1")));
+  EXPECT_EQ(testsupport::ReadFileText(second), ExpectedFile(Locator(2), m_sandbox.File("expected2")));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/file_sink.h"
 #include "engine/file_source.h"
 #include "engine/ring_buffer.h"
+#include "support/file_bytes.h"
 #include "tests/engine/file_fixtures.h"
 #include "tests/engine/recording_element.h"
 
@@ -48,7 +49,7 @@ TEST(FileChain, CopiesEveryByteForEveryRingAndFileSize) {
     for (size_t size : sizes) {
       SCOPED_TRACE(::testing::Message() << "ring " << ring << " file " << size);
       auto data = testing::RandomBytes(size, static_cast<unsigned>(ring * 31 + size));
-      testing::WriteFile(folder.File("in"), data);
+      testsupport::WriteFileBytes(folder.File("in"), data);
       Chain chain(ring);
       auto copy = Stream(chain, folder.File("in"), folder.File("out"));
       ASSERT_EQ(copy.size(), data.size());
@@ -64,7 +65,7 @@ TEST(FileChain, CopiesEveryByteForEveryRingAndFileSize) {
 
 TEST(FileChain, EmptyDataDrainsAtOnce) {
   TempFolder folder("file_chain_empty");
-  testing::WriteFile(folder.File("in"), {});
+  testsupport::WriteFileBytes(folder.File("in"), {});
   Chain chain(100);
   ASSERT_EQ(chain.sink.Open(folder.File("out")), kEngineOk);
   ASSERT_EQ(chain.sink.Prepare(), kEngineOk);
@@ -82,7 +83,7 @@ TEST(FileChain, EmptyDataDrainsAtOnce) {
 TEST(FileChain, StartAndEndPositionsSelectTheRange) {
   TempFolder folder("file_chain_range");
   auto data = testing::RandomBytes(50000, 7);
-  testing::WriteFile(folder.File("in"), data);
+  testsupport::WriteFileBytes(folder.File("in"), data);
   struct Case {
     uint32_t start, end;
     size_t from, to;
@@ -112,7 +113,7 @@ TEST(FileChain, StartAndEndPositionsSelectTheRange) {
 TEST(FileChain, DataOffsetsOnBothSides) {
   TempFolder folder("file_chain_offsets");
   auto data = testing::RandomBytes(20000, 9);
-  testing::WriteFile(folder.File("in"), data);
+  testsupport::WriteFileBytes(folder.File("in"), data);
   RecordingOwner owner;
   WholeFileSource source(&owner, 44);
   PlainFileSink sink(&owner, 12);
@@ -137,7 +138,7 @@ TEST(FileChain, DataOffsetsOnBothSides) {
 TEST(FileChain, ATruncatedFileEndsTheDataAndReportsIt) {
   TempFolder folder("file_chain_short");
   auto data = testing::RandomBytes(10000, 3);
-  testing::WriteFile(folder.File("in"), data);
+  testsupport::WriteFileBytes(folder.File("in"), data);
   Chain chain(4099);
   chain.source.ClaimExtraLength(5000);
   auto copy = Stream(chain, folder.File("in"), folder.File("out"));
@@ -153,7 +154,7 @@ TEST(FileSource, Errors) {
   EXPECT_EQ(source.Prepare(), kErrMissing);
   EXPECT_EQ(source.Open(folder.File("missing"), 0), kErrFileOpenFailed);
   EXPECT_EQ(source.Prepare(), kErrMissing);
-  testing::WriteFile(folder.File("in"), {1, 2, 3});
+  testsupport::WriteFileBytes(folder.File("in"), {1, 2, 3});
   ASSERT_EQ(source.Open(folder.File("in"), 0), kEngineOk);
   EXPECT_EQ(source.Prepare(), kErrNoRingBuffer);
 
@@ -171,7 +172,7 @@ TEST(FileSource, Errors) {
 TEST(FileSource, PauseStartAndRestart) {
   TempFolder folder("file_source_states");
   auto data = testing::RandomBytes(30000, 5);
-  testing::WriteFile(folder.File("in"), data);
+  testsupport::WriteFileBytes(folder.File("in"), data);
   RecordingOwner owner;
   testing::RecordingElement consumer;
   WholeFileSource source(&owner);

@@ -10,6 +10,7 @@
 #include "engine/ring_buffer.h"
 #include "platform/event.h"
 #include "platform/thread.h"
+#include "support/file_bytes.h"
 #include "tests/engine/file_fixtures.h"
 #include "tests/engine/recording_element.h"
 
@@ -26,7 +27,7 @@ TEST(FileChainThreads, SourceFeedsAConsumerThread) {
   for (size_t ringSize : {7u, 4099u, 65537u}) {
     SCOPED_TRACE(ringSize);
     auto data = testing::RandomBytes(ringSize > 7 ? 3 * 1024 * 1024 + 17 : 20000, static_cast<unsigned>(ringSize));
-    testing::WriteFile(folder.File("in"), data);
+    testsupport::WriteFileBytes(folder.File("in"), data);
     RecordingOwner owner;
     RecordingElement consumer;
     platform::Event wake(false, false);

@@ -11,6 +11,7 @@
 #include "engine/ring_buffer.h"
 #include "platform/event.h"
 #include "platform/thread.h"
+#include "support/file_bytes.h"
 #include "tests/engine/file_fixtures.h"
 #include "tests/engine/recording_element.h"
 
@@ -86,7 +87,7 @@ TEST(RingBufferThreads, FileToFileWithOddSizes) {
     for (size_t size : {size_t{0}, size_t{1}, ring - 1, ring, ring + 1, large}) {
       SCOPED_TRACE(::testing::Message() << "ring " << ring << " file " << size);
       auto data = testing::RandomBytes(size, static_cast<unsigned>(size + ring));
-      testing::WriteFile(folder.File("in"), data);
+      testsupport::WriteFileBytes(folder.File("in"), data);
       FILE* in = std::fopen(folder.File("in").c_str(), "rb");
       FILE* out = std::fopen(folder.File("out").c_str(), "wb");
       ASSERT_TRUE(in && out);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/file_bytes.h"
 #include "tests/support/device_volume_sandbox.h"
 #include "tests/support/process_threads.h"
 #include "tests/support/thread_rest.h"
@@ -24,11 +25,6 @@ using namespace engine;
 using namespace engine::testing;
 
 namespace {
-
-std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::vector<int16_t> Samples(const std::vector<uint8_t>& bytes, size_t from = 0) {
   std::vector<int16_t> s((bytes.size() - from) / 2);
@@ -76,7 +72,7 @@ TEST_F(PlaybackTest, PcmReachesAlsaUnchangedAndTheEndIsReported) {
   EXPECT_EQ(service.Events(), std::vector<std::string>{"stopped 1"});
   EXPECT_FALSE(player.IsPlaying());
   player.Close();
-  auto played = Samples(ReadAll(capture));
+  auto played = Samples(testsupport::ReadFileBytes(capture));
   ASSERT_GE(played.size(), input.size());
   EXPECT_TRUE(std::equal(input.begin(), input.end(), played.begin()));
 }
@@ -127,7 +123,7 @@ TEST_F(PlaybackTest, SeekPlaysFromTheNewPositionAndKeepsTheTrackTime) {
   EXPECT_FALSE(player.IsPlaying());
   ASSERT_EQ(player.Play(), 0);
   ASSERT_EQ(service.stopped.Wait(5000), platform::WaitResult::Signaled);
-  auto played = Samples(ReadAll(wav), 44);
+  auto played = Samples(testsupport::ReadFileBytes(wav), 44);
   ASSERT_EQ(played.size(), 4000u);
   EXPECT_EQ(played.front(), 4000);
   EXPECT_EQ(played.back(), 7999);
@@ -147,7 +143,7 @@ TEST_F(PlaybackTest, VolumeScalesWhatIsPlayed) {
   EXPECT_EQ(read[1], 10000);
   ASSERT_EQ(player.Play(), 0);
   ASSERT_EQ(service.stopped.Wait(5000), platform::WaitResult::Signaled);
-  auto played = Samples(ReadAll(wav), 44);
+  auto played = Samples(testsupport::ReadFileBytes(wav), 44);
   ASSERT_EQ(played.size(), 1000u);
   EXPECT_EQ(played[0], 20000 * 0x7FFF / 0xFFFF);
   EXPECT_EQ(played[1], 20000);
@@ -163,7 +159,7 @@ TEST_F(PlaybackTest, FadesRampLinearlyInWholePercents) {
   player.Renderer()->SetPlayLength(1000);
   ASSERT_EQ(player.Play(), 0);
   ASSERT_EQ(service.stopped.Wait(5000), platform::WaitResult::Signaled);
-  auto played = Samples(ReadAll(wav), 44);
+  auto played = Samples(testsupport::ReadFileBytes(wav), 44);
   ASSERT_EQ(played.size(), 8000u);
   const uint32_t fadeIn = 1600, fadeOutLength = 4000, end = 16000, start = end - fadeOutLength;  // bytes
   for (uint32_t i = 0; i < played.size(); ++i) {
@@ -317,7 +313,7 @@ TEST_F(PlaybackTest, SpansEndingInsideASampleFramePlayEveryByteInOrder) {
   ASSERT_TRUE(wired.WaitUntilNothingIsLent());
   renderer.Stop();
   renderer.Close();
-  const auto played = Samples(ReadAll(capture));
+  const auto played = Samples(testsupport::ReadFileBytes(capture));
   ASSERT_GE(played.size(), input.size());
   EXPECT_TRUE(std::equal(input.begin(), input.end(), played.begin()));
 }
@@ -407,11 +403,11 @@ TEST_F(PlaybackTest, ShortTailPlaysOnceEndOfDataIsSet) {
   // The renderer pumps on the committing thread, here inside CommitWrite.
   ring.CommitWrite(100);
   EXPECT_EQ(ring.GetReadable(), 100u) << "below the minimum chunk nothing is queued";
-  EXPECT_EQ(ReadAll(wav).size(), 44u);
+  EXPECT_EQ(testsupport::ReadFileBytes(wav).size(), 44u);
   ring.SetEndOfData(true);
   EXPECT_EQ(ring.GetReadable(), 0u) << "the tail is queued once end of data is set";
   ASSERT_TRUE(wired.WaitUntilNothingIsLent());
-  EXPECT_EQ(ReadAll(wav).size(), 144u);
+  EXPECT_EQ(testsupport::ReadFileBytes(wav).size(), 144u);
   renderer.Stop();
   renderer.Close();
 }

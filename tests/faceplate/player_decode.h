@@ -27,8 +27,4 @@ inline RgbImage DecodeWithPlayer(const std::vector<uint8_t>& data) {
   return bitmap ? BitmapRgb(*bitmap) : RgbImage{};
 }
 
-inline void WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
 }  // namespace giftest

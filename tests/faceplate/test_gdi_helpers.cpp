@@ -6,6 +6,7 @@
 #include "framework/resource/resource_module.h"
 #include "gif_test_writer.h"
 #include "player_decode.h"
+#include "support/app_resource_module_scope.h"
 
 using namespace framework;
 using app::CGifImage;
@@ -214,8 +215,7 @@ TEST(GdiHelpers, FaceplateBitmapsFirstThenTheProgramsWhenAllowed) {
   ResourceSet set;
   set.bitmaps[7] = PackedDib(8, 0, 256);
   set.bitmaps[8] = PackedDib(4, 0, 16);
-  auto saved = AppResourceModule();
-  SetAppResourceModule(std::make_shared<ResourceModule>(set));
+  testsupport::AppResourceModuleScope programBitmaps(std::make_shared<ResourceModule>(set));
 
   bool transparent = true;
   COLORREF color = 99;
@@ -239,7 +239,6 @@ TEST(GdiHelpers, FaceplateBitmapsFirstThenTheProgramsWhenAllowed) {
   EXPECT_EQ(fallback->GetSize(), (CSize{2, 2}));
   EXPECT_EQ(faceplate.asked, (std::vector<uint32_t>{7, 8}));  // the id cut to 16 bits
   app::SetFaceplateBitmaps(nullptr);
-  SetAppResourceModule(saved);
 }
 
 namespace {

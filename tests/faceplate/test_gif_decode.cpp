@@ -7,6 +7,7 @@
 
 #include "gif_test_writer.h"
 #include "player_decode.h"
+#include "support/file_bytes.h"
 
 using namespace giftest;
 
@@ -101,7 +102,7 @@ TEST(GifDecode, EqualsGiflibAndPilOnEveryVariant) {
   for (const Case& c : cases) {
     files.push_back(WriteGif(c.picture));
     paths.push_back((folder / (c.name + ".gif")).string());
-    WriteFile(paths.back(), files.back());
+    testsupport::WriteFileBytes(paths.back(), files.back());
   }
   std::vector<RgbImage> pil = DecodeWithPil(paths);
   for (size_t i = 0; i < cases.size(); ++i) {

@@ -6,6 +6,8 @@
 
 #include "gif_test_writer.h"
 #include "player_decode.h"
+#include "support/child_process.h"
+#include "support/file_bytes.h"
 
 using namespace giftest;
 
@@ -21,7 +23,7 @@ ToolRun Gifconv(const std::string& arguments, const std::filesystem::path& folde
   std::string command = (tavoro_program_dir() / "gifconv").string() + " " + arguments + " > '" + out.string() + "' 2>&1";
   ToolRun run;
   int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.status = testsupport::ExitCode(raw);
   std::ifstream in(out);
   std::getline(in, run.output);
   return run;
@@ -49,7 +51,7 @@ TEST(Gifconv, WritesTheColoursReportsTheKeyAndDrawsOverAColour) {
   for (int i = 0; i < 8; ++i) picture.colors.insert(picture.colors.end(), {static_cast<uint8_t>(30 * i), static_cast<uint8_t>(7 + i), 200});
   for (int i = 0; i < picture.width * picture.height; ++i) picture.pixels.push_back(static_cast<uint8_t>((i / 3 + i / 317) % 8));
   std::string gif = (folder / "keyed.gif").string();
-  WriteFile(gif, WriteGif(picture));
+  testsupport::WriteFileBytes(gif, WriteGif(picture));
 
   ToolRun plain = Gifconv("'" + gif + "' '" + (folder / "plain.ppm").string() + "'", folder);
   EXPECT_EQ(plain.status, 0);
@@ -70,7 +72,7 @@ TEST(Gifconv, WritesTheColoursReportsTheKeyAndDrawsOverAColour) {
 
   std::vector<uint8_t> cut = WriteGif(picture);
   cut.resize(cut.size() / 2);
-  WriteFile((folder / "cut.gif").string(), cut);
+  testsupport::WriteFileBytes((folder / "cut.gif").string(), cut);
   ToolRun refused = Gifconv("'" + (folder / "cut.gif").string() + "' '" + (folder / "cut.ppm").string() + "'", folder);
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.output.find("cannot be decoded"), std::string::npos) << refused.output;

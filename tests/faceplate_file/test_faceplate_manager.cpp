@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/faceplate/faceplate_manager.h"
 #include "fpt_fixtures.h"
 #include "framework/resource/resource_module.h"
+#include "support/app_resource_module_scope.h"
 
 namespace {
 
@@ -25,10 +27,8 @@ class FaceplateManagerTest : public testing::Test {
     Write(m_other / "Blue.fpt", "<name>Other Blue</name><media><size \\\"MEDIUM\\\">", false);
     framework::ResourceSet program;
     program.strings = {{4146, "9,9,9"}, {4147, "-1"}, {4139, "0,0,0"}, {4148, "LARGE"}, {10041, "QMP-QV"}};
-    m_previous = framework::AppResourceModule();
-    framework::SetAppResourceModule(std::make_shared<framework::ResourceModule>(program));
+    m_program.emplace(std::make_shared<framework::ResourceModule>(program));
   }
-  void TearDown() override { framework::SetAppResourceModule(m_previous); }
 
   void Write(const fs::path& path, const std::string& layout, bool image) {
     const std::string entries = "{\"id\": 0, \"text\": \"" + layout + "\"}" +
@@ -46,8 +46,8 @@ class FaceplateManagerTest : public testing::Test {
     return name;
   }
 
+  std::optional<testsupport::AppResourceModuleScope> m_program;
   fs::path m_folder, m_other;
-  std::shared_ptr<const framework::ResourceModule> m_previous;
 };
 
 TEST_F(FaceplateManagerTest, SelectsByName) {
@@ -141,7 +141,7 @@ TEST_F(FaceplateManagerTest, ResourcesAndPlainBitmapsComeFromTheProgram) {
   program.icons[128] = {0, 0, 1, 0};
   program.cursors[421] = {0, 0, 2, 0};
   auto module = std::make_shared<framework::ResourceModule>(program);
-  framework::SetAppResourceModule(module);
+  testsupport::AppResourceModuleScope bitmaps(module);
 
   app::CFaceplateManager manager = Manager();
   EXPECT_EQ(manager.GetResourceHandle(), nullptr);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fpt_fixtures.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ ToolRun Fptinfo(const std::string& arguments) {
   char buffer[4096];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
   const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.status = testsupport::ExitCode(raw);
   return run;
 }
 

@@ -11,20 +11,17 @@
 
 #include "app/faceplate/faceplate_file.h"
 #include "fpt_fixtures.h"
+#include "support/child_process.h"
+#include "support/file_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 int Fptpack(const std::string& arguments) {
   const std::string command = "'" + (tavoro_program_dir() / "fptpack").string() + "' " + arguments + " 2>/dev/null";
   const int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return testsupport::ExitCode(raw);
 }
 
 const std::string kRed = R"({"width": 2, "height": 1, "colors": [[200,0,0],[0,0,0]], "pixels": [0, 1]})";
@@ -42,7 +39,7 @@ TEST(Fptpack, PacksWhatTheIndependentWriterWrites) {
   const fs::path expected = fptfixtures::WriteFpt(
       "pack_expected", "{\"entries\": [{\"id\": 0, \"text\": \"" + kLayout + "\"}, {\"id\": 41, \"gif\": " + kBlue +
                            "}, {\"id\": 5, \"gif\": " + kRed + "}]}");
-  EXPECT_EQ(Bytes(packed), Bytes(expected));
+  EXPECT_EQ(testsupport::ReadFileText(packed), testsupport::ReadFileText(expected));
 
   app::CFaceplateFile file;
   ASSERT_TRUE(file.Open(packed.string(), false));

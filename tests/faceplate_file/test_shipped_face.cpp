@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "framework/resource/resource_module.h"
 #include "resources/face_string_ids.h"
 #include "resources/player_resources.h"
+#include "support/app_resource_module_scope.h"
 
 namespace {
 
@@ -23,11 +25,9 @@ namespace fs = std::filesystem;
 class ShippedFaceTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    auto program = framework::ResourceModule::FromCompiled(resources::TavoroPlayer(), error);
-    ASSERT_TRUE(program) << error;
-    m_previous = framework::AppResourceModule();
-    framework::SetAppResourceModule(program);
+    auto program = testsupport::CompiledModule(resources::TavoroPlayer());
+    ASSERT_TRUE(program);
+    m_program.emplace(program);
     m_folder = fs::path(TAVORO_TEST_DATA).parent_path().parent_path() / "resources" / "faceplates";
     m_manager = std::make_unique<app::CFaceplateManager>([this] { return m_folder.string() + "/"; });
     app::SetFaceplateBitmaps(m_manager.get());
@@ -36,7 +36,6 @@ class ShippedFaceTest : public testing::Test {
   void TearDown() override {
     app::SetFaceplateManager(nullptr);
     app::SetFaceplateBitmaps(nullptr);
-    framework::SetAppResourceModule(m_previous);
   }
 
   struct Picture {
@@ -58,9 +57,9 @@ class ShippedFaceTest : public testing::Test {
     return picture;
   }
 
+  std::optional<testsupport::AppResourceModuleScope> m_program;
   fs::path m_folder;
   std::unique_ptr<app::CFaceplateManager> m_manager;
-  std::shared_ptr<const framework::ResourceModule> m_previous;
 };
 
 TEST_F(ShippedFaceTest, EveryReplaceableBitmapIsTheSameFromTheProgramAndTheFaceplate) {

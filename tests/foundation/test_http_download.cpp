@@ -12,6 +12,7 @@
 #include "foundation/user_texts.h"
 #include "platform/file_system.h"
 #include "platform/http_client.h"
+#include "support/file_bytes.h"
 #include "support/http_file_server.h"
 #include "support/registry_sandbox.h"
 
@@ -21,11 +22,6 @@ std::string Pattern(size_t size) {
   std::string bytes(size, '\0');
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + 3) % 251);
   return bytes;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 using Progress = std::vector<std::pair<int64_t, int64_t>>;
@@ -61,38 +57,38 @@ std::string HttpDownloadTest::s_base;
 TEST_F(HttpDownloadTest, WholeFileArrivesWithProgressInPiecesOf2000Bytes) {
   Progress progress;
   ASSERT_TRUE(Download("files/", "4500-skin", &progress));
-  EXPECT_EQ(ReadFile(m_folder.Path() + "4500-skin.fpt"), Pattern(4500));
+  EXPECT_EQ(testsupport::ReadFileText(m_folder.Path() + "4500-skin.fpt"), Pattern(4500));
   EXPECT_EQ(progress, (Progress{{0, 4500}, {2000, 4500}, {4000, 4500}, {4500, 4500}}));
 }
 
 TEST_F(HttpDownloadTest, NameEndingInTheSuffixGetsNoSecondOne) {
   ASSERT_TRUE(Download("files/", "300.fpt"));
-  EXPECT_EQ(ReadFile(m_folder.Path() + "300.fpt"), Pattern(300));
+  EXPECT_EQ(testsupport::ReadFileText(m_folder.Path() + "300.fpt"), Pattern(300));
   EXPECT_FALSE(platform::FileExists(m_folder.Path() + "300.fpt.fpt"));
 }
 
 TEST_F(HttpDownloadTest, BaseWithoutSchemeGetsHttpInFront) {
   const std::string withoutScheme = s_base.substr(std::string("http://").size());
   ASSERT_TRUE(foundation::HttpDownloadFile(withoutScheme + "files/", "10", ".fpt", m_folder.Path(), nullptr, nullptr));
-  EXPECT_EQ(ReadFile(m_folder.Path() + "10.fpt"), Pattern(10));
+  EXPECT_EQ(testsupport::ReadFileText(m_folder.Path() + "10.fpt"), Pattern(10));
 }
 
 TEST_F(HttpDownloadTest, RedirectIsFollowed) {
   ASSERT_TRUE(Download("redirect/", "2500"));
-  EXPECT_EQ(ReadFile(m_folder.Path() + "2500.fpt"), Pattern(2500));
+  EXPECT_EQ(testsupport::ReadFileText(m_folder.Path() + "2500.fpt"), Pattern(2500));
 }
 
 TEST_F(HttpDownloadTest, SlowServerStillDeliversTheWholeFile) {
   Progress progress;
   ASSERT_TRUE(Download("slow/", "6100", &progress));
-  EXPECT_EQ(ReadFile(m_folder.Path() + "6100.fpt"), Pattern(6100));
+  EXPECT_EQ(testsupport::ReadFileText(m_folder.Path() + "6100.fpt"), Pattern(6100));
   EXPECT_EQ(progress, (Progress{{0, 6100}, {2000, 6100}, {4000, 6100}, {6000, 6100}, {6100, 6100}}));
 }
 
 TEST_F(HttpDownloadTest, MissingFolderIsCreated) {
   const std::string folder = m_folder.Path() + "FacePlates/new/";
   ASSERT_TRUE(foundation::HttpDownloadFile(s_base + "files/", "64", ".fpt", folder, nullptr, nullptr));
-  EXPECT_EQ(ReadFile(folder + "64.fpt"), Pattern(64));
+  EXPECT_EQ(testsupport::ReadFileText(folder + "64.fpt"), Pattern(64));
   EXPECT_TRUE(m_messages.empty());
 }
 
@@ -116,7 +112,7 @@ TEST_F(HttpDownloadTest, FailedDownloadsLeaveNoFile) {
 TEST_F(HttpDownloadTest, FailedDownloadKeepsTheFileThatWasThere) {
   ASSERT_TRUE(Download("files/", "777"));
   EXPECT_FALSE(Download("drop/", "777"));
-  EXPECT_EQ(ReadFile(m_folder.Path() + "777.fpt"), Pattern(777));
+  EXPECT_EQ(testsupport::ReadFileText(m_folder.Path() + "777.fpt"), Pattern(777));
 }
 
 TEST_F(HttpDownloadTest, NamesThatLeaveTheFolderAreRefused) {
@@ -143,7 +139,7 @@ TEST_F(HttpDownloadTest, UnsplittableUrlFailsBeforeTouchingTheFolder) {
 
 TEST_F(HttpDownloadTest, RequestIsHttp10GetWithTheProgramAsAgentAndNoAcceptedTypes) {
   ASSERT_TRUE(Download("echo/", "request"));
-  const std::string request = ReadFile(m_folder.Path() + "request.fpt");
+  const std::string request = testsupport::ReadFileText(m_folder.Path() + "request.fpt");
   EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /echo/request HTTP/1.0");
   EXPECT_NE(request.find("User-Agent: Tavoro MusicPlayer\r\n"), std::string::npos) << request;
   EXPECT_EQ(request.find("Accept:"), std::string::npos) << request;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "platform/shell_open.h"
+#include "support/file_bytes.h"
 #include "support/registry_sandbox.h"
 #include "support/scoped_locale.h"
 
@@ -24,10 +25,7 @@ class ShellOpenTest : public ::testing::Test {
     chmod(script.c_str(), 0755);
   }
   std::string Record() const { return folder.Path() + "opened.txt"; }
-  std::string Recorded() const {
-    std::ifstream in(Record());
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  std::string Recorded() const { return testsupport::ReadFileText(Record()); }
 
   testsupport::TempFolder folder;
   std::string m_oldPath;

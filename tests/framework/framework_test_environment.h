@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "framework/resource/resource_module.h"
+#include <optional>
+
 #include "resources/player_resources.h"
+#include "support/app_resource_module_scope.h"
 
 namespace frameworktest {
 
@@ -16,11 +18,10 @@ class FrameworkTestEnvironment : public ::testing::Environment {
     static char name[] = "framework_tests";
     static char* argv[] = {name, nullptr};
     m_application = new QApplication(argc, argv);
-    std::string error;
-    framework::SetAppResourceModule(framework::ResourceModule::FromCompiled(resources::TavoroPlayer(), error));
+    m_resources.emplace(testsupport::CompiledModule(resources::TavoroPlayer()));
   }
   void TearDown() override {
-    framework::SetAppResourceModule(nullptr);
+    m_resources.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete m_application;
     m_application = nullptr;
@@ -28,6 +29,7 @@ class FrameworkTestEnvironment : public ::testing::Environment {
 
  private:
   QApplication* m_application = nullptr;
+  std::optional<testsupport::AppResourceModuleScope> m_resources;
 };
 
 }  // namespace frameworktest

@@ -7,11 +7,11 @@
 #include "framework/dialog.h"
 #include "framework/list_ctrl.h"
 #include "framework/notify_map.h"
-#include "framework/resource/resource_module.h"
 #include "framework/tree_ctrl.h"
 #include "framework_test_ids.h"
 #include "framework_test_resources.h"
 #include "platform/window_registry.h"
+#include "support/app_resource_module_scope.h"
 
 using namespace framework;
 
@@ -19,13 +19,7 @@ namespace {
 
 class ViewsDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_saved = AppResourceModule();
-    std::string error;
-    SetAppResourceModule(ResourceModule::FromCompiled(resources::FrameworkTest(), error));
-  }
-  void TearDown() override { SetAppResourceModule(m_saved); }
-  std::shared_ptr<const ResourceModule> m_saved;
+  testsupport::AppResourceModuleScope m_resources{testsupport::CompiledModule(resources::FrameworkTest())};
 };
 
 // A list of the dialog's own that handles its double clicks itself (a reflected entry), so

@@ -15,10 +15,10 @@
 #include "framework/control.h"
 #include "framework/dialog.h"
 #include "framework/message_box.h"
-#include "framework/resource/resource_module.h"
 #include "framework/test_answers.h"
 #include "framework_test_ids.h"
 #include "framework_test_resources.h"
+#include "support/app_resource_module_scope.h"
 #include "support/registry_sandbox.h"
 
 using namespace framework;
@@ -27,17 +27,11 @@ namespace {
 
 class DialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_saved = AppResourceModule();
-    std::string error;
-    SetAppResourceModule(ResourceModule::FromCompiled(resources::FrameworkTest(), error));
-  }
   void TearDown() override {
-    SetAppResourceModule(m_saved);
     unsetenv("TAVORO_TEST_ANSWERS");
     TestAnswers::Reset();
   }
-  std::shared_ptr<const ResourceModule> m_saved;
+  testsupport::AppResourceModuleScope m_resources{testsupport::CompiledModule(resources::FrameworkTest())};
 };
 
 // Counts its own button's presses and fills its list when it starts.

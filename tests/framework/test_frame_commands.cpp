@@ -15,11 +15,11 @@
 #include "framework/document.h"
 #include "framework/frame_wnd.h"
 #include "framework/view.h"
-#include "framework/resource/resource_module.h"
 #include "framework/win_app.h"
 #include "framework_test_ids.h"
 #include "framework_test_resources.h"
 #include "platform/qt_message_pump.h"
+#include "support/app_resource_module_scope.h"
 #include "support/registry_sandbox.h"
 
 using namespace framework;
@@ -129,9 +129,6 @@ class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_calls = &m_calls;
-    m_savedModule = AppResourceModule();
-    std::string error;
-    SetAppResourceModule(ResourceModule::FromCompiled(resources::FrameworkTest(), error));
     m_app = std::make_unique<TestApp>();
     m_app->LoadStdProfileSettings(4);
     m_app->AddDocTemplate(new CSingleDocTemplate(
@@ -141,7 +138,6 @@ class FrameTest : public ::testing::Test {
   }
   void TearDown() override {
     m_app.reset();
-    SetAppResourceModule(m_savedModule);
     g_calls = nullptr;
   }
 
@@ -157,7 +153,7 @@ class FrameTest : public ::testing::Test {
 
   testsupport::RegistrySandbox m_registry;
   Calls m_calls;
-  std::shared_ptr<const ResourceModule> m_savedModule;
+  testsupport::AppResourceModuleScope m_resources{testsupport::CompiledModule(resources::FrameworkTest())};
   std::unique_ptr<TestApp> m_app;
   TestFrame* m_frame = nullptr;
 };

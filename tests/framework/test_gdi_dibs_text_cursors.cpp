@@ -15,6 +15,7 @@
 #include "framework/resource/resource_module.h"
 #include "framework/wnd.h"
 #include "gdi_canvas.h"
+#include "support/app_resource_module_scope.h"
 
 using namespace framework;
 using frameworktest::Canvas;
@@ -199,12 +200,13 @@ TEST(GdiCursors, StandardAndResourceCursorsAreShown) {
   ResourceSet set;
   set.cursors[901] = file;
   set.cursors[902] = std::vector<uint8_t>(file.begin(), file.begin() + 30);  // cut
-  auto saved = AppResourceModule();
-  SetAppResourceModule(std::make_shared<ResourceModule>(set));
-  HCURSOR custom = LoadCursor(901);
-  EXPECT_EQ(LoadCursor(902), nullptr);
-  EXPECT_EQ(LoadCursor(903), nullptr);
-  SetAppResourceModule(saved);
+  HCURSOR custom;
+  {
+    testsupport::AppResourceModuleScope cursors(std::make_shared<ResourceModule>(set));
+    custom = LoadCursor(901);
+    EXPECT_EQ(LoadCursor(902), nullptr);
+    EXPECT_EQ(LoadCursor(903), nullptr);
+  }
   ASSERT_TRUE(custom);
   CursorShape shape = ShapeOf(custom);
   EXPECT_EQ(shape.width, 4);

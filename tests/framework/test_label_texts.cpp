@@ -11,10 +11,10 @@
 #include "framework/control.h"
 #include "framework/dialog.h"
 #include "framework/label_wnd.h"
-#include "framework/resource/resource_module.h"
 #include "framework/sys_colors.h"
 #include "framework_test_ids.h"
 #include "framework_test_resources.h"
+#include "support/app_resource_module_scope.h"
 
 using namespace framework;
 
@@ -23,17 +23,11 @@ namespace {
 class LabelDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_saved = AppResourceModule();
-    std::string error;
-    SetAppResourceModule(ResourceModule::FromCompiled(resources::FrameworkTest(), error));
     ASSERT_TRUE(m_dialog.CreateFromTemplate());
   }
-  void TearDown() override {
-    m_dialog.DestroyWindow();
-    SetAppResourceModule(m_saved);
-  }
+  void TearDown() override { m_dialog.DestroyWindow(); }
+  testsupport::AppResourceModuleScope m_resources{testsupport::CompiledModule(resources::FrameworkTest())};
   CDialog m_dialog{IDD_LABEL_DIALOG};
-  std::shared_ptr<const ResourceModule> m_saved;
 };
 
 // The pixels the window shows now: its paint runs first.

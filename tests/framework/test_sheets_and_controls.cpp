@@ -17,7 +17,6 @@
 #include "framework/progress_ctrl.h"
 #include "framework/property_page.h"
 #include "framework/property_sheet.h"
-#include "framework/resource/resource_module.h"
 #include "framework/slider_ctrl.h"
 #include "framework/test_answers.h"
 #include "framework_test_ids.h"
@@ -25,6 +24,7 @@
 #include "platform/event.h"
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
+#include "support/app_resource_module_scope.h"
 #include "support/registry_sandbox.h"
 
 using namespace framework;
@@ -73,9 +73,6 @@ class ControlsPage : public CPropertyPage {
 class SheetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_saved = AppResourceModule();
-    std::string error;
-    SetAppResourceModule(ResourceModule::FromCompiled(resources::FrameworkTest(), error));
     std::ofstream(m_folder.Path() + "answers") << "box:0 1\nbox:0 1\n";
     setenv("TAVORO_TEST_ANSWERS", (m_folder.Path() + "answers").c_str(), 1);
     TestAnswers::Reset();
@@ -84,7 +81,6 @@ class SheetTest : public ::testing::Test {
   }
   void TearDown() override {
     sheet.DestroyWindow();
-    SetAppResourceModule(m_saved);
     unsetenv("TAVORO_TEST_ANSWERS");
     TestAnswers::Reset();
   }
@@ -95,7 +91,7 @@ class SheetTest : public ::testing::Test {
   }
 
   testsupport::TempFolder m_folder;
-  std::shared_ptr<const ResourceModule> m_saved;
+  testsupport::AppResourceModuleScope m_resources{testsupport::CompiledModule(resources::FrameworkTest())};
   FieldsPage fields;
   ControlsPage controls;
   CPropertySheet sheet{"Options"};

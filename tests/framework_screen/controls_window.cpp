@@ -21,10 +21,10 @@
 #include "framework/framework_test_resources.h"
 #include "framework/property_page.h"
 #include "framework/property_sheet.h"
-#include "framework/resource/resource_module.h"
 #include "framework/sys_colors.h"
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
+#include "support/app_resource_module_scope.h"
 
 using namespace framework;
 using namespace controlsscreen;
@@ -145,8 +145,7 @@ class FaceButton : public CButton {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const std::string mode = argc > 1 ? argv[1] : "";
-  std::string error;
-  SetAppResourceModule(ResourceModule::FromCompiled(resources::FrameworkTest(), error));
+  testsupport::AppResourceModuleScope testResources(testsupport::CompiledModule(resources::FrameworkTest()));
   if (mode == "sheet") {
     auto* sheet = new TestSheet();
     sheet->m_folder = argc > 2 ? argv[2] : ".";

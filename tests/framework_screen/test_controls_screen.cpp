@@ -184,7 +184,7 @@ TEST(Winsend, DrivesAnotherProgramsSheetByTitleAndControlIds) {
     std::string line;
     while (tool.ReadLine(line, 20000)) output += line;
     const int status = tool.Wait();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::ExitCode(status);
   };
   struct Case {
     std::vector<std::string> arguments;
@@ -216,7 +216,7 @@ TEST(Winsend, DrivesAnotherProgramsSheetByTitleAndControlIds) {
     EXPECT_EQ(output, c.output);
   }
   const int status = window.Wait();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "WM_CLOSE ended the program";
+  EXPECT_EQ(testsupport::ExitCode(status), 0) << "WM_CLOSE ended the program";
 }
 
 }  // namespace

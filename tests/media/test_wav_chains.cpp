@@ -6,6 +6,7 @@
 
 #include "media/wav_cd_image_chain.h"
 #include "media/wav_media.h"
+#include "support/file_bytes.h"
 #include "tests/media/wav_test_support.h"
 
 namespace {
@@ -13,7 +14,6 @@ namespace {
 using engine::testing::ReadFile;
 using engine::testing::RecordingService;
 using engine::testing::TempFolder;
-using engine::testing::WriteFile;
 using namespace wav_test;
 
 // Runs a CD-image conversion of input into output; the events the owner saw.
@@ -77,7 +77,7 @@ TEST(WavCdImage, CdAudioInputComesOutUnchanged) {
 
 TEST(WavCdImage, EmptyDataGivesAnEmptyImage) {
   TempFolder folder("wav_cd_empty");
-  WriteFile(folder.File("empty.wav"), Riff({Fmt(1, 22050, 8), Data({})}));
+  testsupport::WriteFileBytes(folder.File("empty.wav"), Riff({Fmt(1, 22050, 8), Data({})}));
   for (int run = 0; run < 20; ++run) {
     EXPECT_EQ(Convert(folder.File("empty.wav"), folder.File("cd.wav")).back(), "stopped 1");
     EXPECT_EQ(ReadFile(folder.File("cd.wav")).size(), 46u);
@@ -86,7 +86,7 @@ TEST(WavCdImage, EmptyDataGivesAnEmptyImage) {
 
 TEST(WavCdImage, DamagedInputFailsOpenAndTellsTheOwner) {
   TempFolder folder("wav_cd_bad");
-  WriteFile(folder.File("bad.wav"), Riff({Fmt(0, 44100, 16), Data(Ramp(400))}));
+  testsupport::WriteFileBytes(folder.File("bad.wav"), Riff({Fmt(0, 44100, 16), Data(Ramp(400))}));
   RecordingService service;
   media::CWavCdImageChain chain(&service);
   EXPECT_EQ(chain.Open(folder.File("bad.wav")), engine::kErrInvalidFile);
@@ -138,7 +138,7 @@ TEST(WavPlayback, PlaysTheSamplesOfTheFile) {
 
 TEST(WavPlayback, DamagedFileFailsOpen) {
   TempFolder folder("wav_playback_bad");
-  WriteFile(folder.File("bad.wav"), Riff({Fmt(2, 44100, 16)}));
+  testsupport::WriteFileBytes(folder.File("bad.wav"), Riff({Fmt(2, 44100, 16)}));
   RecordingService service;
   media::CWavMedia media(&service);
   EXPECT_EQ(media.Open(folder.File("bad.wav")), engine::kErrInvalidFile);

@@ -12,6 +12,7 @@
 
 #include "engine/engine_errors.h"
 #include "media/wav_media.h"
+#include "support/file_bytes.h"
 #include "tests/media/wav_test_support.h"
 
 namespace {
@@ -41,7 +42,7 @@ bool WaitUntilWavPlays(media::CWavMedia& media, RecordingService& service, size_
 TEST(WavMediaStress, StopSeekAndCloseMeetTheDrainOfTheCallbackThread) {
   TempFolder folder("wav_media_stress");
   const std::string input = folder.File("short.wav");
-  engine::testing::WriteFile(input, Riff({Fmt(1, 8000, 16), Data(Ramp(kShortDataBytes))}));
+  testsupport::WriteFileBytes(input, Riff({Fmt(1, 8000, 16), Data(Ramp(kShortDataBytes))}));
   const std::string played = folder.File("played.wav");
   setenv("TAVORO_AUDIO", ("wav:" + played).c_str(), 1);
 

@@ -5,13 +5,13 @@
 #include "engine/media_format.h"
 #include "engine/ring_buffer.h"
 #include "media/wav_reader.h"
+#include "support/file_bytes.h"
 #include "tests/media/wav_test_support.h"
 
 namespace {
 
 using engine::testing::ReadFile;
 using engine::testing::TempFolder;
-using engine::testing::WriteFile;
 using namespace wav_test;
 
 struct Refused {
@@ -72,7 +72,7 @@ TEST(WavReader, RefusesDamagedHeadersAsInvalidFiles) {
   TempFolder folder("wav_reader_refused");
   for (const Refused& c : RefusedFiles()) {
     SCOPED_TRACE(c.name);
-    WriteFile(folder.File("bad.wav"), c.file);
+    testsupport::WriteFileBytes(folder.File("bad.wav"), c.file);
     media::CWavReader reader(nullptr);
     EXPECT_EQ(reader.Open(folder.File("bad.wav"), 0), engine::kErrInvalidFile);
     EXPECT_EQ(reader.GetSongFileCount(), 0);
@@ -112,7 +112,7 @@ TEST(WavReader, FindsTheSamplesBehindOtherChunks) {
   TempFolder folder("wav_reader_accepted");
   for (const Accepted& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFile(folder.File("good.wav"), c.file);
+    testsupport::WriteFileBytes(folder.File("good.wav"), c.file);
     media::CWavReader reader(nullptr);
     ASSERT_EQ(reader.Open(folder.File("good.wav"), 0), engine::kEngineOk);
     EXPECT_EQ(reader.GetDataOffset(), c.dataOffset);
@@ -163,7 +163,7 @@ TEST(WavReader, SeekStartsAtWholeFramesOfTheData) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
     const std::vector<uint8_t> samples = Ramp(c.start + 1000);
-    WriteFile(folder.File("seek.wav"), Riff({Fmt(c.channels, c.rate, c.bits), Data(samples)}));
+    testsupport::WriteFileBytes(folder.File("seek.wav"), Riff({Fmt(c.channels, c.rate, c.bits), Data(samples)}));
     media::CWavReader reader(nullptr);
     ASSERT_EQ(reader.Open(folder.File("seek.wav"), 0), 0);
     EXPECT_EQ(reader.SeekTo(c.ms), static_cast<int>(c.ms));
@@ -174,7 +174,7 @@ TEST(WavReader, SeekStartsAtWholeFramesOfTheData) {
 
 TEST(WavReader, TimesComeFromTheByteRate) {
   TempFolder folder("wav_reader_times");
-  WriteFile(folder.File("t.wav"), Riff({Fmt(2, 44100, 16), Data(Ramp(176400 + 1764))}));
+  testsupport::WriteFileBytes(folder.File("t.wav"), Riff({Fmt(2, 44100, 16), Data(Ramp(176400 + 1764))}));
   media::CWavReader reader(nullptr);
   ASSERT_EQ(reader.Open(folder.File("t.wav"), 0), 0);
   EXPECT_EQ(reader.GetDuration(), 1010);

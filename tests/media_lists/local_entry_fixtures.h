@@ -9,14 +9,12 @@
 #include <iterator>
 #include <string>
 
+#include "support/child_process.h"
+#include "support/file_bytes.h"
+
 namespace entrytest {
 
 inline std::string Data(const std::string& name) { return std::string(TAVORO_TEST_DATA) + "/" + name; }
-
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -27,7 +25,7 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 inline bool Trackgen(const std::string& arguments, const std::string& output) {
   const std::string command = std::string(TRACKGEN_PATH) + " " + arguments + " '" + output + "' 2>/dev/null";
   const int status = std::system(command.c_str());
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return testsupport::ExitCode(status) == 0;
 }
 
 inline uint32_t Le32(const std::string& b, size_t at) {
@@ -37,7 +35,7 @@ inline uint32_t Le32(const std::string& b, size_t at) {
 
 // Milliseconds of a plain WAV file (a "fmt " chunk, then "data"), from its header alone.
 inline int64_t WavDurationMs(const std::string& path) {
-  const std::string b = ReadBytes(path);
+  const std::string b = testsupport::ReadFileText(path);
   uint32_t byteRate = 0;
   for (size_t at = 12; at + 8 <= b.size();) {
     const std::string id = b.substr(at, 4);

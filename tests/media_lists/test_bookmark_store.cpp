@@ -15,6 +15,7 @@
 #include "foundation/user_texts.h"
 #include "media/bookmark_store.h"
 #include "song_list_bytes.h"
+#include "support/file_bytes.h"
 #include "support/registry_sandbox.h"
 #include "support/run_without_root.h"
 
@@ -35,11 +36,6 @@ std::string StoreBytes(const std::vector<Mark>& marks) {
     bytes += m.name;
   }
   return bytes;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void WriteAll(const std::string& path, const std::string& bytes) {
@@ -102,7 +98,7 @@ TEST_F(BookmarkStoreTest, TheFirstSaveOfANewUserWorks) {
 TEST_F(BookmarkStoreTest, SaveWritesTheRecordLayoutAndTheFirstSaveMakesAnOrdinaryFile) {
   EXPECT_EQ(store.SavePosition("/music/a.qv1", 1500), 0);
   EXPECT_EQ(store.SavePosition("/music/b.mp3", -7), 0);
-  EXPECT_EQ(ReadAll(StorePath()), StoreBytes({{1500, "/music/a.qv1"}, {-7, "/music/b.mp3"}}));
+  EXPECT_EQ(testsupport::ReadFileText(StorePath()), StoreBytes({{1500, "/music/a.qv1"}, {-7, "/music/b.mp3"}}));
   struct stat info;
   ASSERT_EQ(stat(StorePath().c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -117,7 +113,7 @@ TEST_F(BookmarkStoreTest, SavingANameAgainInAnyCaseUpdatesItsOneRecordInPlace) {
   store.SavePosition("last", 3);
   store.SavePosition("track.qv1", 20);
   store.SavePosition("TRACK.qv1", 30);
-  EXPECT_EQ(ReadAll(StorePath()), StoreBytes({{1, "first"}, {30, "TRACK.qv1"}, {3, "last"}}));
+  EXPECT_EQ(testsupport::ReadFileText(StorePath()), StoreBytes({{1, "first"}, {30, "TRACK.qv1"}, {3, "last"}}));
   int32_t position = -1;
   EXPECT_TRUE(store.LoadPosition("tRaCk.QV1", &position));
   EXPECT_EQ(position, 30);
@@ -141,10 +137,10 @@ TEST_F(BookmarkStoreTest, RemoveKeepsEveryOtherRecordInOrder) {
   for (int i = 0; i < 5; ++i) store.SavePosition("n" + std::to_string(i), i * 100);
   EXPECT_EQ(store.RemovePosition("N2"), 1);
   EXPECT_EQ(store.RemovePosition("n2"), 0);
-  EXPECT_EQ(ReadAll(StorePath()), StoreBytes({{0, "n0"}, {100, "n1"}, {300, "n3"}, {400, "n4"}}));
+  EXPECT_EQ(testsupport::ReadFileText(StorePath()), StoreBytes({{0, "n0"}, {100, "n1"}, {300, "n3"}, {400, "n4"}}));
   for (const char* name : {"n0", "n1", "n3", "n4"}) EXPECT_EQ(store.RemovePosition(name), 1);
   EXPECT_TRUE(platform::FileExists(StorePath()));
-  EXPECT_EQ(ReadAll(StorePath()), "");
+  EXPECT_EQ(testsupport::ReadFileText(StorePath()), "");
 }
 
 TEST_F(BookmarkStoreTest, NamesOfEveryLengthAndManyRecords) {
@@ -158,7 +154,7 @@ TEST_F(BookmarkStoreTest, NamesOfEveryLengthAndManyRecords) {
   }
   for (int i = 0; i < 300; ++i) expected["/music/Ärger " + std::to_string(i) + ".qv1"] = i;
   for (const auto& [name, position] : expected) store.SavePosition(name, position);
-  const media::BookmarkRecords walk = media::ReadBookmarkRecords(ReadAll(StorePath()));
+  const media::BookmarkRecords walk = media::ReadBookmarkRecords(testsupport::ReadFileText(StorePath()));
   EXPECT_EQ(walk.records.size(), expected.size());
   for (const auto& [name, position] : expected) {
     int32_t found = -1;
@@ -184,7 +180,7 @@ TEST_F(BookmarkStoreTest, DamagedHeadsEndTheRecordsWithoutReadingPastTheStore) {
   for (const Case& c : cases) {
     const std::string good = StoreBytes({{1, "one"}, {2, "two"}});
     WriteAll(StorePath(), good + c.tail);
-    const media::BookmarkRecords walk = media::ReadBookmarkRecords(ReadAll(StorePath()));
+    const media::BookmarkRecords walk = media::ReadBookmarkRecords(testsupport::ReadFileText(StorePath()));
     ASSERT_EQ(walk.records.size(), 2u) << c.what;
     EXPECT_EQ(walk.end, good.size()) << c.what;
     int32_t position = -1;
@@ -193,7 +189,7 @@ TEST_F(BookmarkStoreTest, DamagedHeadsEndTheRecordsWithoutReadingPastTheStore) {
 
     // A new record goes where the walk finds it; the damaged tail is dropped.
     store.SavePosition("three", 3);
-    EXPECT_EQ(ReadAll(StorePath()), StoreBytes({{1, "one"}, {2, "two"}, {3, "three"}})) << c.what;
+    EXPECT_EQ(testsupport::ReadFileText(StorePath()), StoreBytes({{1, "one"}, {2, "two"}, {3, "three"}})) << c.what;
     EXPECT_TRUE(store.LoadPosition("three", &position)) << c.what;
   }
 }
@@ -214,7 +210,7 @@ TEST_F(BookmarkStoreTest, FindRecordStartsWhereItIsToldAndStopsAtTheHeadOfTheMat
 
 TEST_F(BookmarkStoreTest, AStoreThatCannotBeWrittenIsReportedAndKept) {
   store.SavePosition("kept", 1);
-  const std::string before = ReadAll(StorePath());
+  const std::string before = testsupport::ReadFileText(StorePath());
   ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
   const std::string seen = testsupport::RunWithoutRoot([&] {
     std::string text;
@@ -224,7 +220,7 @@ TEST_F(BookmarkStoreTest, AStoreThatCannotBeWrittenIsReportedAndKept) {
   });
   chmod(folder.Path().c_str(), 0755);
   EXPECT_EQ(seen, "0 0\nError accessing resume data file\n");
-  EXPECT_EQ(ReadAll(StorePath()), before);
+  EXPECT_EQ(testsupport::ReadFileText(StorePath()), before);
 }
 
 TEST_F(BookmarkStoreTest, AStoreThatIsAFolderIsReported) {
@@ -283,7 +279,7 @@ TEST_F(BookmarkStoreTest, AKilledWriterLeavesTheOldStoreOrTheNewOneWhole) {
       media::CBookmarkStore writer(folder.Path());
       for (int i = 0; i < kSteps; ++i) {
         writer.SavePosition(SongName(i), i);
-        if (StepRemoves(i)) writer.RemovePosition(media::ReadBookmarkRecords(ReadAll(writer.GetPath())).records.front().name);
+        if (StepRemoves(i)) writer.RemovePosition(media::ReadBookmarkRecords(testsupport::ReadFileText(writer.GetPath())).records.front().name);
         const char ack = 1;
         if (write(acks[1], &ack, 1) != 1) _exit(1);
       }
@@ -300,7 +296,7 @@ TEST_F(BookmarkStoreTest, AKilledWriterLeavesTheOldStoreOrTheNewOneWhole) {
     close(acks[0]);
 
     // Every acknowledged step is in the store, and of the step after it only whole operations.
-    const std::string left = ReadAll(StorePath());
+    const std::string left = testsupport::ReadFileText(StorePath());
     const size_t first = history.stateOfStep[static_cast<size_t>(acknowledged)];
     const size_t last = acknowledged < kSteps ? history.stateOfStep[static_cast<size_t>(acknowledged) + 1] : first;
     bool known = false;

@@ -9,11 +9,11 @@
 #include "media/stream_locator.h"
 #include "platform/file_system.h"
 #include "song_list_bytes.h"
+#include "support/file_bytes.h"
 #include "support/registry_sandbox.h"
 
 namespace {
 
-using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 TEST(UrlScheme, PrefixesInAnyCase) {
@@ -107,7 +107,7 @@ TEST_F(LaunchFileTest, SingleLocatorIsOneTrackAndIsNeverWiped) {
   ASSERT_EQ(doc.ReadTrack(0, track), 1);
   EXPECT_STREQ(track.url, "QVV://server:5555/7/Song\n");
   doc.Wipe();
-  EXPECT_EQ(ReadFile(path), "QVV://server:5555/7/Song\n");
+  EXPECT_EQ(testsupport::ReadFileText(path), "QVV://server:5555/7/Song\n");
 }
 
 TEST_F(LaunchFileTest, DocumentsThatAreNotLinkDocuments) {

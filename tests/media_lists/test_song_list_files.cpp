@@ -9,6 +9,7 @@
 #include "media/song_list.h"
 #include "platform/file_system.h"
 #include "song_list_bytes.h"
+#include "support/file_bytes.h"
 #include "support/registry_sandbox.h"
 
 namespace {
@@ -72,10 +73,10 @@ TEST_F(SongListFileTest, Version5And4RoundTripByteForByte) {
 
     const std::string saved = PathOf("saved.qsl");
     ASSERT_EQ(list.Save(&saved), 0);
-    EXPECT_EQ(ReadFile(saved), bytes) << version;
+    EXPECT_EQ(testsupport::ReadFileText(saved), bytes) << version;
     // A second save writes the same file: the length array does not grow.
     ASSERT_EQ(list.Save(), 0);
-    EXPECT_EQ(ReadFile(saved), bytes) << version;
+    EXPECT_EQ(testsupport::ReadFileText(saved), bytes) << version;
   }
 }
 
@@ -96,7 +97,7 @@ TEST_F(SongListFileTest, EscapedCountOf65535EntriesRoundTrips) {
     ASSERT_EQ(list.GetEntry(static_cast<int>(n) - 1, last), 1);
     EXPECT_EQ(std::string(last.path), "/music/" + std::to_string(n - 1) + ".vqt");
     ASSERT_EQ(list.Save(), 0);
-    EXPECT_EQ(ReadFile(path), bytes) << n;
+    EXPECT_EQ(testsupport::ReadFileText(path), bytes) << n;
   }
 }
 
@@ -131,7 +132,7 @@ TEST_F(SongListFileTest, TextsAtEveryCapacityRoundTrip) {
   EXPECT_EQ(entry.duration, INT32_MAX);
   for (int i = 1; i < list.GetCount(); ++i) EXPECT_EQ(list.GetEntryText(i), texts[static_cast<size_t>(i)]);
   ASSERT_EQ(list.Save(), 0);
-  EXPECT_EQ(ReadFile(path), bytes);
+  EXPECT_EQ(testsupport::ReadFileText(path), bytes);
 }
 
 TEST_F(SongListFileTest, NameLongerThanTheFieldIsSavedCutTo39Bytes) {
@@ -220,7 +221,7 @@ TEST_F(SongListFileTest, ArraysLongerThanTheCountKeepTheirExtraElements) {
   EXPECT_EQ(list.GetTextArraySize(), 3u);
   ASSERT_EQ(list.Save(), 0);
   // Saving sets the lengths below the count from the texts and writes the rest as they stand.
-  EXPECT_EQ(ReadFile(path), Header("x", "sls5", 1) + Arrays(texts, {static_cast<uint16_t>(texts[0].size()), 7, 9, 11}));
+  EXPECT_EQ(testsupport::ReadFileText(path), Header("x", "sls5", 1) + Arrays(texts, {static_cast<uint16_t>(texts[0].size()), 7, 9, 11}));
 }
 
 TEST_F(SongListFileTest, EmptyFilesAndZeroCountsLeaveTheListAsItWas) {
@@ -272,7 +273,7 @@ TEST_F(SongListFileTest, OldestFilesAreConvertedAndSavedInPlace) {
   ASSERT_EQ(list.GetCount(), 2);
   media::CSongList reloaded;
   ASSERT_EQ(reloaded.Load(path), 0);
-  EXPECT_EQ(ReadFile(path).substr(40, 4), "sls5");
+  EXPECT_EQ(testsupport::ReadFileText(path).substr(40, 4), "sls5");
   ASSERT_EQ(reloaded.GetCount(), 2);
   media::songlist_entry entry;
   ASSERT_EQ(reloaded.GetEntry(0, entry), 1);
@@ -303,7 +304,7 @@ TEST_F(SongListFileTest, Version3IsConvertedTo5) {
   ASSERT_EQ(list.GetEntry(1, entry), 1);
   EXPECT_STREQ(entry.title, "Missing File");
   ASSERT_EQ(list.Save(), 0);
-  EXPECT_EQ(ReadFile(path).substr(40, 4), "sls5");
+  EXPECT_EQ(testsupport::ReadFileText(path).substr(40, 4), "sls5");
 }
 
 // A list whose InsertPath can read files, as the player's readers will.

@@ -12,6 +12,7 @@
 #include "media/organizer_song_list.h"
 #include "media/song_list.h"
 #include "song_list_bytes.h"
+#include "support/file_bytes.h"
 #include "support/registry_sandbox.h"
 #include "platform/ansi_text.h"
 #include "support/scoped_locale.h"
@@ -19,7 +20,6 @@
 namespace {
 
 using entrytest::Data;
-using entrytest::ReadBytes;
 using entrytest::Trackgen;
 using entrytest::WriteBytes;
 
@@ -48,7 +48,7 @@ class LocalEntryTest : public ::testing::Test {
   }
   std::string CopyFixture(const std::string& fixture, const std::string& name) {
     const std::string path = PathOf(name);
-    WriteBytes(platform::FileSystemPath(path), ReadBytes(Data(fixture)));
+    WriteBytes(platform::FileSystemPath(path), testsupport::ReadFileText(Data(fixture)));
     return path;
   }
 
@@ -305,7 +305,7 @@ TEST_F(LocalEntryTest, VersionThreeConversionKeepsWhatItCannotRebuild) {
     EXPECT_STREQ(e.title, "Le Titre") << "the entry after a kept one is still rebuilt";
     // The second pass reads what the first one saved.
     ASSERT_EQ(list.Save(), 0);
-    EXPECT_EQ(ReadBytes(path).substr(40, 4), "sls5");
+    EXPECT_EQ(testsupport::ReadFileText(path).substr(40, 4), "sls5");
   }
 }
 

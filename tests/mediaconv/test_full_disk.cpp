@@ -43,7 +43,7 @@ class FullDisk : public ::testing::Test {
     while (child.ReadLine(line, 30000)) {
     }
     const int status = child.Wait();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::ExitCode(status);
   }
 
   // A faceplate layout of a few pages, outside the full disk.

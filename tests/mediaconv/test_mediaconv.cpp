@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+#include "support/file_bytes.h"
+
 // Clang names its sanitizers through __has_feature rather than gcc's macros.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -27,11 +30,6 @@
 #endif
 
 namespace {
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::string Data(const std::string& name) { return std::string(TAVORO_TEST_DATA) + "/" + name; }
 
@@ -48,7 +46,7 @@ ToolRun Mediaconv(const std::string& arguments) {
   char buffer[256];
   while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
   const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.status = testsupport::ExitCode(status);
   return run;
 }
 
@@ -113,7 +111,7 @@ TEST_P(MediaconvNative, DecodeMatchesTheReference) {
   const ToolRun run = Mediaconv("--native " + Data(std::string(c.file) + c.extension) + " " + out);
   ASSERT_EQ(run.status, 0) << run.output;
 
-  const std::vector<uint8_t> wav = ReadAll(out);
+  const std::vector<uint8_t> wav = testsupport::ReadFileBytes(out);
   ASSERT_GE(wav.size(), 46u);
   EXPECT_EQ(wav[22] | (wav[23] << 8), static_cast<int>(c.channels));
   EXPECT_EQ(Le32(wav, 24), c.rate);
@@ -123,7 +121,7 @@ TEST_P(MediaconvNative, DecodeMatchesTheReference) {
   std::vector<int16_t> decoded(dataLength / 2);
   std::memcpy(decoded.data(), wav.data() + 46, decoded.size() * 2);
 
-  const std::vector<uint8_t> raw = ReadAll(Data(std::string(c.file) + ".f32"));
+  const std::vector<uint8_t> raw = testsupport::ReadFileBytes(Data(std::string(c.file) + ".f32"));
   std::vector<float> reference(raw.size() / 4);
   std::memcpy(reference.data(), raw.data(), reference.size() * 4);
   const size_t shift = c.shift * c.channels;
@@ -196,7 +194,7 @@ TEST(Mediaconv, CompressedInputWithoutNativeBecomesACdImage) {
     const std::string out = folder.File("out.wav");
     const ToolRun run = Mediaconv(Data(c.file) + " " + out);
     ASSERT_EQ(run.status, 0) << c.file << ": " << run.output;
-    const std::vector<uint8_t> wav = ReadAll(out);
+    const std::vector<uint8_t> wav = testsupport::ReadFileBytes(out);
     ASSERT_GE(wav.size(), 46u);
     EXPECT_EQ(Le32(wav, 24), 44100u) << c.file;
     EXPECT_EQ(wav[22], c.channels) << c.file;
@@ -210,7 +208,7 @@ TEST(Mediaconv, AdtsWithoutNativeIsResampledToCdRate) {
   const std::string out = folder.File("out.wav");
   const ToolRun run = Mediaconv(Data("aac/sine_stereo_24000.aac") + " " + out);
   ASSERT_EQ(run.status, 0) << run.output;
-  const std::vector<uint8_t> wav = ReadAll(out);
+  const std::vector<uint8_t> wav = testsupport::ReadFileBytes(out);
   ASSERT_GE(wav.size(), 46u);
   EXPECT_EQ(Le32(wav, 24), 44100u);
   EXPECT_EQ(wav[22], 2);
@@ -220,13 +218,13 @@ TEST(Mediaconv, WavBecomesACdImageOrACopy) {
   Folder folder("wav");
   const std::string input = Data("wav/sine_s16_mono_11025.wav");
   ASSERT_EQ(Mediaconv(input + " " + folder.File("cd.wav")).status, 0);
-  const std::vector<uint8_t> cd = ReadAll(folder.File("cd.wav"));
+  const std::vector<uint8_t> cd = testsupport::ReadFileBytes(folder.File("cd.wav"));
   ASSERT_GE(cd.size(), 46u);
   EXPECT_EQ(Le32(cd, 24), 44100u);
   EXPECT_EQ(cd[22], 2);
   ASSERT_EQ(Mediaconv("--native " + input + " " + folder.File("copy.wav")).status, 0);
-  const std::vector<uint8_t> copy = ReadAll(folder.File("copy.wav"));
-  const std::vector<uint8_t> original = ReadAll(input);
+  const std::vector<uint8_t> copy = testsupport::ReadFileBytes(folder.File("copy.wav"));
+  const std::vector<uint8_t> original = testsupport::ReadFileBytes(input);
   ASSERT_GE(copy.size(), 46u);
   EXPECT_EQ(std::vector<uint8_t>(copy.begin() + 46, copy.end()), std::vector<uint8_t>(original.begin() + 44, original.end()));
 
@@ -239,14 +237,14 @@ TEST(Mediaconv, WavBecomesACdImageOrACopy) {
   }
   for (const char* mode : {"", "--native "}) {
     ASSERT_EQ(Mediaconv(std::string(mode) + empty + " " + folder.File("e.wav")).status, 0) << mode;
-    EXPECT_EQ(ReadAll(folder.File("e.wav")).size(), 46u) << mode;
+    EXPECT_EQ(testsupport::ReadFileBytes(folder.File("e.wav")).size(), 46u) << mode;
   }
 
   // 8-bit samples come out as 16-bit ones at the file's own rate.
   const std::string eightBit = Data("wav/sine_u8_mono_8000.wav");
   ASSERT_EQ(Mediaconv("--native " + eightBit + " " + folder.File("wide.wav")).status, 0);
-  const std::vector<uint8_t> wide = ReadAll(folder.File("wide.wav"));
-  const std::vector<uint8_t> narrow = ReadAll(eightBit);
+  const std::vector<uint8_t> wide = testsupport::ReadFileBytes(folder.File("wide.wav"));
+  const std::vector<uint8_t> narrow = testsupport::ReadFileBytes(eightBit);
   ASSERT_GE(wide.size(), 46u);
   EXPECT_EQ(wide[34], 16);
   EXPECT_EQ(Le32(wide, 24), 8000u);
@@ -318,7 +316,7 @@ TEST(Mediaconv, StreamThatChangesItsRateEndsThereWithAWarning) {
   const ToolRun run = Mediaconv("--native " + Data("mp3/l3_m1_rate_change.mp3") + " " + out);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("warning: the MP3 stream changes its sample rate"), std::string::npos) << run.output;
-  const std::vector<uint8_t> wav = ReadAll(out);
+  const std::vector<uint8_t> wav = testsupport::ReadFileBytes(out);
   ASSERT_GE(wav.size(), 46u);
   EXPECT_EQ(Le32(wav, 24), 48000u);
   // Ten frames of 1152 stereo samples less the 1633 the decoder withholds.
@@ -334,7 +332,7 @@ TEST(Mediaconv, CutAdtsFilePlaysWhatItHas) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("warning: ADTS frame 12"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("cut short"), std::string::npos) << run.output;
-  const std::vector<uint8_t> wav = ReadAll(out);
+  const std::vector<uint8_t> wav = testsupport::ReadFileBytes(out);
   ASSERT_GE(wav.size(), 46u);
   // Twelve frames of 1024 samples less the 2112 the decoder withholds, 16-bit mono.
   EXPECT_EQ(Le32(wav, 42), (12u * 1024 - 2112) * 2);
@@ -424,7 +422,7 @@ TEST(Mediaconv, SlowWavBecomesACdImageWithoutGrowingBuffers) {
   EXPECT_LT(peakKb * 1024, static_cast<long>(file.size()) + (64L << 20));
 #endif
   // 400 s of 1000 Hz mono 8-bit is 400 s of CD audio.
-  const std::vector<uint8_t> cd = ReadAll(output);
+  const std::vector<uint8_t> cd = testsupport::ReadFileBytes(output);
   EXPECT_NEAR(static_cast<double>(cd.size() - 46), 400.0 * 176400, 176400.0);
 }
 

@@ -7,6 +7,7 @@
 
 #include "foundation/file_io.h"
 #include "media/mp3_file_scanner.h"
+#include "support/file_bytes.h"
 #include "tests/mp3files/mp3_file_fixtures.h"
 
 namespace {
@@ -28,7 +29,7 @@ class ScannerFiles : public ::testing::Test {
  protected:
   bool ScanBytes(const std::vector<uint8_t>& bytes, CMp3FileInfo* info) {
     const std::string path = folder.File("f.mp3");
-    engine::testing::WriteFile(path, bytes);
+    testsupport::WriteFileBytes(path, bytes);
     return Scan(path, info);
   }
   engine::testing::TempFolder folder{"mp3scan"};

@@ -9,6 +9,7 @@
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
 #include "media/mp3_file_source.h"
+#include "support/file_bytes.h"
 #include "tests/mp3files/mp3_file_fixtures.h"
 
 namespace {
@@ -160,12 +161,12 @@ TEST(Mp3FileSource, RefusalsAndTheClosedState) {
   EXPECT_EQ(source.SeekTo(500), 0);
   EXPECT_EQ(source.Open(folder.File("missing.mp3"), 0), engine::kErrFileOpenFailed);
   const std::string text = folder.File("text.mp3");
-  engine::testing::WriteFile(text, std::vector<uint8_t>(3000, 'a'));
+  testsupport::WriteFileBytes(text, std::vector<uint8_t>(3000, 'a'));
   EXPECT_EQ(source.Open(text, 0), media::kErrNotMp3);
   EXPECT_EQ(source.GetSongFileInfo(0, &format), engine::kErrMissing);
   EXPECT_EQ(source.GetSongFileCount(), 0);
   const std::string empty = folder.File("empty.mp3");
-  engine::testing::WriteFile(empty, {});
+  testsupport::WriteFileBytes(empty, {});
   EXPECT_EQ(source.Open(empty, 0), media::kErrNotMp3);
   // Open after a refusal works, and Close forgets everything.
   ASSERT_EQ(source.Open(Fixture("cbr_m2_22k_mono.mp3"), 0), engine::kEngineOk);

@@ -11,6 +11,7 @@
 #include "engine/engine_errors.h"
 #include "media/mp3_cd_image_chain.h"
 #include "media/mp3_player.h"
+#include "support/file_bytes.h"
 #include "tests/engine/raw_pcm_player.h"
 #include "tests/mp3files/mp3_file_fixtures.h"
 
@@ -199,7 +200,7 @@ TEST_F(Mp3PlayerTest, StopCloseAndRefusals) {
 
   // Not MP3: reported to the owner, and the player is left empty.
   const std::string text = folder.File("text.mp3");
-  engine::testing::WriteFile(text, std::vector<uint8_t>(4000, 'x'));
+  testsupport::WriteFileBytes(text, std::vector<uint8_t>(4000, 'x'));
   EXPECT_EQ(player.Open(text), media::kErrNotMp3);
   EXPECT_EQ(player.GetSource(), nullptr);
   EXPECT_EQ(player.GetOutput(), nullptr);
@@ -242,7 +243,7 @@ TEST(Mp3CdImageChain, AFileCutInAFramePlaysWhatItHas) {
   // The last frames (of 104 or 105 bytes) lose their ends: from the middle of one on.
   bytes.resize(bytes.size() - 250);
   const std::string cut = folder.File("cut.mp3");
-  engine::testing::WriteFile(cut, bytes);
+  testsupport::WriteFileBytes(cut, bytes);
   // Everything but the lost frames (two or three of 576 samples) is there, at twice the rate.
   const WavAudio audio = ConvertToCdImage(cut, folder.File("image.wav"));
   const double whole = 2.0 * (reference.size() - kDecoderDelay);
@@ -276,7 +277,7 @@ TEST(Mp3CdImageChain, MonoAt22050HzBecomesCdAudio) {
   engine::testing::RecordingService service;
   media::CMp3CdImageChain chain(&service);
   const std::string text = folder.File("text.mp3");
-  engine::testing::WriteFile(text, std::vector<uint8_t>(100, 'x'));
+  testsupport::WriteFileBytes(text, std::vector<uint8_t>(100, 'x'));
   EXPECT_EQ(chain.Open(text), media::kErrNotMp3);
   EXPECT_EQ(chain.GetSource(), nullptr);
 }

@@ -61,7 +61,7 @@ inline RunResult RunProgram(const std::string& program, const std::vector<std::s
   // A program that went silent without ending is ended, so that the run keeps its bound.
   if (child.TimedOut()) child.Kill();
   int status = child.Wait();
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.status = testsupport::ExitCode(status);
   return run;
 }
 

@@ -8,6 +8,7 @@
 
 #include "foundation/app_profile.h"
 #include "media/track_file_source.h"
+#include "support/file_bytes.h"
 #include "support/registry_sandbox.h"
 #include "support/tree_digest.h"
 #include "tests/net/delivery_server_process.h"
@@ -50,7 +51,7 @@ std::vector<uint8_t> Expected(const std::string& locator, const std::vector<std:
                                         "--expected-locator", locator};
   arguments.insert(arguments.end(), scripts.begin(), scripts.end());
   EXPECT_EQ(RunProgram(Python(), arguments).status, 0);
-  return downloadtest::ReadAll(out);
+  return testsupport::ReadFileBytes(out);
 }
 
 // Byte positions in the session's stream where each message ends: the welcome, the session
@@ -97,7 +98,7 @@ TEST_F(NetfetchTest, SessionFileIsWhatTheServerExpectsAndItsSignatureHolds) {
   RunResult run = Fetch(locator);
   ASSERT_EQ(run.lines, (Lines{"finished " + Target()}));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(downloadtest::ReadAll(Target()), Expected(locator));
+  EXPECT_EQ(testsupport::ReadFileBytes(Target()), Expected(locator));
   media::CTrackFileSource reader(nullptr);
   EXPECT_EQ(reader.Open(Target(), 0), 0);
   EXPECT_EQ(reader.GetHeaderDigestState(), media::TrackSignature::kOk);
@@ -131,7 +132,7 @@ TEST_F(NetfetchTest, SessionCutAnywhereResumesToTheSameFile) {
     }
     RunResult second = Fetch(locator);
     ASSERT_EQ(second.lines, (Lines{"finished " + Target()})) << cut;
-    EXPECT_EQ(downloadtest::ReadAll(Target()), Expected(locator)) << cut;
+    EXPECT_EQ(testsupport::ReadFileBytes(Target()), Expected(locator)) << cut;
     std::filesystem::remove(Target());
   }
 }
@@ -144,7 +145,7 @@ TEST_F(NetfetchTest, ANewTrailerWordStartsAfresh) {
   ASSERT_EQ(Fetch(locator).status, 3);
   RunResult run = Fetch(locator);
   ASSERT_EQ(run.lines, (Lines{"finished " + Target()}));
-  EXPECT_EQ(downloadtest::ReadAll(Target()), Expected(locator, {"--trailer-word", "2"}));
+  EXPECT_EQ(testsupport::ReadFileBytes(Target()), Expected(locator, {"--trailer-word", "2"}));
   // The same session with the old version would have been resumed, not written afresh.
   const std::vector<std::string> log = server.Log();
   std::vector<std::string> starts;
@@ -167,7 +168,7 @@ TEST_F(NetfetchTest, ContinuesTheRegisteredFileOfTheLocatorWhereverItLiesAndWhat
   ASSERT_EQ(run.lines, (Lines{"finished " + Target()}));
   EXPECT_FALSE(std::filesystem::exists(elsewhere.File("SINE.vqt")));
   // Continued: the locator in the file is still the first run's.
-  EXPECT_EQ(downloadtest::ReadAll(Target()), Expected(locator));
+  EXPECT_EQ(testsupport::ReadFileBytes(Target()), Expected(locator));
   // Finished, the file is no longer registered: a third run downloads afresh into its own folder.
   RunResult third = RunProgram(Netfetch(), {"--wait", "5000", Locator(server, "SINE"), elsewhere.Path().string()}, 30000);
   EXPECT_EQ(third.lines, (Lines{"finished " + elsewhere.File("SINE.vqt")}));
@@ -186,7 +187,7 @@ TEST_F(NetfetchTest, StreamSongFileIsAFirstLayoutFileWithTheTracksSongFile) {
   const std::string locator = "qvv://127.0.0.1:" + server.Delivery() + "/5/sine";
   RunResult run = Fetch(locator, {"--wait", "5000", "--entry", "0"});
   ASSERT_EQ(run.lines, (Lines{"finished " + Target()}));
-  const std::vector<uint8_t> file = downloadtest::ReadAll(Target());
+  const std::vector<uint8_t> file = testsupport::ReadFileBytes(Target());
   ASSERT_GE(file.size(), 16u);
   EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "Vorq");
   {
@@ -201,7 +202,7 @@ TEST_F(NetfetchTest, StreamSongFileIsAFirstLayoutFileWithTheTracksSongFile) {
   // The song file's chunk is the track's own, byte for byte.
   media::CTrackFileSource reader(nullptr);
   ASSERT_EQ(reader.Open(SignedTrack(), 0), 0);
-  const std::vector<uint8_t> track = downloadtest::ReadAll(SignedTrack());
+  const std::vector<uint8_t> track = testsupport::ReadFileBytes(SignedTrack());
   std::vector<uint8_t> song;
   for (const media::track_chunk_entry& entry : reader.GetDirectory())
     if (entry.type == media::kChunkSongFile) song.assign(track.begin() + entry.offset, track.begin() + entry.offset + entry.length);
@@ -254,7 +255,7 @@ TEST_F(NetfetchTest, ALinkPlantedAtTheTargetIsNotFollowed) {
   const std::string root = m_folder.Path().string() + "/";
   std::filesystem::create_directories(root + "outside");
   std::filesystem::create_directories(root + "downloads");
-  downloadtest::WriteAll(root + "outside/victim", downloadtest::Pattern(5000));
+  testsupport::WriteFileBytes(root + "outside/victim", downloadtest::Pattern(5000));
   const struct {
     const char* plant;
     std::string pointsAt;
@@ -334,7 +335,7 @@ TEST_F(NetfetchTest, AResetAfterTheDescriptionReportsTheRegisteredFileThatIsOnDi
   downloadtest::Folder elsewhere("netfetch_reset_elsewhere");
   RunResult second = RunProgram(Netfetch(), {"--wait", "5000", locator, elsewhere.Path().string()}, 30000);
   ASSERT_EQ(second.lines, (Lines{"finished " + Target()}));
-  EXPECT_EQ(downloadtest::ReadAll(Target()), Expected(locator));
+  EXPECT_EQ(testsupport::ReadFileBytes(Target()), Expected(locator));
   m_registry.Reload();
   EXPECT_EQ(CAppProfile("Tavoro Audio", "Tavoro MusicPlayer").GetProfileString("Resumable Files", "1", ""), "");
 }

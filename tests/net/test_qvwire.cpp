@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/qv_requests.h"
+#include "support/file_bytes.h"
 #include "tests/net/delivery_server_process.h"
 #include "tests/net/qvwire_run.h"
 
@@ -44,7 +45,7 @@ std::vector<uint8_t> ConnectFrame(uint16_t udpPort = 0) {
 
 std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   fs::path path = TempDir() / name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  testsupport::WriteFileBytes(path, bytes);
   return path.string();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/qv_requests.h"
+#include "support/file_bytes.h"
 #include "tests/net/delivery_server_process.h"
 #include "tests/net/qvwire_run.h"
 
@@ -30,7 +31,7 @@ std::string SessionRequests(uint32_t value1, uint32_t value2, const std::string&
   std::vector<uint8_t> start = EncodeSessionStart(value1, value2);
   bytes.insert(bytes.end(), start.begin(), start.end());
   fs::path path = TempDir() / name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  testsupport::WriteFileBytes(path, bytes);
   return path.string();
 }
 

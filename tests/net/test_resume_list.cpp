@@ -6,6 +6,7 @@
 #include "media/song_list.h"
 #include "net/resume_list.h"
 #include "net/session_download.h"
+#include "support/file_bytes.h"
 #include "support/registry_sandbox.h"
 #include "support/tree_digest.h"
 #include "tests/net/download_fixtures.h"
@@ -115,7 +116,7 @@ TEST_F(ResumeListTest, RelativeValuesAreDroppedWithoutTouchingFiles) {
   Set(2, a);
   Set(3, "./a.vqt");
   Set(4, list2);
-  const std::vector<uint8_t> listBytes = ReadAll(list1), partialBytes = ReadAll(a);
+  const std::vector<uint8_t> listBytes = testsupport::ReadFileBytes(list1), partialBytes = testsupport::ReadFileBytes(a);
   const fs::path testFolder = fs::current_path();
   fs::current_path(m_folder.Path());
   { net::CResumeList list(m_profile); }
@@ -123,8 +124,8 @@ TEST_F(ResumeListTest, RelativeValuesAreDroppedWithoutTouchingFiles) {
   EXPECT_EQ(Value(1), a);
   EXPECT_EQ(Value(2), m_folder.File("resumeDownloadList2.qsl")) << "an absolute list file moved down is renumbered";
   EXPECT_EQ(Value(3), "");
-  EXPECT_EQ(ReadAll(list1), listBytes);
-  EXPECT_EQ(ReadAll(a), partialBytes);
+  EXPECT_EQ(testsupport::ReadFileBytes(list1), listBytes);
+  EXPECT_EQ(testsupport::ReadFileBytes(a), partialBytes);
   EXPECT_FALSE(fs::exists(list2));
 }
 

@@ -20,6 +20,7 @@
 #include "net/rtp_session.h"
 #include "net/rtp_sockets.h"
 #include "platform/event.h"
+#include "support/file_bytes.h"
 #include "support/registry_sandbox.h"
 #include "tests/engine/recording_element.h"
 #include "tests/net/delivery_server_process.h"
@@ -28,11 +29,6 @@
 namespace {
 
 using namespace nettest;
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class QuietOwner : public CRtpSessionOwner {
  public:
@@ -134,7 +130,7 @@ TEST_P(RtpDecode, FromTheSecondPacketOnTheOutputIsTheReferenceDecode) {
   stage.ClearOutput();
   reader.ClearInput();
 
-  const std::vector<uint8_t> raw = ReadAll(std::string(TAVORO_TEST_DATA) + "/" + c.reference);
+  const std::vector<uint8_t> raw = testsupport::ReadFileBytes(std::string(TAVORO_TEST_DATA) + "/" + c.reference);
   std::vector<float> reference(raw.size() / 4);
   std::memcpy(reference.data(), raw.data(), reference.size() * 4);
   // Output sample frame j is reference frame j + shift + the samples of the dropped packet.

@@ -20,6 +20,7 @@
 #include "net/qv_client_socket.h"
 #include "net/server_track_player.h"
 #include "net/server_wait.h"
+#include "support/file_bytes.h"
 #include "tests/net/delivery_server_process.h"
 #include "tests/net/socket_test_support.h"
 
@@ -100,7 +101,7 @@ std::string WriteRaw(const std::string& name, const std::vector<std::vector<uint
   std::vector<uint8_t> bytes;
   for (const auto& f : frames) bytes.insert(bytes.end(), f.begin(), f.end());
   const fs::path path = TempDir() / name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  testsupport::WriteFileBytes(path, bytes);
   return path.string();
 }
 

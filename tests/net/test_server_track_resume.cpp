@@ -5,6 +5,7 @@
 #include "engine/media_node.h"
 #include "media/track_file_source.h"
 #include "net/server_track_player.h"
+#include "support/file_bytes.h"
 #include "tests/net/download_fixtures.h"
 
 namespace {
@@ -25,7 +26,7 @@ TEST(ServerTrackResume, FilesWithoutALocatorAnswerWithTheReadersResult) {
   Folder folder("server_track_resume");
   CServerTrackPlayer player(nullptr);
   EXPECT_EQ(player.OpenFromTrackFile(folder.File("missing.vqt")), engine::kErrFileOpenFailed);
-  WriteAll(folder.File("junk.vqt"), Pattern(100));
+  testsupport::WriteFileBytes(folder.File("junk.vqt"), Pattern(100));
   EXPECT_EQ(player.OpenFromTrackFile(folder.File("junk.vqt")), engine::kErrInvalidFile);
   std::string path;
   EXPECT_EQ(player.GetResumeFilePath(&path), engine::kErrNoResumeFile);

@@ -9,6 +9,7 @@
 #include "media/track_file_source.h"
 #include "net/download_errors.h"
 #include "net/session_download.h"
+#include "support/file_bytes.h"
 #include "tests/net/download_fixtures.h"
 
 namespace {
@@ -74,7 +75,7 @@ std::vector<uint8_t> WholeSession(const std::string& path, const std::vector<Chu
   EXPECT_EQ(download.Start(path, Plan(chunks, trailer), false, &values), 0);
   for (const Piece& p : Pieces(chunks, values)) EXPECT_EQ(Send(download, p), 0);
   EXPECT_EQ(End(download, chunks), 0);
-  return ReadAll(path);
+  return testsupport::ReadFileBytes(path);
 }
 
 TEST(SessionDownload, PartialFormWhileRunningFinishedFormWithItsDigestAtTheEnd) {
@@ -89,7 +90,7 @@ TEST(SessionDownload, PartialFormWhileRunningFinishedFormWithItsDigestAtTheEnd) 
   for (size_t i = 0; i + 1 < pieces.size(); ++i) ASSERT_EQ(Send(download, pieces[i]), 0);
   ASSERT_TRUE(download.FlushFile());
 
-  std::vector<uint8_t> file = ReadAll(path);
+  std::vector<uint8_t> file = testsupport::ReadFileBytes(path);
   EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "TvQT");
   EXPECT_EQ(Be32(file, 8), 1u);   // partial
   EXPECT_EQ(Be32(file, 16), 4u);  // capacity
@@ -115,7 +116,7 @@ TEST(SessionDownload, PartialFormWhileRunningFinishedFormWithItsDigestAtTheEnd) 
   EXPECT_TRUE(download.IsFinished());
   EXPECT_EQ(download.Progress(), 100);
 
-  file = ReadAll(path);
+  file = testsupport::ReadFileBytes(path);
   EXPECT_EQ(Be32(file, 8), 0u);
   EXPECT_EQ(Be16(file, 12), 2);
   EXPECT_EQ(Be16(file, 14), 20);
@@ -163,7 +164,7 @@ TEST(SessionDownload, ResumedAfterACutAnywhereEndsByteIdentical) {
     ASSERT_EQ(download.Start(path, Plan(chunks), true, &values), 0) << k << "/" << b;
     for (const Piece& p : Pieces(chunks, values, 700)) ASSERT_EQ(Send(download, p), 0) << k << "/" << b;
     ASSERT_EQ(End(download, chunks), 0) << k << "/" << b;
-    EXPECT_EQ(ReadAll(path), whole) << "cut after " << k << " pieces and " << b << " bytes; resumed with "
+    EXPECT_EQ(testsupport::ReadFileBytes(path), whole) << "cut after " << k << " pieces and " << b << " bytes; resumed with "
                                      << values.value1 << "," << values.value2;
   }
 }
@@ -188,7 +189,7 @@ TEST(SessionDownload, ResumeValuesComeFromTheBytesPresent) {
     ASSERT_EQ(download.Start(wholePath, Plan(chunks), false, &values), 0);
     for (const Piece& p : Pieces(chunks, values)) ASSERT_EQ(Send(download, p), 0);
     download.Close();
-    partial = ReadAll(wholePath);
+    partial = testsupport::ReadFileBytes(wholePath);
   }
   const size_t dataStart = 20 + 4 * 12 + 20 + std::string("qvvs://127.0.0.1:7000/5/song").size() + 1;
   auto entryOffset = [&](const std::vector<uint8_t>& f, int i) { return Be32(f, 20 + 12 * i); };
@@ -212,7 +213,7 @@ TEST(SessionDownload, ResumeValuesComeFromTheBytesPresent) {
     std::vector<uint8_t> file = partial;
     c.damage(file, dataStart);
     const std::string path = folder.File("resume.vqt");
-    WriteAll(path, file);
+    testsupport::WriteFileBytes(path, file);
     net::CSessionDownload download;
     net::SessionStartValues values;
     ASSERT_EQ(download.Start(path, Plan(chunks), true, &values), 0) << c.name;
@@ -226,7 +227,7 @@ TEST(SessionDownload, ResumeValuesComeFromTheBytesPresent) {
     if (!c.keepsBytes) {
       download.Close();
       // Nothing of the older file stays behind the new partial form.
-      EXPECT_EQ(ReadAll(path).size(), dataStart) << c.name;
+      EXPECT_EQ(testsupport::ReadFileBytes(path).size(), dataStart) << c.name;
     }
   }
 }
@@ -241,7 +242,7 @@ TEST(SessionDownload, TwoCompleteEntriesAndAThirdCutShortCountThree) {
   ASSERT_EQ(writer.Start(path, Plan(chunks), false, &values), 0);
   for (const Piece& p : Pieces(chunks, values, 300)) ASSERT_EQ(Send(writer, p), 0);
   writer.Close();
-  std::vector<uint8_t> file = ReadAll(path);
+  std::vector<uint8_t> file = testsupport::ReadFileBytes(path);
   file.resize(file.size() - 200);
   const net::PartialSessionScan scan = net::ScanPartialSession(
       [&](uint64_t at, uint8_t* out, size_t n) {
@@ -256,7 +257,7 @@ TEST(SessionDownload, TwoCompleteEntriesAndAThirdCutShortCountThree) {
   EXPECT_EQ(scan.present, 700u);
   // Header, three entries, trailer and the locator with its terminator.
   EXPECT_EQ(scan.dataStart, 20u + 36 + 20 + 29);
-  WriteAll(path, file);
+  testsupport::WriteFileBytes(path, file);
   net::CSessionDownload resumed;
   ASSERT_EQ(resumed.Start(path, Plan(chunks), true, &values), 0);
   EXPECT_EQ(values.value1, 1u);
@@ -305,12 +306,12 @@ TEST(SessionDownload, FaultsWriteNothingAndKeepThePartialFile) {
       }
     }
     ASSERT_TRUE(download.FlushFile());
-    const std::vector<uint8_t> before = ReadAll(path);
+    const std::vector<uint8_t> before = testsupport::ReadFileBytes(path);
     const uint64_t written = download.BytesWritten();
     EXPECT_EQ(c.fault(download, chunks), net::kErrNetwork) << c.name;
     if (std::string(c.name) != "a new chunk in a full directory") {
       ASSERT_TRUE(download.FlushFile());
-      EXPECT_EQ(ReadAll(path), before) << c.name;
+      EXPECT_EQ(testsupport::ReadFileBytes(path), before) << c.name;
       EXPECT_EQ(download.BytesWritten(), written) << c.name;
     }
     EXPECT_FALSE(download.IsFinished()) << c.name;

@@ -8,6 +8,7 @@
 #include "net/download_errors.h"
 #include "net/download_progress.h"
 #include "net/song_file_download.h"
+#include "support/file_bytes.h"
 #include "tests/net/download_fixtures.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST(SongFileDownload, WritesTextsStreamInfoPicturesAndSongFileThenTheDirectory)
   ASSERT_TRUE(download.IsFinished());
   EXPECT_EQ(download.Progress(), 100);
 
-  const std::vector<uint8_t> file = ReadAll(path);
+  const std::vector<uint8_t> file = testsupport::ReadFileBytes(path);
   ASSERT_GE(file.size(), 16u);
   EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "Vorq");
   EXPECT_EQ(Be16(file, 6), 2);
@@ -124,7 +125,7 @@ TEST(SongFileDownload, CompleteWhenEveryByteIsCoveredWhateverTheOrder) {
       EXPECT_LT(download.BytesWritten(), n) << order.name;
       continue;
     }
-    const std::vector<uint8_t> file = ReadAll(path);
+    const std::vector<uint8_t> file = testsupport::ReadFileBytes(path);
     const Layout1Entry song = Directory(file).back();
     ASSERT_EQ(song.length, n) << order.name;
     EXPECT_TRUE(std::equal(fixture.song.begin(), fixture.song.end(), file.begin() + song.offset)) << order.name;
@@ -141,13 +142,13 @@ TEST(SongFileDownload, FaultsWriteNothing) {
   ASSERT_EQ(download.Start(path, fixture.items, fixture.choice), 0);
   ASSERT_EQ(download.WriteData(0, std::span(fixture.song).first(100)), 0);
   download.Flush();
-  const std::vector<uint8_t> before = ReadAll(path);
+  const std::vector<uint8_t> before = testsupport::ReadFileBytes(path);
   const std::vector<uint8_t> piece(200, 0xEE);
   // A piece that reaches past the song's end, and one whose offset plus length wraps 32 bits.
   EXPECT_EQ(download.WriteData(900, piece), net::kErrNetwork);
   EXPECT_EQ(download.WriteData(0xFFFFFF80u, piece), net::kErrNetwork);
   download.Flush();
-  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_EQ(testsupport::ReadFileBytes(path), before);
   EXPECT_EQ(download.BytesWritten(), 100u);
 }
 
@@ -162,7 +163,7 @@ TEST(SongFileDownload, BlockEntryTakesTheLengthOfTheDataPresent) {
   ASSERT_EQ(download.WriteBlock(12, 0, 1000, block), 0);
   ASSERT_EQ(download.WriteData(0, fixture.song), 0);
   ASSERT_TRUE(download.IsFinished());
-  const std::vector<uint8_t> file = ReadAll(path);
+  const std::vector<uint8_t> file = testsupport::ReadFileBytes(path);
   const std::vector<Layout1Entry> entries = Directory(file);
   ASSERT_EQ(entries.size(), 8u);
   EXPECT_EQ(entries[6].type, 12);

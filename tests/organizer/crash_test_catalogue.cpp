@@ -126,7 +126,7 @@ ToolRun RunCatalogue(const std::string& songLists, const std::vector<std::string
   if (child.TimedOut()) ADD_FAILURE() << "the catalogue tool did not end its output";
   const int status = child.Wait();
   run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.status = testsupport::ExitCode(status);
   return run;
 }
 

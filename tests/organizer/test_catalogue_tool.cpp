@@ -19,7 +19,7 @@ class CatalogueTool : public ::testing::Test {
     Result result;
     result.lines = child.ReadAllLines(60000);
     const int status = child.Wait();
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.status = testsupport::ExitCode(status);
     return result;
   }
   std::string SongLists() const { return m_folder.Path() + "SongList"; }
@@ -118,7 +118,7 @@ TEST_F(CatalogueTool, ProcessesAddingAtOnceLoseNoneOfEachOthersAdditions) {
   for (testsupport::ChildProcess* child : {&first, &second}) {
     for (const std::string& line : child->ReadAllLines(120000)) added += line.rfind("added\t", 0) == 0;
     const int status = child->Wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(testsupport::ExitCode(status), 0);
   }
   EXPECT_EQ(added, 2 * kEach);
   std::vector<std::string> pool = catalogue_test::ListPaths(SongLists() + "/MASTER.QSI");
@@ -132,7 +132,7 @@ TEST_F(CatalogueTool, ProcessesAddingAtOnceLoseNoneOfEachOthersAdditions) {
     makers.push_back(std::make_unique<testsupport::ChildProcess>("catalogue", std::vector<std::string>{SongLists(), "new-list", "List" + std::to_string(i)}, environment));
   for (auto& maker : makers) {
     const int status = maker->Wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(testsupport::ExitCode(status), 0);
   }
   std::vector<std::string> lists = catalogue_test::ListPaths(SongLists() + "/MASTERTRACKS.QSI");
   std::sort(lists.begin(), lists.end());

@@ -17,8 +17,9 @@
 #include "framework/win_app.h"
 #include "organizer/pages/organizer_pages.h"
 #include "organizer/window/organizer_sheet.h"
-#include "organizer_window/player_resources_scope.h"
 #include "platform/qt_message_pump.h"
+#include "resources/player_resources.h"
+#include "support/app_resource_module_scope.h"
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
 
@@ -76,7 +77,7 @@ class OrganizerPageTest : public ::testing::Test {
     m_sheet->LoadTrackLists();
   }
 
-  PlayerResourcesScope m_resources;
+  testsupport::AppResourceModuleScope m_resources{testsupport::CompiledModule(resources::TavoroPlayer())};
   testsupport::RegistrySandbox m_registry;
   testsupport::TempFolder m_folder;
   framework::CWinApp m_app{"Tavoro MusicPlayer"};

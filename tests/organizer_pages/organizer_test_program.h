@@ -6,22 +6,20 @@
 #include <memory>
 #include <string>
 
-#include "framework/resource/resource_module.h"
 #include "framework/win_app.h"
 #include "framework/wnd.h"
 #include "organizer/pages/organizer_pages.h"
 #include "organizer/window/organizer_sheet.h"
 #include "platform/qt_message_pump.h"
 #include "resources/player_resources.h"
+#include "support/app_resource_module_scope.h"
 
 namespace organizertest {
 
 // Made after the QApplication. Started() is false when the main window could not be made.
 class OrganizerTestProgram {
  public:
-  OrganizerTestProgram() : m_app("Tavoro MusicPlayer") {
-    std::string error;
-    framework::SetAppResourceModule(framework::ResourceModule::FromCompiled(resources::TavoroPlayer(), error));
+  OrganizerTestProgram() {
     m_app.SetRegistryKey("Tavoro Audio");
     m_started = m_player.Create("Tavoro Player", 0, framework::CRect{10, 10, 200, 100}, nullptr, 0);
     m_app.m_pMainWnd = &m_player;
@@ -41,7 +39,8 @@ class OrganizerTestProgram {
   }
 
  private:
-  framework::CWinApp m_app;
+  testsupport::AppResourceModuleScope m_resources{testsupport::CompiledModule(resources::TavoroPlayer())};
+  framework::CWinApp m_app{"Tavoro MusicPlayer"};
   framework::CWnd m_player;
   bool m_started = false;
 };

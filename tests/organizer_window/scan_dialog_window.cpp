@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "framework/resource/resource_module.h"
 #include "framework/message_box.h"
 #include "framework/win_app.h"
 #include "framework_screen/virtual_display.h"
@@ -14,13 +13,13 @@
 #include "platform/window_messages.h"
 #include "resources/organizer_scan_ids.h"
 #include "resources/player_resources.h"
+#include "support/app_resource_module_scope.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   framework::CWinApp app("Tavoro MusicPlayer");
   app.SetRegistryKey("Tavoro Audio");
-  std::string error;
-  framework::SetAppResourceModule(framework::ResourceModule::FromCompiled(resources::TavoroPlayer(), error));
+  testsupport::AppResourceModuleScope program(testsupport::CompiledModule(resources::TavoroPlayer()));
   organizer::CScanTracksDlg dialog({"/home/ann/", "/"});
   dialog.m_strDefaultFolder = "/tracks/";
   if (!dialog.CreateFromTemplate()) return 1;

@@ -4,12 +4,12 @@
 #include <QApplication>
 
 #include "framework/dc.h"
-#include "framework/resource/resource_module.h"
 #include "framework/sys_colors.h"
 #include "framework_screen/virtual_display.h"
 #include "organizer/window/track_image_list.h"
 #include "resources/player_resources.h"
 #include "state_icons_layout.h"
+#include "support/app_resource_module_scope.h"
 
 using namespace framework;
 
@@ -35,8 +35,7 @@ class StateIconsView : public screentest::ReportingView {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  std::string error;
-  SetAppResourceModule(ResourceModule::FromCompiled(resources::TavoroPlayer(), error));
+  testsupport::AppResourceModuleScope program(testsupport::CompiledModule(resources::TavoroPlayer()));
   CImageList icons;
   if (!organizer::BuildTrackImageList(icons, nullptr)) return 3;
   return screentest::RunViewInFrame("State icons", CRect{30, 20, 30 + 320, 20 + 60}, new StateIconsView(&icons));

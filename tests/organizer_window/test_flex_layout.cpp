@@ -8,12 +8,12 @@
 #include "framework/message_box.h"
 #include "framework/framework_test_ids.h"
 #include "framework/framework_test_resources.h"
-#include "framework/resource/resource_module.h"
 #include "organizer/window/flex_property_page.h"
 #include "organizer/window/flex_property_sheet.h"
 #include "platform/event.h"
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
+#include "support/app_resource_module_scope.h"
 
 using namespace framework;
 
@@ -36,16 +36,12 @@ class SplitPage : public CNSFlexPropertyPage {
 class FlexTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_saved = AppResourceModule();
-    std::string error;
-    SetAppResourceModule(ResourceModule::FromCompiled(resources::FrameworkTest(), error));
     sheet.AddPage(&page);
     ASSERT_TRUE(sheet.Create(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE));
     sheet.GetClientRect(m_client);
   }
   void TearDown() override {
     sheet.DestroyWindow();
-    SetAppResourceModule(m_saved);
   }
   // The control's rectangle in its parent's client coordinates.
   static CRect Place(CWnd* window) {
@@ -57,7 +53,7 @@ class FlexTest : public ::testing::Test {
   }
   void ResizeClient(int width, int height) { sheet.Widget()->resize(width, height); }
 
-  std::shared_ptr<const ResourceModule> m_saved;
+  testsupport::AppResourceModuleScope m_resources{testsupport::CompiledModule(resources::FrameworkTest())};
   SplitPage page;
   CNSFlexPropertySheet sheet{"Flexible"};
   CRect m_client;
@@ -128,9 +124,7 @@ TEST_F(FlexTest, AMinimisedSheetOrPageDoesNotLayOut) {
 }
 
 TEST(FlexLayout, AControlThatAppearsLaterIsLaidOutOnceItExists) {
-  std::string error;
-  auto saved = AppResourceModule();
-  SetAppResourceModule(ResourceModule::FromCompiled(resources::FrameworkTest(), error));
+  testsupport::AppResourceModuleScope testResources(testsupport::CompiledModule(resources::FrameworkTest()));
   SplitPage page;
   page.AddControl(IDC_LATER, NSFlexShiftRight, NSFlexVerticallyFixed);
   CNSFlexPropertySheet sheet("Later");
@@ -159,13 +153,10 @@ TEST(FlexLayout, AControlThatAppearsLaterIsLaidOutOnceItExists) {
   page.ScreenToClient(at);
   EXPECT_EQ(at.x, 40);
   sheet.DestroyWindow();
-  SetAppResourceModule(saved);
 }
 
 TEST(FlexSheet, QueryApplyVetoesOkAndApply) {
-  std::string error;
-  auto saved = AppResourceModule();
-  SetAppResourceModule(ResourceModule::FromCompiled(resources::FrameworkTest(), error));
+  testsupport::AppResourceModuleScope testResources(testsupport::CompiledModule(resources::FrameworkTest()));
   class Vetoing : public CNSFlexPropertySheet {
    public:
     using CNSFlexPropertySheet::CNSFlexPropertySheet;
@@ -192,14 +183,11 @@ TEST(FlexSheet, QueryApplyVetoesOkAndApply) {
   EXPECT_FALSE(page.IsModified());
   sheet.SendMessage(platform::WM_COMMAND, IDOK, 0);
   EXPECT_EQ(sheet.GetSafeHwnd(), nullptr);
-  SetAppResourceModule(saved);
 }
 
 // A modeless sheet made and destroyed a hundred times while a worker posts to its progress bar.
 TEST(FlexSheet, ModelessSheetsSurviveAWorkerPostingWhileTheyComeAndGo) {
-  std::string error;
-  auto saved = AppResourceModule();
-  SetAppResourceModule(ResourceModule::FromCompiled(resources::FrameworkTest(), error));
+  testsupport::AppResourceModuleScope testResources(testsupport::CompiledModule(resources::FrameworkTest()));
   for (int cycle = 0; cycle < 100; ++cycle) {
     SplitPage page;
     CNSFlexPropertySheet sheet("Cycle");
@@ -223,7 +211,6 @@ TEST(FlexSheet, ModelessSheetsSurviveAWorkerPostingWhileTheyComeAndGo) {
     worker.join();
     platform::PumpWaitingMessages();
   }
-  SetAppResourceModule(saved);
 }
 
 }  // namespace

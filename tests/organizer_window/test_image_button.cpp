@@ -9,7 +9,8 @@
 #include "framework/icon.h"
 #include "framework/sys_colors.h"
 #include "organizer/window/image_button.h"
-#include "player_resources_scope.h"
+#include "resources/player_resources.h"
+#include "support/app_resource_module_scope.h"
 
 using namespace framework;
 
@@ -94,7 +95,7 @@ class ImageButtonTest : public ::testing::Test {
   }
   static CRect Shifted(const CRect& r, int dx, int dy) { return CRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
-  organizertest::PlayerResourcesScope m_resources;
+  testsupport::AppResourceModuleScope m_resources{testsupport::CompiledModule(resources::TavoroPlayer())};
   std::unique_ptr<CIcon> icon;
   CWnd host;
 };

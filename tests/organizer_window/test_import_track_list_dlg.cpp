@@ -14,7 +14,8 @@
 #include "framework/win_app.h"
 #include "organizer/organizer_catalogue.h"
 #include "organizer/window/import_track_list_dlg.h"
-#include "player_resources_scope.h"
+#include "resources/player_resources.h"
+#include "support/app_resource_module_scope.h"
 #include "support/registry_sandbox.h"
 #include "support/saved_track_list.h"
 #include "support/test_data_dir.h"
@@ -54,7 +55,7 @@ class ImportTrackListDlgTest : public ::testing::Test {
     return dialog.GetResultPath();
   }
 
-  organizertest::PlayerResourcesScope m_resources;
+  testsupport::AppResourceModuleScope m_resources{testsupport::CompiledModule(resources::TavoroPlayer())};
   testsupport::RegistrySandbox m_sandbox;
   testsupport::TempFolder m_folder;
   framework::CWinApp m_app{"Tavoro MusicPlayer"};

@@ -17,7 +17,8 @@
 #include "organizer/window/track_list_properties_dlg.h"
 #include "resources/organizer_dialog_ids.h"
 #include "answer_script.h"
-#include "player_resources_scope.h"
+#include "resources/player_resources.h"
+#include "support/app_resource_module_scope.h"
 #include "support/registry_sandbox.h"
 
 using namespace framework;
@@ -37,7 +38,7 @@ class OrganizerDialogsTest : public ::testing::Test {
   void Answer(const std::string& script) { organizertest::UseAnswerScript(m_folder.Path() + "answers", script); }
   int Remembered(const std::string& key) { return m_app.GetProfileInt("Settings", key, -1); }
 
-  organizertest::PlayerResourcesScope m_resources;
+  testsupport::AppResourceModuleScope m_resources{testsupport::CompiledModule(resources::TavoroPlayer())};
   testsupport::RegistrySandbox m_sandbox;
   testsupport::TempFolder m_folder;
   CWinApp m_app{"Tavoro MusicPlayer"};

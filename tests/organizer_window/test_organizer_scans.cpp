@@ -28,8 +28,9 @@
 #include "platform/window_messages.h"
 #include "platform/window_registry.h"
 #include "answer_script.h"
-#include "player_resources_scope.h"
 #include "resources/organizer_scan_ids.h"
+#include "resources/player_resources.h"
+#include "support/app_resource_module_scope.h"
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
 
@@ -105,7 +106,7 @@ class OrganizerScanTest : public ::testing::Test {
     return folder;
   }
 
-  organizertest::PlayerResourcesScope m_resources;
+  testsupport::AppResourceModuleScope m_resources{testsupport::CompiledModule(resources::TavoroPlayer())};
   testsupport::RegistrySandbox m_sandbox;
   testsupport::TempFolder m_folder;
   CWinApp m_app{"Tavoro MusicPlayer"};

@@ -11,7 +11,8 @@
 #include "organizer/window/scan_tracks_dlg.h"
 #include "resources/organizer_scan_ids.h"
 #include "answer_script.h"
-#include "player_resources_scope.h"
+#include "resources/player_resources.h"
+#include "support/app_resource_module_scope.h"
 #include "support/registry_sandbox.h"
 
 using namespace framework;
@@ -38,7 +39,7 @@ class ScanDialogsTest : public ::testing::Test {
     return folders;
   }
 
-  organizertest::PlayerResourcesScope m_resources;
+  testsupport::AppResourceModuleScope m_resources{testsupport::CompiledModule(resources::TavoroPlayer())};
   testsupport::RegistrySandbox m_sandbox;
   testsupport::TempFolder m_folder;
   CWinApp m_app{"Tavoro MusicPlayer"};

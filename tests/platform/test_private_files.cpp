@@ -9,15 +9,11 @@
 #include <string>
 
 #include "platform/private_files.h"
+#include "support/file_bytes.h"
 #include "support/registry_sandbox.h"
 #include "support/scoped_locale.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteAll(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -64,7 +60,7 @@ TEST(PrivateFiles, ExclusiveCreationAndWipingLeaveLinksAndTheirTargetsAlone) {
   EXPECT_FALSE(platform::IsPlainFile(planted));
   EXPECT_FALSE(platform::WipeAndDeleteFile(planted, 1024));
   EXPECT_TRUE(std::filesystem::is_symlink(planted));
-  EXPECT_EQ(ReadAll(target), "keep me");
+  EXPECT_EQ(testsupport::ReadFileText(target), "keep me");
 
   const std::string fresh = folder.Path() + "fresh";
   ASSERT_TRUE(platform::CreateFileExclusively(fresh));
@@ -80,7 +76,7 @@ TEST(PrivateFiles, ExclusiveCreationAndWipingLeaveLinksAndTheirTargetsAlone) {
   ASSERT_EQ(::link(fresh.c_str(), other.c_str()), 0);
   EXPECT_TRUE(platform::WipeAndDeleteFile(fresh, 1024));
   EXPECT_FALSE(std::filesystem::exists(fresh));
-  EXPECT_EQ(ReadAll(other), std::string(2500, '\0'));
+  EXPECT_EQ(testsupport::ReadFileText(other), std::string(2500, '\0'));
   EXPECT_FALSE(platform::WipeAndDeleteFile(fresh, 1024));
 }
 

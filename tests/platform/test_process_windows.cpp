@@ -63,7 +63,7 @@ TEST(ProcessWindows, APostedCloseReachesOnlyItsWindowAndOrderIsKept) {
   for (std::string line; holder->ReadLine(line, 30000);) lines.push_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"message first 10", "message second c123", "message second 10"}));
   const int status = holder->Wait();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(testsupport::ExitCode(status), 0);
 }
 
 TEST(ProcessWindows, AHandleThatIsNoWindowThereIsPassedOver) {

@@ -75,9 +75,9 @@ TEST(RegistryProcesses, TwoWritersAtOnceKeepEachOthersValues) {
     testsupport::ChildProcess second("registry_writer", {kKey, "b", "1", std::to_string(count)});
     ASSERT_TRUE(first.Started() && second.Started());
     int status = first.Wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(testsupport::ExitCode(status), 0);
     status = second.Wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(testsupport::ExitCode(status), 0);
   }
   sandbox.Reload();
   auto key = RegistryKey::Open(RegistryRoot::CurrentUser, kKey);
@@ -112,7 +112,7 @@ TEST(RegistryProcesses, WritesReachTheFileWhenTheProgramEnds) {
     testsupport::ChildProcess writer("registry_writer", {kKey, "quiet", "1", "4", "noflush"});
     ASSERT_TRUE(writer.Started());
     int status = writer.Wait();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(testsupport::ExitCode(status), 0);
   }
   auto key = RegistryKey::Open(RegistryRoot::CurrentUser, kKey);
   ASSERT_TRUE(key);

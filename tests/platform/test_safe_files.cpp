@@ -13,6 +13,7 @@
 
 #include "platform/named_mutex.h"
 #include "platform/safe_files.h"
+#include "support/file_bytes.h"
 #include "support/registry_sandbox.h"
 #include "support/tree_digest.h"
 
@@ -22,11 +23,6 @@ namespace fs = std::filesystem;
 using platform::WriteOpen;
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 TEST(PlainFileName, NamesFromOutsideBecomeOneEntryOfAFolder) {
   const struct {
@@ -129,11 +125,11 @@ TEST_F(SafeOpen, TheUsersOwnFilesAreCreatedEmptiedOrKept) {
   fd = platform::OpenForWriting(path, WriteOpen::kCreateOrKeep);
   ASSERT_GE(fd, 0);
   close(fd);
-  EXPECT_EQ(ReadText(path), "abc");
+  EXPECT_EQ(testsupport::ReadFileText(path), "abc");
   fd = platform::OpenForWriting(path, WriteOpen::kCreateOrTruncate);
   ASSERT_GE(fd, 0);
   close(fd);
-  EXPECT_EQ(ReadText(path), "");
+  EXPECT_EQ(testsupport::ReadFileText(path), "");
 
   // A device the user names (an output of /dev/null) is no planted file.
   fd = platform::OpenForWriting("/dev/null", WriteOpen::kCreateOrTruncate);
@@ -145,7 +141,7 @@ TEST_F(SafeOpen, TheUsersOwnFilesAreCreatedEmptiedOrKept) {
     EXPECT_LT(platform::OpenInFolder(Target(), name, WriteOpen::kCreateOrTruncate), 0);
     EXPECT_EQ(errno, EINVAL);
   }
-  EXPECT_EQ(ReadText(Victim()), "the user's own file\n");
+  EXPECT_EQ(testsupport::ReadFileText(Victim()), "the user's own file\n");
 }
 
 TEST_F(SafeOpen, AnotherUsersFileIsNotWritten) {
@@ -160,7 +156,7 @@ TEST_F(SafeOpen, AnotherUsersFileIsNotWritten) {
     EXPECT_EQ(errno, EPERM);
     if (fd >= 0) close(fd);
   }
-  EXPECT_EQ(ReadText(path), "theirs\n");
+  EXPECT_EQ(testsupport::ReadFileText(path), "theirs\n");
 }
 
 // Without XDG_RUNTIME_DIR the runtime folder sits in the shared temporary folder, where another

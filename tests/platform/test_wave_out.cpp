@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/file_bytes.h"
 #include "tests/support/device_volume_sandbox.h"
 #include "tests/support/process_threads.h"
 #include "tests/support/thread_rest.h"
@@ -25,11 +26,6 @@ std::string TempPath(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("tavoro_wave_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   return (dir / name).string();
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::vector<uint8_t> Ramp(size_t bytes, int seed) {
@@ -93,7 +89,7 @@ TEST_F(WaveOutTest, WavDeviceWritesWhatIsPlayed) {
   UseDevice("wav:" + path);
   auto a = Ramp(4000, 1), b = Ramp(17, 2), c = Ramp(44100, 3);  // b holds a partial frame
   PlayAll(Pcm16(2, 22050), {a, b, c});
-  auto file = ReadFile(path);
+  auto file = testsupport::ReadFileBytes(path);
   ASSERT_GE(file.size(), 44u);
   std::vector<uint8_t> expected(a);
   expected.insert(expected.end(), b.begin(), b.begin() + 16);
@@ -111,7 +107,7 @@ TEST_F(WaveOutTest, AlsaDeviceReceivesThePcmUnchanged) {
   UseDevice("alsa:file:'" + path + "',raw");
   auto a = Ramp(8820, 5), b = Ramp(35280, 9);
   PlayAll(Pcm16(2, 44100), {a, b});
-  auto file = ReadFile(path);
+  auto file = testsupport::ReadFileBytes(path);
   std::vector<uint8_t> expected(a);
   expected.insert(expected.end(), b.begin(), b.end());
   ASSERT_GE(file.size(), expected.size());
@@ -226,7 +222,7 @@ TEST_F(WaveOutTest, VolumeScalesTheSamples) {
   stream->Write(&header);
   ASSERT_EQ(WaitDone(queue, 1).size(), 1u);
   stream->Close();
-  auto file = ReadFile(path);
+  auto file = testsupport::ReadFileBytes(path);
   ASSERT_EQ(file.size(), 44 + bytes.size());
   int16_t out[4];
   std::memcpy(out, file.data() + 44, sizeof out);

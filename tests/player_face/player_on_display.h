@@ -116,7 +116,7 @@ class PlayerOnDisplay {
     std::string output;
     for (const std::string& line : tool.ReadAllLines(kWinsendBoundMs)) output += line;
     const int status = tool.Wait();
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int code = testsupport::ExitCode(status);
     return code == 0 ? output : "status " + std::to_string(code);
   }
 

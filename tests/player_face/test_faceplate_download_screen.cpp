@@ -14,6 +14,7 @@
 #include "faceplate_naming_track.h"
 #include "player_on_display.h"
 #include "resources/face_bitmap_ids.h"
+#include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/http_file_server.h"
 #include "support/test_data_dir.h"
@@ -86,7 +87,7 @@ TEST(FaceplateDownloadScreen, TheFetchedFaceplateIsTheFaceThePlayerShowsNext) {
   // Once the track's texts arrive the player offers the faceplate and the user takes it (OK);
   // the new face is taller, so its first paint is the first of another size.
   const int handedOver = player.HandOver({track.Address()});
-  EXPECT_TRUE(WIFEXITED(handedOver) && WEXITSTATUS(handedOver) == 0) << handedOver;
+  EXPECT_EQ(testsupport::ExitCode(handedOver), 0) << handedOver;
   ASSERT_TRUE(WaitForPaintOfOtherSize(player, &before, &after, &seen)) << seen;
   const QImage afterShot = display.Capture(player.Folder());
   ASSERT_FALSE(afterShot.isNull());

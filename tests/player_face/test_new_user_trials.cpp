@@ -16,6 +16,7 @@
 #include "player_on_display.h"
 #include "resources/song_properties_ids.h"
 #include "support/child_process.h"
+#include "support/file_bytes.h"
 #include "support/http_file_server.h"
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
@@ -47,7 +48,7 @@ void ExpectModalClosedAndCommandAnswered(const PlayerOnDisplay& player, testsupp
   std::string answer;
   for (const std::string& line : command.ReadAllLines(PlayerOnDisplay::kWinsendBoundMs)) answer += line;
   const int status = command.Wait();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "winsend's status " << status;
+  EXPECT_EQ(testsupport::ExitCode(status), 0) << "winsend's status " << status;
   EXPECT_EQ(answer, "0");
   EXPECT_EQ(player.Winsend({"--wait", "0", title, "WM_GETTEXTLENGTH"}), "status 1");
 }
@@ -124,11 +125,6 @@ TEST(NewUserTrial, ModalWindowsCloseByTheirButtonsAndAnswerTheCommand) {
   }
 }
 
-std::string TrialFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(NewUserTrial, AServerTrackNamingAFaceplateFetchesItFromTheServiceTheProgramNames) {
   const faceshow::FaceplateNamingTrack track("Stepped", "named", 4);
   ASSERT_TRUE(track.Ready());
@@ -140,7 +136,7 @@ TEST(NewUserTrial, AServerTrackNamingAFaceplateFetchesItFromTheServiceTheProgram
   PlayerOnDisplay player(display.Name(), nullptr, false, {track.Address()}, {track.ServiceEnvironment()}, false, "dlg:537 1\n");
   ASSERT_TRUE(player.WaitForLine("title Tone"));
   ASSERT_TRUE(player.WaitForLine("finished"));
-  EXPECT_EQ(TrialFileBytes(player.Folder() + "FacePlates/Stepped.fpt"), TrialFileBytes(tavoro_test_data("faceplates/Stepped.fpt")));
+  EXPECT_EQ(testsupport::ReadFileText(player.Folder() + "FacePlates/Stepped.fpt"), testsupport::ReadFileText(tavoro_test_data("faceplates/Stepped.fpt")));
   const std::string requests = testsupport::HttpFileServerRequests(track.Service());
   EXPECT_NE(requests.find("GET /cgi-bin/faceplate?Stepped HTTP/1.0"), std::string::npos) << requests;
 }

@@ -101,7 +101,7 @@ TEST(TrackListImportScreen, FileImportTrackListImportsTheChosenFile) {
   testsupport::ChildProcess winsend(WINSEND_PATH, {"Tavoro Player", "WM_COMMAND", "40004"},
                                     {"DISPLAY=" + display.Name(), "TAVORO_REGISTRY_DIR=" + sandbox.File(""), "XDG_RUNTIME_DIR=" + sandbox.Runtime()});
   ASSERT_TRUE(WaitForLine(*player, "imported " + sandbox.File("SongList/party.qsl"), &seen));
-  EXPECT_EQ(apptest::ExitCode(winsend.Wait()), 0);
+  EXPECT_EQ(testsupport::ExitCode(winsend.Wait()), 0);
   ExitPlayerOnDisplay(sandbox, *player);
   const testsupport::SavedTrackList saved = testsupport::ReadSavedTrackList(sandbox.File("SongList/party.qsl"));
   ASSERT_TRUE(saved.readable);

@@ -18,7 +18,7 @@ std::string AskPlayerWindow(const apptest::PlayerSandbox& sandbox, const std::ve
   testsupport::ChildProcess winsend(WINSEND_PATH, words, {"TAVORO_REGISTRY_DIR=" + sandbox.File(""), "XDG_RUNTIME_DIR=" + sandbox.Runtime()});
   std::string answer;
   if (!winsend.ReadLine(answer, 20000)) answer.clear();
-  return apptest::ExitCode(winsend.Wait()) == 0 ? answer : std::string();
+  return testsupport::ExitCode(winsend.Wait()) == 0 ? answer : std::string();
 }
 
 TEST(TrackListsPlay, EnterOnTheTreesChosenListPlaysTheListToItsEnd) {
@@ -58,7 +58,7 @@ TEST(TrackListsPlay, EnterOnTheTreesChosenListPlaysTheListToItsEnd) {
   ASSERT_TRUE(apptest::WaitForLine(*player, "finished", &seen));
 
   auto closer = sandbox.Start({"exitPlayer"});
-  EXPECT_EQ(apptest::ExitCode(closer->Wait()), 0);
+  EXPECT_EQ(testsupport::ExitCode(closer->Wait()), 0);
   // What the player says on its way out (its errors among it) is read, within a bound.
   const std::vector<std::string> last = player->ReadAllLines(30000);
   EXPECT_TRUE(testsupport::EndedCleanly(player->Wait(), last)) << testing::PrintToString(last);

@@ -142,7 +142,7 @@ TEST(PlayerPreferences, ChoicesMadeAsANewUserWouldAreKeptAfterARestart) {
       ASSERT_TRUE(apptest::WaitForLine(*player, "answer sheet:Preferences 1", &seen)) << testing::PrintToString(seen);
     }
     ASSERT_EQ(desk.Close(), 0);
-    EXPECT_EQ(apptest::ExitCode(player->Wait()), 0);
+    EXPECT_EQ(testsupport::ExitCode(player->Wait()), 0);
   }
   desk.Look([&] {
     CAppProfile& profile = CAppProfile::Program();

@@ -9,16 +9,12 @@
 #include "media/mp3_file_source.h"
 #include "media/mp3_sealtone.h"
 #include "media/sealtone_record.h"
+#include "support/file_bytes.h"
 #include "tests/sealtone/sealtone_fixtures.h"
 #include "tools/trackgen/mp3_data_frame_writer.h"
 
 namespace {
 
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class SealtoneMp3 : public ::testing::Test {
  protected:
@@ -47,7 +43,7 @@ class SealtoneMp3 : public ::testing::Test {
 
   // The input's audio followed by data frames carrying `payload` (and the input's trailers).
   static std::string WithPayload(const std::string& name, const std::string& input, const std::vector<uint8_t>& payload) {
-    const std::vector<uint8_t> bytes = ReadAll(input);
+    const std::vector<uint8_t> bytes = testsupport::ReadFileBytes(input);
     const media::CMp3FileInfo info = Info(input);
     std::vector<uint8_t> frames;
     std::string error;
@@ -111,7 +107,7 @@ TEST_F(SealtoneMp3, MarksInDataFramesVerifyAndKeepTheAudioRange) {
     EXPECT_TRUE(info.hasDataFrames) << input;
     EXPECT_EQ(info.firstFrameOffset, plain.firstFrameOffset) << input;
     EXPECT_EQ(info.audioEnd, plain.audioEnd) << input;  // the data frames are not audio
-    EXPECT_EQ(info.dataFrameBytes, ReadAll(path).size() - ReadAll(tavoro_test_data(input)).size()) << input;
+    EXPECT_EQ(info.dataFrameBytes, testsupport::ReadFileBytes(path).size() - testsupport::ReadFileBytes(tavoro_test_data(input)).size()) << input;
     const Outcome o = Open(path);
     EXPECT_TRUE(o.marks) << input;
     EXPECT_TRUE(o.record) << input;

@@ -43,7 +43,7 @@ inline PorlanRun RunPorlan(const DesktopSandbox& sandbox, const std::vector<std:
       run.result = line;
   }
   const int status = child.Wait();
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.status = testsupport::ExitCode(status);
   return run;
 }
 

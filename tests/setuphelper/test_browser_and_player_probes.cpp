@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "porlan_run.h"
 #include "setuphelper/browser_probe.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ TEST(ShutdownPlayer, ThePlayerClosesAndSavesItsSettings) {
   EXPECT_EQ(RunPorlan(sandbox, {"playerRunning"}).result, "1");
   EXPECT_EQ(RunPorlan(sandbox, {"shutdownPlayer"}).result, "1");
   const int status = player.Wait();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(testsupport::ExitCode(status), 0);
   EXPECT_EQ(RunPorlan(sandbox, {"playerRunning"}).result, "0");
   sandbox.Registry().Reload();
   auto settings = platform::RegistryKey::Open(platform::RegistryRoot::CurrentUser, "Software\\Tavoro Audio\\Tavoro MusicPlayer\\Settings");

@@ -14,6 +14,7 @@
 #include "setuphelper/file_types.h"
 #include "setuphelper/player_probe.h"
 #include "support/child_process.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ Outcome RunTool(const std::string& program, const std::vector<std::string>& argu
   if (!child.Started()) return outcome;
   for (const std::string& line : child.ReadAllLines(60000)) outcome.output += line + "\n";
   const int status = child.Wait();
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.status = testsupport::ExitCode(status);
   return outcome;
 }
 

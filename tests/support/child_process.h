@@ -164,6 +164,10 @@ inline std::vector<std::string> ProgramLines(const std::string& program, const s
   return lines;
 }
 
+// The exit code a wait status holds; -1 when the process did not exit (a signal ended it, or
+// there was no process to wait for).
+inline int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
 // Whether a program that printed lastLines on its way out ended cleanly (exit code 0).
 //
 // Under AddressSanitizer the leak check runs as the program exits, in a thread of the checker's
@@ -173,7 +177,7 @@ inline std::vector<std::string> ProgramLines(const std::string& program, const s
 // judged. Such an end counts as clean, and a note says the leak check could not run; a leak the
 // checker does report still fails, as does any other abnormal end.
 inline bool EndedCleanly(int status, const std::vector<std::string>& lastLines) {
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  if (ExitCode(status) == 0) return true;
   const bool checkerFailed = std::any_of(lastLines.begin(), lastLines.end(), [](const std::string& line) {
     return line.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
   });

@@ -1,4 +1,5 @@
-// Whole files as bytes, and the sample data of a WAV file, for tests that compare outputs.
+// Whole files as bytes, read and written, and the sample data of a WAV file, for tests that
+// compare outputs.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +16,18 @@ namespace testsupport {
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The file's bytes as a string; empty when it cannot be read.
+inline std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Writes the bytes as the whole file, replacing one that is there.
+inline void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The bytes of a RIFF WAVE file's "data" chunk, found by walking the chunks (a "data" inside

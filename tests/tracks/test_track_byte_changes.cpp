@@ -7,6 +7,7 @@
 
 #include "engine/engine_errors.h"
 #include "media/track_file_source.h"
+#include "support/file_bytes.h"
 #include "tests/tracks/track_fixtures.h"
 
 namespace {
@@ -62,7 +63,7 @@ std::vector<Range> UncoveredRanges(const std::vector<uint8_t>& file) {
 int OpenChanged(const std::vector<uint8_t>& original, size_t at, uint8_t mask, const std::string& path) {
   std::vector<uint8_t> bytes = original;
   bytes[at] ^= mask;
-  tracktest::WriteAll(path, bytes);
+  testsupport::WriteFileBytes(path, bytes);
   media::CTrackFileSource reader(nullptr);
   return reader.Open(path, 0);
 }
@@ -70,14 +71,14 @@ int OpenChanged(const std::vector<uint8_t>& original, size_t at, uint8_t mask, c
 TEST(TrackByteChanges, EveryCoveredByteIsCheckedAndOthersPass) {
   tracktest::Folder folder("bytes");
   const std::string gif = folder.File("cover.gif");
-  tracktest::WriteAll(gif, std::vector<uint8_t>(40, 0x47));
+  testsupport::WriteFileBytes(gif, std::vector<uint8_t>(40, 0x47));
   const std::string source = folder.File("signed.qv1");
   ASSERT_EQ(tracktest::Trackgen("--text 5=Title --text 7:4=Artist --picture 1=" + gif + " --stream-info 0,0,0,1000,0,0" +
                                     " --song " + tracktest::Data("aac/sine_mono_8000.aac") + ",clip" +
                                     " --song " + tracktest::Data("mp3/m1_32k_mono_square_crc.mp3"),
                                 source),
             0);
-  const std::vector<uint8_t> file = tracktest::ReadAll(source);
+  const std::vector<uint8_t> file = testsupport::ReadFileBytes(source);
   const std::string path = folder.File("changed.qv1");
   {
     media::CTrackFileSource reader(nullptr);
@@ -105,7 +106,7 @@ TEST(TrackByteChanges, FirstLayoutTextsAreNotChecked) {
   tracktest::Folder folder("bytes1");
   const std::string source = folder.File("plain.qv1");
   ASSERT_EQ(tracktest::Trackgen("--layout 1 --text 5=Title --song " + tracktest::Data("aac/sine_mono_8000.aac"), source), 0);
-  std::vector<uint8_t> file = tracktest::ReadAll(source);
+  std::vector<uint8_t> file = testsupport::ReadFileBytes(source);
   // The title's bytes follow the header and the text chunk's four-byte head.
   const std::string path = folder.File("changed.qv1");
   ASSERT_EQ(OpenChanged(file, 16 + 4, 0x20, path), engine::kEngineOk);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "support/file_bytes.h"
 #include "tests/tracks/track_fixtures.h"
 
 namespace {
@@ -14,7 +15,7 @@ using tracktest::Data;
 int Mediaconv(const std::string& arguments) {
   const std::string command = std::string(MEDIACONV_PATH) + " " + arguments;
   const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testsupport::ExitCode(status);
 }
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
@@ -46,8 +47,8 @@ TEST(TrackConversion, NativeDecodeEqualsTheRawStreamsDecode) {
     ASSERT_EQ(tracktest::Trackgen("--song " + Data(input), track), 0) << input;
     ASSERT_EQ(Mediaconv("--native '" + Data(input) + "' '" + folder.File("raw.wav") + "'"), 0) << input;
     ASSERT_EQ(Mediaconv("--native '" + track + "' '" + folder.File("track.wav") + "'"), 0) << input;
-    const std::vector<uint8_t> raw = tracktest::ReadAll(folder.File("raw.wav"));
-    const std::vector<uint8_t> fromTrack = tracktest::ReadAll(folder.File("track.wav"));
+    const std::vector<uint8_t> raw = testsupport::ReadFileBytes(folder.File("raw.wav"));
+    const std::vector<uint8_t> fromTrack = testsupport::ReadFileBytes(folder.File("track.wav"));
     ASSERT_GT(raw.size(), 44u) << input;
     EXPECT_EQ(Le32(fromTrack, 24), Le32(raw, 24)) << input;            // rate
     EXPECT_EQ(fromTrack[22], raw[22]) << input;                         // channels
@@ -65,13 +66,13 @@ TEST(TrackConversion, CdImageOfEveryCodecAndRateIsCdAudio) {
     ASSERT_EQ(Mediaconv("'" + track + "' '" + image + "'"), 0) << input;
     // As long as the song file's own decode: its length in CD audio, to within 1 %.
     ASSERT_EQ(Mediaconv("--native '" + track + "' '" + folder.File("native.wav") + "'"), 0) << input;
-    const std::vector<uint8_t> native = tracktest::ReadAll(folder.File("native.wav"));
+    const std::vector<uint8_t> native = testsupport::ReadFileBytes(folder.File("native.wav"));
     const double nativeSeconds =
         static_cast<double>(Samples(native).size()) / (Le32(native, 24) * native[22] * 2);
-    EXPECT_NEAR(static_cast<double>(Samples(tracktest::ReadAll(image)).size()) / 176400, nativeSeconds,
+    EXPECT_NEAR(static_cast<double>(Samples(testsupport::ReadFileBytes(image)).size()) / 176400, nativeSeconds,
                 0.01 * nativeSeconds + 0.002)
         << input;
-    const std::vector<uint8_t> wav = tracktest::ReadAll(image);
+    const std::vector<uint8_t> wav = testsupport::ReadFileBytes(image);
     ASSERT_GT(wav.size(), 44u) << input;
     EXPECT_EQ(Le32(wav, 24), 44100u) << input;
     EXPECT_EQ(wav[22], 2) << input;
@@ -102,7 +103,7 @@ TEST(TrackConversion, TheSampleTrackIsSignedAndConverts) {
   const std::string sample = std::string(TAVORO_TEST_DATA) + "/../../resources/Welcome.qv1";
   tracktest::Folder folder("sample");
   ASSERT_EQ(Mediaconv("'" + sample + "' '" + folder.File("w.wav") + "'"), 0);
-  const std::vector<uint8_t> wav = tracktest::ReadAll(folder.File("w.wav"));
+  const std::vector<uint8_t> wav = testsupport::ReadFileBytes(folder.File("w.wav"));
   // About three seconds of CD audio.
   EXPECT_NEAR(static_cast<double>(wav.size()), 3.0 * 176400, 0.2 * 176400);
 }

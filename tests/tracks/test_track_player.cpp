@@ -9,6 +9,7 @@
 #include "engine/engine_errors.h"
 #include "media/track_cd_image_chain.h"
 #include "media/track_player.h"
+#include "support/file_bytes.h"
 #include "tests/engine/raw_pcm_player.h"
 #include "tests/tracks/track_fixtures.h"
 
@@ -47,7 +48,7 @@ class TrackPlayerTest : public ::testing::Test {
       EXPECT_EQ(service.stopped.Wait(30000), platform::WaitResult::Signaled);
       player.Close();
     }
-    return WavSamples(tracktest::ReadAll(played));
+    return WavSamples(testsupport::ReadFileBytes(played));
   }
   tracktest::Folder folder{"player"};
   std::string played = folder.File("played.wav");
@@ -58,7 +59,7 @@ TEST_F(TrackPlayerTest, PlaysACodedTrackAsTheConversionDecodesIt) {
   ASSERT_EQ(tracktest::Trackgen("--song " + Data("aac/sweep_stereo_44100.aac"), track), 0);
   const std::string reference = folder.File("ref.wav");
   ASSERT_EQ(std::system((std::string(MEDIACONV_PATH) + " --native '" + track + "' '" + reference + "'").c_str()), 0);
-  const std::vector<uint8_t> expected = WavSamples(tracktest::ReadAll(reference));
+  const std::vector<uint8_t> expected = WavSamples(testsupport::ReadFileBytes(reference));
   ASSERT_GT(expected.size(), 1000u);
   EXPECT_TRUE(PlayFrom(track, 0) == expected);
   EXPECT_TRUE(PlayFrom(track, 0, true) == expected);
@@ -72,7 +73,7 @@ TEST_F(TrackPlayerTest, PlaysACodedTrackAsTheConversionDecodesIt) {
 TEST_F(TrackPlayerTest, LinearPcmSeeksToTheExactFrame) {
   const std::string track = folder.File("pcm.qv1");
   ASSERT_EQ(tracktest::Trackgen("--song " + Data("wav/sine_s16_stereo_44100.wav"), track), 0);
-  const std::vector<uint8_t> input = WavSamples(tracktest::ReadAll(Data("wav/sine_s16_stereo_44100.wav")));
+  const std::vector<uint8_t> input = WavSamples(testsupport::ReadFileBytes(Data("wav/sine_s16_stereo_44100.wav")));
   EXPECT_TRUE(PlayFrom(track, 0) == input);
   const std::vector<uint8_t> tail = PlayFrom(track, 100);
   ASSERT_EQ(tail.size(), input.size() - 4410 * 4);

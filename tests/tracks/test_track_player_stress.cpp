@@ -11,6 +11,7 @@
 
 #include "engine/engine_errors.h"
 #include "media/track_player.h"
+#include "support/file_bytes.h"
 #include "tests/engine/raw_pcm_player.h"
 #include "tests/tracks/track_fixtures.h"
 
@@ -39,7 +40,7 @@ std::vector<uint8_t> PlayToTheEnd(media::CTrackPlayer& player, engine::testing::
   EXPECT_EQ(player.Play(), engine::kEngineOk);
   EXPECT_TRUE(service.WaitForEvent("stopped 1", endsBefore + 1, kStressBoundMs));
   EXPECT_EQ(player.Close(), engine::kEngineOk);
-  return tracktest::ReadAll(played);
+  return testsupport::ReadFileBytes(played);
 }
 
 TEST(TrackPlayerStress, OpenPlaySeekStopCloseWhileTheChainRuns) {

@@ -7,6 +7,7 @@
 #include "engine/service_base.h"
 #include "media/track_player.h"
 #include "platform/event.h"
+#include "support/file_bytes.h"
 #include "tests/tracks/track_fixtures.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST(TrackPlayerThreads, ClosedFromInsideItsEndReportAndPlayedAgain) {
       ASSERT_EQ(owner.done.Wait(kBoundMs), platform::WaitResult::Signaled);
       EXPECT_EQ(owner.completed, 1);
       EXPECT_EQ(owner.closeResult, 0);
-      const std::vector<uint8_t> output = tracktest::ReadAll(played);
+      const std::vector<uint8_t> output = testsupport::ReadFileBytes(played);
       ASSERT_GT(output.size(), 44u + 44100u);
       if (run == 0) first = output;
       else EXPECT_EQ(output, first);

@@ -5,6 +5,7 @@
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
 #include "media/track_file_source.h"
+#include "support/file_bytes.h"
 #include "tests/tracks/track_fixtures.h"
 
 namespace {
@@ -152,17 +153,17 @@ TEST_F(TrackReader, PartialMasterAndRefusedFiles) {
     int expected;
   };
   for (const Damage& d : {Damage{0, 'X', engine::kErrInvalidFile}, Damage{7, 1, media::kErrTrackVersion}}) {
-    std::vector<uint8_t> bytes = tracktest::ReadAll(good);
+    std::vector<uint8_t> bytes = testsupport::ReadFileBytes(good);
     bytes[d.at] = d.value;
     const std::string path = folder->File("damaged.qv1");
-    tracktest::WriteAll(path, bytes);
+    testsupport::WriteFileBytes(path, bytes);
     media::CTrackFileSource reader(nullptr);
     EXPECT_EQ(reader.Open(path, 0), d.expected) << d.at;
   }
   const std::string layout1 = Make("version.qv1", "--layout 1" + kAac);
-  std::vector<uint8_t> bytes = tracktest::ReadAll(layout1);
+  std::vector<uint8_t> bytes = testsupport::ReadFileBytes(layout1);
   bytes[7] = 3;
-  tracktest::WriteAll(layout1, bytes);
+  testsupport::WriteFileBytes(layout1, bytes);
   media::CTrackFileSource reader(nullptr);
   EXPECT_EQ(reader.Open(layout1, 0), media::kErrTrackVersion);
   EXPECT_EQ(reader.Open(folder->File("missing.qv1"), 0), engine::kErrFileOpenFailed);
@@ -170,7 +171,7 @@ TEST_F(TrackReader, PartialMasterAndRefusedFiles) {
 
 TEST_F(TrackReader, PicturesFromBlocksAndFromTheSideFile) {
   const std::string gif = folder->File("cover.bin");
-  tracktest::WriteAll(gif, {'G', 'I', 'F', '8', '9', 'a', 1, 2, 3});
+  testsupport::WriteFileBytes(gif, {'G', 'I', 'F', '8', '9', 'a', 1, 2, 3});
   const std::string path = Make("pictures.qv1", "--picture 2=" + gif + kAac);
   media::CTrackFileSource reader(nullptr);
   ASSERT_EQ(reader.Open(path, 0), engine::kEngineOk);
@@ -179,7 +180,7 @@ TEST_F(TrackReader, PicturesFromBlocksAndFromTheSideFile) {
   EXPECT_EQ(reader.GetBlob(2, nullptr, 0), 9);
   EXPECT_EQ(reader.GetBlob(2, buffer, sizeof buffer), 0);
   EXPECT_EQ(buffer[0], 'G');
-  tracktest::WriteAll(folder->File("pictures.GIF"), {'G', 'I', 'F', '8', '7', 'a'});
+  testsupport::WriteFileBytes(folder->File("pictures.GIF"), {'G', 'I', 'F', '8', '7', 'a'});
   ASSERT_EQ(reader.Open(path, 0), engine::kEngineOk);
   EXPECT_EQ(reader.GetBlob(1, nullptr, 0), 6);
   EXPECT_EQ(reader.GetBlob(3, nullptr, 0), media::kErrTrackNoText);

@@ -9,19 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace tracktest {
 
 inline std::string Data(const std::string& name) { return std::string(TAVORO_TEST_DATA) + "/" + name; }
-
-inline std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 class Folder {
  public:
@@ -40,7 +32,7 @@ class Folder {
 inline int Trackgen(const std::string& arguments, const std::string& output) {
   const std::string command = std::string(TRACKGEN_PATH) + " " + arguments + " '" + output + "'";
   const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testsupport::ExitCode(status);
 }
 
 inline uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
