@@ -5,6 +5,7 @@
 // ends it; Apply stores the pages' data and keeps the sheet open, and is enabled only while a
 // page says it is modified. A modeless sheet shows none of the four buttons (they exist, hidden)
 // and ends by destroying its window.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,8 @@ class CPropertySheet : public CDialog {
   int GetPageCount() const { return static_cast<int>(m_pages.size()); }
   CPropertyPage* GetPage(int index) const;
   CPropertyPage* GetActivePage() const;
-  int GetActiveIndex() const { return m_active; }
+  // Any thread may ask: a worker's report names the page active when it was made.
+  int GetActiveIndex() const { return m_active.load(); }
   int GetPageIndex(const CPropertyPage* page) const;
   // Shows the page (made now if it was never shown) after the active one let go; false when
   // the active page refused or the index is outside the pages. Before the window exists it
@@ -90,7 +92,8 @@ class CPropertySheet : public CDialog {
   CWnd* m_parentWindow;
   std::vector<CPropertyPage*> m_pages;
   std::vector<CWnd*> m_ownWindows;  // tab control and buttons, deleted with the sheet
-  int m_active = -1;
+  // Changed on the window's thread only; read by any (GetActiveIndex).
+  std::atomic<int> m_active{-1};
   bool m_modeless = false;
 };
 

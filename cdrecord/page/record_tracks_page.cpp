@@ -400,7 +400,10 @@ void CRecordTracksPage::OnRemove() {
 }
 
 void CRecordTracksPage::OnOptions() {
-  OpenRecordingOptions(m_devicesReady ? m_discs->FindDeviceIndex() : -1);
+  // The options page makes a recorder of its own over the one device library, which the
+  // device-list thread is using until the list is in: one thread at a time.
+  if (!m_devicesReady) return;
+  OpenRecordingOptions(m_discs->FindDeviceIndex());
 }
 
 void CRecordTracksPage::OnPlay() { PlaySelectedTreeItem(m_trackTree); }
@@ -521,6 +524,8 @@ framework::CMenu* CRecordTracksPage::MenuForDeviceTreeItem(HTREEITEM item) {
     m_menus[kQueuedTrackMenu].EnableMenuItem(ID_RECORD_REMOVE, framework::MF_BYCOMMAND | (queued ? framework::MF_ENABLED : framework::MF_GRAYED));
     return &m_menus[kQueuedTrackMenu];
   }
+  m_menus[kDeviceMenu].EnableMenuItem(ID_RECORD_OPTIONS,
+                                      framework::MF_BYCOMMAND | (m_devicesReady ? framework::MF_ENABLED : framework::MF_GRAYED));
   return &m_menus[kDeviceMenu];
 }
 

@@ -43,6 +43,8 @@ constexpr int kListsButtonCentred = -1;
 // How long the page goes on serving a tree fill that is being stopped when the page goes: as
 // long as one of the fill's sends to the tree may wait.
 constexpr int64_t kTreeFinalWaitMs = platform::kSendMessageBoundMs + 1000;
+// How long each turn of a wait for a fill's end waits for messages before it looks again.
+constexpr int64_t kTreeWaitStepMs = 2;
 
 bool EndsWithNoCase(const std::string& text, const char* tail) {
   const size_t n = std::char_traits<char>::length(tail);
@@ -138,7 +140,7 @@ const framework::MessageMap* CTrackListsPage::StaticMap() {
 
 bool CTrackListsPage::OnInitDialog() {
   COrganizerPage::OnInitDialog();
-  m_windowThread = platform::CurrentThreadId();
+  m_windowThread.store(platform::CurrentThreadId());
   m_treeWindow.store(GetSafeHwnd());
   m_list.SubclassDlgItem(IDC_TRACK_LISTS_LIST, this);
   m_tree.SubclassDlgItem(IDC_TRACK_LISTS_TREE, this);
@@ -210,8 +212,8 @@ void CTrackListsPage::TakeTreeRect() {
 
 void CTrackListsPage::StartThreads() {
   // One fill of each view at a time: the ones before end first.
-  StopThread();
-  m_treeThread.Join(platform::kInfinite);
+  StopLoad(m_load);
+  FinishTreeThread();
   m_treeDone.Reset();
   m_treeRunning.store(true);
   if (!m_treeThread.Start([this] { TreeThreadProc(this); })) {
@@ -235,7 +237,7 @@ void CTrackListsPage::FillTree(const std::atomic<bool>* running) {
   if (!running || running->load()) {
     m_pOrganizer->FillTrackListTree(&m_tree, running, 0, 1, nullptr);
     if (!running || running->load()) {
-      if (platform::CurrentThreadId() == m_windowThread) {
+      if (platform::CurrentThreadId() == m_windowThread.load()) {
         OnTreeFilled(0, 0);
       } else if (const platform::HWND window = m_treeWindow.load()) {
         // The displays belong to the window's thread.
@@ -262,6 +264,16 @@ void CTrackListsPage::StopTreeThread() {
     platform::WaitAndPumpMessages(2);
   }
   if (m_treeDone.Wait(0) == platform::WaitResult::Signaled) m_treeThread.Join(platform::kInfinite);
+}
+
+void CTrackListsPage::FinishTreeThread() {
+  StopTreeThread();
+  // A fill that outlasts the stop's bound is waited for to its end before the tree is filled
+  // again: it still inserts into the tree, and it may be waiting for this thread (a hand-over
+  // of items, a missing track's question), which goes on serving it meanwhile.
+  while (m_treeThread.IsRunning() && m_treeDone.Wait(0) != platform::WaitResult::Signaled)
+    platform::WaitAndPumpMessages(kTreeWaitStepMs);
+  m_treeThread.Join(platform::kInfinite);
 }
 
 void CTrackListsPage::StopThread() {
@@ -362,7 +374,7 @@ void CTrackListsPage::OnScan() {
   std::string folder;
   if (!m_pOrganizer->ChooseScanFolder(kScanListsCaption, {}, &folder, this)) return;
   // The tree is filled here: a fill on the tree thread ends first.
-  StopTreeThread();
+  FinishTreeThread();
   m_pOrganizer->FillTrackListTree(&m_tree, nullptr, 1, 1, folder.empty() ? nullptr : folder.c_str());
   OnTreeFilled(0, 0);
 }
@@ -433,8 +445,10 @@ framework::LRESULT CTrackListsPage::OnTrackUpdated(framework::WPARAM, framework:
 }
 
 framework::LRESULT CTrackListsPage::OnTrackRemoved(framework::WPARAM, framework::LPARAM) {
-  // The record goes when this returns: no view keeps it. Both views are made again here.
-  StopThread();
+  // The record goes when this returns: no view keeps it, and no fill still inserts it. Both
+  // views are made again here.
+  StopLoad(m_load);
+  FinishTreeThread();
   m_list.DeselectItem(-1);
   m_tree.DeleteAllItems();
   m_rows.Clear();

@@ -145,7 +145,11 @@ class CTrackListsPage : public COrganizerPage {
   void ResetDrag();
   // Starts a load of the view: list (null: the current list), force refills an unchanged list.
   void StartLoad(TrackListPtr list, bool force);
+  // Asks the tree fill to stop and waits for it a bounded time, serving this thread meanwhile.
   void StopTreeThread();
+  // Stops the tree fill and waits for its end, however long, serving this thread meanwhile:
+  // before the tree is filled again.
+  void FinishTreeThread();
   void FinishLoad() override;
   void ShowCurrentListName();
   void TakeTreeRect();
@@ -165,9 +169,10 @@ class CTrackListsPage : public COrganizerPage {
   std::atomic<bool> m_treeRunning{false};
   platform::Event m_treeDone{true, true};
   platform::Thread m_treeThread;
-  // Set while the page's window exists; the tree thread posts there.
-  uint64_t m_windowThread = 0;  // the thread that made the page's window
-  std::atomic<platform::HWND> m_treeWindow{nullptr};
+  // Set by the window's thread when the page's window is made, read by the tree thread: a fill
+  // that a stop left running may still read them when the window is made again.
+  std::atomic<uint64_t> m_windowThread{0};  // the thread that made the page's window
+  std::atomic<platform::HWND> m_treeWindow{nullptr};  // null once the window goes; the tree thread posts there
 
   int m_nDraggedRow = -1;
   std::vector<int> m_draggedRows;

@@ -115,7 +115,14 @@ bool COrganizerSheet::DestroyWindow() {
   return CNSFlexPropertySheet::DestroyWindow();
 }
 
+LRESULT COrganizerSheet::OnCreate(WPARAM wParam, LPARAM createStruct) {
+  const LRESULT result = CNSFlexPropertySheet::OnCreate(wParam, createStruct);
+  m_busyWindow.store(GetSafeHwnd());
+  return result;
+}
+
 LRESULT COrganizerSheet::OnDestroy(WPARAM, LPARAM) {
+  m_busyWindow.store(nullptr);
   SaveFilter();
   SaveWindowPlacement(this, kOrganizerPlacementValue);
   return 0;
@@ -166,7 +173,7 @@ void COrganizerSheet::EndBusy() {
 
 void COrganizerSheet::PostBusyState() {
   // The window's own thread reads the count when the message arrives: the last state wins.
-  if (const platform::HWND window = GetSafeHwnd()) platform::PostMessage(window, WM_ORGANIZER_BUSY_CHANGED, 0, 0);
+  if (const platform::HWND window = m_busyWindow.load()) platform::PostMessage(window, WM_ORGANIZER_BUSY_CHANGED, 0, 0);
 }
 
 LRESULT COrganizerSheet::OnBusyChanged(WPARAM, LPARAM) {

@@ -190,6 +190,7 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   int GetRememberedChoice() const;
 
  protected:
+  framework::LRESULT OnCreate(framework::WPARAM, framework::LPARAM createStruct);
   framework::LRESULT OnDestroy(framework::WPARAM, framework::LPARAM);
   framework::LRESULT OnClose(framework::WPARAM, framework::LPARAM);
   framework::LRESULT OnActivate(framework::WPARAM state, framework::LPARAM);
@@ -259,6 +260,9 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   framework::CImageList m_trackImages;
   std::unique_ptr<CNSFlexPropertyPage> m_pages[3];
   std::atomic<int> m_busy{0};
+  // The window the busy states go to while it exists: set and cleared by the window's thread
+  // (WM_CREATE, WM_DESTROY), read by the page threads, which never read the window's own handle.
+  std::atomic<platform::HWND> m_busyWindow{nullptr};
   std::thread m_scanThread;
   // Set at construction: the thread that made the organizer, its user-interface thread, and
   // the window that runs the workers' dialogs there.

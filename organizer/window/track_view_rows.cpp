@@ -34,8 +34,8 @@ TrackRow MakeTrackRow(const PoolRecordPtr& record, const int* columnIds, int cou
 
 void TrackViewRows::SetTarget(CTrackListCtrl* view, platform::HWND window, platform::UINT message) {
   m_view = view;
+  m_message.store(message);
   m_window.store(window);
-  m_message = message;
 }
 
 void TrackViewRows::Restart() {
@@ -53,7 +53,7 @@ void TrackViewRows::Push(TrackRow row) {
     m_posted = true;
   }
   // The first rows are told at once; later ones join the batch the window has not taken yet.
-  if (const platform::HWND window = m_window.load(); post && window) platform::PostMessage(window, m_message, 0, 0);
+  if (const platform::HWND window = m_window.load(); post && window) platform::PostMessage(window, m_message.load(), 0, 0);
 }
 
 void TrackViewRows::Flush() {
@@ -62,7 +62,7 @@ void TrackViewRows::Flush() {
     if (m_posted || (m_queued.empty() && !m_restart)) return;
     m_posted = true;
   }
-  if (const platform::HWND window = m_window.load()) platform::PostMessage(window, m_message, 0, 0);
+  if (const platform::HWND window = m_window.load()) platform::PostMessage(window, m_message.load(), 0, 0);
 }
 
 bool TrackViewRows::TakeQueued() {

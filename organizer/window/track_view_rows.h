@@ -61,9 +61,11 @@ class TrackViewRows {
   void Clear();
 
  private:
-  CTrackListCtrl* m_view = nullptr;
+  CTrackListCtrl* m_view = nullptr;  // user-interface thread
+  // Read by the fill's thread; set again when the page's window is made again, while a fill
+  // that a stop left running may still push.
   std::atomic<platform::HWND> m_window{nullptr};
-  platform::UINT m_message = 0;
+  std::atomic<platform::UINT> m_message{0};
   std::vector<PoolRecordPtr> m_shown;  // user-interface thread
 
   platform::CriticalSection m_lock;

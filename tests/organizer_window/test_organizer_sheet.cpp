@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <latch>
 #include <thread>
@@ -245,6 +246,71 @@ TEST_F(OrganizerSheetTest, BusyCountNeverDropsBelowZeroAndItsStatesAreAppliedOnT
   EXPECT_EQ(sheet.GetBusyCount(), 0);
   ASSERT_FALSE(sheet.applied.empty());
   EXPECT_TRUE(sheet.applied.back());
+  EXPECT_FALSE(sheet.onOtherThread);
+}
+
+// A page window stand-in that keeps the active page each list change it was posted names.
+class ListChangeWatcher final : public CWnd {
+ public:
+  LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == organizer::WM_ORGANIZER_LIST_CHANGED) activePages.push_back(static_cast<int>(wParam));
+    return CWnd::WindowProc(hwnd, message, wParam, lParam);
+  }
+  std::vector<int> activePages;
+};
+
+// A walk or a fill on a worker changes a list while the user turns to another page: the message
+// names the page the window's thread made active. The worker's word that it may go on is a
+// relaxed store, no synchronisation: the active page must be readable from any thread, or the
+// worker's read races the window thread's change of it.
+TEST_F(OrganizerSheetTest, AListChangedOnAWorkerNamesThePageTheWindowMadeActive) {
+  COrganizerSheet sheet(nullptr, kOrganizerCaption, &m_player, 0, SongLists());
+  ASSERT_TRUE(sheet.ShowPage(0, &m_player));
+  ListChangeWatcher pageWindow;
+  ASSERT_TRUE(pageWindow.Create("page", 0, CRect{0, 0, 20, 20}, nullptr, 0));
+  sheet.SetPageWindows(pageWindow.GetSafeHwnd(), nullptr, nullptr);
+  std::atomic<bool> turned{false};
+  std::thread walk([&] {
+    while (!turned.load(std::memory_order_relaxed)) std::this_thread::yield();
+    sheet.NotifyListChanged(nullptr);
+  });
+  ASSERT_TRUE(sheet.SetActivePage(kRecordTracksPage));
+  turned.store(true, std::memory_order_relaxed);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (pageWindow.activePages.empty() && std::chrono::steady_clock::now() < deadline) {
+    platform::WaitMessage(100);
+    platform::PumpWaitingMessages();
+  }
+  walk.join();
+  EXPECT_EQ(pageWindow.activePages, std::vector<int>{kRecordTracksPage});
+  sheet.SetPageWindows(nullptr, nullptr, nullptr);
+  pageWindow.DestroyWindow();
+}
+
+// A page thread that a stop left running past its bound ends its busy spell after the window
+// went: it posts to no window, and the window made again shows the count as it stands. The
+// thread goes on after a relaxed store only, so the window's handle, which its own thread
+// cleared, must not be what the thread reads.
+TEST_F(OrganizerSheetTest, APageThreadThatOutlivesTheWindowEndsItsBusySpellWithoutIt) {
+  WatchedOrganizer sheet(nullptr, kOrganizerCaption, &m_player, 0, SongLists());
+  ASSERT_TRUE(sheet.ShowPage(0, &m_player));
+  std::atomic<bool> gone{false};
+  platform::Event ended(true, false);
+  std::thread late([&] {
+    while (!gone.load(std::memory_order_relaxed)) std::this_thread::yield();
+    sheet.BeginBusy();
+    sheet.EndBusy();
+    ended.Set();
+  });
+  ASSERT_TRUE(sheet.DestroyWindow());
+  gone.store(true, std::memory_order_relaxed);
+  ASSERT_EQ(ended.Wait(10000), platform::WaitResult::Signaled);
+  late.join();
+  platform::PumpWaitingMessages();
+  EXPECT_EQ(sheet.GetBusyCount(), 0);
+  sheet.applied.clear();
+  ASSERT_TRUE(sheet.ShowPage(0, &m_player));
+  EXPECT_EQ(sheet.applied, std::vector<bool>{true});
   EXPECT_FALSE(sheet.onOtherThread);
 }
 

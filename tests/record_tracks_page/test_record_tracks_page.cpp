@@ -301,6 +301,27 @@ TEST_F(RecordTracksPageTest, OptionsOpensTheRecordingPreferencesForTheSelectedDr
   EXPECT_EQ(opened, (std::vector<int>{0, 1}));
 }
 
+// The options page makes a recorder of its own over the device library the device-list thread
+// is using: until the list is in, Options is greyed and does nothing. The list comes in only
+// through this thread's messages, so it is not in before they are dispatched.
+TEST_F(RecordTracksPageTest, OptionsWaitForTheDeviceList) {
+  std::vector<int> opened;
+  cdrecord::SetRecordingOptionsOpener([&opened](int device) { opened.push_back(device); });
+  m_sheet = std::make_unique<COrganizerSheet>(nullptr, kOrganizerCaption, &m_player, 0, SongLists());
+  ASSERT_TRUE(m_sheet->ShowPage(kRecordTracksPage, &m_player));
+  m_page = dynamic_cast<cdrecord::CRecordTracksPage*>(m_sheet->GetPage(kRecordTracksPage));
+  ASSERT_NE(m_page, nullptr);
+  ASSERT_FALSE(m_page->IsDeviceListReady());
+  auto optionsState = [this] { return m_page->MenuForDeviceTreeItem(nullptr)->GetMenuState(ID_RECORD_OPTIONS, framework::MF_BYCOMMAND); };
+  EXPECT_TRUE(optionsState() & framework::MF_GRAYED);
+  Press(ID_RECORD_OPTIONS);
+  EXPECT_TRUE(opened.empty());
+  ASSERT_TRUE(PumpUntilTrue([this] { return m_page->IsDeviceListReady() && !m_page->IsTrackTreeFilling(); }));
+  EXPECT_FALSE(optionsState() & framework::MF_GRAYED);
+  Press(ID_RECORD_OPTIONS);
+  EXPECT_EQ(opened, std::vector<int>{0});
+}
+
 TEST_F(RecordTracksPageTest, AWindowMadeAgainListsEachDriveOnce) {
   Open({Wav("z.wav", dravtest::kChunk, 8)}, {});
   ASSERT_TRUE(m_sheet->DestroyWindow());
