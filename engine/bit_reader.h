@@ -34,13 +34,16 @@ class BitReader {
     if (n == 0) return 0;
     uint64_t acc = 0;
     size_t byte = m_pos >> 3;
-    unsigned shift = 40 - static_cast<unsigned>(m_pos & 7) - n;
-    if ((byte + 5) * 8 <= m_sizeBits) {
-      // Away from the end: the five bytes are all there (the hot path of every decoder).
-      acc = (uint64_t{m_data[byte]} << 32) | (uint64_t{m_data[byte + 1]} << 24) | (uint64_t{m_data[byte + 2]} << 16) |
-            (uint64_t{m_data[byte + 3]} << 8) | uint64_t{m_data[byte + 4]};
-      return static_cast<uint32_t>((acc >> shift) & ((uint64_t{1} << n) - 1));
+    if ((byte + 8) * 8 <= m_sizeBits) {
+      // Away from the end (the hot path of every decoder): one load of eight bytes, of which the
+      // first five cover any 32-bit field at any bit offset.
+      std::memcpy(&acc, m_data + byte, sizeof(acc));
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      acc = __builtin_bswap64(acc);
+#endif
+      return static_cast<uint32_t>((acc << (m_pos & 7)) >> (64 - n));
     }
+    unsigned shift = 40 - static_cast<unsigned>(m_pos & 7) - n;
     // Gather up to five bytes so that any 32-bit window at any bit offset is covered.
     for (int i = 0; i < 5; ++i) {
       acc <<= 8;

@@ -29,9 +29,17 @@ CMp3Huffman::CMp3Huffman() {
   for (unsigned list = 0; list < 34; ++list)
     if (kHuffmanCodeLists[list].codes) Build(list);
   BuildQuadEntries();
+  BuildQuadRuns();
   for (unsigned table = 0; table < kFirstEscapeTable; ++table)
     if (kHuffmanCodeLists[kHuffmanCodeListOf[table]].codes) BuildFastPairs(kHuffmanCodeListOf[table]);
   for (unsigned table = kFirstEscapeTable; table < 32; ++table) BuildEscapePairs(table);
+  for (unsigned table = 0; table < 32; ++table) {
+    const Table& codes = m_tables[kHuffmanCodeListOf[table]];
+    if (table >= kFirstEscapeTable)
+      m_pairEntriesOf[table] = m_escapeEntries.data() + (size_t{table - kFirstEscapeTable} << kFastBits);
+    else if (!codes.empty)
+      m_pairEntriesOf[table] = m_fastEntries.data() + codes.fast;
+  }
 }
 
 void CMp3Huffman::BuildQuadEntries() {
@@ -44,6 +52,28 @@ void CMp3Huffman::BuildQuadEntries() {
       m_quadEntries[table][bits] = entry;
     }
   }
+}
+
+void CMp3Huffman::BuildQuadRuns() {
+  static_assert(kQuadRunBits >= kQuadBits, "every run holds at least one quadruple");
+  static_assert(kQuadRunLength <= 3, "a run's count takes two bits and its values three bytes");
+  m_quadRuns.assign(size_t{2} << kQuadRunBits, 0);
+  for (unsigned table = 0; table < 2; ++table) {
+    for (uint32_t bits = 0; bits < (1u << kQuadRunBits); ++bits) {
+      uint32_t entry = 0;
+      unsigned used = 0;
+      unsigned count = 0;
+      while (count < kQuadRunLength) {
+        const unsigned single = m_quadEntries[table][((bits << used) >> (kQuadRunBits - kQuadBits)) & ((1u << kQuadBits) - 1)];
+        if (used + (single & 63) > kQuadRunBits) break;
+        entry |= (single >> 8) << (8 + 8 * count);
+        used += single & 63;
+        ++count;
+      }
+      m_quadRuns[(size_t{table} << kQuadRunBits) + bits] = entry | used | (count << 6);
+    }
+  }
+  for (unsigned table = 0; table < 2; ++table) m_quadRunsOf[table] = m_quadRuns.data() + (size_t{table} << kQuadRunBits);
 }
 
 void CMp3Huffman::Build(unsigned list) {
@@ -209,7 +239,7 @@ void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsi
   };
 
   if (linbits == 0) {
-    const uint16_t* fast = m_fastEntries.data() + codes.fast;
+    const uint16_t* fast = m_pairEntriesOf[table];
     for (unsigned pair = 0; pair < count; ++pair, values += 2) {
       // The fast entry needs only its kFastBits in the window; a longer code refills first.
       if (used + kFastBits > 64) refill();
@@ -223,7 +253,7 @@ void CMp3Huffman::DecodePairs(BitReader& bits, unsigned table, int* values, unsi
       values[1] = static_cast<int>(entry << 16) >> 27;
     }
   } else {
-    const uint16_t* escapes = m_escapeEntries.data() + (size_t{table - kFirstEscapeTable} << kFastBits);
+    const uint16_t* escapes = m_pairEntriesOf[table];
     // A value's tail: its linbits (n of them, none when n is 0) at the top of tail, then its sign
     // when it is not zero. Without branches: whether a value escapes is as good as random.
     auto escaped = [](unsigned value, unsigned n, unsigned nonzero, uint64_t& tail) {
@@ -281,6 +311,7 @@ const QuadValues kQuadValues;
 
 unsigned CMp3Huffman::DecodeQuads(BitReader& bits, unsigned table, size_t end, int* values, unsigned first) const {
   const uint16_t* entries = m_quadEntries[table & 1];
+  const uint32_t* runs = m_quadRunsOf[table & 1];
   BitReader reader = bits;
   uint64_t window = reader.Peek64();
   unsigned used = 0;
@@ -288,11 +319,22 @@ unsigned CMp3Huffman::DecodeQuads(BitReader& bits, unsigned table, size_t end, i
   // Bits of part 3 left from where the window was read.
   size_t left = end > reader.Position() ? end - reader.Position() : 0;
   while (used < left && i <= 572) {
-    if (used + kQuadBits > 64) {
+    if (used + kQuadRunBits > 64) {
       reader.Skip(used);
       left -= used;
       window = reader.Peek64();
       used = 0;
+    }
+    // A run whose quadruples all end within part 3 and whose values (all kQuadRunLength slots,
+    // zero past its count) fit in the lines is kept whole; else one quadruple at a time.
+    const uint32_t run = runs[window >> (64 - kQuadRunBits)];
+    if (used + (run & 63) <= left && i + 4 * kQuadRunLength <= 576) {
+      window <<= run & 63;
+      used += run & 63;
+      for (unsigned k = 0; k < kQuadRunLength; ++k)
+        std::memcpy(values + i + 4 * k, kQuadValues.values[(run >> (8 + 8 * k)) & 0xFF], sizeof(kQuadValues.values[0]));
+      i += 4 * ((run >> 6) & 3);
+      continue;
     }
     const unsigned entry = entries[window >> (64 - kQuadBits)];
     window <<= entry & 63;

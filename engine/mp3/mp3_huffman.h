@@ -60,12 +60,24 @@ class CMp3Huffman {
   // bit 0), or 0 where the code is longer than kFastBits.
   static constexpr unsigned kFirstEscapeTable = 16;
   std::vector<uint16_t> m_escapeEntries;  // 16 tables of 2^kFastBits
+  // Each table selector's first entry in m_fastEntries (no linbits) or m_escapeEntries, held as
+  // a pointer so that a look-up adds nothing to its index.
+  const uint16_t* m_pairEntriesOf[32] = {};
 
   // A quadruple's code and its signs span at most kQuadBits bits: one entry per value of the
   // next kQuadBits bits of each quadruple table holds the bits taken (from bit 0) and the four
   // signed values (two bits each, from bit 8).
   static constexpr unsigned kQuadBits = 6 + 4;
   uint16_t m_quadEntries[2][1u << kQuadBits];
+  // Quadruples are many and mostly short (a zero one takes one bit in table A), so one look-up
+  // at the next kQuadRunBits bits takes as many whole quadruples, signs included, as they hold,
+  // up to kQuadRunLength: the bits taken (from bit 0), the count (from bit 6) and each
+  // quadruple's values as in m_quadEntries (a byte each, from bit 8; zero past the count).
+  static constexpr unsigned kQuadRunBits = 10;
+  static constexpr unsigned kQuadRunLength = 3;
+  std::vector<uint32_t> m_quadRuns;     // 2 tables of 2^kQuadRunBits
+  const uint32_t* m_quadRunsOf[2] = {};  // where each starts, as m_pairEntriesOf
+  void BuildQuadRuns();
   // Adds a level of 2^bits entries for codes sharing their first depth bits; returns its start.
   uint32_t BuildLevel(const std::vector<Code>& codes, unsigned depth, unsigned bits);
 

@@ -37,12 +37,17 @@ Mp3Ssc CMp3Layer3Decoder::DecodeFrame(int16_t* out, size_t size, unsigned output
   m_headerBits = header.HeaderBits();
   m_frameLengthBits = header.frameLengthBits;
 
-  // Header, CRC word and side information, read byte by byte (the frame need not start on a
-  // byte boundary of the ring).
+  // Header, CRC word and side information: copied as they stand where the frame starts on a
+  // byte of the ring (as every frame does after the first), else read byte by byte.
   const unsigned sideBytes = SideInfoBytes(mpeg1, header.channels);
   uint8_t head[6 + 32];
   const unsigned headBytes = m_headerBits / 8 + sideBytes;
-  for (unsigned i = 0; i < headBytes; ++i) head[i] = static_cast<uint8_t>(m_bitstream.ReadBits(8));
+  if ((m_bitstream.ReadPosition() & 7) == 0) {
+    m_bitstream.PeekBytes(head, headBytes);
+    m_bitstream.Skip(8L * headBytes);
+  } else {
+    for (unsigned i = 0; i < headBytes; ++i) head[i] = static_cast<uint8_t>(m_bitstream.ReadBits(8));
+  }
   const uint8_t* side = head + m_headerBits / 8;
   if (header.crcPresent) {
     uint16_t crc = Mp3Crc16(head + 2, 2);

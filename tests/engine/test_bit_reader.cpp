@@ -69,3 +69,23 @@ TEST(BitReader, SixtyFourBitsAtEveryOffsetUpToAndPastTheEnd) {
     EXPECT_EQ(reader.Position(), offset);
   }
 }
+
+// Fields of every width at every offset of a 16-byte run, read one bit at a time for the
+// expectation: those away from the end come from one eight-byte load, those near and past it
+// byte by byte with zeros beyond.
+TEST(BitReader, FieldsOfEveryWidthAtEveryOffset) {
+  const uint8_t bytes[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0,
+                           0x0F, 0xED, 0xCB, 0xA9, 0x87, 0x65, 0x43, 0x21};
+  auto bitAt = [&](size_t at) { return at < 8 * sizeof bytes ? (bytes[at / 8] >> (7 - at % 8)) & 1u : 0u; };
+  for (unsigned offset = 0; offset <= 8 * sizeof bytes + 8; ++offset) {
+    for (unsigned width = 1; width <= 32; ++width) {
+      uint32_t expected = 0;
+      for (unsigned bit = 0; bit < width; ++bit) expected = (expected << 1) | bitAt(offset + bit);
+      BitReader reader(bytes, sizeof bytes);
+      reader.Skip(offset);
+      ASSERT_EQ(reader.Peek(width), expected) << "offset " << offset << ", width " << width;
+      ASSERT_EQ(reader.Read(width), expected) << "offset " << offset << ", width " << width;
+      ASSERT_EQ(reader.Position(), offset + width);
+    }
+  }
+}

@@ -84,6 +84,26 @@ TEST(Mp3Damaged, GarbageBetweenFramesIsSkipped) {
   EXPECT_EQ(r.pcm, good.pcm);
 }
 
+// A stream that starts a few bits into its first byte puts every frame off the ring's bytes:
+// header, side information and main data are read bit by bit, to the same samples.
+TEST(Mp3Damaged, FramesOffByteBoundariesDecodeTheSame) {
+  const std::vector<uint8_t> clean = Fixture("m1_44k_joint_sweep.mp3");
+  const std::vector<size_t> frames = FrameOffsets(clean);
+  const mp3_test::DecodeResult good = mp3_test::DecodeAll(clean);
+  for (unsigned shift = 1; shift < 8; ++shift) {
+    SCOPED_TRACE(::testing::Message() << "shifted by " << shift << " bits");
+    std::vector<uint8_t> shifted(clean.size() + 1, 0);
+    for (size_t i = 0; i < clean.size(); ++i) {
+      shifted[i] |= static_cast<uint8_t>(clean[i] >> shift);
+      shifted[i + 1] |= static_cast<uint8_t>(clean[i] << (8 - shift));
+    }
+    const mp3_test::DecodeResult r = mp3_test::DecodeAll(shifted);
+    ASSERT_EQ(r.statuses.size(), frames.size());
+    for (size_t i = 0; i < r.statuses.size(); ++i) EXPECT_EQ(r.statuses[i], i == 0 ? kSscCrcError : kSscOk) << i;
+    EXPECT_EQ(r.pcm, good.pcm);
+  }
+}
+
 TEST(Mp3Damaged, BrokenHeaderLosesOnlyItsFrame) {
   std::vector<uint8_t> clean = Fixture("m1_44k_joint_sweep.mp3");
   std::vector<size_t> frames = FrameOffsets(clean);

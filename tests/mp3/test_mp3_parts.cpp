@@ -186,16 +186,25 @@ class BitWriter {
   size_t m_bits = 0;
 };
 
+// The same small random numbers on every run, below n.
+class SmallRandom {
+ public:
+  explicit SmallRandom(uint32_t seed) : m_seed(seed) {}
+  unsigned operator()(unsigned n) {
+    m_seed = m_seed * 1103515245u + 12345u;
+    return (m_seed >> 8) % n;
+  }
+
+ private:
+  uint32_t m_seed;
+};
+
 // Long runs of random pairs in every table, escapes and signs included: one call decodes them
 // all, reading several codes from each look at the stream and looking again where a code, its
 // linbits or its signs would not fit.
 TEST(Mp3Huffman, RunsOfPairsInEveryTable) {
   const CMp3Huffman& huffman = CMp3Huffman::Instance();
-  uint32_t seed = 12345;
-  auto next = [&seed](unsigned n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) % n;
-  };
+  SmallRandom next(12345);
   for (unsigned table = 1; table < 32; ++table) {
     const HuffmanCodeList& list = kHuffmanCodeLists[kHuffmanCodeListOf[table]];
     if (!list.codes) continue;
@@ -278,6 +287,46 @@ TEST(Mp3Huffman, QuadrupleRunsStopAtTheirEnd) {
     const size_t end = static_cast<size_t>(static_cast<long>(writer.Bits()) + c.endShift);
     EXPECT_EQ(huffman.DecodeQuads(reader, c.table, end, values.data(), c.first), c.expectedEnd);
     EXPECT_EQ(values, expected);
+  }
+}
+
+// Several short quadruples are taken at one look: random runs (half of them zero) end at every
+// bit of part 3 and near the last lines, and must come out as quadruples decoded one at a time
+// through the code tree.
+TEST(Mp3Huffman, QuadrupleRunsMatchSingleQuadruplesAtEveryEnd) {
+  const CMp3Huffman& huffman = CMp3Huffman::Instance();
+  SmallRandom next(777);
+  for (unsigned table : {32u, 33u}) {
+    BitWriter writer;
+    for (unsigned q = 0; q < 60; ++q) {
+      const unsigned value = next(2) ? 0 : next(16);
+      writer.PutCode(kHuffmanCodeLists[table].codes[value]);
+      for (int i = 0; i < 4; ++i)
+        if ((value >> (3 - i)) & 1) writer.PutTail(next(2) ? -1 : 1, false, 0);
+    }
+    const std::vector<uint8_t> bytes = writer.Bytes();
+    for (unsigned first : {0u, 352u}) {  // from 352, sixty quadruples overrun the lines
+      for (size_t end = 0; end <= writer.Bits() + 1; ++end) {
+        SCOPED_TRACE(::testing::Message() << "table " << table << ", first " << first << ", end " << end);
+        std::vector<int> expected(576, 0);
+        engine::BitReader single(bytes.data(), bytes.size());
+        unsigned expectedEnd = first;
+        while (expectedEnd <= 572 && single.Position() < end) {
+          int quad[4];
+          huffman.DecodeQuad(single, table, quad);
+          if (single.Position() > end) break;
+          std::copy(quad, quad + 4, expected.begin() + expectedEnd);
+          expectedEnd += 4;
+        }
+        std::vector<int> values(576, 0);
+        engine::BitReader reader(bytes.data(), bytes.size());
+        const unsigned decodedEnd = huffman.DecodeQuads(reader, table, end, values.data(), first);
+        std::fill(values.begin() + decodedEnd, values.end(), 0);
+        ASSERT_EQ(decodedEnd, expectedEnd);
+        ASSERT_EQ(values, expected);
+        ASSERT_EQ(reader.Position(), single.Position());
+      }
+    }
   }
 }
 
