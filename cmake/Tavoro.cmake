@@ -51,6 +51,10 @@ endfunction()
 # beside the programs (bin/), which find it there wherever the folder is moved.
 function(tavoro_library)
   cmake_parse_arguments(ARG "SHARED" "NAME" "SOURCES;DEPS" ${ARGN})
+  # A program with the property TAVORO_PLATFORM_STATIC takes the platform library linked in
+  # (tavoro_platform_static) wherever its libraries name the shared one.
+  list(TRANSFORM ARG_DEPS REPLACE "^tavoro_platform$"
+       "$<IF:$<BOOL:$<TARGET_PROPERTY:TAVORO_PLATFORM_STATIC>>,tavoro_platform_static,tavoro_platform>")
   set(sources ${ARG_SOURCES})
   if(NOT sources)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)

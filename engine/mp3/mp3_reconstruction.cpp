@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/mp3/mp3_fast_dct.h"
+#include "engine/mp3/mp3_power_table.h"
 #include "engine/mp3/mp3_tables.h"
 
 namespace engine::mp3 {
@@ -13,10 +14,6 @@ namespace {
 
 struct RequantTables {
   float gain[128];   // 32768 * 2^(-k / 4)
-  // sign(x) |x|^(4/3) for every value a line can have (15 plus 13 linbits, either sign),
-  // indexed by x + kMaxMagnitude: a lookup is much cheaper than the power, with equal values.
-  static constexpr int kMaxMagnitude = 8191 + 15;
-  float pow43[2 * kMaxMagnitude + 1];
   float alias_cs[8];
   float alias_ca[8];
   float isRatioLeft[7];  // MPEG-1 intensity: tan(p pi / 12) split into left and right
@@ -24,11 +21,6 @@ struct RequantTables {
   float lsfIntensity[2][32];  // MPEG-2: io^p for intensity_scale 0 and 1
   RequantTables() {
     for (int k = 0; k < 128; ++k) gain[k] = static_cast<float>(32768.0 * std::pow(2.0, -k / 4.0));
-    for (int x = 0; x <= kMaxMagnitude; ++x) {
-      float magnitude = static_cast<float>(std::pow(static_cast<double>(x), 4.0 / 3.0));
-      pow43[kMaxMagnitude + x] = magnitude;
-      pow43[kMaxMagnitude - x] = -magnitude;
-    }
     for (int i = 0; i < 8; ++i) {
       double c = kAliasCoefficients[i];
       double root = std::sqrt(1.0 + c * c);
@@ -64,7 +56,7 @@ const RequantTables& Tables() {
     return;
   }
   const float gain = Tables().gain[k];
-  const float* pow43 = Tables().pow43 + RequantTables::kMaxMagnitude;
+  const float* pow43 = kSignedPow43.data() + kMaxLineMagnitude;
   // Four lines a vector: the look-ups stay scalar, the products and stores go four at a time.
   unsigned i = from;
   for (; i + 4 <= to; i += 4) {
