@@ -20,7 +20,7 @@ class CMp3HybridFilter {
 
  private:
   unsigned m_width;
-  float m_overlap[2][18][32];  // [channel][sample][subband]
+  alignas(64) float m_overlap[2][18][32];  // [channel][sample][subband]
 };
 
 }  // namespace engine::mp3

@@ -46,8 +46,8 @@ class CMp3Layer3Decoder {
   SideInfo m_side;
   ScaleFactors m_scaleFactors[2];
   int m_values[2][576];
-  float m_spectrum[2][576];
-  float m_slots[2][18][32];
+  alignas(64) float m_spectrum[2][576];
+  alignas(64) float m_slots[2][18][32];
   // The main data of the frame as one run of bytes, with spare zero bytes behind it.
   uint8_t m_mainData[2048 + 8];
   CMp3HybridFilter m_hybrid;

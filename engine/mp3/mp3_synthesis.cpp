@@ -28,7 +28,7 @@ namespace engine::mp3 {
 namespace {
 
 struct SynthesisTables {
-  float window[512];
+  alignas(64) float window[512];
   SynthesisTables() {
     for (int i = 0; i <= 256; ++i) window[i] = static_cast<float>(kSynthesisWindowHead[i]);
     // D[512 - i] = -D[i], except at multiples of 64 where the sign stays.

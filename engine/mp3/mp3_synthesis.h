@@ -42,7 +42,7 @@ class CMp3Synthesis {
   // holds the 16 blocks of the oldest slot of a group and the newer blocks of the same group.
   static constexpr unsigned kRingBlocks = 32;
   static constexpr unsigned kRingSize = 64 * kRingBlocks;
-  float m_v[2][2 * kRingSize];
+  alignas(64) float m_v[2][2 * kRingSize];
   unsigned m_offset = 0;
   unsigned m_width = kNarrowVectorFloats;
 };
