@@ -112,28 +112,37 @@ template <typename Wide>
   for (int lane = 0; lane < slots; ++lane) {
     own[lane][8] = NegativeZeros<Wide>();
     const Wide* y = own[lane];
-    // Each vector goes to both copies as it is made: reading the block back to copy it would
-    // wait for the stores to land.
+    // Each run of 16 values goes to both copies as it is made: reading the block back to copy it
+    // would wait for the stores to land.
     float* const left = v[0] + offsets[lane];
     float* const right = v[kBlocks - 1] + offsets[lane];
-    auto store = [=](unsigned at, Wide value) {
-      auto put = [at, copy](float* block, Float4 part) {
-        Store4(block + at, part);
-        Store4(block + copy + at, part);
-      };
+    auto store = [=](unsigned at, const Wide (&q)[4]) {
       if constexpr (kBlocks == 1) {
-        put(left, value);
+        for (unsigned b = 0; b < 4; ++b) {
+          Store4(left + at + 4 * b, q[b]);
+          Store4(left + copy + at + 4 * b, q[b]);
+        }
       } else {
-        put(left, __builtin_shufflevector(value, value, 0, 1, 2, 3));
-        put(right, __builtin_shufflevector(value, value, 4, 5, 6, 7));
+        // Two blocks of a channel as one 8-float store: half the stores of one per block.
+        for (unsigned b = 0; b < 4; b += 2) {
+          const Wide low = __builtin_shufflevector(q[b], q[b + 1], 0, 1, 2, 3, 8, 9, 10, 11);
+          const Wide high = __builtin_shufflevector(q[b], q[b + 1], 4, 5, 6, 7, 12, 13, 14, 15);
+          std::memcpy(left + at + 4 * b, &low, sizeof(low));
+          std::memcpy(left + copy + at + 4 * b, &low, sizeof(low));
+          std::memcpy(right + at + 4 * b, &high, sizeof(high));
+          std::memcpy(right + copy + at + 4 * b, &high, sizeof(high));
+        }
       }
     };
-    for (unsigned b = 0; b < 4; ++b) {
-      store(4 * b, y[4 + b]);                                              // V[0..15] = X[16..31]
-      store(16 + 4 * b, -ShuffleBlocks<kBackwardsAcross>(y[8 - b], y[7 - b]));  // V[16..31] = -X[32..17]
-      store(32 + 4 * b, -ShuffleBlocks<kBackwardsAcross>(y[4 - b], y[3 - b]));  // V[32..47] = -X[16..1]
-      store(48 + 4 * b, -y[b]);                                             // V[48..63] = -X[0..15]
-    }
+    Wide q[4];
+    for (unsigned b = 0; b < 4; ++b) q[b] = y[4 + b];  // V[0..15] = X[16..31]
+    store(0, q);
+    for (unsigned b = 0; b < 4; ++b) q[b] = -ShuffleBlocks<kBackwardsAcross>(y[8 - b], y[7 - b]);
+    store(16, q);  // V[16..31] = -X[32..17]
+    for (unsigned b = 0; b < 4; ++b) q[b] = -ShuffleBlocks<kBackwardsAcross>(y[4 - b], y[3 - b]);
+    store(32, q);  // V[32..47] = -X[16..1]
+    for (unsigned b = 0; b < 4; ++b) q[b] = -y[b];
+    store(48, q);  // V[48..63] = -X[0..15]
   }
 }
 
