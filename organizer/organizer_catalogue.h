@@ -83,6 +83,11 @@ class COrganizerCatalogue {
   bool LoadTrackLists();
   bool IsTrackScanPending() const;
   bool IsListScanPending() const;
+  // For an owner that ends before its loads ran: tracks and track lists queued from outside
+  // (a finished download, a list saved under a new name) would be lost with it, so the pool or
+  // the lists that hold a queue are loaded now, which takes the queue in and writes it. Nothing
+  // is read or written when nothing is queued. Called once no scan runs any more.
+  void KeepQueuedAdditions();
 
   // ---- Lookups (any thread) ----
   PoolRecordPtr FindPoolTrack(const std::string& path) const;
