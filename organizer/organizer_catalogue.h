@@ -211,6 +211,10 @@ class COrganizerCatalogue {
   // Applies the queued tracks or lists; the loads call them, and so do the walks.
   void DrainPendingTracks();
   void DrainPendingLists();
+  // AddPoolTrack and AddTrackListFile(path, true) past their cancel check. A queued addition
+  // was the user's own, not part of a walk: a cancel meant for a walk does not drop it.
+  int TakeIntoPool(const std::string& path, PoolRecordPtr* record);
+  int RegisterTrackList(const std::string& path);
   // Enters a record for pool entry index (model lock held).
   PoolRecordPtr MakeRecordLocked(int index) REQUIRES(m_modelLock);
   PoolRecordPtr FindPoolTrackLocked(const std::string& path) const REQUIRES_SHARED(m_modelLock);

@@ -239,6 +239,27 @@ TEST_F(OrganizerScanTest, AdditionsQueuedBeforeTheFirstLoadAreWrittenWhenTheOrga
   EXPECT_EQ(loaded[0]->GetName(), "Party");
 }
 
+// The organizer that ends while its first-run load runs cancels the scan; the load's queue was
+// not part of a walk and joins the catalogue all the same.
+TEST_F(OrganizerScanTest, ACancelBeforeTheFirstLoadKeepsTheQueuedAdditions) {
+  const std::string music = m_folder.Path() + "music/";
+  const std::string track = music + "queued.mp3", party = music + "queued.qsl";
+  CopyScanFixture(kScanMp3, track);
+  {
+    media::COrganizerSongList list;
+    list.SetName("Queued");
+    ASSERT_EQ(list.Save(&party), 0);
+  }
+  auto sheet = MakeSheet({false});
+  sheet->AddTrackFile(track);
+  sheet->TakeInTrackListFile(party);
+  sheet->RequestCancel();
+  FirstRun(*sheet);
+  EXPECT_EQ(PoolPaths(*sheet), std::set<std::string>{track});
+  EXPECT_EQ(testsupport::ReadSavedTrackList(sheet->GetPoolFilePath()).paths, std::vector<std::string>{track});
+  EXPECT_EQ(testsupport::ReadSavedTrackList(sheet->GetListsFilePath()).paths, std::vector<std::string>{party});
+}
+
 TEST_F(OrganizerScanTest, ARequestedScanOnTheUserInterfaceThreadReportsChangeAndUnenterableFolders) {
   auto sheet = MakeSheet({});
   FirstRun(*sheet);
