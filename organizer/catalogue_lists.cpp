@@ -15,6 +15,11 @@ std::string ResolveInFolder(const std::string& folder, const std::string& path) 
   return path.empty() || path.front() == '/' ? path : folder + path;
 }
 
+// A file the list of track lists can name: a track list's name, a path an entry holds, there.
+bool IsListFileToTake(const std::string& path) {
+  return IsTrackListFileName(path) && path.size() <= kMaxEntryPathLength && platform::FileExists(path);
+}
+
 }  // namespace
 
 void COrganizerCatalogue::InsertListLocked(const TrackListPtr& list) {
@@ -126,13 +131,13 @@ void COrganizerCatalogue::DrainPendingLists() {
       }
       queued.swap(m_pendingLists);
     }
-    for (const std::string& path : queued) AddTrackListFile(path, true);
+    for (const std::string& path : queued) RegisterTrackList(path);
   }
 }
 
 int COrganizerCatalogue::AddTrackListFile(const std::string& path, bool fromScan) {
   if (IsCancelled()) return kAddCancelled;
-  if (!IsTrackListFileName(path) || path.size() > kMaxEntryPathLength || !platform::FileExists(path)) return kAddNotTaken;
+  if (!IsListFileToTake(path)) return kAddNotTaken;
   if (!fromScan && IsListScanPending()) {
     platform::ScopedLock queue(m_listQueueLock);
     if (m_listScanPending) {
@@ -140,6 +145,11 @@ int COrganizerCatalogue::AddTrackListFile(const std::string& path, bool fromScan
       return kAddKnown;
     }
   }
+  return RegisterTrackList(path);
+}
+
+int COrganizerCatalogue::RegisterTrackList(const std::string& path) {
+  if (!IsListFileToTake(path)) return kAddNotTaken;
   platform::ScopedLock change(m_changeLock);
   if (FindTrackList(path, nullptr)) return kAddKnown;
   {

@@ -130,7 +130,7 @@ void COrganizerCatalogue::DrainPendingTracks() {
     }
     for (const std::string& path : queued) {
       PoolRecordPtr record;
-      if (AddPoolTrack(path, &record) == kAddAdded) {
+      if (TakeIntoPool(path, &record) == kAddAdded) {
         NotifyTrackAdded(record);
       } else {
         NotifyTrackUpdated(record);
@@ -166,6 +166,10 @@ bool COrganizerCatalogue::AddTrackFile(const std::string& path, PoolRecordPtr* r
 
 int COrganizerCatalogue::AddPoolTrack(const std::string& path, PoolRecordPtr* record) {
   if (IsCancelled()) return kAddCancelled;
+  return TakeIntoPool(path, record);
+}
+
+int COrganizerCatalogue::TakeIntoPool(const std::string& path, PoolRecordPtr* record) {
   if (!IsTrackFileName(path, m_driveScanRunning.load())) return kAddNotTaken;
   // An absent file or a path the entry cannot hold is refused, never stored cut or as a
   // missing file.

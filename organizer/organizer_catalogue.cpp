@@ -107,6 +107,21 @@ bool COrganizerCatalogue::IsListScanPending() const {
   return m_listScanPending;
 }
 
+void COrganizerCatalogue::KeepQueuedAdditions() {
+  bool tracksQueued = false;
+  bool listsQueued = false;
+  {
+    platform::ScopedLock queue(m_trackQueueLock);
+    tracksQueued = m_trackScanPending && !m_pendingTracks.empty();
+  }
+  {
+    platform::ScopedLock queue(m_listQueueLock);
+    listsQueued = m_listScanPending && !m_pendingLists.empty();
+  }
+  if (tracksQueued) LoadTrackPool();
+  if (listsQueued) LoadTrackLists();
+}
+
 // ---- Lookups ----
 
 PoolRecordPtr COrganizerCatalogue::FindPoolTrackLocked(const std::string& path) const {

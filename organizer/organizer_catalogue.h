@@ -83,6 +83,11 @@ class COrganizerCatalogue {
   bool LoadTrackLists();
   bool IsTrackScanPending() const;
   bool IsListScanPending() const;
+  // For an owner that ends before its loads ran: tracks and track lists queued from outside
+  // (a finished download, a list saved under a new name) would be lost with it, so the pool or
+  // the lists that hold a queue are loaded now, which takes the queue in and writes it. Nothing
+  // is read or written when nothing is queued. Called once no scan runs any more.
+  void KeepQueuedAdditions();
 
   // ---- Lookups (any thread) ----
   PoolRecordPtr FindPoolTrack(const std::string& path) const;
@@ -206,6 +211,10 @@ class COrganizerCatalogue {
   // Applies the queued tracks or lists; the loads call them, and so do the walks.
   void DrainPendingTracks();
   void DrainPendingLists();
+  // AddPoolTrack and AddTrackListFile(path, true) past their cancel check. A queued addition
+  // was the user's own, not part of a walk: a cancel meant for a walk does not drop it.
+  int TakeIntoPool(const std::string& path, PoolRecordPtr* record);
+  int RegisterTrackList(const std::string& path);
   // Enters a record for pool entry index (model lock held).
   PoolRecordPtr MakeRecordLocked(int index) REQUIRES(m_modelLock);
   PoolRecordPtr FindPoolTrackLocked(const std::string& path) const REQUIRES_SHARED(m_modelLock);

@@ -71,6 +71,10 @@ COrganizerSheet::~COrganizerSheet() {
   SetCancel(true);
   m_tasks->Close();
   if (m_scanThread.joinable()) m_scanThread.join();
+  // A player that ends before the first-run scan came keeps what was added meanwhile: the
+  // cancel was for the scan, not for these.
+  SetCancel(false);
+  KeepQueuedAdditions();
 }
 
 const MessageMap* COrganizerSheet::StaticMap() {

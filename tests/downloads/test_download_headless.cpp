@@ -1,7 +1,9 @@
 // The program headless against the test delivery server: a track-link document of two download
 // tracks whose songs share a title downloads into two track files (the list prompt answered
 // No, the first target from the save dialog, the second named beside it with a 1), each
-// byte-identical to the file the server says a session leaves, both in MASTER.QSI; with the
+// byte-identical to the file the server says a session leaves, both in MASTER.QSI, and the
+// finished list saved under the name chosen in a second save dialog joins MASTERTRACKS.QSI,
+// whether the organizer's first-run load came before the player ended or not; with the
 // connection dropped in the first download the list is kept, the next start offers it and Resume
 // Now finishes both.
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "support/file_bytes.h"
 #include "tests/app/player_process.h"
 #include "tests/net/delivery_server_process.h"
+#include "support/saved_track_list.h"
 #include "support/scoped_locale.h"
 
 namespace {
@@ -89,19 +92,25 @@ TEST_F(DownloadHeadless, TwoTracksOfOneTitleDownloadBesideEachOtherIntoThePool) 
   ASSERT_NE(m_server->delivery, 0);
   const std::string first = m_sandbox.File("chosen/Welcome.VQT");
   const std::string second = m_sandbox.File("chosen/Welcome1.VQT");
-  m_sandbox.WriteAnswers("box:1363 7\nsave " + m_sandbox.File("chosen/Welcome") + "\n");
+  const std::string saved = m_sandbox.File("chosen/Two.qsl");
+  // The first save dialog names the first track; the second, once the list is done, names the
+  // song list of what was downloaded.
+  m_sandbox.WriteAnswers("box:1363 7\nsave " + m_sandbox.File("chosen/Welcome") + "\nsave " + saved + "\n");
   auto player = m_sandbox.Start({WriteLink()});
   std::vector<std::string> seen;
   ASSERT_TRUE(WaitForLine(*player, "WM_ORGANIZER_ADD_TRACK " + first, &seen)) << Joined(seen);
   ASSERT_TRUE(WaitForLine(*player, "WM_ORGANIZER_ADD_TRACK " + second, &seen)) << Joined(seen);
+  ASSERT_TRUE(WaitForLine(*player, "answer save " + saved, &seen)) << Joined(seen);
   // One list prompt and one target chosen; the second was named from its song.
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "answer box:1363 7"), 1) << Joined(seen);
-  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const std::string& l) { return l.rfind("answer save /", 0) == 0; }), 1)
-      << Joined(seen);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "answer save " + m_sandbox.File("chosen/Welcome")), 1) << Joined(seen);
   ExitPlayer(m_sandbox, *player, &seen);
   EXPECT_EQ(testsupport::ReadFileText(first), ExpectedFile(Locator(1), m_sandbox.File("expected1")));
   EXPECT_EQ(testsupport::ReadFileText(second), ExpectedFile(Locator(2), m_sandbox.File("expected2")));
   EXPECT_EQ(PoolPaths(m_sandbox.File("SongList/MASTER.QSI")), (std::vector<std::string>{first, second})) << Joined(seen);
+  EXPECT_TRUE(fs::exists(saved));
+  EXPECT_EQ(testsupport::ReadSavedTrackList(m_sandbox.File("SongList/MASTERTRACKS.QSI")).paths, std::vector<std::string>{saved})
+      << Joined(seen);
 }
 
 // A song title with accents names the second file of a list as any title does: the name is the

@@ -32,6 +32,7 @@
 #include "resources/player_resources.h"
 #include "support/app_resource_module_scope.h"
 #include "support/registry_sandbox.h"
+#include "support/saved_track_list.h"
 #include "support/test_data_dir.h"
 
 using namespace framework;
@@ -188,6 +189,76 @@ TEST_F(OrganizerScanTest, YesWalksTheChosenFolderForTracksThenForListsWhileAWavJ
   FirstRun(*again);
   EXPECT_TRUE(m_asked.empty());
   EXPECT_EQ(PoolPaths(*again), expected);
+}
+
+// The player may end before the organizer's first-run load came (its timer waits for a quiet
+// queue): a track or list that joined meanwhile waits in the catalogue's queues and is written
+// when the organizer ends, beside what the files held. An organizer with nothing queued writes
+// nothing, so the next start still asks its first-run question.
+TEST_F(OrganizerScanTest, AdditionsQueuedBeforeTheFirstLoadAreWrittenWhenTheOrganizerEndsFirst) {
+  const std::string music = m_folder.Path() + "music/";
+  const std::string first = music + "first.mp3", second = music + "second.mp3", party = music + "party.qsl";
+  CopyScanFixture(kScanMp3, first);
+  CopyScanFixture(kScanMp3, second);
+  {
+    media::COrganizerSongList list;
+    list.SetName("Party");
+    list.InsertPath(0, first);
+    ASSERT_EQ(list.Save(&party), 0);
+  }
+  std::string pool, lists;
+  {
+    auto sheet = MakeSheet({});
+    pool = sheet->GetPoolFilePath();
+    lists = sheet->GetListsFilePath();
+  }
+  EXPECT_FALSE(platform::FileExists(pool));
+  EXPECT_FALSE(platform::FileExists(lists));
+  {
+    auto sheet = MakeSheet({});
+    EXPECT_FALSE(sheet->AddTrackFile(first)) << "queued while the pool is not loaded";
+    sheet->TakeInTrackListFile(party);
+    EXPECT_TRUE(sheet->IsTrackScanPending());
+  }
+  EXPECT_TRUE(m_asked.empty());
+  EXPECT_EQ(testsupport::ReadSavedTrackList(pool).paths, std::vector<std::string>{first});
+  EXPECT_EQ(testsupport::ReadSavedTrackList(lists).paths, std::vector<std::string>{party});
+  {
+    // A later start ends before its load as well: the file keeps what it held.
+    auto sheet = MakeSheet({});
+    sheet->AddTrackFile(second);
+  }
+  EXPECT_EQ(testsupport::ReadSavedTrackList(pool).paths, (std::vector<std::string>{first, second}));
+  EXPECT_EQ(testsupport::ReadSavedTrackList(lists).paths, std::vector<std::string>{party});
+
+  auto sheet = MakeSheet({});
+  FirstRun(*sheet);
+  EXPECT_TRUE(m_asked.empty());
+  EXPECT_EQ(PoolPaths(*sheet), (std::set<std::string>{first, second}));
+  const std::vector<organizer::TrackListPtr> loaded = sheet->SnapshotTrackLists();
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_EQ(loaded[0]->GetName(), "Party");
+}
+
+// The organizer that ends while its first-run load runs cancels the scan; the load's queue was
+// not part of a walk and joins the catalogue all the same.
+TEST_F(OrganizerScanTest, ACancelBeforeTheFirstLoadKeepsTheQueuedAdditions) {
+  const std::string music = m_folder.Path() + "music/";
+  const std::string track = music + "queued.mp3", party = music + "queued.qsl";
+  CopyScanFixture(kScanMp3, track);
+  {
+    media::COrganizerSongList list;
+    list.SetName("Queued");
+    ASSERT_EQ(list.Save(&party), 0);
+  }
+  auto sheet = MakeSheet({false});
+  sheet->AddTrackFile(track);
+  sheet->TakeInTrackListFile(party);
+  sheet->RequestCancel();
+  FirstRun(*sheet);
+  EXPECT_EQ(PoolPaths(*sheet), std::set<std::string>{track});
+  EXPECT_EQ(testsupport::ReadSavedTrackList(sheet->GetPoolFilePath()).paths, std::vector<std::string>{track});
+  EXPECT_EQ(testsupport::ReadSavedTrackList(sheet->GetListsFilePath()).paths, std::vector<std::string>{party});
 }
 
 TEST_F(OrganizerScanTest, ARequestedScanOnTheUserInterfaceThreadReportsChangeAndUnenterableFolders) {
