@@ -39,8 +39,6 @@ namespace {
 
 constexpr const char* kPlacementValue = "Player Window";
 
-// The one-shot timer that starts the organizer's first-run scan.
-constexpr uintptr_t kOrganizerStartTimer = 10;
 constexpr platform::UINT kOrganizerStartDelayMs = 100;
 
 CPlayerListener* Listener() {
@@ -156,6 +154,10 @@ void CMainFrame::DeleteOrganizer() {
 
 void CMainFrame::ShowOrganizer(int page) {
   if (!PlayerEngine() || !m_organizer) return;
+  // A page shown before the first run would load the catalogue and make its files, and the
+  // first run would then find them and ask nothing. Timers wait for an idle queue, so a busy
+  // start (a download's reports) can hold timer 10 back for long.
+  StartOrganizerFirstRun();
   m_organizer->ShowPage(page, this);
 }
 
@@ -169,10 +171,15 @@ void CMainFrame::OnImportTrackList() {
 }
 
 platform::LRESULT CMainFrame::OnTimer(platform::WPARAM id, platform::LPARAM) {
-  if (id != kOrganizerStartTimer) return 0;
+  if (id == kOrganizerStartTimer) StartOrganizerFirstRun();
+  return 0;
+}
+
+void CMainFrame::StartOrganizerFirstRun() {
+  if (m_organizerFirstRunStarted) return;
+  m_organizerFirstRunStarted = true;
   KillTimer(kOrganizerStartTimer);
   if (m_organizer) m_organizer->StartScanThread();
-  return 0;
 }
 
 void CMainFrame::RecalcLayout(bool notify) {

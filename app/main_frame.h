@@ -17,6 +17,9 @@ class CPlayerEngine;
 
 class CMainFrame : public framework::CFrameWnd {
  public:
+  // The one-shot timer that starts the organizer's first-run scan.
+  static constexpr uintptr_t kOrganizerStartTimer = 10;
+
   CMainFrame();
   ~CMainFrame() override;
   const framework::MessageMap* GetMessageMap() const override;
@@ -42,6 +45,9 @@ class CMainFrame : public framework::CFrameWnd {
   platform::LRESULT OnPlayTrackList(platform::WPARAM kind, platform::LPARAM list);
   // Timer 10: the organizer's first-run scan starts once, 100 ms after the frame was made.
   platform::LRESULT OnTimer(platform::WPARAM id, platform::LPARAM);
+  // Starts the organizer's first-run scan (its questions first) unless it has started: from
+  // timer 10, or earlier when the organizer is shown before the timer came.
+  void StartOrganizerFirstRun();
 
   // The Music Organizer window on page 0 (Track Pool), 1 (Track Lists) or 2 (Record Tracks).
   void ShowOrganizer(int page);
@@ -95,6 +101,7 @@ class CMainFrame : public framework::CFrameWnd {
   std::vector<FaceplateMenuEntry> m_faceplates;
   int m_checkedFaceplate = 0;
   std::unique_ptr<COrganizerSheet> m_organizer;
+  bool m_organizerFirstRunStarted = false;
 
   void CreateOrganizer();
   void DeleteOrganizer();
