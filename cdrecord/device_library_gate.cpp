@@ -16,6 +16,9 @@ CDeviceLibraryGate::CDeviceLibraryGate(int64_t waitBoundMs) : m_waitBoundMs(wait
 
 bool CDeviceLibraryGate::Enter(const void* user) {
   const uint64_t thread = platform::CurrentThreadId();
+  // A window thread must go on answering its windows while it waits (the holder may be waiting
+  // for one of them).
+  const bool dispatching = platform::ThreadMessageQueue::ForThread(thread) != nullptr;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_waitBoundMs);
   platform::MutexLock lock(m_lock);
   for (;;) {
@@ -31,23 +34,18 @@ bool CDeviceLibraryGate::Enter(const void* user) {
     const int64_t left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) return false;
-    WaitForChange(lock, thread, left);
+    if (!dispatching) {
+      m_released.WaitUntil(lock, deadline);
+      continue;
+    }
+    // Listed before the lock goes, so that a release after it posts the wake, which ends the
+    // wait at once even when it comes before the wait begins.
+    m_dispatchingWaiters.push_back(thread);
+    lock.Unlock();
+    platform::WaitAndPumpMessages(left);
+    lock.Lock();
+    m_dispatchingWaiters.erase(std::find(m_dispatchingWaiters.begin(), m_dispatchingWaiters.end(), thread));
   }
-}
-
-void CDeviceLibraryGate::WaitForChange(platform::MutexLock& lock, uint64_t thread, int64_t leftMs) {
-  if (!platform::ThreadMessageQueue::ForThread(thread)) {
-    m_released.WaitUntil(lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(leftMs));
-    return;
-  }
-  // A window thread must go on answering its windows (the holder may be waiting for one of
-  // them). Listed before the lock goes, so that a release after it posts the wake, which ends
-  // the wait at once even when it comes before the wait begins.
-  m_dispatchingWaiters.push_back(thread);
-  lock.Unlock();
-  platform::WaitAndPumpMessages(leftMs);
-  lock.Lock();
-  m_dispatchingWaiters.erase(std::find(m_dispatchingWaiters.begin(), m_dispatchingWaiters.end(), thread));
 }
 
 void CDeviceLibraryGate::Leave(const void* user) {

@@ -38,9 +38,6 @@ class CAPABILITY("device library") CDeviceLibraryGate {
   bool IsHeldBy(const void* user) const EXCLUDES(m_lock);
 
  private:
-  // Waits until the gate may have changed or the deadline passed; the lock is let go meanwhile.
-  void WaitForChange(platform::MutexLock& lock, uint64_t thread, int64_t leftMs) REQUIRES(m_lock);
-
   // Set at construction.
   const int64_t m_waitBoundMs;
   mutable platform::Mutex m_lock;

@@ -12,13 +12,14 @@
 #include "cdrecord/action_window.h"
 #include "cdrecord/burnlist_run.h"
 #include "cdrecord/disc_tree.h"
+#include "cdrecord/page/record_tracks_threads.h"
 #include "cdrecord/pool_record.h"
 #include "cdrecord/recorder_maker.h"
 #include "cdrecord/recorder_ui_double.h"
 #include "cdrecord/same_disc.h"
 #include "foundation/cd_recorder_factory.h"
 #include "framework/control_host.h"
-#include "platform/thread.h"
+#include "platform/event.h"
 #include "support/environment_override.h"
 #include "support/registry_sandbox.h"
 
@@ -99,33 +100,30 @@ class DeviceLibraryUsers : public ::testing::Test {
 };
 
 TEST_F(DeviceLibraryUsers, TheDriveListThreadAndThePreferencesPageEachGetAWorkingRecorder) {
-  // The Record Tracks page's thread makes its recorder quietly and lists the drives there.
-  std::unique_ptr<cdrecord::CCDRecorder> listed;
-  std::vector<std::string> listedDevices;
-  platform::Thread listThread;
-  ASSERT_TRUE(listThread.Start([&] {
-    listed = cdrecord::CDiscTree::MakeRecorder(nullptr, false, true);
-    platform::CStringArray* list = nullptr;
-    if (!listed || !listed->GetDeviceList(&list) || !list) return;
-    for (int i = 0; i < list->GetSize(); ++i) listedDevices.push_back(list->GetAt(i));
-    delete list;
-  }));
+  // The Record Tracks page's thread makes its recorder and reports to the page.
+  platform::Event reported(true, false);
+  cdrtest::ActionWindow recordTracksPage([&reported] { reported.Set(); }, cdrecord::WM_RECORD_DEVICES_MADE);
+  cdrecord::CDeviceListThread listThread;
+  ASSERT_TRUE(listThread.Start(recordTracksPage.Handle(), nullptr, false));
   // Meanwhile the window thread opens the CD Recording page.
   const PageRecorderView page = OpenPageRecorder();
-  ASSERT_TRUE(listThread.Join(60000));
+  ASSERT_TRUE(cdrecord::WaitDispatching(reported, 60000));
+  std::unique_ptr<cdrecord::CCDRecorder> listed = listThread.Take();
+  listThread.Stop();
 
   // Neither waits longer than the gate's bound for the other, so both come through whole.
   const std::vector<std::string> both{"YAMAHA  CRW4260", "HP      CD-Writer+ 8100"};
-  ASSERT_NE(listed, nullptr);
-  EXPECT_EQ(listedDevices, both);
   EXPECT_TRUE(page.made);
   EXPECT_EQ(page.devices, both);
   EXPECT_GT(page.speedCount, 0);
-  EXPECT_EQ(ui.asked, std::vector<std::string>{});
-  // The page's thread takes its recorder over, as the page does.
+  ASSERT_NE(listed, nullptr);
+  // The Record Tracks page takes its recorder over, as it does on the report.
   cdrecord::CDiscTree pageDiscs(nullptr, &tree, nullptr);
   ASSERT_TRUE(pageDiscs.Init(false, std::move(listed)));
-  EXPECT_EQ(pageDiscs.Nodes().size(), 2u);
+  std::vector<std::string> listedDevices;
+  for (const auto& node : pageDiscs.Nodes()) listedDevices.push_back(node->deviceName);
+  EXPECT_EQ(listedDevices, both);
+  EXPECT_EQ(ui.asked, std::vector<std::string>{});
 }
 
 TEST_F(DeviceLibraryUsers, PreferencesOpenedDuringARecordingGetNoRecorderAndTheDiscIsUntouched) {
