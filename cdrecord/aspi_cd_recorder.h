@@ -14,8 +14,9 @@
 // the device while it writes. Every operation that uses the device library holds the process's
 // gate (device_library_gate.h) as this recorder: RecordTrackList, CloseDisc and the speed tests
 // for their whole span, which covers the write thread. One that another recorder holds the gate
-// against fails as a device that does not answer (false or 0), with no message. Flags, counters and the phase result they share are atomic; each
-// flag is cleared by one side and polled by the other. The ring has its own lock.
+// against fails as a device that does not answer (false or 0), with no message. Flags, counters
+// and the phase result they share are atomic; each flag is cleared by one side and polled by the
+// other. The ring has its own lock.
 #include <array>
 #include <atomic>
 #include <memory>
