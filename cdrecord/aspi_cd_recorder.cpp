@@ -7,6 +7,7 @@
 
 #include "cdrdevice/cdr_device.h"
 #include "cdrecord/conversion_watcher.h"
+#include "cdrecord/device_library_gate.h"
 #include "cdrecord/disc_time.h"
 #include "cdrecord/record_progress_dlg.h"
 #include "cdrecord/recorder_settings.h"
@@ -74,6 +75,8 @@ int CAspiCDRecorder::LoadDeviceLibrary(bool quiet) {
 }
 
 bool CAspiCDRecorder::LoadDevice(bool quiet) {
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  if (!hold) return false;
   m_initTried = false;
   const int loaded = LoadDeviceLibrary(quiet);
   // The factory hands back no recorder when this fails, and no Init follows to say why.
@@ -82,6 +85,8 @@ bool CAspiCDRecorder::LoadDevice(bool quiet) {
 }
 
 bool CAspiCDRecorder::Init() {
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  if (!hold) return false;
   const int loaded = LoadDeviceLibrary(false);
   if (!m_device) return false;
   if (loaded) {
@@ -102,30 +107,42 @@ void CAspiCDRecorder::ReportNoRecorder() {
 }
 
 bool CAspiCDRecorder::GetDeviceList(platform::CStringArray** list) {
-  if (!m_device) return false;
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  if (!hold || !m_device) return false;
   m_device->GetDeviceList(list);
   return true;
 }
 
 bool CAspiCDRecorder::SelectDevice(int index) {
-  if (!m_device) return false;
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  if (!hold || !m_device) return false;
   m_device->SetCurrentDevice(index);
   m_device->setWrtSpeed(0);
   return true;
 }
 
 bool CAspiCDRecorder::EnableSimulatedWrite(int on) {
-  if (!m_device->enableSimWrtMode(on)) return false;
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  if (!hold || !m_device->enableSimWrtMode(on)) return false;
   m_simWrite = on != 0;
   return true;
 }
 
-int CAspiCDRecorder::GetAllWriteSpeeds(int* speeds) { return m_device->getAllWrtSpeeds(speeds); }
-int CAspiCDRecorder::SetWriteSpeed(int factor) { return m_device->setWrtSpeed(factor); }
-int CAspiCDRecorder::GetWriteSpeed() { return m_device->setWrtSpeed(0); }
+int CAspiCDRecorder::GetAllWriteSpeeds(int* speeds) {
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  return hold ? m_device->getAllWrtSpeeds(speeds) : 0;
+}
+
+int CAspiCDRecorder::SetWriteSpeed(int factor) {
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  return hold ? m_device->setWrtSpeed(factor) : 0;
+}
+
+int CAspiCDRecorder::GetWriteSpeed() { return SetWriteSpeed(0); }
 
 void CAspiCDRecorder::GetDeviceName(std::string& name) {
-  name = m_device->m_vendorProduct ? m_device->m_vendorProduct : "";
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  name = hold && m_device->m_vendorProduct ? m_device->m_vendorProduct : "";
 }
 
 bool CAspiCDRecorder::SetTrackList(const media::CSongList& list) {
@@ -135,6 +152,8 @@ bool CAspiCDRecorder::SetTrackList(const media::CSongList& list) {
 
 bool CAspiCDRecorder::GetDiscInfo(int* flags, int* trackCount, _trkTime* times, DiscTime* freeTime) {
   *flags = 0;
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  if (!hold) return false;
   for (int i = 0; i < kDiscInfoTries && *flags == 0; ++i) m_device->getDiscInfo(flags, trackCount, times);
   if (*flags == 0) return false;
   // The count comes from the drive: never more than the caller's array holds.

@@ -11,14 +11,19 @@
 // dispatching its window messages: its messages, the progress dialog's timers and the phase's
 // end (posted to it) wake it, and no wait lasts longer than kUiWaitBoundMs. The conversion thread
 // only starts the chain; the chain converts on its own threads. The write thread alone calls
-// the device while it writes. Flags, counters and the phase result they share are atomic; each
-// flag is cleared by one side and polled by the other. The ring has its own lock.
+// the device while it writes. Every operation that uses the device library holds the process's
+// gate (device_library_gate.h) as this recorder: RecordTrackList, CloseDisc and the speed tests
+// for their whole span, which covers the write thread. One that another recorder holds the gate
+// against fails as a device that does not answer (false or 0), with no message. Flags, counters
+// and the phase result they share are atomic; each flag is cleared by one side and polled by the
+// other. The ring has its own lock.
 #include <array>
 #include <atomic>
 #include <memory>
 #include <string>
 
 #include "cdrecord/cd_recorder.h"
+#include "cdrecord/device_library_gate.h"
 #include "cdrecord/image_consumer.h"
 #include "cdrecord/recording_warnings.h"
 #include "engine/ring_buffer.h"
@@ -118,12 +123,12 @@ class CAspiCDRecorder : public CCDRecorder {
   int TracksRecorded() const { return m_tracksRecorded; }
 
  private:
-  int LoadDeviceLibrary(bool quiet);
+  int LoadDeviceLibrary(bool quiet) REQUIRES(g_deviceLibraryGate);
   // Message 1070 without any SCSI device, else the question 1093 (and the support page).
-  void ReportNoRecorder();
+  void ReportNoRecorder() REQUIRES(g_deviceLibraryGate);
   static void ConversionThread(void* recorder);
   static void WriteThread(void* recorder);
-  int WriteImage();
+  int WriteImage() REQUIRES(g_deviceLibraryGate);
   void ReleaseMedia();
   void WipeImageFile();
   // Dispatches the user-interface thread's messages until flag clears, looking at the flag
@@ -144,8 +149,8 @@ class CAspiCDRecorder : public CCDRecorder {
   // Makes sure the worker exists; false when it cannot be made.
   bool EnsureWorker();
 
-  // Set at construction.
-  CCDRDEVICE* const m_device;
+  // Set at construction; the device is used only with the gate held.
+  CCDRDEVICE* const m_device PT_GUARDED_BY(g_deviceLibraryGate);
   // The user-interface thread's.
   CRecordWarningDlg m_recordWarning;
   CAutoInsertWarningDlg m_autoInsertWarning;
@@ -158,8 +163,8 @@ class CAspiCDRecorder : public CCDRecorder {
   std::string m_imagePath;
   int m_maxSpeedTested = 0;
   int m_tracksRecorded = 0;
-  bool m_testCancelled = false;
-  bool m_initTried = false;  // the last load reached the device's scan  // the last speed test ended by the user's Cancel
+  bool m_testCancelled = false;  // the last speed test ended by the user's Cancel
+  bool m_initTried = false;      // the last load reached the device's scan
   // The device library's second reference, kept while the recorder lives.
   std::unique_ptr<platform::SharedLibrary> m_library;
   // Shared with the conversion and write threads and the progress dialog.

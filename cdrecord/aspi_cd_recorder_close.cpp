@@ -4,6 +4,7 @@
 
 #include "cdrdevice/cdr_device.h"
 #include "cdrecord/aspi_cd_recorder.h"
+#include "cdrecord/device_library_gate.h"
 #include "cdrecord/disc_time.h"
 #include "cdrecord/record_progress_dlg.h"
 #include "cdrecord/recorder_settings.h"
@@ -32,6 +33,8 @@ std::vector<int> ListedSpeeds(const int* list) {
 }  // namespace
 
 bool CAspiCDRecorder::CloseDisc() {
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  if (!hold) return false;
   m_simWrite = SimulatedWriteSetting();
   if (m_simWrite) {
     if (RecorderMessage(IDS_CDR_SIM_WRITE_ON, framework::MB_YESNO) == framework::IDNO) return false;
@@ -60,6 +63,8 @@ bool CAspiCDRecorder::CloseDisc() {
 }
 
 bool CAspiCDRecorder::EnsureSpeedTested(int factor) {
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  if (!hold) return false;
   m_maxSpeedTested = GetMaxSpeedTested();
   int list[kSpeedListSize] = {};
   if (factor == 0) {
@@ -94,6 +99,8 @@ bool CAspiCDRecorder::EnsureSpeedTested(int factor) {
 }
 
 bool CAspiCDRecorder::TestSpeed(int factor) {
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  if (!hold) return false;
   if (factor == 0) {
     RecorderMessage(IDS_CDR_INVALID_SPEED);
     return false;
@@ -110,6 +117,8 @@ bool CAspiCDRecorder::TestSpeed(int factor) {
 }
 
 bool CAspiCDRecorder::TestWriteSpeed(int factor) {
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  if (!hold) return false;
   const int saved = m_device->setWrtSpeed(0);
   if (saved == 0 || !m_device->setWrtSpeed(factor)) {
     RecorderMessage(IDS_CDR_SPEED_ERROR);
@@ -176,6 +185,8 @@ bool CAspiCDRecorder::WriteTestFile(std::string& folder, uint32_t size) {
 
 bool CAspiCDRecorder::SelectWriteSpeed(int factor) {
   if (factor <= m_maxSpeedTested) return true;
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  if (!hold) return false;
   if (RecorderMessage(IDS_CDR_OFFER_SPEED_TEST, framework::MB_YESNO) == framework::IDNO) return true;
   if (EnsureSpeedTested(factor)) {
     m_maxSpeedTested = factor;

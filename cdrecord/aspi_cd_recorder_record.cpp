@@ -8,6 +8,7 @@
 #include "cdrdevice/cdr_device.h"
 #include "cdrecord/aspi_cd_recorder.h"
 #include "cdrecord/conversion_watcher.h"
+#include "cdrecord/device_library_gate.h"
 #include "cdrecord/disc_time.h"
 #include "cdrecord/record_progress_dlg.h"
 #include "cdrecord/recorder_settings.h"
@@ -224,12 +225,15 @@ int CAspiCDRecorder::AbortConversion() {
   if (!m_converting.load()) return engine::kErrMissing;
   WaitForConversionThread();
   const int result = m_chain ? m_chain->Stop() : engine::kErrMissing;
-  m_device->reset(1);
+  // The recording or speed test being cancelled holds the gate already.
+  if (CDeviceLibraryHold hold(g_deviceLibraryGate, this); hold) m_device->reset(1);
   EndPhase(m_converting);
   return result;
 }
 
 int CAspiCDRecorder::Prepare() {
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  if (!hold) return kResultDeviceSetup;
   m_chain->Unprepare();
   if (m_imageReader->Open(m_imagePath, 0) != engine::kEngineOk) {
     ReportError(kResultImageFailed);
@@ -278,14 +282,20 @@ void CAspiCDRecorder::StartWriteThread() {
 
 void CAspiCDRecorder::WriteThread(void* argument) {
   auto* self = static_cast<CAspiCDRecorder*>(argument);
-  CCDRDEVICE& device = *self->m_device;
   int result = 0;
-  if (!device.enableSimWrtMode(SimulatedWriteSetting() ? 1 : 0) || !device.setISRCcode(self->m_isrc.data()) ||
-      !device.enableWriteTAOMode() || !device.displayCurrentSense())
-    result = kResultDeviceSetup;
-  if (result == 0) result = self->m_imageReader->Prepare();
-  if (result == 0) result = self->WriteImage();
-  self->m_imageReader->Close();
+  {
+    // The recording that started this thread holds the gate until the phase has ended; the
+    // thread enters again as the same recorder, and leaves before it ends the phase, so that
+    // the recording's own leave is the last.
+    CDeviceLibraryHold hold(g_deviceLibraryGate, self);
+    CCDRDEVICE& device = *self->m_device;
+    if (!hold || !device.enableSimWrtMode(SimulatedWriteSetting() ? 1 : 0) || !device.setISRCcode(self->m_isrc.data()) ||
+        !device.enableWriteTAOMode() || !device.displayCurrentSense())
+      result = kResultDeviceSetup;
+    if (result == 0) result = self->m_imageReader->Prepare();
+    if (result == 0) result = self->WriteImage();
+    self->m_imageReader->Close();
+  }
   self->m_phaseResult = result;
   self->EndPhase(self->m_writing);
   self->m_worker->Exit();
@@ -367,6 +377,10 @@ void CAspiCDRecorder::WipeImageFile() {
 
 bool CAspiCDRecorder::RecordTrackList() {
   m_tracksRecorded = 0;
+  // Held to the end: the write threads and the user's Cancel enter again as this recorder, and
+  // no other recorder re-initialises or re-selects the device while the disc is written.
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  if (!hold) return false;
   if (!EnsureSpeedTested(0)) return false;
   if (!IsDiscWritable()) {
     RecorderMessage(IDS_CDR_NO_WRITABLE_DISC);

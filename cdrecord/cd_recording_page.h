@@ -4,7 +4,9 @@
 // the write-speed test), the folder of the temporary CD image and simulated writing. The folder
 // is changed only through Browse: its edit box shows it and is never read.
 //
-// Threads: the user-interface thread.
+// Threads: the user-interface thread. The page's recorder passes the device library's gate
+// (device_library_gate.h): opened while a recording on this thread holds the library, the page
+// gets no recorder and shows none, as on a machine without one.
 #include <memory>
 #include <string>
 

@@ -13,7 +13,8 @@
 // Threads: MakeRecorder may run on any thread (the page's device-list thread makes the recorder
 // there, where loading the device library and finding the drives takes its time); everything
 // else, Init included, runs on the user-interface thread. The page keeps its commands disabled
-// until Init has returned.
+// until Init has returned. The recorders pass the device library's gate (device_library_gate.h):
+// one made while another recorder is in the library waits for it, or gets no device.
 #include <array>
 #include <memory>
 #include <string>

@@ -51,7 +51,9 @@ class CDeviceListThread {
   // What the thread made: null when no recorder could be made. Once, after the message.
   std::unique_ptr<CCDRecorder> Take();
   // Waits for the thread (bounded). One still inside the device library after the bound is let
-  // go: it deletes what it makes itself, and nothing of the page is left for it to touch.
+  // go: it deletes what it makes itself, and nothing of the page is left for it to touch. It
+  // holds the device library's gate meanwhile, so that no other recorder uses the library
+  // under it.
   void Stop();
 
  private:

@@ -11,6 +11,7 @@
 
 #include "cdrecord/burnlist_run.h"
 #include "cdrecord/disc_tree.h"
+#include "cdrecord/pool_record.h"
 #include "cdrecord/recorder_maker.h"
 #include "cdrecord/recorder_ui_double.h"
 #include "framework/control_host.h"
@@ -36,17 +37,6 @@ struct SimulatedBus {
 SimulatedBus& Bus() {
   static SimulatedBus bus;
   return bus;
-}
-
-// The pool's record of a file, as the organizer makes it from the file.
-organizer::PoolRecordPtr PoolRecordOf(const std::string& path) {
-  media::CSongList list;
-  if (list.InsertPath(0, path) != 0) return nullptr;
-  media::songlist_entry entry{};
-  list.GetEntry(0, entry);
-  auto record = std::make_shared<organizer::PoolRecord>();
-  record->entry = organizer::PoolEntry::FromRecord(entry);
-  return record;
 }
 
 // The disc tree over the simulated bus, its recorder made by the player's factory.
@@ -98,7 +88,7 @@ TEST_F(DiscTreeRecording, WritesTheDiscBurnlistWritesAndFinalizeClosesIt) {
   testsupport::EnvironmentOverride tmp("TMPDIR", treeTmp.c_str());
   MakeDiscs();
   for (const std::string& file : files) {
-    const organizer::PoolRecordPtr record = PoolRecordOf(file);
+    const organizer::PoolRecordPtr record = cdrtest::PoolRecordOf(file);
     ASSERT_NE(record, nullptr) << file;
     discs->DropTrack(discs->SelectedDiscItem(), record);
   }

@@ -20,6 +20,7 @@
 #include "cdrdevice/cd_image_fixture.h"
 #include "cdrecord/page/install_record_tracks_page.h"
 #include "cdrecord/page/record_tracks_page.h"
+#include "cdrecord/same_disc.h"
 #include "framework/tree_ctrl.h"
 #include "framework_screen/virtual_display.h"
 #include "organizer/organizer_catalogue.h"
@@ -282,20 +283,6 @@ inline bool BurnlistDisc(ScreenSession& session, const std::string& model, const
   return cdrtest::Burnlist(model, session.File("burnlist"), session.File("burnlist-tmp"), arguments).exitCode == 0;
 }
 
-// Every file of the player's disc equals burnlist's (the drive's log: its writing commands).
-inline void ExpectSameDisc(const std::string& written, const std::string& reference) {
-  const std::vector<std::string> names = dravtest::FilesIn(reference);
-  std::vector<std::string> writtenNames = dravtest::FilesIn(written);
-  std::erase(writtenNames, std::string("medium"));
-  EXPECT_EQ(writtenNames, names);
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    if (name == "commands.log") {
-      EXPECT_EQ(cdrtest::WritingCommands(written + "/" + name), cdrtest::WritingCommands(reference + "/" + name));
-    } else {
-      EXPECT_TRUE(dravtest::ReadWhole(written + "/" + name) == dravtest::ReadWhole(reference + "/" + name));
-    }
-  }
-}
+using cdrtest::ExpectSameDisc;
 
 }  // namespace recordscreen
