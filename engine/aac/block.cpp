@@ -173,7 +173,8 @@ void DecodeLines(CBitStream& bits, const HuffmanDecoder& decoder, const Spectrum
 void CBlock::ReadSpectralData(CBitStream& bits) {
   const CChannelInfo& info = *m_info;
   const DecoderTables& tables = DecoderTables::Get();
-  std::memset(m_quantised, 0, sizeof(m_quantised));
+  // Only the lines no code word fills are cleared: the pulses may land on any of them.
+  ZeroUncodedLines(m_quantised);
   const uint16_t* swb = info.m_swbOffset;
   int windowBase = 0;  // first window of the group
   for (int g = 0; g < info.m_numGroups; ++g) {
@@ -192,6 +193,25 @@ void CBlock::ReadSpectralData(CBitStream& bits) {
       }
     }
     windowBase += groupLength;
+  }
+}
+
+template <typename Line>
+void CBlock::ZeroUncodedLines(Line* lines) const {
+  const CChannelInfo& info = *m_info;
+  const uint16_t* swb = info.m_swbOffset;
+  const int windowLength = info.WindowLength();
+  int window = 0;
+  for (int g = 0; g < info.m_numGroups; ++g) {
+    for (int w = 0; w < info.m_groupLength[g]; ++w, ++window) {
+      Line* line = lines + window * windowLength;
+      for (int b = 0; b < info.m_maxSfb; ++b) {
+        const int codebook = m_codebook[g][b];
+        if (codebook == 0 || codebook == kIntensityOutOfPhase || codebook == kIntensityInPhase)
+          std::fill(line + swb[b], line + swb[b + 1], Line{});
+      }
+      std::fill(line + swb[info.m_maxSfb], line + windowLength, Line{});
+    }
   }
 }
 
@@ -215,7 +235,7 @@ void CBlock::ApplyPulses() {
 void CBlock::Dequantise() {
   const CChannelInfo& info = *m_info;
   const DecoderTables& tables = DecoderTables::Get();
-  std::memset(m_spectrum, 0, sizeof(m_spectrum));
+  ZeroUncodedLines(m_spectrum);
   const uint16_t* swb = info.m_swbOffset;
   int windowBase = 0;
   for (int g = 0; g < info.m_numGroups; ++g) {

@@ -36,28 +36,29 @@ void Imdct::Transform(const float* spectrum, float* out, float* work) const {
   }
   m_fft.Run(re, im);
   const float scale = 2.0f / static_cast<float>(m_n);
-  // y[2k] = Re(u[k]), y[N/2 - 1 - 2k] = -Im(u[k]), u = rotated FFT output.
-  float* y = out + half;  // the DCT-IV output goes to the second half first
-  for (int k = 0; k < quarter; ++k) {
-    const float ur = re[k] * rr[k] - im[k] * ri[k];
-    const float ui = re[k] * ri[k] + im[k] * rr[k];
-    y[2 * k] = ur * scale;
-    y[half - 1 - 2 * k] = -ui * scale;
+  // The DCT-IV output y (y[2k] = Re(u[k]), y[N/2 - 1 - 2k] = -Im(u[k]), u the rotated FFT
+  // output) unfolds to x[n] = y[n + N/4] for n < N/4, x[n] = -y[3N/4 - 1 - n] up to 3N/4 and
+  // x[n] = -y[n - 3N/4] after, so that y[m] lands negated at x[3N/4 - 1 - m], and also negated
+  // at x[3N/4 + m] when m < N/4, else as it is at x[m - N/4]. Each rotated value goes straight
+  // to its two places: one pass, and every product the same as through y.
+  const int eighth = quarter / 2;
+  for (int k = 0; k < eighth; ++k) {
+    const float ur = (re[k] * rr[k] - im[k] * ri[k]) * scale;
+    const float ui = (re[k] * ri[k] + im[k] * rr[k]) * scale;
+    // y[2k] = ur with 2k < N/4; y[N/2 - 1 - 2k] = -ui with N/2 - 1 - 2k >= N/4.
+    out[3 * quarter + 2 * k] = -ur;
+    out[3 * quarter - 1 - 2 * k] = -ur;
+    out[quarter - 1 - 2 * k] = -ui;
+    out[quarter + 2 * k] = ui;
   }
-  // Unfold in place: x[n] = y[n + N/4] for n < N/4, x[n] = -y[3N/4 - 1 - n] up to 3N/4,
-  // x[n] = -y[n - 3N/4] after. y's second half is read first, then its first half in mirrored
-  // pairs, so that nothing is overwritten before it is read.
-  for (int n = 0; n < quarter; ++n) {
-    out[n] = y[n + quarter];
-    out[half - 1 - n] = -y[n + quarter];
-  }
-  for (int i = 0; i < quarter / 2; ++i) {
-    const float a = y[i];
-    const float b = y[quarter - 1 - i];
-    out[3 * quarter + i] = -a;
-    out[m_n - 1 - i] = -b;
-    out[3 * quarter - 1 - i] = -a;
-    out[half + i] = -b;
+  for (int k = eighth; k < quarter; ++k) {
+    const float ur = (re[k] * rr[k] - im[k] * ri[k]) * scale;
+    const float ui = (re[k] * ri[k] + im[k] * rr[k]) * scale;
+    // y[2k] = ur with 2k >= N/4; y[N/2 - 1 - 2k] = -ui with N/2 - 1 - 2k < N/4.
+    out[2 * k - quarter] = ur;
+    out[3 * quarter - 1 - 2 * k] = -ur;
+    out[5 * quarter - 1 - 2 * k] = ui;
+    out[quarter + 2 * k] = ui;
   }
 }
 
