@@ -18,7 +18,20 @@ void CBitStream::UngetBits(int n) {
 }
 
 void CBitStream::TopUp() {
-  // At most 64 unread bits; only whole bytes enter, so ByteAlign stays right.
+  // At most 64 unread bits; only whole bytes enter, so ByteAlign stays right. With eight bytes
+  // of the packet left, the bytes that fit come from one big-endian word.
+  const int take = (64 - m_count) / 8;
+  if (take == 0) return;
+  if (m_packetRemaining >= 8) {
+    uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) word = (word << 8) | m_packet[m_packetPos + static_cast<size_t>(i)];
+    m_cache = take == 8 ? word : (m_cache << (8 * take)) | (word >> (64 - 8 * take));
+    m_packetPos += static_cast<size_t>(take);
+    m_packetRemaining -= take;
+    m_count += 8 * take;
+    m_loaded = m_loaded + 8 * take > 64 ? 64 : m_loaded + 8 * take;
+    return;
+  }
   while (m_count <= 56 && m_packetRemaining > 0) {
     m_cache = (m_cache << 8) | m_packet[m_packetPos++];
     --m_packetRemaining;

@@ -60,12 +60,16 @@ class CBitStream final : public IAacBitReader {
   }
   // The bits the cache holds once topped up from the packet already read; the byte source is
   // not asked, so a look-up may peek this far without reading ahead of the raw data block.
+  // The cache is topped up only once it runs below kTopUpBelow bits, which every look-up's
+  // width is well under: a call per look-up would cost more than the few bytes it moves.
   int BufferedBits() {
-    if (m_count <= 56 && m_packetRemaining > 0) TopUp();
+    if (m_count < kTopUpBelow && m_packetRemaining > 0) TopUp();
     return m_count;
   }
 
  private:
+  static constexpr int kTopUpBelow = 32;
+
   static uint64_t Mask(int n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
   void Fill(int n);
   // Moves whole bytes of the current packet into the cache while they fit.

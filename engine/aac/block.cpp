@@ -1,6 +1,7 @@
 #include "engine/aac/block.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -173,7 +174,8 @@ void DecodeLines(CBitStream& bits, const HuffmanDecoder& decoder, const Spectrum
 void CBlock::ReadSpectralData(CBitStream& bits) {
   const CChannelInfo& info = *m_info;
   const DecoderTables& tables = DecoderTables::Get();
-  std::memset(m_quantised, 0, sizeof(m_quantised));
+  // Only the lines no code word fills are cleared: the pulses may land on any of them.
+  ZeroUncodedLines(m_quantised);
   const uint16_t* swb = info.m_swbOffset;
   int windowBase = 0;  // first window of the group
   for (int g = 0; g < info.m_numGroups; ++g) {
@@ -195,6 +197,25 @@ void CBlock::ReadSpectralData(CBitStream& bits) {
   }
 }
 
+template <typename Line>
+void CBlock::ZeroUncodedLines(Line* lines) const {
+  const CChannelInfo& info = *m_info;
+  const uint16_t* swb = info.m_swbOffset;
+  const int windowLength = info.WindowLength();
+  int window = 0;
+  for (int g = 0; g < info.m_numGroups; ++g) {
+    for (int w = 0; w < info.m_groupLength[g]; ++w, ++window) {
+      Line* line = lines + window * windowLength;
+      for (int b = 0; b < info.m_maxSfb; ++b) {
+        const int codebook = m_codebook[g][b];
+        if (codebook == 0 || codebook == kIntensityOutOfPhase || codebook == kIntensityInPhase)
+          std::fill(line + swb[b], line + swb[b + 1], Line{});
+      }
+      std::fill(line + swb[info.m_maxSfb], line + windowLength, Line{});
+    }
+  }
+}
+
 void CBlock::ApplyPulses() {
   if (!m_pulse.present) return;
   const CChannelInfo& info = *m_info;
@@ -212,10 +233,47 @@ void CBlock::ApplyPulses() {
   }
 }
 
+namespace {
+
+using Int4 = int32_t __attribute__((vector_size(16)));
+using Float4 = float __attribute__((vector_size(16)));
+
+// |q|^(4/3) * gain for `count` lines. The sign goes on the gain, its sign bit flipped by q's:
+// -(a * g) and a * (-g) are the same number. Four lines a step (the band widths are multiples
+// of four), the table read line by line.
+void DequantiseLines(const DecoderTables& tables, float gain, const int32_t* q, float* out, int count) {
+  Int4 gainBits;
+  {
+    int32_t bits;
+    std::memcpy(&bits, &gain, sizeof(bits));
+    gainBits = Int4{bits, bits, bits, bits};
+  }
+  int k = 0;
+  for (; k + 4 <= count; k += 4) {
+    Int4 v;
+    std::memcpy(&v, q + k, sizeof(v));
+    const Int4 negative = v >> 31;
+    const Int4 magnitude = (v ^ negative) - negative;
+    const Float4 power = {tables.Pow43(magnitude[0]), tables.Pow43(magnitude[1]), tables.Pow43(magnitude[2]),
+                          tables.Pow43(magnitude[3])};
+    const Int4 signedGain = gainBits ^ (v & Int4{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN});
+    Float4 scale;
+    std::memcpy(&scale, &signedGain, sizeof(scale));
+    const Float4 value = power * scale;
+    std::memcpy(out + k, &value, sizeof(value));
+  }
+  for (; k < count; ++k) {
+    const int32_t v = q[k];
+    out[k] = tables.Pow43(v < 0 ? -v : v) * (v < 0 ? -gain : gain);
+  }
+}
+
+}  // namespace
+
 void CBlock::Dequantise() {
   const CChannelInfo& info = *m_info;
   const DecoderTables& tables = DecoderTables::Get();
-  std::memset(m_spectrum, 0, sizeof(m_spectrum));
+  ZeroUncodedLines(m_spectrum);
   const uint16_t* swb = info.m_swbOffset;
   int windowBase = 0;
   for (int g = 0; g < info.m_numGroups; ++g) {
@@ -223,15 +281,9 @@ void CBlock::Dequantise() {
       const int codebook = m_codebook[g][b];
       if (codebook == 0 || codebook == kIntensityOutOfPhase || codebook == kIntensityInPhase) continue;
       const float gain = tables.Gain(m_scaleFactor[g][b]);
-      // The sign goes on the gain, a select rather than a branch per line: -(a * g) and
-      // a * (-g) are the same number.
-      const float gains[2] = {gain, -gain};
       for (int w = 0; w < info.m_groupLength[g]; ++w) {
         const int base = (windowBase + w) * info.WindowLength();
-        for (int k = base + swb[b]; k < base + swb[b + 1]; ++k) {
-          const int32_t q = m_quantised[k];
-          m_spectrum[k] = tables.Pow43(q < 0 ? -q : q) * gains[q < 0];
-        }
+        DequantiseLines(tables, gain, m_quantised + base + swb[b], m_spectrum + base + swb[b], swb[b + 1] - swb[b]);
       }
     }
     windowBase += info.m_groupLength[g];

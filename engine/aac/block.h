@@ -89,6 +89,10 @@ class CBlock {
   void ReadSpectralData(CBitStream& bits);
   void ApplyPulses();
   void Dequantise();
+  // Clears the lines of every window that the sections leave uncoded (zero, intensity) or
+  // that lie above max_sfb; the coded lines are all written by the decoding that follows.
+  template <typename Line>
+  void ZeroUncodedLines(Line* lines) const;
 
   const CChannelInfo* m_info = nullptr;
   CPulseData m_pulse;

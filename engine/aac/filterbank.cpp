@@ -26,6 +26,19 @@ void CLongBlock::Synthesize(COverlapState& state, float* output, int interleave)
   const int sequence = info.m_windowSequence;
   const float* longPrevious = tables.LongWindow(state.windowShape);
   const float* longCurrent = tables.LongWindow(info.m_windowShape);
+  if (sequence == kOnlyLongSequence) {
+    // The usual block: both halves windowed in the pass that overlap-adds and keeps the
+    // overlap, the same products and sums as windowing first.
+    float* overlap = state.overlap;
+    if (interleave == 1) {
+      for (int i = 0; i < 1024; ++i) output[i] = x[i] * longPrevious[i] + overlap[i];
+    } else {
+      for (int i = 0; i < 1024; ++i) output[i * interleave] = x[i] * longPrevious[i] + overlap[i];
+    }
+    for (int i = 0; i < 1024; ++i) overlap[i] = x[1024 + i] * longCurrent[1023 - i];
+    state.windowShape = info.m_windowShape;
+    return;
+  }
   if (sequence == kLongStopSequence) {
     const float* shortPrevious = tables.ShortWindow(state.windowShape);
     std::memset(x, 0, 448 * sizeof(float));

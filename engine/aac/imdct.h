@@ -12,7 +12,8 @@ class Imdct {
  public:
   explicit Imdct(int n);
 
-  // N/2 spectral values in, N time samples out. `work` holds N/2 floats.
+  // N/2 spectral values in, N time samples out. `work` holds N/2 floats; none of the three
+  // areas may overlap.
   void Transform(const float* spectrum, float* out, float* work) const;
   int Size() const { return m_n; }
 

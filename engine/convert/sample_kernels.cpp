@@ -4,6 +4,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/audio_format.h"
 
 namespace engine {
@@ -33,6 +37,32 @@ int16_t TruncateToShort(float x) {
   return static_cast<int16_t>(static_cast<int32_t>(c));
 }
 
+#if defined(__SSE2__)
+// FloatToShort on four lanes, the same operations lane by lane: c - 0.5f is c + -0.5f exactly,
+// and a NaN, which the clipping turns into a bound, is masked to 0 from the input.
+inline __m128i FloatToShort4(__m128 x) {
+  __m128 c = _mm_max_ps(_mm_min_ps(x, _mm_set1_ps(32767.0f)), _mm_set1_ps(-32768.0f));
+  const __m128 positive = _mm_cmpgt_ps(c, _mm_setzero_ps());
+  const __m128 half = _mm_or_ps(_mm_and_ps(positive, _mm_set1_ps(0.5f)), _mm_andnot_ps(positive, _mm_set1_ps(-0.5f)));
+  c = _mm_add_ps(c, half);
+  return _mm_and_si128(_mm_cvttps_epi32(c), _mm_castps_si128(_mm_cmpord_ps(x, x)));
+}
+#endif
+
+// The decoders' output path. Eight samples a step where the processor has SSE2: the values are
+// in range before they are packed, so the saturating pack only narrows them.
+void FloatsToShorts(const float* in, int16_t* out, uint32_t n) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= n; i += 8) {
+    const __m128i low = FloatToShort4(_mm_loadu_ps(in + i));
+    const __m128i high = FloatToShort4(_mm_loadu_ps(in + i + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low, high));
+  }
+#endif
+  for (; i < n; ++i) out[i] = FloatToShort(in[i]);
+}
+
 template <typename In>
 void Convert(const In* in, void* out, uint32_t n, const KernelFlags& f) {
   if (f.toFloat) {
@@ -47,7 +77,7 @@ void Convert(const In* in, void* out, uint32_t n, const KernelFlags& f) {
   if constexpr (std::is_same_v<In, float>) {
     // The decoders' output path: one flag test per block, not per sample.
     if (f.fromFloat) {
-      for (uint32_t i = 0; i < n; ++i) o[i] = FloatToShort(in[i]);
+      FloatsToShorts(in, o, n);
     } else {
       for (uint32_t i = 0; i < n; ++i) o[i] = TruncateToShort(in[i]);
     }
