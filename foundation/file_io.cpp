@@ -47,6 +47,15 @@ int CFileIO::Open(const std::string& path, int modeIndex) {
   return m_stream ? kOk : kNotOpen;
 }
 
+int CFileIO::OpenRegularForReading(const std::string& path) {
+  Close();
+  const int fd = platform::OpenRegularFileForReading(path);
+  if (fd < 0) return kNotOpen;
+  if (OpenByOffset(fd)) return kOk;
+  m_stream = platform::StreamFromDescriptor(fd, "rb");
+  return m_stream ? kOk : kNotOpen;
+}
+
 bool CFileIO::OpenByOffset(int fd) {
   if (!m_block) m_block.reset(new (std::nothrow) uint8_t[kBlockSize]);
   if (!m_block) return false;
