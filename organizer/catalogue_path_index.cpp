@@ -38,13 +38,13 @@ PoolRecordPtr PoolPathIndex::FindBySerial(uint64_t serial) const {
 
 void PoolPathIndex::Insert(const PoolRecordPtr& record) {
   const std::string& path = PathOf(*record);
-  if (auto it = m_exact.find(path); it != m_exact.end()) {
+  if (auto [it, inserted] = m_exact.try_emplace(std::string_view(path), record); !inserted) {
     const PoolRecordPtr previous = it->second;  // Erase frees the map's own copy
     Erase(previous);
+    m_exact.emplace(std::string_view(path), record);
   }
-  m_exact[std::string_view(path)] = record;
   m_folded.emplace(FoldedPathHash(path), record);
-  m_bySerial[record->serial] = record;
+  m_bySerial.insert_or_assign(record->serial, record);
 }
 
 void PoolPathIndex::Erase(const PoolRecordPtr& record) {

@@ -24,7 +24,6 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "organizer/catalogue_list.h"
@@ -222,8 +221,8 @@ class COrganizerCatalogue {
   TrackListPtr FindTrackListLocked(const std::string& path) const REQUIRES_SHARED(m_modelLock);
   // Entries of a catalogue file this process added or removed since it last read or wrote it.
   struct FileChanges {
-    std::unordered_set<std::string> added;
-    std::unordered_set<std::string> removed;
+    std::set<std::string> added;
+    std::set<std::string> removed;
     std::optional<platform::FileVersion> version;  // the file as last read or written
     void Add(const std::string& path) {
       removed.erase(path);
