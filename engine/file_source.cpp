@@ -15,9 +15,14 @@ CFileSource::~CFileSource() { Close(); }
 
 int CFileSource::Open(const std::string& path, int) {
   Close();
-  if (!m_file) m_file = std::make_unique<foundation::CFileIO>();
-  if (m_file->Open(path, foundation::CFileIO::kModeRead) != foundation::CFileIO::kOk) return kErrFileOpenFailed;
+  if (!OpenFile(path)) return kErrFileOpenFailed;
   return ReadHeader();
+}
+
+bool CFileSource::OpenFile(const std::string& path) {
+  if (!m_file) m_file = std::make_unique<foundation::CFileIO>();
+  const int opened = m_regularFilesOnly ? m_file->OpenRegularForReading(path) : m_file->Open(path, foundation::CFileIO::kModeRead);
+  return opened == foundation::CFileIO::kOk;
 }
 
 int CFileSource::ReadHeader() { return kErrNotSupported; }

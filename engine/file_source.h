@@ -37,6 +37,9 @@ class CFileSource : public CSourceElement {
   // Closes, opens path for reading and returns ReadHeader's result; kErrFileOpenFailed when the
   // file does not open. The flag is for derived readers.
   virtual int Open(const std::string& path, int flag);
+  // Makes the next opens refuse what is not a regular file (kErrFileOpenFailed), such as a FIFO
+  // that would keep the open waiting for a writer.
+  void SetRegularFilesOnly(bool only) { m_regularFilesOnly = only; }
   // Reads the file's header; derived readers implement it.
   virtual int ReadHeader();
   virtual media::CSealtoneRecord* GetSealtoneRecord() { return m_sealtoneRecord.get(); }
@@ -51,6 +54,9 @@ class CFileSource : public CSourceElement {
  protected:
   // Runs PushChunk on this thread unless it runs elsewhere, which then runs it once more.
   void Pump();
+  // Opens m_file (made when missing) for reading path, as SetRegularFilesOnly asks; false when
+  // it does not open.
+  bool OpenFile(const std::string& path);
 
   std::unique_ptr<foundation::CFileIO> m_file;
   uint32_t m_dataOffset = 0;
@@ -63,6 +69,7 @@ class CFileSource : public CSourceElement {
 
  private:
   SerialRunner m_pump;
+  bool m_regularFilesOnly = false;
 };
 
 // The least free space, in bytes, that a pump waits for before it writes: 8192, or a quarter of

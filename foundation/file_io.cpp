@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "platform/ansi_text.h"
 #include "platform/file_system.h"
@@ -16,7 +17,42 @@ namespace foundation {
 // The standard stream offsets reach past 4 GB only where long is 64 bits wide.
 static_assert(sizeof(long) >= sizeof(int64_t), "stream offsets must hold 64-bit positions");
 
-CFileIO::~CFileIO() { Close(); }
+namespace {
+
+// The block of the last file read by offset that this thread closed. A thread that reads many
+// files in turn (a catalogue taking in a folder) allocates one block, not one per file, and
+// spares the allocator a merge of its free lists on each free of a block this large. The
+// pointer and flag have no destructor, so a file closed while the thread ends still finds them.
+thread_local uint8_t* t_spareBlock = nullptr;
+thread_local bool t_spareReleased = false;
+struct SpareBlockRelease {
+  ~SpareBlockRelease() {
+    delete[] t_spareBlock;
+    t_spareBlock = nullptr;
+    t_spareReleased = true;
+  }
+};
+thread_local SpareBlockRelease t_spareBlockRelease;
+
+std::unique_ptr<uint8_t[]> TakeBlock() {
+  if (t_spareBlock) return std::unique_ptr<uint8_t[]>(std::exchange(t_spareBlock, nullptr));
+  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[CFileIO::kBlockSize]);
+}
+
+void KeepBlock(std::unique_ptr<uint8_t[]>& block) {
+  if (block && !t_spareBlock && !t_spareReleased) {
+    (void)&t_spareBlockRelease;  // registers the release at the thread's end
+    t_spareBlock = block.release();
+  }
+  block.reset();
+}
+
+}  // namespace
+
+CFileIO::~CFileIO() {
+  Close();
+  KeepBlock(m_block);
+}
 
 const char* CFileIO::ModeString(int modeIndex) {
   switch (modeIndex) {
@@ -47,8 +83,17 @@ int CFileIO::Open(const std::string& path, int modeIndex) {
   return m_stream ? kOk : kNotOpen;
 }
 
+int CFileIO::OpenRegularForReading(const std::string& path) {
+  Close();
+  const int fd = platform::OpenRegularFileForReading(path);
+  if (fd < 0) return kNotOpen;
+  if (OpenByOffset(fd)) return kOk;
+  m_stream = platform::StreamFromDescriptor(fd, "rb");
+  return m_stream ? kOk : kNotOpen;
+}
+
 bool CFileIO::OpenByOffset(int fd) {
-  if (!m_block) m_block.reset(new (std::nothrow) uint8_t[kBlockSize]);
+  if (!m_block) m_block = TakeBlock();
   if (!m_block) return false;
   m_fd = fd;
   m_position = 0;
@@ -58,7 +103,7 @@ bool CFileIO::OpenByOffset(int fd) {
   // A pipe or a folder cannot be read by offset; nothing of it was consumed.
   if (FillBlock(0)) return true;
   m_fd = -1;
-  m_block.reset();
+  KeepBlock(m_block);
   return false;
 }
 

@@ -48,6 +48,9 @@ class CFileIO {
 
   // A stream that is already open is closed first.
   int Open(const std::string& path, int modeIndex);
+  // Opens for reading as kModeRead does, a regular file only: a FIFO (never waited for), a
+  // folder or a device gives kNotOpen.
+  int OpenRegularForReading(const std::string& path);
   int Close();
   // origin is SEEK_SET, SEEK_CUR or SEEK_END.
   int Seek(int64_t offset, int origin);

@@ -22,6 +22,7 @@ namespace media {
 
 class CLaunchFile;
 class SongListArchiveReader;
+struct LocalFileTexts;
 
 class CSongList {
  public:
@@ -104,6 +105,10 @@ class CSongList {
   // Appends the fields of a local entry read from the file: 1 when fields were appended, 0
   // when the file exists but cannot be read.
   int BuildEntryFromFile(const std::string& path, std::string& text) const;
+  // As BuildEntryFromFile for a regular file that reads; 0, with nothing appended, for anything
+  // else (a missing or unreadable file, a folder, a FIFO, which is never waited for): no entry
+  // for a missing file is made.
+  int BuildEntryFromReadableFile(const std::string& path, std::string& text) const;
 
  protected:
   // A packed text as it stands, inserted at index or put in place of entry index (index equal
@@ -122,6 +127,7 @@ class CSongList {
   void InsertText(int index, std::string text);
   void ReplaceText(int index, std::string text);
   void AppendMissingFileFields(const std::string& path, std::string& text) const;
+  void AppendReadFileFields(const std::string& path, const LocalFileTexts& texts, std::string& text) const;
   // "local|" and the fields of the file; nothing when the file cannot be read.
   std::optional<std::string> LocalEntryText(const std::string& path) const;
 

@@ -40,8 +40,9 @@ std::string UserTextOr(unsigned id, const char* fallback) {
 
 }  // namespace
 
-bool ReadLocalFileTexts(const std::string& path, int listVersion, LocalFileTexts& texts) {
+bool ReadLocalFileTexts(const std::string& path, int listVersion, LocalFileTexts& texts, bool regularFilesOnly) {
   std::unique_ptr<engine::CFileSource> reader = MakeLocalFileReader(LocalFileKindOf(path));
+  reader->SetRegularFilesOnly(regularFilesOnly);
   const int opened = reader->Open(path, 0);
   if (opened != engine::kEngineOk && opened != kErrTrackPartial) {
     reader->Close();

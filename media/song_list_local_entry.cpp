@@ -27,6 +27,18 @@ int CSongList::BuildEntryFromFile(const std::string& path, std::string& text) co
     text += "0|";
     return 1;
   }
+  AppendReadFileFields(path, texts, text);
+  return 1;
+}
+
+int CSongList::BuildEntryFromReadableFile(const std::string& path, std::string& text) const {
+  LocalFileTexts texts;
+  if (!ReadLocalFileTexts(path, m_version, texts, true)) return 0;
+  AppendReadFileFields(path, texts, text);
+  return 1;
+}
+
+void CSongList::AppendReadFileFields(const std::string& path, const LocalFileTexts& texts, std::string& text) const {
   AppendEntryField(text, path);
   AppendEntryField(text, texts.title);
   AppendEntryField(text, texts.artist);
@@ -36,7 +48,6 @@ int CSongList::BuildEntryFromFile(const std::string& path, std::string& text) co
   AppendEntryField(text, "stream");
   AppendVersionField(text, m_version, texts.volumeName, texts.extra);
   text += "0|";
-  return 1;
 }
 
 }  // namespace media

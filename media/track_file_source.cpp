@@ -43,8 +43,7 @@ int CTrackFileSource::Open(const std::string& path, int markMode) {
   Close();
   m_headerDigest = TrackSignature::kNone;
   m_signature = TrackSignature::kNone;
-  if (!m_file) m_file = std::make_unique<foundation::CFileIO>();
-  if (m_file->Open(path, foundation::CFileIO::kModeRead) != foundation::CFileIO::kOk) {
+  if (!OpenFile(path)) {
     m_songFileCount = 0;
     m_file.reset();
     return engine::kErrFileOpenFailed;

@@ -25,7 +25,9 @@ class PoolPathIndex {
  private:
   // Keyed by a view of the record's own path, which never changes while the record lives.
   std::unordered_map<std::string_view, PoolRecordPtr> m_exact;
-  std::unordered_multimap<std::string, PoolRecordPtr> m_folded;
+  // Keyed by a hash of the case-folded path: no folded copy of each path is kept, and the
+  // records under one key are told apart by IsSamePath.
+  std::unordered_multimap<size_t, PoolRecordPtr> m_folded;
   std::unordered_map<uint64_t, PoolRecordPtr> m_bySerial;
 };
 

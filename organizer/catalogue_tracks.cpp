@@ -42,12 +42,15 @@ std::vector<int> EntriesNaming(const CatalogueList& list, const std::string& pat
   return found;
 }
 
-// The entry the file gives, read outside every lock; nothing when the file is not a track
-// the pool can take. One list, never changed, serves every thread as the builder of entries.
+// The entry the file gives; nothing when the file is not a track the pool can take: missing,
+// unreadable, not a regular file (a FIFO is never waited for) or a path the entry cannot hold,
+// which is never stored cut or as a missing file. The read itself checks the file's type, so
+// the path is walked once. One list, never changed, serves every thread as the builder.
 std::optional<media::songlist_entry> ReadTrackEntry(const std::string& path) {
   static const media::CSongList builder;
+  if (path.size() > kMaxEntryPathLength) return std::nullopt;
   std::string text = "local|";
-  if (builder.BuildEntryFromFile(path, text) != 1) return std::nullopt;
+  if (builder.BuildEntryFromReadableFile(path, text) != 1) return std::nullopt;
   media::songlist_entry record{};
   media::UnpackSongListEntry(text, builder.GetVersion(), record);
   return record;
@@ -145,7 +148,7 @@ bool COrganizerCatalogue::AddTrackFile(const std::string& path, PoolRecordPtr* r
   if (!IsTrackFileName(path, m_driveScanRunning.load())) return false;
   if (IsTrackScanPending()) {
     // Read before queueing, outside the lock: a file that cannot be read is not queued.
-    const bool readable = path.size() <= kMaxEntryPathLength && platform::FileExists(path) && ReadTrackEntry(path);
+    const bool readable = ReadTrackEntry(path).has_value();
     platform::ScopedLock queue(m_trackQueueLock);
     if (m_trackScanPending) {
       if (readable) m_pendingTracks.push_back(path);
@@ -171,11 +174,11 @@ int COrganizerCatalogue::AddPoolTrack(const std::string& path, PoolRecordPtr* re
 
 int COrganizerCatalogue::TakeIntoPool(const std::string& path, PoolRecordPtr* record) {
   if (!IsTrackFileName(path, m_driveScanRunning.load())) return kAddNotTaken;
-  // An absent file or a path the entry cannot hold is refused, never stored cut or as a
-  // missing file.
-  if (path.size() > kMaxEntryPathLength || !platform::FileExists(path)) return kAddNotTaken;
+  if (path.size() > kMaxEntryPathLength) return kAddNotTaken;
   platform::ScopedLock change(m_changeLock);
   if (PoolRecordPtr known = FindPoolTrack(path)) {
+    // A known path counts only while its file is there; a new one is checked by its read.
+    if (!platform::FileExists(path)) return kAddNotTaken;
     if (record) *record = std::move(known);
     return kAddKnown;
   }

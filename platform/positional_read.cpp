@@ -17,6 +17,21 @@ int OpenForReading(const std::string& path) {
   return fd;
 }
 
+int OpenRegularFileForReading(const std::string& path) {
+  int fd;
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it changes nothing for
+  // the regular file that is kept.
+  while ((fd = open(FileSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) < 0 && errno == EINTR) {
+  }
+  if (fd < 0) return fd;
+  struct stat info;
+  const int error = fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
+  if (error == 0) return fd;
+  close(fd);
+  errno = error;
+  return -1;
+}
+
 long ReadAt(int fd, uint64_t offset, void* buffer, size_t n) {
   ssize_t got;
   while ((got = pread(fd, buffer, n, static_cast<off_t>(offset))) < 0 && errno == EINTR) {

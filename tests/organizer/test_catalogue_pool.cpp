@@ -1,5 +1,11 @@
 // The track pool: its load, lookups, removals, totals and the files it keeps.
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "organizer/track_state.h"
 #include "catalogue_fixture.h"
@@ -294,3 +300,66 @@ TEST_F(CataloguePool, RefusesAbsentFilesLongPathsAndWavesDuringADriveScan) {
 }
 
 }  // namespace
+
+// What an added path gives when it is no readable regular file: nothing enters the pool, and a
+// FIFO under a track's name is refused without waiting for a writer.
+TEST_F(CataloguePool, AddsOnlyRegularFilesThatRead) {
+  std::filesystem::create_directories(SongLists());
+  std::filesystem::create_directories(Music("folder.wav"));
+  ASSERT_EQ(mkfifo(Music("pipe.mp3").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(Music("pipe.wav").c_str(), 0600), 0);
+  WriteBytes(Music("garbage.wav"), std::string(100, 'x'));
+  const std::string known = Present("known.wav");
+  const std::string vanished = Present("vanished.wav");
+  TestCatalogue catalogue(SongLists());
+  catalogue.LoadTrackPool();
+  ASSERT_EQ(catalogue.AddPoolTrack(known), organizer::kAddAdded);
+  ASSERT_EQ(catalogue.AddPoolTrack(vanished), organizer::kAddAdded);
+  std::filesystem::remove(vanished);
+
+  struct Case {
+    std::string path;
+    int expected;
+  };
+  const Case cases[] = {
+      {Music("absent.wav"), organizer::kAddNotTaken},  {Music("folder.wav"), organizer::kAddNotTaken},
+      {Music("pipe.mp3"), organizer::kAddNotTaken},    {Music("pipe.wav"), organizer::kAddNotTaken},
+      {Music("garbage.wav"), organizer::kAddNotTaken}, {vanished, organizer::kAddNotTaken},
+      {known, organizer::kAddKnown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto added = std::async(std::launch::async, [&] { return catalogue.AddPoolTrack(c.path); });
+    if (added.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // Lets an open that waits for a writer go on, so that the test ends.
+      const int writer = open(c.path.c_str(), O_WRONLY | O_NONBLOCK);
+      ADD_FAILURE() << "the add waited";
+      added.wait();
+      if (writer >= 0) close(writer);
+      continue;
+    }
+    EXPECT_EQ(added.get(), c.expected);
+  }
+  EXPECT_EQ(ListPaths(PoolFile()), (std::vector<std::string>{known, vanished}));
+}
+
+// Additions queued before the pool loads are read first: a FIFO is not queued, and the add
+// does not wait for it.
+TEST_F(CataloguePool, AFifoIsNotQueuedBeforeTheLoad) {
+  std::filesystem::create_directories(SongLists());
+  std::filesystem::create_directories(Music(""));
+  ASSERT_EQ(mkfifo(Music("queued.mp3").c_str(), 0600), 0);
+  const std::string wave = Present("queued.wav");
+  TestCatalogue catalogue(SongLists());
+  auto added = std::async(std::launch::async, [&] { return catalogue.AddTrackFile(Music("queued.mp3")); });
+  if (added.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    const int writer = open(Music("queued.mp3").c_str(), O_WRONLY | O_NONBLOCK);
+    added.wait();
+    if (writer >= 0) close(writer);
+    FAIL() << "the add waited";
+  }
+  EXPECT_FALSE(added.get());
+  EXPECT_FALSE(catalogue.AddTrackFile(wave));  // queued until the load
+  catalogue.LoadTrackPool();
+  EXPECT_EQ(ListPaths(PoolFile()), (std::vector<std::string>{wave}));
+}
