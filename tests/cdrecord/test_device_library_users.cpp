@@ -22,25 +22,14 @@
 #include "platform/event.h"
 #include "support/environment_override.h"
 #include "support/registry_sandbox.h"
+#include "support/simulated_cd_bus.h"
 
 namespace {
 
-// The transport reads TAVORO_ASPI once per process: one bus for every test here. A Yamaha
-// first and an HP second, so that a recording meant for the second drive that lands on the
-// first shows.
-struct TwoDriveBus {
-  TwoDriveBus() {
-    for (const auto& dir : {first, second}) std::filesystem::create_directory(dir);
-    const std::string bus = "sim:YamahaCRW4260@0.1:" + first + ";HP8100@0.2:" + second;
-    setenv("TAVORO_ASPI", bus.c_str(), 1);
-  }
-  testsupport::TempFolder folder;
-  const std::string first = folder.Path() + "first";
-  const std::string second = folder.Path() + "second";
-};
-
-TwoDriveBus& UsersBus() {
-  static TwoDriveBus bus;
+// The bus of every test here: a Yamaha first and an HP second, so that a recording meant for
+// the second drive that lands on the first shows.
+testsupport::SimulatedCdBus& UsersBus() {
+  static testsupport::SimulatedCdBus bus("YamahaCRW4260", "HP8100");
   return bus;
 }
 

@@ -17,25 +17,15 @@
 #include "framework/control_host.h"
 #include "support/environment_override.h"
 #include "support/registry_sandbox.h"
+#include "support/simulated_cd_bus.h"
 
 namespace {
 
-// The transport reads TAVORO_ASPI once, when the process first loads it: one simulated bus
-// serves every test here. Its first drive records, its second starts without a disc.
-struct SimulatedBus {
-  SimulatedBus() {
-    for (const auto& dir : {recording, spare}) std::filesystem::create_directory(dir);
-    std::ofstream(spare + "/medium") << "disc none\n";
-    const std::string bus = "sim:HP8100@0.1:" + recording + ";YamahaCRW4260@0.2:" + spare;
-    setenv("TAVORO_ASPI", bus.c_str(), 1);
-  }
-  testsupport::TempFolder folder;
-  const std::string recording = folder.Path() + "recording";
-  const std::string spare = folder.Path() + "spare";
-};
-
-SimulatedBus& Bus() {
-  static SimulatedBus bus;
+// The bus of every test here: its first drive records, its second starts without a disc.
+testsupport::SimulatedCdBus& Bus() {
+  static testsupport::SimulatedCdBus bus("HP8100", "YamahaCRW4260");
+  static const bool withoutDisc = static_cast<bool>(std::ofstream(bus.second + "/medium") << "disc none\n");
+  (void)withoutDisc;
   return bus;
 }
 
@@ -69,7 +59,7 @@ TEST_F(DiscTreeRecording, WritesTheDiscBurnlistWritesAndFinalizeClosesIt) {
   testsupport::TempFolder folder;
   // The drive's speeds count as tested: no speed test runs before the recording.
   cdrtest::SetRecorderSetting("CDR_MAX_SPEED_TESTED", 64);
-  const std::string byBurnlist = folder.Path() + "burnlist", byTree = Bus().recording;
+  const std::string byBurnlist = folder.Path() + "burnlist", byTree = Bus().first;
   const std::string burnlistTmp = folder.Path() + "tmp1", treeTmp = folder.Path() + "tmp2";
   for (const auto& dir : {byBurnlist, burnlistTmp, treeTmp}) std::filesystem::create_directory(dir);
   // Two WAVs (one of an odd length) and an MP3.
@@ -128,7 +118,7 @@ TEST_F(DiscTreeRecording, WritesTheDiscBurnlistWritesAndFinalizeClosesIt) {
 // The two drives, the second without a disc: each is a device item named by the drive,
 // the empty one says so, and selecting its item makes it the recorder's current device.
 TEST_F(DiscTreeRecording, ScanListsEachSimulatedDriveAndItsDisc) {
-  const std::string second = Bus().spare;
+  const std::string second = Bus().second;
   std::ofstream(second + "/medium") << "disc none\n";
   MakeDiscs();
   {

@@ -32,6 +32,7 @@
 #include "resources/record_tracks_ids.h"
 #include "support/environment_override.h"
 #include "support/registry_sandbox.h"
+#include "support/simulated_cd_bus.h"
 
 using framework::CPoint;
 using framework::CRect;
@@ -39,20 +40,9 @@ using framework::HTREEITEM;
 
 namespace {
 
-// TAVORO_ASPI is read once, when the process first loads the transport: one bus for every test.
-struct PageBus {
-  PageBus() {
-    for (const auto& dir : {recording, spare}) std::filesystem::create_directory(dir);
-    const std::string bus = "sim:HP8100@0.1:" + recording + ";YamahaCRW4260@0.2:" + spare;
-    setenv("TAVORO_ASPI", bus.c_str(), 1);
-  }
-  testsupport::TempFolder folder;
-  const std::string recording = folder.Path() + "recording";
-  const std::string spare = folder.Path() + "spare";
-};
-
-PageBus& Bus() {
-  static PageBus bus;
+// The bus of every test here: the first drive records, the second is spare.
+testsupport::SimulatedCdBus& Bus() {
+  static testsupport::SimulatedCdBus bus("HP8100", "YamahaCRW4260");
   return bus;
 }
 
@@ -81,7 +71,7 @@ class RecordTracksPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Bus();
-    std::ofstream(Bus().spare + "/medium") << "disc none\n";
+    std::ofstream(Bus().second + "/medium") << "disc none\n";
     m_app.SetRegistryKey("Tavoro Audio");
     std::filesystem::create_directories(SongLists());
     ASSERT_TRUE(m_player.Create("Tavoro Player", 0, CRect{100, 80, 400, 280}, nullptr, 0));
@@ -229,8 +219,8 @@ TEST_F(RecordTracksPageTest, ShowsTheDrivesAndTheTracksAndQueuesDragsOnADiscAndA
 TEST_F(RecordTracksPageTest, RecordWritesTheDiscBurnlistWritesFinalizeClosesItAndScanReadsItAgain) {
   const std::string byBurnlist = m_folder.Path() + "burnlist", burnlistTmp = m_folder.Path() + "tmp1", pageTmp = m_folder.Path() + "tmp2";
   for (const auto& dir : {byBurnlist, burnlistTmp, pageTmp}) std::filesystem::create_directory(dir);
-  std::filesystem::remove_all(Bus().recording);
-  std::filesystem::create_directory(Bus().recording);
+  std::filesystem::remove_all(Bus().first);
+  std::filesystem::create_directory(Bus().first);
   const std::string one = Wav("one.wav", 2 * dravtest::kChunk + 333, 21), two = Wav("two.wav", dravtest::kChunk, 22);
   const std::string mp3 = std::string(TAVORO_TEST_DATA) + "/mp3file/cbr_m1_44k_128.mp3";
   ASSERT_EQ(cdrtest::Burnlist("HP8100", byBurnlist, burnlistTmp, {"--finalize", one, two, mp3}).exitCode, 0);
@@ -275,16 +265,16 @@ TEST_F(RecordTracksPageTest, RecordWritesTheDiscBurnlistWritesFinalizeClosesItAn
   m_sheet->DestroyWindow();
   m_sheet.reset();
   const std::vector<std::string> written = dravtest::FilesIn(byBurnlist);
-  EXPECT_EQ(written, dravtest::FilesIn(Bus().recording));
+  EXPECT_EQ(written, dravtest::FilesIn(Bus().first));
   for (const std::string& name : written) {
     SCOPED_TRACE(name);
     if (name == "commands.log") {
-      EXPECT_EQ(cdrtest::WritingCommands(Bus().recording + "/" + name), cdrtest::WritingCommands(byBurnlist + "/" + name));
+      EXPECT_EQ(cdrtest::WritingCommands(Bus().first + "/" + name), cdrtest::WritingCommands(byBurnlist + "/" + name));
     } else {
-      EXPECT_TRUE(dravtest::ReadWhole(Bus().recording + "/" + name) == dravtest::ReadWhole(byBurnlist + "/" + name));
+      EXPECT_TRUE(dravtest::ReadWhole(Bus().first + "/" + name) == dravtest::ReadWhole(byBurnlist + "/" + name));
     }
   }
-  EXPECT_NE(dravtest::ReadWhole(Bus().recording + "/disc.cue").find("REM SESSION COMPLETE"), std::string::npos);
+  EXPECT_NE(dravtest::ReadWhole(Bus().first + "/disc.cue").find("REM SESSION COMPLETE"), std::string::npos);
 }
 
 TEST_F(RecordTracksPageTest, OptionsOpensTheRecordingPreferencesForTheSelectedDrive) {
