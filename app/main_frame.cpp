@@ -154,9 +154,8 @@ void CMainFrame::DeleteOrganizer() {
 
 void CMainFrame::ShowOrganizer(int page) {
   if (!PlayerEngine() || !m_organizer) return;
-  // A page shown before the first run would load the catalogue and make its files, and the
-  // first run would then find them and ask nothing. Timers wait for an idle queue, so a busy
-  // start (a download's reports) can hold timer 10 back for long.
+  // Every page waits for the first run's load, and timer 10 waits for an idle queue, which a
+  // busy start (a download's reports) can hold back for long: showing starts the run itself.
   StartOrganizerFirstRun();
   m_organizer->ShowPage(page, this);
 }

@@ -68,13 +68,7 @@ const char* CFileIO::ModeString(int modeIndex) {
 int CFileIO::Open(const std::string& path, int modeIndex) {
   // Reopening must not leak the stream that is open now.
   Close();
-  if (modeIndex == kModeRead) {
-    const int fd = platform::OpenForReading(path);
-    if (fd < 0) return kNotOpen;
-    if (OpenByOffset(fd)) return kOk;
-    m_stream = platform::StreamFromDescriptor(fd, "rb");
-    return m_stream ? kOk : kNotOpen;
-  }
+  if (modeIndex == kModeRead) return ReadDescriptor(platform::OpenForReading(path));
   // A file written is never reached through a link at its name: a new one is created, an old one
   // must be a regular file of the user's.
   const bool creates = modeIndex == kModeCreate || modeIndex == kModeCreateUpdate || modeIndex == kModeWriteTest;
@@ -85,7 +79,10 @@ int CFileIO::Open(const std::string& path, int modeIndex) {
 
 int CFileIO::OpenRegularForReading(const std::string& path) {
   Close();
-  const int fd = platform::OpenRegularFileForReading(path);
+  return ReadDescriptor(platform::OpenRegularFileForReading(path));
+}
+
+int CFileIO::ReadDescriptor(int fd) {
   if (fd < 0) return kNotOpen;
   if (OpenByOffset(fd)) return kOk;
   m_stream = platform::StreamFromDescriptor(fd, "rb");

@@ -73,6 +73,8 @@ class CFileIO {
   static constexpr size_t kBlockSize = 64 * 1024;
 
  private:
+  // Reads the descriptor just opened (kNotOpen when it is -1): by offset, else as a stream.
+  int ReadDescriptor(int fd);
   // The open of a file read by offset: false when it is no such file (the stream takes it).
   bool OpenByOffset(int fd);
   // Makes the block hold the bytes at offset (the block that contains it); false on an error.

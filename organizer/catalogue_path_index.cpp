@@ -1,7 +1,5 @@
 #include "organizer/catalogue_path_index.h"
 
-#include <cstdint>
-
 #include "organizer/track_paths.h"
 
 namespace organizer {
@@ -9,22 +7,11 @@ namespace {
 
 const std::string& PathOf(const PoolRecord& record) { return record.entry.path; }
 
-// FNV-1a of the path with its ASCII letters in upper case: paths that differ only in letter case
-// share a key.
-size_t FoldedPathHash(std::string_view path) {
-  uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const char c : path) {
-    const auto byte = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    hash = (hash ^ byte) * 0x100000001b3ULL;
-  }
-  return static_cast<size_t>(hash);
-}
-
 }  // namespace
 
 PoolRecordPtr PoolPathIndex::Find(const std::string& path) const {
   if (auto it = m_exact.find(std::string_view(path)); it != m_exact.end()) return it->second;
-  auto [first, last] = m_folded.equal_range(FoldedPathHash(path));
+  auto [first, last] = m_folded.equal_range(CaseFoldHash(path));
   for (auto it = first; it != last; ++it) {
     if (IsSamePath(PathOf(*it->second), path)) return it->second;
   }
@@ -43,14 +30,14 @@ void PoolPathIndex::Insert(const PoolRecordPtr& record) {
     Erase(previous);
     m_exact.emplace(std::string_view(path), record);
   }
-  m_folded.emplace(FoldedPathHash(path), record);
+  m_folded.emplace(CaseFoldHash(path), record);
   m_bySerial.insert_or_assign(record->serial, record);
 }
 
 void PoolPathIndex::Erase(const PoolRecordPtr& record) {
   const std::string& path = PathOf(*record);
   if (auto it = m_exact.find(path); it != m_exact.end() && it->second == record) m_exact.erase(it);
-  auto [first, last] = m_folded.equal_range(FoldedPathHash(path));
+  auto [first, last] = m_folded.equal_range(CaseFoldHash(path));
   for (auto it = first; it != last; ++it) {
     if (it->second == record) {
       m_folded.erase(it);

@@ -1,5 +1,7 @@
 #include "organizer/track_paths.h"
 
+#include <cstdint>
+
 #include "foundation/file_tests.h"
 #include "platform/ansi_text.h"
 #include "platform/file_system.h"
@@ -23,6 +25,13 @@ std::string CaseFoldKey(std::string_view path) {
   std::string key(path);
   for (char& c : key) c = UpperAscii(c);
   return key;
+}
+
+size_t CaseFoldHash(std::string_view path) {
+  // FNV-1a over the upper-cased bytes.
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : path) hash = (hash ^ static_cast<uint8_t>(UpperAscii(c))) * 0x100000001b3ULL;
+  return static_cast<size_t>(hash);
 }
 
 bool IsSamePath(const std::string& a, const std::string& b) {

@@ -19,6 +19,8 @@ bool IsTrackListFileName(std::string_view path);
 // ASCII upper-casing of the whole path: the key under which paths of one spelling but another
 // letter case are found, to be confirmed with IsSamePath.
 std::string CaseFoldKey(std::string_view path);
+// A hash of CaseFoldKey(path), made without the copy: equal for paths of one spelling.
+size_t CaseFoldHash(std::string_view path);
 // Equal paths, or paths equal apart from letter case that name the same existing file.
 bool IsSamePath(const std::string& a, const std::string& b);
 
