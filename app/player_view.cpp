@@ -57,6 +57,7 @@ bool CTavoroMusicPlayerView::Create(const std::string& title, uint32_t style, co
   CTavoroMusicPlayerApp* app = PlayerApp();
   engine->SetMode(app && app->GetSettings()->GetViewMode() == kViewModeExpanded ? ViewMode::kExpanded : ViewMode::kCompact);
   m_timerSet = SetTimer(kClockTimer, CPlayerEngine::kClockMs) != 0;
+  engine->SetClockWaker([this] { WakeClock(); });
   return true;
 }
 
@@ -104,13 +105,23 @@ platform::LRESULT CTavoroMusicPlayerView::OnKeyDown(platform::WPARAM key, platfo
 
 platform::LRESULT CTavoroMusicPlayerView::OnTimer(platform::WPARAM id, platform::LPARAM lParam) {
   if (id == kClockTimer)
-    if (CPlayerEngine* engine = PlayerEngine()) engine->OnTimer();
+    if (CPlayerEngine* engine = PlayerEngine()) {
+      engine->OnTimer();
+      // Asleep until something starts: a stopped or paused player wakes nobody.
+      if (m_timerSet && !m_clockAsleep && engine->ClockCanSleep()) m_clockAsleep = KillTimer(kClockTimer);
+    }
   return DefWindowProc(platform::WM_TIMER, id, lParam);
+}
+
+void CTavoroMusicPlayerView::WakeClock() {
+  if (!m_timerSet || !m_clockAsleep || !m_hWnd) return;
+  m_clockAsleep = SetTimer(kClockTimer, CPlayerEngine::kClockMs) == 0;
 }
 
 platform::LRESULT CTavoroMusicPlayerView::OnDestroy(platform::WPARAM wParam, platform::LPARAM lParam) {
   const platform::LRESULT result = DefWindowProc(platform::WM_DESTROY, wParam, lParam);
-  if (m_timerSet) KillTimer(kClockTimer);
+  if (CPlayerEngine* engine = PlayerEngine()) engine->SetClockWaker(nullptr);
+  if (m_timerSet && !m_clockAsleep) KillTimer(kClockTimer);
   m_timerSet = false;
   return result;
 }

@@ -27,6 +27,8 @@ class CTavoroMusicPlayerView : public framework::CView {
   platform::LRESULT OnLButtonUp(platform::WPARAM, platform::LPARAM point);
   platform::LRESULT OnMouseMove(platform::WPARAM, platform::LPARAM point);
   platform::LRESULT OnTimer(platform::WPARAM id, platform::LPARAM);
+  // Starts the clock again after it stopped because nothing could change.
+  void WakeClock();
   platform::LRESULT OnDestroy(platform::WPARAM, platform::LPARAM);
   void OnSelectPanel(platform::UINT id);
   void OnToggleMode();
@@ -40,6 +42,7 @@ class CTavoroMusicPlayerView : public framework::CView {
 
  private:
   bool m_timerSet = false;
+  bool m_clockAsleep = false;
   // The size of the image the face was last composed into.
   framework::CSize m_composedSize;
   std::unique_ptr<CConnectionStatsDlg> m_statistics;

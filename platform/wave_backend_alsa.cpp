@@ -87,6 +87,9 @@ class AlsaBackend : public WaveOutBackend {
     return static_cast<uint64_t>(delay);
   }
 
+  // The device wakes its writer once a period has room: a period at a time fills it.
+  size_t PeriodFrames() const override { return m_periodFrames; }
+
   void Close() override {
     if (!m_pcm) return;
     snd_pcm_close(m_pcm);
@@ -99,6 +102,7 @@ class AlsaBackend : public WaveOutBackend {
   void ConfigureStart() {
     snd_pcm_uframes_t bufferSize = 0, periodSize = 0;
     if (snd_pcm_get_params(m_pcm, &bufferSize, &periodSize) < 0) periodSize = 1;
+    m_periodFrames = periodSize > 1 ? periodSize : 0;  // 0: the stream's own slice
     snd_pcm_sw_params_t* sw = nullptr;
     if (snd_pcm_sw_params_malloc(&sw) == 0) {
       if (snd_pcm_sw_params_current(m_pcm, sw) == 0 &&
@@ -116,6 +120,7 @@ class AlsaBackend : public WaveOutBackend {
   std::string m_name;
   snd_pcm_t* m_pcm = nullptr;
   bool m_canPause = false;
+  size_t m_periodFrames = 0;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -102,19 +103,44 @@ struct WaveOut::Impl {
     return backend->LastError();
   }
 
+  // Frames per Play: the device's period, else a short slice.
+  size_t SliceFrames() EXCLUDES(backendLock) {
+    size_t period;
+    {
+      MutexLock device(backendLock);
+      period = backend->PeriodFrames();
+    }
+    if (period == 0) period = std::max<size_t>(format.samplesPerSec * WaveOutBackend::kSliceMs / 1000, 1);
+    return period;
+  }
+
+  uint32_t RestMs() EXCLUDES(backendLock) {
+    MutexLock device(backendLock);
+    return backend->RestMs();
+  }
+
   void Run() EXCLUDES(lock, backendLock) {
     std::vector<uint8_t> scratch;
     uint32_t lastProgress = TickCountMs();
+    const size_t sliceFrames = SliceFrames();
     MutexLock guard(lock);
     for (;;) {
       while (!stopping && (paused || failed || queue.empty())) wake.Wait(guard);
       if (stopping) return;
+      // A device that paces by resting holds what it was handed until it has been heard; a
+      // pause, reset or close ends the rest early and is looked at above.
+      if (const uint32_t rest = RestMs(); rest > 0) {
+        const uint64_t restGeneration = generation;
+        const auto until = ConditionVariable::Clock::now() + std::chrono::milliseconds(rest);
+        while (!stopping && !paused && generation == restGeneration && wake.WaitUntil(guard, until)) {
+        }
+        continue;
+      }
       WaveHeader* header = queue.front();
       size_t block = format.blockAlign ? format.blockAlign : 1;
-      size_t chunkFrames = std::max<size_t>(format.samplesPerSec / 50, 1);  // 20 ms
       size_t remaining = header->length - offset;
-      size_t frames = std::min(remaining / block, chunkFrames);
-      if (frames == 0) {  // a tail shorter than one frame cannot be played
+      size_t frames = std::min(remaining / block, sliceFrames);
+      if (frames == 0) {  // played whole, or a tail shorter than one frame, which cannot be played
         queue.pop_front();
         offset = 0;
         header->flags = (header->flags & ~kWaveHeaderInQueue) | kWaveHeaderDone;
@@ -149,12 +175,7 @@ struct WaveOut::Impl {
       if (generation != startGeneration) continue;  // reset meanwhile: the buffer is gone
       framesPlayed += static_cast<uint64_t>(taken);
       offset += static_cast<size_t>(taken) * block;
-      if (header->length - offset < block) {
-        queue.pop_front();
-        offset = 0;
-        header->flags = (header->flags & ~kWaveHeaderInQueue) | kWaveHeaderDone;
-        Post(WaveMessageType::Done, header);
-      }
+      // A header handed over whole is done once the device has rested over it (at the top).
     }
   }
 };
@@ -233,14 +254,18 @@ WaveResult WaveOut::Unprepare(WaveHeader* header) {
 WaveResult WaveOut::Write(WaveHeader* header) {
   if (!header) return kWaveInvalidParam;
   if (!(header->flags & kWaveHeaderPrepared)) return kWaveUnprepared;
+  bool wasEmpty;
   {
     MutexLock guard(m_impl->lock);
     if (header->flags & kWaveHeaderInQueue) return kWaveStillPlaying;
     if (m_impl->failed) return kWaveError;
     header->flags = (header->flags & ~kWaveHeaderDone) | kWaveHeaderInQueue;
     m_impl->queue.push_back(header);
+    // The playback thread waits for a buffer only when it has none; else it is busy or resting
+    // over the front one, and a wake would cost it a turn for nothing.
+    wasEmpty = m_impl->queue.size() == 1;
   }
-  m_impl->wake.NotifyAll();
+  if (wasEmpty) m_impl->wake.NotifyAll();
   return kWaveOk;
 }
 
@@ -250,8 +275,11 @@ WaveResult WaveOut::Pause() {
     if (m_impl->failed) return kWaveError;
     m_impl->paused = true;
   }
-  MutexLock device(m_impl->backendLock);
-  m_impl->backend->Pause();
+  {
+    MutexLock device(m_impl->backendLock);
+    m_impl->backend->Pause();
+  }
+  m_impl->wake.NotifyAll();  // ends a rest over a buffer that now waits for the restart
   return kWaveOk;
 }
 
@@ -277,8 +305,11 @@ WaveResult WaveOut::Reset() {
     m_impl->framesPlayed = 0;
     failed = m_impl->failed;
   }
-  MutexLock device(m_impl->backendLock);
-  m_impl->backend->Drop();
+  {
+    MutexLock device(m_impl->backendLock);
+    m_impl->backend->Drop();
+  }
+  m_impl->wake.NotifyAll();  // ends a rest over a buffer that is gone
   return failed ? kWaveError : kWaveOk;
 }
 

@@ -12,6 +12,11 @@ namespace platform {
 
 class WaveOutBackend {
  public:
+  // PeriodFrames of a device that takes whatever it is handed.
+  static constexpr size_t kWholeBuffer = ~size_t{0};
+  // The slice of a device that names no period of its own.
+  static constexpr uint32_t kSliceMs = 20;
+
   virtual ~WaveOutBackend() = default;
   virtual WaveResult Open(const WaveFormat& format) = 0;
   // Hands over up to `frames` frames; waits at most about a tenth of a second for room.
@@ -23,6 +28,12 @@ class WaveOutBackend {
   virtual void Drop() {}
   // Frames handed over and not yet heard.
   virtual uint64_t Delay() { return 0; }
+  // The most frames one Play is handed: a device that paces itself by resting (RestMs) takes a
+  // whole buffer at once; the others a slice of kSliceMs.
+  virtual size_t PeriodFrames() const { return 0; }
+  // How long the stream's thread should rest before it hands more or counts a buffer done: a
+  // device that blocks in Play itself says 0.
+  virtual uint32_t RestMs() { return 0; }
   virtual void Close() = 0;
   const std::string& LastError() const { return m_lastError; }
 

@@ -327,6 +327,7 @@ void CPlayerEngine::UpdateForMedia() {
 
 void CPlayerEngine::OnPlaybackStarted() {
   if (!m_media) return;
+  WakeClock();
   const int duration = m_media->GetDuration();
   m_durationTenths = duration / 100 >= 1 ? duration / 100 : 300;
   if (m_face && m_face->seek) m_face->seek->SetRange(0, m_durationTenths);

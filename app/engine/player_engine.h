@@ -9,6 +9,7 @@
 // Threads: every operation runs on the user-interface thread (timer, window messages, menu
 // commands); media objects' reports reach it only through messages the listener posts.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -127,6 +128,11 @@ class CPlayerEngine {
   // Shows a status text; a busy one blinks the status indicator, a settled one keeps it still.
   void SetStatusText(const std::string& text, engine::StatusKind kind);
   void OnTimer();
+  // After a tick: whether no later tick can change the face until the user or the media acts
+  // (nothing plays, blinks, waits or falls due, and the meter and time show what they will).
+  // The window stops its clock then; the engine calls the waker when something starts.
+  bool ClockCanSleep() const;
+  void SetClockWaker(std::function<void()> waker) { m_wakeClock = std::move(waker); }
   // Seeks the media to ms and shows the new position.
   void SeekTo(uint32_t ms);
   // The media object's reports, on the user-interface thread.
@@ -217,7 +223,10 @@ class CPlayerEngine {
   int OnLButtonUp(int x, int y);
   int OnMouseMove(int x, int y);
   // Position updates are held while the seek thumb is dragged.
-  void SetSeeking(bool seeking) { m_seeking = seeking; }
+  void SetSeeking(bool seeking) {
+    m_seeking = seeking;
+    WakeClock();
+  }
   bool IsSeeking() const { return m_seeking; }
   bool IsExpanded() const { return m_mode == ViewMode::kExpanded; }
   // True once when the face must be composed again at the next paint (the engine invalidated it);
@@ -235,6 +244,9 @@ class CPlayerEngine {
   bool IsPaused() const;
 
  private:
+  void WakeClock() {
+    if (m_wakeClock) m_wakeClock();
+  }
   int SelectFaceplateNames(const std::vector<std::string>& names, bool offerDownload);
   // Where a missing faceplate is fetched from: the track's address (text item 49) or the
   // program's; nothing when the track's cannot be used.
@@ -308,6 +320,7 @@ class CPlayerEngine {
   bool m_partialQuestionAsked = false;
   bool m_resumeAnswered = false;
   bool m_firstTickPending = true;
+  std::function<void()> m_wakeClock;
   bool m_playbackEnabled = true;
   ViewMode m_mode = ViewMode::kExpanded;
   std::unique_ptr<PlayerFace> m_face;

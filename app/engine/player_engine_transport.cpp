@@ -113,6 +113,8 @@ void CPlayerEngine::SetPlaybackEnabled(int enabled) {
 void CPlayerEngine::SetStatusText(const std::string& text, StatusKind kind) {
   m_statusText = text;
   m_blink = kind == StatusKind::kBusy;
+  // Every start, stop, pause, wait and end of the media shows a status: the clock has work again.
+  WakeClock();
   TraceForTests("status " + text);
   if (m_face && m_window && m_window->m_hWnd) {
     framework::CClientDC dc(m_window);
@@ -216,6 +218,15 @@ void CPlayerEngine::OnTimer() {
     SetStatusIcon(0);
   }
   if (m_media->IsPlaying() && !m_seeking && m_face && m_face->seek) m_face->seek->SetValue(static_cast<int>(position / 100), true);
+}
+
+bool CPlayerEngine::ClockCanSleep() const {
+  if (m_firstTickPending || m_blink || m_seeking || m_serverWaitDeadline != 0 || m_panelRestoreDeadline != 0) return false;
+  if (m_face && (m_face->statusIcon != 0 || m_face->meterHeights[0] != 0 || m_face->meterHeights[1] != 0)) return false;
+  if (!m_media) return true;
+  if (m_media->IsAwaitingReply() || (m_media->IsPlaying() && !m_media->IsPaused())) return false;
+  // The time shows the position the last tick read; a stopped or paused one stays there.
+  return static_cast<int>(m_media->GetPosition() / 1000) == m_lastSecond;
 }
 
 void CPlayerEngine::SetStatusIcon(int icon) {

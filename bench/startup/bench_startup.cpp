@@ -3,6 +3,9 @@
 //   start-up:  exec of TavoroPlayer FILE until its first buffer reaches the audio device
 //              (TAVORO_AUDIO=wav:, the first data written after the header), against exec of the
 //              bare program until its window is first shown. Goal: at most 2x the bare program.
+//   first paint: exec of TavoroPlayer FILE until its window is first painted (it plays the file
+//              meanwhile), against exec of the bare program until its window is first painted.
+//              Goal: at most 1.5x the bare program.
 //   hand-over: exec of a second TavoroPlayer FILE while one runs, until the running player has
 //              opened the file; the second start hands its command line over and ends before it
 //              loads Qt or the player's program module. Goal: at most 0.5x the bare program.
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
   const int inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   inotify_add_watch(inotify, work.c_str(), IN_MODIFY | IN_CREATE);
 
-  std::vector<double> startup, bareShown, handOver, secondCpu;
+  std::vector<double> startup, bareShown, handOver, secondCpu, painted, barePainted;
   for (int run = 0; run < runs; ++run) {
     fs::remove(played);
     auto start = Clock::now();
@@ -124,7 +127,21 @@ int main(int argc, char** argv) {
     benchsupport::ReadChild peer = benchsupport::SpawnReading({bare}, {"QT_QPA_PLATFORM=offscreen"});
     if (!benchsupport::WaitForLine(peer, "shown")) return 1;
     bareShown.push_back(Ms(Clock::now() - start));
+    if (!benchsupport::WaitForLine(peer, "painted")) return 1;
+    barePainted.push_back(Ms(Clock::now() - start));
     benchsupport::EndChild(peer);
+
+    // The first paint: the player's face on the screen while its file starts playing.
+    start = Clock::now();
+    benchsupport::ReadChild face = benchsupport::SpawnReading({player, track}, environment("wav:" + played));
+    if (!benchsupport::WaitForLine(face, "painted")) {
+      std::fprintf(stderr, "startup: the player painted no window\n");
+      return 1;
+    }
+    painted.push_back(Ms(Clock::now() - start));
+    benchsupport::ReadChild faceCloser = benchsupport::SpawnReading({player, "exitPlayer"}, environment("null"));
+    benchsupport::EndChild(faceCloser);
+    benchsupport::EndChild(face);
   }
 
   // Playing in real time: CPU and memory from the start of playback to its end.
@@ -142,7 +159,9 @@ int main(int argc, char** argv) {
   fs::remove_all(work);
 
   const double s = Median(startup), b = Median(bareShown), h = Median(handOver);
+  const double p = Median(painted), bp = Median(barePainted);
   std::printf("start-up   TavoroPlayer exec to first audio buffer %8.1f ms   bare Qt window exec to shown %8.1f ms   ratio %.2f (goal <= 2)\n", s, b, s / b);
+  std::printf("first paint TavoroPlayer exec to first paint       %8.1f ms   bare Qt window exec to painted %6.1f ms   ratio %.2f (goal <= 1.5)\n", p, bp, p / bp);
   std::printf("hand-over  second start to file opened           %8.1f ms   bare Qt window               %8.1f ms   ratio %.2f (goal <= 0.5)\n", h, b, h / b);
   std::printf("           (the second start's own CPU time: %.1f ms)\n", Median(secondCpu));
   std::printf("playing    CPU %.2f %% of a core (goal < 1 %%), resident %.1f MB (goal < 60 MB)\n", 100 * cpuShare, resident);

@@ -10,12 +10,14 @@
 #include "app/faceplate/faceplate_manager.h"
 #include "engine/media_node.h"
 #include "app/main_frame.h"
+#include "app/player_view.h"
 #include "app/engine/player_face.h"
 #include "app/engine/player_sliders.h"
 #include "framework/dc.h"
 #include "framework/frame_wnd.h"
 #include "framework/view.h"
 #include "media/song_list.h"
+#include "platform/window_messages.h"
 #include "resources/resource.h"
 #include "support/environment_override.h"
 #include "support/app_resource_module_scope.h"
@@ -295,6 +297,45 @@ TEST_F(PlayerFaceTest, AQuietClockTickDrawsNothing) {
   for (int i = 0; i < 20; ++i) Engine().OnTimer();
   EXPECT_EQ(framework::CClientDC::DrawCount(), before) << "a stopped track's ticks draw nothing";
   EXPECT_EQ(View()->Surface(), image);
+}
+
+}  // namespace
+
+namespace {
+
+// The view's clock stops once a tick leaves nothing that a later one could change, and the
+// transport starts it again; a window whose clock runs has its timer set.
+TEST_F(PlayerFaceTest, TheClockSleepsWhileNothingCanChangeAndWakesWithTheTransport) {
+  const platform::HWND view = View()->m_hWnd;
+  auto tick = [&] { View()->SendMessage(platform::WM_TIMER, app::CTavoroMusicPlayerView::kClockTimer, 0); };
+  // Whether the clock's timer was set; it is set again as it was.
+  auto clockRuns = [&] {
+    const bool set = platform::KillTimer(view, app::CTavoroMusicPlayerView::kClockTimer);
+    if (set) platform::SetTimer(view, app::CTavoroMusicPlayerView::kClockTimer, app::CPlayerEngine::kClockMs);
+    return set;
+  };
+  ASSERT_EQ(Engine().OpenFile(MakeTrack({"5=Sleepy"}), 1), 0);
+  Engine().Stop();
+  tick();
+  tick();
+  EXPECT_TRUE(Engine().ClockCanSleep());
+  EXPECT_FALSE(clockRuns()) << "a stopped track's clock went on ticking";
+  ASSERT_EQ(Engine().Play(), 0);
+  EXPECT_TRUE(clockRuns()) << "playing did not start the clock";
+  EXPECT_FALSE(Engine().ClockCanSleep()) << "a playing track's time moves";
+  Engine().Stop();
+  tick();
+  tick();
+  EXPECT_FALSE(clockRuns());
+  // Busy statuses blink the indicator: the clock runs until the status settles.
+  Engine().SetStatusText("Connecting", engine::StatusKind::kBusy);
+  EXPECT_TRUE(clockRuns());
+  tick();
+  EXPECT_TRUE(clockRuns()) << "a blinking indicator needs the clock";
+  Engine().SetStatusText("Ready", engine::StatusKind::kSettled);
+  tick();
+  tick();
+  EXPECT_FALSE(clockRuns());
 }
 
 }  // namespace

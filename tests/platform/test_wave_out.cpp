@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/wave_out.h"
@@ -230,4 +232,71 @@ TEST_F(WaveOutTest, VolumeScalesTheSamples) {
   EXPECT_EQ(out[1], -1000);
   EXPECT_EQ(out[2], 16383);
   EXPECT_EQ(out[3], -32768);
+}
+
+namespace {
+
+// Positions read until one passes `frames`; false after a bound.
+bool PositionPasses(WaveOut& stream, uint32_t frames) {
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  WavePosition position;
+  while (std::chrono::steady_clock::now() < bound) {
+    stream.GetPosition(position);
+    if (position.value > frames) return true;
+    std::this_thread::yield();
+  }
+  return false;
+}
+
+}  // namespace
+
+// The null device takes a whole buffer at once and counts it heard as its time passes: the
+// buffer comes back no sooner than it would have been heard, the position between is what has
+// been heard, and a pause or reset takes effect at once, not after the buffer's time.
+TEST_F(WaveOutTest, NullDevicePlaysInRealTimeAndAnswersAtOnce) {
+  UseDevice("null");
+  using std::chrono::steady_clock;
+  WaveMessageQueue queue;
+  std::unique_ptr<WaveOut> stream;
+  ASSERT_EQ(WaveOut::Open(stream, Pcm16(1, 8000), &queue), kWaveOk);
+  auto shortData = Ramp(3200, 1);   // 200 ms
+  auto longData = Ramp(320000, 2);  // 20 s
+  WaveHeader shortHeader{shortData.data(), static_cast<uint32_t>(shortData.size()), 0, 0};
+  WaveHeader longHeader{longData.data(), static_cast<uint32_t>(longData.size()), 0, 0};
+  stream->Prepare(&shortHeader);
+  stream->Prepare(&longHeader);
+
+  // In real time, never ahead of it.
+  const auto written = steady_clock::now();
+  ASSERT_EQ(stream->Write(&shortHeader), kWaveOk);
+  ASSERT_EQ(WaitDone(queue, 1).size(), 1u);
+  EXPECT_GE(steady_clock::now() - written, std::chrono::milliseconds(200));
+  WavePosition position;
+  stream->GetPosition(position);
+  EXPECT_EQ(position.value, 1600u);
+
+  // Handed over whole, counted as heard only as time passes; a pause holds the position.
+  ASSERT_EQ(stream->Write(&longHeader), kWaveOk);
+  ASSERT_TRUE(PositionPasses(*stream, 1600));
+  ASSERT_EQ(stream->Pause(), kWaveOk);
+  WavePosition paused;
+  stream->GetPosition(paused);
+  EXPECT_LT(paused.value, 1600u + 80000u) << "the position counts what was heard, not what was handed over";
+  WaveMessage message;
+  EXPECT_FALSE(queue.Get(message, 100)) << "a paused stream handed a buffer back";
+  stream->GetPosition(position);
+  EXPECT_EQ(position.value, paused.value);
+
+  // A reset ends the rest over the long buffer: a short one written next plays at once.
+  ASSERT_EQ(stream->Restart(), kWaveOk);
+  ASSERT_TRUE(PositionPasses(*stream, paused.value));
+  ASSERT_EQ(stream->Reset(), kWaveOk);
+  ASSERT_EQ(WaitDone(queue, 1).size(), 1u);
+  const auto rewritten = steady_clock::now();
+  ASSERT_EQ(stream->Write(&shortHeader), kWaveOk);
+  ASSERT_EQ(WaitDone(queue, 1).size(), 1u);
+  EXPECT_LT(steady_clock::now() - rewritten, std::chrono::seconds(5));
+  stream->GetPosition(position);
+  EXPECT_EQ(position.value, 1600u);
+  EXPECT_EQ(stream->Close(), kWaveOk);
 }
