@@ -33,6 +33,7 @@ class CCdrPhilips2600 : public CScsiCdr {
   int setUPCcode(const char* upc) override;
   int rawReadReady() override;
   int displayCurrentSense() override;
+  int getDiscSpace(unsigned long* capacity, unsigned long* nextWritable) override;
 
  private:
   // Sets error 6 (not ready) or 1 (buffer underrun) from the last command's sense.
@@ -56,6 +57,7 @@ class CCdrCreative4210 : public CScsiCdr {
   int setUPCcode(const char* upc) override;
   int readUPCcode(char* upc) override;
   int displayCurrentSense() override;
+  int getDiscSpace(unsigned long* capacity, unsigned long* nextWritable) override;
 
  private:
   int ModeSense6(int page, unsigned char* answer16);
@@ -69,6 +71,10 @@ class CMmcDrive : public CScsiCdr {
  protected:
   CMmcDrive(unsigned char hostAdapter, unsigned char target, uint8_t cdbLength);
   int ReadTrackInformation(int track, unsigned char* answer28);
+ public:
+  int getDiscSpace(unsigned long* capacity, unsigned long* nextWritable) override;
+
+ protected:
   int AddrAndLen(int track, unsigned long* start, unsigned long* length);
   int ReadDiscInformation(unsigned char* answer10);
   int ReadToc(int format, unsigned char* answer, uint32_t length);

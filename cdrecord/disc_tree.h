@@ -101,6 +101,8 @@ class CDiscTree {
   // Index of the recorder's current device in the device list; -1 when absent.
   int FindDeviceIndex() const;
   bool QueryDisc();
+  // Tracks on the disc the last QueryDisc found.
+  int QueriedTrackCount() const { return m_queriedTrackCount; }
   bool IsDiscWritable();
   void UpdateLabels();
 
@@ -142,6 +144,7 @@ class CDiscTree {
   // Records of tracks just inserted, until the queues are rebuilt from the items.
   std::vector<organizer::PoolRecordPtr> m_insertedRecords;
   int m_discFlags = 0;
+  int m_queriedTrackCount = 0;
   int m_recorderCreated = 0;
   framework::HTREEITEM m_lastInserted = nullptr;
   int m_selectedIndex = -1;

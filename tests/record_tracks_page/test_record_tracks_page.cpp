@@ -252,7 +252,7 @@ TEST_F(RecordTracksPageTest, RecordWritesTheDiscBurnlistWritesFinalizeClosesItAn
   EXPECT_NE(menu->GetMenuState(ID_RECORD_REMOVE, framework::MF_BYCOMMAND) & framework::MF_GRAYED, 0u);
 
   Press(IDC_RECORD_FINALIZE);
-  EXPECT_EQ(m_ui.asked, (std::vector<std::string>{"dialog 488", "disable", "enable", "message 1066", "disable", "enable", "message 1067"}));
+  EXPECT_EQ(m_ui.asked, (std::vector<std::string>{"dialog 488", "disable", "enable", "message 1243 3 tracks", "message 1066", "disable", "enable", "message 1067"}));
   // A closed disc takes nothing more: Record and Finalize go grey, Scan stays.
   EXPECT_FALSE(Enabled(IDC_RECORD_RECORD));
   EXPECT_FALSE(Enabled(IDC_RECORD_FINALIZE));
