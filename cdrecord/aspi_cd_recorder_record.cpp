@@ -504,12 +504,11 @@ bool CAspiCDRecorder::RecordTrackList() {
     }
     if (m_tracksRecorded == i) ++m_tracksRecorded;
   }
+  RecorderUi().EnableOwner(m_owner, true);
   if (!stopped) {
     const int count = m_tracksRecorded;
-    RecorderMessage(IDS_CDR_RECORDING_DONE, framework::MB_OK,
-                    std::to_string(count) + (count == 1 ? " track" : " tracks"));
+    RecorderMessage(IDS_CDR_RECORDING_DONE, framework::MB_OK, std::to_string(count) + (count == 1 ? " track" : " tracks"));
   }
-  RecorderUi().EnableOwner(m_owner, true);
   return true;
 }
 

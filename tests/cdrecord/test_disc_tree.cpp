@@ -240,7 +240,7 @@ TEST_F(DiscTreeTest, DropsThatCannotBeWrittenAreRefusedWithTheirMessage) {
       {"exactly the time left", [](DiscTreeTest& t) { return t.Record(t.wav, 122999); },
        [](ScriptedDisc& d) { d.tracks.assign(1, _trkTime{71, 56, 0}); }, {}, "00:00", 1},
       {"a closed disc", [](DiscTreeTest& t) { return t.Record(t.wav, 1000); }, [](ScriptedDisc& d) { d.flags |= cdrecord::kDiscClosed; },
-       {"message 1026"}, "74:00"},
+       {"message 1026"}, "00:00"},
       {"no disc", [](DiscTreeTest& t) { return t.Record(t.wav, 1000); }, [](ScriptedDisc& d) { d.present = false; }, {"message 1029"}, "00:00"},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ class DiscTreeTimes : public ::testing::TestWithParam<int> {
     discs.reset();
     foundation::SetCdRecorderMaker(nullptr);
   }
+  // The drive's folder emptied: a blank disc, no faults.
+  static void BlankDisc(const std::string& drive) {
+    for (const auto& entry : std::filesystem::directory_iterator(drive)) std::filesystem::remove_all(entry.path());
+  }
   // The texts of the node's items.
   std::vector<std::string> Items(const cdrecord::CDiscNode& node) const {
     std::vector<std::string> texts;
@@ -56,6 +61,7 @@ class DiscTreeTimes : public ::testing::TestWithParam<int> {
 
 TEST_P(DiscTreeTimes, TracksShowTheirLengthAndTheTotalStaysWhenTheDiscCloses) {
   const int drive = GetParam();
+  BlankDisc(drive == 0 ? Bus().first : Bus().second);
   const std::string tmp = folder.Path() + "tmp";
   std::filesystem::create_directory(tmp);
   testsupport::EnvironmentOverride tmpdir("TMPDIR", tmp.c_str());
@@ -97,6 +103,38 @@ TEST_P(DiscTreeTimes, TracksShowTheirLengthAndTheTotalStaysWhenTheDiscCloses) {
   EXPECT_EQ(Items(node), recorded);
   EXPECT_EQ(cdrecord::DiscTimeText(node.totalTime), "01:36");
   EXPECT_EQ(cdrecord::DiscTimeText(node.availableTime), "00:00");
+}
+
+// A write that fails in the second track: the message names the cause and the track, the tree
+// shows what is on the disc, and the tracks not written in full stay queued.
+TEST_F(DiscTreeTimes, AFailedWriteKeepsTheUnwrittenTracksQueued) {
+  const std::string drive = Bus().first;
+  BlankDisc(drive);
+  std::ofstream(drive + "/medium") << "fail 2A after 3 3/0C/00\n";
+  const std::string tmp = folder.Path() + "tmp";
+  std::filesystem::create_directory(tmp);
+  testsupport::EnvironmentOverride tmpdir("TMPDIR", tmp.c_str());
+  discs = std::make_unique<cdrecord::CDiscTree>(nullptr, &tree, nullptr);
+  ASSERT_TRUE(discs->Init(false));
+  cdrecord::CDiscNode& node = *discs->Nodes()[0];
+  discs->OnSelectDevice(node.treeItem);
+  for (const char* name : {"One", "Two", "Three"}) {
+    const std::string file = folder.Path() + name + ".wav";
+    dravtest::WriteWav(file, dravtest::Samples(2 * dravtest::kChunk, static_cast<uint32_t>(name[1])));
+    discs->DropTrack(node.treeItem, cdrtest::PoolRecordOf(file));
+  }
+  ASSERT_EQ(node.queued.GetCount(), 3);
+  EXPECT_TRUE(discs->Record());
+  ASSERT_EQ(ui.asked.size(), 5u) << testing::PrintToString(ui.asked);
+  EXPECT_EQ(ui.asked[2], "message 1095");
+  EXPECT_EQ(ui.asked[3].rfind("message 1240 ", 0), 0u) << ui.asked[3];
+  EXPECT_NE(ui.asked[3].find("Two"), std::string::npos) << ui.asked[3];
+  EXPECT_EQ(node.queued.GetCount(), 2);
+  EXPECT_EQ(node.discTrackCount, 1);
+  const std::vector<std::string> items = Items(node);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0], "Track 01 (00:00)");
+  std::filesystem::remove(drive + "/medium");
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DiscTreeTimes, ::testing::Values(0, 1),
