@@ -171,7 +171,8 @@ TEST_F(RecordTracksPageTest, ShowsTheDrivesAndTheTracksAndQueuesDragsOnADiscAndA
   EXPECT_EQ(m_page->StatusText(), "HP      CD-Writer+ 8100");
   EXPECT_TRUE(Enabled(IDC_RECORD_RECORD));
   EXPECT_TRUE(Enabled(IDC_RECORD_SCAN));
-  EXPECT_TRUE(Enabled(IDC_RECORD_FINALIZE));
+  // A blank disc has nothing to finalize.
+  EXPECT_FALSE(Enabled(IDC_RECORD_FINALIZE));
   EXPECT_FALSE(Enabled(IDC_RECORD_REMOVE));
 
   // The track-tree thread's tree: "All Tracks" with the pool sorted, then the list.
