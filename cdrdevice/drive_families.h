@@ -68,13 +68,12 @@ class CCdrCreative4210 : public CScsiCdr {
 
 // The MMC families' shared steps (HP, Yamaha, MMC, Plextor).
 class CMmcDrive : public CScsiCdr {
- protected:
-  CMmcDrive(unsigned char hostAdapter, unsigned char target, uint8_t cdbLength);
-  int ReadTrackInformation(int track, unsigned char* answer28);
  public:
   int getDiscSpace(unsigned long* capacity, unsigned long* nextWritable) override;
 
  protected:
+  CMmcDrive(unsigned char hostAdapter, unsigned char target, uint8_t cdbLength);
+  int ReadTrackInformation(int track, unsigned char* answer28);
   int AddrAndLen(int track, unsigned long* start, unsigned long* length);
   int ReadDiscInformation(unsigned char* answer10);
   int ReadToc(int format, unsigned char* answer, uint32_t length);

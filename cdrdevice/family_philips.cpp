@@ -228,9 +228,10 @@ int CCdrPhilips2600::rawReadReady() {
 }
 
 int CCdrPhilips2600::lockTray(int lock) {
-  const int asked = !m_trayLockUnanswered && !(lock == 1 && m_trayLocked);
   const int ok = SendTrayLock(lock, 6, kCommandMs);
-  return asked ? Checked(ok) : ok;
+  // A refusal carries the drive's sense; a lock not asked, or aborted unanswered, carries none.
+  if (!ok && !m_trayLockUnanswered) DecodeSense();
+  return ok;
 }
 
 int CCdrPhilips2600::getDiscSpace(unsigned long* capacity, unsigned long* nextWritable) {
