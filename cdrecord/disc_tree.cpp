@@ -7,6 +7,7 @@
 #include "cdrecord/demo_cd_recorder.h"
 #include "cdrecord/disc_time.h"
 #include "cdrecord/drive_override_broadcast.h"
+#include "cdrecord/record_checks.h"
 #include "foundation/cd_recorder_factory.h"
 #include "framework/wnd.h"
 #include "organizer/track_state.h"
@@ -162,26 +163,21 @@ void CDiscTree::Recount(CDiscNode& node) {
   bool afterAnother = node.discTrackCount > 0;
   for (const organizer::PoolRecordPtr& record : node.queuedRecords) {
     const DiscTime time = QueuedTrackCost(record->entry.duration, afterAnother);
+    node.availableTime = SubtractDiscTime(node.availableTime, DiscTimeFromSeconds(QueuedTrackSeconds(record->entry.duration, afterAnother)));
     afterAnother = true;
-    node.availableTime = SubtractDiscTime(node.availableTime, time);
     node.totalTime = AddDiscTime(node.totalTime, time);
     node.burnTime = AddDiscTime(node.burnTime, time);
   }
 }
 
-bool CDiscTree::AddTime(CDiscNode& node, DiscTime time, bool add) {
-  if (add) {
-    const DiscTime available = SubtractDiscTime(node.availableTime, time);
-    // A track that fills the disc to the second fits.
-    if (DiscSeconds(available) < 0) return false;
-    node.availableTime = available;
-    node.totalTime = AddDiscTime(node.totalTime, time);
-    node.burnTime = AddDiscTime(node.burnTime, time);
-  } else {
-    node.burnTime = SubtractDiscTime(node.burnTime, time);
-    node.totalTime = SubtractDiscTime(node.totalTime, time);
-    node.availableTime = AddDiscTime(node.availableTime, time);
-  }
+bool CDiscTree::AddTime(CDiscNode& node, int durationMs, bool afterAnother) {
+  const DiscTime available = SubtractDiscTime(node.availableTime, DiscTimeFromSeconds(QueuedTrackSeconds(durationMs, afterAnother)));
+  // A track that fills the disc to the second fits.
+  if (DiscSeconds(available) < 0) return false;
+  const DiscTime shown = QueuedTrackCost(durationMs, afterAnother);
+  node.availableTime = available;
+  node.totalTime = AddDiscTime(node.totalTime, shown);
+  node.burnTime = AddDiscTime(node.burnTime, shown);
   if (IsSelected(node)) SetLabelText(kAvailableTimeLabel, DiscTimeText(node.availableTime));
   return true;
 }

@@ -121,7 +121,7 @@ HTREEITEM CDiscTree::AddTrackToDisc(CDiscNode& node, HTREEITEM after, const orga
   }
   // Anything already under the disc (a recorded or queued track) comes before this one.
   const bool afterAnother = m_tree->GetChildItem(node.treeItem) != nullptr;
-  if (!AddTime(node, QueuedTrackCost(record->entry.duration, afterAnother), true)) {
+  if (!AddTime(node, record->entry.duration, afterAnother)) {
     RecorderMessage(IDS_CDR_DISC_SPACE_SHORT);
     return nullptr;
   }

@@ -237,7 +237,10 @@ TEST_F(DiscTreeTest, DropsThatCannotBeWrittenAreRefusedWithTheirMessage) {
       // 2:04 left: a track and its pause must fit.
       {"longer than the time left", [](DiscTreeTest& t) { return t.Record(t.wav, 123000); }, [](ScriptedDisc& d) { d.tracks.assign(1, _trkTime{71, 56, 0}); },
        {"message 1085"}, "02:04"},
-      {"exactly the time left", [](DiscTreeTest& t) { return t.Record(t.wav, 122999); },
+      // Record counts a part of a second whole: so does the drop.
+      {"a part of a second over", [](DiscTreeTest& t) { return t.Record(t.wav, 122001); },
+       [](ScriptedDisc& d) { d.tracks.assign(1, _trkTime{71, 56, 0}); }, {"message 1085"}, "02:04"},
+      {"exactly the time left", [](DiscTreeTest& t) { return t.Record(t.wav, 122000); },
        [](ScriptedDisc& d) { d.tracks.assign(1, _trkTime{71, 56, 0}); }, {}, "00:00", 1},
       {"a closed disc", [](DiscTreeTest& t) { return t.Record(t.wav, 1000); }, [](ScriptedDisc& d) { d.flags |= cdrecord::kDiscClosed; },
        {"message 1026"}, "00:00"},
@@ -370,6 +373,14 @@ TEST_F(DiscTreeTest, RecordLeavesOutTracksWhoseFilesAreGoneNamingEach) {
   EXPECT_EQ(ui.asked, (std::vector<std::string>{"message 1380 " + doomed}));
   EXPECT_EQ(ScriptedRecorder::recordings, 1);
   EXPECT_TRUE(Children(device).empty());
+}
+
+TEST_F(DiscTreeTest, RecordWithNothingQueuedSaysSo) {
+  const auto discs = MakeTree();
+  ui.asked.clear();
+  EXPECT_FALSE(discs->Record());
+  EXPECT_EQ(ui.asked, (std::vector<std::string>{"message 1244"}));
+  EXPECT_EQ(ScriptedRecorder::recordings, 0);
 }
 
 TEST_F(DiscTreeTest, FinalizeAsksFirstAndClosesOnlyOnYes) {
