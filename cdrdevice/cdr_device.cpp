@@ -93,6 +93,12 @@ int CCDRDEVICE::getDiscInfo(int* flags, int* tracks, _trkTime* times) {
   return Forward(m_drive, 0, [&](CScsiCdr& drive) { return drive.getDiscInfo(flags, tracks, times); });
 }
 
+int CCDRDEVICE::getDiscSpace(unsigned long* capacity, unsigned long* nextWritable) {
+  if (capacity) *capacity = 0;
+  if (nextWritable) *nextWritable = 0;
+  return Forward(m_drive, 0, [&](CScsiCdr& drive) { return drive.getDiscSpace(capacity, nextWritable); });
+}
+
 int CCDRDEVICE::getNumTrks() {
   return Forward(m_drive, -1, [&](CScsiCdr& drive) { return drive.getNumTrks(); });
 }

@@ -47,6 +47,8 @@ class DRAVIK_EXPORT CCDRDEVICE {
   int readTOC(_trkTime* tracks, _trkTime* total);
   int getDiscInfo(int* flags, int* tracks, _trkTime* times);
   int getNumTrks();
+  // The disc's capacity (0: not reported by the drive) and next writable address, in blocks.
+  int getDiscSpace(unsigned long* capacity, unsigned long* nextWritable);
   int writeTOC();
   int getErrorInfo();
   int readTrackInfo(short track);

@@ -33,6 +33,7 @@ class CCdrPhilips2600 : public CScsiCdr {
   int setUPCcode(const char* upc) override;
   int rawReadReady() override;
   int displayCurrentSense() override;
+  int getDiscSpace(unsigned long* capacity, unsigned long* nextWritable) override;
 
  private:
   // Sets error 6 (not ready) or 1 (buffer underrun) from the last command's sense.
@@ -56,6 +57,7 @@ class CCdrCreative4210 : public CScsiCdr {
   int setUPCcode(const char* upc) override;
   int readUPCcode(char* upc) override;
   int displayCurrentSense() override;
+  int getDiscSpace(unsigned long* capacity, unsigned long* nextWritable) override;
 
  private:
   int ModeSense6(int page, unsigned char* answer16);
@@ -66,6 +68,9 @@ class CCdrCreative4210 : public CScsiCdr {
 
 // The MMC families' shared steps (HP, Yamaha, MMC, Plextor).
 class CMmcDrive : public CScsiCdr {
+ public:
+  int getDiscSpace(unsigned long* capacity, unsigned long* nextWritable) override;
+
  protected:
   CMmcDrive(unsigned char hostAdapter, unsigned char target, uint8_t cdbLength);
   int ReadTrackInformation(int track, unsigned char* answer28);

@@ -94,7 +94,9 @@ int CCdrCreative4210::getTrackAddrAndLen(short track, unsigned long* start, unsi
   const long first = GetBE32(answer + 8);
   const bool last = track >= n;
   if (!TrackInfo(last ? kNextTrack : track + 1, answer)) return 0;
-  const long end = GetBE32(answer + (last ? 4 : 8));
+  long end = GetBE32(answer + (last ? 4 : 8));
+  // A later track starts after the pause the drive wrote before it: that is not this track's.
+  if (!last && end - first > kTrackPauseBlocks) end -= kTrackPauseBlocks;
   if (start) *start = static_cast<unsigned long>(first) & 0xFFFFFFFFul;
   if (length) *length = end > first ? static_cast<unsigned long>(end - first) : 0;
   return 1;
@@ -204,10 +206,16 @@ int CCdrCreative4210::readRawAudio(unsigned long start, unsigned char* buffer, u
   return 1;
 }
 
-int CCdrCreative4210::lockTray(int lock) {
-  if (lock == 1 && m_trayLocked) return 1;
-  if (!Send(Cdb(6, {0x1E, 0, 0, 0, static_cast<uint8_t>(lock ? 1 : 0)}), nullptr, 0, kCommandMs)) return 0;
-  m_trayLocked = lock ? 1 : 0;
+int CCdrCreative4210::lockTray(int lock) { return SendTrayLock(lock, 6, kCommandMs); }
+
+int CCdrCreative4210::getDiscSpace(unsigned long* capacity, unsigned long* nextWritable) {
+  // The drive reports the disc's size only as 120 or 80 mm (getDiscInfo); the next track's
+  // start comes with its track information.
+  if (capacity) *capacity = 0;
+  if (nextWritable) *nextWritable = 0;
+  unsigned char answer[kTrackInfoBytes];
+  if (!TrackInfo(kNextTrack, answer)) return 0;
+  if (nextWritable) *nextWritable = static_cast<unsigned long>(static_cast<uint32_t>(GetBE32(answer + 8)));
   return 1;
 }
 

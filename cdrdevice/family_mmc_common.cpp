@@ -8,6 +8,10 @@ namespace dravik {
 namespace {
 constexpr int kCommandMs = 20000;
 constexpr uint32_t kTrackInfoBytes = 28;
+// The free blocks of a track end at this byte of its track information.
+constexpr uint32_t kTrackInfoFreeBlocksEnd = 20;
+// The track number that asks for the invisible track (the one the next write opens).
+constexpr int kInvisibleTrack = 0xFF;
 constexpr uint32_t kDiscInfoBytes = 10;
 constexpr uint32_t kSessionInfoBytes = 12;
 constexpr uint32_t kIsrcAnswerBytes = 24;
@@ -67,10 +71,20 @@ int CMmcDrive::SetSpeedKbps(int kbps) {
 
 int CMmcDrive::StartStop(uint8_t how) { return Send(Cdb(m_cdbLength, {0x1B, 0, 0, 0, how}), nullptr, 0, kCommandMs); }
 
-int CMmcDrive::PreventAllow(int lock) {
-  if (lock == 1 && m_trayLocked) return 1;
-  if (!Send(Cdb(m_cdbLength, {0x1E, 0, 0, 0, static_cast<uint8_t>(lock ? 1 : 0)}), nullptr, 0, kCommandMs)) return 0;
-  m_trayLocked = lock ? 1 : 0;
+int CMmcDrive::PreventAllow(int lock) { return SendTrayLock(lock, m_cdbLength, kCommandMs); }
+
+int CMmcDrive::getDiscSpace(unsigned long* capacity, unsigned long* nextWritable) {
+  if (capacity) *capacity = 0;
+  if (nextWritable) *nextWritable = 0;
+  // The invisible track: where the next track starts and the blocks left after it.
+  unsigned char answer[kTrackInfoBytes];
+  if (!ReadTrackInformation(kInvisibleTrack, answer) || Request()->bytesMoved < kTrackInfoFreeBlocksEnd) return 0;
+  const auto start = static_cast<unsigned long>(static_cast<uint32_t>(GetBE32(answer + 8)));
+  const bool nextValid = answer[7] & 0x01;
+  const auto next = nextValid ? static_cast<unsigned long>(static_cast<uint32_t>(GetBE32(answer + 12))) : start;
+  const auto free = static_cast<unsigned long>(static_cast<uint32_t>(GetBE32(answer + 16)));
+  if (nextWritable) *nextWritable = next;
+  if (capacity) *capacity = start + free;
   return 1;
 }
 

@@ -228,9 +228,25 @@ int CCdrPhilips2600::rawReadReady() {
 }
 
 int CCdrPhilips2600::lockTray(int lock) {
-  if (lock == 1 && m_trayLocked) return 1;
-  if (!Checked(Send(Cdb(6, {0x1E, 0, 0, 0, static_cast<uint8_t>(lock ? 1 : 0)}), nullptr, 0, kCommandMs))) return 0;
-  m_trayLocked = lock ? 1 : 0;
+  const int ok = SendTrayLock(lock, 6, kCommandMs);
+  // A refusal carries the drive's sense; a lock not asked, or aborted unanswered, carries none.
+  if (!ok && !m_trayLockUnanswered) DecodeSense();
+  return ok;
+}
+
+int CCdrPhilips2600::getDiscSpace(unsigned long* capacity, unsigned long* nextWritable) {
+  // The drive reports the disc's size only as 120 or 80 mm (getDiscInfo); the next track goes
+  // after the last one and the pause the drive puts before it.
+  if (capacity) *capacity = 0;
+  if (nextWritable) *nextWritable = 0;
+  const int n = getNumTrks();
+  if (n < 0) return 0;
+  if (n == 0) return 1;
+  unsigned char answer[kVendorTrackInfoBytes];
+  if (!VendorTrackInfo(n, answer)) return 0;
+  const auto end = static_cast<unsigned long>(static_cast<uint32_t>(GetBE32(answer + 2))) +
+                   static_cast<unsigned long>(static_cast<uint32_t>(GetBE32(answer + 6)));
+  if (nextWritable) *nextWritable = end + kTrackPauseBlocks;
   return 1;
 }
 

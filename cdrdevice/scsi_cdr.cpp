@@ -118,6 +118,20 @@ void CScsiCdr::WaitForSRB(aspi::ExecuteRequest* request, int timeoutMs) {
   RunHeldReset(request);
 }
 
+bool CScsiCdr::LastWaitTimedOut() const { return m_waitState == kStateTimedOut; }
+
+int CScsiCdr::SendTrayLock(int lock, uint8_t cdbLength, int timeoutMs) {
+  // Asking again would wait out the bound once more for every chunk of every track.
+  if (m_trayLockUnanswered) return lock ? 0 : 1;
+  if (lock == 1 && m_trayLocked) return 1;
+  if (!Send(Cdb(cdbLength, {0x1E, 0, 0, 0, static_cast<uint8_t>(lock ? 1 : 0)}), nullptr, 0, timeoutMs)) {
+    if (LastWaitTimedOut()) m_trayLockUnanswered = true;
+    return 0;
+  }
+  m_trayLocked = lock ? 1 : 0;
+  return 1;
+}
+
 void CScsiCdr::HoldReset(int eject) { m_heldReset = eject ? 1 : 0; }
 
 void CScsiCdr::RunHeldReset(aspi::ExecuteRequest* interrupted) {

@@ -90,6 +90,10 @@ class CScsiCdr {
   virtual int kbpsToSpeed(int kbps);
   virtual int speedToKbps(int factor);
   virtual void trackTimeFromTOC(short index, _trkTime* time);
+  // The room on the disc in blocks: its capacity (the start of the last possible lead-out; 0
+  // when the drive does not report it) and the next writable address (where the next track
+  // starts, its pause included). 1 when at least the next writable address was read.
+  virtual int getDiscSpace(unsigned long* capacity, unsigned long* nextWritable);
 
   // Loads the transport once; 1 when it is usable.
   int LoadASPI();
@@ -144,6 +148,12 @@ class CScsiCdr {
   // TEST UNIT READY until the drive is ready: repeated 100 ms apart while the drive becomes
   // ready (2/04/xx) or reports a unit attention, for 60 s at most. 1 when ready.
   int WaitUntilReady(uint8_t cdbLength);
+  // PREVENT/ALLOW MEDIUM REMOVAL with a command block of cdbLength bytes, lock 1 or 0, waiting
+  // at most timeoutMs. A lock already in place is not asked again; a drive that let the wait run
+  // out is asked no more by this object (a lock then fails and an unlock has nothing to undo).
+  int SendTrayLock(int lock, uint8_t cdbLength, int timeoutMs);
+  // The last command's wait ran out and the command was aborted.
+  bool LastWaitTimedOut() const;
   // Sense key, additional sense code and qualifier of the last failed command of the object.
   uint8_t SenseKey() const { return m_srb->sense[2] & 0x0F; }
   uint8_t SenseCode() const { return m_srb->sense[12]; }
@@ -177,6 +187,7 @@ class CScsiCdr {
   unsigned char m_hostAdapter;
   unsigned char m_target;
   int m_trayLocked = 0;
+  bool m_trayLockUnanswered = false;  // a lock or unlock once let its wait run out
   int m_lastError = kCdrNoError;
   std::unique_ptr<platform::SharedLibrary> m_aspiModule;
   aspi::SendCommandFunction* m_sendCommand = nullptr;

@@ -21,6 +21,11 @@ int CScsiCdr::getTrackAddrAndLen(short, unsigned long* start, unsigned long* len
   return 0;
 }
 int CScsiCdr::getNumTrks() { return -1; }
+int CScsiCdr::getDiscSpace(unsigned long* capacity, unsigned long* nextWritable) {
+  if (capacity) *capacity = 0;
+  if (nextWritable) *nextWritable = 0;
+  return 0;
+}
 int CScsiCdr::getDiscInfo(int* flags, int* tracks, _trkTime*) {
   if (flags) *flags = 0;
   if (tracks) *tracks = 0;

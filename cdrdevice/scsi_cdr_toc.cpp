@@ -1,6 +1,5 @@
 // The track table: filling it from READ TOC answers and reading times out of it.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "cdrdevice/scsi_cdr.h"
@@ -18,12 +17,12 @@ int DescriptorsCarried(uint32_t bytesMoved) {
   return std::min<int>((moved - kTocHeaderBytes) / kTocDescriptorBytes, kTocDescriptors);
 }
 
-// Minutes and seconds of a span of blocks; the seconds rounded up unless roundUp is false.
-void SpanToTime(long blocks, _trkTime* time, bool roundUp) {
+// Minutes and whole seconds of a span of blocks, as a track's length is shown wherever it is
+// read from (a part of a second is not counted).
+void SpanToTime(long blocks, _trkTime* time) {
   if (blocks < 0) blocks = 0;  // addresses out of order: no length rather than a huge one
   time->minutes = static_cast<unsigned>(blocks / kBlocksPerMinute);
-  const double seconds = std::fmod(static_cast<double>(blocks), static_cast<double>(kBlocksPerMinute)) / kBlocksPerSecond;
-  time->seconds = static_cast<unsigned>(seconds + (roundUp ? 0.99 : 0.0));
+  time->seconds = static_cast<unsigned>(blocks % kBlocksPerMinute / kBlocksPerSecond);
 }
 
 }  // namespace
@@ -67,7 +66,7 @@ void CScsiCdr::StoreTOCTimes(const unsigned char* tocData, uint32_t bytesMoved, 
   if (count > 0) std::memcpy(m_toc, tocData + kTocHeaderBytes, static_cast<size_t>(count) * kTocDescriptorBytes);
   m_tocEntries = count;
   if (n < count) {
-    SpanToTime(GetBE32(m_toc[n] + 4), total, false);
+    SpanToTime(GetBE32(m_toc[n] + 4), total);
   } else {
     total->minutes = total->seconds = 0;
   }
@@ -76,7 +75,7 @@ void CScsiCdr::StoreTOCTimes(const unsigned char* tocData, uint32_t bytesMoved, 
   for (int i = 0; i < records; ++i) {
     const bool audio = !(m_toc[i][1] & 0x04);
     if (!audio || m_toc[i][2] > 99) continue;
-    SpanToTime(GetBE32(m_toc[i + 1] + 4) - GetBE32(m_toc[i] + 4), &tracks[i], false);
+    SpanToTime(GetBE32(m_toc[i + 1] + 4) - GetBE32(m_toc[i] + 4), &tracks[i]);
   }
 }
 
@@ -87,14 +86,14 @@ void CScsiCdr::trackTimeFromTOC(short index, _trkTime* time) {
     return;
   }
   const long start = GetBE32(m_toc[index] + 4);
-  SpanToTime(GetBE32(m_toc[index + 1] + 4) - start, time, true);
+  SpanToTime(GetBE32(m_toc[index + 1] + 4) - start, time);
   time->startBlock = static_cast<unsigned>(start);
 }
 
 int CScsiCdr::getTrackTimeLen(short track, _trkTime* time) {
   unsigned long start = 0, length = 0;
   if (!time || !getTrackAddrAndLen(track, &start, &length)) return 0;
-  SpanToTime(static_cast<long>(length), time, true);
+  SpanToTime(static_cast<long>(length), time);
   time->startBlock = static_cast<unsigned>(start);
   return 1;
 }
@@ -105,11 +104,12 @@ int CScsiCdr::FinishDiscInfo(int word, int count, int* flags, int* tracks, _trkT
   count = std::min(count, kMaxTrackRecords);
   if (tracks) *tracks = count;
   if (count < 1 || !times) return 0;
-  if ((word & 0x80) && timesFromTable) {
-    for (int k = 0; k < count; ++k) trackTimeFromTOC(static_cast<short>(k), &times[k]);
-  } else {
-    for (int k = 1; k <= count; ++k) getTrackTimeLen(static_cast<short>(k), &times[k - 1]);
-  }
+  // A track's own length, the same before and after the disc is closed; the track table's
+  // distance to the next start (which holds the next track's pause) only where the drive does
+  // not tell the length.
+  for (int k = 1; k <= count; ++k)
+    if (!getTrackTimeLen(static_cast<short>(k), &times[k - 1]) && (word & 0x80) && timesFromTable)
+      trackTimeFromTOC(static_cast<short>(k - 1), &times[k - 1]);
   return 1;
 }
 

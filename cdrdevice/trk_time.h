@@ -10,3 +10,6 @@ struct _trkTime {
 
 inline constexpr long kBlocksPerSecond = 75;
 inline constexpr long kBlocksPerMinute = 4500;
+// The 2-second pause a drive writes before each track after the first when writing audio
+// track-at-once (a drive may be told to write none).
+inline constexpr long kTrackPauseBlocks = 150;

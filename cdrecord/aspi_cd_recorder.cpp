@@ -159,7 +159,16 @@ bool CAspiCDRecorder::GetDiscInfo(int* flags, int* trackCount, _trkTime* times, 
   // The count comes from the drive: never more than the caller's array holds.
   if (*trackCount < 0) *trackCount = 0;
   if (*trackCount > kMaxDiscTracks) *trackCount = kMaxDiscTracks;
-  *freeTime = FreeDiscTime(*flags, times, *trackCount);
+  // The room the drive reports for the disc in it; the used part up to where the last track
+  // ends, so that each track after it counts its own pause.
+  unsigned long capacity = 0;
+  unsigned long next = 0;
+  unsigned long used = RecordedEndBlocks(times, *trackCount);
+  if (m_device->getDiscSpace(&capacity, &next)) {
+    used = next;
+    if (*trackCount > 0 && next >= static_cast<unsigned long>(kTrackPauseBlocks)) used -= kTrackPauseBlocks;
+  }
+  *freeTime = FreeDiscTime(*flags, capacity, used);
   return true;
 }
 
@@ -191,6 +200,16 @@ void CAspiCDRecorder::ReportError(int code) {
     default: break;
   }
   RecorderMessage(id);
+}
+
+void CAspiCDRecorder::ReportTrackFailure(int code, const std::string& track) {
+  switch (code) {
+    case kResultCancelledInTrack: RecorderMessage(IDS_CDR_CANCELLED_IN_TRACK, framework::MB_OK, track); return;
+    case kResultCancelledBeforeAudio: RecorderMessage(IDS_CDR_CANCELLED_BEFORE, framework::MB_OK, track); return;
+    default: break;
+  }
+  ReportError(code);
+  RecorderMessage(IDS_CDR_STOPPED_AT_TRACK, framework::MB_OK, track);
 }
 
 bool SimulatedWriteSetting() {

@@ -59,6 +59,9 @@ inline constexpr int kResultNoData = -1;       // nothing to write, or no worker
 inline constexpr int kResultSourceUnopenable = -3;
 inline constexpr int kResultImageFailed = -4;  // the image file or the write buffers
 inline constexpr int kResultDeviceSetup = -6;  // drive setup or image reader
+// The user cancelled the write: after some of the track's audio, or before any.
+inline constexpr int kResultCancelledInTrack = -20;
+inline constexpr int kResultCancelledBeforeAudio = -21;
 // Codes that reach the message table unchanged from a chain's song-file selection or start;
 // no chain of ours gives them today.
 inline constexpr int kResultNoCdImage = -2;
@@ -94,6 +97,9 @@ class CAspiCDRecorder : public CCDRecorder {
 
   // Shows the message of a phase's result code; 0 shows nothing.
   void ReportError(int code);
+  // The message of a track's failed conversion or write, then which track it was and what
+  // became of the disc and the queue.
+  void ReportTrackFailure(int code, const std::string& track);
   // Factor 0: makes sure the current speed was tested, testing the drive's speeds when not;
   // factor n: tests speed n. True when a test passed or none was needed.
   bool EnsureSpeedTested(int factor);
@@ -120,7 +126,7 @@ class CAspiCDRecorder : public CCDRecorder {
   bool IsWriting() const { return m_writing.load(); }
   int PhaseResult() const { return m_phaseResult.load(); }
   // Tracks the last RecordTrackList wrote and finished.
-  int TracksRecorded() const { return m_tracksRecorded; }
+  int TracksRecorded() const override { return m_tracksRecorded; }
 
  private:
   int LoadDeviceLibrary(bool quiet) REQUIRES(g_deviceLibraryGate);
@@ -128,6 +134,9 @@ class CAspiCDRecorder : public CCDRecorder {
   void ReportNoRecorder() REQUIRES(g_deviceLibraryGate);
   static void ConversionThread(void* recorder);
   static void WriteThread(void* recorder);
+  // Wipes and deletes the image (m_imagePath, which the user-interface thread leaves alone
+  // while m_wiping is set).
+  static void WipeThread(void* recorder);
   int WriteImage() REQUIRES(g_deviceLibraryGate);
   void ReleaseMedia();
   void WipeImageFile();
@@ -170,6 +179,7 @@ class CAspiCDRecorder : public CCDRecorder {
   // Shared with the conversion and write threads and the progress dialog.
   std::atomic<bool> m_converting{false};
   std::atomic<bool> m_writing{false};
+  std::atomic<bool> m_wiping{false};
   std::atomic<bool> m_conversionThreadRunning{false};
   platform::Event m_phaseEnded{true, false};
   // The thread that waits in WaitWhile, 0 before the first wait.

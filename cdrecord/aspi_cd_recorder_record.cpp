@@ -317,7 +317,14 @@ int CAspiCDRecorder::WriteImage() {
   const uint32_t chunk = m_chunkSize.load();
   size_t readable = WaitForChunk(chunk);
   if (readable == 0) return kResultNoData;
+  bool wroteAny = false;
   for (;;) {
+    // The user's Cancel takes effect between chunks: the track is ended where it stands, as
+    // the drive closes a track, and the disc stays open.
+    if (m_cancelled.load()) {
+      device.finishWriteToCurrentTrack();
+      return wroteAny ? kResultCancelledInTrack : kResultCancelledBeforeAudio;
+    }
     const bool endOfData = m_ring->IsEndOfData();
     // Less than a chunk with more to come: the reader stalled and the track cannot be ended.
     if (!endOfData && readable < chunk) return kResultFinishFailed;
@@ -333,6 +340,7 @@ int CAspiCDRecorder::WriteImage() {
       return code != dravik::kCdrNoError ? code : dravik::kCdrWriteFailed;
     }
     m_ring->CommitRead(n);
+    wroteAny = true;
     if (last) {
       const int finished = device.finishWriteToCurrentTrack();
       device.readTrackInfo(1);
@@ -369,9 +377,24 @@ void CAspiCDRecorder::ReleaseMedia() {
   m_ring.reset();
 }
 
+void CAspiCDRecorder::WipeThread(void* argument) {
+  auto* self = static_cast<CAspiCDRecorder*>(argument);
+  platform::WipeAndDeleteFile(self->m_imagePath, kWipeBlockBytes);
+  self->EndPhase(self->m_wiping);
+  self->m_worker->Exit();
+}
+
 void CAspiCDRecorder::WipeImageFile() {
   if (m_imagePath.empty()) return;
-  platform::WipeAndDeleteFile(m_imagePath, kWipeBlockBytes);
+  // Overwriting the image of a long track takes a good part of a second: the worker does it
+  // while this thread keeps the windows answering.
+  m_wiping = true;
+  if (EnsureWorker() && m_worker->Start(&CAspiCDRecorder::WipeThread, this) == 0) {
+    WaitWhile(m_wiping);
+  } else {
+    m_wiping = false;
+    platform::WipeAndDeleteFile(m_imagePath, kWipeBlockBytes);
+  }
   m_imagePath.clear();
 }
 
@@ -405,28 +428,43 @@ bool CAspiCDRecorder::RecordTrackList() {
 
   CRecordProgressDlg& progress = ProgressDialog();
   RecorderUi().EnableOwner(m_owner, false);
-  for (int i = 0; i < m_trackList.GetCount(); ++i) {
+  bool stopped = false;
+  for (int i = 0; i < m_trackList.GetCount() && !stopped; ++i) {
     media::songlist_entry entry{};
     if (!m_trackList.GetEntry(i, entry)) {
       RecorderMessage(IDS_CDR_TRACK_LIST_UNREADABLE);
+      stopped = true;
       break;
     }
     const std::string path(media::FieldText(entry.path));
+    const std::string title = organizer::MakeTrackTitle(path, media::FieldText(entry.title));
+    // A Cancel that came after the last track's last chunk stops before this one.
+    if (m_cancelled.load()) {
+      ReportTrackFailure(kResultCancelledBeforeAudio, title);
+      stopped = true;
+      break;
+    }
     const int opened = Open(path);
     if (opened == kResultSourceUnopenable) {
       RecorderMessage(IDS_CDR_SOURCE_UNOPENABLE, framework::MB_OK, path);
-      if (RecorderMessage(IDS_CDR_CONTINUE_OTHERS, framework::MB_YESNO) == framework::IDNO) break;
+      if (RecorderMessage(IDS_CDR_CONTINUE_OTHERS, framework::MB_YESNO) == framework::IDNO) stopped = true;
+      if (stopped) break;
       continue;
     }
-    if (opened != 0) break;
-    progress.SetSongName(organizer::MakeTrackTitle(path, media::FieldText(entry.title)));
+    if (opened != 0) {
+      RecorderMessage(IDS_CDR_STOPPED_AT_TRACK, framework::MB_OK, title);
+      stopped = true;
+      break;
+    }
+    progress.SetSongName(title);
     progress.StartConvert();
     // No ISRC: 40h, which the drive families read as none, and eleven zero bytes.
     m_isrc.fill(0);
     m_isrc[0] = 0x40;
     if (const int played = Play(); played != 0) {
-      ReportError(played);
+      ReportTrackFailure(played, title);
       Close();
+      stopped = true;
       break;
     }
     progress.Show();
@@ -434,12 +472,15 @@ bool CAspiCDRecorder::RecordTrackList() {
     WaitForConversionThread();
     progress.Hide();
     if (m_phaseResult.load() != 0) {
-      ReportError(m_phaseResult.load());
+      ReportTrackFailure(m_phaseResult.load(), title);
       Close();
+      stopped = true;
       break;
     }
     if (m_cancelled.load()) {
       Close();
+      ReportTrackFailure(kResultCancelledBeforeAudio, title);
+      stopped = true;
       break;
     }
     progress.StartWrite(m_simWrite.load());
@@ -447,23 +488,27 @@ bool CAspiCDRecorder::RecordTrackList() {
     if (Prepare() != 0) {
       progress.Hide();
       Close();
+      RecorderMessage(IDS_CDR_STOPPED_AT_TRACK, framework::MB_OK, title);
+      stopped = true;
       break;
     }
     StartWriteThread();
     WaitWhile(m_writing);
     progress.Hide();
     const int written = m_phaseResult.load();
+    Close();
     if (written != 0) {
-      ReportError(written);
-      Close();
+      ReportTrackFailure(written, title);
+      stopped = true;
       break;
     }
-    const bool cancelled = m_cancelled.load();
-    ++m_tracksRecorded;
-    Close();
-    if (cancelled) break;
+    if (m_tracksRecorded == i) ++m_tracksRecorded;
   }
   RecorderUi().EnableOwner(m_owner, true);
+  if (!stopped) {
+    const int count = m_tracksRecorded;
+    RecorderMessage(IDS_CDR_RECORDING_DONE, framework::MB_OK, std::to_string(count) + (count == 1 ? " track" : " tracks"));
+  }
   return true;
 }
 

@@ -66,6 +66,9 @@ class CCDRecorder : public foundation::CCdRecorderBase {
   virtual bool SetTrackList(const media::CSongList& list) = 0;
   // Records every track of the list; false when nothing was attempted.
   virtual bool RecordTrackList() = 0;
+  // Tracks of the list the last RecordTrackList wrote in full, from the first: the others stay
+  // queued.
+  virtual int TracksRecorded() const { return m_trackList.GetCount(); }
   virtual bool CloseDisc() = 0;
   bool IsCancelled() const { return m_cancelled.load(); }
   virtual void SetCancelled(int cancelled) = 0;

@@ -20,31 +20,31 @@ bool IsWritableDisc(int flags) {
   return (flags & (kDiscWriteProtected | kDiscOtherType | kDiscDataTracks | kDiscClosed)) == 0;
 }
 
-DiscTime FreeDiscTime(int flags, _trkTime* times, int count) {
-  const int capacity = DiscCapacityMinutes(flags);
-  long usedMinutes = 0;
-  long usedSeconds = 0;
-  for (int i = 0; i < count; ++i) {
-    _trkTime& track = times[i];
-    // The drive's times are carried by division: a drive may report seconds above 59.
-    track.seconds += kTrackPauseSeconds;
-    track.minutes += track.seconds / 60;
-    track.seconds %= 60;
-    usedMinutes = std::min(usedMinutes + static_cast<long>(track.minutes), kMinutesBound);
-    usedSeconds += track.seconds;
-    usedMinutes += usedSeconds / 60;
-    usedSeconds %= 60;
-  }
-  if (usedMinutes >= capacity && usedSeconds != 0) {
-    usedMinutes = capacity;
-    usedSeconds = 0;
-  }
-  DiscTime free{capacity - static_cast<int>(usedMinutes), 0};
-  if (usedSeconds != 0) {
-    --free.minutes;
-    free.seconds = 60 - static_cast<int>(usedSeconds);
-  }
-  return free;
+DiscTime FreeDiscTime(int flags, unsigned long capacityBlocks, unsigned long usedBlocks) {
+  if (flags & kDiscClosed) return DiscTime{};
+  const unsigned long capacity =
+      capacityBlocks ? capacityBlocks : static_cast<unsigned long>(DiscCapacityMinutes(flags)) * kBlocksPerMinute;
+  if (usedBlocks >= capacity) return DiscTime{};
+  return DiscTimeFromSeconds(static_cast<long long>((capacity - usedBlocks) / kBlocksPerSecond));
+}
+
+namespace {
+long long TrackSeconds(const _trkTime& time) {
+  // A drive's fields are not believed past any disc.
+  return std::min<long long>(time.minutes, kMinutesBound) * 60 + std::min<long long>(time.seconds, kMinutesBound);
+}
+}  // namespace
+
+unsigned long RecordedEndBlocks(const _trkTime* times, int count) {
+  if (count <= 0) return 0;
+  const _trkTime& last = times[count - 1];
+  return static_cast<unsigned long>(last.startBlock) + static_cast<unsigned long>(TrackSeconds(last) + 1) * kBlocksPerSecond;
+}
+
+DiscTime RecordedDiscTime(const _trkTime* times, int count) {
+  if (count <= 0) return DiscTime{};
+  const _trkTime& last = times[count - 1];
+  return DiscTimeFromSeconds(static_cast<long long>(last.startBlock / kBlocksPerSecond) + TrackSeconds(last));
 }
 
 long long DiscSeconds(DiscTime time) { return static_cast<long long>(time.minutes) * 60 + time.seconds; }
@@ -67,17 +67,12 @@ std::string DiscTimeText(DiscTime time) {
   return text;
 }
 
-DiscTime QueuedTrackTime(int durationMs) {
-  const int ms = std::max(durationMs, 0);
-  return {ms / 60000, ms / 1000 % 60 + static_cast<int>(kTrackPauseSeconds)};
-}
+DiscTime QueuedTrackTime(int durationMs) { return DiscTimeFromSeconds(std::max(durationMs, 0) / 1000); }
 
-std::string QueuedTrackTimeText(int durationMs) {
-  const DiscTime time = QueuedTrackTime(durationMs);
-  char text[32];
-  // Two digits at least in both fields ("%02.2d" reads the same: precision overrides the 0 flag).
-  std::snprintf(text, sizeof text, "%2.2d:%2.2d", time.minutes, time.seconds);
-  return text;
+std::string QueuedTrackTimeText(int durationMs) { return DiscTimeText(QueuedTrackTime(durationMs)); }
+
+DiscTime QueuedTrackCost(int durationMs, bool afterAnother) {
+  return DiscTimeFromSeconds(DiscSeconds(QueuedTrackTime(durationMs)) + (afterAnother ? kTrackGapSeconds : 0));
 }
 
 }  // namespace cdrecord

@@ -7,6 +7,7 @@
 #include "cdrecord/demo_cd_recorder.h"
 #include "cdrecord/disc_time.h"
 #include "cdrecord/drive_override_broadcast.h"
+#include "cdrecord/record_checks.h"
 #include "foundation/cd_recorder_factory.h"
 #include "framework/wnd.h"
 #include "organizer/track_state.h"
@@ -129,10 +130,8 @@ void CDiscTree::RefreshDisc(CDiscNode& node) {
     const _trkTime& time = m_discTrackTimes[static_cast<size_t>(i)];
     m_lastInserted = m_tree->InsertItem(framework::TVIF_TEXT | framework::TVIF_PARAM, DiscTrackText(i + 1, time), 0, 0, 0, 0, 0,
                                         node.treeItem, framework::TVI_LAST);
-    node.discTime = AddDiscTime(node.discTime, DiscTime{static_cast<int>(time.minutes), static_cast<int>(time.seconds)});
   }
-  const int capacity = DiscCapacityMinutes(m_discFlags);
-  if (node.discTime.minutes >= capacity && node.discTime.seconds != 0) node.discTime = DiscTime{capacity, 0};
+  node.discTime = RecordedDiscTime(m_discTrackTimes.data(), node.discTrackCount);
   node.closed = (m_discFlags & kDiscClosed) ? 1 : 0;
   ShowQueuedTracks(node);
   if (IsSelected(node)) UpdateLabels();
@@ -161,27 +160,24 @@ void CDiscTree::Recount(CDiscNode& node) {
   // A closed disc takes nothing more. The disc in the drive may have less room than the one
   // the tracks were queued for: the account then shows the overdraft, and Record refuses it.
   if (node.closed) return;
+  bool afterAnother = node.discTrackCount > 0;
   for (const organizer::PoolRecordPtr& record : node.queuedRecords) {
-    const DiscTime time = QueuedTrackTime(record->entry.duration);
-    node.availableTime = SubtractDiscTime(node.availableTime, time);
+    const DiscTime time = QueuedTrackCost(record->entry.duration, afterAnother);
+    node.availableTime = SubtractDiscTime(node.availableTime, DiscTimeFromSeconds(QueuedTrackSeconds(record->entry.duration, afterAnother)));
+    afterAnother = true;
     node.totalTime = AddDiscTime(node.totalTime, time);
     node.burnTime = AddDiscTime(node.burnTime, time);
   }
 }
 
-bool CDiscTree::AddTime(CDiscNode& node, DiscTime time, bool add) {
-  if (add) {
-    const DiscTime available = SubtractDiscTime(node.availableTime, time);
-    // The disc must keep some time: Record refuses a disc with none left.
-    if (DiscSeconds(available) <= 0) return false;
-    node.availableTime = available;
-    node.totalTime = AddDiscTime(node.totalTime, time);
-    node.burnTime = AddDiscTime(node.burnTime, time);
-  } else {
-    node.burnTime = SubtractDiscTime(node.burnTime, time);
-    node.totalTime = SubtractDiscTime(node.totalTime, time);
-    node.availableTime = AddDiscTime(node.availableTime, time);
-  }
+bool CDiscTree::AddTime(CDiscNode& node, int durationMs, bool afterAnother) {
+  const DiscTime available = SubtractDiscTime(node.availableTime, DiscTimeFromSeconds(QueuedTrackSeconds(durationMs, afterAnother)));
+  // A track that fills the disc to the second fits.
+  if (DiscSeconds(available) < 0) return false;
+  const DiscTime shown = QueuedTrackCost(durationMs, afterAnother);
+  node.availableTime = available;
+  node.totalTime = AddDiscTime(node.totalTime, shown);
+  node.burnTime = AddDiscTime(node.burnTime, shown);
   if (IsSelected(node)) SetLabelText(kAvailableTimeLabel, DiscTimeText(node.availableTime));
   return true;
 }
@@ -232,9 +228,9 @@ bool CDiscTree::QueryDisc() {
   const CDiscNode* node = SelectedNode();
   if (!node || !m_recorder) return false;
   m_recorder->SelectDevice(node->deviceIndex);
-  int count = 0;
+  m_queriedTrackCount = 0;
   DiscTime free;
-  return m_recorder->GetDiscInfo(&m_discFlags, &count, m_discTrackTimes.data(), &free);
+  return m_recorder->GetDiscInfo(&m_discFlags, &m_queriedTrackCount, m_discTrackTimes.data(), &free);
 }
 
 bool CDiscTree::IsDiscWritable() { return QueryDisc() && m_recorder->IsDiscWritable(); }

@@ -101,6 +101,8 @@ class CDiscTree {
   // Index of the recorder's current device in the device list; -1 when absent.
   int FindDeviceIndex() const;
   bool QueryDisc();
+  // Tracks on the disc the last QueryDisc found.
+  int QueriedTrackCount() const { return m_queriedTrackCount; }
   bool IsDiscWritable();
   void UpdateLabels();
 
@@ -115,9 +117,10 @@ class CDiscTree {
   void ShowQueuedTracks(CDiscNode& node);
   // The account from the drive's times and the queue.
   void Recount(CDiscNode& node);
-  // Adds (or with add false, gives back) a queued track's time. Adding refuses, changing
-  // nothing, when the disc would be left without time.
-  bool AddTime(CDiscNode& node, DiscTime time, bool add);
+  // Counts a queued track of durationMs in the node's account: its shown time in the totals,
+  // the time Record will need of the disc (record_checks.h) against the time left. Refuses,
+  // changing nothing, when the disc has not that much time left.
+  bool AddTime(CDiscNode& node, int durationMs, bool afterAnother);
   bool AddTrackListToDisc(CDiscNode& node, const media::CSongList& list, framework::HTREEITEM after);
   framework::HTREEITEM AddTrackToDisc(CDiscNode& node, framework::HTREEITEM after, const organizer::PoolRecordPtr& record);
   framework::HTREEITEM InsertQueuedItem(CDiscNode& node, framework::HTREEITEM after, const organizer::PoolRecord& record);
@@ -142,6 +145,7 @@ class CDiscTree {
   // Records of tracks just inserted, until the queues are rebuilt from the items.
   std::vector<organizer::PoolRecordPtr> m_insertedRecords;
   int m_discFlags = 0;
+  int m_queriedTrackCount = 0;
   int m_recorderCreated = 0;
   framework::HTREEITEM m_lastInserted = nullptr;
   int m_selectedIndex = -1;

@@ -119,7 +119,9 @@ HTREEITEM CDiscTree::AddTrackToDisc(CDiscNode& node, HTREEITEM after, const orga
     RecorderMessage(IDS_CDR_NO_CD_QUALITY_IMAGE);
     return nullptr;
   }
-  if (!AddTime(node, QueuedTrackTime(record->entry.duration), true)) {
+  // Anything already under the disc (a recorded or queued track) comes before this one.
+  const bool afterAnother = m_tree->GetChildItem(node.treeItem) != nullptr;
+  if (!AddTime(node, record->entry.duration, afterAnother)) {
     RecorderMessage(IDS_CDR_DISC_SPACE_SHORT);
     return nullptr;
   }
@@ -162,7 +164,7 @@ void CDiscTree::OnDropOnDisc(HTREEITEM newItem) {
   // A copy, or a move from another disc, must fit this disc as a drop would.
   const bool tooMany = QueuedPlusDiscTracks(*node) > kMaxTracksPerDisc;
   Recount(*node);
-  if (tooMany || (!node->closed && DiscSeconds(node->availableTime) <= 0)) {
+  if (tooMany || (!node->closed && DiscSeconds(node->availableTime) < 0)) {
     RecorderMessage(tooMany ? IDS_CDR_TOO_MANY_TRACKS : IDS_CDR_DISC_SPACE_SHORT);
     m_tree->DeleteItem(newItem);
     RebuildQueuedLists();
@@ -188,7 +190,10 @@ void CDiscTree::DropMissingTracks(CDiscNode& node) {
 bool CDiscTree::Record() {
   CDiscNode* node = SelectedNode();
   if (!node) return true;
-  if (node->queuedRecords.empty()) return false;
+  if (node->queuedRecords.empty()) {
+    RecorderMessage(IDS_CDR_NOTHING_QUEUED);
+    return false;
+  }
   // Tracks gone since they were queued are named and left out before anything is written.
   DropMissingTracks(*node);
   RefreshDisc(*node);
@@ -205,7 +210,10 @@ bool CDiscTree::Record() {
     const int state = organizer::GetTrackState(record->entry.path);
     if (record->state.exchange(state) != state) changed = true;
   }
-  SetQueue(*node, {});
+  // The tracks written in full leave the queue; a track cut short or never reached stays.
+  const size_t recorded = static_cast<size_t>(std::clamp(m_recorder->TracksRecorded(), 0, static_cast<int>(node->queuedRecords.size())));
+  SetQueue(*node, std::vector<organizer::PoolRecordPtr>(node->queuedRecords.begin() + static_cast<std::ptrdiff_t>(recorded),
+                                                       node->queuedRecords.end()));
   if (changed && m_catalogue) m_catalogue->NotifyCurrentListChanged();
   RefreshDisc(*node);
   return true;
@@ -218,6 +226,10 @@ bool CDiscTree::FinalizeDisc() {
   }
   if (!m_recorder->IsDiscWritable()) {
     RecorderMessage(IDS_CDR_DISC_CLOSED);
+    return false;
+  }
+  if (m_queriedTrackCount <= 0) {
+    RecorderMessage(IDS_CDR_NOTHING_TO_CLOSE);
     return false;
   }
   CDiscNode* node = SelectedNode();

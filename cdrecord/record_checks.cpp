@@ -1,5 +1,8 @@
 #include "cdrecord/record_checks.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "cdrecord/disc_time.h"
 #include "cdrecord/recorder_settings.h"
 #include "cdrecord/recorder_ui.h"
@@ -21,7 +24,10 @@ bool ImageFolderUsable() {
 
 }  // namespace
 
-int QueuedTrackSeconds(int durationMs) { return (durationMs > 0 ? durationMs / 1000 : 0) + static_cast<int>(kTrackPauseSeconds); }
+int QueuedTrackSeconds(int durationMs, bool afterAnother) {
+  const int ms = std::clamp(durationMs, 0, std::numeric_limits<int>::max() - 999);
+  return (ms + 999) / 1000 + (afterAnother ? kTrackGapSeconds : 0);
+}
 
 bool CheckRecordOnDisc(CCDRecorder& recorder, const media::CSongList& list) {
   if (!ImageFolderUsable()) {
@@ -40,9 +46,10 @@ bool CheckRecordOnDisc(CCDRecorder& recorder, const media::CSongList& list) {
   for (int i = 0; i < list.GetCount(); ++i) {
     media::songlist_entry entry{};
     list.GetEntry(i, entry);
-    available -= QueuedTrackSeconds(entry.duration);
+    available -= QueuedTrackSeconds(entry.duration, discTracks > 0 || i > 0);
   }
-  if (available <= 0) {
+  // A list that fills the disc to the second fits; nothing is written when it does not.
+  if (available < 0) {
     RecorderMessage(IDS_CDR_DISC_TOO_SHORT);
     return false;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The checks the Record command makes before a track list is recorded onto the current disc:
 // the image folder can be used, a writable disc is in the drive, the list fits in the time left
-// (each track counted 4 seconds longer) and the disc would hold at most 99 tracks. A failed
+// (each track its length rounded up to whole seconds, and the pause before it when a track comes
+// before it) and the disc would hold at most 99 tracks. A failed
 // check shows its message.
 #include "cdrecord/cd_recorder.h"
 #include "media/song_list.h"
@@ -11,8 +12,9 @@ namespace cdrecord {
 // The most tracks a disc holds.
 inline constexpr int kMaxTracksPerDisc = 99;
 
-// The seconds a queued track takes on a disc: its length in whole seconds and the pause.
-int QueuedTrackSeconds(int durationMs);
+// The seconds a queued track may take on a disc: its length rounded up to whole seconds, and
+// the pause before it when another track comes before it.
+int QueuedTrackSeconds(int durationMs, bool afterAnother);
 // True when the list may be recorded; else false after the failure's message.
 bool CheckRecordOnDisc(CCDRecorder& recorder, const media::CSongList& list);
 

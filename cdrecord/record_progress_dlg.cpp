@@ -63,6 +63,7 @@ void CRecordProgressDlg::ArmScriptedCancel() {
 
 void CRecordProgressDlg::StartConvert() {
   m_finished = false;
+  m_writePhase = false;
   StartTimer(kProgressTimer, kProgressMs);
   SetPosition(0);
   std::string caption;
@@ -83,11 +84,13 @@ void CRecordProgressDlg::StartWrite(bool simulated) {
   StartTimer(kProgressTimer, kProgressMs);
   if (simulated) StartTimer(kBlinkTimer, kBlinkMs);
   m_finished = false;
+  m_writePhase = true;
   ArmScriptedCancel();
 }
 
 void CRecordProgressDlg::StartSpeedTest(int factor) {
   m_finished = false;
+  m_writePhase = false;
   SetPosition(0);
   SetWindowText(framework::FormatString(IDS_CDR_TESTING_SPEED, std::to_string(factor)));
   SetDlgItemText(IDC_CDR_SONG, std::string());
@@ -140,6 +143,9 @@ platform::LRESULT CRecordProgressDlg::OnTimer(platform::WPARAM wParam, platform:
     case kProgressTimer: CheckProgress(); break;
     case kBlinkTimer: OnBlinkTick(); break;
     case kScriptedCancelTimer:
+      // A scripted Cancel of a track's writing is pressed once the bar has moved, as a person
+      // watching the track go out presses it.
+      if (m_writePhase && m_recorder->GetProgressPercent() == 0) break;
       StopTimer(kScriptedCancelTimer);
       OnCancel();
       break;

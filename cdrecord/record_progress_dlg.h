@@ -70,6 +70,7 @@ class CRecordProgressDlg final : public framework::CDialog {
   std::string m_songName;
   bool m_finished = false;
   bool m_blinkOn = true;
+  bool m_writePhase = false;  // the bar follows a track going out to the disc
   bool m_timers[kTimerCount] = {};
 };
 

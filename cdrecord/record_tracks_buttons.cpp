@@ -7,7 +7,9 @@ RecordTracksButtons RecordTracksButtonStates(CDiscTree* discs, const framework::
   if (!discs || !discs->HasRecorder()) return buttons;
   buttons.scan = true;
   const bool answers = discs->QueryDisc();
-  buttons.record = buttons.finalize = answers && discs->Recorder()->IsDiscWritable();
+  buttons.record = answers && discs->Recorder()->IsDiscWritable();
+  // Only a disc with tracks has a session to close.
+  buttons.finalize = buttons.record && discs->QueriedTrackCount() > 0;
   buttons.remove = answers && CDiscTree::ItemRecord(tree, tree.GetSelectedItem()) != nullptr;
   return buttons;
 }

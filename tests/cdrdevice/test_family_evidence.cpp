@@ -76,7 +76,8 @@ TEST_P(FamilyEvidence, ThreeTracksOneWithAnIsrcClosed) {
 
   std::vector<std::string> expected{std::string("flags ") + family.flags + " tracks 3"};
   for (size_t i = 0; i < starts.size(); ++i) {
-    const uint32_t end = i + 1 < starts.size() && family.lengthToNextStart ? starts[i + 1] : starts[i] + blocks[i];
+    // Every family reads a track's own length: the next track's pause is not part of it.
+    const uint32_t end = starts[i] + blocks[i];
     expected.push_back("track " + std::to_string(i + 1) + " start " + std::to_string(starts[i]) + " length " +
                        std::to_string(end - starts[i]) + " isrc " + (i == 1 ? kIsrc : "none"));
   }

@@ -88,11 +88,12 @@ TEST(TrackTable, TimesOfEachAudioTrackAndTheTotalFromTheLeadOut) {
   EXPECT_EQ(untouched.TocEntries(), 0);
 }
 
-TEST(TrackTable, TrackTimeFromTheTableRoundsSecondsUp) {
+TEST(TrackTable, TrackTimeFromTheTableCountsWholeSeconds) {
+  // A track's time is its length cut to whole seconds, as a queued track's is.
   struct Case {
     long span;
     unsigned minutes, seconds;
-  } cases[] = {{4500, 1, 0}, {4501, 1, 1}, {4575, 1, 1}, {4576, 1, 2}, {0, 0, 0}, {74, 0, 1}};
+  } cases[] = {{4500, 1, 0}, {4501, 1, 0}, {4575, 1, 1}, {4576, 1, 1}, {0, 0, 0}, {74, 0, 0}, {75, 0, 1}, {899, 0, 11}};
   for (const auto& c : cases) {
     const auto answer = TocAnswer({{1, 300}, {170, 300 + c.span}});
     RecordingDrive drive;
@@ -211,7 +212,7 @@ TEST(DiscInfo, CommonStepsFillFlagsCountAndAtMostOneRecordPerTrack) {
   EXPECT_EQ(drive.Finish(0x22, 3, &flags, &tracks, times.data(), false), 1);
   EXPECT_EQ(drive.trackQueries, 3);
   EXPECT_EQ(times[2].minutes, 1u);
-  EXPECT_EQ(times[2].seconds, 1u);
+  EXPECT_EQ(times[2].seconds, 0u) << "4,503 blocks are a minute and a part of a second";
   EXPECT_EQ(times[2].startBlock, 3000u);
   EXPECT_EQ(times[3].minutes, 7u);
 
@@ -222,17 +223,41 @@ TEST(DiscInfo, CommonStepsFillFlagsCountAndAtMostOneRecordPerTrack) {
   EXPECT_EQ(drive.trackQueries, 3 + 99);
 }
 
-TEST(DiscInfo, AClosedDiscTakesItsRecordsFromTheTrackTable) {
+// A drive that cannot tell a track's length.
+struct NoLengthProbe : DiscInfoProbe {
+  int getTrackAddrAndLen(short track, unsigned long* start, unsigned long* length) override {
+    DiscInfoProbe::getTrackAddrAndLen(track, start, length);
+    return 0;
+  }
+};
+
+TEST(DiscInfo, AClosedDiscKeepsEachTracksOwnLength) {
+  // The table's distance from track 1 to track 2 holds track 2's pause; the track's own length
+  // does not, so closing the disc changes no time.
+  const auto answer = TocAnswer({{1, 0}, {2, 4500 + 150}, {170, 9076}});
   DiscInfoProbe drive;
-  const auto answer = TocAnswer({{1, 0}, {2, 4500}, {170, 9076}});
   drive.StoreTOC(answer.data(), 2048);
-  std::vector<_trkTime> times(2);
+  std::vector<_trkTime> open(2), closed(2);
   int flags = 0, tracks = 0;
-  EXPECT_EQ(drive.Finish(0x80, 2, &flags, &tracks, times.data(), true), 1);
-  EXPECT_EQ(drive.trackQueries, 0);
-  EXPECT_EQ(times[1].minutes, 1u);
-  EXPECT_EQ(times[1].seconds, 2u);
-  EXPECT_EQ(times[1].startBlock, 4500u);
+  EXPECT_EQ(drive.Finish(0x22, 2, &flags, &tracks, open.data(), true), 1);
+  EXPECT_EQ(drive.Finish(0x80, 2, &flags, &tracks, closed.data(), true), 1);
+  EXPECT_EQ(drive.trackQueries, 4);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(closed[i].minutes, open[i].minutes) << i;
+    EXPECT_EQ(closed[i].seconds, open[i].seconds) << i;
+    EXPECT_EQ(closed[i].startBlock, open[i].startBlock) << i;
+  }
+  EXPECT_EQ(closed[0].minutes, 1u);
+  EXPECT_EQ(closed[0].seconds, 0u);
+
+  // Without the lengths the closed disc's table still gives a time.
+  NoLengthProbe blind;
+  blind.StoreTOC(answer.data(), 2048);
+  std::vector<_trkTime> fromTable(2);
+  EXPECT_EQ(blind.Finish(0x80, 2, &flags, &tracks, fromTable.data(), true), 1);
+  EXPECT_EQ(fromTable[0].minutes, 1u);
+  EXPECT_EQ(fromTable[0].seconds, 2u);
+  EXPECT_EQ(fromTable[1].startBlock, 4650u);
 }
 
 }  // namespace

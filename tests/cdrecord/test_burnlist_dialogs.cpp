@@ -67,7 +67,7 @@ TEST_F(BurnlistDialogs, AutoInsertNotificationOfTheRecordersModelIsSwitchedOffWi
   SetAutoInsert("0&OTHER_DISK&1", "ROOT&SCSI&0000", {0x01});
   const ProgramRun run = RecordWithAnswers("");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.lines, (std::vector<std::string>{"dialog 491", "message 1091", "dialog 488"}));
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"dialog 491", "message 1091", "dialog 488", "message 1243"}));
   EXPECT_EQ(AutoInsert(std::string("0&") + kModelKey + "&1", "ROOT&SCSI&0000"), std::vector<uint8_t>{0});
   EXPECT_EQ(AutoInsert(std::string("0&") + kModelKey + "&1", "ROOT&SCSI&0001"), std::vector<uint8_t>{0});
   EXPECT_EQ(AutoInsert("0&OTHER_DISK&1", "ROOT&SCSI&0000"), std::vector<uint8_t>{1});
@@ -78,7 +78,7 @@ TEST_F(BurnlistDialogs, AutoInsertOfOtherDevicesOnlyAsksNothing) {
   SetAutoInsert("0&OTHER_DISK&1", "ROOT&SCSI&0000", {0x01});
   const ProgramRun run = RecordWithAnswers("");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.lines, std::vector<std::string>{"dialog 488"});
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"dialog 488", "message 1243"}));
   EXPECT_EQ(AutoInsert("0&OTHER_DISK&1", "ROOT&SCSI&0000"), std::vector<uint8_t>{1});
 }
 
@@ -93,35 +93,54 @@ TEST_F(BurnlistDialogs, DontShowTickedBeforeCancelStopsThisRecordingAndSilencesT
 
   const ProgramRun next = RecordWithAnswers("");
   EXPECT_EQ(next.exitCode, 0);
-  EXPECT_TRUE(next.lines.empty()) << next.lines.front();
+  EXPECT_EQ(next.lines, std::vector<std::string>{"message 1243"});
   EXPECT_TRUE(dravtest::ReadWhole(m_image + "/track02.cdda") == dravtest::Padded(m_data[1]));
 }
 
 TEST_F(BurnlistDialogs, CancelOfTheProgressDialog) {
+  // The first song is long enough, and the drive's buffer slow enough, that a Cancel while it
+  // is written lands in the middle of it.
+  const std::vector<uint8_t> longSong = dravtest::Samples(90 * dravtest::kChunk, 5);
+  dravtest::WriteWav(m_wavs[0], longSong);
   struct Case {
     const char* name;
     const char* answers;  // the progress dialog's phases: convert, write, convert...
-    int written;          // tracks on the disc afterwards
+    std::string message;  // what the user is told of the disc
+    bool firstCut;        // the first track is on the disc, cut short
+    bool firstWhole;      // the first track is on the disc in full
   };
   const Case cases[] = {
-      // The disc is ejected, nothing is written and no message is shown.
-      {"while the first track converts", "dlg:377 2\n", 0},
-      // Writing finishes the track; the list stops before the next.
-      {"while the first track is written", "dlg:377 1\ndlg:377 2\n", 1},
+      {"while the first track converts", "dlg:377 2\n", "message 1242", false, false},
+      {"while the first track is written", "dlg:377 1\ndlg:377 2\n", "message 1241", true, false},
+      {"between the tracks", "dlg:377 1\ndlg:377 1\ndlg:377 2\n", "message 1242", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(m_image);
     std::filesystem::create_directory(m_image);
+    std::ofstream(m_image + "/medium") << "time-scale 1\n";
     const ProgramRun run = RecordWithAnswers(c.answers);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.lines, std::vector<std::string>{"dialog 488"});
-    for (int i = 0; i < 2; ++i)
-      EXPECT_EQ(std::filesystem::exists(m_image + "/track0" + std::to_string(i + 1) + ".cdda"), i < c.written);
-    if (c.written) {
-      EXPECT_TRUE(dravtest::ReadWhole(m_image + "/track01.cdda") == dravtest::Padded(m_data[0]));
+    EXPECT_EQ(run.lines, (std::vector<std::string>{"dialog 488", c.message}));
+    const std::string first = dravtest::ReadWhole(m_image + "/track01.cdda");
+    const std::string whole = dravtest::Padded(longSong);
+    EXPECT_EQ(std::filesystem::exists(m_image + "/track01.cdda"), c.firstCut || c.firstWhole);
+    if (c.firstWhole) {
+      EXPECT_TRUE(first == whole);
     }
+    if (c.firstCut) {
+      // The write stopped within the track: what is there is its beginning.
+      EXPECT_GT(first.size(), 0u);
+      EXPECT_LT(first.size(), whole.size());
+      EXPECT_TRUE(whole.compare(0, first.size(), first) == 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_image + "/track02.cdda"));
     EXPECT_TRUE(dravtest::FilesIn(ScratchFolder(m_tmp)).empty());
+    // The disc is still open and readable: the second song goes on after what is there.
+    const ProgramRun after = Burnlist(kModel, m_image, m_tmp, {m_wavs[1]});
+    EXPECT_EQ(after.exitCode, 0) << testing::PrintToString(after.lines);
+    const std::string next = m_image + (c.firstCut || c.firstWhole ? "/track02.cdda" : "/track01.cdda");
+    EXPECT_TRUE(dravtest::ReadWhole(next) == dravtest::Padded(m_data[1]));
   }
 }
 

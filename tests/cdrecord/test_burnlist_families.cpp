@@ -85,7 +85,7 @@ TEST_P(BurnlistFamily, RecordsTheListAsCdrburnWritesItAndClosesTheDisc) {
   arguments.insert(arguments.end(), list.files.begin(), list.files.end());
   const ProgramRun run = Burnlist(family.model, burned, tmp, arguments);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.lines, (std::vector<std::string>{"dialog 488", "message 1067"}));
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"dialog 488", "message 1243", "message 1067"}));
 
   std::vector<std::string> cdrburn{"--sim", family.model, reference, "--close"};
   cdrburn.insert(cdrburn.end(), list.cdImages.begin(), list.cdImages.end());

@@ -68,15 +68,24 @@ TEST_F(BurnlistFaults, DriveFaultsEachWithItsMessage) {
     std::vector<std::string> messages;
     int intact;  // tracks written before the fault
   };
+  // A failure in the writing names its cause, then the track it stopped at (message 1240).
   const Case cases[] = {
       {"no disc", kMmc, "disc none\n", {}, {"message 1029"}, 0},
-      {"a write error in the second track", kMmc, "fail 2A after 3 3/0C/00\n", {}, {"message 1095"}, 1},
-      {"a write error on a family that gives no code", "Creative4210", "fail 2A after 3 3/0C/00\n", {}, {"message 1095"}, 1},
+      {"a write error in the second track", kMmc, "fail 2A after 3 3/0C/00\n", {}, {"message 1095", "message 1240"}, 1},
+      {"a write error on a family that gives no code", "Creative4210", "fail 2A after 3 3/0C/00\n", {}, {"message 1095", "message 1240"}, 1},
+      {"a Philips write error in the third track", "PhilipsCDD2600", "fail 2A after 4 3/0C/00\n", {}, {"message 1095", "message 1240"}, 2},
       // The Philips family tells a buffer that ran dry from other refusals.
-      {"an underrun", "PhilipsCDD2600", "time-scale 1\ndelay 2A 400\n", {}, {"message 1033"}, 0},
-      {"a refused write-parameters page", kMmc, "fail 55 5/26/00\n", {}, {"message 1031"}, 0},
-      {"a refused track close", kMmc, "fail 5B after 1 3/0C/00\n", {}, {"message 1096"}, 1},
-      {"a refused disc close", kMmc, "fail 5B after 3 3/0C/00\n", {"--finalize"}, {"message 1211"}, 3},
+      {"an underrun", "PhilipsCDD2600", "time-scale 1\ndelay 2A 400\n", {}, {"message 1033", "message 1240"}, 0},
+      {"a refused write-parameters page", kMmc, "fail 55 5/26/00\n", {}, {"message 1031", "message 1240"}, 0},
+      {"a refused Philips write-track page", "PhilipsCDD2600", "fail 55 after 2 5/26/00\n", {}, {"message 1031", "message 1240"}, 0},
+      {"a refused Creative write-track command", "Creative4210", "fail E2 after 1 5/2C/00\n", {}, {"message 1031", "message 1240"}, 1},
+      {"a refused flush", kMmc, "fail 35 after 1 3/0C/00\n", {}, {"message 1096", "message 1240"}, 1},
+      {"a refused Philips flush", "PhilipsCDD2600", "fail 35 3/0C/00\n", {}, {"message 1096", "message 1240"}, 0},
+      {"a refused Philips end of writing", "PhilipsCDD2600", "fail EA after 1 3/0C/00\n", {}, {"message 1096", "message 1240"}, 1},
+      {"a refused Creative flush", "Creative4210", "fail 35 after 1 3/0C/00\n", {}, {"message 1096", "message 1240"}, 1},
+      {"a refused track close", kMmc, "fail 5B after 1 3/0C/00\n", {}, {"message 1096", "message 1240"}, 1},
+      {"a refused HP track close", "HP8100", "fail 5B after 1 3/0C/00\n", {}, {"message 1096", "message 1240"}, 1},
+      {"a refused disc close", kMmc, "fail 5B after 3 3/0C/00\n", {"--finalize"}, {"message 1243", "message 1211"}, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,9 +144,9 @@ TEST_F(BurnlistFaults, PlantedLinksAreNeitherFollowedNorTouched) {
     std::vector<std::string> messages;
   };
   const Case cases[] = {
-      {"at the image path", false, {"message 1045"}},
+      {"at the image path", false, {"message 1045", "message 1240"}},
       // No folder to put the image in: the user is asked for one, and cancelling ends the track.
-      {"as the scratch folder", true, {"message 1080", "message 1045"}},
+      {"as the scratch folder", true, {"message 1080", "message 1045", "message 1240"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,7 +40,7 @@ TEST_F(BurnlistSpeedTest, FirstPassingSpeedIsRememberedAndTheDiscKeepsOnlyTheLis
   SetRecorderSetting("CDR_MAX_SPEED_TESTED", 0);
   const ProgramRun run = Burnlist("PlextorPX-W8220T", m_image, m_tmp, {m_wav});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(LinesStartingWith(run, "message"), (std::vector<std::string>{"message 1064", "message 1060"}));
+  EXPECT_EQ(LinesStartingWith(run, "message"), (std::vector<std::string>{"message 1064", "message 1060", "message 1243"}));
   m_registry.Reload();
   EXPECT_EQ(RecorderSetting("CDR_MAX_SPEED_TESTED"), 8);
   // The test wrote in simulation: the disc holds the one recorded track, at the tested speed.
@@ -53,7 +53,7 @@ TEST_F(BurnlistSpeedTest, FirstPassingSpeedIsRememberedAndTheDiscKeepsOnlyTheLis
   // Tested once: the next recording runs no test.
   const ProgramRun next = Burnlist("PlextorPX-W8220T", m_image, m_tmp, {m_wav});
   EXPECT_EQ(next.exitCode, 0);
-  EXPECT_TRUE(LinesStartingWith(next, "message").empty());
+  EXPECT_EQ(LinesStartingWith(next, "message"), std::vector<std::string>{"message 1243"});
 }
 
 TEST_F(BurnlistSpeedTest, EverySpeedFailing) {

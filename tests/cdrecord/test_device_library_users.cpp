@@ -157,7 +157,7 @@ TEST_F(DeviceLibraryUsers, PreferencesOpenedDuringARecordingGetNoRecorderAndTheD
   EXPECT_FALSE(available);
   EXPECT_FALSE(page.made);
   // Refused without a word: the page shows no recorder, as on a machine without one.
-  EXPECT_EQ(ui.asked, (std::vector<std::string>{"dialog 488", "disable", "enable"}));
+  EXPECT_EQ(ui.asked, (std::vector<std::string>{"dialog 488", "disable", "enable", "message 1243 2 tracks"}));
 
   // The disc is what burnlist writes, and nothing went to the other drive.
   cdrtest::ExpectSameDisc(UsersBus().second, byBurnlist);

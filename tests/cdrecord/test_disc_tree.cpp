@@ -31,7 +31,7 @@ using framework::HTREEITEM;
 struct ScriptedDisc {
   bool present = true;
   int flags = cdrecord::kDisc120mm;
-  std::vector<_trkTime> tracks;  // as recorded, without the pause
+  std::vector<_trkTime> tracks;  // as recorded: each its own length and start
 };
 
 // A recorder whose one drive holds the scripted disc; it writes nothing and counts the calls.
@@ -51,7 +51,10 @@ class ScriptedRecorder : public cdrecord::CDemoCDRecorder {
     *flags = m_disc->flags;
     *count = static_cast<int>(m_disc->tracks.size());
     for (size_t i = 0; i < m_disc->tracks.size(); ++i) times[i] = m_disc->tracks[i];
-    *free = cdrecord::FreeDiscTime(*flags, times, *count);
+    // What the drive reports: a 74-minute disc used up to where its last track ends.
+    const unsigned long used = m_disc->tracks.empty() ? 0
+        : m_disc->tracks.back().startBlock + (m_disc->tracks.back().minutes * 60ul + m_disc->tracks.back().seconds) * 75;
+    *free = cdrecord::FreeDiscTime(*flags, 0, used);
     return true;
   }
   bool IsDiscWritable() override { return m_disc->present && cdrecord::IsWritableDisc(m_disc->flags); }
@@ -115,8 +118,16 @@ class DiscTreeTest : public ::testing::Test {
     return {Label(CDiscTree::kTrackCountLabel), Label(CDiscTree::kTotalTimeLabel), Label(CDiscTree::kBurnTimeLabel),
             Label(CDiscTree::kAvailableTimeLabel)};
   }
-  // The scripted disc holds count tracks of minutes:seconds each.
-  void FillDisc(int count, unsigned minutes, unsigned seconds) { disc.tracks.assign(static_cast<size_t>(count), _trkTime{minutes, seconds, 0}); }
+  // The scripted disc holds count tracks of minutes:seconds each, a 2-second pause before each
+  // but the first.
+  void FillDisc(int count, unsigned minutes, unsigned seconds) {
+    disc.tracks.clear();
+    unsigned start = 0;
+    for (int i = 0; i < count; ++i) {
+      disc.tracks.push_back(_trkTime{minutes, seconds, start});
+      start += (minutes * 60 + seconds + 2) * 75;
+    }
+  }
 
   testsupport::RegistrySandbox registry;
   testsupport::TempFolder folder;
@@ -155,22 +166,24 @@ TEST(DiscTimeArithmetic, AccountsCarryAndBorrowIntoWholeMinutes) {
   }
 }
 
-TEST(DiscTimeArithmetic, AQueuedTrackCountsItsWholeSecondsAndThePause) {
+TEST(DiscTimeArithmetic, AQueuedTrackShowsItsWholeSecondsAndCountsThePauseAfterAnother) {
   struct Case {
     int durationMs;
     const char* text;
-    long long seconds;
+    long long seconds;  // on the disc after another track
   };
-  const Case cases[] = {{238000, "03:62", 242}, {238999, "03:62", 242}, {0, "00:04", 4}, {-5000, "00:04", 4}, {59999, "00:63", 63}, {3600000, "60:04", 3604}};
+  const Case cases[] = {{238000, "03:58", 240}, {238999, "03:58", 240}, {0, "00:00", 2}, {-5000, "00:00", 2},
+                        {59999, "00:59", 61},   {12000, "00:12", 14},   {3600000, "60:00", 3602}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.durationMs);
     EXPECT_EQ(cdrecord::QueuedTrackTimeText(c.durationMs), c.text);
-    EXPECT_EQ(cdrecord::DiscSeconds(cdrecord::QueuedTrackTime(c.durationMs)), c.seconds);
+    EXPECT_EQ(cdrecord::DiscSeconds(cdrecord::QueuedTrackCost(c.durationMs, true)), c.seconds);
+    EXPECT_EQ(cdrecord::DiscSeconds(cdrecord::QueuedTrackCost(c.durationMs, false)), c.seconds - 2) << "the first track has no pause";
   }
 }
 
-TEST_F(DiscTreeTest, ADiscShowsItsTracksEachCountedFourSecondsLonger) {
-  FillDisc(10, 3, 0);  // 30:00 recorded, 30:40 counted
+TEST_F(DiscTreeTest, ADiscShowsItsTracksAndCountsThePausesBetweenThem) {
+  FillDisc(10, 3, 0);  // 30:00 of audio and nine pauses: 30:18
   const auto discs = MakeTree();
   ASSERT_EQ(discs->Nodes().size(), 1u);
   const HTREEITEM device = discs->SelectedDiscItem();
@@ -178,9 +191,9 @@ TEST_F(DiscTreeTest, ADiscShowsItsTracksEachCountedFourSecondsLonger) {
   EXPECT_EQ(tree.GetItemText(device), "Scripted Writer");
   const auto items = Children(device);
   ASSERT_EQ(items.size(), 10u);
-  EXPECT_EQ(items.front(), "Track 01 (03:04)");
-  EXPECT_EQ(items.back(), "Track 10 (03:04)");
-  EXPECT_EQ(Labels(), (std::vector<std::string>{"10", "30:40", "00:00", "43:20"}));
+  EXPECT_EQ(items.front(), "Track 01 (03:00)");
+  EXPECT_EQ(items.back(), "Track 10 (03:00)");
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"10", "30:18", "00:00", "43:42"}));
   EXPECT_EQ(discs->FindDeviceIndex(), 0);
 }
 
@@ -188,13 +201,14 @@ TEST_F(DiscTreeTest, ADroppedTrackIsQueuedWithItsTimeAndAfterTheTrackItWasDroppe
   const auto discs = MakeTree();
   const HTREEITEM device = discs->SelectedDiscItem();
   discs->DropTrack(device, Record(wav, 238000, "First"));
-  EXPECT_EQ(Children(device), (std::vector<std::string>{"First (03:62)"}));
-  EXPECT_EQ(Labels(), (std::vector<std::string>{"1", "04:02", "04:02", "69:58"}));
+  EXPECT_EQ(Children(device), (std::vector<std::string>{"First (03:58)"}));
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"1", "03:58", "03:58", "70:02"}));
   discs->DropTrack(device, Record(mp3, 60000, "Last"));
   // Dropped on the first queued track: right after it.
   discs->DropTrack(tree.GetChildItem(device), Record(wav, 1000, "Middle"));
-  EXPECT_EQ(Children(device), (std::vector<std::string>{"First (03:62)", "Middle (00:05)", "Last (01:04)"}));
-  EXPECT_EQ(Labels(), (std::vector<std::string>{"3", "05:11", "05:11", "68:49"}));
+  // Each track after the first takes its pause too.
+  EXPECT_EQ(Children(device), (std::vector<std::string>{"First (03:58)", "Middle (00:01)", "Last (01:00)"}));
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"3", "05:03", "05:03", "68:57"}));
   EXPECT_TRUE(ui.asked.empty());
   const auto& node = *discs->Nodes().front();
   ASSERT_EQ(node.queued.GetCount(), 3);
@@ -210,21 +224,26 @@ TEST_F(DiscTreeTest, DropsThatCannotBeWrittenAreRefusedWithTheirMessage) {
     std::function<void(ScriptedDisc&)> disc;
     std::vector<std::string> asked;
     const char* available;  // after the drop
+    int queued = 0;
   };
   auto plain = [](ScriptedDisc&) {};
   const Case cases[] = {
       {"a stream address", [](DiscTreeTest& t) { return t.Record("http://host/a.mp3", 1000, "S", organizer::kStateStream); }, plain, {"message 1083"}, "74:00"},
       {"a file that is gone", [](DiscTreeTest& t) { return t.Record(t.folder.Path() + "gone.wav", 1000); }, plain, {"message 1083"}, "74:00"},
       {"a WAV that no longer opens, its state cached", [](DiscTreeTest& t) { return t.Record(t.folder.Path() + "gone.wav", 56000, "W", organizer::kStateWavFile); },
-       plain, {"message 1063"}, "73:00"},
+       plain, {"message 1063"}, "73:04"},
       {"a track file that no longer opens", [](DiscTreeTest& t) { return t.Record(t.folder.Path() + "gone.qv1", 56000, "T", organizer::kStateTrackFile); },
-       plain, {"message 1044"}, "73:00"},
-      {"longer than the time left", [](DiscTreeTest& t) { return t.Record(t.wav, 120000); }, [](ScriptedDisc& d) { d.tracks.assign(1, _trkTime{71, 56, 0}); },
-       {"message 1085"}, "02:00"},
-      {"exactly the time left: none would remain", [](DiscTreeTest& t) { return t.Record(t.wav, 116000); },
-       [](ScriptedDisc& d) { d.tracks.assign(1, _trkTime{71, 56, 0}); }, {"message 1085"}, "02:00"},
+       plain, {"message 1044"}, "73:04"},
+      // 2:04 left: a track and its pause must fit.
+      {"longer than the time left", [](DiscTreeTest& t) { return t.Record(t.wav, 123000); }, [](ScriptedDisc& d) { d.tracks.assign(1, _trkTime{71, 56, 0}); },
+       {"message 1085"}, "02:04"},
+      // Record counts a part of a second whole: so does the drop.
+      {"a part of a second over", [](DiscTreeTest& t) { return t.Record(t.wav, 122001); },
+       [](ScriptedDisc& d) { d.tracks.assign(1, _trkTime{71, 56, 0}); }, {"message 1085"}, "02:04"},
+      {"exactly the time left", [](DiscTreeTest& t) { return t.Record(t.wav, 122000); },
+       [](ScriptedDisc& d) { d.tracks.assign(1, _trkTime{71, 56, 0}); }, {}, "00:00", 1},
       {"a closed disc", [](DiscTreeTest& t) { return t.Record(t.wav, 1000); }, [](ScriptedDisc& d) { d.flags |= cdrecord::kDiscClosed; },
-       {"message 1026"}, "74:00"},
+       {"message 1026"}, "00:00"},
       {"no disc", [](DiscTreeTest& t) { return t.Record(t.wav, 1000); }, [](ScriptedDisc& d) { d.present = false; }, {"message 1029"}, "00:00"},
   };
   for (const Case& c : cases) {
@@ -236,7 +255,7 @@ TEST_F(DiscTreeTest, DropsThatCannotBeWrittenAreRefusedWithTheirMessage) {
     ui.asked.clear();
     discs->DropTrack(discs->SelectedDiscItem(), c.record(*this));
     EXPECT_EQ(ui.asked, c.asked);
-    EXPECT_EQ(discs->Nodes().front()->queued.GetCount(), 0);
+    EXPECT_EQ(discs->Nodes().front()->queued.GetCount(), c.queued);
     EXPECT_EQ(Label(CDiscTree::kAvailableTimeLabel), c.available);
   }
 }
@@ -295,7 +314,7 @@ TEST_F(DiscTreeTest, RemoveTakesOnlyQueuedTracksBackAndReturnsTheirTime) {
   const auto discs = MakeTree();
   const HTREEITEM device = discs->SelectedDiscItem();
   discs->DropTrack(device, Record(wav, 56000, "Queued"));
-  ASSERT_EQ(Children(device), (std::vector<std::string>{"Track 01 (01:04)", "Queued (00:60)"}));
+  ASSERT_EQ(Children(device), (std::vector<std::string>{"Track 01 (01:00)", "Queued (00:56)"}));
   struct Step {
     const char* name;
     HTREEITEM item;
@@ -304,9 +323,9 @@ TEST_F(DiscTreeTest, RemoveTakesOnlyQueuedTracksBackAndReturnsTheirTime) {
   };
   const HTREEITEM discTrack = tree.GetChildItem(device);
   const Step steps[] = {
-      {"the device", device, {}, {"Track 01 (01:04)", "Queued (00:60)"}},
-      {"a track on the disc", discTrack, {"message 1049"}, {"Track 01 (01:04)", "Queued (00:60)"}},
-      {"the queued track", tree.GetNextSiblingItem(discTrack), {}, {"Track 01 (01:04)"}},
+      {"the device", device, {}, {"Track 01 (01:00)", "Queued (00:56)"}},
+      {"a track on the disc", discTrack, {"message 1049"}, {"Track 01 (01:00)", "Queued (00:56)"}},
+      {"the queued track", tree.GetNextSiblingItem(discTrack), {}, {"Track 01 (01:00)"}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
@@ -316,7 +335,7 @@ TEST_F(DiscTreeTest, RemoveTakesOnlyQueuedTracksBackAndReturnsTheirTime) {
     EXPECT_EQ(ui.asked, step.asked);
     EXPECT_EQ(Children(device), step.children);
   }
-  EXPECT_EQ(Labels(), (std::vector<std::string>{"1", "01:04", "00:00", "72:56"}));
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"1", "01:00", "00:00", "73:00"}));
   EXPECT_EQ(discs->Nodes().front()->queued.GetCount(), 0);
 
   disc.flags |= cdrecord::kDiscClosed;
@@ -356,7 +375,26 @@ TEST_F(DiscTreeTest, RecordLeavesOutTracksWhoseFilesAreGoneNamingEach) {
   EXPECT_TRUE(Children(device).empty());
 }
 
+TEST_F(DiscTreeTest, RecordWithNothingQueuedSaysSo) {
+  const auto discs = MakeTree();
+  ui.asked.clear();
+  EXPECT_FALSE(discs->Record());
+  EXPECT_EQ(ui.asked, (std::vector<std::string>{"message 1244"}));
+  EXPECT_EQ(ScriptedRecorder::recordings, 0);
+}
+
 TEST_F(DiscTreeTest, FinalizeAsksFirstAndClosesOnlyOnYes) {
+  {
+    // A blank disc has no session to close.
+    const auto blank = MakeTree();
+    blank->DropTrack(blank->SelectedDiscItem(), Record(wav, 1000));
+    ui.asked.clear();
+    EXPECT_FALSE(blank->FinalizeDisc());
+    EXPECT_EQ(ui.asked, (std::vector<std::string>{"message 1245"}));
+    EXPECT_FALSE(disc.flags & cdrecord::kDiscClosed);
+  }
+  tree.DeleteAllItems();
+  FillDisc(1, 1, 0);
   const auto discs = MakeTree();
   discs->DropTrack(discs->SelectedDiscItem(), Record(wav, 1000));
   ui.answers = {framework::IDNO};
@@ -390,13 +428,13 @@ TEST_F(DiscTreeTest, WithoutADiscTheDeviceSaysSoAndInDemoModeThereIsNoDevice) {
 // A queued track moved or copied inside the device tree (as the page's drag inserts it): the
 // queue follows the items, and a copy that the disc cannot take is taken back.
 TEST_F(DiscTreeTest, AQueuedTrackCopiedInsideTheTreeCountsAndMustFit) {
-  FillDisc(1, 70, 0);  // 70:04 counted, 3:56 left
+  FillDisc(1, 70, 0);  // 70:00 recorded, 4:00 left
   const auto discs = MakeTree();
   const HTREEITEM device = discs->SelectedDiscItem();
   discs->DropTrack(device, Record(wav, 20000, "One"));
   discs->DropTrack(device, Record(wav, 116000, "Two"));
-  ASSERT_EQ(Children(device), (std::vector<std::string>{"Track 01 (70:04)", "One (00:24)", "Two (01:60)"}));
-  ASSERT_EQ(Label(CDiscTree::kAvailableTimeLabel), "01:32");
+  ASSERT_EQ(Children(device), (std::vector<std::string>{"Track 01 (70:00)", "One (00:20)", "Two (01:56)"}));
+  ASSERT_EQ(Label(CDiscTree::kAvailableTimeLabel), "01:40");
   auto copyAfter = [&](HTREEITEM item, HTREEITEM after) {
     return tree.InsertItem(framework::TVIF_TEXT | framework::TVIF_PARAM, tree.GetItemText(item), 0, 0, 0, 0, tree.GetItemData(item), device, after);
   };
@@ -404,16 +442,16 @@ TEST_F(DiscTreeTest, AQueuedTrackCopiedInsideTheTreeCountsAndMustFit) {
   const HTREEITEM two = tree.GetNextSiblingItem(one);
   discs->OnDropOnDisc(copyAfter(one, one));
   EXPECT_TRUE(ui.asked.empty());
-  const std::vector<std::string> withCopy{"Track 01 (70:04)", "One (00:24)", "One (00:24)", "Two (01:60)"};
+  const std::vector<std::string> withCopy{"Track 01 (70:00)", "One (00:20)", "One (00:20)", "Two (01:56)"};
   EXPECT_EQ(Children(device), withCopy);
-  EXPECT_EQ(Labels(), (std::vector<std::string>{"4", "72:52", "02:48", "01:08"}));
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"4", "72:42", "02:42", "01:18"}));
   EXPECT_EQ(discs->Nodes().front()->queued.GetCount(), 3);
 
   // Two more minutes do not fit: the copy goes again and the account stands.
   discs->OnDropOnDisc(copyAfter(two, two));
   EXPECT_EQ(ui.asked, (std::vector<std::string>{"message 1085"}));
   EXPECT_EQ(Children(device), withCopy);
-  EXPECT_EQ(Labels(), (std::vector<std::string>{"4", "72:52", "02:48", "01:08"}));
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"4", "72:42", "02:42", "01:18"}));
   EXPECT_EQ(discs->Nodes().front()->queued.GetCount(), 3);
 }
 
@@ -427,8 +465,10 @@ TEST_F(DiscTreeTest, ThePagesCommandsFollowTheRecorderTheDiscAndTheSelection) {
     RecordTracksButtons expected;
   };
   const Case cases[] = {
-      {"a blank disc, the device selected", [](ScriptedDisc&) {}, false, {true, true, true, false}},
-      {"a blank disc, a queued track selected", [](ScriptedDisc&) {}, true, {true, true, true, true}},
+      // A blank disc has nothing to finalize.
+      {"a blank disc, the device selected", [](ScriptedDisc&) {}, false, {true, true, false, false}},
+      {"a blank disc, a queued track selected", [](ScriptedDisc&) {}, true, {true, true, false, true}},
+      {"a disc with a track, the device selected", [](ScriptedDisc& d) { d.tracks.assign(1, _trkTime{1, 0, 0}); }, false, {true, true, true, false}},
       // Remove then says the disc is closed.
       {"a closed disc, a queued track selected", [](ScriptedDisc& d) { d.flags |= cdrecord::kDiscClosed; }, true, {false, true, false, true}},
       {"no disc", [](ScriptedDisc& d) { d.present = false; }, false, {false, true, false, false}},

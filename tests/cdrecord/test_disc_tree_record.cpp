@@ -94,7 +94,7 @@ TEST_F(DiscTreeRecording, WritesTheDiscBurnlistWritesAndFinalizeClosesIt) {
   EXPECT_EQ(discs->Nodes().front()->discTrackCount, 3);
   // The recorder lets the drive go.
   discs.reset();
-  EXPECT_EQ(ui.asked, (std::vector<std::string>{"dialog 488", "disable", "enable", "message 1066", "disable", "enable", "message 1067"}));
+  EXPECT_EQ(ui.asked, (std::vector<std::string>{"dialog 488", "disable", "enable", "message 1243 3 tracks", "message 1066", "disable", "enable", "message 1067"}));
 
   // The disc's files are the same; the drive's log of commands differs only in the questions
   // the tree asks of the drive, never in what was written.

@@ -171,7 +171,8 @@ TEST_F(RecordTracksPageTest, ShowsTheDrivesAndTheTracksAndQueuesDragsOnADiscAndA
   EXPECT_EQ(m_page->StatusText(), "HP      CD-Writer+ 8100");
   EXPECT_TRUE(Enabled(IDC_RECORD_RECORD));
   EXPECT_TRUE(Enabled(IDC_RECORD_SCAN));
-  EXPECT_TRUE(Enabled(IDC_RECORD_FINALIZE));
+  // A blank disc has nothing to finalize.
+  EXPECT_FALSE(Enabled(IDC_RECORD_FINALIZE));
   EXPECT_FALSE(Enabled(IDC_RECORD_REMOVE));
 
   // The track-tree thread's tree: "All Tracks" with the pool sorted, then the list.
@@ -252,7 +253,7 @@ TEST_F(RecordTracksPageTest, RecordWritesTheDiscBurnlistWritesFinalizeClosesItAn
   EXPECT_NE(menu->GetMenuState(ID_RECORD_REMOVE, framework::MF_BYCOMMAND) & framework::MF_GRAYED, 0u);
 
   Press(IDC_RECORD_FINALIZE);
-  EXPECT_EQ(m_ui.asked, (std::vector<std::string>{"dialog 488", "disable", "enable", "message 1066", "disable", "enable", "message 1067"}));
+  EXPECT_EQ(m_ui.asked, (std::vector<std::string>{"dialog 488", "disable", "enable", "message 1243 3 tracks", "message 1066", "disable", "enable", "message 1067"}));
   // A closed disc takes nothing more: Record and Finalize go grey, Scan stays.
   EXPECT_FALSE(Enabled(IDC_RECORD_RECORD));
   EXPECT_FALSE(Enabled(IDC_RECORD_FINALIZE));

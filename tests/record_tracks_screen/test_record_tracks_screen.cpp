@@ -80,9 +80,9 @@ TEST(RecordTracksScreen, TheMakeCdCommandOpensThePageAtTheTemplatesRectanglesWit
   }
   // Each enabled button shows its icon file pixel for pixel one pixel in from its left edge,
   // centred from top to bottom: the button's rectangle and its picture both where they belong.
-  // (Remove is disabled while nothing is selected: its picture is greyed.)
-  const std::pair<int, const char*> buttons[] = {
-      {IDC_RECORD_RECORD, "button_record.ico"}, {IDC_RECORD_SCAN, "button_scan.ico"}, {IDC_RECORD_FINALIZE, "button_finalize.ico"}};
+  // (Remove is disabled while nothing is selected, and Finalize while the disc is blank: their
+  // pictures are greyed.)
+  const std::pair<int, const char*> buttons[] = {{IDC_RECORD_RECORD, "button_record.ico"}, {IDC_RECORD_SCAN, "button_scan.ico"}};
   for (const auto& [id, file] : buttons) {
     SCOPED_TRACE(file);
     const CRect button = geometry.controls.at(id);
