@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/file_source.h"
+#include "platform/file_system.h"
 #include "foundation/url_scheme.h"
 #include "media/local_file_reader.h"
 
@@ -24,6 +25,21 @@ int GetTrackState(const std::string& path) {
   reader->Close();
   if (!opened) return kStateUnreadable;
   switch (kind) {
+    case media::LocalFileKind::kMp3:
+      return kStateMp3File;
+    case media::LocalFileKind::kWav:
+      return kStateWavFile;
+    case media::LocalFileKind::kTrack:
+      break;
+  }
+  return kStateTrackFile;
+}
+
+int GetPoolTrackState(const std::string& path) {
+  if (foundation::GetUrlScheme(path) != foundation::kSchemeNone) return kStateStream;
+  const std::optional<uint64_t> size = platform::FileSize(path);
+  if (!size || *size == 0) return kStateUnreadable;
+  switch (media::LocalFileKindOf(path)) {
     case media::LocalFileKind::kMp3:
       return kStateMp3File;
     case media::LocalFileKind::kWav:

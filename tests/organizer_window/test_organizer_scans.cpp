@@ -445,6 +445,46 @@ TEST_F(MissingTrackTreeTest, PoolTracksWhoseFilesWentAreShownMissing) {
   EXPECT_EQ(FileEntries(pool), (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "c.mp3", "b.mp3"}));
 }
 
+// Each missing track is put to the user once while the organizer lives, however often its
+// lists are filled again (each opening of the Track Lists page fills them); never while an
+// import asks its own questions; never about a track the user removed from the pool.
+TEST_F(MissingTrackTreeTest, AMissingTrackIsAskedAboutOnceAcrossFiveOpenings) {
+  std::atomic<bool> running{true};
+  auto fill = [&] { RunBesideMessages([&] { sheet->FillTrackListTree(&tree, &running, 0, 1, nullptr); }); };
+  for (int opening = 0; opening < 5; ++opening) {
+    SCOPED_TRACE(opening);
+    // One answer more than the first fill needs: what is left shows nothing more was asked.
+    Answer(opening == 0 ? "dlg:590 1257\ndlg:590 1257\ndlg:590 1257\ndlg:590 1257\n" : "dlg:590 1257\n");
+    fill();
+    ASSERT_NE(ItemOf(party), nullptr);
+    EXPECT_TRUE(TestAnswers::Take("dlg:590").has_value());
+    EXPECT_EQ(TestAnswers::Take("dlg:590").has_value(), false);
+    EXPECT_EQ(FileEntries(party), (std::vector<std::string>{"a.mp3", "gone1.mp3", "gone2.mp3"}));
+  }
+
+  // A list brought in while an import runs is shown, its missing track unasked; a later fill
+  // asks about it.
+  sheet->SetImportRunning(true);
+  const organizer::TrackListPtr imported = MakeList("Imported", {"a.mp3", "gone4.mp3"});
+  Answer("dlg:590 1257\n");
+  fill();
+  EXPECT_TRUE(TestAnswers::Take("dlg:590").has_value()) << "asked during an import";
+  sheet->SetImportRunning(false);
+  Answer("dlg:590 1257\ndlg:590 1257\n");
+  fill();
+  EXPECT_TRUE(TestAnswers::Take("dlg:590").has_value());
+  EXPECT_FALSE(TestAnswers::Take("dlg:590").has_value()) << "gone4.mp3 asked once";
+
+  // "Remove Track from Pool" with its file still there: the lists naming it show it missing,
+  // and nobody asks.
+  ASSERT_EQ(sheet->RemovePoolTrack(sheet->FindPoolTrack(music + "a.mp3")), 1);
+  ASSERT_TRUE(std::filesystem::exists(music + "a.mp3"));
+  Answer("dlg:590 1257\n");
+  fill();
+  EXPECT_TRUE(TestAnswers::Take("dlg:590").has_value()) << "asked about a track removed on purpose";
+  EXPECT_EQ(Children(ItemOf(imported)), (std::vector<std::string>{"a.mp3 3-", "gone4.mp3 3-"}));
+}
+
 TEST_F(MissingTrackTreeTest, SearchReplacesTheEntryAndTheSameListIsNotAddedTwice) {
   CopyScanFixture(kScanMp3, music + "moved/gone1.mp3");
   Answer("dlg:590 1259\ndlg:590 1258 1257\n");
