@@ -350,13 +350,15 @@ TEST_F(TrackPoolPageTest, ScanWalksTheChosenFolderShowsThePoolAndChecksTheTrackL
   std::filesystem::copy_file(tavoro_test_data("mp3/l3_m1_44k_switched_blocks.mp3"), m_folder.Path() + "music/Delta.mp3");
   std::filesystem::copy_file(tavoro_test_data("mp3/l3_m1_44k_switched_blocks.mp3"), m_folder.Path() + "drive/Echo.mp3");
   std::filesystem::create_directories(m_folder.Path() + "gone");
-  const std::string gone = Wav("gone/Foxtrot.wav");
   Open({alpha}, {alpha});
   m_sheet->SetLocalDrives({m_folder.Path() + "drive/"});
   m_app.WriteProfileInt(organizer::CScanTracksDlg::kSection, "Num Entries", 1);
   m_app.WriteProfileString(organizer::CScanTracksDlg::kSection, "ListEntry0", m_folder.Path() + "music/");
+  int round = 0;
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.name);
+    // A track of its own each time: the organizer asks about a missing track once in its life.
+    const std::string gone = m_folder.Path() + "gone/Foxtrot" + std::to_string(round++) + ".wav";
     std::filesystem::copy_file(tavoro_test_data("wav/sine_s16_mono_11025.wav"), gone, std::filesystem::copy_options::overwrite_existing);
     ASSERT_EQ(m_mix->InsertPath(m_mix->GetCount(), gone), 0);
     std::filesystem::remove(gone);
