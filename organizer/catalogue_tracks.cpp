@@ -184,6 +184,11 @@ int COrganizerCatalogue::TakeIntoPool(const std::string& path, PoolRecordPtr* re
   m_poolChanges.Add(path);
   m_poolChanged.store(true);
   SavePoolNowOrLater();
+  {
+    // Back in the pool: should it go missing later, its lists may ask about it again.
+    platform::ScopedLock removed(m_removedLock);
+    m_removedOnPurpose.erase(CaseFoldKey(path));
+  }
   if (record) *record = std::move(added);
   return kAddAdded;
 }

@@ -6,6 +6,7 @@
 #include "media/song_list.h"
 #include "organizer/track_paths.h"
 #include "platform/ansi_text.h"
+#include "platform/code_page.h"
 
 namespace organizer {
 
@@ -15,8 +16,6 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
 constexpr size_t kUtf16MarkSize = 2;
-// What a unit that does not pair becomes.
-constexpr uint32_t kReplacement = 0xFFFD;
 std::string EncodedReplacement() { return "\xEF\xBF\xBD"; }
 
 // "scheme://": a locator, whatever its scheme (http, https, mms, the player's own).
@@ -54,49 +53,25 @@ bool ImportLineReader::Feed(std::string_view bytes, const Sink& sink) {
 }
 
 std::string ImportLineReader::DecodeUtf16(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  auto append = [&text](uint32_t code) {
-    if (code < 0x80) {
-      text += static_cast<char>(code);
-    } else if (code < 0x800) {
-      text += static_cast<char>(0xC0 | (code >> 6));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      text += static_cast<char>(0xE0 | (code >> 12));
-      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | (code >> 18));
-      text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  };
-  std::string units = std::move(m_oddByte);
-  units.append(bytes);
+  std::u16string units;
+  if (m_highSurrogate != 0) units += static_cast<char16_t>(m_highSurrogate);
+  m_highSurrogate = 0;
+  std::string pending = std::move(m_oddByte);
+  pending.append(bytes);
   m_oddByte.clear();
   size_t at = 0;
-  for (; at + 1 < units.size(); at += 2) {
-    const auto first = static_cast<uint8_t>(units[at]);
-    const auto second = static_cast<uint8_t>(units[at + 1]);
-    const uint32_t unit = m_encoding == Encoding::kUtf16Little ? first | (second << 8) : (first << 8) | second;
-    if (unit >= 0xD800 && unit < 0xDC00) {
-      if (m_highSurrogate != 0) append(kReplacement);
-      m_highSurrogate = unit;
-      continue;
-    }
-    if (unit >= 0xDC00 && unit < 0xE000) {
-      append(m_highSurrogate != 0 ? 0x10000 + ((m_highSurrogate - 0xD800) << 10) + (unit - 0xDC00) : kReplacement);
-      m_highSurrogate = 0;
-      continue;
-    }
-    if (m_highSurrogate != 0) append(kReplacement);
-    m_highSurrogate = 0;
-    append(unit);
+  for (; at + 1 < pending.size(); at += 2) {
+    const auto first = static_cast<uint8_t>(pending[at]);
+    const auto second = static_cast<uint8_t>(pending[at + 1]);
+    units += static_cast<char16_t>(m_encoding == Encoding::kUtf16Little ? first | (second << 8) : (first << 8) | second);
   }
-  if (at < units.size()) m_oddByte = units.substr(at);
-  return text;
+  if (at < pending.size()) m_oddByte = pending.substr(at);
+  // A pair's first half waits for its second, which the next bytes may bring.
+  if (!units.empty() && units.back() >= 0xD800 && units.back() < 0xDC00) {
+    m_highSurrogate = units.back();
+    units.pop_back();
+  }
+  return platform::WideToUtf8(units);
 }
 
 bool ImportLineReader::FeedText(std::string_view bytes, const Sink& sink) {

@@ -126,8 +126,9 @@ class COrganizerCatalogue {
   // entry of that list), in one pass and one save each; then, with no lock held, sends
   // WM_ORGANIZER_TRACK_REMOVED. The caller holds no change lock: the pages may wait for it.
   int RemovePoolTrack(const PoolRecordPtr& record) EXCLUDES(m_changeLock);
-  // True when RemovePoolTrack took path (in any letter case) out of the pool in this process:
-  // the user removed it on purpose, and lists that still name it are not asked about it.
+  // True when RemovePoolTrack took path (in any letter case) out of the pool in this process and
+  // it has not joined again since: the user removed it on purpose, and lists that still name it
+  // are not asked about it.
   bool WasRemovedOnPurpose(const std::string& path) const;
   // Removes the entries whose files are gone for good (IsFileGoneForGood), in one save.
   bool RemoveMissingPoolTracks();

@@ -2,6 +2,10 @@
 // disk, a walk over a tree with a link loop, a trash folder and mixed-case names while a WAV is
 // added, the "Scan Directories" values, the search for a missing track; and the track-list
 // trees' resolution of missing tracks with the Missing Track dialog's answers.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -483,6 +487,39 @@ TEST_F(MissingTrackTreeTest, AMissingTrackIsAskedAboutOnceAcrossFiveOpenings) {
   fill();
   EXPECT_TRUE(TestAnswers::Take("dlg:590").has_value()) << "asked about a track removed on purpose";
   EXPECT_EQ(Children(ItemOf(imported)), (std::vector<std::string>{"a.mp3 3-", "gone4.mp3 3-"}));
+}
+
+// "Search..." walks beside the window: the window answers while it walks, shows "Searching...",
+// and Escape there (its Cancel) ends the walk of every drive within a second.
+TEST_F(MissingTrackTreeTest, ASearchOfEveryDriveIsCancelledWithinASecond) {
+  sheet->SetLocalDrives({"/usr/", "/"});
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point pressed{};
+  int looks = 0;
+  QTimer look;
+  look.setInterval(20);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    ++looks;  // the window answers while the walk runs
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (!window->isVisible() || window->windowTitle() != "Searching...") continue;
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(window->focusWidget() ? window->focusWidget() : window, &escape);
+      pressed = Clock::now();
+      look.stop();
+      return;
+    }
+  });
+  look.start();
+  std::string found = "stale";
+  const int result = sheet->SearchMissingTrack(music + "no-such-track-anywhere.mp3", music.c_str(), found);
+  const Clock::time_point ended = Clock::now();
+  look.stop();
+  ASSERT_NE(pressed, Clock::time_point{}) << "no Searching window was seen";
+  EXPECT_GT(looks, 0);
+  EXPECT_EQ(result, 0) << "cancelled";
+  EXPECT_TRUE(found.empty());
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - pressed).count(), 1000);
+  EXPECT_FALSE(sheet->IsCancelled()) << "the flag is left clear for the next walk";
 }
 
 TEST_F(MissingTrackTreeTest, SearchReplacesTheEntryAndTheSameListIsNotAddedTwice) {
