@@ -57,28 +57,23 @@ bool COrganizerCatalogue::LoadTrackLists() {
     m_listChanges = {};
     if (loaded.LoadReadError() == 0) m_listChanges.version = platform::GetFileVersion(m_listsPath);
   }
-  std::vector<int> gone;
+  // An entry whose file is not there now (deleted, or on a drive or share not mounted) stays in
+  // the file and is not loaded; it leaves only when the user deletes the list.
   std::vector<std::string> present;
   for (int i = 0; i < loaded.GetCount(); ++i) {
     const std::string path = ResolveInFolder(m_folder, loaded.EntryPath(i));
-    if (platform::FileExists(path)) {
-      // An entry that names no track list stays as it is and is not loaded.
-      if (IsTrackListFileName(path)) present.push_back(path);
-    } else if (IsFileGoneForGood(path)) {
-      m_listChanges.Remove(loaded.EntryPath(i));
-      gone.push_back(i);
-    }
+    // An entry that names no track list stays as it is and is not loaded.
+    if (IsTrackListFileName(path) && platform::FileExists(path)) present.push_back(path);
   }
-  loaded.RemoveEntriesAt(gone);
   {
     platform::ExclusiveLock lock(m_modelLock);
     m_listOfLists->TakeContents(loaded);
   }
   for (const std::string& path : present) ImportTrackListFile(path, nullptr);
-  // Each queued list that joins saves the list of lists itself; a load that changed nothing
-  // writes nothing.
+  // Each queued list that joins saves the list of lists itself; the load writes only a file it
+  // could not read whole.
   DrainPendingLists();
-  if (loaded.LoadLeftChanges() || !gone.empty()) SaveListOfLists();
+  if (loaded.LoadLeftChanges()) SaveListOfLists();
   LoadFilter();
   return true;
 }
@@ -152,17 +147,21 @@ int COrganizerCatalogue::RegisterTrackList(const std::string& path) {
   if (!IsListFileToTake(path)) return kAddNotTaken;
   platform::ScopedLock change(m_changeLock);
   if (FindTrackList(path, nullptr)) return kAddKnown;
-  {
-    platform::ExclusiveLock lock(m_modelLock);
-    m_listOfLists->AppendBarePath(path);
-  }
-  m_listChanges.Add(path);
-  if (!SaveListOfLists()) {
-    m_listChanges.added.erase(path);
-    const int entry = IndexOfListsEntry(path);
-    platform::ExclusiveLock lock(m_modelLock);
-    if (entry >= 0) m_listOfLists->RemoveEntry(entry);
-    return kAddNotTaken;
+  // A list whose file was away at the load kept its entry: it comes back under that entry.
+  const bool named = IndexOfListsEntry(path) >= 0;
+  if (!named) {
+    {
+      platform::ExclusiveLock lock(m_modelLock);
+      m_listOfLists->AppendBarePath(path);
+    }
+    m_listChanges.Add(path);
+    if (!SaveListOfLists()) {
+      m_listChanges.added.erase(path);
+      const int entry = IndexOfListsEntry(path);
+      platform::ExclusiveLock lock(m_modelLock);
+      if (entry >= 0) m_listOfLists->RemoveEntry(entry);
+      return kAddNotTaken;
+    }
   }
   TrackListPtr list;
   ImportTrackListFile(path, &list);
@@ -184,7 +183,7 @@ int COrganizerCatalogue::TakeInTrackListFile(const std::string& path) {
         list->TakeContents(loaded);
         InsertListLocked(list);
       }
-      NotifyListChanged(list);
+      NotifyListChangedOutside(list);
       return kAddKnown;
     }
   }
@@ -230,7 +229,7 @@ int COrganizerCatalogue::LoadTrackListFile(const std::string& name, TrackListPtr
   {
     platform::ExclusiveLock lock(m_modelLock);
     InsertListLocked(created);
-    m_listOfLists->AppendBarePath(path);
+    if (IndexOfListsEntry(path) < 0) m_listOfLists->AppendBarePath(path);
   }
   m_listChanges.Add(path);
   SaveListOfListsLocked();

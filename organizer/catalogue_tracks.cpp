@@ -84,36 +84,24 @@ bool COrganizerCatalogue::LoadTrackPool() {
     m_poolChanges = {};
     if (loaded.LoadReadError() == 0) m_poolChanges.version = platform::GetFileVersion(m_poolPath);
   }
-  // Entries whose files are gone for good are dropped; those on a drive that is not there now
-  // stay, shown as unreadable.
-  std::vector<int> gone;
-  std::vector<bool> absent(static_cast<size_t>(loaded.GetCount()), false);
-  for (int i = 0; i < loaded.GetCount(); ++i) {
-    const std::string path = loaded.EntryPath(i);
-    if (platform::FileExists(path)) continue;
-    if (IsFileGoneForGood(path)) {
-      m_poolChanges.Remove(path);
-      gone.push_back(i);
-    } else {
-      absent[static_cast<size_t>(i)] = true;
-    }
-  }
-  EraseIndices(absent, gone);
-  loaded.RemoveEntriesAt(gone);
+  // Every entry stays, whether its file is there or not: a file that is away (moved for a while,
+  // a drive or share not mounted) is shown as missing and leaves the pool only by the user's
+  // command. The state comes from the file system alone; no file is read.
   {
     platform::ExclusiveLock lock(m_modelLock);
     m_pool->TakeContents(loaded);
     m_records.reserve(static_cast<size_t>(m_pool->GetCount()));
     for (int i = 0; i < m_pool->GetCount(); ++i) {
       PoolRecordPtr record = MakeRecordLocked(i);
-      if (absent[static_cast<size_t>(i)]) record->state.store(kStateUnreadable);
+      record->state.store(GetPoolTrackState(record->entry.path));
       m_records.push_back(std::move(record));
     }
   }
-  // Written only when the load changed what the file holds, with the queued additions if any
-  // (the batch that drains them saves once at its end): a load that changed nothing writes
-  // nothing, so a catalogue in a read-only folder loads as well.
-  m_poolDirty = m_poolDirty || loaded.LoadLeftChanges() || !gone.empty();
+  // Written only when the file could not be read whole (the entries read are kept under its
+  // name, the damaged file moved aside), or with the queued additions (the batch that drains
+  // them saves once at its end): a load writes nothing else, so a catalogue in a read-only
+  // folder loads as well and a listing leaves the folder as it was.
+  m_poolDirty = m_poolDirty || loaded.LoadLeftChanges();
   DrainPendingTracks();
   return true;
 }
@@ -196,6 +184,11 @@ int COrganizerCatalogue::TakeIntoPool(const std::string& path, PoolRecordPtr* re
   m_poolChanges.Add(path);
   m_poolChanged.store(true);
   SavePoolNowOrLater();
+  {
+    // Back in the pool: should it go missing later, its lists may ask about it again.
+    platform::ScopedLock removed(m_removedLock);
+    m_removedOnPurpose.erase(CaseFoldKey(path));
+  }
   if (record) *record = std::move(added);
   return kAddAdded;
 }
@@ -223,11 +216,18 @@ int COrganizerCatalogue::RemovePoolTrack(const PoolRecordPtr& record) {
     }
     SavePool();
     if (!inList.empty()) SaveList(*current);
+    platform::ScopedLock removed(m_removedLock);
+    m_removedOnPurpose.insert(CaseFoldKey(path));
   }
   // Sent once the change lock is free: a page's thread that waits for it meanwhile (the
   // user-interface thread adding a track) would otherwise hold up the send for its whole bound.
   SendTrackRemoved(mapped);
   return 1;
+}
+
+bool COrganizerCatalogue::WasRemovedOnPurpose(const std::string& path) const {
+  platform::ScopedLock removed(m_removedLock);
+  return m_removedOnPurpose.contains(CaseFoldKey(path));
 }
 
 bool COrganizerCatalogue::RemoveMissingPoolTracks() {

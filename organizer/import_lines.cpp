@@ -1,22 +1,80 @@
 #include "organizer/import_lines.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "media/song_list.h"
 #include "organizer/track_paths.h"
 #include "platform/ansi_text.h"
+#include "platform/code_page.h"
 
 namespace organizer {
 
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
+constexpr size_t kUtf16MarkSize = 2;
+std::string EncodedReplacement() { return "\xEF\xBF\xBD"; }
+
+// "scheme://": a locator, whatever its scheme (http, https, mms, the player's own).
+bool IsLocator(std::string_view line) {
+  const size_t colon = line.find("://");
+  if (colon == std::string_view::npos || colon == 0) return false;
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(line.front())) return false;
+  return std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon),
+                     [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; });
+}
 // A line keeps the mark, the longest path and its CR; anything longer is refused.
 constexpr size_t kKeptLineBytes = kMaxEntryPathLength + kUtf8Mark.size() + 1;
 
 }  // namespace
 
 bool ImportLineReader::Feed(std::string_view bytes, const Sink& sink) {
+  if (m_stopped) return false;
+  if (m_encoding == Encoding::kUndecided) {
+    const size_t taken = std::min(bytes.size(), kUtf16MarkSize - m_head.size());
+    m_head.append(bytes.substr(0, taken));
+    bytes.remove_prefix(taken);
+    if (m_head.size() < kUtf16MarkSize) return true;
+    if (m_head == kUtf16LittleMark || m_head == kUtf16BigMark) {
+      m_encoding = m_head == kUtf16LittleMark ? Encoding::kUtf16Little : Encoding::kUtf16Big;
+    } else {
+      m_encoding = Encoding::kBytes;
+      const std::string head = std::move(m_head);
+      if (!FeedText(head, sink)) return false;
+    }
+    m_head.clear();
+  }
+  if (m_encoding == Encoding::kBytes) return FeedText(bytes, sink);
+  return FeedText(DecodeUtf16(bytes), sink);
+}
+
+std::string ImportLineReader::DecodeUtf16(std::string_view bytes) {
+  std::u16string units;
+  if (m_highSurrogate != 0) units += static_cast<char16_t>(m_highSurrogate);
+  m_highSurrogate = 0;
+  std::string pending = std::move(m_oddByte);
+  pending.append(bytes);
+  m_oddByte.clear();
+  size_t at = 0;
+  for (; at + 1 < pending.size(); at += 2) {
+    const auto first = static_cast<uint8_t>(pending[at]);
+    const auto second = static_cast<uint8_t>(pending[at + 1]);
+    units += static_cast<char16_t>(m_encoding == Encoding::kUtf16Little ? first | (second << 8) : (first << 8) | second);
+  }
+  if (at < pending.size()) m_oddByte = pending.substr(at);
+  // A pair's first half waits for its second, which the next bytes may bring.
+  if (!units.empty() && units.back() >= 0xD800 && units.back() < 0xDC00) {
+    m_highSurrogate = units.back();
+    units.pop_back();
+  }
+  return platform::WideToUtf8(units);
+}
+
+bool ImportLineReader::FeedText(std::string_view bytes, const Sink& sink) {
   while (!bytes.empty() && !m_stopped) {
     const size_t end = bytes.find('\n');
     const std::string_view piece = bytes.substr(0, end);
@@ -31,6 +89,17 @@ bool ImportLineReader::Feed(std::string_view bytes, const Sink& sink) {
 
 bool ImportLineReader::Finish(const Sink& sink) {
   if (m_stopped) return false;
+  // A file shorter than a mark is text like any other.
+  if (m_encoding == Encoding::kUndecided) {
+    m_encoding = Encoding::kBytes;
+    const std::string head = std::move(m_head);
+    if (!FeedText(head, sink)) return false;
+  }
+  if (m_highSurrogate != 0 || !m_oddByte.empty()) {
+    m_highSurrogate = 0;
+    m_oddByte.clear();
+    if (!FeedText(EncodedReplacement(), sink)) return false;
+  }
   if (m_lineLength == 0) return true;
   if (!EmitLine(sink)) m_stopped = true;
   return !m_stopped;
@@ -56,7 +125,7 @@ bool ImportLineReader::EmitLine(const Sink& sink) {
   } else if (line.empty()) {
     result.kind = ImportLineKind::kEmpty;
   } else {
-    result.kind = line.front() == '#' ? ImportLineKind::kComment : ImportLineKind::kPath;
+    result.kind = line.front() == '#' ? ImportLineKind::kComment : IsLocator(line) ? ImportLineKind::kLocator : ImportLineKind::kPath;
     result.text = platform::Utf8ToAnsi(line);
   }
   m_line.clear();
@@ -67,11 +136,27 @@ bool ImportLineReader::EmitLine(const Sink& sink) {
 std::string ResolveImportLine(std::string_view line, std::string_view listFolder) {
   std::string path(line);
   std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.starts_with('/')) return path;
-  std::string resolved(listFolder);
-  resolved += '/';
-  resolved += path;
-  return resolved;
+  if (!path.starts_with('/')) path = std::string(listFolder) + '/' + path;
+  // The parts, plain; a ".." above the root stays at the root.
+  std::vector<std::string_view> parts;
+  const std::string_view whole(path);
+  for (size_t start = 0; start <= whole.size();) {
+    const size_t end = std::min(whole.find('/', start), whole.size());
+    const std::string_view part = whole.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  const bool absolute = path.starts_with('/');
+  std::string resolved;
+  for (const std::string_view part : parts) {
+    if (absolute || !resolved.empty()) resolved += '/';
+    resolved += part;
+  }
+  return resolved.empty() && absolute ? std::string("/") : resolved;
 }
 
 std::string ImportListFolder(std::string_view path) {

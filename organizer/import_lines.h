@@ -3,7 +3,9 @@
 // path a line. Lines end in LF or CR LF (neither is part of the line); a last line without an
 // ending is a line too. A UTF-8 byte-order mark before the first line is dropped, and every line
 // that is well-formed UTF-8 becomes the user's code page, so lists written in UTF-8 and lists
-// written in the code page both keep their names.
+// written in the code page both keep their names. A list that begins with a UTF-16 byte-order
+// mark (what "Unicode" text editors write) is read as UTF-16 of that byte order.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@ enum class ImportLineKind {
   kComment,  // begins with '#' (#EXTM3U, #EXTINF: and the like)
   kEmpty,
   kRefused,  // longer than an entry's path holds, or holding a NUL: names no file we could keep
+  kLocator,  // an address ("http://host/stream.mp3"): no file of the list's folder
 };
 
 struct ImportLine {
@@ -38,15 +41,26 @@ class ImportLineReader {
 
  private:
   bool EmitLine(const Sink& sink);
+  // Splits bytes of the 8-bit or UTF-8 text into lines.
+  bool FeedText(std::string_view bytes, const Sink& sink);
+  // UTF-16 bytes as UTF-8, keeping an odd byte and a high surrogate for the next bytes.
+  std::string DecodeUtf16(std::string_view bytes);
 
+  enum class Encoding { kUndecided, kBytes, kUtf16Little, kUtf16Big };
+  Encoding m_encoding = Encoding::kUndecided;
+  std::string m_head;             // the first bytes, until the mark can be told
+  std::string m_oddByte;          // a UTF-16 unit's first byte
+  uint32_t m_highSurrogate = 0;   // a UTF-16 pair's first unit, 0 when none
   std::string m_line;        // the line's first bytes, as many as a line may hold and a little more
   size_t m_lineLength = 0;   // the line's bytes so far, kept or not
   bool m_firstLine = true;
   bool m_stopped = false;
 };
 
-// Where a path line of a list in listFolder points: '\' is read as '/', and a line that does not
-// begin with '/' is taken relative to the list's folder.
+// Where a path line of a list in listFolder points: '\' is read as '/', a line that does not
+// begin with '/' is taken relative to the list's folder, and the result is made plain: "." and
+// empty parts are dropped and ".." takes the part before it away ("/m/lists/../x.mp3" is
+// "/m/x.mp3"), so one file has one path in the pool.
 std::string ResolveImportLine(std::string_view line, std::string_view listFolder);
 
 // The folder of a path (up to its last '/', without it); empty when it has none.

@@ -288,6 +288,10 @@ void COrganizerCatalogue::NotifyListChanged(const TrackListPtr& list) {
               static_cast<platform::LPARAM>(list ? list->GetSerial() : 0));
 }
 
+void COrganizerCatalogue::NotifyListChangedOutside(const TrackListPtr& list) {
+  PostToPages(WM_ORGANIZER_LIST_CHANGED, kListChangedOutside, static_cast<platform::LPARAM>(list ? list->GetSerial() : 0));
+}
+
 void COrganizerCatalogue::NotifyShowList(int flag, const TrackListPtr& list) {
   PostToPages(WM_ORGANIZER_SHOW_LIST, static_cast<platform::WPARAM>(flag), static_cast<platform::LPARAM>(list ? list->GetSerial() : 0));
 }

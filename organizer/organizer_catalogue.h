@@ -126,6 +126,10 @@ class COrganizerCatalogue {
   // entry of that list), in one pass and one save each; then, with no lock held, sends
   // WM_ORGANIZER_TRACK_REMOVED. The caller holds no change lock: the pages may wait for it.
   int RemovePoolTrack(const PoolRecordPtr& record) EXCLUDES(m_changeLock);
+  // True when RemovePoolTrack took path (in any letter case) out of the pool in this process and
+  // it has not joined again since: the user removed it on purpose, and lists that still name it
+  // are not asked about it.
+  bool WasRemovedOnPurpose(const std::string& path) const;
   // Removes the entries whose files are gone for good (IsFileGoneForGood), in one save.
   bool RemoveMissingPoolTracks();
   void ClearPool();
@@ -175,6 +179,9 @@ class COrganizerCatalogue {
   bool AppendTrackListFileName(std::string& name, std::string* path) const;
 
   // ---- Flags ----
+  // While a track-list import runs (it asks its own questions), the views' fills ask none.
+  void SetImportRunning(bool running) { m_importsRunning.fetch_add(running ? 1 : -1); }
+  bool IsImportRunning() const { return m_importsRunning.load() > 0; }
   void SetCancel(bool cancel) { m_cancel.store(cancel); }
   bool IsCancelled() const { return m_cancel.load(); }
   // The flag itself, for walks that read it as they go.
@@ -189,6 +196,8 @@ class COrganizerCatalogue {
   void NotifyListAdded(const TrackListPtr& list);
   void NotifyTrackUpdated(const PoolRecordPtr& record);
   void NotifyListChanged(const TrackListPtr& list);
+  // The same for a list whose file was written outside the pages (kListChangedOutside).
+  void NotifyListChangedOutside(const TrackListPtr& list);
   void NotifyShowList(int flag, const TrackListPtr& list);
   void NotifyCurrentListChanged();
   void NotifyShowPool();
@@ -308,6 +317,10 @@ class COrganizerCatalogue {
   std::atomic<bool> m_driveScanRunning{false};
   std::atomic<bool> m_writeFailed{false};
   std::atomic<bool> m_poolChanged{false};
+  std::atomic<int> m_importsRunning{0};
+  // Case-folded paths RemovePoolTrack took out, guarded by their own lock.
+  mutable platform::CriticalSection m_removedLock;
+  std::set<std::string> m_removedOnPurpose GUARDED_BY(m_removedLock);
 
   // The page windows, set by the window on the user-interface thread.
   std::atomic<platform::HWND> m_pages[3] = {nullptr, nullptr, nullptr};

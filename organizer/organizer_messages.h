@@ -16,6 +16,11 @@ inline constexpr platform::UINT WM_ORGANIZER_SHOW_POOL = platform::WM_APP + 0x1B
 inline constexpr platform::UINT WM_ORGANIZER_TRACK_REMOVED = platform::WM_APP + 0x1E;
 inline constexpr platform::UINT WM_ORGANIZER_LIST_REMOVED = platform::WM_APP + 0x1F;
 
+// WM_ORGANIZER_LIST_CHANGED's wParam is the page that made the change (its views are right
+// already); this one names none: the list's file was written outside (an import, the player's
+// Save As), and every page shows it again.
+inline constexpr platform::WPARAM kListChangedOutside = 3;
+
 // Requests to play that the organizer sends the player's main window: lParam a track's entry
 // (a songlist_entry); wParam 0 and lParam a track-list file name, or wParam 1 and lParam a
 // song list. Each stays valid while the send lasts.

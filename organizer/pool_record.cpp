@@ -1,5 +1,7 @@
 #include "organizer/pool_record.h"
 
+#include "organizer/track_state.h"
+
 #include "media/text_field.h"
 
 namespace organizer {
@@ -36,6 +38,15 @@ media::songlist_entry PoolEntry::ToRecord() const {
   media::SetFieldText(record.blob, blob);
   media::SetFieldText(record.extra, extra);
   return record;
+}
+
+int CurrentTrackState(PoolRecord& record) {
+  int state = record.state.load();
+  if (state == kStateNotProbed || state == kStateUnreadable) {
+    state = GetPoolTrackState(record.entry.path);
+    record.state.store(state);
+  }
+  return state;
 }
 
 }  // namespace organizer

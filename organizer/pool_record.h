@@ -46,6 +46,10 @@ struct PoolRecord {
 
 using PoolRecordPtr = std::shared_ptr<PoolRecord>;
 
+// The record's track state (GetPoolTrackState), cached: made from the file system while it is
+// unset, and again while it says missing, so that a file that was away shows as it is once back.
+int CurrentTrackState(PoolRecord& record);
+
 // The texts a record carries, for those that count or compare them.
 inline std::array<std::string_view, 9> RecordTexts(const PoolRecord& record) {
   const PoolEntry& e = record.entry;

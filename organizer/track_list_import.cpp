@@ -23,8 +23,10 @@ class LineImport {
  public:
   LineImport(media::CSongList& target, std::string listFolder, TrackListImportUser& user)
       : m_target(target), m_listFolder(std::move(listFolder)), m_user(user) {}
+  const ImportSkips& Skips() const { return m_skips; }
 
   bool Take(const ImportLine& line) {
+    if (line.kind == ImportLineKind::kLocator) ++m_skips.addresses;
     if (line.kind != ImportLineKind::kPath) return true;
     const std::string path = ResolveImportLine(line.text, m_listFolder);
     if (platform::FileExists(path)) {
@@ -61,6 +63,7 @@ class LineImport {
   const std::string m_listFolder;
   TrackListImportUser& m_user;
   int m_count = 0;
+  ImportSkips m_skips;
 };
 
 bool ReadLines(const std::string& sourcePath, LineImport& import, TrackListImportUser& user) {
@@ -116,11 +119,13 @@ std::optional<std::string> ChooseListPath(media::CSongList& target, const std::s
 }  // namespace
 
 std::optional<std::string> ImportTrackList(media::CSongList& target, const std::string& sourcePath, const std::string& songListFolder,
-                                           TrackListImportUser& user) {
+                                           TrackListImportUser& user, ImportSkips* skipped) {
   std::string source = platform::AbsolutePath(sourcePath);
   if (source.empty()) source = sourcePath;
   LineImport import(target, ImportListFolder(source), user);
-  if (!ReadLines(source, import, user)) return std::nullopt;
+  const bool read = ReadLines(source, import, user);
+  if (skipped) *skipped = import.Skips();
+  if (!read) return std::nullopt;
   const std::optional<std::string> path = ChooseListPath(target, source, songListFolder, user);
   if (!path) return std::nullopt;
   // The list is written beside its file and renamed over it: a failed save leaves an old list of

@@ -36,11 +36,18 @@ class TrackListImportUser {
   virtual void ReportSaveFailure(const std::string& path) = 0;
 };
 
+// What an import passed over without asking.
+struct ImportSkips {
+  // Lines holding an address ("http://host/stream.mp3"): a track list keeps files only.
+  int addresses = 0;
+};
+
 // Imports the list file at sourcePath into target (empty, made by the caller) and saves it in
 // songListFolder (with its trailing '/'). The saved file's path, or nothing when the import was
 // aborted, cancelled or its list could not be written (an old list of that name then stands).
+// skipped (when given) receives what was passed over, whatever the outcome.
 std::optional<std::string> ImportTrackList(media::CSongList& target, const std::string& sourcePath, const std::string& songListFolder,
-                                           TrackListImportUser& user);
+                                           TrackListImportUser& user, ImportSkips* skipped = nullptr);
 
 // The file name of a missing path (after its last '/' or '\').
 std::string MissingTrackFileName(const std::string& missingPath);

@@ -56,6 +56,12 @@ bool GetTrackStateIcons(int state, int* imageId, int* maskId);
 // a file that does not open gives 3.
 int GetTrackState(const std::string& path);
 
+// The state of a pool track, from what the file system says of its file and never from its
+// contents: the pool read the file when the track joined, and its stored entry stands. A stream
+// address gives 5; a path that names no regular file, or an empty one, 3 (shown as missing,
+// kept); otherwise the kind its extension (any letter case) names: MP3 11, WAV 14, else 0.
+int GetPoolTrackState(const std::string& path);
+
 // Probes like GetTrackState and gives the state's icon pair; the result is -1.
 int GetTrackStateAndIcons(const std::string& path, int* imageId, int* maskId);
 

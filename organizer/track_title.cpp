@@ -1,11 +1,13 @@
 #include "organizer/track_title.h"
 
+#include "foundation/user_texts.h"
 #include "media/text_field.h"
 
 namespace organizer {
 namespace {
 
 constexpr std::string_view kTitleUnknown = "Title Unknown";
+constexpr std::string_view kMissingFile = "Missing File";
 constexpr size_t kMaxTitleLength = 259;
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -20,12 +22,20 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool IsMissingFileTitle(std::string_view title) {
+  if (EqualIgnoringAsciiCase(title, kMissingFile)) return true;
+  const std::string loaded = foundation::LoadUserText(foundation::kIdsMissingFile);
+  return !loaded.empty() && EqualIgnoringAsciiCase(title, loaded);
+}
+
 bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 }  // namespace
 
 std::string MakeTrackTitle(std::string_view path, std::string_view storedTitle) {
-  if (!EqualIgnoringAsciiCase(storedTitle, kTitleUnknown)) {
+  // A track stored while its file was missing carries the missing-file text as its title: it
+  // is no title, and the track goes by its file name as an untitled one does.
+  if (!EqualIgnoringAsciiCase(storedTitle, kTitleUnknown) && !IsMissingFileTitle(storedTitle)) {
     size_t end = storedTitle.size();
     while (end > 0 && IsWhiteSpace(storedTitle[end - 1])) --end;
     return std::string(storedTitle.substr(0, end));

@@ -179,7 +179,21 @@ void COrganizerPage::DropPicture() {
   m_pictureRect = CRect();
 }
 
+void COrganizerPage::ClearTrackDetails() {
+  m_shownRecord = nullptr;
+  if (!GetSafeHwnd()) return;
+  DropPicture();
+  for (int id : {m_ids.title, m_ids.artist, m_ids.album, m_ids.path}) SetPanelText(id, std::string());
+  ShowNoArt(true);
+  Invalidate(true);
+}
+
+void COrganizerPage::ClearTrackDetailsOf(const PoolRecord* record) {
+  if (record && record == m_shownRecord) ClearTrackDetails();
+}
+
 void COrganizerPage::ShowTrackDetails(const PoolRecord* record) {
+  m_shownRecord = record;
   if (!GetSafeHwnd()) return;
   DropPicture();
   CRect frame = ArtFrameRect();

@@ -57,8 +57,12 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   void EnableScanButtons(bool) override {}
   bool TranslatePageKey(unsigned, bool, bool, bool) override { return false; }
 
-  // Fills the panel for record, or clears it for null.
+  // Fills the panel for record; null (a row without a track) says the track is invalid or missing.
   void ShowTrackDetails(const PoolRecord* record);
+  // Empties the panel: no row is selected any more.
+  void ClearTrackDetails();
+  // Empties the panel when it shows record (a record about to go); compared, never read.
+  void ClearTrackDetailsOf(const PoolRecord* record);
   // Empties the filter combo and adds "All tracks" (item data 0).
   void ResetFilterCombo();
   // Refills the combo with "All tracks" and every track list; selects item 0 with selectFirst,
@@ -199,6 +203,8 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   void SetPanelText(int id, const std::string& text);
   framework::CComboBox m_filterCombo;
   std::string m_missingTitle;
+  // The record the panel shows, for comparison only (null: none, or a row without one).
+  const PoolRecord* m_shownRecord = nullptr;
   std::string m_pathToSelect;
 
  private:

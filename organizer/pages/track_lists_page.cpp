@@ -2,6 +2,8 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <unordered_map>
+#include <vector>
 
 #include "framework/control.h"
 #include "framework/cursor.h"
@@ -419,8 +421,12 @@ bool CTrackListsPage::OnCommand(framework::WPARAM wParam, framework::LPARAM lPar
 
 // ---- The organizer's messages -------------------------------------------------------------------
 
-framework::LRESULT CTrackListsPage::OnItemChanged(framework::WPARAM, framework::LPARAM record) {
-  if (!m_bSelectAll) ShowTrackDetails(reinterpret_cast<const PoolRecord*>(record));
+framework::LRESULT CTrackListsPage::OnItemChanged(framework::WPARAM row, framework::LPARAM record) {
+  if (static_cast<int>(row) < 0) {
+    ClearTrackDetails();
+  } else if (!m_bSelectAll) {
+    ShowTrackDetails(reinterpret_cast<const PoolRecord*>(record));
+  }
   return 0;
 }
 
@@ -444,9 +450,10 @@ framework::LRESULT CTrackListsPage::OnTrackUpdated(framework::WPARAM, framework:
   return 0;
 }
 
-framework::LRESULT CTrackListsPage::OnTrackRemoved(framework::WPARAM, framework::LPARAM) {
+framework::LRESULT CTrackListsPage::OnTrackRemoved(framework::WPARAM, framework::LPARAM record) {
   // The record goes when this returns: no view keeps it, and no fill still inserts it. Both
-  // views are made again here.
+  // views are made again here, and the panel lets go of it.
+  ClearTrackDetailsOf(reinterpret_cast<const PoolRecord*>(record));
   StopLoad(m_load);
   FinishTreeThread();
   m_list.DeselectItem(-1);
@@ -471,10 +478,31 @@ framework::LRESULT CTrackListsPage::OnListAdded(framework::WPARAM added, framewo
   if (!list) return 0;
   // The new list's details are shown: it is what the user just made or brought in.
   if (const HTREEITEM item = m_pOrganizer->AddTrackListToTree(&m_tree, list, 1)) {
+    SortTreeLikeTheCatalogue();
     m_tree.SelectItem(item);
     ShowTreeSelection(item);
   }
   return 0;
+}
+
+void CTrackListsPage::SortTreeLikeTheCatalogue() {
+  if (!m_pOrganizer) return;
+  // The lists' places in the catalogue's order, by object: an item's data is compared, never read.
+  std::unordered_map<framework::LPARAM, size_t> places;
+  const std::vector<TrackListPtr> lists = m_pOrganizer->SnapshotTrackLists();
+  for (size_t i = 0; i < lists.size(); ++i) places.emplace(reinterpret_cast<framework::LPARAM>(lists[i].get()), i);
+  framework::TVSORTCB sort;
+  sort.hParent = framework::TVI_ROOT;
+  sort.lParam = reinterpret_cast<framework::LPARAM>(&places);
+  sort.lpfnCompare = [](framework::LPARAM first, framework::LPARAM second, framework::LPARAM data) {
+    const auto& order = *reinterpret_cast<const std::unordered_map<framework::LPARAM, size_t>*>(data);
+    const auto a = order.find(first);
+    const auto b = order.find(second);
+    const size_t placeA = a == order.end() ? order.size() : a->second;
+    const size_t placeB = b == order.end() ? order.size() : b->second;
+    return placeA < placeB ? -1 : placeA > placeB ? 1 : 0;
+  };
+  m_tree.SortChildrenCB(sort);
 }
 
 framework::LRESULT CTrackListsPage::OnListChanged(framework::WPARAM activePage, framework::LPARAM serial) {
@@ -488,6 +516,7 @@ framework::LRESULT CTrackListsPage::OnListChanged(framework::WPARAM activePage, 
   if (selected && m_tree.GetParentItem(selected) == listItem) remembered = m_tree.GetItemData(selected);
   m_tree.SelectItem(nullptr);
   m_tree.SetItemText(listItem, list->GetName());
+  SortTreeLikeTheCatalogue();
   m_tree.DeleteChildren(listItem);
   m_pOrganizer->AddTrackListTracksToTree(list, &m_tree, listItem);
   HTREEITEM select = listItem;

@@ -72,6 +72,8 @@ class CTrackListsPage : public COrganizerPage {
   // chosen and shown (by the window's thread).
   void FillTree(const std::atomic<bool>* running);
   // The chosen item's details (a track) or the Delete button's text, and its list's totals.
+  // Orders the tree's lists as the catalogue orders them (by name, then by file).
+  void SortTreeLikeTheCatalogue();
   void ShowTreeSelection(framework::HTREEITEM item);
   // The list's name, track count and total time under the tree; null empties them.
   void ShowListTotals(framework::HTREEITEM listItem);

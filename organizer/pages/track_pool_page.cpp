@@ -95,6 +95,8 @@ bool CTrackPoolPage::OnInitDialog() {
   framework::SubclassDlgItem(m_play, IDC_TRACK_POOL_PLAY, this);
   framework::SubclassDlgItem(m_delete, IDC_TRACK_POOL_DELETE, this);
   m_list.GetClientRect(m_listClient);
+  // Track files dropped from the shell join the pool: a new user's first way to add music.
+  m_list.DragAcceptFiles(true);
   m_rows.SetTarget(&m_list, GetSafeHwnd(), WM_ORGANIZER_ROWS_READY);
   SetUpTrackColumns(m_list, kTrackPoolColumnPrefix, m_columnNames, kTrackPoolColumnWidths);
 
@@ -339,8 +341,12 @@ void CTrackPoolPage::FinishLoad() {
   m_bAnnounce = 1;
 }
 
-framework::LRESULT CTrackPoolPage::OnItemChanged(framework::WPARAM, framework::LPARAM record) {
-  if (!m_bSelectAll) ShowTrackDetails(reinterpret_cast<const PoolRecord*>(record));
+framework::LRESULT CTrackPoolPage::OnItemChanged(framework::WPARAM row, framework::LPARAM record) {
+  if (static_cast<int>(row) < 0) {
+    ClearTrackDetails();
+  } else if (!m_bSelectAll) {
+    ShowTrackDetails(reinterpret_cast<const PoolRecord*>(record));
+  }
   return 0;
 }
 

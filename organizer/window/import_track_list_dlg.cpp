@@ -12,6 +12,7 @@
 #include "organizer/organizer_catalogue.h"
 #include "organizer/track_list_import.h"
 #include "organizer/window/missing_track_dlg.h"
+#include "organizer/window/organizer_sheet.h"
 #include "organizer/window/track_list_name_dlg.h"
 #include "organizer/window/track_list_save_failure.h"
 #include "platform/file_system.h"
@@ -158,7 +159,13 @@ int CImportTrackListDlg::ImportTrackList(media::CSongList& target, const std::st
   if (m_catalogue) songListFolder = m_catalogue->GetSongListFolder();
   else foundation::GetSongListDir(songListFolder);
   DialogUser user(*this);
-  const std::optional<std::string> saved = organizer::ImportTrackList(target, sourcePath, platform::WithTrailingSeparator(songListFolder), user);
+  // The organizer's views ask nothing about missing tracks while this import asks its own.
+  if (m_catalogue) m_catalogue->SetImportRunning(true);
+  ImportSkips skipped;
+  const std::optional<std::string> saved =
+      organizer::ImportTrackList(target, sourcePath, platform::WithTrailingSeparator(songListFolder), user, &skipped);
+  m_nSkippedAddresses = skipped.addresses;
+  if (m_catalogue) m_catalogue->SetImportRunning(false);
   if (!saved) return 0;
   m_strResultPath = *saved;
   m_nResult = 1;
@@ -172,6 +179,17 @@ int CImportTrackListDlg::SearchForTrack(const std::string& missingPath, const st
   m_strFoundPath.clear();
   if (name.empty()) return 0;
   SetStatus(kStatusSearching);
+  // In the organizer, the search walks beside the window with its "Searching..." window, whose
+  // Cancel ends it; the window stays alive meanwhile.
+  if (auto* sheet = dynamic_cast<COrganizerSheet*>(m_catalogue)) {
+    std::string found;
+    const std::string folder = platform::AbsolutePath(sourceFolder.empty() ? std::string(".") : sourceFolder);
+    const int searched = sheet->SearchMissingTrack(missingPath, folder.c_str(), found);
+    SetStatus(kStatusImporting);
+    m_strFoundPath = searched == 2 ? found : std::string();
+    outPath = m_strFoundPath;
+    return outPath.empty() ? 0 : 1;
+  }
   std::vector<std::string> folders;
   if (!sourceFolder.empty()) folders.push_back(sourceFolder);
   for (const std::string& drive : platform::GetLocalHardDrives()) folders.push_back(drive);

@@ -35,6 +35,8 @@ class CImportTrackListDlg : public framework::CDialog {
   void SetSourcePath(const std::string& path) { m_strSourcePath = path; }
   const std::string& GetResultPath() const { return m_strResultPath; }
   int GetResult() const { return m_nResult; }
+  // The address lines ("http://...") the last import passed over: a track list holds files.
+  int GetSkippedAddresses() const { return m_nSkippedAddresses; }
 
   bool OnInitDialog() override;
   void DoDataExchange(framework::CDataExchange* pDX) override;
@@ -66,6 +68,7 @@ class CImportTrackListDlg : public framework::CDialog {
   std::string m_strFoundPath;
   std::string m_strResultPath;
   int m_nResult = 0;
+  int m_nSkippedAddresses = 0;
   bool m_importStarted = false;
   bool m_importRunning = false;
 };

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,6 +185,10 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   int ResolveMissingTrack(const organizer::TrackListPtr& list, int* index, framework::CTreeCtrl* tree, framework::HTREEITEM parent,
                           organizer::CMissingTrackDlg* dialog);
   void CheckTrackListsAgainstPool();
+  // Whether the Missing Track question may be put about path now, taking the turn when it may:
+  // a track is asked about once in the organizer's life, never while a track-list import runs
+  // (the import asks its own), and never after the user removed it from the pool on purpose.
+  bool TakeMissingTrackQuestion(const std::string& path);
   // The answers a tree fill carries from one list to the next.
   void ResetMissingTrackAnswers();
   int GetRememberedApplyToAll() const;
@@ -286,6 +291,10 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   mutable platform::CriticalSection m_walkLock;
   std::string m_foundPath GUARDED_BY(m_walkLock);
   std::vector<std::string> m_unentered GUARDED_BY(m_walkLock);
+  // Case-folded paths of the missing tracks the user was asked about (or answered for with
+  // "Apply to all items").
+  mutable platform::CriticalSection m_askedLock;
+  std::set<std::string> m_missingAsked GUARDED_BY(m_askedLock);
   std::atomic<int> m_rememberedApplyToAll{0};
   std::atomic<int> m_rememberedChoice{2};
 };

@@ -74,8 +74,7 @@ COrganizerSheet::TreeItem COrganizerSheet::MakeTrackTreeItem(const PoolRecordPtr
 COrganizerSheet::TreeItem COrganizerSheet::MakeCheckedTrackTreeItem(const PoolRecordPtr& record, bool fileThere) const {
   const std::string& path = record->entry.path;
   if (!fileThere) return MakeMissingTreeItem(path);
-  if (record->state.load() == -1) record->state.store(organizer::GetTrackState(path));
-  return {organizer::MakeTrackTitleFromRecord(*record), record->state.load(), record};
+  return {organizer::MakeTrackTitleFromRecord(*record), organizer::CurrentTrackState(*record), record};
 }
 
 COrganizerSheet::ReadEntries COrganizerSheet::ReadTrackEntries(const TrackListPtr& list) const {
@@ -134,6 +133,12 @@ HTREEITEM COrganizerSheet::InsertMissingTreeItem(CTreeCtrl* tree, HTREEITEM pare
   return InsertTreeItem(tree, parent, MakeMissingTreeItem(path));
 }
 
+bool COrganizerSheet::TakeMissingTrackQuestion(const std::string& path) {
+  if (IsImportRunning() || WasRemovedOnPurpose(path)) return false;
+  platform::ScopedLock asked(m_askedLock);
+  return m_missingAsked.insert(organizer::CaseFoldKey(path)).second;
+}
+
 int COrganizerSheet::ResolveMissingTrack(const TrackListPtr& list, int* index, CTreeCtrl* tree, HTREEITEM parent,
                                          CMissingTrackDlg* dialog) {
   if (!dialog || !list || !index) return 0;
@@ -145,6 +150,10 @@ int COrganizerSheet::ResolveMissingTrack(const TrackListPtr& list, int* index, C
   dialog->m_strText = "'" + organizer::MakeTrackTitle(path, stored.title) + "' in track list '" + copy->GetName() + "'";
   dialog->m_strThirdButton = kIgnoreButton;
   const std::string folder = organizer::FolderOf(path);
+  if (!TakeMissingTrackQuestion(path)) {
+    InsertMissingTreeItem(tree, parent, path);
+    return 1;
+  }
 
   if (!dialog->m_bApplyToAll) {
     int answer = framework::IDCANCEL;

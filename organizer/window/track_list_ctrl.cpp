@@ -32,6 +32,7 @@ const framework::MessageMap* CTrackListCtrl::StaticMap() {
       framework::CListCtrl::StaticMap(),
       {framework::MapNotifyReflect<CTrackListCtrl>(framework::LVN_COLUMNCLICK, &CTrackListCtrl::OnColumnHeader),
        framework::MapNotifyReflect<CTrackListCtrl>(framework::LVN_ITEMCHANGED, &CTrackListCtrl::OnItemChanged),
+       framework::MapNotifyReflect<CTrackListCtrl>(framework::LVN_DELETEITEM, &CTrackListCtrl::OnItemDeleted),
        framework::MapNotifyReflect<CTrackListCtrl>(framework::NM_DBLCLK, &CTrackListCtrl::OnDblClk),
        framework::MapMessage<CTrackListCtrl>(platform::WM_DROPFILES, &CTrackListCtrl::OnDropFiles)});
   return &map;
@@ -122,7 +123,10 @@ void CTrackListCtrl::DeselectItem(int row) {
 void CTrackListCtrl::OnItemChanged(framework::NMHDR* header, framework::LRESULT* result) {
   *result = 0;
   const auto* change = reinterpret_cast<framework::NMLISTVIEW*>(header);
-  if (!(change->uNewState & (framework::LVIS_SELECTED | framework::LVIS_FOCUSED))) return;
+  // Only a row that becomes selected or focused is news: a keyboard move first takes the
+  // selection from the row it leaves, which keeps its focus for a moment.
+  const framework::UINT gained = change->uNewState & ~change->uOldState;
+  if (!(gained & (framework::LVIS_SELECTED | framework::LVIS_FOCUSED))) return;
   framework::CPoint mouse;
   framework::GetCursorPos(&mouse);
   ScreenToClient(mouse);
@@ -132,6 +136,19 @@ void CTrackListCtrl::OnItemChanged(framework::NMHDR* header, framework::LRESULT*
     parent->SendMessage(WM_ORGANIZER_ITEM_CHANGED, static_cast<framework::WPARAM>(m_nCurrentRow),
                         reinterpret_cast<framework::LPARAM>(RecordAt(m_nCurrentRow)));
   m_bKeyboardSelect = 0;
+}
+
+void CTrackListCtrl::OnItemDeleted(framework::NMHDR* header, framework::LRESULT* result) {
+  *result = 0;
+  const int row = reinterpret_cast<framework::NMLISTVIEW*>(header)->iItem;
+  if (row < 0 || m_nCurrentRow < 0) return;
+  if (row < m_nCurrentRow) {
+    --m_nCurrentRow;
+    return;
+  }
+  if (row > m_nCurrentRow) return;
+  m_nCurrentRow = -1;
+  if (framework::CWnd* parent = GetParent()) parent->SendMessage(WM_ORGANIZER_ITEM_CHANGED, static_cast<framework::WPARAM>(-1), 0);
 }
 
 void CTrackListCtrl::OnDblClk(framework::NMHDR*, framework::LRESULT* result) {

@@ -60,6 +60,8 @@ class CTrackListCtrl : public framework::CListCtrl {
  protected:
   void OnColumnHeader(framework::NMHDR* header, framework::LRESULT* result);
   void OnItemChanged(framework::NMHDR* header, framework::LRESULT* result);
+  // The current row deleted: no row is current, and the page is told (row -1).
+  void OnItemDeleted(framework::NMHDR* header, framework::LRESULT* result);
   void OnDblClk(framework::NMHDR* header, framework::LRESULT* result);
   framework::LRESULT OnDropFiles(framework::WPARAM drop, framework::LPARAM);
   // The row drawn into rect of dc (rect's top-left is the row's), with the row font.

@@ -44,11 +44,7 @@ framework::HTREEITEM CTrackTreeCtrl::AddItem(PoolRecord* record) {
   // The last inserted item only counts while it is still a track of the same list.
   if (m_bInsertAfterLast && m_hLastInserted && GetParentItem(m_hLastInserted) == parent) after = m_hLastInserted;
 
-  int state = record->state.load();
-  if (state < 0) {
-    state = GetTrackState(record->entry.path);
-    record->state.store(state);
-  }
+  const int state = CurrentTrackState(*record);
   std::string title = MakeTrackTitleFromRecord(*record);
   framework::TVITEM item;
   item.mask = framework::TVIF_TEXT | framework::TVIF_IMAGE | framework::TVIF_SELECTEDIMAGE | framework::TVIF_PARAM;

@@ -20,12 +20,7 @@ TrackRow MakeTrackRow(const PoolRecordPtr& record, const int* columnIds, int cou
   TrackRow row;
   row.record = record;
   if (!record) return row;
-  int state = record->state.load();
-  if (state == kStateNotProbed) {
-    state = GetTrackState(record->entry.path);
-    record->state.store(state);
-  }
-  row.state = state;
+  row.state = CurrentTrackState(*record);
   const int columns = std::clamp(count, 0, kTrackColumnCount);
   for (int column = 0; column < columns && columnIds; ++column)
     row.texts[static_cast<size_t>(column)] = FormatTrackColumnText(*record, columnIds[column]);

@@ -88,17 +88,29 @@ TEST_F(CatalogueLists, AListAddedAgainInAnotherCaseIsKnownOnlyWhenItIsTheSameFil
   EXPECT_EQ(ListPaths(ListsFile()), (std::vector<std::string>{upper, lower, mix}));
 }
 
-TEST_F(CatalogueLists, LoadDropsDeletedListsAndKeepsThoseOfAMissingDrive) {
+// A list whose file is not there at the load (deleted, or on a share not connected) is not
+// loaded, and its entry stays in MASTERTRACKS.QSI, which the load does not write; a list made
+// again under that file takes the entry it left.
+TEST_F(CatalogueLists, LoadKeepsTheEntriesOfListsThatAreAway) {
   const std::string kept = MakeList(Other("Kept.qsl"), "Kept");
-  const std::string gone = Other("Gone.qsl");
+  const std::string gone = SongLists() + "Gone.qsl";
   const std::string away = m_folder.Path() + "Share/Away.qsl";
   std::filesystem::create_directories(SongLists());
   WriteList(ListsFile(), {Entry(kept), Entry(gone), Entry(away)});
+  const auto before = platform::GetFileVersion(ListsFile());
+  {
+    TestCatalogue catalogue(SongLists());
+    ASSERT_TRUE(catalogue.LoadTrackLists());
+    EXPECT_FALSE(catalogue.IsListScanPending());
+    EXPECT_EQ(Names(catalogue), std::vector<std::string>{"Kept@" + kept});
+    EXPECT_EQ(platform::GetFileVersion(ListsFile()), before);
+  }
   TestCatalogue catalogue(SongLists());
   ASSERT_TRUE(catalogue.LoadTrackLists());
-  EXPECT_FALSE(catalogue.IsListScanPending());
-  EXPECT_EQ(Names(catalogue), std::vector<std::string>{"Kept@" + kept});
-  EXPECT_EQ(ListPaths(ListsFile()), (std::vector<std::string>{kept, away}));
+  organizer::TrackListPtr made;
+  ASSERT_EQ(catalogue.LoadTrackListFile("Gone", &made), 1);
+  EXPECT_EQ(made->FilePath(), gone);
+  EXPECT_EQ(ListPaths(ListsFile()), (std::vector<std::string>{kept, gone, away}));
 }
 
 TEST_F(CatalogueLists, ListsAddedBeforeTheLoadAreQueuedAndAnnounced) {

@@ -39,36 +39,84 @@ class CataloguePool : public ::testing::Test {
   testsupport::RegistrySandbox m_registry;
 };
 
-TEST_F(CataloguePool, LoadDropsOnlyFilesGoneForGoodAndKeepsAMovedAwayFolder) {
+// A track whose file is away for a while (moved out of a folder that still holds others, or on
+// a drive that is not mounted) stays in the pool through every start, shown as missing, and the
+// catalogue's files are not written; once the file is back it is the track it was.
+TEST_F(CataloguePool, ATrackAwayStaysThroughThreeStartsAndIsThereWhenBack) {
   const std::string kept = Present("kept.wav");
-  const std::string gone = Music("gone.wav");
-  const std::string away = m_folder.Path() + "Unplugged/away.wav";  // its whole folder is missing
+  const std::string moved = Present("moved.wav");
+  const std::string unplugged = catalogue_test::Copy(catalogue_test::FixtureWav(), m_folder.Path() + "Drive/away.wav");
   std::filesystem::create_directories(SongLists());
-  WriteList(PoolFile(), {Entry(kept), Entry(gone), Entry(away)});
+  WriteList(PoolFile(), {Entry(kept, "Kept", 400), Entry(moved, "Moved", 400), Entry(unplugged, "Away", 400)});
+  const std::string bytes = catalogue_test::ReadBytes(PoolFile());
+  const auto version = platform::GetFileVersion(PoolFile());
 
+  const std::string movedAside = m_folder.Path() + "moved.wav";
+  std::filesystem::rename(moved, movedAside);
+  std::filesystem::rename(m_folder.Path() + "Drive", m_folder.Path() + "Unplugged");
+  for (int start = 0; start < 3; ++start) {
+    SCOPED_TRACE(start);
+    TestCatalogue catalogue(SongLists());
+    ASSERT_TRUE(catalogue.LoadTrackPool());
+    ASSERT_TRUE(catalogue.LoadTrackLists());
+    const auto records = catalogue.SnapshotPool();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0]->state.load(), organizer::kStateWavFile);
+    EXPECT_EQ(records[1]->state.load(), organizer::kStateUnreadable);
+    EXPECT_EQ(records[2]->state.load(), organizer::kStateUnreadable);
+    EXPECT_EQ(catalogue.GetPoolTotalTime(), 1200);
+    EXPECT_FALSE(catalogue.HadWriteFailure());
+  }
+  EXPECT_EQ(catalogue_test::ReadBytes(PoolFile()), bytes);
+  EXPECT_EQ(platform::GetFileVersion(PoolFile()), version);
+
+  std::filesystem::rename(movedAside, moved);
+  std::filesystem::rename(m_folder.Path() + "Unplugged", m_folder.Path() + "Drive");
   TestCatalogue catalogue(SongLists());
   ASSERT_TRUE(catalogue.LoadTrackPool());
-  EXPECT_FALSE(catalogue.IsTrackScanPending());
-  EXPECT_FALSE(catalogue.LoadTrackPool());  // once only
-  const auto records = catalogue.SnapshotPool();
-  ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0]->entry.path, kept);
-  EXPECT_EQ(records[0]->state.load(), organizer::kStateNotProbed);
-  EXPECT_EQ(records[1]->entry.path, away);
-  EXPECT_EQ(records[1]->state.load(), organizer::kStateUnreadable);
-  EXPECT_EQ(ListPaths(PoolFile()), (std::vector<std::string>{kept, away}));
+  for (const std::string& path : {moved, unplugged}) {
+    SCOPED_TRACE(path);
+    const organizer::PoolRecordPtr record = catalogue.FindPoolTrack(path);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->state.load(), organizer::kStateWavFile);
+    EXPECT_EQ(record->entry.duration, 400) << "the stored entry stands";
+    // The player opens it as it opens any WAV file.
+    EXPECT_EQ(organizer::GetTrackState(path), organizer::kStateWavFile);
+  }
+  // Known again, not added a second time.
+  EXPECT_EQ(catalogue.AddPoolTrack(moved), organizer::kAddKnown);
+  EXPECT_EQ(catalogue.SnapshotPool().size(), 3u);
 }
 
-// Every write goes through a temporary file and a rename, so a file written has a new identity.
-TEST_F(CataloguePool, ALoadWritesOnlyTheFilesWhoseEntriesItChanged) {
+// The load reads no track file: the state comes from the file's presence and size alone, so a
+// file whose bytes are no MP3 shows as an MP3 until it is played, and an empty one as missing.
+TEST_F(CataloguePool, TheLoadTakesTrackStatesFromTheFileSystemAlone) {
+  const std::string notAudio = Music("noise.mp3");
+  const std::string empty = Music("empty.wav");
+  const std::string track = catalogue_test::Copy(catalogue_test::FixtureTrack(), Music("intro.qv1"));
+  WriteBytes(notAudio, std::string(5000, 'x'));
+  WriteBytes(empty, "");
+  std::filesystem::create_directories(SongLists());
+  WriteList(PoolFile(), {Entry(notAudio), Entry(empty), Entry(track), Entry("http://radio.example.com:8000/stream.mp3")});
+  TestCatalogue catalogue(SongLists());
+  ASSERT_TRUE(catalogue.LoadTrackPool());
+  std::vector<int> states;
+  for (const auto& record : catalogue.SnapshotPool()) states.push_back(record->state.load());
+  EXPECT_EQ(states, (std::vector<int>{organizer::kStateMp3File, organizer::kStateUnreadable, organizer::kStateTrackFile,
+                                      organizer::kStateStream}));
+  EXPECT_EQ(organizer::GetTrackState(notAudio), organizer::kStateUnreadable) << "the probe that opens it tells";
+}
+
+// No load writes a catalogue file, whatever is missing: entries leave only by the user's command.
+TEST_F(CataloguePool, ALoadWritesNothingWhateverIsMissing) {
   const struct {
     const char* name;
     bool poolEntryGone;
     bool listEntryGone;
   } cases[] = {
-      {"nothing changed", false, false},
-      {"a pool entry gone for good", true, false},
-      {"a list of lists entry gone for good", false, true},
+      {"nothing missing", false, false},
+      {"a pool entry's file deleted", true, false},
+      {"a list of lists entry's file deleted", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,14 +139,12 @@ TEST_F(CataloguePool, ALoadWritesOnlyTheFilesWhoseEntriesItChanged) {
     TestCatalogue catalogue(SongLists());
     ASSERT_TRUE(catalogue.LoadTrackPool());
     ASSERT_TRUE(catalogue.LoadTrackLists());
-    EXPECT_EQ(catalogue.SnapshotPool().size(), 1u);
+    EXPECT_EQ(catalogue.SnapshotPool().size(), pool.size());
     EXPECT_EQ(catalogue.SnapshotTrackLists().size(), 1u);
     EXPECT_FALSE(catalogue.HadWriteFailure());
-    EXPECT_EQ(platform::GetFileVersion(PoolFile()) == poolBefore, !c.poolEntryGone);
-    EXPECT_EQ(platform::GetFileVersion(listsFile) == listsBefore, !c.listEntryGone);
+    EXPECT_EQ(platform::GetFileVersion(PoolFile()), poolBefore);
+    EXPECT_EQ(platform::GetFileVersion(listsFile), listsBefore);
     EXPECT_EQ(platform::GetFileVersion(list), listBefore);
-    EXPECT_EQ(ListPaths(PoolFile()), std::vector<std::string>{kept});
-    EXPECT_EQ(ListPaths(listsFile), std::vector<std::string>{list});
   }
 }
 

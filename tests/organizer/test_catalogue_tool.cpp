@@ -1,5 +1,8 @@
 // The catalogue tool as a user runs it: one process per command over a SongList folder.
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <map>
 
 #include "support/child_process.h"
 #include "catalogue_fixture.h"
@@ -66,8 +69,9 @@ TEST_F(CatalogueTool, AddsListsSortsAndRemovesTracksOfEveryKind) {
   EXPECT_EQ(third[2], "track");
   EXPECT_EQ(third[4], "Welcome");
 
-  // A drive that is not there keeps its tracks, shown as missing; once the folder is back and
-  // holds other files, the track is gone for good and the next load drops it.
+  // A drive that is not there keeps its tracks, shown as missing, and prune leaves them; once
+  // the folder is back and holds other files, the track is still listed, missing, until the
+  // user prunes it.
   std::filesystem::rename(Music("Drive"), Music("Unplugged"));
   Result missing = Run({"list"});
   ASSERT_EQ(missing.lines.size(), 3u);
@@ -75,12 +79,51 @@ TEST_F(CatalogueTool, AddsListsSortsAndRemovesTracksOfEveryKind) {
   EXPECT_EQ(fields(missing.lines[0])[2], "missing");
   EXPECT_TRUE(Run({"prune"}).lines.empty());
   catalogue_test::WriteBytes(Music("Drive/other.txt"), "x");
+  EXPECT_EQ(Run({"list"}).lines.size(), 3u);
+  EXPECT_EQ(Run({"prune"}).lines, std::vector<std::string>{"removed\t" + mp3});
   EXPECT_EQ(Run({"list"}).lines.size(), 2u);
 
   Result removed = Run({"--events", "remove", "0", Music("nothing.wav")});  // alpha is first now
   EXPECT_EQ(removed.lines, (std::vector<std::string>{"event\tTRACK_REMOVED\t0\t" + Music("alpha\\ttab.wav"),
                                                      "removed\t" + Music("alpha\\ttab.wav"), "absent\t" + Music("nothing.wav")}));
   EXPECT_EQ(Run({"list"}).lines.size(), 1u);
+}
+
+// Every file of a folder and the folder itself: names, bytes and modification times (ns).
+std::map<std::string, std::pair<std::string, int64_t>> FolderState(const std::string& folder) {
+  std::map<std::string, std::pair<std::string, int64_t>> state;
+  auto modified = [](const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return int64_t{-1};
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  };
+  state["."] = {std::string(), modified(folder)};
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string path = entry.path().string();
+    state[entry.path().filename().string()] = {catalogue_test::ReadBytes(path), modified(path)};
+  }
+  return state;
+}
+
+// Listing is a read: with a track and a list whose files are away, the SongList folder keeps
+// every byte and every time, and the missing track is listed each time.
+TEST_F(CatalogueTool, ListingLeavesTheFolderAsItWas) {
+  const std::string kept = catalogue_test::Copy(catalogue_test::FixtureWav(), Music("kept.wav"));
+  const std::string away = catalogue_test::Copy(catalogue_test::FixtureWav(), Music("away.wav"));
+  ASSERT_EQ(Run({"add", kept, away}).status, 0);
+  ASSERT_EQ(Run({"new-list", "Gone"}).status, 0);
+  ASSERT_EQ(Run({"new-list", "Kept"}).status, 0);
+  std::filesystem::remove(SongLists() + "/Gone.qsl");
+  std::filesystem::rename(away, m_folder.Path() + "away.wav");
+  const auto before = FolderState(SongLists());
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"list"}, {"list", "--sort", "title"}, {"lists"}}) {
+    const Result result = Run(command);
+    EXPECT_EQ(result.status, 0) << command[0];
+    if (command[0] == "list") {
+      EXPECT_EQ(result.lines.size(), 2u);
+    }
+    EXPECT_EQ(FolderState(SongLists()), before) << command[0];
+  }
 }
 
 TEST_F(CatalogueTool, TrackListCommandsAndTheirEvents) {

@@ -86,6 +86,29 @@ class ScriptedImportUser : public TrackListImportUser {
 
 // ---- The line reader ----
 
+// text (UTF-8, characters of the Basic Multilingual Plane) as UTF-16 bytes of either order.
+std::string Utf16(const std::string& text, bool bigEndian) {
+  std::string bytes;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    uint32_t code = lead;
+    size_t length = 1;
+    if (lead >= 0xE0) {
+      code = lead & 0x0F;
+      length = 3;
+    } else if (lead >= 0xC0) {
+      code = lead & 0x1F;
+      length = 2;
+    }
+    for (size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += length;
+    const char high = static_cast<char>(code >> 8), low = static_cast<char>(code & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
 std::vector<ImportLine> ReadLinesInPieces(const std::string& bytes, size_t piece) {
   std::vector<ImportLine> lines;
   organizer::ImportLineReader reader;
@@ -120,6 +143,14 @@ TEST(ImportLineReaderTest, LinesAreTheSameWhereverTheBytesAreSplit) {
       {"a long line refused whole", std::string(5000, 'q') + "\r\nz\n", {{K::kRefused, ""}, {K::kPath, "z"}}},
       {"mark and 511 bytes", "\xEF\xBB\xBF" + longest + "\r\n", {{K::kPath, longest}}},
       {"a NUL refuses the line", std::string("a\0b\nc", 5), {{K::kRefused, ""}, {K::kPath, "c"}}},
+      {"addresses", "http://radio.example.com:8000/stream.mp3\nHTTPS://h/x\nmms://h/x\nc:\\x.mp3\n://x\n",
+       {{K::kLocator, "http://radio.example.com:8000/stream.mp3"}, {K::kLocator, "HTTPS://h/x"}, {K::kLocator, "mms://h/x"},
+        {K::kPath, "c:\\x.mp3"}, {K::kPath, "://x"}}},
+      {"UTF-16 little-endian", Utf16("\uFEFFa\r\nCaf\u00E9\n#x", false), {{K::kPath, "a"}, {K::kPath, "Caf\xE9"}, {K::kComment, "#x"}}},
+      {"UTF-16 big-endian", Utf16("\uFEFFa\nb", true), {{K::kPath, "a"}, {K::kPath, "b"}}},
+      {"a lone UTF-16 byte at the end", Utf16("\uFEFFa\n", false) + "b", {{K::kPath, "a"}, {K::kPath, "?"}}},
+      {"a mark alone", "\xFF\xFE", {}},
+      {"one byte", "a", {{K::kPath, "a"}}},
       {"empty file", "", {}},
       {"one line end", "\n", {{K::kEmpty, ""}}},
   };
@@ -156,7 +187,10 @@ TEST(ImportPathsTest, LinesResolveAgainstTheListFolderAndNamesComeFromTheFile) {
       {"sub/b.mp3", "/lists/sub/b.mp3"},
       {"/music/c.mp3", "/music/c.mp3"},
       {"\\music\\c.mp3", "/music/c.mp3"},
-      {"../up.mp3", "/lists/../up.mp3"},
+      {"../up.mp3", "/up.mp3"},
+      {"./sub/../a.mp3", "/lists/a.mp3"},
+      {"..\\..\\..\\root.mp3", "/root.mp3"},
+      {"/music//x/./y.mp3", "/music/x/y.mp3"},
   };
   for (const auto& c : lines) {
     SCOPED_TRACE(c.line);
@@ -218,7 +252,9 @@ TEST_F(TrackListImportTest, ListsOfEveryKindSaveTheirTracksInOrder) {
   const std::string cafe = "lists/Caf\xE9.wav";  // the user's code page, 1252
   const std::vector<Case> cases = {
       {"relative and absolute", "a.wav\nsub/b.wav\n" + m_root + "music/c.wav\n", {"lists/a.wav", "lists/sub/b.wav", "music/c.wav"}, {}},
-      {"backslashes", "sub\\b.wav\r\n..\\music\\c.wav\r\n", {"lists/sub/b.wav", "lists/../music/c.wav"}, {}},
+      {"backslashes", "sub\\b.wav\r\n..\\music\\c.wav\r\n", {"lists/sub/b.wav", "music/c.wav"}, {}},
+      {"UTF-16 with its mark", Utf16("\uFEFFa.wav\r\nCaf\u00E9.wav\r\n", false), {"lists/a.wav", cafe}, {}},
+      {"UTF-16 big-endian with its mark", Utf16("\uFEFF#EXTM3U\nsub\\b.wav\nCaf\u00E9.wav", true), {"lists/sub/b.wav", cafe}, {}},
       {"extended M3U", "#EXTM3U\n#EXTINF:60,Artist - Title\na.wav\n#EXTINF:60,Other\nsub\\b.wav\n", {"lists/a.wav", "lists/sub/b.wav"}, {}},
       {"CR LF, no final line end", "a.wav\r\nsub\\b.wav", {"lists/a.wav", "lists/sub/b.wav"}, {}},
       {"long lines", std::string(600, 'x') + "\na.wav\n" + std::string(505, 'y') + ".wav\n", {"lists/a.wav"}, {"lists/" + std::string(505, 'y') + ".wav"}},
@@ -248,6 +284,21 @@ TEST_F(TrackListImportTest, ListsOfEveryKindSaveTheirTracksInOrder) {
     EXPECT_EQ(user.added, expected);
     EXPECT_EQ(user.missingAsked, missing);
   }
+}
+
+// An address line names no file of the list's folder: it is not asked about, not kept (a track
+// list holds files), and counted.
+TEST_F(TrackListImportTest, AddressLinesArePassedOverAndCounted) {
+  ScriptedImportUser user;
+  user.names = {"radio"};
+  WriteImportFile(m_root + "lists/radio.m3u", "#EXTM3U\nhttp://radio.example.com:8000/stream.mp3\na.wav\nhttps://h/b.mp3\n");
+  media::COrganizerSongList target;
+  organizer::ImportSkips skipped;
+  const std::optional<std::string> saved = organizer::ImportTrackList(target, m_root + "lists/radio.m3u", m_songLists, user, &skipped);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(skipped.addresses, 2);
+  EXPECT_TRUE(user.missingAsked.empty());
+  EXPECT_EQ(ReadSavedTrackList(*saved).paths, std::vector<std::string>{m_root + "lists/a.wav"});
 }
 
 TEST_F(TrackListImportTest, AbortAndSearchDecideWhatIsSaved) {

@@ -377,6 +377,36 @@ TEST_F(TrackListsPageTest, TheOrganizersMessagesKeepTheTreeInStep) {
   EXPECT_EQ(Children("Rock"), (std::vector<std::string>{m_tracks["Gamma"]})) << "now a missing track of its list";
 }
 
+// An import written over a list's file while this page shows it (a list "Rock" imported again
+// with other tracks): the tree shows what the file now holds. A list that joins takes its
+// place in the catalogue's order, by name.
+TEST_F(TrackListsPageTest, AListImportedOverAnotherIsShownAsItsFileHoldsAndNewListsComeInOrder) {
+  Open();
+  ASSERT_EQ(m_sheet->GetActiveIndex(), kTrackListsPage);
+  media::COrganizerSongList imported;
+  imported.SetName("Rock");
+  for (const char* name : {"Delta", "Alpha"}) imported.InsertPath(imported.GetCount(), m_tracks[name]);
+  const std::string rock = m_lists["Rock"]->FilePath();
+  ASSERT_EQ(imported.Save(&rock), 0);
+  m_sheet->TakeInTrackListFile(rock);
+  ASSERT_TRUE(organizertest::PumpPagesUntil([this] { return Children("Rock").size() == 2; })) << Children("Rock").size();
+  EXPECT_EQ(Children("Rock"), (std::vector<std::string>{"Delta", "Alpha"}));
+
+  std::vector<std::string> roots;
+  auto rootNames = [&] {
+    roots.clear();
+    for (HTREEITEM item = Tree().GetRootItem(); item; item = Tree().GetNextSiblingItem(item)) roots.push_back(Tree().GetItemText(item));
+    return roots;
+  };
+  for (const char* name : {"Jazz", "Ambient"}) {
+    organizer::TrackListPtr list;
+    ASSERT_EQ(m_sheet->LoadTrackListFile(name, &list), 1);
+    m_sheet->NotifyListAdded(list);
+  }
+  ASSERT_TRUE(organizertest::PumpPagesUntil([&] { return rootNames().size() == 4; }));
+  EXPECT_EQ(roots, (std::vector<std::string>{"Ambient", "Jazz", "Mix", "Rock"}));
+}
+
 TEST_F(TrackListsPageTest, AnM3uDroppedOnTheTreeIsImportedOnlyAfterYesAndAQslIsAddedAtOnce) {
   Open();
   const std::string m3u = m_folder.Path() + "Party.m3u";

@@ -2,7 +2,12 @@
 // filter, play of one row and of several, Scan with its dialog and the track lists' check,
 // Delete and Remove with their questions, Ctrl+A, the column widths and order it keeps, and the
 // details panel with its album art.
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -345,13 +350,15 @@ TEST_F(TrackPoolPageTest, ScanWalksTheChosenFolderShowsThePoolAndChecksTheTrackL
   std::filesystem::copy_file(tavoro_test_data("mp3/l3_m1_44k_switched_blocks.mp3"), m_folder.Path() + "music/Delta.mp3");
   std::filesystem::copy_file(tavoro_test_data("mp3/l3_m1_44k_switched_blocks.mp3"), m_folder.Path() + "drive/Echo.mp3");
   std::filesystem::create_directories(m_folder.Path() + "gone");
-  const std::string gone = Wav("gone/Foxtrot.wav");
   Open({alpha}, {alpha});
   m_sheet->SetLocalDrives({m_folder.Path() + "drive/"});
   m_app.WriteProfileInt(organizer::CScanTracksDlg::kSection, "Num Entries", 1);
   m_app.WriteProfileString(organizer::CScanTracksDlg::kSection, "ListEntry0", m_folder.Path() + "music/");
+  int round = 0;
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.name);
+    // A track of its own each time: the organizer asks about a missing track once in its life.
+    const std::string gone = m_folder.Path() + "gone/Foxtrot" + std::to_string(round++) + ".wav";
     std::filesystem::copy_file(tavoro_test_data("wav/sine_s16_mono_11025.wav"), gone, std::filesystem::copy_options::overwrite_existing);
     ASSERT_EQ(m_mix->InsertPath(m_mix->GetCount(), gone), 0);
     std::filesystem::remove(gone);
@@ -419,6 +426,53 @@ TEST_F(TrackPoolPageTest, SpaceGoesToThePlayerWhicheverControlHasTheFocusAndEnte
   m_page->ListView().SelectItem(0);
   EXPECT_TRUE(m_page->TranslatePageKey(VK_RETURN, false, false, false));
   EXPECT_EQ(m_player.records, (std::vector<std::string>{alpha}));
+}
+
+// Keys pressed in the list as the window system delivers them; after each, the panel shows the
+// row the key selected. Removing that row empties the panel.
+TEST_F(TrackPoolPageTest, ThePanelFollowsTheKeysAndClearsWhenItsRowGoes) {
+  Open({Wav("Alpha.wav"), Wav("Beta.wav"), Wav("Gamma.wav"), Wav("Delta.wav")});
+  CTrackListCtrl& list = m_page->ListView();
+  list.SetFocus();
+  auto panelTitle = [this] { return m_page->GetDlgItem(IDC_TRACK_POOL_TITLE)->GetWindowText(); };
+  auto press = [&](int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    static_cast<QObject*>(list.Widget())->event(&down);
+  };
+  EXPECT_EQ(panelTitle().rfind("Alpha", 0), 0u) << panelTitle();
+  const struct {
+    int key;
+    const char* title;
+  } steps[] = {{Qt::Key_End, "Gamma"}, {Qt::Key_Up, "Delta"}, {Qt::Key_Home, "Alpha"}, {Qt::Key_Down, "Beta"}, {Qt::Key_Down, "Delta"}};
+  for (const auto& step : steps) {
+    press(step.key);
+    ASSERT_GE(list.m_nCurrentRow, 0);
+    EXPECT_EQ(list.GetItemText(list.m_nCurrentRow, 1), step.title);
+    EXPECT_EQ(panelTitle().rfind(step.title, 0), 0u) << step.title << " / " << panelTitle();
+  }
+  Answer("dlg:581 1213 1\n");
+  m_page->RemoveSelectedTracks();
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+  EXPECT_EQ(panelTitle(), "");
+  EXPECT_EQ(m_page->GetDlgItem(IDC_TRACK_POOL_PATH)->GetWindowText(), "");
+}
+
+// A file dragged from the file manager onto the pool's list is taken, and joins the pool.
+TEST_F(TrackPoolPageTest, AFileDroppedOnThePoolJoinsIt) {
+  Open({Wav("Alpha.wav")});
+  const std::string dropped = Wav("Zulu.wav");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+  QObject* target = m_page->ListView().Widget();
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  target->event(&enter);
+  EXPECT_TRUE(enter.isAccepted()) << "the drop is refused";
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  target->event(&drop);
+  EXPECT_TRUE(drop.isAccepted());
+  ASSERT_NE(m_sheet->FindPoolTrack(dropped), nullptr);
+  ASSERT_TRUE(organizertest::PumpPagesUntil([this] { return Titles().size() == 2; }));
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Alpha", "Zulu"}));
 }
 
 // ---- Details panel ----------------------------------------------------------------------------

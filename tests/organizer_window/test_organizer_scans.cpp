@@ -2,6 +2,10 @@
 // disk, a walk over a tree with a link loop, a trash folder and mixed-case names while a WAV is
 // added, the "Scan Directories" values, the search for a missing track; and the track-list
 // trees' resolution of missing tracks with the Missing Track dialog's answers.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -443,6 +447,79 @@ TEST_F(MissingTrackTreeTest, PoolTracksWhoseFilesWentAreShownMissing) {
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"+", "+", "c.mp3 3-", "+", "e.mp3 3-", "c.mp3 3-", "+"}));
   EXPECT_EQ(FileEntries(pool), (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "c.mp3", "b.mp3"}));
+}
+
+// Each missing track is put to the user once while the organizer lives, however often its
+// lists are filled again (each opening of the Track Lists page fills them); never while an
+// import asks its own questions; never about a track the user removed from the pool.
+TEST_F(MissingTrackTreeTest, AMissingTrackIsAskedAboutOnceAcrossFiveOpenings) {
+  std::atomic<bool> running{true};
+  auto fill = [&] { RunBesideMessages([&] { sheet->FillTrackListTree(&tree, &running, 0, 1, nullptr); }); };
+  for (int opening = 0; opening < 5; ++opening) {
+    SCOPED_TRACE(opening);
+    // One answer more than the first fill needs: what is left shows nothing more was asked.
+    Answer(opening == 0 ? "dlg:590 1257\ndlg:590 1257\ndlg:590 1257\ndlg:590 1257\n" : "dlg:590 1257\n");
+    fill();
+    ASSERT_NE(ItemOf(party), nullptr);
+    EXPECT_TRUE(TestAnswers::Take("dlg:590").has_value());
+    EXPECT_EQ(TestAnswers::Take("dlg:590").has_value(), false);
+    EXPECT_EQ(FileEntries(party), (std::vector<std::string>{"a.mp3", "gone1.mp3", "gone2.mp3"}));
+  }
+
+  // A list brought in while an import runs is shown, its missing track unasked; a later fill
+  // asks about it.
+  sheet->SetImportRunning(true);
+  const organizer::TrackListPtr imported = MakeList("Imported", {"a.mp3", "gone4.mp3"});
+  Answer("dlg:590 1257\n");
+  fill();
+  EXPECT_TRUE(TestAnswers::Take("dlg:590").has_value()) << "asked during an import";
+  sheet->SetImportRunning(false);
+  Answer("dlg:590 1257\ndlg:590 1257\n");
+  fill();
+  EXPECT_TRUE(TestAnswers::Take("dlg:590").has_value());
+  EXPECT_FALSE(TestAnswers::Take("dlg:590").has_value()) << "gone4.mp3 asked once";
+
+  // "Remove Track from Pool" with its file still there: the lists naming it show it missing,
+  // and nobody asks.
+  ASSERT_EQ(sheet->RemovePoolTrack(sheet->FindPoolTrack(music + "a.mp3")), 1);
+  ASSERT_TRUE(std::filesystem::exists(music + "a.mp3"));
+  Answer("dlg:590 1257\n");
+  fill();
+  EXPECT_TRUE(TestAnswers::Take("dlg:590").has_value()) << "asked about a track removed on purpose";
+  EXPECT_EQ(Children(ItemOf(imported)), (std::vector<std::string>{"a.mp3 3-", "gone4.mp3 3-"}));
+}
+
+// "Search..." walks beside the window: the window answers while it walks, shows "Searching...",
+// and Escape there (its Cancel) ends the walk of every drive within a second.
+TEST_F(MissingTrackTreeTest, ASearchOfEveryDriveIsCancelledWithinASecond) {
+  sheet->SetLocalDrives({"/usr/", "/"});
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point pressed{};
+  int looks = 0;
+  QTimer look;
+  look.setInterval(20);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    ++looks;  // the window answers while the walk runs
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (!window->isVisible() || window->windowTitle() != "Searching...") continue;
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(window->focusWidget() ? window->focusWidget() : window, &escape);
+      pressed = Clock::now();
+      look.stop();
+      return;
+    }
+  });
+  look.start();
+  std::string found = "stale";
+  const int result = sheet->SearchMissingTrack(music + "no-such-track-anywhere.mp3", music.c_str(), found);
+  const Clock::time_point ended = Clock::now();
+  look.stop();
+  ASSERT_NE(pressed, Clock::time_point{}) << "no Searching window was seen";
+  EXPECT_GT(looks, 0);
+  EXPECT_EQ(result, 0) << "cancelled";
+  EXPECT_TRUE(found.empty());
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - pressed).count(), 1000);
+  EXPECT_FALSE(sheet->IsCancelled()) << "the flag is left clear for the next walk";
 }
 
 TEST_F(MissingTrackTreeTest, SearchReplacesTheEntryAndTheSameListIsNotAddedTwice) {

@@ -33,14 +33,8 @@ const char* KindOf(const std::string& path) {
   return "track";
 }
 
-int StateOf(organizer::PoolRecord& record) {
-  int state = record.state.load();
-  if (state == organizer::kStateNotProbed) {
-    state = organizer::GetTrackState(PathOf(record));
-    record.state.store(state);
-  }
-  return state;
-}
+// From the file system alone: a listing reads no track file.
+int StateOf(organizer::PoolRecord& record) { return organizer::CurrentTrackState(record); }
 
 // Parses a non-negative index; false for anything else.
 bool ParseIndex(const std::string& text, size_t* index) {
