@@ -370,7 +370,7 @@ int CTrackFileSource::GetTextItem(int key, char* buffer, size_t size) {
     if (text.key != key) continue;
     if (buffer == nullptr) return static_cast<int>(text.text.size());
     if (size == 0) return 0;
-    const size_t n = std::min(text.text.size(), size - 1);
+    const size_t n = platform::AnsiCutLength(text.text, size - 1);  // never inside a character
     std::memcpy(buffer, text.text.data(), n);
     buffer[n] = '\0';
     return static_cast<int>(n);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ansi_text.h"
 #include "platform/code_page.h"
 #include "platform/locale.h"
 
@@ -27,8 +28,9 @@ bool IsContinuation(uint8_t b) { return b >= 0x80 && b <= 0xBF; }
 // Replaces the text with result (cut to the text's room), zeroing what it held.
 void ReplaceText(char* text, size_t length, const std::string& result) {
   std::memset(text, 0, length);
-  const size_t n = std::min(strnlen(result.data(), result.size()), length);
-  std::memcpy(text, result.data(), n);
+  const std::string_view whole(result.data(), strnlen(result.data(), result.size()));
+  const size_t n = platform::AnsiCutLength(whole, length);  // never inside a character
+  std::memcpy(text, whole.data(), n);
 }
 
 }  // namespace
@@ -78,10 +80,13 @@ std::string Utf8ToAnsi(const std::string& text) {
 
 void ConvertMetadataText(int encoding, char* text, size_t length) {
   if (encoding == kTextMacRoman) {
-    for (size_t i = 0; i < length; ++i) {
-      const auto b = static_cast<uint8_t>(text[i]);
-      if (b >= 0x80) text[i] = static_cast<char>(kMacRomanTo1252[b - 0x80]);
+    // Through Windows-1252, the code page earlier builds held these texts in.
+    std::string western(text, strnlen(text, length));
+    for (char& c : western) {
+      const auto b = static_cast<uint8_t>(c);
+      if (b >= 0x80) c = static_cast<char>(kMacRomanTo1252[b - 0x80]);
     }
+    ReplaceText(text, length, platform::StoredTextToAnsi(western));
   } else if (encoding == kTextUtf8) {
     const std::string result = Utf8ToAnsi(std::string(text, strnlen(text, length)));
     ReplaceText(text, length, result);
