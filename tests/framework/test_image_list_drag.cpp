@@ -205,9 +205,6 @@ TEST(DroppedFiles, AUriListFromAnotherProgramArrivesAsDropFilesWithItsLocalPaths
   // As a file manager offers them: CRLF-separated URIs, percent-encoded, with a comment line.
   data.setData("text/uri-list",
                "# from a file manager\r\nfile:///music/Blue%20Train.MP3\r\nhttp://example.com/x.mp3\r\nfile:///music/caf%C3%A9.WAV\r\n");
-  QDragEnterEvent enter(QPoint(12, 7), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window.Widget(), &enter);
-  EXPECT_TRUE(enter.isAccepted());
   // Paths arrive as the player holds them, in its code page: Windows-1252 where the locale names
   // no character set, UTF-8 in a UTF-8 locale.
   using Expected = std::pair<const char*, const char*>;
@@ -215,6 +212,9 @@ TEST(DroppedFiles, AUriListFromAnotherProgramArrivesAsDropFilesWithItsLocalPaths
     SCOPED_TRACE(name);
     testsupport::ScopedLocale locale(name);
     window.dropped.clear();
+    QDragEnterEvent enter(QPoint(12, 7), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.Widget(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(12, 7), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.Widget(), &drop);
     EXPECT_EQ(window.dropped, (std::vector<std::string>{"/music/Blue Train.MP3", cafe}));
