@@ -196,11 +196,9 @@ int CTrackFileSource::ReadText(const track_chunk_entry& entry) {
   const uint16_t encoding = Be16(head);
   const uint16_t length = Be16(head + 2);
   if (uint32_t{length} + 4 > entry.length) return engine::kErrInvalidFile;
-  std::string text(size_t{length} + 1, '\0');
-  if (!ReadAt(uint64_t{entry.offset} + 4, text.data(), length)) return engine::kErrInvalidFile;
-  ConvertMetadataText(encoding, text.data(), length);
-  text.resize(strnlen(text.c_str(), length));
-  m_texts.push_back({entry.subId, encoding, std::move(text)});
+  std::string stored(size_t{length}, '\0');
+  if (!ReadAt(uint64_t{entry.offset} + 4, stored.data(), length)) return engine::kErrInvalidFile;
+  m_texts.push_back({entry.subId, encoding, MetadataTextToAnsi(encoding, stored)});
   return engine::kEngineOk;
 }
 
