@@ -139,6 +139,10 @@ bool FolderTreeWalk::Descend(const std::string& folder) {
   if (!entries) return true;  // unreadable: skipped
   std::sort(entries->begin(), entries->end(), [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name < b.name; });
   for (const platform::FolderEntry& entry : *entries) {
+    if (!entry.representable && (entry.isFolder || platform::NameMatchesPattern(entry.name, m_mask))) {
+      m_unrepresentable.push_back(folder + entry.name);
+      continue;
+    }
     if (entry.isFolder || !platform::NameMatchesPattern(entry.name, m_mask)) continue;
     // A link to a folder is neither walked nor handed over as a file.
     if (entry.isLink && platform::FolderExists(folder + entry.name)) continue;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -52,6 +53,9 @@ class FolderTreeWalk {
   TreeWalkEnd Walk(const std::string& start);
   // Folders entered so far over all walks.
   size_t FoldersEntered() const { return m_entered.size(); }
+  // Matching files and folders passed over because their names have no form in the user's code
+  // page (the player could not open them), as full paths in the code page, for a report.
+  const std::vector<std::string>& Unrepresentable() const { return m_unrepresentable; }
 
  private:
   bool Descend(const std::string& folder);
@@ -63,6 +67,7 @@ class FolderTreeWalk {
   std::string m_userTrash;  // with a trailing separator; empty without a home folder
   TreeWalkEnd m_end = TreeWalkEnd::kFinished;
   std::set<platform::FileIdentity> m_entered;
+  std::vector<std::string> m_unrepresentable;
 };
 
 }  // namespace foundation

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/ansi_text.h"
 #include "platform/mutex.h"
 
 namespace framework {
@@ -70,7 +71,8 @@ std::optional<std::string> TestAnswers::Take(const std::string& key) {
   if (found == script.answers.end() || found->second.empty()) return std::nullopt;
   std::string answer = std::move(found->second.front());
   found->second.pop_front();
-  return answer;
+  // An answer is what a person types: Unicode, written in UTF-8; the program holds it in its code page.
+  return platform::Utf8ToAnsi(answer);
 }
 
 void TestAnswers::Report(const std::string& key, const std::string& answer) {

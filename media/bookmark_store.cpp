@@ -44,7 +44,10 @@ std::optional<BookmarkRecord> RecordAt(std::string_view store, size_t offset) {
 }
 
 // Names compare as the player's file systems compare them: ASCII letters without regard to case.
-bool SameName(const std::string& a, const std::string& b) {
+// A name may be an earlier build's Windows-1252 text: both are read into the code page first.
+bool SameName(const std::string& stored, const std::string& asked) {
+  const std::string a = platform::StoredTextToAnsi(stored);
+  const std::string b = platform::StoredTextToAnsi(asked);
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });

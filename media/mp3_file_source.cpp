@@ -127,12 +127,14 @@ int CMp3FileSource::ReadHeader() {
 }
 
 void CMp3FileSource::LoadTagTexts() {
+  // ID3v1 texts are Latin-1 as Windows-1252 wrote it (or, from some taggers, UTF-8): under a
+  // UTF-8 code page the former become UTF-8; a legacy code page takes the bytes as its own.
   const CId3v1Tag& tag = m_info.id3v1;
-  m_tags = {{kTextTitle, tag.title},
-            {kTextArtist, tag.artist},
-            {kTextAlbum, tag.album},
-            {kTextYear, tag.year},
-            {kTextComment, tag.comment}};
+  m_tags = {{kTextTitle, platform::StoredTextToAnsi(tag.title)},
+            {kTextArtist, platform::StoredTextToAnsi(tag.artist)},
+            {kTextAlbum, platform::StoredTextToAnsi(tag.album)},
+            {kTextYear, platform::StoredTextToAnsi(tag.year)},
+            {kTextComment, platform::StoredTextToAnsi(tag.comment)}};
 }
 
 int CMp3FileSource::GetSongFileInfo(int, engine::CMediaFormat* format) {

@@ -1,6 +1,7 @@
 #include "media/song_list_entry.h"
 
 #include "media/text_field.h"
+#include "platform/ansi_text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,20 +69,39 @@ class EntryReader {
     return LeadingNumber(*digits);
   }
 
-  // A length-prefixed field copied into its record field; false ends the unpacking.
+  // A length-prefixed text field copied into its record field; false ends the unpacking. An
+  // earlier build's Windows-1252 text is read into the code page, cut at a whole character
+  // should it no longer fit.
   template <size_t N>
   bool Field(char (&field)[N]) {
-    const std::optional<int64_t> length = Number();
-    if (!length || *length <= 0) return false;
-    const size_t n = static_cast<size_t>(*length);
-    if (n >= N || n > m_text.size() - m_pos) return false;
-    std::memcpy(field, m_text.data() + m_pos, n);
-    field[n] = '\0';
-    m_pos += n + 1;  // the bytes and their closing bar
+    const std::optional<std::string_view> bytes = Bytes(N);
+    if (!bytes) return false;
+    SetFieldText(field, platform::StoredTextToAnsi(*bytes));
+    return true;
+  }
+
+  // A field of bytes that are no text (the blob), copied as they are.
+  template <size_t N>
+  bool RawField(char (&field)[N]) {
+    const std::optional<std::string_view> bytes = Bytes(N);
+    if (!bytes) return false;
+    std::memcpy(field, bytes->data(), bytes->size());
+    field[bytes->size()] = '\0';
     return true;
   }
 
  private:
+  // The bytes of the next length-prefixed field, moving past them and their closing bar.
+  std::optional<std::string_view> Bytes(size_t capacity) {
+    const std::optional<int64_t> length = Number();
+    if (!length || *length <= 0) return std::nullopt;
+    const size_t n = static_cast<size_t>(*length);
+    if (n >= capacity || n > m_text.size() - m_pos) return std::nullopt;
+    const std::string_view bytes = m_text.substr(m_pos, n);
+    m_pos += n + 1;
+    return bytes;
+  }
+
   std::string_view m_text;
   size_t m_pos = 0;
 };
@@ -111,7 +131,7 @@ int UnpackSongListEntry(std::string_view text, int version, songlist_entry& reco
   if (version == 5 && !reader.Field(record.extra)) return 0;
   const int64_t blobCount = LeadingNumber(reader.UpToBarOrEnd());
   record.blob_count = static_cast<uint32_t>(ToInt32(blobCount));
-  if (blobCount != 0 && !reader.Field(record.blob)) return 0;
+  if (blobCount != 0 && !reader.RawField(record.blob)) return 0;
   return 1;
 }
 

@@ -87,7 +87,7 @@ int CSongList::LoadFile(const std::string& path) {
   archive.ReadBytes(name, sizeof(name));
   archive.ReadBytes(magic, sizeof(magic));
   archive.ReadU32(headerCount);
-  m_name = FieldText(name);
+  m_name = platform::StoredTextToAnsi(FieldText(name));
 
   if (std::memcmp(magic, kMagicOldest, kMagicSize) == 0) return ConvertOldList(archive, headerCount, path) == 1 ? 0 : 1;
   if (std::memcmp(magic, kMagicV2, kMagicSize) == 0) {
@@ -104,7 +104,7 @@ int CSongList::LoadFile(const std::string& path) {
     char text[kExtensionTextSize];
     if (!archive.ReadU32(value) || !archive.ReadBytes(text, sizeof(text))) return 1;
     m_extensionValue = value;
-    m_extensionText = FieldText(text);
+    m_extensionText = platform::StoredTextToAnsi(FieldText(text));
   } else {
     return 1;
   }
@@ -200,13 +200,13 @@ int CSongList::Save(const std::string* path, const std::string* name) {
   for (const std::string& text : m_Entry) estimate += text.size() + 7;
   archive.Reserve(estimate);
   char nameField[kNameFieldSize] = {};
-  std::memcpy(nameField, m_name.data(), std::min(m_name.size(), sizeof(nameField) - 1));
+  SetFieldText(nameField, m_name);
   archive.WriteBytes(nameField, sizeof(nameField));
   archive.WriteBytes(magic, kMagicSize);
   archive.WriteU32(static_cast<uint32_t>(m_count));
   if (m_version == 4) {
     char text[kExtensionTextSize] = {};
-    std::memcpy(text, m_extensionText.data(), std::min(m_extensionText.size(), sizeof(text) - 1));
+    SetFieldText(text, m_extensionText);
     archive.WriteU32(m_extensionValue);
     archive.WriteBytes(text, sizeof(text));
   }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/ansi_text.h"
+
 namespace media {
 
 // The field's text up to its NUL, never past its capacity.
@@ -16,12 +18,17 @@ std::string_view FieldText(const char (&field)[N]) {
   return FieldText(field, N);
 }
 
-// Sets the field to text, cut to the field's capacity less its NUL.
+// Sets the field to text, cut at a whole character of the code page to the field's capacity
+// less its NUL.
+inline void SetFieldText(char* field, size_t capacity, std::string_view text) {
+  const size_t n = platform::AnsiCutLength(text, capacity - 1);
+  std::memcpy(field, text.data(), n);
+  std::memset(field + n, 0, capacity - n);
+}
+
 template <size_t N>
 void SetFieldText(char (&field)[N], std::string_view text) {
-  const size_t n = std::min(text.size(), N - 1);
-  std::memcpy(field, text.data(), n);
-  field[n] = '\0';
+  SetFieldText(field, N, text);
 }
 
 }  // namespace media

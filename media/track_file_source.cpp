@@ -196,11 +196,9 @@ int CTrackFileSource::ReadText(const track_chunk_entry& entry) {
   const uint16_t encoding = Be16(head);
   const uint16_t length = Be16(head + 2);
   if (uint32_t{length} + 4 > entry.length) return engine::kErrInvalidFile;
-  std::string text(size_t{length} + 1, '\0');
-  if (!ReadAt(uint64_t{entry.offset} + 4, text.data(), length)) return engine::kErrInvalidFile;
-  ConvertMetadataText(encoding, text.data(), length);
-  text.resize(strnlen(text.c_str(), length));
-  m_texts.push_back({entry.subId, encoding, std::move(text)});
+  std::string stored(size_t{length}, '\0');
+  if (!ReadAt(uint64_t{entry.offset} + 4, stored.data(), length)) return engine::kErrInvalidFile;
+  m_texts.push_back({entry.subId, encoding, MetadataTextToAnsi(encoding, stored)});
   return engine::kEngineOk;
 }
 
@@ -370,7 +368,7 @@ int CTrackFileSource::GetTextItem(int key, char* buffer, size_t size) {
     if (text.key != key) continue;
     if (buffer == nullptr) return static_cast<int>(text.text.size());
     if (size == 0) return 0;
-    const size_t n = std::min(text.text.size(), size - 1);
+    const size_t n = platform::AnsiCutLength(text.text, size - 1);  // never inside a character
     std::memcpy(buffer, text.text.data(), n);
     buffer[n] = '\0';
     return static_cast<int>(n);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ansi_text.h"
 #include "platform/code_page.h"
 #include "platform/locale.h"
 
@@ -27,8 +28,9 @@ bool IsContinuation(uint8_t b) { return b >= 0x80 && b <= 0xBF; }
 // Replaces the text with result (cut to the text's room), zeroing what it held.
 void ReplaceText(char* text, size_t length, const std::string& result) {
   std::memset(text, 0, length);
-  const size_t n = std::min(strnlen(result.data(), result.size()), length);
-  std::memcpy(text, result.data(), n);
+  const std::string_view whole(result.data(), strnlen(result.data(), result.size()));
+  const size_t n = platform::AnsiCutLength(whole, length);  // never inside a character
+  std::memcpy(text, whole.data(), n);
 }
 
 }  // namespace
@@ -76,26 +78,36 @@ std::string Utf8ToAnsi(const std::string& text) {
   return ansi ? *ansi : std::string();
 }
 
-void ConvertMetadataText(int encoding, char* text, size_t length) {
-  if (encoding == kTextMacRoman) {
-    for (size_t i = 0; i < length; ++i) {
-      const auto b = static_cast<uint8_t>(text[i]);
-      if (b >= 0x80) text[i] = static_cast<char>(kMacRomanTo1252[b - 0x80]);
-    }
-  } else if (encoding == kTextUtf8) {
-    const std::string result = Utf8ToAnsi(std::string(text, strnlen(text, length)));
-    ReplaceText(text, length, result);
-  } else if (encoding == kTextUcs2) {
-    std::u16string wide(length / 2, u'\0');
+std::string MacRomanToAnsi(std::string_view text) {
+  // Through Windows-1252, the code page earlier builds held these texts in.
+  std::string western(text);
+  for (char& c : western) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b >= 0x80) c = static_cast<char>(kMacRomanTo1252[b - 0x80]);
+  }
+  return platform::StoredTextToAnsi(western);
+}
+
+std::string MetadataTextToAnsi(int encoding, std::string_view text) {
+  const std::string_view untilZero = text.substr(0, strnlen(text.data(), text.size()));
+  if (encoding == kTextMacRoman) return MacRomanToAnsi(untilZero);
+  if (encoding == kTextUtf8) return Utf8ToAnsi(std::string(untilZero));
+  if (encoding == kTextUcs2) {
+    std::u16string wide(text.size() / 2, u'\0');
     for (size_t i = 0; i < wide.size(); ++i)
       wide[i] = static_cast<char16_t>(static_cast<uint8_t>(text[2 * i]) | (static_cast<uint8_t>(text[2 * i + 1]) << 8));
     // The text ends at its first zero unit, as a wide string does.
     const size_t end = wide.find(u'\0');
     if (end != std::u16string::npos) wide.resize(end);
     const auto result = platform::WideToCodePage(wide, platform::GetAnsiCodePage());
-    if (!result || result->empty()) return;
-    ReplaceText(text, length, *result);
+    if (result && !result->empty()) return *result;
   }
+  return std::string(untilZero);
+}
+
+void ConvertMetadataText(int encoding, char* text, size_t length) {
+  if (encoding != kTextMacRoman && encoding != kTextUtf8 && encoding != kTextUcs2) return;
+  ReplaceText(text, length, MetadataTextToAnsi(encoding, std::string_view(text, length)));
 }
 
 }  // namespace media

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace media {
 
@@ -15,8 +16,15 @@ inline constexpr int kTextUcs2 = 4;  // little-endian UCS-2 code units
 // Any other number: the text is already in the ANSI code page.
 
 // Converts the first `length` bytes of text in place. The buffer holds length + 1 bytes, the last
-// a zero byte; the result never needs more room. A conversion that cannot be made leaves the text.
+// a zero byte; a result longer than length (a UTF-8 code page takes up to three bytes where the
+// text had one or two) is cut at a whole character. A conversion that cannot be made leaves the text.
 void ConvertMetadataText(int encoding, char* text, size_t length);
+
+// The text of a track file's text item in the ANSI code page, whatever room it takes: up to its
+// first zero byte (zero unit for UCS-2); a conversion that cannot be made leaves the bytes.
+std::string MetadataTextToAnsi(int encoding, std::string_view text);
+// A Mac Roman text in the ANSI code page.
+std::string MacRomanToAnsi(std::string_view text);
 
 // UTF-8 to the ANSI code page; the empty string when the text does not decode.
 std::string Utf8ToAnsi(const std::string& text);

@@ -126,7 +126,8 @@ bool ImportLineReader::EmitLine(const Sink& sink) {
     result.kind = ImportLineKind::kEmpty;
   } else {
     result.kind = line.front() == '#' ? ImportLineKind::kComment : IsLocator(line) ? ImportLineKind::kLocator : ImportLineKind::kPath;
-    result.text = platform::Utf8ToAnsi(line);
+    // A line that is not UTF-8 was written in Windows-1252, as earlier lists and players wrote them.
+    result.text = platform::StoredTextToAnsi(platform::Utf8ToAnsi(line));
   }
   m_line.clear();
   m_lineLength = 0;

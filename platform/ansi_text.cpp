@@ -57,12 +57,41 @@ const std::bitset<256>& LeadBytes(unsigned codePage) {
   return leads;
 }
 
+// Bytes of the well-formed UTF-8 character at text[at]; 1 for a byte that starts none.
+size_t Utf8CharLength(std::string_view text, size_t at) {
+  const auto byte = static_cast<uint8_t>(text[at]);
+  const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+  if (length == 1 || at + length > text.size() || !IsValidUtf8(text.substr(at, length))) return 1;
+  return length;
+}
+
+// UTF-16 to UTF-8, a lone surrogate (no character) becoming '?'.
+std::string WideToUtf8Checked(std::u16string_view text) {
+  std::u16string whole(text);
+  for (size_t i = 0; i < whole.size(); ++i) {
+    const bool high = whole[i] >= 0xD800 && whole[i] <= 0xDBFF;
+    const bool low = whole[i] >= 0xDC00 && whole[i] <= 0xDFFF;
+    if (high && i + 1 < whole.size() && whole[i + 1] >= 0xDC00 && whole[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (high || low) {
+      whole[i] = u'?';
+    }
+  }
+  return WideToUtf8(whole);
+}
+
+std::string WesternToUtf8(std::string_view text) {
+  return SingleByteToUtf8(text, kWesternCodePage).value_or(std::string(text));
+}
+
 }  // namespace
 
 size_t AnsiCharLength(std::string_view text, size_t at) {
   const auto byte = static_cast<uint8_t>(text[at]);
   if (byte < 0x80 || at + 1 >= text.size()) return 1;
-  return LeadBytes(GetAnsiCodePage())[byte] ? 2 : 1;
+  const unsigned codePage = GetAnsiCodePage();
+  if (codePage == kUtf8CodePage) return Utf8CharLength(text, at);
+  return LeadBytes(codePage)[byte] ? 2 : 1;
 }
 
 size_t AnsiCutLength(std::string_view text, size_t limit) {
@@ -79,12 +108,17 @@ size_t AnsiCutLength(std::string_view text, size_t limit) {
 std::u16string AnsiToWide(std::string_view text) {
   if (IsAscii(text)) return std::u16string(text.begin(), text.end());
   const unsigned codePage = GetAnsiCodePage();
+  if (codePage == kUtf8CodePage) {
+    if (std::optional<std::u16string> wide = Utf8ToWide(text)) return *wide;
+    return *Utf8ToWide(WesternToUtf8(text));  // an earlier build's text
+  }
   if (std::optional<std::u16string> wide = CodePageToWide(text, codePage)) return *wide;
   return AnsiToWidePiecewise(text, codePage);
 }
 
 std::string WideToAnsi(std::u16string_view text) {
   if (IsAscii(text)) return std::string(text.begin(), text.end());
+  if (GetAnsiCodePage() == kUtf8CodePage) return WideToUtf8Checked(text);
   if (std::optional<std::string> ansi = WideToCodePage(text, GetAnsiCodePage(), '?', true)) return *ansi;
   std::string out;  // a code page iconv lacks: Latin-1, the rest unknown
   for (char16_t c : text) out += c < 0x100 ? static_cast<char>(c) : '?';
@@ -93,13 +127,26 @@ std::string WideToAnsi(std::u16string_view text) {
 
 std::string AnsiToUtf8(std::string_view text) {
   if (IsAscii(text)) return std::string(text);
+  if (GetAnsiCodePage() == kUtf8CodePage) return IsValidUtf8(text) ? std::string(text) : WesternToUtf8(text);
   return WideToUtf8(AnsiToWide(text));
 }
 
 std::string Utf8ToAnsi(std::string_view text) {
   if (IsAscii(text)) return std::string(text);
+  if (GetAnsiCodePage() == kUtf8CodePage) return std::string(text);
   if (std::optional<std::u16string> wide = Utf8ToWide(text)) return WideToAnsi(*wide);
   return std::string(text);
 }
+
+}  // namespace platform
+
+namespace platform {
+
+std::string StoredTextToAnsi(std::string_view text) {
+  if (IsAscii(text) || GetAnsiCodePage() != kUtf8CodePage || IsValidUtf8(text)) return std::string(text);
+  return WesternToUtf8(text);
+}
+
+bool IsRepresentableFileName(std::string_view name) { return FileSystemPath(PathFromFileSystem(name)) == name; }
 
 }  // namespace platform

@@ -1,9 +1,11 @@
 #pragma once
 // The player's 8-bit texts (track texts, tags, song lists, resources, file names) are in the
-// user's ANSI code page (the locale's, 1252 when it names none). These are the only crossings
-// to Unicode: UTF-16 for the windowing toolkit, UTF-8 for the file system and the desktop.
-// No crossing fails: a byte the code page leaves undefined keeps its number as a character,
-// and a character the code page lacks becomes '?', as the ANSI file and window calls did.
+// user's ANSI code page: UTF-8 in a UTF-8 locale, else the locale's (1252 when it names none).
+// These are the only crossings to Unicode: UTF-16 for the windowing toolkit, UTF-8 for the file
+// system and the desktop. No crossing fails: a byte the code page leaves undefined keeps its
+// number as a character, and a character the code page lacks becomes '?', as the ANSI file and
+// window calls did. Under UTF-8, bytes that are not well-formed UTF-8 are an earlier build's
+// Windows-1252 text and read as such.
 #include <string>
 #include <string_view>
 
@@ -22,8 +24,15 @@ size_t AnsiCharLength(std::string_view text, size_t at);
 // The longest start of text, at most limit bytes, that ends on a character's end.
 size_t AnsiCutLength(std::string_view text, size_t limit);
 
+// A text read from a file the player stored (song list, catalogue, bookmarks, settings), in the
+// code page: under UTF-8, an earlier build's Windows-1252 text becomes UTF-8; else unchanged.
+std::string StoredTextToAnsi(std::string_view text);
+
 // A path as the player holds it, for the system's file calls; and a name the system gave back.
 inline std::string FileSystemPath(std::string_view path) { return AnsiToUtf8(path); }
 inline std::string PathFromFileSystem(std::string_view name) { return Utf8ToAnsi(name); }
+// True when a name the system gave comes back to the same file through the code page; a name
+// that does not must be reported, since the player cannot open it.
+bool IsRepresentableFileName(std::string_view name);
 
 }  // namespace platform

@@ -8,7 +8,9 @@
 namespace platform {
 namespace {
 
-std::string IconvName(unsigned codePage) { return "CP" + std::to_string(codePage); }
+std::string IconvName(unsigned codePage) {
+  return codePage == kUtf8CodePage ? std::string("UTF-8") : "CP" + std::to_string(codePage);
+}
 
 // One iconv descriptor for the life of a conversion.
 class IconvHandle {
@@ -87,6 +89,7 @@ bool IsUndefinedByte(unsigned codePage, char16_t byte) {
 }  // namespace
 
 std::optional<unsigned> GetCodePageMaxCharSize(unsigned codePage) {
+  if (codePage == kUtf8CodePage) return 4u;
   IconvHandle cd("UTF-16LE", IconvName(codePage));
   if (!cd.IsOpen()) return std::nullopt;
   // A code page is double-byte when some byte alone is the start of an unfinished character.

@@ -8,8 +8,14 @@
 
 namespace platform {
 
-// Bytes per character at most: 2 for the double-byte code pages (932, 936, 949, 950, and the
-// iconv-known others), 1 for single-byte ones; nothing for a code page iconv does not know.
+// The code page of UTF-8, the user's code page in a UTF-8 locale.
+inline constexpr unsigned kUtf8CodePage = 65001;
+// The code page of texts that earlier builds stored and of a locale that names no character set.
+inline constexpr unsigned kWesternCodePage = 1252;
+
+// Bytes per character at most: 4 for UTF-8, 2 for the double-byte code pages (932, 936, 949,
+// 950, and the iconv-known others), 1 for single-byte ones; nothing for a code page iconv does
+// not know.
 std::optional<unsigned> GetCodePageMaxCharSize(unsigned codePage);
 
 // True when the byte alone starts a character of two bytes in the code page.

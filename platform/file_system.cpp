@@ -239,6 +239,7 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
     if (!NameMatchesPattern(name, pattern)) continue;
     FolderEntry entry;
     entry.name = name;
+    entry.representable = IsRepresentableFileName(systemName);
     struct stat info;
     if (stat((base + systemName).c_str(), &info) == 0) {
       entry.isFolder = S_ISDIR(info.st_mode);
@@ -266,6 +267,7 @@ std::optional<std::vector<FolderEntry>> ReadFolderEntries(const std::string& fol
     if (systemName == "." || systemName == "..") continue;
     FolderEntry entry;
     entry.name = PathFromFileSystem(systemName);
+    entry.representable = IsRepresentableFileName(systemName);
     unsigned char type = item->d_type;
     if (type == DT_UNKNOWN) {
       // Some file systems do not tell the type in the listing.

@@ -71,6 +71,9 @@ struct FolderEntry {
   uint64_t size = 0;
   int64_t modifiedSeconds = 0;  // seconds since 1970
   bool isLink = false;  // set by ReadFolderEntries only: the entry is a symbolic link
+  // False when the name on the disk has no form in the code page (a letter a legacy code page
+  // lacks, or bytes that are not UTF-8 under UTF-8): name then reaches no file.
+  bool representable = true;
 };
 // The entries of a folder whose names match pattern ('*' and '?' wildcards, case-insensitive as
 // on the player's original file systems), without "." and "..", sorted by name. Empty when the

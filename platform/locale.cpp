@@ -1,7 +1,10 @@
 #include "platform/locale.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
+
+#include "platform/code_page.h"
 
 namespace platform {
 namespace {
@@ -54,6 +57,26 @@ std::string EnvOrEmpty(const char* name) {
   return value ? value : "";
 }
 
+// The locale that chooses the character set: LC_ALL, else LC_CTYPE, else LANG.
+std::string CharacterSetLocale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    std::string value = EnvOrEmpty(name);
+    if (!value.empty()) return value;
+  }
+  return {};
+}
+
+// True for "language_REGION.UTF-8@modifier" and its spellings ("utf8", "UTF8", "utf-8").
+bool NamesUtf8(const std::string& posixName) {
+  const size_t dot = posixName.find('.');
+  if (dot == std::string::npos) return false;
+  std::string codeset;
+  for (char c : posixName.substr(dot + 1, posixName.find('@', dot) - dot - 1)) {
+    if (c != '-' && c != '_') codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return codeset == "utf8";
+}
+
 }  // namespace
 
 LocaleId LocaleIdFromName(const std::string& posixName) {
@@ -85,8 +108,9 @@ LocaleId GetSystemDefaultLocaleId() {
 }
 
 unsigned GetAnsiCodePage() {
+  if (NamesUtf8(CharacterSetLocale())) return kUtf8CodePage;
   const LocaleRow* row = FindLocale(GetSystemDefaultLocaleId());
-  return row && row->ansiCodePage != 0 ? row->ansiCodePage : 1252;
+  return row && row->ansiCodePage != 0 ? row->ansiCodePage : kWesternCodePage;
 }
 
 std::optional<std::string> GetLocaleInfoText(LocaleId locale, unsigned type) {

@@ -1,8 +1,8 @@
 #pragma once
 // The user's and the system's locale as Windows numbered them, taken from the environment's
 // POSIX locale names: the user locale from LC_ALL, else LC_CTYPE, else LANG; the system locale
-// from LANG. "C", "POSIX" and an unset locale count as US English. Codesets such as ".UTF-8"
-// do not matter: the ANSI code page is the one Windows gives the locale's language and region.
+// from LANG. "C", "POSIX" and an unset locale count as US English. The codeset does not choose
+// the locale; it chooses the ANSI code page when it is UTF-8.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,7 +18,9 @@ inline constexpr unsigned kDefaultCharset = 1;                   // the GDI "def
 LocaleId LocaleIdFromName(const std::string& posixName);
 LocaleId GetUserDefaultLocaleId();
 LocaleId GetSystemDefaultLocaleId();
-// The system locale's ANSI code page; 1252 when the system locale is unknown.
+// The user's code page: UTF-8 (65001) when the character-set locale (LC_ALL, else LC_CTYPE,
+// else LANG) names UTF-8; otherwise the system locale's ANSI code page, 1252 when that is
+// unknown or has none.
 unsigned GetAnsiCodePage();
 // Locale information as decimal text; only kLocaleDefaultAnsiCodePage is known ("0" for a
 // locale without an ANSI code page). Nothing for an unknown locale or type.

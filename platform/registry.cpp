@@ -218,7 +218,10 @@ std::optional<RegistryValue> RegistryKey::QueryValue(std::string_view name) cons
   if (!stored) return std::nullopt;
   auto text = file.Get(JoinGroup(*group, *stored));
   if (!text) return std::nullopt;
-  return DecodeRegistryValue(*text);
+  std::optional<RegistryValue> value = DecodeRegistryValue(*text);
+  // An earlier build stored its texts in Windows-1252; the file keeps them until they are set anew.
+  if (value && value->type == RegistryType::String) value->text = StoredTextToAnsi(value->text);
+  return value;
 }
 
 std::optional<std::string> RegistryKey::QueryString(std::string_view name) const {

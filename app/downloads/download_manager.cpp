@@ -17,6 +17,7 @@
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 #include "resources/download_ids.h"
 #include "resources/resource.h"
@@ -172,7 +173,7 @@ std::string CDownloadManager::SongFileName() {
         title.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
     }
   }
-  if (title.size() > kMaxTitle) title.resize(kMaxTitle);
+  title.resize(platform::AnsiCutLength(title, kMaxTitle));
   return DownloadFileName(title, framework::LoadText(IDS_DEFAULT_DOWNLOAD_NAME));
 }
 

@@ -31,7 +31,7 @@ bool HasTrackExtension(const std::string& name) {
 std::string WithTrackExtension(const std::string& name) { return HasTrackExtension(name) ? name : name + kTrackExtension; }
 
 std::string DownloadFileName(const std::string& title, const std::string& fallback) {
-  std::string name = platform::MakePlainFileName(std::string_view(title).substr(0, std::min(title.size(), kMaxTitleLength)));
+  std::string name = platform::MakePlainFileName(std::string_view(title).substr(0, platform::AnsiCutLength(title, kMaxTitleLength)));
   if (name.empty()) name = fallback;
   const bool extended = HasTrackExtension(name);
   std::string stem = extended ? name.substr(0, name.size() - 4) : name;

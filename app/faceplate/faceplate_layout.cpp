@@ -194,7 +194,7 @@ void FaceplateLayout::ConvertMacNames() {
       if (row.id == attribute && IsMac(row.text)) mac = true;
     if (!mac) continue;
     for (auto& row : m_rows)
-      if (row.id == content) media::ConvertMetadataText(media::kTextMacRoman, row.text.data(), row.text.size());
+      if (row.id == content) row.text = media::MacRomanToAnsi(row.text);
   }
 }
 

@@ -159,6 +159,8 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   bool IsListScanBusy() const { return m_listScanBusy.load(); }
   // The start folders the last walk could not enter (empty when it entered every one).
   std::vector<std::string> GetUnenteredFolders() const;
+  // The files the last walk passed over because their names have no form in the code page.
+  std::vector<std::string> GetUnrepresentableNames() const;
   // Folders "every local hard drive" means; tests replace them.
   void SetLocalDrives(std::vector<std::string> drives) { m_localDrives = std::move(drives); m_localDrivesSet = true; }
   std::vector<std::string> GetLocalDrives() const;
@@ -291,6 +293,7 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   mutable platform::CriticalSection m_walkLock;
   std::string m_foundPath GUARDED_BY(m_walkLock);
   std::vector<std::string> m_unentered GUARDED_BY(m_walkLock);
+  std::vector<std::string> m_unrepresentable GUARDED_BY(m_walkLock);
   // Case-folded paths of the missing tracks the user was asked about (or answered for with
   // "Apply to all items").
   mutable platform::CriticalSection m_askedLock;

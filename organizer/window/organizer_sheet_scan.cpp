@@ -67,6 +67,16 @@ class ScanLockHolder {
   bool m_held = false;
 };
 
+// Files a walk passed over because the code page has no form for their names: the user is told,
+// a few by name, rather than finding them missing without a word.
+void ReportUnrepresentableNames(const std::vector<std::string>& paths) {
+  constexpr size_t kNamesShown = 10;
+  std::string text = "These files were left out: their names hold letters the current language setting cannot hold.\n";
+  for (size_t i = 0; i < paths.size() && i < kNamesShown; ++i) text += "\n" + paths[i];
+  if (paths.size() > kNamesShown) text += "\n(and " + std::to_string(paths.size() - kNamesShown) + " more)";
+  framework::AfxMessageBox(text, framework::MB_OK | framework::MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 
 std::vector<std::string> COrganizerSheet::GetLocalDrives() const {
@@ -133,6 +143,11 @@ void COrganizerSheet::SetFoundPath(const std::string& path) {
   m_foundPath = path;
 }
 
+std::vector<std::string> COrganizerSheet::GetUnrepresentableNames() const {
+  platform::ScopedLock lock(m_walkLock);
+  return m_unrepresentable;
+}
+
 std::vector<std::string> COrganizerSheet::GetUnenteredFolders() const {
   platform::ScopedLock lock(m_walkLock);
   return m_unentered;
@@ -183,6 +198,7 @@ void COrganizerSheet::WalkWithProgress(const std::vector<std::string>& starts, c
   });
 
   std::vector<std::string> unentered;
+  std::vector<std::string> unrepresentable;
   RunBesideUserInterface([&] {
     foundation::FolderTreeWalk walker(mask, callback, CancelFlag());
     for (const std::string& start : starts) {
@@ -190,11 +206,14 @@ void COrganizerSheet::WalkWithProgress(const std::vector<std::string>& starts, c
       if (end == foundation::TreeWalkEnd::kNotEntered) unentered.push_back(start);
       if (end == foundation::TreeWalkEnd::kCancelled) break;
     }
+    unrepresentable = walker.Unrepresentable();
   });
   {
     platform::ScopedLock lock(m_walkLock);
     m_unentered = unentered;
+    m_unrepresentable = unrepresentable;
   }
+  if (!unrepresentable.empty()) m_tasks->Run([&] { ReportUnrepresentableNames(unrepresentable); });
 
   m_tasks->Run([&] {
     if (disabled) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "media/song_list.h"
 #include "support/file_bytes.h"
@@ -116,7 +117,7 @@ TEST_F(DownloadHeadless, TwoTracksOfOneTitleDownloadBesideEachOtherIntoThePool) 
 // A song title with accents names the second file of a list as any title does: the name is the
 // title in the player's code page, stored on the disk in UTF-8; no second target is asked for.
 TEST_F(DownloadHeadless, ASongTitleWithAccentsNamesTheNextFileOfTheList) {
-  testsupport::ScopedLocale locale("en_US.UTF-8");  // the player's too
+  testsupport::ScopedLocale locale("en_US");  // the player's too
   const std::string wav = m_sandbox.File("tone.wav"), track = m_sandbox.File("accented.qv1");
   ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import wave,sys;w=wave.open(sys.argv[1],'wb');w.setnchannels(2);"
                          "w.setsampwidth(2);w.setframerate(44100);w.writeframes(bytes(44100*8));w.close()\" '" +
@@ -137,6 +138,43 @@ TEST_F(DownloadHeadless, ASongTitleWithAccentsNamesTheNextFileOfTheList) {
       << Joined(seen);
   ExitPlayer(m_sandbox, *player, &seen);
   EXPECT_TRUE(fs::exists(fs::path(m_sandbox.File("chosen/Caf\xC3\xA9 \xC3\xB1.VQT")))) << "the name on the disk is UTF-8";
+}
+
+// In a UTF-8 locale the name the user gives the first download and the name the second takes
+// from its song are the same letters: the second is numbered beside the first, every letter kept.
+TEST_F(DownloadHeadless, InAUtf8LocaleTheUsersNameAndTheSongsNameAgree) {
+  testsupport::ScopedLocale locale("C.UTF-8");  // the player's too
+  const std::string wav = m_sandbox.File("tone.wav");
+  ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import wave,sys;w=wave.open(sys.argv[1],'wb');w.setnchannels(2);"
+                         "w.setsampwidth(2);w.setframerate(44100);w.writeframes(bytes(44100*8));w.close()\" '" +
+                         wav + "'").c_str()),
+            0);
+  const std::string titles[] = {
+      "Caf\xC3\xA9 M\xC3\xBCller",
+      "Dvo\xC5\x99\xC3\xA1k \xC5\x81\xC3\xB3" "d\xC5\xBA \xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 "
+      "\xE6\x9D\xB1\xE4\xBA\xAC",
+  };
+  for (size_t i = 0; i < std::size(titles); ++i) {
+    const std::string& title = titles[i];
+    SCOPED_TRACE(title);
+    const std::string track = m_sandbox.File("titled" + std::to_string(i) + ".qv1");
+    ASSERT_EQ(std::system((std::string(TRACKGEN_PATH) + " --text '5=" + title + "' --song '" + wav + "' '" + track + "' > /dev/null").c_str()),
+              0);
+    m_server = std::make_unique<nettest::DeliveryServer>(std::vector<std::string>{"--track", track});
+    ASSERT_NE(m_server->delivery, 0);
+    const std::string folder = m_sandbox.File("chosen" + std::to_string(i) + "/");
+    fs::create_directories(folder);
+    m_sandbox.WriteAnswers("box:1363 7\nsave " + folder + title + "\n");
+    auto player = m_sandbox.Start({WriteLink()});
+    std::vector<std::string> seen;
+    ASSERT_TRUE(WaitForLine(*player, "WM_ORGANIZER_ADD_TRACK " + folder + title + ".VQT", &seen)) << Joined(seen);
+    ASSERT_TRUE(WaitForLine(*player, "WM_ORGANIZER_ADD_TRACK " + folder + title + "1.VQT", &seen)) << Joined(seen);
+    ExitPlayer(m_sandbox, *player, &seen);
+    std::set<std::string> onDisk;
+    for (const auto& entry : fs::directory_iterator(folder)) onDisk.insert(entry.path().filename().string());
+    EXPECT_EQ(onDisk, (std::set<std::string>{title + ".VQT", title + "1.VQT"}));
+    m_server.reset();
+  }
 }
 
 TEST_F(DownloadHeadless, AListCutInItsFirstDownloadIsOfferedAtTheNextStartAndFinishes) {

@@ -39,7 +39,7 @@ TEST(DownloadFileName, ALongTitleIsCutToAPlainFileNameNeverInsideACharacter) {
     const char* locale;
     std::string character;  // in the code page
     size_t storedBytes;     // its bytes in UTF-8
-  } cases[] = {{"en_US.UTF-8", "\xE9", 2}, {"ja_JP.UTF-8", "\x93\xFA", 3}};
+  } cases[] = {{"en_US", "\xE9", 2}, {"ja_JP.SJIS", "\x93\xFA", 3}, {"C.UTF-8", "\xC5\x99", 2}, {"ja_JP.UTF-8", "\xE6\x97\xA5", 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
     testsupport::ScopedLocale locale(c.locale);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/faceplate/faceplate_layout.h"
+#include "support/scoped_locale.h"
 
 namespace {
 
@@ -76,7 +77,15 @@ const std::vector<LayoutCase>& Cases() {
 
 class LayoutTexts : public testing::TestWithParam<LayoutCase> {};
 
-TEST_P(LayoutTexts, GiveTheirRows) { EXPECT_EQ(RowsOf(GetParam().text), GetParam().rows); }
+TEST_P(LayoutTexts, GiveTheirRows) {
+  testsupport::ScopedLocale locale("en_US");  // Mac texts become Windows-1252
+  EXPECT_EQ(RowsOf(GetParam().text), GetParam().rows);
+}
+
+TEST(FaceplateLayout, AMacNameBecomesUtf8InAUtf8Locale) {
+  testsupport::ScopedLocale locale("C.UTF-8");
+  EXPECT_EQ(RowsOf("<name charset=\"MAC\">Caf\x8e \x8a</name>"), (std::vector<std::string>{"108 1 MAC", "101 1 Caf\xC3\xA9 \xC3\xA4"}));
+}
 
 INSTANTIATE_TEST_SUITE_P(Faceplate, LayoutTexts, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });

@@ -50,7 +50,7 @@ class FileWalkTest : public ::testing::Test {
     return found;
   }
 
-  testsupport::ScopedLocale locale{"en_US.UTF-8"};
+  testsupport::ScopedLocale locale{"en_US"};
   testsupport::TempFolder temp;
   std::string root;
 };

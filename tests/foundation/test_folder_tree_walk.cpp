@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include "foundation/file_walk.h"
 #include "support/command_output.h"
 #include "support/registry_sandbox.h"
 #include "support/run_without_root.h"
+#include "support/scoped_locale.h"
 
 namespace {
 
@@ -131,6 +134,66 @@ TEST_F(FolderTreeWalkTest, EachFolderIsWalkedOnceOverSeveralStartsAndSystemFolde
   }, nullptr);
   for (const char* folder : {"/proc/", "/sys/", "/dev/", "/run/"}) none.Walk(folder);
   EXPECT_TRUE(system.empty()) << system.front();
+}
+
+}  // namespace
+
+namespace {
+
+// Names in five scripts, and one that is not UTF-8 (written by another program in Latin-1).
+const char* const kScriptNames[] = {
+    "001 Dvo\xC5\x99\xC3\xA1k \xC3\x87" "a va.mp3",       // Czech
+    "002 \xC5\x81\xC3\xB3" "d\xC5\xBA.mp3",               // Polish
+    "003 \xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1.mp3",  // Greek
+    "006 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 Summer.mp3",          // Russian
+    "007 \xE6\x9D\xB1\xE4\xBA\xAC.mp3",                                         // Japanese
+    "008 Caf\xC3\xA9.mp3",
+};
+
+struct ScriptWalk {
+  std::set<std::string> found;
+  std::vector<std::string> unrepresentable;
+};
+
+ScriptWalk WalkScripts(const std::string& root) {
+  ScriptWalk walk;
+  foundation::FolderTreeWalk walker(
+      "*.mp3", [&](const std::string& path) { walk.found.insert(path); return 1; }, nullptr);
+  walker.Walk(root);
+  walk.unrepresentable = walker.Unrepresentable();
+  return walk;
+}
+
+// In a UTF-8 locale a scan finds every file find(1) finds, by the name the disk holds; the one
+// name that is not UTF-8 is reported, not passed over in silence.
+TEST(FolderTreeWalkScripts, EveryLetterIsFoundUnderUtf8AndWhatCannotBeHeldIsReported) {
+  testsupport::ScopedLocale locale("C.UTF-8");
+  testsupport::TempFolder temp;
+  const std::string root = temp.Path() + "Musik \xC5\xBD/";
+  std::filesystem::create_directories(root);
+  for (const char* name : kScriptNames) TouchTreeFile(root + name);
+  TouchTreeFile(root + "009 Latin1 \xE9.mp3");
+  const std::set<std::string> byFind = WalkFindLines("find '" + root + "' -type f -name '*.mp3' ! -name '009*'");
+  ASSERT_EQ(byFind.size(), std::size(kScriptNames));
+  const ScriptWalk walk = WalkScripts(root);
+  EXPECT_EQ(walk.found, byFind) << WalkJoined(walk.found);
+  ASSERT_EQ(walk.unrepresentable.size(), 1u);
+  EXPECT_EQ(walk.unrepresentable[0].substr(root.size(), 11), "009 Latin1 ");
+}
+
+// In a legacy locale (no character set named: Windows-1252) what the code page holds is found
+// and the rest is reported by name.
+TEST(FolderTreeWalkScripts, ALegacyLocaleReportsTheNamesItCannotHold) {
+  testsupport::ScopedLocale locale("en_US");
+  testsupport::TempFolder temp;
+  const std::string root = temp.Path();
+  for (const char* name : kScriptNames) TouchTreeFile(root + name);
+  const ScriptWalk walk = WalkScripts(root);
+  EXPECT_EQ(walk.found, (std::set<std::string>{root + "008 Caf\xE9.mp3"}));
+  const std::set<std::string> reported(walk.unrepresentable.begin(), walk.unrepresentable.end());
+  EXPECT_EQ(reported, (std::set<std::string>{root + "001 Dvo?\xE1k \xC7" "a va.mp3", root + "002 ?\xF3" "d?.mp3",
+                                             root + "003 ????????.mp3", root + "006 ?????? Summer.mp3", root + "007 ??.mp3"}))
+      << WalkJoined(reported);
 }
 
 }  // namespace

@@ -35,12 +35,21 @@ void WithLocale(const char* lang, const char* user, Check check) {
 }
 
 TEST(LocaleInfo, SingleByteUnlessTheAnsiCodePageIsDoubleByte) {
-  WithLocale("en_US.UTF-8", nullptr, [](const foundation::CLocaleInfo& info) {
+  WithLocale("en_US", nullptr, [](const foundation::CLocaleInfo& info) {
     EXPECT_EQ(info.GetAnsiCodePage(), 1252u);
     EXPECT_TRUE(info.IsSingleByteCodePage());
     EXPECT_EQ(info.GetAnsiCharset(), 0u);
   });
+  // Under UTF-8 the ANSI code page is UTF-8, which no double-byte rule covers; the user code
+  // page is still the language's.
   WithLocale("ja_JP.UTF-8", nullptr, [](const foundation::CLocaleInfo& info) {
+    EXPECT_EQ(info.GetAnsiCodePage(), 65001u);
+    EXPECT_TRUE(info.IsSingleByteCodePage());
+    EXPECT_EQ(info.GetAnsiCharset(), 1u);
+    EXPECT_EQ(info.GetUserCodePage(), 932u);
+    EXPECT_EQ(info.GetUserCharset(), 128u);
+  });
+  WithLocale("ja_JP.SJIS", nullptr, [](const foundation::CLocaleInfo& info) {
     EXPECT_EQ(info.GetAnsiCodePage(), 932u);
     EXPECT_FALSE(info.IsSingleByteCodePage());
     EXPECT_EQ(info.GetUserCodePage(), 932u);

@@ -34,7 +34,7 @@ class ShellOpenTest : public ::testing::Test {
 TEST_F(ShellOpenTest, HandsTheTargetOverAsOneArgument) {
   InstallOpener(0);
   // The player's texts are in its code page (Windows-1252 here); the desktop gets UTF-8.
-  testsupport::ScopedLocale locale("en_US.UTF-8");
+  testsupport::ScopedLocale locale("en_US");
   const struct {
     std::string target, handed;
   } cases[] = {{"https://example.test/a?b=1&c=$HOME", "https://example.test/a?b=1&c=$HOME"},

@@ -21,6 +21,7 @@
 #include "platform/qt_message_pump.h"
 #include "support/app_resource_module_scope.h"
 #include "support/registry_sandbox.h"
+#include "support/scoped_locale.h"
 
 using namespace framework;
 
@@ -256,6 +257,25 @@ TEST_F(FrameTest, DroppedFilesOpenAsDocumentsAndTitleTheFrame) {
   EXPECT_EQ(m_frame->GetActiveDocument()->GetPathName(), "/music/second.mp3");
   EXPECT_EQ(m_frame->GetWindowText(), "Framework Test - second.mp3");
   EXPECT_EQ(m_app->RecentFiles(), (std::vector<std::string>{"/music/second.mp3", "/music/first.qv1"}));
+}
+
+// In a UTF-8 locale a dropped file's name reaches the document with every letter, in any script.
+TEST_F(FrameTest, DroppedNamesInEveryScriptKeepEveryLetter) {
+  testsupport::ScopedLocale locale("C.UTF-8");
+  m_frame->DragAcceptFiles(true);
+  const std::vector<std::string> names = {
+      "/music/001 Dvo\xC5\x99\xC3\xA1k \xC3\x87" "a va.mp3", "/music/\xC5\x81\xC3\xB3" "d\xC5\xBA.qv1",
+      "/music/\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7.mp3", "/music/006 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 Summer.mp3",
+      "/music/\xE6\x9D\xB1\xE4\xBA\xAC.qv1"};
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const std::string& name : names) urls.push_back(QUrl::fromLocalFile(QString::fromUtf8(name.c_str())));
+  data.setUrls(urls);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  static_cast<QObject*>(m_frame->Widget())->event(&drop);
+  EXPECT_EQ(m_calls.opened, names);
+  EXPECT_EQ(m_frame->GetWindowText(), "Framework Test - \xE6\x9D\xB1\xE4\xBA\xAC.qv1");
+  EXPECT_EQ(m_frame->Widget()->windowTitle(), QString::fromUtf8("Framework Test - \xE6\x9D\xB1\xE4\xBA\xAC.qv1"));
 }
 
 TEST_F(FrameTest, MaximiseIsTheFramesOwnStateBoundedByItsSizeLimits) {

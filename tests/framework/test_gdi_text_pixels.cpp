@@ -81,7 +81,7 @@ TEST(GdiTextPixels, TextOutAndDrawTextFromKeptPixelsEqualQtDrawingTheText) {
   const Place places[] = {{7, 5, false, std::nullopt},         {-9, 30, true, std::nullopt},
                           {150, -6, false, std::nullopt},      {40, 60, true, CRect{45, 62, 120, 70}},
                           {400, 400, false, std::nullopt},     {20, 20, true, CRect{0, 0, 0, 0}}};
-  testsupport::ScopedLocale locale("en_US.UTF-8");
+  testsupport::ScopedLocale locale("en_US");
   int kept = 0;
   for (const FontCase& f : kFonts) {
     CFont font;

@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/dc.h"
 #include "framework/image_list.h"
 #include "framework/wnd.h"
 #include "gdi_canvas.h"
+#include "support/scoped_locale.h"
 
 using namespace framework;
 using frameworktest::Canvas;
@@ -203,13 +205,20 @@ TEST(DroppedFiles, AUriListFromAnotherProgramArrivesAsDropFilesWithItsLocalPaths
   // As a file manager offers them: CRLF-separated URIs, percent-encoded, with a comment line.
   data.setData("text/uri-list",
                "# from a file manager\r\nfile:///music/Blue%20Train.MP3\r\nhttp://example.com/x.mp3\r\nfile:///music/caf%C3%A9.WAV\r\n");
-  QDragEnterEvent enter(QPoint(12, 7), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window.Widget(), &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(12, 7), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window.Widget(), &drop);
-  // Paths arrive as the player holds them, in its code page (1252 here).
-  EXPECT_EQ(window.dropped, (std::vector<std::string>{"/music/Blue Train.MP3", "/music/caf\xE9.WAV"}));
+  // Paths arrive as the player holds them, in its code page: Windows-1252 where the locale names
+  // no character set, UTF-8 in a UTF-8 locale.
+  using Expected = std::pair<const char*, const char*>;
+  for (const auto& [name, cafe] : {Expected{"en_US", "/music/caf\xE9.WAV"}, Expected{"C.UTF-8", "/music/caf\xC3\xA9.WAV"}}) {
+    SCOPED_TRACE(name);
+    testsupport::ScopedLocale locale(name);
+    window.dropped.clear();
+    QDragEnterEvent enter(QPoint(12, 7), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.Widget(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(12, 7), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.Widget(), &drop);
+    EXPECT_EQ(window.dropped, (std::vector<std::string>{"/music/Blue Train.MP3", cafe}));
+  }
 
   // A window that does not accept files gets nothing.
   window.dropped.clear();

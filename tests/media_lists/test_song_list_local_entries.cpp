@@ -52,7 +52,7 @@ class LocalEntryTest : public ::testing::Test {
     return path;
   }
 
-  testsupport::ScopedLocale locale{"en_US.UTF-8"};
+  testsupport::ScopedLocale locale{"en_US"};
   testsupport::TempFolder folder;
 };
 

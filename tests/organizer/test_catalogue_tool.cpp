@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <map>
+#include <set>
+#include <sstream>
 
 #include "support/child_process.h"
 #include "catalogue_fixture.h"
@@ -16,9 +18,10 @@ struct Result {
 
 class CatalogueTool : public ::testing::Test {
  protected:
-  Result Run(std::vector<std::string> arguments) {
+  Result Run(std::vector<std::string> arguments, std::vector<std::string> environment = {}) {
     arguments.insert(arguments.begin(), SongLists());
-    testsupport::ChildProcess child("catalogue", arguments, {"TAVORO_REGISTRY_DIR=" + m_folder.Path() + "registry"});
+    environment.push_back("TAVORO_REGISTRY_DIR=" + m_folder.Path() + "registry");
+    testsupport::ChildProcess child("catalogue", arguments, environment);
     Result result;
     result.lines = child.ReadAllLines(60000);
     const int status = child.Wait();
@@ -30,6 +33,37 @@ class CatalogueTool : public ::testing::Test {
 
   testsupport::TempFolder m_folder;
 };
+
+// In a UTF-8 locale the tool takes names in every script as given and prints them as they are.
+TEST_F(CatalogueTool, NamesInEveryScriptGoInAndComeOutWhole) {
+  const std::vector<std::string> utf8 = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  const std::string stems[] = {"Dvo\xC5\x99\xC3\xA1k", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7",
+                               "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", "\xE6\x9D\xB1\xE4\xBA\xAC"};
+  std::vector<std::string> paths;
+  std::vector<std::string> expectedAdded;
+  for (const std::string& stem : stems) {
+    paths.push_back(catalogue_test::Copy(catalogue_test::FixtureWav(), Music("\xC5\xBD/" + stem + ".wav")));
+    expectedAdded.push_back("added\t" + paths.back());
+  }
+  std::vector<std::string> arguments = {"add"};
+  arguments.insert(arguments.end(), paths.begin(), paths.end());
+  Result added = Run(arguments, utf8);
+  ASSERT_EQ(added.status, 0);
+  EXPECT_EQ(added.lines, expectedAdded);
+  Result listed = Run({"list"}, utf8);
+  ASSERT_EQ(listed.status, 0);
+  std::set<std::string> titles, listedPaths;
+  for (const std::string& line : listed.lines) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    ASSERT_EQ(fields.size(), 6u) << line;
+    titles.insert(fields[4]);
+    listedPaths.insert(fields[5]);
+  }
+  EXPECT_EQ(titles, std::set<std::string>(std::begin(stems), std::end(stems)));
+  EXPECT_EQ(listedPaths, std::set<std::string>(paths.begin(), paths.end()));
+}
 
 TEST_F(CatalogueTool, AddsListsSortsAndRemovesTracksOfEveryKind) {
   const std::string mp3 = catalogue_test::Copy(std::string(TAVORO_TEST_DATA) + "/mp3/l3_m1_44k_switched_blocks.mp3", Music("Drive/Beta.MP3"));

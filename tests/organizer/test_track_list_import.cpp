@@ -18,6 +18,7 @@
 #include "organizer/import_lines.h"
 #include "organizer/track_list_import.h"
 #include "support/registry_sandbox.h"
+#include "support/scoped_locale.h"
 #include "support/saved_track_list.h"
 #include "support/test_data_dir.h"
 
@@ -128,6 +129,7 @@ struct LineCase {
 };
 
 TEST(ImportLineReaderTest, LinesAreTheSameWhereverTheBytesAreSplit) {
+  testsupport::ScopedLocale locale("en_US");  // Windows-1252
   using K = ImportLineKind;
   const std::string longest(511, 'x');
   const std::vector<LineCase> cases = {
@@ -217,6 +219,9 @@ TEST(ImportPathsTest, LinesResolveAgainstTheListFolderAndNamesComeFromTheFile) {
 
 // ---- Whole imports ----
 
+// A track named in Czech, Polish, Greek, Russian and Japanese.
+const std::string kScriptTrack = "Dvo\xC5\x99\xC3\xA1k \xC5\x81\xC3\xB3" "d\xC5\xBA \xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \xE6\x9D\xB1\xE4\xBA\xAC.wav";
+
 class TrackListImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -224,7 +229,8 @@ class TrackListImportTest : public ::testing::Test {
     m_root = m_temp.Path();
     m_songLists = m_root + "SongList/";
     std::filesystem::create_directories(m_songLists);
-    for (const char* track : {"lists/a.wav", "lists/sub/b.wav", "music/c.wav", "lists/Caf\xC3\xA9.wav"}) {
+    for (const std::string& track :
+         std::vector<std::string>{"lists/a.wav", "lists/sub/b.wav", "music/c.wav", "lists/Caf\xC3\xA9.wav", "lists/" + kScriptTrack}) {
       std::filesystem::create_directories(std::filesystem::path(m_root + track).parent_path());
       std::filesystem::copy_file(ImportFixtureWav(), m_root + track);
     }
@@ -249,8 +255,18 @@ TEST_F(TrackListImportTest, ListsOfEveryKindSaveTheirTracksInOrder) {
     std::vector<std::string> expected;  // below the sandbox
     std::vector<std::string> missing;   // asked, below the sandbox
   };
-  const std::string cafe = "lists/Caf\xE9.wav";  // the user's code page, 1252
-  const std::vector<Case> cases = {
+  // The user's code page: Windows-1252 where the locale names none, else UTF-8, where an earlier
+  // list's Windows-1252 line is read as such and every script is kept.
+  const struct {
+    const char* locale;
+    std::string cafe;
+  } locales[] = {{"en_US", "lists/Caf\xE9.wav"}, {"C.UTF-8", "lists/Caf\xC3\xA9.wav"}};
+  int n = 0;
+  for (const auto& l : locales) {
+  SCOPED_TRACE(l.locale);
+  testsupport::ScopedLocale locale(l.locale);
+  const std::string& cafe = l.cafe;
+  std::vector<Case> cases = {
       {"relative and absolute", "a.wav\nsub/b.wav\n" + m_root + "music/c.wav\n", {"lists/a.wav", "lists/sub/b.wav", "music/c.wav"}, {}},
       {"backslashes", "sub\\b.wav\r\n..\\music\\c.wav\r\n", {"lists/sub/b.wav", "music/c.wav"}, {}},
       {"UTF-16 with its mark", Utf16("\uFEFFa.wav\r\nCaf\u00E9.wav\r\n", false), {"lists/a.wav", cafe}, {}},
@@ -264,7 +280,7 @@ TEST_F(TrackListImportTest, ListsOfEveryKindSaveTheirTracksInOrder) {
       {"not tracks and empty lines", "notes.txt\n\nsub\n\na.wav\n", {"lists/a.wav"}, {}},
       {"missing lines removed", "gone.wav\na.wav\nsub\\gone.wav\n", {"lists/a.wav"}, {"lists/gone.wav", "lists/sub/gone.wav"}},
   };
-  int n = 0;
+  if (std::string(l.locale) == "C.UTF-8") cases.push_back({"every script", kScriptTrack + "\n", {"lists/" + kScriptTrack}, {}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ScriptedImportUser user;
@@ -283,6 +299,7 @@ TEST_F(TrackListImportTest, ListsOfEveryKindSaveTheirTracksInOrder) {
     EXPECT_EQ(list.paths, expected);
     EXPECT_EQ(user.added, expected);
     EXPECT_EQ(user.missingAsked, missing);
+  }
   }
 }
 

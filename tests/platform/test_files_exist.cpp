@@ -19,7 +19,7 @@ void MakeExistenceFixtureFile(const std::string& path) { std::ofstream(path, std
 // The answers for many paths at once are the answers FileExists gives one path at a time,
 // whether a path's folder is listed (many names asked for) or each name is looked up.
 TEST(FilesExist, AnswersAsFileExistsForEachPath) {
-  testsupport::ScopedLocale locale("en_US.UTF-8");
+  testsupport::ScopedLocale locale("en_US");
   testsupport::TempFolder temp;
   const std::string many = temp.Path() + "many/";
   const std::string few = temp.Path() + "few/";

@@ -46,18 +46,34 @@ TEST(Locale, IdsAndCodePagesFromTheEnvironment) {
     LocaleEnvironment env("ja_JP.UTF-8", nullptr, nullptr);
     EXPECT_EQ(platform::GetUserDefaultLocaleId(), 0x0411u);
     EXPECT_EQ(platform::GetSystemDefaultLocaleId(), 0x0411u);
-    EXPECT_EQ(platform::GetAnsiCodePage(), 932u);
+    EXPECT_EQ(platform::GetAnsiCodePage(), 65001u) << "a UTF-8 locale's code page is UTF-8";
   }
   {
     LocaleEnvironment env("de_DE.UTF-8", "ru_RU.UTF-8", nullptr);
     EXPECT_EQ(platform::GetUserDefaultLocaleId(), 0x0419u);
     EXPECT_EQ(platform::GetSystemDefaultLocaleId(), 0x0407u);
-    EXPECT_EQ(platform::GetAnsiCodePage(), 1252u);
+    EXPECT_EQ(platform::GetAnsiCodePage(), 65001u);
   }
   {
     LocaleEnvironment env(nullptr, nullptr, "C");
     EXPECT_EQ(platform::GetUserDefaultLocaleId(), 0x0409u);
     EXPECT_EQ(platform::GetAnsiCodePage(), 1252u);
+  }
+  // The character-set locale decides UTF-8; a legacy character set keeps the language's page.
+  const struct {
+    const char *lang, *ctype, *all;
+    unsigned codePage;
+  } cases[] = {
+      {nullptr, nullptr, "C.UTF-8", 65001},     {nullptr, nullptr, "C.utf8", 65001},
+      {"en_US.UTF-8", "C", nullptr, 1252},       {"C", "cs_CZ.utf8", nullptr, 65001},
+      {"ja_JP.UTF-8", nullptr, "ja_JP.eucJP", 932}, {"pl_PL.ISO-8859-2", nullptr, nullptr, 1250},
+      {"el_GR.UTF-8@euro", nullptr, nullptr, 65001}, {nullptr, nullptr, nullptr, 1252},
+      {"ru_RU.UTF8x", nullptr, nullptr, 1251},
+  };
+  for (const auto& c : cases) {
+    LocaleEnvironment env(c.lang, c.ctype, c.all);
+    EXPECT_EQ(platform::GetAnsiCodePage(), c.codePage)
+        << (c.lang ? c.lang : "-") << " " << (c.ctype ? c.ctype : "-") << " " << (c.all ? c.all : "-");
   }
   EXPECT_EQ(platform::LocaleIdFromName("de_LU.ISO-8859-1@euro"), 0x0407u) << "an unknown region takes its language";
   EXPECT_EQ(platform::LocaleIdFromName("xx_YY"), 0u);
@@ -73,6 +89,9 @@ TEST(CodePage, SizesAndConversions) {
   EXPECT_EQ(platform::GetCodePageMaxCharSize(1252), 1u);
   EXPECT_EQ(platform::GetCodePageMaxCharSize(1251), 1u);
   for (unsigned dbcs : {932u, 936u, 949u, 950u}) EXPECT_EQ(platform::GetCodePageMaxCharSize(dbcs), 2u) << dbcs;
+  EXPECT_EQ(platform::GetCodePageMaxCharSize(65001), 4u);
+  EXPECT_EQ(platform::WideToCodePage(u"D\u0159\u03a9", 65001), "D\xc5\x99\xce\xa9");
+  EXPECT_EQ(platform::CodePageToWide("\xe6\x97\xa5", 65001), u"\u65e5");
   EXPECT_FALSE(platform::GetCodePageMaxCharSize(12345));
 
   EXPECT_EQ(platform::WideToCodePage(u"caf\u00e9 \u20ac", 1252), "caf\xe9 \x80");

@@ -83,7 +83,7 @@ TEST(PrivateFiles, ExclusiveCreationAndWipingLeaveLinksAndTheirTargetsAlone) {
 // A path is given in the user's code page, as every file function takes it: a name with a
 // character outside ASCII is found under the name the file system holds (UTF-8).
 TEST(PrivateFiles, APlainFileIsFoundByItsNameInTheCodePage) {
-  testsupport::ScopedLocale locale("en_US.UTF-8");
+  testsupport::ScopedLocale locale("en_US");
   testsupport::TempFolder folder;
   WriteAll(folder.Path() + "Caf\xC3\xA9.vqt", "partial");
   EXPECT_TRUE(platform::IsPlainFile(folder.Path() + "Caf\xE9.vqt"));

@@ -12,6 +12,7 @@
 #include "platform/registry_names.h"
 #include "support/descriptors_taken.h"
 #include "support/registry_sandbox.h"
+#include "support/scoped_locale.h"
 
 using namespace platform;
 
@@ -71,7 +72,10 @@ TEST_F(RegistryTest, AwkwardNamesRoundTrip) {
   EXPECT_TRUE(key->OpenSubKey("@KEY"));
 }
 
+// Byte for byte under a legacy code page, where every byte is a text's; under UTF-8 bytes that
+// are not UTF-8 are an earlier build's Windows-1252 (the test after this one).
 TEST_F(RegistryTest, AnyTextRoundTripsAndKeepsTheFileReadable) {
+  testsupport::ScopedLocale legacy("en_US");
   const std::string texts[] = {std::string("nul\0inside", 11), "\r\n\x01\x7f", "\xff\xfe not UTF-8 \xc3", "100%25 %",
                                "=[x];#", "tab\there", "\xe2\x82\xac euro"};
   auto key = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Texts\x01\xff");
@@ -87,6 +91,35 @@ TEST_F(RegistryTest, AnyTextRoundTripsAndKeepsTheFileReadable) {
     EXPECT_EQ(key->QueryDword(texts[i]), i) << i;
   }
   EXPECT_TRUE(ListFolder(sandbox.Folder(), "*.unreadable-*").empty());
+}
+
+// A settings store an earlier build wrote holds its texts in Windows-1252: in a UTF-8 locale they
+// read as UTF-8, and stay as they were in the file until they are set anew.
+TEST_F(RegistryTest, AnEarlierBuildsWindows1252SettingsReadInAUtf8Locale) {
+  {
+    testsupport::ScopedLocale legacy("en_US");
+    auto key = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Earlier");
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->SetString("Download Path", "/home/u/Caf\xE9 M\xFCller/"));
+    ASSERT_TRUE(key->SetString("Proxy", "plain"));
+    ASSERT_TRUE(key->Flush());
+  }
+  sandbox.Reload();
+  {
+    testsupport::ScopedLocale utf8("C.UTF-8");
+    auto key = RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Earlier");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->QueryString("Download Path"), "/home/u/Caf\xC3\xA9 M\xC3\xBCller/");
+    EXPECT_EQ(key->QueryString("Proxy"), "plain");
+    ASSERT_TRUE(key->SetString("Proxy", "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"));
+    ASSERT_TRUE(key->Flush());
+  }
+  sandbox.Reload();
+  testsupport::ScopedLocale legacy("en_US");
+  auto key = RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Earlier");
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->QueryString("Download Path"), "/home/u/Caf\xE9 M\xFCller/") << "not rewritten: it did not change";
+  EXPECT_EQ(key->QueryString("Proxy"), "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0");
 }
 
 TEST_F(RegistryTest, MalformedPathsAreRefused) {

@@ -6,6 +6,7 @@
 #include "media/sealtone_mark.h"
 #include "media/sealtone_record.h"
 #include "tests/sealtone/sealtone_fixtures.h"
+#include "support/scoped_locale.h"
 
 namespace {
 
@@ -148,6 +149,7 @@ TEST_F(SealtoneMarkFile, DigestsCoverTheIncludedBytesOnly) {
 }
 
 TEST(SealtoneRecord, LoadsTextsFlagsAndItems) {
+  testsupport::ScopedLocale locale("en_US");  // Windows-1252
   const std::vector<uint8_t> audio = Audio(100);
   const std::vector<uint8_t> first = Mark("audio=0;text=1=First title;text=6=http://label.example/", {{audio.data(), 100, 6, 128}});
   using namespace std::string_literals;  // the album text holds a zero byte

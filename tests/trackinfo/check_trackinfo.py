@@ -65,8 +65,11 @@ class TrackInfo(unittest.TestCase):
             f.write(data if isinstance(data, bytes) else data.encode("latin-1"))
         return path
 
-    def run_tool(self, *paths):
-        done = subprocess.run([TRACKINFO, *paths], capture_output=True, timeout=120)
+    def run_tool(self, *paths, locale=None):
+        env = dict(os.environ)
+        if locale:
+            env.update(LANG=locale, LC_ALL=locale)
+        done = subprocess.run([TRACKINFO, *paths], capture_output=True, timeout=120, env=env)
         self.assertEqual(done.returncode, 0, done.stderr)
         lines = done.stdout.decode("utf-8").splitlines()
         self.assertEqual(len(lines), len(paths))
@@ -91,6 +94,23 @@ class TrackInfo(unittest.TestCase):
         self.assertEqual((remote["kind"], remote["blob_count"], remote["blob"]),
                          (2, 1, "http://p:8080/x</proxy>h:1|2|n"))
         self.assertEqual((cut["complete"], cut["path"], cut["title"], cut["artist"]), (False, "/music/a.vqt", "", ""))
+
+    def test_names_in_every_script_under_a_utf8_locale(self):
+        # The path argument and every text in Czech, Polish, Greek, Russian and Japanese; an
+        # earlier build's Windows-1252 list reads the same in a UTF-8 locale as in a legacy one.
+        scripts = ["Dvořák", "Łódź", "Καλημέρα", "Москва", "東京"]
+        entries = [entry(5, path=("/music/%s.vqt" % s).encode("utf-8"), title=s.encode("utf-8")) for s in scripts]
+        name = " ".join(scripts)
+        path = self.write(name + ".qsl", song_list(b"sls5", entries, name="Łódź 東京".encode("utf-8")))
+        lines, _ = self.run_tool(path, locale="C.UTF-8")
+        out = lines[0]
+        self.assertEqual((out["result"], out["count"], out["name"]), (0, 5, "Łódź 東京"))
+        self.assertEqual([e["title"] for e in out["entries"]], scripts)
+        self.assertEqual([e["path"] for e in out["entries"]], ["/music/%s.vqt" % s for s in scripts])
+        earlier = self.write("earlier.qsl", song_list(b"sls5", [entry(5, title=b"Caf\xe9 M\xfcller \x80")], name=b"Caf\xe9"))
+        for locale in ("C.UTF-8", "en_US"):
+            out = self.run_tool(earlier, locale=locale)[0][0]
+            self.assertEqual((out["name"], out["entries"][0]["title"]), ("Café", "Café Müller €"), locale)
 
     def test_version4_keeps_its_extension(self):
         ext = struct.pack("<I", 4000000000) + b"ext text".ljust(64, b"\0")

@@ -7,14 +7,17 @@
 #include "media/track_file_source.h"
 #include "support/file_bytes.h"
 #include "tests/tracks/track_fixtures.h"
+#include "support/scoped_locale.h"
 
 namespace {
 
 using tracktest::Data;
 using tracktest::Trackgen;
 
+// Texts are held in Windows-1252 here, the code page of a locale that names no character set.
 class TrackReader : public ::testing::Test {
  protected:
+  testsupport::ScopedLocale m_locale{"en_US"};
   static void SetUpTestSuite() { folder = new tracktest::Folder("reader"); }
   static void TearDownTestSuite() {
     delete folder;

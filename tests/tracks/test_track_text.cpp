@@ -1,10 +1,13 @@
-// Track texts in each encoding, converted to the ANSI code page (1252 for the test locale).
+// Track texts in each encoding, converted to the ANSI code page: 1252 in a locale that names no
+// character set, UTF-8 in a UTF-8 locale.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "media/track_text.h"
+#include "platform/ansi_text.h"
+#include "support/scoped_locale.h"
 
 namespace {
 
@@ -15,6 +18,7 @@ struct TextCase {
 };
 
 TEST(TrackText, ConvertsEachEncodingInPlace) {
+  testsupport::ScopedLocale locale("en_US");
   const TextCase cases[] = {
       {2, {0x43, 0x61, 0x66, 0x8E}, {0x43, 0x61, 0x66, 0xE9}},  // Mac "é"
       {2, {0x41}, {0x41}},
@@ -34,6 +38,30 @@ TEST(TrackText, ConvertsEachEncodingInPlace) {
     media::ConvertMetadataText(c.encoding, buffer.data(), c.in.size());
     const std::string result(buffer.c_str());
     EXPECT_EQ(result, std::string(c.out.begin(), c.out.end())) << "encoding " << c.encoding;
+  }
+}
+
+// Under UTF-8 every encoding becomes UTF-8, however much longer; Mac Roman goes through 1252.
+TEST(TrackText, EachEncodingBecomesUtf8InAUtf8Locale) {
+  testsupport::ScopedLocale locale("C.UTF-8");
+  const struct {
+    int encoding;
+    std::string in, out;
+  } cases[] = {
+      {2, "Caf\x8E", "Caf\xC3\xA9"},
+      {3, "Dvo\xC5\x99\xC3\xA1k \xE6\x9D\xB1", "Dvo\xC5\x99\xC3\xA1k \xE6\x9D\xB1"},
+      {4, std::string("\x41\x01\x1C\x04\x71\x67", 6), "\xC5\x81\xD0\x9C\xE6\x9D\xB1"},  // Ł, М, 東
+      {1, "Caf\xC3\xA9", "Caf\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(media::MetadataTextToAnsi(c.encoding, c.in), c.out) << "encoding " << c.encoding;
+    // In place the room is the stored length: the text is cut before the character that would not fit.
+    std::string buffer = c.in + '\0';
+    media::ConvertMetadataText(c.encoding, buffer.data(), c.in.size());
+    const std::string cut(buffer.c_str());
+    EXPECT_EQ(cut, c.out.substr(0, cut.size())) << "encoding " << c.encoding;
+    EXPECT_LE(cut.size(), c.in.size());
+    EXPECT_EQ(platform::AnsiCutLength(cut, cut.size()), cut.size());
   }
 }
 
