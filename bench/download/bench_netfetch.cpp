@@ -46,9 +46,18 @@ ProcessCost RunMeasured(const std::vector<std::string>& words) {
   return cost;
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// Compared a block at a time: a child's peak resident size counts the parent's at its start, so
+// the benchmark keeps no file in memory.
+bool SameBytes(const fs::path& a, const fs::path& b) {
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  if (!x || !y) return false;
+  std::vector<char> p(1 << 16), q(1 << 16);
+  for (;;) {
+    x.read(p.data(), static_cast<std::streamsize>(p.size()));
+    y.read(q.data(), static_cast<std::streamsize>(q.size()));
+    if (x.gcount() != y.gcount() || !std::equal(p.begin(), p.begin() + x.gcount(), q.begin())) return false;
+    if (x.gcount() == 0) return true;
+  }
 }
 
 std::string Python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
@@ -103,7 +112,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the finished file could not be written\n");
     return 1;
   }
-  const std::string expectedBytes = ReadAll(expected);
   benchsupport::ReadChild http = benchsupport::SpawnReading({Python(), "-c", kHttpServer, (work / "served").string()}, {});
   if (!benchsupport::WaitForLine(http, "port ", 30000, &line)) {
     std::fprintf(stderr, "the HTTP server did not start\n");
@@ -136,7 +144,7 @@ int main(int argc, char** argv) {
       failed = true;
       break;
     }
-    identical = identical && ReadAll(work / "fetched" / "bench.vqt") == expectedBytes && ReadAll(curled) == expectedBytes;
+    identical = identical && SameBytes(work / "fetched" / "bench.vqt", expected) && SameBytes(curled, expected);
     ours.push_back(a.cpuSeconds);
     theirs.push_back(b.cpuSeconds);
     ourPeak = std::max(ourPeak, a.peakMb);
