@@ -11,6 +11,8 @@ namespace {
 
 // The walk reads the audio range in blocks of this size.
 constexpr size_t kBlockSize = 64 * 1024;
+// The start of the audio whose frames tell a constant bit rate from a variable one.
+constexpr size_t kSampleBytes = 64 * 1024;
 // The VBRI tag stands behind 32 bytes of side information, whatever the stream's shape.
 constexpr size_t kVbriAt = 4 + 32;
 constexpr size_t kVbriFramesAt = 14;
@@ -42,24 +44,26 @@ bool PlausibleFrameCount(uint64_t frames, uint64_t bytes, const CMpegHeader& h) 
   return average >= kLowest && average <= kHighest;
 }
 
-// Walks the frames from the first header to the end of the audio: whole frames of the first
-// frame's version, layer and rate are counted; anything else is passed over up to the next
-// frame header.
+// Walks the frames from the first header to end (the end of the audio, or of the sample that
+// tells a constant bit rate): whole frames of the first frame's version, layer and rate are
+// counted; anything else is passed over up to the next frame header.
 class CFrameWalk {
  public:
-  // The block holds at most the audio range: a short file's walk takes no more memory than it.
-  CFrameWalk(foundation::CFileIO& file, const CMp3FileInfo& info)
+  // The block holds at most the range walked: a short file's walk takes no more memory than it.
+  CFrameWalk(foundation::CFileIO& file, const CMp3FileInfo& info, uint64_t end)
       : m_file(file),
         m_info(info),
-        m_capacity(static_cast<size_t>(std::min<uint64_t>(kBlockSize, info.audioEnd - info.firstFrameOffset))),
+        m_end(end),
+        m_capacity(static_cast<size_t>(std::min<uint64_t>(kBlockSize, end - info.firstFrameOffset))),
         m_block(new uint8_t[m_capacity]) {}
 
-  bool Run(Mp3StreamMeasure* out, bool skipFirst) {
+  // Counts the frames into out; the first audio frame's bit rate into firstRate when given.
+  bool Run(Mp3StreamMeasure* out, bool skipFirst, int* firstRate = nullptr) {
     const CMpegHeader& first = m_info.firstHeader;
     uint64_t at = m_info.firstFrameOffset;
-    const uint64_t end = m_info.audioEnd;
+    const uint64_t end = m_end;
     uint32_t frames = 0;
-    int firstRate = 0;
+    int rate = 0;
     bool ratesDiffer = false;
     bool isFirst = true;
     while (at + 4 <= end) {
@@ -72,8 +76,8 @@ class CFrameWalk {
         if (at + length > end) break;  // a frame cut at the end does not play
         // A header frame may have a bit rate of its own: the audio frames are compared.
         if (!(isFirst && skipFirst)) {
-          if (frames++ == 0) firstRate = h.bitRate;
-          ratesDiffer = ratesDiffer || h.bitRate != firstRate;
+          if (frames++ == 0) rate = h.bitRate;
+          ratesDiffer = ratesDiffer || h.bitRate != rate;
         }
         isFirst = false;
         at += length;
@@ -84,6 +88,7 @@ class CFrameWalk {
     out->frames = frames;
     out->counted = true;
     out->vbr = out->vbr || ratesDiffer;
+    if (firstRate) *firstRate = rate;
     return true;
   }
 
@@ -91,7 +96,7 @@ class CFrameWalk {
   // n bytes at offset at, from the block in memory; null when the file cannot be read there.
   const uint8_t* Bytes(uint64_t at, size_t n) {
     if (at < m_blockStart || at + n > m_blockStart + m_held) {
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(m_capacity, m_info.audioEnd - at));
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(m_capacity, m_end - at));
       m_blockStart = at;
       m_held = 0;
       if (m_file.Seek(static_cast<int64_t>(at), SEEK_SET) != foundation::CFileIO::kOk) return nullptr;
@@ -116,11 +121,21 @@ class CFrameWalk {
 
   foundation::CFileIO& m_file;
   const CMp3FileInfo& m_info;
+  const uint64_t m_end;
   const size_t m_capacity;
   std::unique_ptr<uint8_t[]> m_block;  // left uninitialised: only the bytes read are looked at
   size_t m_held = 0;
   uint64_t m_blockStart = 0;
 };
+
+// The whole frames in bytes of a constant bit rate stream: frames of one rate differ in length
+// only by their padding, which spreads the rate's fraction of a byte over them.
+uint32_t ConstantRateFrames(uint64_t bytes, const CMpegHeader& h, int bitRate) {
+  const uint64_t bitsPerFrame = static_cast<uint64_t>(h.SamplesPerFrame()) * static_cast<uint64_t>(bitRate);
+  if (bitsPerFrame == 0 || h.sampleRate <= 0) return 0;
+  const uint64_t frames = bytes * 8 * static_cast<uint64_t>(h.sampleRate) / bitsPerFrame;
+  return static_cast<uint32_t>(std::min<uint64_t>(frames, UINT32_MAX));
+}
 
 }  // namespace
 
@@ -161,12 +176,30 @@ bool MeasureMp3Stream(foundation::CFileIO& file, const CMp3FileInfo& info, Mp3St
       ReadMp3HeaderFrame(head, std::min<size_t>(got, static_cast<size_t>(first.FrameLength())), first, &headerFrames);
   out->hasVbrHeader = kind == Mp3HeaderFrame::kXing || kind == Mp3HeaderFrame::kVbri;
   out->vbr = out->hasVbrHeader;
-  if (out->hasVbrHeader && PlausibleFrameCount(headerFrames, bytes, first)) {
+  const bool headerFrame = kind != Mp3HeaderFrame::kNone;
+  if (headerFrame && PlausibleFrameCount(headerFrames, bytes, first)) {
+    // A Xing or VBRI header counts the frames of a variable stream; an "Info" header those of
+    // a constant one.
     out->frames = headerFrames;
     out->counted = true;
+  } else if (out->hasVbrHeader) {
+    CFrameWalk walk(file, info, info.audioEnd);
+    if (!walk.Run(out, headerFrame)) return false;
   } else {
-    CFrameWalk walk(file, info);
-    if (!walk.Run(out, kind != Mp3HeaderFrame::kNone)) return false;
+    // The frames at the start tell a constant bit rate, whose every frame is as long, padding
+    // aside: their count follows from the bytes without reading them. A stream whose rates
+    // vary there, and has no header to say how many frames it has, is walked whole.
+    const uint64_t sampleEnd = std::min<uint64_t>(info.audioEnd, uint64_t{info.firstFrameOffset} + kSampleBytes);
+    int rate = 0;
+    CFrameWalk sample(file, info, sampleEnd);
+    if (!sample.Run(out, headerFrame, &rate)) return false;
+    if (sampleEnd < info.audioEnd && !out->vbr && out->frames > 0) {
+      const uint64_t audio = headerFrame ? bytes - std::min<uint64_t>(bytes, first.FrameLength()) : bytes;
+      out->frames = ConstantRateFrames(audio, first, rate);
+    } else if (sampleEnd < info.audioEnd) {
+      CFrameWalk walk(file, info, info.audioEnd);
+      if (!walk.Run(out, headerFrame)) return false;
+    }
   }
   out->samples = uint64_t{out->frames} * static_cast<uint64_t>(first.SamplesPerFrame());
   if (out->vbr) {

@@ -47,6 +47,12 @@ class CSongList {
   // an empty file, or a count of 0, leaves the entries it held. A failed load keeps the
   // entries that were read whole, with the count saying how many.
   int Load(const std::string& path);
+  // The bytes a file must begin with to be told apart as a list: the name and the magic.
+  static constexpr size_t kMagicEnd = kNameFieldSize + 4;
+  // False when the first bytes of a file (size of them, at least kMagicEnd for a file that
+  // long) show that it cannot load as a list: it is not empty and carries no list magic. Tells
+  // a list from a track without reading the rest.
+  static bool MayLoadFrom(const uint8_t* head, size_t size);
   // The error (errno) when the last Load failed because the file could not be opened or read
   // (too many open files, no permission, an I/O error); 0 when it was read, whether or not it
   // parsed.

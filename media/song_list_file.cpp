@@ -58,6 +58,16 @@ std::optional<std::vector<uint8_t>> ReadOrCreate(const std::string& path, bool c
 
 }  // namespace
 
+bool CSongList::MayLoadFrom(const uint8_t* head, size_t size) {
+  if (size == 0) return true;
+  if (size < kMagicEnd) return false;
+  const uint8_t* magic = head + kNameFieldSize;
+  for (const char* known : {kMagicV5, kMagicV4, kMagicV3, kMagicV2, kMagicOldest}) {
+    if (std::memcmp(magic, known, kMagicSize) == 0) return true;
+  }
+  return false;
+}
+
 int CSongList::Load(const std::string& path) {
   m_loading = true;
   const int result = LoadFile(path);

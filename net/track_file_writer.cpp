@@ -5,32 +5,53 @@
 namespace net {
 
 bool CTrackFileWriter::OpenFile(const std::string& path, int mode) {
+  m_position.reset();
   return m_file.Open(path, mode) == foundation::CFileIO::kOk;
 }
 
-void CTrackFileWriter::CloseFile() { m_file.Close(); }
+void CTrackFileWriter::CloseFile() {
+  m_position.reset();
+  m_file.Close();
+}
+
+bool CTrackFileWriter::SeekTo(uint64_t position) {
+  if (position > uint64_t{INT64_MAX}) return false;
+  if (m_position == position) return true;
+  m_position.reset();
+  if (m_file.Seek(static_cast<int64_t>(position), SEEK_SET) != foundation::CFileIO::kOk) return false;
+  m_position = position;
+  return true;
+}
 
 bool CTrackFileWriter::WriteAt(uint64_t position, std::span<const uint8_t> bytes) {
-  if (position > uint64_t{INT64_MAX}) return false;
-  if (m_file.Seek(static_cast<int64_t>(position), SEEK_SET) != foundation::CFileIO::kOk) return false;
+  if (!SeekTo(position)) return false;
   size_t written = 0;
-  if (!bytes.empty() && m_file.Write(bytes.data(), bytes.size(), &written) != foundation::CFileIO::kOk) return false;
-  if (written != bytes.size()) return false;
+  const int result = bytes.empty() ? foundation::CFileIO::kOk : m_file.Write(bytes.data(), bytes.size(), &written);
+  if (result != foundation::CFileIO::kOk || written != bytes.size()) {
+    m_position.reset();
+    return false;
+  }
+  m_position = position + bytes.size();
   if (position + bytes.size() > m_end) m_end = position + bytes.size();
   return true;
 }
 
 bool CTrackFileWriter::ReadAt(uint64_t position, std::span<uint8_t> bytes) {
-  if (position > uint64_t{INT64_MAX}) return false;
-  if (m_file.Seek(static_cast<int64_t>(position), SEEK_SET) != foundation::CFileIO::kOk) return false;
+  // A stream read after a write must be positioned between the two, and written after a read
+  // too: a read is always sought to, and the write after it as well.
+  m_position.reset();
+  if (!SeekTo(position)) return false;
+  m_position.reset();
   size_t got = 0;
   m_file.Read(bytes.data(), bytes.size(), &got);
   return got == bytes.size();
 }
 
 uint64_t CTrackFileWriter::StreamLength() {
+  m_position.reset();
   if (m_file.Seek(0, SEEK_END) != foundation::CFileIO::kOk) return 0;
   const int64_t length = m_file.Tell();
+  if (length > 0) m_position = static_cast<uint64_t>(length);
   return length > 0 ? static_cast<uint64_t>(length) : 0;
 }
 

@@ -6,6 +6,7 @@
 //
 // Threads: one thread (the user-interface thread) uses an object.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,7 +27,9 @@ class CTrackFileWriter {
   void CloseFile();
   bool IsOpen() const { return m_file.IsOpen(); }
 
-  // Writes bytes at position; false when not all of them were written.
+  // Writes bytes at position; false when not all of them were written. A write that goes on
+  // where the last one ended is not preceded by a seek: a seek of the standard stream throws
+  // its buffer away and reads the file again, at every piece of a download.
   bool WriteAt(uint64_t position, std::span<const uint8_t> bytes);
   bool ReadAt(uint64_t position, std::span<uint8_t> bytes);
   // The file's length, what the stream still buffers included; 0 when it cannot be told.
@@ -52,7 +55,12 @@ class CTrackFileWriter {
   std::vector<media::track_chunk_entry>& MutableEntries() { return m_entries; }
 
  private:
+  // Positions the stream at position unless it is known to stand there.
+  bool SeekTo(uint64_t position);
+
   foundation::CFileIO m_file;
+  // Where the stream stands after a write or a seek; none after a read, a failure or a reopen.
+  std::optional<uint64_t> m_position;
   std::vector<media::track_chunk_entry> m_entries;
   size_t m_capacity = 0;
   uint64_t m_end = 0;

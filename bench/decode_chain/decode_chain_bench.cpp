@@ -1,12 +1,13 @@
 // The decoding chains as a user runs them: `mediaconv` (a whole process: file, decoder stage,
 // decoder filter, format converter, WAV writer) beside the peer tool doing the same job (file in,
 // 16-bit WAV out), on 4-minute streams made here with sox, lame and ffmpeg. Each case alternates
-// ours and the peer for a number of rounds in one run and compares the medians of the CPU time
-// (user + system) of the whole processes, with the system part of each beside it; it also prints
+// ours and the peer for a number of rounds in one run (the side that goes first alternating too)
+// and compares the medians of the CPU time (user + system) of the whole processes, with the
+// spread of each side's rounds (lowest and highest) and the system part beside it; it also prints
 // each side's peak resident size and the load of the machine before and after, since other work
-// on the machine skews the figures.
+// on the machine skews the figures: a ratio whose spreads overlap the goal is not settled.
 //
-//   decode_chain [--rounds N] [CASE...]
+//   decode_chain [--rounds N] [CASE...]   (11 rounds by default)
 //   CASE: mp3 mp3-320 aac ac3 ac3-51 cd-ac3-48k cd-mp3-22k (all by default)
 //
 // Goals: --native MP3 <= 0.5 x mpg123, AAC and AC-3 <= 0.6 x ffmpeg (a 5.1 AC-3 stream mixed down
@@ -130,7 +131,7 @@ fs::path MediaconvPath() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 5;
+  int rounds = 11;
   std::vector<std::string> wanted;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
@@ -174,8 +175,15 @@ int main(int argc, char** argv) {
     std::vector<double> ourCpu, peerCpu, ourSystem, peerSystem;
     long ourPeak = 0, peerPeak = 0;
     for (int round = 0; round < rounds; ++round) {
-      const ProcessCost a = RunMeasured(ours);
-      const ProcessCost b = RunMeasured(peer);
+      // Whichever side runs first meets a machine in another state (caches, clock): they take turns.
+      ProcessCost a, b;
+      if (round % 2 == 0) {
+        a = RunMeasured(ours);
+        b = RunMeasured(peer);
+      } else {
+        b = RunMeasured(peer);
+        a = RunMeasured(ours);
+      }
       if (!a.ok || !b.ok) {
         std::fprintf(stderr, "decode_chain: %s: %s failed\n", c.name.c_str(), a.ok ? c.peer.c_str() : "mediaconv");
         failed = true;
@@ -194,10 +202,13 @@ int main(int argc, char** argv) {
     const auto peerBytes = fs::file_size(peerOutput, error);
     const double ratio = Median(ourCpu) / Median(peerCpu);
     // The system part beside each: the same output file costs both sides the same kernel work.
-    std::printf("%-11s ours %.3f s (system %.3f)  %s %.3f s (system %.3f)  ratio %.2f (goal <= %.1f: %s)  "
+    const auto [ourLow, ourHigh] = std::minmax_element(ourCpu.begin(), ourCpu.end());
+    const auto [peerLow, peerHigh] = std::minmax_element(peerCpu.begin(), peerCpu.end());
+    std::printf("%-11s ours %.3f s (%.3f-%.3f, system %.3f)  %s %.3f s (%.3f-%.3f, system %.3f)  ratio %.2f (goal <= %.1f: %s)  "
                 "peak RSS ours %ld KiB, %s %ld KiB  output bytes %llu / %llu\n",
-                c.name.c_str(), Median(ourCpu), Median(ourSystem), c.peer.c_str(), Median(peerCpu),
-                Median(peerSystem), ratio, c.goal, ratio <= c.goal ? "met" : "missed", ourPeak, c.peer.c_str(), peerPeak,
+                c.name.c_str(), Median(ourCpu), *ourLow, *ourHigh, Median(ourSystem), c.peer.c_str(), Median(peerCpu),
+                *peerLow, *peerHigh, Median(peerSystem), ratio, c.goal, ratio <= c.goal ? "met" : "missed", ourPeak,
+                c.peer.c_str(), peerPeak,
                 static_cast<unsigned long long>(ourBytes), static_cast<unsigned long long>(peerBytes));
     std::fflush(stdout);
   }

@@ -1,6 +1,5 @@
 #include "engine/aac/aac_decoder_filter.h"
 
-#include <cstring>
 #include <new>
 
 #include "engine/aac/aac_tables.h"
@@ -57,15 +56,8 @@ QVfiltErr CAacDecoderFilter::Decode(uint8_t* memory, uint32_t* length) {
     return static_cast<QVfiltErr>(e.code);
   }
   ++m_framesDecoded;
-  const uint32_t channels = m_params.m_channels;
-  if (m_framesDecoded <= 2) return QVFILT_OK;
-  if (m_framesDecoded == 3) {
-    // The third frame loses its first 64 sample frames.
-    std::memmove(memory, memory + channels * 256, channels * 3840);
-    *length = channels * 3840;
-    return QVFILT_OK;
-  }
-  *length = channels * 4096;
+  if (m_framesDecoded == 1) return QVFILT_OK;
+  *length = m_params.m_channels * 4096;
   return QVFILT_OK;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // CAacDecoderFilter: the AAC decoder as a decoder filter. It owns the bit reader, the decoder
-// and the frame format, feeds the bit reader from its input pin, withholds the decoder's
-// start-up delay (2112 sample frames after every Start) and turns the decoder's exceptions into
+// and the frame format, feeds the bit reader from its input pin, withholds the filterbank's
+// start-up delay (the first frame after every Start) and turns the decoder's exceptions into
 // filter codes. Output: interleaved 32-bit float on the 16-bit scale, 1024 sample frames per
 // raw data block.
 //
@@ -21,8 +21,10 @@ namespace engine::aac {
 
 class CAacDecoderFilter : public CDecoderFilter {
  public:
-  // Sample frames dropped after every Start: two whole frames and 64 of the third.
-  static constexpr uint32_t kDelayFrames = 2112;
+  // Sample frames dropped after every Start: the first frame, whose output is the overlap of
+  // the first block with nothing before it. An encoder's priming lasts as long (ffmpeg's, 1024
+  // samples), so the audio plays from its first sample and none of it is lost.
+  static constexpr uint32_t kDelayFrames = 1024;
 
   CAacDecoderFilter();
   ~CAacDecoderFilter() override;
@@ -37,7 +39,7 @@ class CAacDecoderFilter : public CDecoderFilter {
 
   void FrameDuration(CRationalTime* out) override;
   uint32_t FrameBytes() override { return OutputSize(); }
-  uint32_t SilenceBytes() override { return OutputSize() * 33 / 16; }
+  uint32_t SilenceBytes() override { return m_params.m_channels * 4 * kDelayFrames; }
   uint32_t OutputSize() override { return m_params.m_channels * 4096; }
   QVfiltErr Decode(uint8_t* memory, uint32_t* length) override;
 

@@ -63,7 +63,9 @@ Pulled PullFrame(engine::CFilter& filter, std::vector<float>* samples = nullptr)
   return p;
 }
 
-TEST(AacDecoderFilter, WithholdsTheStartUpDelay) {
+// The first frame after a Start is the overlap of the first block with nothing: it is
+// withheld, and every later frame is output whole.
+TEST(AacDecoderFilter, WithholdsOnlyTheFirstFrame) {
   tools::AdtsStream stream = aac_test::ReadAdts("sweep_stereo_44100.aac");
   ScriptedSource source(RawBlocks(stream));
   CAacDecoderFilter filter;
@@ -71,15 +73,16 @@ TEST(AacDecoderFilter, WithholdsTheStartUpDelay) {
   filter.Connect(0, &source, 0);
   std::vector<uint32_t> lengths;
   for (int i = 0; i < 5; ++i) lengths.push_back(PullFrame(filter).length);
-  EXPECT_EQ(lengths, (std::vector<uint32_t>{0, 0, 7680, 8192, 8192}));
-  EXPECT_EQ(filter.SilenceBytes(), 8192u * 33 / 16);
+  EXPECT_EQ(lengths, (std::vector<uint32_t>{0, 8192, 8192, 8192, 8192}));
+  // A gap's silence stands in for what the next Start withholds: one frame.
+  EXPECT_EQ(filter.SilenceBytes(), 8192u);
   EXPECT_EQ(filter.FrameBytes(), 8192u);
 
-  // A second Start in mid-stream drops the next 2112 sample frames again.
+  // A second Start in mid-stream drops the next frame again.
   ASSERT_EQ(filter.Start(), engine::QVFILT_OK);
   lengths.clear();
-  for (int i = 0; i < 4; ++i) lengths.push_back(PullFrame(filter).length);
-  EXPECT_EQ(lengths, (std::vector<uint32_t>{0, 0, 7680, 8192}));
+  for (int i = 0; i < 3; ++i) lengths.push_back(PullFrame(filter).length);
+  EXPECT_EQ(lengths, (std::vector<uint32_t>{0, 8192, 8192}));
 }
 
 // The input ends exactly at a block boundary: the next decode is empty and not an error.
@@ -149,7 +152,7 @@ TEST(AacDecoderFilter, NoiseSubstitutionIsRefusedByName) {
 }
 
 // The whole chain over length-prefixed packets cut at arbitrary places, against ffmpeg's decode
-// shifted by the 2112 withheld sample frames.
+// shifted by the withheld first frame.
 TEST(AacChainFilter, DecodesAFramedStreamLikeTheReference) {
   tools::AdtsStream stream = aac_test::ReadAdts("noise_stereo_32000.aac");
   ScriptedSource source(engine::CutInto(stream.packets, {700, 13, 1500}));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
 
 #include "foundation/file_walk.h"
@@ -257,6 +258,19 @@ TEST_F(LocalEntryTest, PartialDownloadProbeAndFileClasses) {
   // A path that does not exist loads as an empty song list, which creates it.
   EXPECT_EQ(media::ClassifyFile(PathOf("new.qsl")), media::kFileSongList);
   EXPECT_TRUE(platform::FileExists(PathOf("new.qsl")));
+  // Told by its first bytes, a list is still one only when it loads: an empty file does, a
+  // list cut behind its magic does not, nor a file that ends inside the magic.
+  const std::string empty = PathOf("empty.qsl");
+  WriteBytes(empty, "");
+  EXPECT_EQ(media::ClassifyFile(empty), media::kFileSongList);
+  std::ifstream in(listPath, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 60u);
+  const std::string cut = PathOf("cut.qsl");
+  WriteBytes(cut, whole.substr(0, 60));
+  EXPECT_EQ(media::ClassifyFile(cut), media::kFileOther);
+  WriteBytes(cut, whole.substr(0, 42));
+  EXPECT_EQ(media::ClassifyFile(cut), media::kFileOther);
 }
 
 TEST_F(LocalEntryTest, VersionThreeConversionKeepsWhatItCannotRebuild) {

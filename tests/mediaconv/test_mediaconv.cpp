@@ -81,8 +81,9 @@ struct DecodeCase {
 
 // At the file's own rate the converter only rounds to 16 bits, which alone gives
 // 2^-16/sqrt(3) = 8.8e-6 RMS and half a step at most.
-// AAC: the decoder filter withholds 2112 sample frames; measured 8.7e-6 to 8.9e-6 RMS, 1.53e-5 max.
-constexpr size_t kAacDelay = 2112;
+// AAC: the decoder filter withholds its first frame, the encoder's 1024 samples of priming;
+// measured 8.7e-6 to 8.9e-6 RMS, 1.53e-5 max.
+constexpr size_t kAacDelay = 1024;
 constexpr double kAacRms = 1.2e-5;
 // MP3: the full-accuracy bounds of ISO/IEC 11172-4 with the truncation of the output stage.
 constexpr size_t kMp3Delay = 1633;
@@ -334,8 +335,8 @@ TEST(Mediaconv, CutAdtsFilePlaysWhatItHas) {
   EXPECT_NE(run.output.find("cut short"), std::string::npos) << run.output;
   const std::vector<uint8_t> wav = testsupport::ReadFileBytes(out);
   ASSERT_GE(wav.size(), 46u);
-  // Twelve frames of 1024 samples less the 2112 the decoder withholds, 16-bit mono.
-  EXPECT_EQ(Le32(wav, 42), (12u * 1024 - 2112) * 2);
+  // Twelve frames of 1024 samples less the first, which the decoder withholds, 16-bit mono.
+  EXPECT_EQ(Le32(wav, 42), (12u * 1024 - 1024) * 2);
 }
 
 // A 44-byte-header WAV file: PCM fields as given, `dataBytes` bytes of a ramp as its samples.
