@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "catalogue_fixture.h"
+#include "platform/ansi_text.h"
 #include "platform/unfinished_writes.h"
 #include "support/child_process.h"
 
@@ -109,14 +110,9 @@ class CatalogueWrites : public ::testing::Test {
 // writer left is removed.
 TEST_F(CatalogueWrites, TheUsersCopiesSurviveLoadsAndSavesAndAKilledWritersFileGoes) {
   const std::string wav = catalogue_test::Copy(catalogue_test::FixtureWav(), Music("a.wav"));
+  std::filesystem::create_directories(SongLists());
   WriteList(SongLists() + "Party.qsl", {Entry(wav, "A", 2500)}, "Party");
-  {
-    TestCatalogue catalogue(SongLists());
-    catalogue.LoadTrackPool();
-    catalogue.LoadTrackLists();
-    organizer::TrackListPtr list;
-    ASSERT_EQ(catalogue.LoadTrackListFile(SongLists() + "Party.qsl", &list), 1);
-  }
+  EXPECT_EQ(RunTool({"add-list", SongLists() + "Party.qsl"}), 0);
   const std::vector<std::string> users = {"MASTER.QSI.backup", "MASTERTRACKS.QSI.backup", "Party.qsl.backup",
                                           "MASTER.QSI.aB3xY9", "Party.qsl.Zz0912"};
   for (const std::string& name : users) WriteBytes(SongLists() + name, "the user's own copy of " + name);
