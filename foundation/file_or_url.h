@@ -5,7 +5,7 @@
 namespace foundation {
 
 // 1 for any locator (its scheme code is not 0); else 1 when the file can be opened for
-// reading; else 0.
+// reading, or is there and no regular file (a FIFO, never waited for); else 0.
 int FileOrUrlExists(const std::string& path);
 
 }  // namespace foundation

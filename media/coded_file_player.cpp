@@ -42,6 +42,8 @@ int CCodedFilePlayer::Open(const std::string& path) {
   if (!m_reader || !MakeRenderer()) return Fail(engine::kErrDeviceCreateFailed);
   m_source = m_reader.get();
   m_output = m_renderer.get();
+  // The player opens what the user names: a FIFO is refused rather than waited for.
+  m_reader->SetRegularFilesOnly(true);
   const int result = m_reader->Open(path, SourceOpenFlag());
   if (result != engine::kEngineOk) return Fail(result, ReportsOpenError(result));
   engine::CFadeTimes fades;

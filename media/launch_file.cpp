@@ -10,8 +10,8 @@
 #include "foundation/user_texts.h"
 #include "media/stream_locator.h"
 #include "media/text_field.h"
+#include "platform/positional_read.h"
 #include "platform/safe_files.h"
-#include "platform/ansi_text.h"
 
 namespace media {
 
@@ -54,6 +54,15 @@ bool Contains(std::string_view line, std::string_view tag) { return line.find(ta
 
 std::string_view WithoutLineEnd(std::string_view text) { return text.substr(0, text.find_first_of("\r\n")); }
 
+// A locator as a document holds it, without the line end its editor saved (LF, CR LF, a lone CR)
+// and the blanks around it: none of those is part of what the server is asked for.
+std::string_view TrimmedLocator(std::string_view text) {
+  constexpr std::string_view kAround = " \t\r\n";
+  const size_t first = text.find_first_not_of(kAround);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kAround) - first + 1);
+}
+
 // The text between the first open tag and the first close tag after it.
 std::optional<std::string_view> TextBetween(std::string_view text, std::string_view open, std::string_view close) {
   const size_t start = text.find(open);
@@ -83,6 +92,11 @@ bool IsSupportedVersionLine(std::string_view line) {
 template <size_t N>
 void SetTagField(char (&field)[N], std::string_view text, std::string_view open, std::string_view close) {
   if (std::optional<std::string_view> value = TextBetween(text, open, close)) SetFieldText(field, *value);
+}
+
+template <size_t N>
+void SetLocatorField(char (&field)[N], std::string_view text, std::string_view open, std::string_view close) {
+  if (std::optional<std::string_view> value = TextBetween(text, open, close)) SetFieldText(field, TrimmedLocator(*value));
 }
 
 int32_t TagNumber(std::string_view text, std::string_view open, std::string_view close) {
@@ -116,17 +130,21 @@ std::string PercentDecode(std::string_view text) {
 
 bool CLaunchFile::Read(const std::string& path) {
   *this = CLaunchFile();
-  FILE* file = std::fopen(platform::FileSystemPath(path).c_str(), "rb");
+  // A document opened from the user's folders: a FIFO or device is refused, never waited for.
+  const int fd = platform::OpenRegularFileForReading(path);
+  if (fd < 0) return false;
+  FILE* file = platform::StreamFromDescriptor(fd, "rb");
   if (file == nullptr) return false;
   LinkLineReader reader(file);
 
   std::optional<std::string> first = reader.Next();
-  if (!first || foundation::GetUrlScheme(*first) == foundation::kSchemeNone) {
+  const std::string firstLocator = first ? std::string(TrimmedLocator(*first)) : std::string();
+  if (!first || foundation::GetUrlScheme(firstLocator) == foundation::kSchemeNone) {
     std::fclose(file);
     return false;
   }
-  m_firstLine = *first;
-  m_firstLineScheme = foundation::GetUrlScheme(*first);
+  m_firstLine = firstLocator;
+  m_firstLineScheme = foundation::GetUrlScheme(firstLocator);
 
   std::optional<std::string> line = reader.Next();
   if (!line) {
@@ -187,13 +205,13 @@ int CLaunchFile::ReadTrack(int index, LaunchTrack& track) const {
     return 1;
   }
   if (!m_errorLine.empty()) {
-    SetTagField(track.url, m_errorLine, "<error_url>", "</error_url>");
+    SetLocatorField(track.url, m_errorLine, "<error_url>", "</error_url>");
     return 1;
   }
   if (index < 0 || static_cast<size_t>(index) >= m_trackTexts.size()) return 1;
   const std::string_view text = m_trackTexts[static_cast<size_t>(index)];
-  SetTagField(track.url, text, "<url>", "</url>");
-  SetTagField(track.proxy, text, "<proxy>", "</proxy>");
+  SetLocatorField(track.url, text, "<url>", "</url>");
+  SetLocatorField(track.proxy, text, "<proxy>", "</proxy>");
   SetTagField(track.title, text, "<title>", "</title>");
   SetTagField(track.artist, text, "<artist>", "</artist>");
   SetTagField(track.album, text, "<album>", "</album>");

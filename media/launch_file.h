@@ -39,7 +39,7 @@ class CLaunchFile {
   int GetTrackCount() const { return m_trackCount; }
   const std::string& GetTitle() const { return m_title; }
   const std::string& GetMerchant() const { return m_merchant; }
-  // Line 1 with its line end, and its scheme code.
+  // Line 1 without its line end and the blanks around it, and its scheme code.
   const std::string& GetFirstLine() const { return m_firstLine; }
   int GetFirstLineScheme() const { return m_firstLineScheme; }
   bool IsSingleLocator() const { return m_singleLocator; }

@@ -40,9 +40,11 @@ std::string UserTextOr(unsigned id, const char* fallback) {
 
 }  // namespace
 
-bool ReadLocalFileTexts(const std::string& path, int listVersion, LocalFileTexts& texts, bool regularFilesOnly) {
+bool ReadLocalFileTexts(const std::string& path, int listVersion, LocalFileTexts& texts) {
   std::unique_ptr<engine::CFileSource> reader = MakeLocalFileReader(LocalFileKindOf(path));
-  reader->SetRegularFilesOnly(regularFilesOnly);
+  // A track named in a list may be anything in the user's folders: a FIFO would keep the open
+  // waiting for a writer.
+  reader->SetRegularFilesOnly(true);
   const int opened = reader->Open(path, 0);
   if (opened != engine::kEngineOk && opened != kErrTrackPartial) {
     reader->Close();

@@ -19,8 +19,8 @@ struct LocalFileTexts {
   std::string extra;
 };
 
-// False when the file cannot be opened by its reader; with regularFilesOnly, also when it is not
-// a regular file (a FIFO is then never waited for).
-bool ReadLocalFileTexts(const std::string& path, int listVersion, LocalFileTexts& texts, bool regularFilesOnly = false);
+// False when the file cannot be opened by its reader or is not a regular file (a FIFO is never
+// waited for).
+bool ReadLocalFileTexts(const std::string& path, int listVersion, LocalFileTexts& texts);
 
 }  // namespace media

@@ -33,7 +33,7 @@ int CSongList::BuildEntryFromFile(const std::string& path, std::string& text) co
 
 int CSongList::BuildEntryFromReadableFile(const std::string& path, std::string& text) const {
   LocalFileTexts texts;
-  if (!ReadLocalFileTexts(path, m_version, texts, true)) return 0;
+  if (!ReadLocalFileTexts(path, m_version, texts)) return 0;
   AppendReadFileFields(path, texts, text);
   return 1;
 }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 
 #include "crypto/bsl.h"
@@ -12,6 +10,7 @@
 #include "engine/media_format.h"
 #include "media/track_text.h"
 #include "platform/ansi_text.h"
+#include "platform/file_system.h"
 
 namespace media {
 
@@ -59,11 +58,13 @@ void CTrackFileSource::LoadPictureSideFile(const std::string& path) {
   if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return;
   // The side file is named with ".GIF"; a file system that tells case apart may hold ".gif".
   for (const char* extension : {".GIF", ".gif"}) {
-    std::ifstream in(platform::FileSystemPath(path.substr(0, dot) + extension), std::ios::binary);
-    if (!in) continue;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return;
-    m_pictures[0] = Picture{true, 1, std::move(bytes)};
+    // Read without waiting and only as a regular file: a FIFO of that name must not hold the open.
+    std::string bytes;
+    int error = 0;
+    const platform::WholeFileRead read = platform::ReadWholeFile(path.substr(0, dot) + extension, bytes, error);
+    if (read == platform::WholeFileRead::kMissing) continue;
+    if (read != platform::WholeFileRead::kRead || bytes.empty()) return;
+    m_pictures[0] = Picture{true, 1, std::vector<uint8_t>(bytes.begin(), bytes.end())};
     return;
   }
 }

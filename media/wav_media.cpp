@@ -29,6 +29,7 @@ int CWavMedia::Open(const std::string& path) {
   if (!m_reader || !MakeRenderer()) return Fail(engine::kErrDeviceCreateFailed);
   m_source = m_reader.get();
   m_output = m_renderer.get();
+  m_reader->SetRegularFilesOnly(true);
   const int result = m_reader->Open(path, 0);
   if (result != engine::kEngineOk) return Fail(result);
   const size_t size = 2 * size_t{m_reader->GetFormatBlock().avgBytesPerSec};

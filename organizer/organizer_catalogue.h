@@ -259,7 +259,8 @@ class COrganizerCatalogue {
   void MergeListsFrom(const CatalogueList& disk);
   bool SaveListOfLists() REQUIRES(m_changeLock);
   bool SaveListOfListsLocked() REQUIRES(m_changeLock);
-  // Under the folder lock: removes what writers killed before their rename left behind.
+  // Removes what writers killed before their rename left behind; a write in progress, of this
+  // process or another (the player's own list saves take no folder lock), keeps its file.
   void RemoveUnfinishedWrites() const;
   // Writes a list whose file the folder lock already guards; SaveList takes the lock itself.
   // The change lock keeps the entries still while the file is written; no model lock is held.

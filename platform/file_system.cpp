@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "platform/safe_files.h"
+#include "platform/unfinished_writes.h"
 #include "platform/ansi_text.h"
 
 namespace platform {
@@ -158,7 +159,7 @@ bool CommitTemporary(int fd, const std::string& temporary, const std::string& pa
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<unsigned> mode) {
   if (path.empty()) return false;
   const unsigned permissions = PermissionsFor(path, mode);
-  std::string temporary = FileSystemPath(path) + ".XXXXXX";
+  std::string temporary = TemporaryFileTemplate(FileSystemPath(path));
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return false;
   return CommitTemporary(fd, temporary, FileSystemPath(path), permissions, bytes);
@@ -166,7 +167,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::o
 
 bool ReplaceFileContentsForProcesses(const std::string& path, std::string_view bytes, unsigned mode) {
   if (path.empty()) return false;
-  std::string temporary = FileSystemPath(path) + ".XXXXXX";
+  std::string temporary = TemporaryFileTemplate(FileSystemPath(path));
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return false;
   return CommitTemporary(fd, temporary, FileSystemPath(path), mode, bytes, false);
@@ -280,17 +281,6 @@ std::optional<std::vector<FolderEntry>> ReadFolderEntries(const std::string& fol
   }
   closedir(dir);
   return entries;
-}
-
-void RemoveUnfinishedWrites(const std::string& folder, const std::function<bool(const std::string& name)>& ours) {
-  constexpr size_t kSuffix = 7;  // ".XXXXXX"
-  const std::string base = WithTrailingSeparator(folder);
-  for (const FolderEntry& entry : ListFolder(base, "*.??????")) {
-    if (entry.isFolder || entry.name.size() <= kSuffix) continue;
-    const std::string tail = entry.name.substr(entry.name.size() - kSuffix + 1);
-    const bool temporary = std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-    if (temporary && ours(entry.name.substr(0, entry.name.size() - kSuffix))) DeleteFile(base + entry.name);
-  }
 }
 
 std::optional<FileIdentity> GetFileIdentity(const std::string& path) {

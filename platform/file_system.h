@@ -46,7 +46,8 @@ WholeFileRead ReadWholeFile(const std::string& path, std::string& bytes, int& er
 // Flushes an open stream and has the system write the file's data to the disk (fsync).
 bool SyncStream(std::FILE* stream);
 
-// Writes bytes to a synced temporary file beside path ("<path>.XXXXXX") and renames it over
+// Writes bytes to a synced temporary file beside path (named as unfinished_writes.h says, so
+// that a clean-up can tell it from the user's files) and renames it over
 // path, then syncs the folder: a reader, or a crash, sees the old file or the whole new one,
 // never a part. mode gives the file's permissions; without it an existing file keeps its own
 // and a new one gets 0644. On failure the temporary file is removed and path is untouched.
@@ -60,9 +61,9 @@ bool ReplaceFileContentsForProcesses(const std::string& path, std::string_view b
 bool ReplaceFileContentsThrough(const std::string& path, const std::string& temporary, std::string_view bytes,
                                 std::optional<unsigned> mode = std::nullopt);
 
-// Removes the temporary files "<name>.XXXXXX" that ReplaceFileContents leaves when its writer is
-// killed before the rename, for each name that ours accepts. Only under a lock that every
-// writer of those files takes: no writer can then be between the two steps.
+// Removes the temporary files that ReplaceFileContents leaves when its writer is killed before
+// the rename, for each target name that ours accepts; a file whose writer still runs, and any
+// name the program does not make, is left (see unfinished_writes.h).
 void RemoveUnfinishedWrites(const std::string& folder, const std::function<bool(const std::string& name)>& ours);
 
 struct FolderEntry {

@@ -127,7 +127,6 @@ std::string FolderOf(const std::string& path) {
 }
 
 // A writer killed between writing its temporary file and renaming it leaves the file behind.
-// Called under the store's lock, when no other writer can be between the two.
 void RemoveUnfinishedWrites(const std::string& path) {
   const std::string folder = FolderOf(path);
   const std::string name = path.substr(folder.size());

@@ -15,7 +15,7 @@
 namespace platform {
 
 // Room is left for the suffixes the program adds to a name (".qsl", " 12", a temporary's
-// ".XXXXXX") within the 255 bytes a file name can hold.
+// ".tavoro-tmp-<pid>-XXXXXX") within the 255 bytes a file name can hold.
 inline constexpr size_t kMaxPlainFileNameBytes = 200;
 
 // The plain file name made of name: each separator, control byte and character the player's

@@ -50,10 +50,6 @@ uint32_t Big32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 std::string LastComponent(const std::string& path) {
   size_t slash = path.find_last_of('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -95,11 +91,15 @@ const std::vector<uint32_t>& FaceplateBitmapIds() {
 }
 
 bool IsValidFaceplateFile(const std::string& path, bool showMessage) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(platform::FileSystemPath(path).c_str(), "rb"));
-  if (!file) return false;
+  // Faceplates lie in the user's folder: anything there that is no regular file (a FIFO would
+  // keep the open waiting for a writer) is refused at once.
+  foundation::CFileIO file;
+  if (file.OpenRegularForReading(path) != foundation::CFileIO::kOk) return false;
   uint8_t header[kFaceplateHeaderSize];
-  bool valid = std::fread(header, 1, sizeof header, file.get()) == sizeof header && Big16(header) == kFaceplateVersion;
-  file.reset();
+  size_t count = 0;
+  bool valid = file.Read(header, sizeof header, &count) == foundation::CFileIO::kOk && count == sizeof header &&
+               Big16(header) == kFaceplateVersion;
+  file.Close();
   if (!valid && showMessage) framework::AfxMessageBox(IDS_FACEPLATE_UNSUPPORTED);
   return valid;
 }
@@ -114,7 +114,7 @@ bool CFaceplateFile::ReadAt(uint64_t offset, void* data, size_t size) {
 bool CFaceplateFile::Open(const std::string& path, bool showMessage) {
   if (!IsValidFaceplateFile(path, showMessage)) return false;
   Close();
-  if (m_file.Open(path, foundation::CFileIO::kModeRead) != foundation::CFileIO::kOk) return false;
+  if (m_file.OpenRegularForReading(path) != foundation::CFileIO::kOk) return false;
   if (m_file.Seek(0, SEEK_END) != foundation::CFileIO::kOk) return Close(), false;
   const int64_t end = m_file.Tell();
   if (end < 0) return Close(), false;

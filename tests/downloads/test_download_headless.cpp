@@ -203,4 +203,33 @@ TEST_F(DownloadHeadless, AListCutInItsFirstDownloadIsOfferedAtTheNextStartAndFin
   EXPECT_EQ(testsupport::ReadFileText(second), ExpectedFile(Locator(2), m_sandbox.File("expected2")));
 }
 
+// A single-locator document as text editors save it: the locator and a line end (LF, CR LF), or
+// blanks after it. The locator is read without them, so the download's resume text is the
+// locator itself and the finished file is the server's, byte for byte.
+TEST_F(DownloadHeadless, ASingleLocatorDocumentDownloadsTheServersFileWhateverItsLineEnd) {
+  m_server = std::make_unique<nettest::DeliveryServer>(std::vector<std::string>{"--track", Welcome()});
+  ASSERT_NE(m_server->delivery, 0);
+  const std::string expected = ExpectedFile(Locator(1), m_sandbox.File("expected1"));
+  const struct {
+    const char* name;
+    const char* end;
+  } cases[] = {{"lf", "\n"}, {"crlf", "\r\n"}, {"blanks", " \t \n"}, {"blanks_crlf", "  \r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A player of its own each time: no pool or pending download of the run before.
+    PlayerSandbox sandbox;
+    fs::create_directories(sandbox.File("SongList"));
+    fs::create_directories(sandbox.File("chosen"));
+    const std::string link = sandbox.File(std::string(c.name) + ".qvvs");
+    std::ofstream(link, std::ios::binary) << Locator(1) << c.end;
+    const std::string target = sandbox.File("chosen/Welcome.VQT");
+    sandbox.WriteAnswers("save " + sandbox.File("chosen/Welcome") + "\n");
+    auto player = sandbox.Start({link});
+    std::vector<std::string> seen;
+    ASSERT_TRUE(WaitForLine(*player, "WM_ORGANIZER_ADD_TRACK " + target, &seen)) << Joined(seen);
+    ExitPlayer(sandbox, *player, &seen);
+    EXPECT_TRUE(testsupport::ReadFileText(target) == expected) << "the download differs from the server's file";
+  }
+}
+
 }  // namespace

@@ -1,8 +1,13 @@
 // The faceplate manager over files from the Python writer in a folder of the test's own, with a
 // program string table of the test's: selection by name, the look-up order, colours and sizes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +90,29 @@ TEST_F(FaceplateManagerTest, FailedSelectionKeepsTheOpenFaceplate) {
   app::CFaceplateManager manager = Manager();
   ASSERT_TRUE(manager.SelectFaceplate("Blue"));
   EXPECT_FALSE(manager.SelectFaceplate("Missing"));
+  EXPECT_EQ(*manager.GetSelectedName(), "Blue");
+  EXPECT_EQ(Name(manager), "Blue Steel");
+}
+
+// A FIFO named like a faceplate in the user's folder, selected by name or opened as a file, is
+// refused at once: the open never waits for a writer, and the faceplate open before stays.
+TEST_F(FaceplateManagerTest, AFifoNamedLikeAFaceplateIsRefusedAtOnce) {
+  const std::string fifo = (m_folder / "Pipe.fpt").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  app::CFaceplateManager manager = Manager();
+  ASSERT_TRUE(manager.SelectFaceplate("Blue"));
+  auto refused = std::async(std::launch::async, [&] {
+    app::CFaceplateFile file;
+    return !app::IsValidFaceplateFile(fifo, false) && !file.Open(fifo, false) && !manager.SelectFaceplate("Pipe");
+  });
+  if (refused.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // Lets an open that waits for a writer go on, so that the test ends.
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    refused.wait();
+    if (writer >= 0) close(writer);
+    FAIL() << "the open waited for a writer";
+  }
+  EXPECT_TRUE(refused.get());
   EXPECT_EQ(*manager.GetSelectedName(), "Blue");
   EXPECT_EQ(Name(manager), "Blue Steel");
 }

@@ -96,18 +96,24 @@ class LaunchFileTest : public ::testing::Test {
   testsupport::TempFolder m_folder;
 };
 
+// The locator is the line without its line end (LF, CR LF, a lone CR, none) and the blanks
+// around it, as text editors save a one-line document.
 TEST_F(LaunchFileTest, SingleLocatorIsOneTrackAndIsNeverWiped) {
-  const std::string path = Write("QVV://server:5555/7/Song\n");
-  media::CLaunchFile doc;
-  ASSERT_TRUE(doc.Read(path));
-  EXPECT_TRUE(doc.IsSingleLocator());
-  EXPECT_EQ(doc.GetFirstLineScheme(), 1);
-  EXPECT_EQ(doc.GetTrackCount(), 1);
-  media::LaunchTrack track;
-  ASSERT_EQ(doc.ReadTrack(0, track), 1);
-  EXPECT_STREQ(track.url, "QVV://server:5555/7/Song\n");
-  doc.Wipe();
-  EXPECT_EQ(testsupport::ReadFileText(path), "QVV://server:5555/7/Song\n");
+  for (const char* text : {"QVV://server:5555/7/Song\n", "QVV://server:5555/7/Song\r\n", "QVV://server:5555/7/Song",
+                           "QVV://server:5555/7/Song \t \n", "  QVV://server:5555/7/Song\r", "QVV://server:5555/7/Song  \r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    const std::string path = Write(text);
+    media::CLaunchFile doc;
+    ASSERT_TRUE(doc.Read(path));
+    EXPECT_TRUE(doc.IsSingleLocator());
+    EXPECT_EQ(doc.GetFirstLineScheme(), 1);
+    EXPECT_EQ(doc.GetTrackCount(), 1);
+    media::LaunchTrack track;
+    ASSERT_EQ(doc.ReadTrack(0, track), 1);
+    EXPECT_STREQ(track.url, "QVV://server:5555/7/Song");
+    doc.Wipe();
+    EXPECT_EQ(testsupport::ReadFileText(path), text);
+  }
 }
 
 TEST_F(LaunchFileTest, DocumentsThatAreNotLinkDocuments) {
@@ -189,7 +195,8 @@ TEST_F(LaunchFileTest, ErrorUrlGivesOneTrackWithTheAddress) {
 }
 
 // Whitespace around tags and inside values, Windows line ends, entities and non-ASCII bytes are
-// taken as they stand; missing closing tags leave a field empty.
+// taken as they stand, but for locators, which lose the blanks around them; missing closing tags
+// leave a field empty.
 TEST_F(LaunchFileTest, OddWhitespaceEntitiesAndNonAscii) {
   media::CLaunchFile doc;
   ASSERT_TRUE(doc.Read(Write("qvv://h:1/2/n\r\n  <qvvl version=\"1.0\"  >\r\n\t<title> Spaced </title>\r\n"
@@ -202,12 +209,12 @@ TEST_F(LaunchFileTest, OddWhitespaceEntitiesAndNonAscii) {
                              "<action>stream\r\n"
                              "<duration>  12</duration>\r\n"
                              "</track>\r\n")));
-  EXPECT_EQ(doc.GetFirstLine(), "qvv://h:1/2/n\n");
+  EXPECT_EQ(doc.GetFirstLine(), "qvv://h:1/2/n") << "a locator without its line end";
   EXPECT_EQ(doc.GetTitle(), " Spaced ");
   EXPECT_EQ(doc.GetMerchant(), "Caf\xc3\xa9 &amp; Co");
   media::LaunchTrack t;
   doc.ReadTrack(0, t);
-  EXPECT_STREQ(t.url, " qvv://h:1/2/n ");
+  EXPECT_STREQ(t.url, "qvv://h:1/2/n") << "a locator without the blanks around it";
   EXPECT_STREQ(t.title, "Rock &amp; Roll");
   EXPECT_STREQ(t.artist, "Bj\xf6rk");
   EXPECT_STREQ(t.album, "\xe6\x97\xa5\xe6\x9c\xac");

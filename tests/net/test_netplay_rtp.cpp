@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "support/free_udp_port.h"
@@ -51,6 +53,44 @@ Track MakeTrack(const std::string& name, const std::string& song) {
 
 bool Contains(const Lines& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The ten values of netplay's "stats" line, in the record's order.
+std::optional<std::array<uint32_t, 10>> StatsOf(const RunResult& run) {
+  auto stats = std::find_if(run.lines.begin(), run.lines.end(), [](const std::string& line) { return line.rfind("stats ", 0) == 0; });
+  if (stats == run.lines.end()) return std::nullopt;
+  std::istringstream values(stats->substr(6));
+  std::array<uint32_t, 10> v{};
+  for (uint32_t& value : v) values >> value;
+  if (!values) return std::nullopt;
+  return v;
+}
+
+// The statistics of the 128 kbit/s stream of 132 packets (one frame of 417 or 418 bytes each,
+// numbered 1 to 132, packet 1 on probation): received, lost and largest gap as given.
+void ExpectStatsOfTheMp3Stream(const RunResult& run, uint32_t received, uint32_t lost, uint32_t largestGap) {
+  const std::optional<std::array<uint32_t, 10>> values = StatsOf(run);
+  ASSERT_TRUE(values);
+  const std::array<uint32_t, 10>& v = *values;
+  EXPECT_EQ(v[0], received);
+  EXPECT_GE(v[1], received * 417);
+  EXPECT_LE(v[1], received * 418);
+  EXPECT_EQ(v[2], lost);
+  EXPECT_EQ(v[3], largestGap);
+  EXPECT_EQ(v[4], 0u);
+  EXPECT_EQ(v[5], 1152u) << "the first timestamp, of packet 2";
+  EXPECT_EQ(v[6], 131u * 1152);
+  EXPECT_EQ(v[7], 2u);
+  EXPECT_EQ(v[8], 132u);
+}
+
+// The streamed samples equal the local decode's from the second packet on, once the decoder's
+// first two frames after the cut have passed.
+size_t SamplesDifferingFromTheLocalDecode(const std::vector<int16_t>& streamed, const Track& track, size_t skipped) {
+  size_t differing = 0;
+  for (size_t i = 2 * skipped; i + skipped < track.local.size() && i < streamed.size(); ++i)
+    differing += streamed[i] != track.local[i + skipped];
+  return differing;
 }
 
 class NetplayRtp : public ::testing::Test {
@@ -136,24 +176,31 @@ TEST_F(NetplayRtp, LossReportsCongestionOnceAndPlayGoesOn) {
 
   // Packet 1 is on probation; of 2 to 132 the test drops 5, 10, ... 130 (26 packets): 105
   // arrive, and each drop shows as a gap of one when the next packet comes.
-  auto stats = std::find_if(run.lines.begin(), run.lines.end(), [](const std::string& line) { return line.rfind("stats ", 0) == 0; });
-  ASSERT_NE(stats, run.lines.end());
-  std::istringstream values(*stats);
-  std::string word;
-  uint32_t v[10] = {};
-  values >> word;
-  for (uint32_t& value : v) values >> value;
-  EXPECT_EQ(word, "stats");
-  EXPECT_EQ(v[0], 105u);
-  EXPECT_GE(v[1], 105u * 417);
-  EXPECT_LE(v[1], 105u * 418);
-  EXPECT_EQ(v[2], 26u);
-  EXPECT_EQ(v[3], 1u);
-  EXPECT_EQ(v[4], 0u);
-  EXPECT_EQ(v[5], 1152u) << "the first timestamp, of packet 2";
-  EXPECT_EQ(v[6], 131u * 1152);
-  EXPECT_EQ(v[7], 2u);
-  EXPECT_EQ(v[8], 132u);
+  ExpectStatsOfTheMp3Stream(run, 105, 26, 1);
+}
+
+// Between the packets of the stream, datagrams that are no RTP packet (cut short, version 1,
+// padding that counts 0 bytes, 15 CSRC entries announced and none there, an extension of 0x4000
+// words and none there), each numbered as the packet it comes before: every one is dropped whole,
+// so every good packet plays, and the statistics are those of the good packets alone.
+TEST_F(NetplayRtp, MalformedDatagramsBetweenThePacketsCostNoGoodPacket) {
+  // 132 frames of 417 or 418 bytes, one per packet, numbered 1 to 132.
+  const Track track = MakeTrack("mp3_malformed", "mp3file/cbr_m1_44k_128.mp3");
+  ASSERT_FALSE(track.local.empty());
+  DeliveryServer server({"--track", track.file.string(), "--rtp-frames", "1", "--rtp-delay", "300", "--rtp-malformed"});
+  ASSERT_NE(server.delivery, 0);
+  RunResult run = Play(server, {"--set", "Performance Tradeoff=0"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(Contains(run.lines, "finished"));
+  EXPECT_FALSE(Contains(run.lines, "error -53"));
+
+  const std::vector<int16_t> streamed = WavSamples(m_out);
+  const size_t skipped = 1152 * 2;  // the first packet, on probation
+  ASSERT_GE(streamed.size() + skipped, track.local.size()) << "every packet but the first";
+  EXPECT_EQ(SamplesDifferingFromTheLocalDecode(streamed, track, skipped), 0u);
+
+  // Packets 2 to 132 arrive; none is lost.
+  ExpectStatsOfTheMp3Stream(run, 131, 0, 0);
 }
 
 }  // namespace

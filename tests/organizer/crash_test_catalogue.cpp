@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/file_system.h"
+#include "platform/unfinished_writes.h"
 #include "support/child_process.h"
 #include "catalogue_fixture.h"
 
@@ -132,9 +133,8 @@ ToolRun RunCatalogue(const std::string& songLists, const std::vector<std::string
 
 std::vector<std::string> Temporaries(const std::string& folder) {
   std::vector<std::string> found;
-  for (const platform::FolderEntry& entry : platform::ListFolder(folder, "*.??????")) {
-    const std::string tail = entry.name.substr(entry.name.size() - 6);
-    if (std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) found.push_back(entry.name);
+  for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
+    if (platform::ParseTemporaryFileName(entry.name)) found.push_back(entry.name);
   }
   return found;
 }

@@ -71,6 +71,8 @@ values get QVS_ERROR 8. QVC_SESSION_STOP ends the session at once.
   --rtp-delay MS         with --rtp-frames: wait MS after QVC_PLAY before the first packet
   --stream-rate N        the stream rate (kbit/s) QVS_READY announces (default: the track's)
   --rtp-rate N           with a UDP port: at most N RTP packets per second (default: no pause)
+  --rtp-malformed        with --rtp-frames: a malformed datagram before each packet from the
+                         third on (see malformed_copies)
   --rtp-script FILE      with a UDP port: send the RTP packets of FILE (a JSON list, see
                          rtp_packet) instead of the audio; packets marked "early" go out right
                          after QVC_CONNECT, before any QVS_REPOSITION, the others on QVC_PLAY
@@ -297,9 +299,22 @@ def rtp_packet(fields):
     return data
 
 
-def send_rtp_frames(audio, codec, payload_type, per, port, sequence=1, rate=0):
+def malformed_copies(packet):
+    """Datagrams a receiver must drop whole, made from a good packet and numbered as it is: cut
+    short of the fixed header; version 1; the padding bit set with a padding count of 0; 15 CSRC
+    entries announced and none present; an extension header of 0x4000 words and none present."""
+    header = bytearray(packet[:12])
+    version1 = bytes([(packet[0] & 0x3F) | 0x40]) + packet[1:]
+    padded = bytes([packet[0] | 0x20]) + packet[1:-1] + b"\x00"
+    csrc = bytes([(header[0] & 0xF0) | 0x0F]) + bytes(header[1:])
+    extension = bytes([header[0] | 0x10]) + bytes(header[1:]) + struct.pack(">HH", 0xBEDE, 0x4000)
+    return [packet[:11], version1, padded, csrc, extension]
+
+
+def send_rtp_frames(audio, codec, payload_type, per, port, sequence=1, rate=0, malformed=False):
     """The whole stream as RTP packets of per whole codec frames, at most rate a second; the
-    next sequence number, the packets sent and the samples of the first packet."""
+    next sequence number, the packets sent and the samples of the first packet. With malformed,
+    one of malformed_copies of each good packet from the third on goes out before it, in turn."""
     frames = codec_frames(audio, codec) or [(audio, 0)]
     pause = 1.0 / rate if rate else 0
     timestamp, sent, first_samples = 0, 0, 0
@@ -309,7 +324,11 @@ def send_rtp_frames(audio, codec, payload_type, per, port, sequence=1, rate=0):
             last = first + per >= len(frames)
             header = struct.pack(">BBHII", 0x80, (0x80 if last else 0) | payload_type, sequence & 0xFFFF,
                                  timestamp, 0x51A7E)
-            udp.sendto(header + b"".join(f for f, _ in group), ("127.0.0.1", port))
+            packet = header + b"".join(f for f, _ in group)
+            if malformed and sent >= 2:
+                copies = malformed_copies(packet)
+                udp.sendto(copies[sent % len(copies)], ("127.0.0.1", port))
+            udp.sendto(packet, ("127.0.0.1", port))
             sequence += 1
             samples = sum(n for _, n in group)
             first_samples = first_samples or samples
@@ -524,7 +543,8 @@ class Session:
         # The client takes packets only once it has handled QVS_REPOSITION on the TCP connection.
         time.sleep(self.options.rtp_delay / 1000.0)
         self.sequence = send_rtp_frames(self.song.audio, self.song.codec, payload_type, self.options.rtp_frames,
-                                        self.udp_port, self.sequence, self.options.rtp_rate)[0]
+                                        self.udp_port, self.sequence, self.options.rtp_rate,
+                                        self.options.rtp_malformed)[0]
 
     def send_scripted(self, early):
         with open(self.options.rtp_script) as script:
@@ -862,6 +882,7 @@ def main():
     parser.add_argument("--stream-rate", type=int)
     parser.add_argument("--rtp-delay", type=int, default=0)
     parser.add_argument("--rtp-rate", type=int, default=0)
+    parser.add_argument("--rtp-malformed", action="store_true")
     parser.add_argument("--send-rtp")
     parser.add_argument("--to", type=int)
     parser.add_argument("--send-rtp-audio")

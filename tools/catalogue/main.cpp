@@ -14,6 +14,7 @@
 #include "platform/window_messages.h"
 #include "platform/window_registry.h"
 #include "tools/catalogue/catalogue_commands.h"
+#include "tools/common/standard_output.h"
 
 namespace {
 
@@ -131,6 +132,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "catalogue: a catalogue file could not be written\n");
     status = 1;
   }
-  std::fflush(stdout);
-  return status;
+  return tools::FinishStandardOutput("catalogue", status);
 }

@@ -12,6 +12,7 @@
 
 #include "app/faceplate/faceplate_file.h"
 #include "tools/common/bitmap_ppm.h"
+#include "tools/common/standard_output.h"
 
 namespace {
 
@@ -92,10 +93,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   PrintFile(file);
-  std::fflush(stdout);
   if (!opened) {
+    std::fflush(stdout);
     std::fprintf(stderr, "fptinfo: %s: no usable layout text\n", args[0].c_str());
-    return 2;
   }
-  return 0;
+  return tools::FinishStandardOutput("fptinfo", opened ? 0 : 2);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/program_texts/program_texts.h"
+#include "tools/common/standard_output.h"
 #include "tools/trackinfo/file_reports.h"
 
 int main(int argc, char** argv) {
@@ -13,5 +14,5 @@ int main(int argc, char** argv) {
   if (!app::InstallProgramTexts()) return 1;
   app::SendUserMessagesToStandardError();
   for (int i = 1; i < argc; ++i) std::printf("%s\n", tools::ReportFile(argv[i]).c_str());
-  return 0;
+  return tools::FinishStandardOutput("trackinfo", 0);
 }

@@ -1,0 +1,60 @@
+#include "platform/unfinished_writes.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kRandomLength = 6;  // mkstemp's "XXXXXX"
+constexpr size_t kMaxPidDigits = 10;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetterOrDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A process of that id runs (or has ended and is not yet reaped): its file may be a write in
+// progress. EPERM is a process of another user's, which runs too.
+bool ProcessRuns(pid_t process) { return kill(process, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+std::string TemporaryFileTemplate(const std::string& path) {
+  return path + std::string(kTemporaryFileMark) + std::to_string(getpid()) + "-" + std::string(kRandomLength, 'X');
+}
+
+std::optional<TemporaryFileName> ParseTemporaryFileName(std::string_view name) {
+  const size_t mark = name.rfind(kTemporaryFileMark);
+  if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+  std::string_view rest = name.substr(mark + kTemporaryFileMark.size());
+  const size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > kMaxPidDigits) return std::nullopt;
+  const std::string_view digits = rest.substr(0, dash);
+  const std::string_view random = rest.substr(dash + 1);
+  if (!std::all_of(digits.begin(), digits.end(), IsDigit) || digits.front() == '0') return std::nullopt;
+  if (random.size() != kRandomLength || !std::all_of(random.begin(), random.end(), IsLetterOrDigit)) return std::nullopt;
+  const unsigned long long id = std::stoull(std::string(digits));
+  if (id > static_cast<unsigned long long>(INT_MAX)) return std::nullopt;
+  return TemporaryFileName{std::string(name.substr(0, mark)), static_cast<pid_t>(id)};
+}
+
+void RemoveUnfinishedWrites(const std::string& folder, const std::function<bool(const std::string& name)>& ours) {
+  const std::string base = WithTrailingSeparator(folder);
+  const std::optional<std::vector<FolderEntry>> entries = ReadFolderEntries(base);
+  if (!entries) return;
+  for (const FolderEntry& entry : *entries) {
+    if (entry.isFolder || entry.isLink) continue;
+    const std::optional<TemporaryFileName> temporary = ParseTemporaryFileName(entry.name);
+    if (!temporary || !ours(temporary->target) || ProcessRuns(temporary->writer)) continue;
+    DeleteFile(base + entry.name);
+  }
+}
+
+}  // namespace platform

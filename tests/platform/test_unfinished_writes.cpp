@@ -1,0 +1,125 @@
+// The temporary files of crash-safe writes: only names the program makes are ever removed, only
+// once their writer has ended, and a user's own files beside a store ("…ini.backup") survive its
+// flushes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/registry.h"
+#include "platform/unfinished_writes.h"
+#include "support/registry_sandbox.h"
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The id of a process that has ended and been reaped.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const platform::FolderEntry& entry : platform::ListFolder(folder)) names.push_back(entry.name);
+  return names;
+}
+
+TEST(UnfinishedWrites, OnlyTheProgramsOwnNamesAreTemporaryFiles) {
+  const struct {
+    const char* name;
+    const char* target;  // nullptr: not a temporary file
+    pid_t writer;
+  } cases[] = {
+      {"MASTER.QSI.tavoro-tmp-4242-aB3xY9", "MASTER.QSI", 4242},
+      {"Party.qsl.tavoro-tmp-1-000000", "Party.qsl", 1},
+      {"a.tavoro-tmp-7.qsl.tavoro-tmp-77-zzzzzz", "a.tavoro-tmp-7.qsl", 77},
+      {"MASTER.QSI.backup", nullptr, 0},
+      {"MASTER.QSI.aB3xY9", nullptr, 0},
+      {"HKEY_CURRENT_USER.ini.backup", nullptr, 0},
+      {"MASTER.QSI.tavoro-tmp-4242-aB3xY", nullptr, 0},    // five letters
+      {"MASTER.QSI.tavoro-tmp-4242-aB3xY9z", nullptr, 0},  // seven
+      {"MASTER.QSI.tavoro-tmp-4242-aB3x.9", nullptr, 0},
+      {"MASTER.QSI.tavoro-tmp--aB3xY9", nullptr, 0},        // no writer
+      {"MASTER.QSI.tavoro-tmp-04242-aB3xY9", nullptr, 0},   // not as the program writes ids
+      {"MASTER.QSI.tavoro-tmp-12a4-aB3xY9", nullptr, 0},
+      {"MASTER.QSI.tavoro-tmp-99999999999-aB3xY9", nullptr, 0},  // beyond any process id
+      {".tavoro-tmp-4242-aB3xY9", nullptr, 0},              // no target
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto parsed = platform::ParseTemporaryFileName(c.name);
+    ASSERT_EQ(parsed.has_value(), c.target != nullptr);
+    if (!parsed) continue;
+    EXPECT_EQ(parsed->target, c.target);
+    EXPECT_EQ(parsed->writer, c.writer);
+  }
+  // What a write makes is read back as this process's file of that target.
+  std::string made = platform::TemporaryFileTemplate("Party.qsl");
+  made.replace(made.size() - 6, 6, "Qz09aB");
+  const auto parsed = platform::ParseTemporaryFileName(made);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->target, "Party.qsl");
+  EXPECT_EQ(parsed->writer, getpid());
+}
+
+// A write killed before its rename leaves a file that the next clean-up removes; a write still
+// in progress (this process's) and everything a person could have named keep theirs.
+TEST(UnfinishedWrites, ACleanUpRemovesOnlyWhatAnEndedWriterLeft) {
+  testsupport::TempFolder folder;
+  const std::string ended = std::to_string(EndedProcess());
+  const std::string running = std::to_string(getpid());
+  const struct {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"MASTER.QSI.tavoro-tmp-" + ended + "-aB3xY9", true},
+      {"Party.qsl.tavoro-tmp-" + ended + "-000000", true},
+      {"Party.qsl.tavoro-tmp-" + running + "-000000", false},
+      {"Notes.txt.tavoro-tmp-" + ended + "-000000", false},  // not a file of the store's
+      {"MASTER.QSI.backup", false},
+      {"MASTER.QSI.aB3xY9", false},
+      {"Party.qsl.backup", false},
+      {"Party.qsl.tavoro-tmp-" + ended + "-00000", false},
+  };
+  std::vector<std::string> expected = {"MASTER.QSI", "Party.qsl"};
+  for (const std::string& name : expected) WriteText(folder.Path() + name, "kept");
+  for (const auto& c : cases) {
+    WriteText(folder.Path() + c.name, "left");
+    if (!c.removed) expected.push_back(c.name);
+  }
+  platform::RemoveUnfinishedWrites(folder.Path(), [](const std::string& name) { return name == "MASTER.QSI" || name.ends_with(".qsl"); });
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(folder.Path()), expected);
+}
+
+TEST(UnfinishedWrites, ASettingsFlushKeepsTheUsersFilesBesideTheStore) {
+  testsupport::RegistrySandbox sandbox;
+  auto key = platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, "Software\\Tavoro Audio");
+  ASSERT_TRUE(key && key->SetDword("Volume", 3) && key->Flush());
+  const std::string leftover = "HKEY_CURRENT_USER.ini.tavoro-tmp-" + std::to_string(EndedProcess()) + "-aB3xY9";
+  const std::vector<std::string> users = {"HKEY_CURRENT_USER.ini.backup", "HKEY_CURRENT_USER.ini.aB3xY9"};
+  for (const std::string& name : users) WriteText(sandbox.Folder() + name, "the user's own copy\n");
+  WriteText(sandbox.Folder() + leftover, "left by a killed flush");
+  ASSERT_TRUE(key->SetDword("Volume", 4) && key->Flush());
+  sandbox.Reload();
+  auto reopened = platform::RegistryKey::Open(platform::RegistryRoot::CurrentUser, "Software\\Tavoro Audio");
+  ASSERT_TRUE(reopened && reopened->SetDword("Volume", 5) && reopened->Flush());
+  EXPECT_EQ(Names(sandbox.Folder()), (std::vector<std::string>{"HKEY_CURRENT_USER.ini", "HKEY_CURRENT_USER.ini.aB3xY9",
+                                                               "HKEY_CURRENT_USER.ini.backup", "HKEY_CURRENT_USER.ini.guard"}));
+  for (const std::string& name : users) {
+    std::ifstream in(sandbox.Folder() + name);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own copy\n") << name;
+  }
+}
+
+}  // namespace
