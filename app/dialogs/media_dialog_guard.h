@@ -14,6 +14,8 @@ class MediaDialogGuard {
   MediaDialogGuard(const MediaDialogGuard&) = delete;
   MediaDialogGuard& operator=(const MediaDialogGuard&) = delete;
 
+  // Whether a guarded dialog is open now.
+  static bool Active();
   // True, with the message kept for later, while a guarded dialog is open.
   static bool Defer(platform::HWND window, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
 };

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/faceplate/faceplate_manager.h"
@@ -157,6 +158,41 @@ TEST(PlayerVolumeProcess, TheNextStartPlaysAtTheKeptVolume) {
   ASSERT_TRUE(apptest::WaitForLine(*player, "finished", nullptr));
   apptest::ExitPlayer(sandbox, *player);
   EXPECT_EQ(WavSamples(played), AtLevel(samples, kLevel));
+}
+
+// The volume a user left alone is the volume the next session finds: ten sessions that each
+// play a track and end keep the stored value to the last bit, also one that the slider's levels
+// cannot name exactly.
+TEST(PlayerVolumeProcess, TenSessionsThatPlayKeepAVolumeLeftAloneExactly) {
+  apptest::PlayerSandbox sandbox;
+  const std::string wav = sandbox.File("ramp.wav");
+  WriteRampWav(wav, 2000);
+  constexpr uint32_t kStored = 0x6b71u | 0x6b71u << 16;
+  const auto stored = [&](std::optional<uint32_t> value) {
+    platform::CloseRegistryStore();
+    setenv("TAVORO_REGISTRY_DIR", sandbox.File("").c_str(), 1);
+    auto key = platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, platform::WaveOut::kDeviceVolumeKey);
+    std::optional<uint32_t> read;
+    if (key && value) {
+      key->SetDword(platform::WaveOut::kDeviceVolumeValue, *value);
+      EXPECT_TRUE(key->Flush());
+    } else if (key) {
+      read = key->QueryDword(platform::WaveOut::kDeviceVolumeValue);
+    }
+    platform::CloseRegistryStore();
+    unsetenv("TAVORO_REGISTRY_DIR");
+    return read;
+  };
+  stored(kStored);
+  for (int session = 0; session < 10; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    auto player = sandbox.Start({wav}, sandbox.File("played.wav"));
+    ASSERT_TRUE(apptest::WaitForLine(*player, "finished", nullptr));
+    apptest::ExitPlayer(sandbox, *player);
+    const std::optional<uint32_t> now = stored(std::nullopt);
+    ASSERT_TRUE(now.has_value());
+    ASSERT_EQ(*now, kStored) << std::hex << *now;
+  }
 }
 
 }  // namespace
