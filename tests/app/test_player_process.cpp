@@ -382,7 +382,8 @@ TEST(PlayerProcess, AFileNamedFromTheStartingFolderOpensAtTheFirstStartAndWhenHa
   const std::string second = std::filesystem::canonical(sandbox.File("second")).string() + "/";
   std::filesystem::copy_file(Data("wav/sine_s16_mono_11025.wav"), first + "song.wav");
   WriteSilentWav(second + "long.wav", 3);
-  auto player = StartIn(sandbox, first, {"song.wav"}, sandbox.File("played.wav"));
+  // The null device plays in real time: the long track still plays when the missing name comes.
+  auto player = StartIn(sandbox, first, {"song.wav"});
   std::vector<std::string> seen;
   ASSERT_TRUE(WaitForLine(*player, "open 0 " + first + "song.wav", &seen)) << testing::PrintToString(seen);
   ASSERT_TRUE(WaitForLine(*player, "finished", &seen));
@@ -392,10 +393,10 @@ TEST(PlayerProcess, AFileNamedFromTheStartingFolderOpensAtTheFirstStartAndWhenHa
   auto missing = StartIn(sandbox, second, {"missing.wav"});
   EXPECT_EQ(ExitCode(missing->Wait()), 0);
   ASSERT_TRUE(WaitForLine(*player, "open -6 " + second + "missing.wav", &seen)) << testing::PrintToString(seen);
-  // The long track plays on to its own end.
+  // The long track plays on to its own end (the end of a closed track is never reported).
   const size_t told = seen.size();
   ASSERT_TRUE(WaitForLine(*player, "finished", &seen)) << testing::PrintToString(seen);
-  for (size_t i = told; i < seen.size(); ++i) EXPECT_NE(seen[i], "status Ready") << "stopped before its end";
+  for (size_t i = told; i < seen.size(); ++i) EXPECT_NE(seen[i], "title Untitled") << "closed before its end";
   seen = ExitAndReadAll(sandbox, *player, seen);
   EXPECT_EQ(CountPrefixed(seen, "answer box:3051"), 1u);
 }

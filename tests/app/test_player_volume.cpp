@@ -113,18 +113,19 @@ TEST_F(PlayerVolumeTest, ALevelSetWithTheSliderPlaysInEveryLaterTrackAndStaysOnT
   EXPECT_EQ(PlayToEnd(File("second.wav")), AtLevel(second, level));
 
   // A faceplate switch builds the face again: its slider reads the level the device plays at
-  // (the device keeps 16 bits, which read back as the level cut down to a whole step), and the
-  // next track plays at the slider's level.
+  // (the device keeps 16 bits, which read back as the level cut down to a whole step). The
+  // volume is left alone: the next track plays at the device's own volume, not at the slider's
+  // coarser level set again.
   ASSERT_EQ(Engine().SelectFaceplate("Blue", false), 1);
   const int readBack = Slider().GetValue();
   EXPECT_EQ(readBack, static_cast<int>((level * 0xFFFF / 10000) * 10000 / 0xFFFF));
-  EXPECT_EQ(PlayToEnd(File("first.wav")), AtLevel(first, readBack));
+  EXPECT_EQ(PlayToEnd(File("first.wav")), AtLevel(first, level));
 
-  // The level is kept for the next start.
+  // The volume is kept exactly for the next start.
   m_sandbox.Reload();
   auto key = platform::RegistryKey::Open(platform::RegistryRoot::CurrentUser, platform::WaveOut::kDeviceVolumeKey);
   ASSERT_TRUE(key);
-  const uint32_t volume = static_cast<uint32_t>(readBack * 0xFFFF / 10000);
+  const uint32_t volume = static_cast<uint32_t>(level * 0xFFFF / 10000);
   EXPECT_EQ(key->QueryDword(platform::WaveOut::kDeviceVolumeValue), volume | volume << 16);
 }
 
