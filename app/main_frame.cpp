@@ -21,7 +21,9 @@
 #include "foundation/program_folders.h"
 #include "foundation/url_scheme.h"
 #include "framework/cmd_ui.h"
+#include "framework/modal_dialogs.h"
 #include "framework/save_song_list_dialog.h"
+#include "framework/screen_placement.h"
 #include "framework/view.h"
 #include "framework/window_placement_text.h"
 #include "media/song_list.h"
@@ -40,6 +42,8 @@ namespace {
 constexpr const char* kPlacementValue = "Player Window";
 
 constexpr platform::UINT kOrganizerStartDelayMs = 100;
+constexpr platform::UINT kCloseAgainDelayMs = 50;
+constexpr platform::UINT kWaitForQuestionsMs = 100;
 
 CPlayerListener* Listener() {
   CPlayerEngine* engine = PlayerEngine();
@@ -61,6 +65,7 @@ const framework::MessageMap* CMainFrame::GetMessageMap() const {
       framework::MapMessage<F>(WM_MEDIA_STATUS, &F::OnMediaStatus),
       framework::MapRegisteredMessage<F>(&WM_PLAYER_COMMAND_LINE, &F::OnCommandLineMessage),
       framework::MapMessage<F>(platform::WM_GETMINMAXINFO, &F::OnGetMinMaxInfo),
+      framework::MapMessage<F>(platform::WM_MOVE, &F::OnMove),
       framework::MapMessage<F>(WM_ORGANIZER_ADD_TRACK, &F::OnOrganizerAddTrack),
       framework::MapMessage<F>(WM_PLAY_TRACK_RECORD, &F::OnPlayTrackRecord),
       framework::MapMessage<F>(WM_PLAY_TRACK_LIST, &F::OnPlayTrackList),
@@ -170,7 +175,14 @@ void CMainFrame::OnImportTrackList() {
 }
 
 platform::LRESULT CMainFrame::OnTimer(platform::WPARAM id, platform::LPARAM) {
-  if (id == kOrganizerStartTimer) StartOrganizerFirstRun();
+  // The first-run questions wait until no other question of the player is open (an M3U
+  // file's import at the first start): the timer comes again until then.
+  if (id == kOrganizerStartTimer && !framework::ModalDialogShown()) StartOrganizerFirstRun();
+  if (id == kHandOverTimer) OpenWaitingHandOvers();
+  if (id == kCloseAgainTimer) {
+    KillTimer(kCloseAgainTimer);
+    SendMessage(platform::WM_CLOSE);
+  }
   return 0;
 }
 
@@ -194,8 +206,19 @@ void CMainFrame::RecalcLayout(bool notify) {
   if (CPlayerEngine* engine = PlayerEngine()) engine->GetFaceSize(&width, &height);
   // The size limits follow the face: a faceplate of another size must not be held to the last one's.
   ApplySizeLimits();
-  if (window.Width() != width + m_extraWidth || window.Height() != height + m_extraHeight)
-    MoveWindow(window.left, window.top, width + m_extraWidth, height + m_extraHeight, true);
+  if (window.Width() != width + m_extraWidth || window.Height() != height + m_extraHeight) {
+    // A face that grew (the expanded view) may reach past the screen's edge: it moves back on.
+    const framework::CRect placed = framework::PlaceOnScreen(
+        framework::CRect{window.left, window.top, window.left + width + m_extraWidth, window.top + height + m_extraHeight});
+    MoveWindow(placed, true);
+  }
+}
+
+platform::LRESULT CMainFrame::OnMove(platform::WPARAM, platform::LPARAM) {
+  // The expanded view is the frame's maximised state, whose normal place would stay where it
+  // was before: a move in it is the place that a restore, a hand-over and the next start keep.
+  if (IsZoomed() && !IsIconic()) GetWindowRect(m_normalRect);
+  return 0;
 }
 
 bool CMainFrame::ShowWindow(int command) {
@@ -293,36 +316,62 @@ platform::LRESULT CMainFrame::OnPlayTrackList(platform::WPARAM kind, platform::L
   return 0;
 }
 
-platform::LRESULT CMainFrame::OnCommandLineMessage(platform::WPARAM wParam, platform::LPARAM lParam) {
-  if (MediaDialogGuard::Defer(m_hWnd, WM_PLAYER_COMMAND_LINE, wParam, lParam)) return 0;
-  SetForegroundWindow();
-  CSplashWindow::KeepAbove();
+platform::LRESULT CMainFrame::OnCommandLineMessage(platform::WPARAM, platform::LPARAM) {
   // Every start that handed over is taken, in order: a broadcast may stand for several.
   bool taken = false;
   while (const std::optional<std::string> text = platform::TakeHandOver(kInstanceName)) {
     taken = true;
     TraceForTests("hand-over " + *text);
     if (*text == kExitPlayerCommand) {
+      // The word to end ends whatever is open too: the close cancels the open questions.
+      m_waitingHandOvers.clear();
       SendMessage(platform::WM_CLOSE);
       return 1;
     }
-    framework::CWinApp* app = framework::AfxGetApp();
-    if (app) app->OpenDocumentFile(*text);
+    m_waitingHandOvers.push_back(*text);
   }
   if (!taken) return 0;
+  SetForegroundWindow();
+  CSplashWindow::KeepAbove();
+  OpenWaitingHandOvers();
+  return 1;
+}
+
+void CMainFrame::OpenWaitingHandOvers() {
+  // Files handed over while a question is open wait for its end: an open may ask a question of
+  // its own (an M3U file's import), and of two modal questions up at once each waits for the
+  // other; a dialog that reads the media object must not have it closed underneath.
+  if (framework::ModalDialogShown() || MediaDialogGuard::Active()) {
+    SetTimer(kHandOverTimer, kWaitForQuestionsMs);
+    return;
+  }
+  KillTimer(kHandOverTimer);
+  if (m_waitingHandOvers.empty()) return;
+  std::vector<std::string> texts;
+  texts.swap(m_waitingHandOvers);
+  for (const std::string& text : texts)
+    if (framework::CWinApp* app = framework::AfxGetApp()) app->OpenDocumentFile(text);
   // The view mode is read before the normal show, which would end an expanded mode.
   CPlayerEngine* engine = PlayerEngine();
   CTavoroMusicPlayerApp* player = PlayerApp();
   const bool expanded = (engine && engine->GetMode() == ViewMode::kExpanded) || (!engine && player && player->GetSettings()->GetViewMode() == kViewModeExpanded);
   ShowWindow(framework::SW_SHOWNORMAL);
   if (expanded) ShowWindow(framework::SW_SHOWMAXIMIZED);
-  return 1;
 }
 
 void CMainFrame::OnClose() {
-  // The organizer closes first; the frame's place is kept for the next start.
+  // A question open now ends as Cancel first. Its modal loop, and the code that asked, return
+  // only after this message: the close comes again from a timer, never under their feet.
+  if (framework::CancelModalDialogs() > 0) {
+    SetTimer(kCloseAgainTimer, kCloseAgainDelayMs);
+    return;
+  }
+  // The organizer closes first; the frame's place and its view are kept for the next start.
   DeleteOrganizer();
   framework::SaveWindowPlacement(this, kPlacementValue);
+  CPlayerEngine* engine = PlayerEngine();
+  if (CTavoroMusicPlayerApp* player = PlayerApp(); engine && player)
+    player->GetSettings()->SetViewMode(engine->GetMode() == ViewMode::kExpanded ? kViewModeExpanded : kViewModeNormal);
   framework::CFrameWnd::OnClose();
 }
 

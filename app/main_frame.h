@@ -19,6 +19,10 @@ class CMainFrame : public framework::CFrameWnd {
  public:
   // The one-shot timer that starts the organizer's first-run scan.
   static constexpr uintptr_t kOrganizerStartTimer = 10;
+  // The one-shot timer that closes the frame again once the questions a close ended are gone.
+  static constexpr uintptr_t kCloseAgainTimer = 11;
+  // The timer that opens the files handed over once no question is open.
+  static constexpr uintptr_t kHandOverTimer = 12;
 
   CMainFrame();
   ~CMainFrame() override;
@@ -36,14 +40,20 @@ class CMainFrame : public framework::CFrameWnd {
   platform::LRESULT OnMediaPlaying(platform::WPARAM, platform::LPARAM serial);
   platform::LRESULT OnMediaStatus(platform::WPARAM state, platform::LPARAM);
   platform::LRESULT OnCommandLineMessage(platform::WPARAM, platform::LPARAM);
+  // Opens the files handed over, in order, once no question is open (until then timer 12
+  // comes back to them), and shows the frame in its view.
+  void OpenWaitingHandOvers();
   platform::LRESULT OnGetMinMaxInfo(platform::WPARAM, platform::LPARAM info);
+  // WM_MOVE: a move in the expanded view becomes the frame's normal place.
+  platform::LRESULT OnMove(platform::WPARAM, platform::LPARAM);
   // A downloaded track joined the track pool (wParam 1, lParam the path, valid while sent).
   platform::LRESULT OnOrganizerAddTrack(platform::WPARAM, platform::LPARAM path);
   // The organizer's requests to play: a track's entry; a track-list file name (wParam 0) or a
   // song list (wParam 1).
   platform::LRESULT OnPlayTrackRecord(platform::WPARAM, platform::LPARAM record);
   platform::LRESULT OnPlayTrackList(platform::WPARAM kind, platform::LPARAM list);
-  // Timer 10: the organizer's first-run scan starts once, 100 ms after the frame was made.
+  // Timer 10: the organizer's first-run scan starts once, 100 ms after the frame was made or
+  // later, once no other question is open; timers 11 and 12 as above.
   platform::LRESULT OnTimer(platform::WPARAM id, platform::LPARAM);
   // Starts the organizer's first-run scan (its questions first) unless it has started: from
   // timer 10, or earlier when the organizer is shown before the timer came.
@@ -102,6 +112,8 @@ class CMainFrame : public framework::CFrameWnd {
   int m_checkedFaceplate = 0;
   std::unique_ptr<COrganizerSheet> m_organizer;
   bool m_organizerFirstRunStarted = false;
+  // Files handed over and not opened yet, oldest first.
+  std::vector<std::string> m_waitingHandOvers;
 
   void CreateOrganizer();
   void DeleteOrganizer();

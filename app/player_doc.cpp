@@ -4,6 +4,7 @@
 #include "app/engine/player_engine.h"
 #include "app/player_errors.h"
 #include "app/player_listener.h"
+#include "foundation/file_or_url.h"
 #include "framework/cmd_target.h"
 #include "framework/win_app.h"
 #include "framework/wnd.h"
@@ -57,11 +58,15 @@ bool CTavoroMusicPlayerDoc::OnOpenDocument(const std::string& path) {
   if (m_busy || path.empty()) return false;
   m_busy = true;
   int result = 0;
+  bool untouched = false;
   if (CPlayerEngine* engine = PlayerEngine()) {
     media::CLaunchFile link;
     if (!link.Read(path)) {
-      m_currentPath = path;
+      // A path that is not there leaves the item that is open, and its title, as they are.
+      const bool missing = !foundation::FileOrUrlExists(path);
+      if (!missing) m_currentPath = path;
       result = engine->OpenItem(path);
+      untouched = missing && engine->GetMedia();
     } else {
       auto list = std::make_unique<media::CSongList>();
       list->LoadFromLinkFile(link);
@@ -72,7 +77,7 @@ bool CTavoroMusicPlayerDoc::OnOpenDocument(const std::string& path) {
   const bool opened = result == 0;
   // A failed open leaves no title of the previous item behind, except while a download or a
   // recording holds the player.
-  if (!opened && result != kErrDownloadRunning && result != kErrRecording) OnNewDocument();
+  if (!opened && !untouched && result != kErrDownloadRunning && result != kErrRecording) OnNewDocument();
   if (framework::CWnd* main = framework::AfxGetMainWnd()) main->SetForegroundWindow();
   m_busy = false;
   return opened;

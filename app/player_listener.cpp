@@ -295,7 +295,9 @@ void CPlayerListener::HandleError(engine::CMediaObject* media, int code) {
       if (!reason.empty()) text += "\n\n" + reason;
     }
   }
+  if (!m_errorBoxesUp.insert(text).second) return;
   framework::AfxMessageBox(text, framework::MB_OK, ErrorTextId(code));
+  m_errorBoxesUp.erase(text);
 }
 
 }  // namespace app

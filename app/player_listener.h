@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +130,9 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
   // The open Network Congestion dialog, null when none is.
   std::unique_ptr<CCongestionDlg> m_congestion;
   ClosedWindowKeeper<CCongestionDlg> m_closedCongestion;
+  // The texts of the error boxes open now (user-interface thread): the same failure reported
+  // again while its box is up shows no second one.
+  std::set<std::string> m_errorBoxesUp;
   std::atomic<platform::HWND> m_notify{nullptr};
 
   platform::CriticalSection m_lock;

@@ -144,10 +144,15 @@ int CDialog::DoModal() {
   m_ended = false;
   if (!BuildWindow(m_parentWnd)) return -1;
   SendMessage(platform::WM_INITDIALOG);
+  const std::string key = AnswerKey();
+  std::optional<std::string> answer;
   if (TestAnswers::Active()) {
     TypeScriptedText();
-    const std::string key = AnswerKey();
-    std::optional<std::string> answer = TestAnswers::Take(key);
+    answer = TestAnswers::Take(key);
+  }
+  const bool shownToUser = answer && *answer == kShowAnswer;
+  if (shownToUser) TestAnswers::ReportShown(key);
+  if (TestAnswers::Active() && !shownToUser) {
     if (RunsWhileHeadless()) {
       m_scriptedAnswer = std::move(answer);
       HeadlessLoop loop;
@@ -167,6 +172,7 @@ int CDialog::DoModal() {
     // wait for an end that has come and gone.
     if (!m_ended) static_cast<QDialog*>(Widget())->exec();
     m_modalRunning = false;
+    if (shownToUser) TestAnswers::ReportAnsweredByUser(key, m_result);
   }
   int result = m_result;
   DestroyWindow();

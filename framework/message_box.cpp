@@ -90,7 +90,14 @@ int MessageBoxWithCaption(const std::string& text, const std::string& caption, u
   if (!TestAnswers::Active()) return ShowBox(text, caption, type);
   std::string key = "box:" + std::to_string(stringId);
   int result = CancelAnswer(type);
-  if (std::optional<std::string> answer = TestAnswers::Take(key)) {
+  std::optional<std::string> answer = TestAnswers::Take(key);
+  if (answer && *answer == kShowAnswer) {
+    TestAnswers::ReportShown(key);
+    result = ShowBox(text, caption, type);
+    TestAnswers::ReportAnsweredByUser(key, result);
+    return result;
+  }
+  if (answer) {
     try {
       result = std::stoi(*answer);
     } catch (const std::exception&) {

@@ -81,6 +81,17 @@ void TestAnswers::Report(const std::string& key, const std::string& answer) {
   std::fflush(stderr);
 }
 
+void TestAnswers::ReportShown(const std::string& key) {
+  std::fprintf(stdout, "shown %s\n", key.c_str());
+  std::fflush(stdout);
+}
+
+void TestAnswers::ReportAnsweredByUser(const std::string& key, int result) {
+  std::fprintf(stdout, "answered %s %d\n", key.c_str(), result);
+  std::fflush(stdout);
+  Report(key, std::to_string(result));
+}
+
 void TestAnswers::Reset() {
   AnswerScript& script = Script();
   platform::MutexLock guard(script.mutex);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "framework/screen_placement.h"
 #include "framework/win_app.h"
 #include "framework/wnd.h"
 
@@ -53,6 +54,8 @@ int RestoreWindowPlacement(CWnd* window, const std::string& valueName) {
                                &p.ptMinPosition.y, &p.ptMaxPosition.x, &p.ptMaxPosition.y, &p.rcNormalPosition.left,
                                &p.rcNormalPosition.top, &p.rcNormalPosition.right, &p.rcNormalPosition.bottom);
   if (read != 10) return 0;
+  // A place on a screen that is not there any more would hide the window for good.
+  p.rcNormalPosition = PlaceOnScreen(p.rcNormalPosition);
   return window->SetWindowPlacement(p) ? 1 : 0;
 }
 

@@ -16,7 +16,8 @@ std::string FormatWindowPlacement(const CWnd& window);
 
 // Stores the window's placement; 0 when it cannot be read (no window, no application).
 int SaveWindowPlacement(CWnd* window, const std::string& valueName);
-// 1 when a stored text with all ten numbers was applied, else 0 (the window is left as it is).
+// 1 when a stored text with all ten numbers was applied (its normal rectangle moved onto the
+// screen when it lies off every screen), else 0 (the window is left as it is).
 int RestoreWindowPlacement(CWnd* window, const std::string& valueName);
 
 }  // namespace framework

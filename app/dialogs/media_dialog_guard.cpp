@@ -22,6 +22,8 @@ MediaDialogGuard::~MediaDialogGuard() {
   for (const platform::MSG& message : waiting) platform::PostMessage(message.hwnd, message.message, message.wParam, message.lParam);
 }
 
+bool MediaDialogGuard::Active() { return g_openDialogs > 0; }
+
 bool MediaDialogGuard::Defer(platform::HWND window, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
   if (g_openDialogs == 0) return false;
   platform::MSG kept;

@@ -1,8 +1,9 @@
 #pragma once
 // While a modal dialog that reads the current media object is open (Select An Audio Image,
 // Song Properties over a media object), the messages that could close that object underneath
-// it, the end of a track and a hand-over from another start, wait: they are kept and posted
-// again, in order, when the last such dialog ends. User-interface thread only.
+// it wait: the end of a track is kept and posted again, in order, when the last such dialog
+// ends, and the main frame holds files handed over from another start while Active says so.
+// User-interface thread only.
 #include "platform/window_types.h"
 
 namespace app {
@@ -14,6 +15,8 @@ class MediaDialogGuard {
   MediaDialogGuard(const MediaDialogGuard&) = delete;
   MediaDialogGuard& operator=(const MediaDialogGuard&) = delete;
 
+  // Whether a guarded dialog is open now.
+  static bool Active();
   // True, with the message kept for later, while a guarded dialog is open.
   static bool Defer(platform::HWND window, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
 };

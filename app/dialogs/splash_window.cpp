@@ -65,8 +65,14 @@ void CSplashWindow::ShowSplash(framework::CWnd* parent) {
 
 bool CSplashWindow::HideOnInput(const platform::MSG* message) {
   if (!g_splashWindow || !message || !IsPress(message->message)) return false;
+  // Only a press on the splash or on the window it stands over is spent on hiding it: one on
+  // a question open meanwhile is the user's answer to it.
+  framework::CWnd* main = framework::AfxGetMainWnd();
+  framework::CWnd* over = g_splashWindow->m_centreOn;
+  const bool spent = message->hwnd == g_splashWindow->m_hWnd || (main && message->hwnd == main->m_hWnd) ||
+                     (over && message->hwnd == over->m_hWnd);
   g_splashWindow->HideSplashScreen();
-  return true;
+  return spent;
 }
 
 CSplashWindow::~CSplashWindow() {

@@ -18,7 +18,8 @@ class CSplashWindow : public framework::CWnd {
   // Shows the splash over parent, unless it is disabled, one is shown already or bitmap 623
   // cannot be loaded.
   static void ShowSplash(framework::CWnd* parent);
-  // While a splash is shown, a key or mouse-button press hides it and is swallowed: true.
+  // While a splash is shown, a key or mouse-button press hides it; one on the splash or the
+  // main window is swallowed (true), one on another window (a question) goes on to it.
   static bool HideOnInput(const platform::MSG* message);
   // The splash shown now, or null.
   static CSplashWindow* Current();

@@ -186,6 +186,12 @@ int CPlayerEngine::OpenItem(const std::string& path) {
     }
     return 0;
   }
+  if (!foundation::FileOrUrlExists(path)) {
+    // A path that is not there is told and changes nothing: what plays goes on playing.
+    ReportMissing(path);
+    TraceForTests("open " + std::to_string(engine::kErrFileOpenFailed) + " " + path);
+    return engine::kErrFileOpenFailed;
+  }
   m_rolloverAllowed = true;
   RestoreProtocol();
   if (m_playList) ResetTrackList();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -288,6 +289,8 @@ class CPlayerEngine {
   // Next in a list of more than one entry: steps on until an entry opens; an entry that fails
   // to open is passed like a missing one, and a round in which nothing played ends in Stop.
   int StepToNextPlayable(bool continuous);
+  // Whether entry index of the play list failed while it played earlier.
+  bool EntryFailedBefore(int index) const;
   // The resume position (bookmark) of the document's current path: seek there when one is
   // kept, forget it, keep the position now.
   void SeekToBookmark(const std::string& path);
@@ -317,6 +320,9 @@ class CPlayerEngine {
   // List entries passed one after another without anything playing (missing, not opening,
   // failing while playing).
   int m_failedInRow = 0;
+  // The play list's entries that failed while playing: their failure was told once, and
+  // stepping through the list passes them over while it plays.
+  std::set<int> m_failedEntries;
   bool m_partialQuestionAsked = false;
   bool m_resumeAnswered = false;
   bool m_firstTickPending = true;

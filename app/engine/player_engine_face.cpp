@@ -321,9 +321,18 @@ void CPlayerEngine::ResetFace() {
 
 void CPlayerEngine::SetVolumeLevel(int level) {
   const int32_t levels[2] = {level, level};
-  if (m_media && m_media->SetVolume(levels, 2) == 0) return;
+  // A level the output plays at already is left alone: the device's volume is finer than the
+  // slider's levels, and setting it again from its own level would lose its low bits, a little
+  // more in every session.
+  int32_t playing[2] = {-1, -1};
+  if (m_media && m_media->GetVolume(playing, 2) == 0) {
+    if (playing[0] == level && playing[1] == level) return;
+    if (m_media->SetVolume(levels, 2) == 0) return;
+  }
   // No output yet: the level goes to the device, where the next track's output opens at it.
   engine::CWaveOutDevice device;
+  int kept[2] = {-1, -1};
+  if (device.GetVolume(kept, 2) == 0 && kept[0] == level && kept[1] == level) return;
   device.SetVolume(levels, 2);
 }
 

@@ -158,6 +158,8 @@ int CPlayerEngine::OpenListEntry(int index, bool* download) {
   return result;
 }
 
+bool CPlayerEngine::EntryFailedBefore(int index) const { return m_failedEntries.contains(index); }
+
 bool CPlayerEngine::EntryFoundAt(int index) {
   KeepRowVisible(index);
   media::songlist_entry entry {};
@@ -194,6 +196,7 @@ int CPlayerEngine::StepToNextPlayable(bool continuous) {
   const int count = m_playList->GetCount();
   while (m_failedInRow < count) {
     const int start = m_currentIndex;
+    bool found = false;
     for (;;) {
       ++m_currentIndex;
       if (m_currentIndex >= count) {
@@ -204,10 +207,13 @@ int CPlayerEngine::StepToNextPlayable(bool continuous) {
         }
         m_currentIndex = 0;
       }
-      if (EntryFoundAt(m_currentIndex)) break;
+      // An entry that failed while playing was told once; it is passed over without a word.
+      found = !EntryFailedBefore(m_currentIndex) && EntryFoundAt(m_currentIndex);
+      if (found) break;
       ++m_failedInRow;
       if (m_currentIndex == start) break;
     }
+    if (!found && EntryFailedBefore(m_currentIndex)) break;
     bool download = false;
     if (OpenListEntry(m_currentIndex, &download) == 0) {
       if (download) return 0;
@@ -291,6 +297,7 @@ void CPlayerEngine::ClearTrackList() {
 }
 
 void CPlayerEngine::ResetTrackList() {
+  m_failedEntries.clear();
   if (m_playList) {
     m_playList->RemoveAll();
     m_playList->SetName(std::string());

@@ -20,6 +20,7 @@
 #include "framework/message_box.h"
 #include "framework/sys_colors.h"
 #include "framework/wnd.h"
+#include "media/song_list.h"
 #include "net/server_wait.h"
 #include "platform/clock.h"
 #include "platform/shell_open.h"
@@ -149,7 +150,10 @@ void CPlayerEngine::UpdatePosition() {
 void CPlayerEngine::OnMediaError(engine::CMediaObject* media, int code) {
   // Congestion and underruns hinder a stream without ending it; a cancelled open is no failure.
   const bool hinders = code == kErrCongestion || code == engine::kErrRepeatedUnderrun || code == kErrCancelled;
-  if (media && media == static_cast<engine::CMediaObject*>(m_media) && !hinders) m_mediaFailed = true;
+  if (media && media == static_cast<engine::CMediaObject*>(m_media) && !hinders) {
+    m_mediaFailed = true;
+    if (m_playList && m_currentIndex < m_playList->GetCount()) m_failedEntries.insert(m_currentIndex);
+  }
   if (m_host) m_host->ShowMediaError(media, code);
   // In a list download the refused entry is given up and the list goes on with the next one.
   if (code == kErrInvalidVoucher && m_listDownload) RemoveEntryAndPlayNext();

@@ -4,6 +4,7 @@
 
 #include "app/player_messages.h"
 #include "app/test_trace.h"
+#include "platform/file_system.h"
 #include "platform/instance_handover.h"
 #include "platform/named_mutex.h"
 #include "platform/registered_messages.h"
@@ -16,6 +17,14 @@ namespace app {
 namespace {
 
 bool IsWebAddress(const std::string& text) { return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0; }
+
+// A file named relative to the folder the user started in names it from there: the running
+// player's own folder is another. The hand-over word and locators are no files.
+std::string FileArgumentPath(const std::string& word) {
+  if (word.empty() || word == kExitPlayerCommand || word.find("://") != std::string::npos) return word;
+  const std::string absolute = platform::AbsolutePath(word);
+  return absolute.empty() ? word : absolute;
+}
 
 // A player runs: its file goes into the hand-over queue, and the broadcast wakes the player to
 // take it. A failure of either is told to the user, but the start ends all the same.
@@ -41,6 +50,7 @@ InstanceStart StartInstance(const std::vector<std::string>& arguments) {
     return start;
   }
   start.commandLine.ParseCommandLine(arguments);
+  start.commandLine.m_strFileName = FileArgumentPath(start.commandLine.m_strFileName);
   const CPlayerCommandLineInfo& commandLine = start.commandLine;
   if (commandLine.m_switch == "LaunchURL" && IsWebAddress(commandLine.m_url)) platform::ShellOpen(commandLine.m_url);
 

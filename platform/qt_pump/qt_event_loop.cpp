@@ -38,6 +38,10 @@ class QueuePump : public QObject {
     uint64_t count;
     while (read(m_wakeFd, &count, sizeof count) > 0) {
     }
+    // A message handled below may run a loop of its own (a modal dialog shown from a timer), and
+    // Qt never fires a timer again while that timer's own event is being handled: the timer is
+    // armed afresh first, so that the thread's timers keep their time inside such a loop.
+    ArmTimer();
     MSG message;
     int dispatched = 0;
     // Without a loop of ours WM_QUIT waits in the queue for the next RunMessageLoop.

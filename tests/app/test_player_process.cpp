@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -347,3 +348,71 @@ TEST(PlayerProcess, AListPlaysPastItsFailedEntriesAndStopsAfterARoundOfFailures)
 }
 
 }  // namespace
+
+namespace {
+
+// A WAV file of silence lasting that many seconds (8000 Hz, 8-bit mono): long enough that what
+// a test does while it plays is done before its end.
+void WriteSilentWav(const std::string& path, int seconds) {
+  const uint32_t bytes = 8000u * static_cast<uint32_t>(seconds);
+  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  std::ofstream out(path, std::ios::binary);
+  out << "RIFF" << le32(36 + bytes) << "WAVEfmt " << le32(16) << std::string{1, 0, 1, 0} << le32(8000) << le32(8000)
+      << std::string{1, 0, 8, 0} << "data" << le32(bytes) << std::string(bytes, '\x80');
+}
+
+// The player started as "cd FOLDER && TavoroPlayer -nologo ARGUMENTS" starts it.
+std::unique_ptr<testsupport::ChildProcess> StartIn(const PlayerSandbox& sandbox, const std::string& folder,
+                                                   const std::vector<std::string>& arguments, const std::string& played = {}) {
+  std::vector<std::string> words{"-c", "cd \"$0\" && exec \"$@\" 2>&1", folder, PLAYER_PATH, "-nologo"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return std::make_unique<testsupport::ChildProcess>("/bin/sh", words, sandbox.Environment(played));
+}
+
+}  // namespace
+
+// A file named from the folder the user is in opens from there, at the first start and when a
+// later start in another folder hands it over; a name that is not there is told and leaves the
+// playing track playing to its end.
+TEST(PlayerProcess, AFileNamedFromTheStartingFolderOpensAtTheFirstStartAndWhenHandedOver) {
+  PlayerSandbox sandbox;
+  ASSERT_TRUE(std::filesystem::create_directories(sandbox.File("first")) && std::filesystem::create_directories(sandbox.File("second")));
+  // The folders as the program reads its current folder: no link in their names.
+  const std::string first = std::filesystem::canonical(sandbox.File("first")).string() + "/";
+  const std::string second = std::filesystem::canonical(sandbox.File("second")).string() + "/";
+  std::filesystem::copy_file(Data("wav/sine_s16_mono_11025.wav"), first + "song.wav");
+  WriteSilentWav(second + "long.wav", 3);
+  // The null device plays in real time: the long track still plays when the missing name comes.
+  auto player = StartIn(sandbox, first, {"song.wav"});
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitForLine(*player, "open 0 " + first + "song.wav", &seen)) << testing::PrintToString(seen);
+  ASSERT_TRUE(WaitForLine(*player, "finished", &seen));
+  auto later = StartIn(sandbox, second, {"long.wav"});
+  EXPECT_EQ(ExitCode(later->Wait()), 0);
+  ASSERT_TRUE(WaitForLine(*player, "open 0 " + second + "long.wav", &seen)) << testing::PrintToString(seen);
+  auto missing = StartIn(sandbox, second, {"missing.wav"});
+  EXPECT_EQ(ExitCode(missing->Wait()), 0);
+  ASSERT_TRUE(WaitForLine(*player, "open -6 " + second + "missing.wav", &seen)) << testing::PrintToString(seen);
+  // The long track plays on to its own end (the end of a closed track is never reported).
+  const size_t told = seen.size();
+  ASSERT_TRUE(WaitForLine(*player, "finished", &seen)) << testing::PrintToString(seen);
+  for (size_t i = told; i < seen.size(); ++i) EXPECT_NE(seen[i], "title Untitled") << "closed before its end";
+  seen = ExitAndReadAll(sandbox, *player, seen);
+  EXPECT_EQ(CountPrefixed(seen, "answer box:3051"), 1u);
+}
+
+// Continuous Play round a list of a track that fails and a good one: the failure is told once
+// and the good track plays on, round after round, without the failed one.
+TEST(PlayerProcess, ContinuousPlayTellsAFailedEntryOnceAndPlaysTheRestRoundAndRound) {
+  PlayerSandbox sandbox;
+  SetContinuousPlay(sandbox, true);
+  const std::string good = Data("wav/sine_s16_mono_11025.wav");
+  const std::string list = sandbox.File("with_a_bad_one.qsl");
+  ASSERT_EQ(apptest::WriteLocalList(list, {UnplayableTracks(sandbox)[0], good}), 0);
+  auto player = sandbox.Start({list}, sandbox.File("played.wav"));
+  std::vector<std::string> seen;
+  // The failed entry's end and four rounds of the good one.
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(WaitForLine(*player, "finished", &seen)) << testing::PrintToString(seen);
+  seen = ExitAndReadAll(sandbox, *player, seen);
+  EXPECT_EQ(CountPrefixed(seen, "answer box:"), 1u) << testing::PrintToString(seen);
+}

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/faceplate/faceplate_manager.h"
@@ -112,18 +113,19 @@ TEST_F(PlayerVolumeTest, ALevelSetWithTheSliderPlaysInEveryLaterTrackAndStaysOnT
   EXPECT_EQ(PlayToEnd(File("second.wav")), AtLevel(second, level));
 
   // A faceplate switch builds the face again: its slider reads the level the device plays at
-  // (the device keeps 16 bits, which read back as the level cut down to a whole step), and the
-  // next track plays at the slider's level.
+  // (the device keeps 16 bits, which read back as the level cut down to a whole step). The
+  // volume is left alone: the next track plays at the device's own volume, not at the slider's
+  // coarser level set again.
   ASSERT_EQ(Engine().SelectFaceplate("Blue", false), 1);
   const int readBack = Slider().GetValue();
   EXPECT_EQ(readBack, static_cast<int>((level * 0xFFFF / 10000) * 10000 / 0xFFFF));
-  EXPECT_EQ(PlayToEnd(File("first.wav")), AtLevel(first, readBack));
+  EXPECT_EQ(PlayToEnd(File("first.wav")), AtLevel(first, level));
 
-  // The level is kept for the next start.
+  // The volume is kept exactly for the next start.
   m_sandbox.Reload();
   auto key = platform::RegistryKey::Open(platform::RegistryRoot::CurrentUser, platform::WaveOut::kDeviceVolumeKey);
   ASSERT_TRUE(key);
-  const uint32_t volume = static_cast<uint32_t>(readBack * 0xFFFF / 10000);
+  const uint32_t volume = static_cast<uint32_t>(level * 0xFFFF / 10000);
   EXPECT_EQ(key->QueryDword(platform::WaveOut::kDeviceVolumeValue), volume | volume << 16);
 }
 
@@ -157,6 +159,41 @@ TEST(PlayerVolumeProcess, TheNextStartPlaysAtTheKeptVolume) {
   ASSERT_TRUE(apptest::WaitForLine(*player, "finished", nullptr));
   apptest::ExitPlayer(sandbox, *player);
   EXPECT_EQ(WavSamples(played), AtLevel(samples, kLevel));
+}
+
+// The volume a user left alone is the volume the next session finds: ten sessions that each
+// play a track and end keep the stored value to the last bit, also one that the slider's levels
+// cannot name exactly.
+TEST(PlayerVolumeProcess, TenSessionsThatPlayKeepAVolumeLeftAloneExactly) {
+  apptest::PlayerSandbox sandbox;
+  const std::string wav = sandbox.File("ramp.wav");
+  WriteRampWav(wav, 2000);
+  constexpr uint32_t kStored = 0x6b71u | 0x6b71u << 16;
+  const auto stored = [&](std::optional<uint32_t> value) {
+    platform::CloseRegistryStore();
+    setenv("TAVORO_REGISTRY_DIR", sandbox.File("").c_str(), 1);
+    auto key = platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, platform::WaveOut::kDeviceVolumeKey);
+    std::optional<uint32_t> read;
+    if (key && value) {
+      key->SetDword(platform::WaveOut::kDeviceVolumeValue, *value);
+      EXPECT_TRUE(key->Flush());
+    } else if (key) {
+      read = key->QueryDword(platform::WaveOut::kDeviceVolumeValue);
+    }
+    platform::CloseRegistryStore();
+    unsetenv("TAVORO_REGISTRY_DIR");
+    return read;
+  };
+  stored(kStored);
+  for (int session = 0; session < 10; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    auto player = sandbox.Start({wav}, sandbox.File("played.wav"));
+    ASSERT_TRUE(apptest::WaitForLine(*player, "finished", nullptr));
+    apptest::ExitPlayer(sandbox, *player);
+    const std::optional<uint32_t> now = stored(std::nullopt);
+    ASSERT_TRUE(now.has_value());
+    ASSERT_EQ(*now, kStored) << std::hex << *now;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#include "framework/screen_placement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <vector>
+
+namespace framework {
+
+namespace {
+
+long long OverlapArea(const CRect& a, const CRect& b) {
+  const long long width = std::min(a.right, b.right) - std::max(a.left, b.left);
+  const long long height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+  return width > 0 && height > 0 ? width * height : 0;
+}
+
+bool Inside(const CRect& window, const CRect& area) {
+  return window.left >= area.left && window.top >= area.top && window.right <= area.right && window.bottom <= area.bottom;
+}
+
+// The start that keeps length inside [low, high), or low when it does not fit.
+int Clamped(int start, int length, int low, int high) { return std::max(low, std::min(start, high - length)); }
+
+}  // namespace
+
+CRect PlaceOnAreas(const CRect& window, const CRect* areas, int count) {
+  if (count <= 0) return window;
+  int best = 0;
+  long long bestOverlap = -1;
+  for (int i = 0; i < count; ++i) {
+    if (Inside(window, areas[i])) return window;
+    const long long overlap = OverlapArea(window, areas[i]);
+    if (overlap > bestOverlap) best = i, bestOverlap = overlap;
+  }
+  const CRect& area = areas[bestOverlap > 0 ? best : 0];
+  const int left = Clamped(window.left, window.Width(), area.left, area.right);
+  const int top = Clamped(window.top, window.Height(), area.top, area.bottom);
+  return CRect{left, top, left + window.Width(), top + window.Height()};
+}
+
+CRect PlaceOnScreen(const CRect& window) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return window;
+  std::vector<CRect> areas;
+  QScreen* primary = QGuiApplication::primaryScreen();
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect usable = screen->availableGeometry();
+    const CRect area{usable.left(), usable.top(), usable.left() + usable.width(), usable.top() + usable.height()};
+    if (screen == primary) areas.insert(areas.begin(), area);
+    else areas.push_back(area);
+  }
+  return PlaceOnAreas(window, areas.data(), static_cast<int>(areas.size()));
+}
+
+}  // namespace framework
