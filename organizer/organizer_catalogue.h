@@ -255,8 +255,8 @@ class COrganizerCatalogue {
   // additions join, its removals go, this process's own changes stand. False when the file
   // could not be read now.
   bool TakeInFile(CatalogueList& list, const FileChanges& changes, void (COrganizerCatalogue::*merge)(const CatalogueList&));
-  void MergePoolFrom(const CatalogueList& disk);
-  void MergeListsFrom(const CatalogueList& disk);
+  void MergePoolFrom(const CatalogueList& disk) REQUIRES(m_changeLock);
+  void MergeListsFrom(const CatalogueList& disk) REQUIRES(m_changeLock);
   bool SaveListOfLists() REQUIRES(m_changeLock);
   bool SaveListOfListsLocked() REQUIRES(m_changeLock);
   // Removes what writers killed before their rename left behind; a write in progress, of this
@@ -307,11 +307,11 @@ class COrganizerCatalogue {
   TrackListPtr m_currentList GUARDED_BY(m_modelLock);
 
   // Owned by the changing thread (the change lock).
-  int m_batchDepth = 0;
-  bool m_poolDirty = false;
-  int64_t m_lastPoolSaveMs = 0;
-  FileChanges m_poolChanges;
-  FileChanges m_listChanges;
+  int m_batchDepth GUARDED_BY(m_changeLock) = 0;
+  bool m_poolDirty GUARDED_BY(m_changeLock) = false;
+  int64_t m_lastPoolSaveMs GUARDED_BY(m_changeLock) = 0;
+  FileChanges m_poolChanges GUARDED_BY(m_changeLock);
+  FileChanges m_listChanges GUARDED_BY(m_changeLock);
 
   std::atomic<uint64_t> m_lastSerial{0};
   std::atomic<bool> m_cancel{false};
