@@ -69,7 +69,8 @@ TEST_F(DialogTest, ControlsLieAtTheRectanglesTheirDialogUnitsGiveForTheDialogFon
   // font itself: average width of the alphabet and the cell height.
   QFont font("Liberation Sans");
   font.setPixelSize(11);
-  font.setStyleStrategy(QFont::NoAntialias);
+  font.setStyleStrategy(QFont::PreferAntialias);
+  font.setHintingPreference(QFont::PreferVerticalHinting);
   QFontMetrics metrics(font);
   int baseX = (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
   int baseY = metrics.height();
