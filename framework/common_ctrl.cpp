@@ -198,7 +198,7 @@ void CCommonCtrl::BeginLabelEditor(const CRect& rect, const std::string& text, s
   m_editor = new QLineEdit(ToQString(text), Widget());
   // Enter and Escape end the edit, not the dialog around it.
   KeepDialogKeysFor(m_editor);
-  m_editor->setFont(m_font.QtFont());
+  m_editor->setFont(m_font.QtControlFont());
   m_editor->setGeometry(rect.left, rect.top, std::max(rect.Width(), 40), rect.Height());
   m_editor->selectAll();
   m_editDone = std::move(done);

@@ -112,7 +112,7 @@ bool CDialog::BuildFromTemplate(CWnd* parent, bool child, CPoint origin) {
     int cx = MulDiv(item.x, m_baseUnits.cx, 4), cy = MulDiv(item.y, m_baseUnits.cy, 8);
     CRect rect{cx, cy, cx + MulDiv(item.cx, m_baseUnits.cx, 4), cy + MulDiv(item.cy, m_baseUnits.cy, 8)};
     if (!control->Create(item.text, item.style | WS_CHILD, rect, this, static_cast<UINT>(item.id & 0xFFFF))) return false;
-    control->Widget()->setFont(font.QtFont());
+    control->Widget()->setFont(font.QtControlFont());
     // Placed again for its font: a drop-down combo box's field is as high as its font makes it.
     control->MoveWindow(rect, false);
     FollowTabStop(*control);

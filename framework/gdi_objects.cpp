@@ -74,9 +74,11 @@ bool CFont::CreateFontIndirect(const LOGFONT& logFont) {
   font.setItalic(logFont.lfItalic);
   font.setUnderline(logFont.lfUnderline);
   font.setStrikeOut(logFont.lfStrikeOut);
-  // Smoothed, with the face's own advances: hinting that snaps each letter to whole pixels runs
-  // words together and splits them at small sizes. Only heights are fitted to the pixel grid.
-  font.setStyleStrategy(QFont::PreferAntialias);
+  // Drawn on contexts without smoothing, so that a text is the same pixels on every display and a
+  // font can keep them (font_text_cache.h); with the face's own advances, as hinting that snaps
+  // each letter to whole pixels runs words together and splits them at small sizes. Controls
+  // that Qt draws are given the smoothed font (QtControlFont).
+  font.setStyleStrategy(QFont::NoAntialias);
   font.setHintingPreference(QFont::PreferVerticalHinting);
   int height = logFont.lfHeight == 0 ? kDefaultCellHeight : logFont.lfHeight;
   if (substitute && substitute->bitmapSizes) {
@@ -109,6 +111,12 @@ bool CFont::CreateFontIndirect(const LOGFONT& logFont) {
   m_font = font;
   m_texts = std::make_shared<FontTextCache>(m_font, m_ascent, m_cellHeight);
   return true;
+}
+
+QFont CFont::QtControlFont() const {
+  QFont smoothed = m_font;
+  smoothed.setStyleStrategy(QFont::PreferAntialias);
+  return smoothed;
 }
 
 bool CFont::CreateFont(int height, int width, int, int, int weight, bool italic, bool underline, bool strikeOut, int, int,

@@ -214,7 +214,7 @@ bool CPropertySheet::BuildSheet(CWnd* parent, uint32_t style, uint32_t exStyle) 
   auto* tabs = new CControl("SysTabControl32");
   m_ownWindows.push_back(tabs);
   if (!tabs->Create("", WS_CHILD | WS_VISIBLE, CRect{0, 0, page.cx + 8, page.cy + 30}, this, IDC_SHEET_TABS)) return false;
-  tabs->Widget()->setFont(font.QtFont());
+  tabs->Widget()->setFont(font.QtControlFont());
   CTabCtrl strip(tabs);
   for (int i = 0; i < GetPageCount(); ++i) strip.InsertItem(i, m_pages[static_cast<size_t>(i)]->GetCaption());
   CRect item;
@@ -241,7 +241,7 @@ bool CPropertySheet::BuildSheet(CWnd* parent, uint32_t style, uint32_t exStyle) 
                                  (it->id == ID_APPLY_NOW ? WS_DISABLED : 0);
     const CRect rect{right - dluX(kButtonWidth), buttonTop, right, buttonTop + dluY(kButtonHeight)};
     if (!button->Create(it->text, buttonStyle, rect, this, it->id)) return false;
-    button->Widget()->setFont(font.QtFont());
+    button->Widget()->setFont(font.QtControlFont());
     if (m_modeless) button->ShowWindow(SW_HIDE);
     right = rect.left - dluX(kButtonGap);
   }

@@ -43,7 +43,7 @@ struct LabelLook {
 
 // The labels' font: "MS Sans Serif", a bitmap face whose smallest size is 8 points, asked for in
 // a cell of 8 pixels, so drawn in the framework's face (Liberation Sans) in the 8-point cell of
-// 13 pixels at 96 per inch, smoothed, with the face's own advances: the largest pixel size whose
+// 13 pixels at 96 per inch, unsmoothed, with the face's own advances: the largest pixel size whose
 // line fits the cell; the cell's spare pixels go above.
 struct LabelFont {
   QFont font;
@@ -54,7 +54,7 @@ LabelFont MakeLabelFont(int weight, bool italic) {
   QFont font("Liberation Sans");
   font.setWeight(static_cast<QFont::Weight>(weight));
   font.setItalic(italic);
-  font.setStyleStrategy(QFont::PreferAntialias);
+  font.setStyleStrategy(QFont::NoAntialias);
   font.setHintingPreference(QFont::PreferVerticalHinting);
   int pixels = kCell;
   for (; pixels > 1; --pixels) {
