@@ -135,7 +135,7 @@ TEST(PanelLabelsScreen, TitleBoldArtistItalicAndLongLinesEndInAnEllipsisAsQtDraw
         {IDC_TRACK_LISTS_LIST_NAME, 700, false, Elide::kNone},
         {IDC_TRACK_LISTS_TRACK_COUNT, 700, false, Elide::kNone},
         {IDC_TRACK_LISTS_TOTAL_TIME, 700, false, Elide::kNone}},
-       {IDC_TRACK_LISTS_ARTIST, IDC_TRACK_LISTS_PATH}},
+       {IDC_TRACK_LISTS_TITLE, IDC_TRACK_LISTS_ARTIST, IDC_TRACK_LISTS_PATH}},
   };
   const std::string title = "Wide Waltzes Where Willows Whisper";
   // As long as the catalogue keeps an artist (63 characters).
@@ -185,7 +185,9 @@ TEST(PanelLabelsScreen, TitleBoldArtistItalicAndLongLinesEndInAnEllipsisAsQtDraw
       EXPECT_EQ(differing, 0);
       // A person reads it: its first letter (a capital, a digit or the path's slash) stands at
       // least 7 pixels high.
-      if (!label.text.empty()) EXPECT_GE(screentest::FirstLetterHeight(shot, label.rect), 7);
+      if (!label.text.empty()) {
+        EXPECT_GE(screentest::FirstLetterHeight(shot, label.rect), 7);
+      }
       if (differing != 0) {
         pixels.save(QString::fromStdString(tavoro_test_keepsake("label_" + std::to_string(look.id) + "_shown.png")));
         expected.save(QString::fromStdString(tavoro_test_keepsake("label_" + std::to_string(look.id) + "_expected.png")));
