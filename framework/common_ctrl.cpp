@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "framework/dc.h"
+#include "framework/dialog_keys.h"
 #include "framework/image_list.h"
 #include "framework/sys_colors.h"
 #include "framework/qt_text.h"
@@ -195,7 +196,9 @@ void CCommonCtrl::BeginLabelEditor(const CRect& rect, const std::string& text, s
   EndLabelEditor(true);
   if (!Widget()) return;
   m_editor = new QLineEdit(ToQString(text), Widget());
-  m_editor->setFont(m_font.QtFont());
+  // Enter and Escape end the edit, not the dialog around it.
+  KeepDialogKeysFor(m_editor);
+  m_editor->setFont(m_font.QtControlFont());
   m_editor->setGeometry(rect.left, rect.top, std::max(rect.Width(), 40), rect.Height());
   m_editor->selectAll();
   m_editDone = std::move(done);

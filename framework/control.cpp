@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "framework/control_kinds.h"
+#include "framework/dialog_keys.h"
 #include "framework/list_box.h"
 
 #include "framework/qt_text.h"
@@ -27,6 +28,10 @@ namespace framework {
 namespace {
 
 constexpr uint32_t kEditMultiline = 0x4;
+constexpr uint32_t kEditWantReturn = 0x1000;
+// The kind of a combo box: a simple one shows its list always, below its field.
+constexpr uint32_t kComboTypeMask = 0x3;
+constexpr uint32_t kComboSimple = 0x1;
 constexpr LRESULT kButtonPushed = 0x4;  // BM_GETSTATE: the button is held down
 
 
@@ -42,7 +47,11 @@ void NotifyParent(CControl* control, UINT code) {
 }
 
 QWidget* CreateEdit(CControl* control, uint32_t style, const QString& text, QWidget* parent) {
-  if (style & kEditMultiline) return new QTextEdit(text, parent);
+  if (style & kEditMultiline) {
+    auto* edit = new QTextEdit(text, parent);
+    if (style & kEditWantReturn) KeepDialogKeysFor(edit);
+    return edit;
+  }
   auto* edit = new QLineEdit(text, parent);
   if (style & ES_NUMBER) edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
   QObject::connect(edit, &QLineEdit::textEdited, edit, [control, edit, style](const QString& typed) {
@@ -195,6 +204,13 @@ LRESULT CControl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::DefWindowProc(message, wParam, lParam);
 }
 
+int CControl::ShownHeight(int height) const {
+  auto* combo = qobject_cast<QComboBox*>(Widget());
+  const bool dropDown = (GetStyle() & kComboTypeMask) != kComboSimple;
+  if (!combo || !dropDown) return height;
+  return std::min(height, combo->sizeHint().height());
+}
+
 void CControl::Click() { SendMessage(BM_CLICK); }
 
 void CControl::SetCheck(int check) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(check)); }
@@ -227,7 +243,15 @@ bool SubclassDlgItem(CWnd& window, UINT id, CWnd* parent) {
   const bool hidden = shown && shown->testAttribute(Qt::WA_WState_ExplicitShowHide) && shown->isHidden();
   const uint32_t style = control->GetStyle();
   control->DestroyWindow();
-  return window.Create(text, hidden ? (style & ~WS_VISIBLE) : (style | WS_VISIBLE), rect, parent, id);
+  if (!window.Create(text, hidden ? (style & ~WS_VISIBLE) : (style | WS_VISIBLE), rect, parent, id)) return false;
+  FollowTabStop(window);
+  return true;
+}
+
+void FollowTabStop(CWnd& window) {
+  QWidget* shown = window.Widget();
+  if (!shown || (window.GetStyle() & WS_TABSTOP)) return;
+  shown->setFocusPolicy(static_cast<Qt::FocusPolicy>(shown->focusPolicy() & ~Qt::TabFocus));
 }
 
 }  // namespace framework

@@ -47,6 +47,7 @@ class CControl : public CWnd {
 
  protected:
   QWidget* CreateWidget(QWidget* parentWidget) override;
+  int ShownHeight(int height) const override;
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
@@ -57,6 +58,9 @@ class CControl : public CWnd {
 // template): window is created with that control's text, style and rectangle, and the control
 // is destroyed. False when parent has no such control or creation fails.
 bool SubclassDlgItem(CWnd& window, UINT id, CWnd* parent);
+
+// Tab passes over a dialog's child window without WS_TABSTOP (a click still gives it the focus).
+void FollowTabStop(CWnd& window);
 
 // The text a control shows, as WM_GETTEXT reads it; on the control's thread only.
 std::string ControlText(const CWnd* control);

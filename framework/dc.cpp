@@ -8,6 +8,7 @@
 
 #include "framework/image_rows.h"
 #include "framework/qt_color.h"
+#include "framework/screen_depth.h"
 #include "framework/sys_colors.h"
 #include "framework/wnd.h"
 
@@ -227,7 +228,7 @@ int CDC::SetStretchBltMode(int mode) {
 int CDC::GetDeviceCaps(int index) const {
   switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY: return ScreenPixelsPerInch();
     case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT;
     case BITSPIXEL: return TargetIsMonochrome() ? 1 : 24;
     case PLANES: return 1;

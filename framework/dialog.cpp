@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QPointer>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -10,6 +11,8 @@
 
 #include "framework/control.h"
 #include "framework/dialog_controls.h"
+#include "framework/dialog_keys.h"
+#include "framework/dialog_placement.h"
 #include "framework/data_exchange.h"
 #include "framework/gdi_objects.h"
 #include "framework/message_box.h"
@@ -87,6 +90,7 @@ bool CDialog::BuildFromTemplate(CWnd* parent, bool child, CPoint origin) {
   auto module = AppResourceModule();
   const DialogResource* dialog = module ? module->FindDialog(m_templateId) : nullptr;
   if (!dialog) return false;
+  RouteDialogKeys();
   ComputeBaseUnits(*dialog);
   m_ended = false;
   int x = MulDiv(dialog->x, m_baseUnits.cx, 4), y = MulDiv(dialog->y, m_baseUnits.cy, 8);
@@ -95,6 +99,7 @@ bool CDialog::BuildFromTemplate(CWnd* parent, bool child, CPoint origin) {
     x = origin.x;
     y = origin.y;
   }
+  m_templatePlaced = !child && (dialog->x != 0 || dialog->y != 0);
   const uint32_t style = child ? ((dialog->style & ~(WS_POPUP | WS_CAPTION | WS_VISIBLE)) | WS_CHILD) : (dialog->style & ~(WS_VISIBLE | WS_CHILD));
   if (!Create(dialog->caption, style, CRect{x, y, x + width, y + height}, parent, 0)) return false;
   if (!child) Widget()->setFixedSize(width, height);
@@ -107,7 +112,10 @@ bool CDialog::BuildFromTemplate(CWnd* parent, bool child, CPoint origin) {
     int cx = MulDiv(item.x, m_baseUnits.cx, 4), cy = MulDiv(item.y, m_baseUnits.cy, 8);
     CRect rect{cx, cy, cx + MulDiv(item.cx, m_baseUnits.cx, 4), cy + MulDiv(item.cy, m_baseUnits.cy, 8)};
     if (!control->Create(item.text, item.style | WS_CHILD, rect, this, static_cast<UINT>(item.id & 0xFFFF))) return false;
-    control->Widget()->setFont(font.QtFont());
+    control->Widget()->setFont(font.QtControlFont());
+    // Placed again for its font: a drop-down combo box's field is as high as its font makes it.
+    control->MoveWindow(rect, false);
+    FollowTabStop(*control);
     if (item.exStyle & WS_EX_ACCEPTFILES) control->DragAcceptFiles(true);
     owned->controls.push_back(std::move(control));
   }
@@ -133,17 +141,31 @@ bool CDialog::UpdateData(bool saveAndValidate) {
 
 bool CDialog::CreateFromTemplate(CWnd* parent) {
   m_ended = false;
+  QPointer<QWidget> owner = DialogOwnerWidget(parent ? parent : m_parentWnd);
   if (!BuildWindow(parent ? parent : m_parentWnd)) return false;
-  SendMessage(platform::WM_INITDIALOG);
+  InitDialogOverOwner(owner);
   return true;
+}
+
+void CDialog::InitDialogOverOwner(QWidget* owner) {
+  const QPointer<QWidget> kept = owner;
+  CRect before;
+  GetWindowRect(before);
+  SendMessage(platform::WM_INITDIALOG);
+  CRect after;
+  GetWindowRect(after);
+  // The template or OnInitDialog placed it: it stays where they put it.
+  if (!Widget() || m_templatePlaced || after.TopLeft() != before.TopLeft()) return;
+  PlaceDialogOverOwner(Widget(), kept);
 }
 
 int CDialog::DoModal() {
   // The mouse belongs to the dialog now, not to a drag behind it.
   if (CWnd::GetCapture()) ReleaseCapture();
   m_ended = false;
+  QPointer<QWidget> owner = DialogOwnerWidget(m_parentWnd);
   if (!BuildWindow(m_parentWnd)) return -1;
-  SendMessage(platform::WM_INITDIALOG);
+  InitDialogOverOwner(owner);
   const std::string key = AnswerKey();
   std::optional<std::string> answer;
   if (TestAnswers::Active()) {

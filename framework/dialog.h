@@ -12,6 +12,8 @@
 
 #include "framework/wnd.h"
 
+class QWidget;
+
 namespace framework {
 
 class CControl;
@@ -66,6 +68,9 @@ class CDialog : public CWnd {
   virtual CControl* AnswerControl(UINT id) { return GetControl(id); }
   void ComputeBaseUnits(const DialogResource& dialog);
   bool IsEnded() const { return m_ended; }
+  // Sends WM_INITDIALOG, then places the window over owner (dialog_placement.h) unless the
+  // template or OnInitDialog placed it.
+  void InitDialogOverOwner(QWidget* owner);
   // True for a dialog that must run in a headless run as it does on screen.
   virtual bool RunsWhileHeadless() const { return false; }
   // Headless: presses the scripted answer kept for a dialog that runs headless, once.
@@ -83,6 +88,7 @@ class CDialog : public CWnd {
   bool m_ended = false;
   int m_result = 0;
   bool m_modalRunning = false;
+  bool m_templatePlaced = false;
   std::optional<std::string> m_scriptedAnswer;
   HeadlessLoop* m_headlessLoop = nullptr;
 };

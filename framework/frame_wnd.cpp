@@ -9,6 +9,7 @@
 
 #include "framework/cmd_ui.h"
 #include "framework/doc_template.h"
+#include "framework/icon.h"
 #include "framework/document.h"
 #include "framework/qt_menu.h"
 #include "framework/qt_text.h"
@@ -70,7 +71,12 @@ bool CFrameWnd::LoadFrame(UINT resourceId, uint32_t style, CWnd* parent) {
   if (!m_menu->LoadMenu(resourceId)) m_menu.reset();
   if (auto module = AppResourceModule())
     if (const auto* table = module->FindAccelerators(resourceId)) m_accelerators = *table;
-  return Create(m_strTitle, cs.style & ~WS_VISIBLE, CRect{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy}, parent, 0);
+  if (!Create(m_strTitle, cs.style & ~WS_VISIBLE, CRect{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy}, parent, 0)) return false;
+  // The frame's icon is the resource's own, in both sizes the window system shows.
+  for (const bool big : {true, false})
+    if (std::unique_ptr<CIcon> icon = LoadIconResource(resourceId, big ? kBigIconSide : kSmallIconSide, big ? kBigIconSide : kSmallIconSide))
+      SetIcon(icon.get(), big);
+  return true;
 }
 
 QWidget* CFrameWnd::CreateWidget(QWidget* parentWidget) {

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "framework/dc.h"
 #include "framework/dib.h"
@@ -10,13 +11,33 @@
 #include "framework/image_memory.h"
 #include "framework/qt_text.h"
 #include "framework/resource/resource_module.h"
+#include "framework/screen_depth.h"
 
 namespace framework {
 
 namespace {
 
-constexpr int kPixelsPerInch = 96;
 constexpr int kDefaultCellHeight = 16;
+
+// Faces of the design's platform that the desktop does not have, drawn in the framework's own
+// face. The first two were bitmap fonts there, which come in no size below 8 points: a smaller
+// request got 8 points, so a smaller one here gets that size too, readable at the screen's
+// resolution.
+struct FaceSubstitute {
+  const char* face;
+  bool bitmapSizes;
+};
+constexpr FaceSubstitute kSubstitutes[] = {{"MS Sans Serif", true}, {"Helv", true}, {"MS Shell Dlg", false},
+                                           {"MS Shell Dlg 2", false}, {"Microsoft Sans Serif", false}, {"Tahoma", false}};
+// The smallest bitmap size, in points; its cell (ascent and descent) was 13 pixels at 96 per inch.
+constexpr int kSmallestBitmapPoints = 8;
+constexpr int kSmallestBitmapCellAtDesign = 13;
+
+const FaceSubstitute* SubstituteOf(const std::string& face) {
+  for (const FaceSubstitute& substitute : kSubstitutes)
+    if (strcasecmp(face.c_str(), substitute.face) == 0) return &substitute;
+  return nullptr;
+}
 constexpr int kLargestFontPixels = 2048;
 
 // Larger bitmaps are refused before any allocation.
@@ -47,14 +68,24 @@ CBrush CBrush::Null() {
 
 bool CFont::CreateFontIndirect(const LOGFONT& logFont) {
   m_logFont = logFont;
-  QFont font(ToQString(logFont.lfFaceName.empty() ? DefaultFaceName() : logFont.lfFaceName));
+  const FaceSubstitute* substitute = SubstituteOf(logFont.lfFaceName);
+  QFont font(ToQString(logFont.lfFaceName.empty() || substitute ? DefaultFaceName() : logFont.lfFaceName));
   font.setWeight(static_cast<QFont::Weight>(std::clamp(logFont.lfWeight / 10 * 10, 100, 900)));
   font.setItalic(logFont.lfItalic);
   font.setUnderline(logFont.lfUnderline);
   font.setStrikeOut(logFont.lfStrikeOut);
-  // Drawn without smoothing, so that text is the same pixels on every display.
+  // Drawn on contexts without smoothing, so that a text is the same pixels on every display and a
+  // font can keep them (font_text_cache.h); with the face's own advances, as hinting that snaps
+  // each letter to whole pixels runs words together and splits them at small sizes. Controls
+  // that Qt draws are given the smoothed font (QtControlFont).
   font.setStyleStrategy(QFont::NoAntialias);
+  font.setHintingPreference(QFont::PreferVerticalHinting);
   int height = logFont.lfHeight == 0 ? kDefaultCellHeight : logFont.lfHeight;
+  if (substitute && substitute->bitmapSizes) {
+    const int pixelsPerInch = ScreenPixelsPerInch();
+    if (height > 0) height = std::max(height, MulDiv(kSmallestBitmapCellAtDesign, pixelsPerInch, kDesignPixelsPerInch));
+    else height = std::min(height, -MulDiv(kSmallestBitmapPoints, pixelsPerInch, 72));
+  }
   if (height > 0) {
     // A positive height is the cell: the largest character size whose cell fits it.
     height = std::min(height, kLargestFontPixels);
@@ -82,6 +113,12 @@ bool CFont::CreateFontIndirect(const LOGFONT& logFont) {
   return true;
 }
 
+QFont CFont::QtControlFont() const {
+  QFont smoothed = m_font;
+  smoothed.setStyleStrategy(QFont::PreferAntialias);
+  return smoothed;
+}
+
 bool CFont::CreateFont(int height, int width, int, int, int weight, bool italic, bool underline, bool strikeOut, int, int,
                        int, int, int, const std::string& faceName) {
   LOGFONT logFont;
@@ -97,7 +134,7 @@ bool CFont::CreateFont(int height, int width, int, int, int weight, bool italic,
 
 bool CFont::CreatePointFont(int pointSizeTenths, const std::string& faceName) {
   LOGFONT logFont;
-  logFont.lfHeight = -MulDiv(pointSizeTenths, kPixelsPerInch, 720);
+  logFont.lfHeight = -MulDiv(pointSizeTenths, ScreenPixelsPerInch(), 720);
   logFont.lfFaceName = faceName;
   return CreateFontIndirect(logFont);
 }

@@ -67,6 +67,8 @@ class CFont : public CGdiObject {
   bool CreatePointFont(int pointSizeTenths, const std::string& faceName);
 
   const QFont& QtFont() const { return m_font; }
+  // The font for a control Qt draws (an edit, a button, a tab): the same face and size, smoothed.
+  QFont QtControlFont() const;
   // The cell: height (ascent + descent) and the ascent within it, in pixels.
   int CellHeight() const { return m_cellHeight; }
   int Ascent() const { return m_ascent; }

@@ -12,6 +12,13 @@ namespace framework {
 class CDC;
 
 inline constexpr unsigned DST_ICON = 0x0003;
+// WM_SETICON: wParam ICON_SMALL or ICON_BIG, lParam the icon (copied; the caller keeps it).
+inline constexpr unsigned WM_SETICON = 0x0080;
+inline constexpr unsigned ICON_SMALL = 0;
+inline constexpr unsigned ICON_BIG = 1;
+// The sides of the two icon sizes a window has.
+inline constexpr int kSmallIconSide = 16;
+inline constexpr int kBigIconSide = 32;
 
 class CIcon {
  public:

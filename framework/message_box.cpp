@@ -2,14 +2,17 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <cstdio>
 #include <vector>
 
 #include "framework/command_ids.h"
+#include "framework/dialog_placement.h"
 #include "framework/qt_text.h"
 #include "framework/resource/resource_module.h"
 #include "framework/test_answers.h"
+#include "framework/win_app.h"
 #include "framework/wnd.h"
 #include "platform/ansi_text.h"
 
@@ -17,7 +20,20 @@ namespace framework {
 
 namespace {
 
-// The string the framework gives as the program's title (the application's name).
+// A box placed over the window it belongs to once it has its size (dialog_placement.h).
+class PlacedMessageBox : public QMessageBox {
+ public:
+  explicit PlacedMessageBox(QWidget* owner) : m_owner(owner) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    PlaceDialogOverOwner(this, m_owner);
+  }
+
+ private:
+  QPointer<QWidget> m_owner;
+};
 
 struct BoxButton {
   int answer;
@@ -44,7 +60,8 @@ int ShowBox(const std::string& text, const std::string& caption, uint32_t type) 
   // A window that holds the mouse (a face button pressed, its release still to come) would take
   // every click meant for the box.
   ReleaseCapture();
-  QMessageBox box;
+  QPointer<QWidget> owner = DialogOwnerWidget(nullptr);
+  PlacedMessageBox box(owner);
   if (type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setWindowTitle(ToQString(caption));
   box.setText(ToQString(text));
@@ -81,8 +98,10 @@ int CancelAnswer(uint32_t type) {
 }
 
 int AfxMessageBox(const std::string& text, uint32_t type, uint32_t stringId) {
+  // The program's name, as its main window's title shows it.
   std::string caption;
-  LoadString(AFX_IDS_APP_TITLE, caption);
+  if (CWinApp* app = AfxGetApp(); app && !app->m_pszAppName.empty()) caption = app->m_pszAppName;
+  else LoadString(AFX_IDS_APP_TITLE, caption);
   return MessageBoxWithCaption(text, caption, type, stringId);
 }
 

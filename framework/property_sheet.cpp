@@ -3,10 +3,13 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <algorithm>
 
 #include "framework/control.h"
 #include "framework/dc.h"
+#include "framework/dialog_keys.h"
+#include "framework/dialog_placement.h"
 #include "framework/gdi_objects.h"
 #include "framework/message_box.h"
 #include "framework/property_page.h"
@@ -95,8 +98,7 @@ CPropertySheet::CPropertySheet(UINT captionId, CWnd* parent, UINT startPage) : C
 }
 
 bool CPropertySheet::TranslateSheetKey(int qtKey, bool control, bool shift, bool alt) {
-  const UINT virtualKey = VirtualKeyOf(qtKey);
-  return virtualKey != 0 && PreTranslateKey(virtualKey, control, shift, alt);
+  return TranslateQtKey(qtKey, control, shift, alt);
 }
 
 bool CPropertySheet::DestroyWindow() {
@@ -179,8 +181,9 @@ bool CPropertySheet::BuildWindow(CWnd* parent) { return BuildSheet(parent, kDefa
 
 bool CPropertySheet::Create(CWnd* parent, uint32_t style, uint32_t exStyle) {
   m_modeless = true;
+  QPointer<QWidget> owner = DialogOwnerWidget(parent ? parent : m_parentWindow);
   if (!BuildSheet(parent ? parent : m_parentWindow, style ? style : kDefaultStyle, exStyle)) return false;
-  SendMessage(platform::WM_INITDIALOG);
+  InitDialogOverOwner(owner);
   static_cast<SheetWidget*>(Widget())->ApplyMinimumSize();
   if (style & WS_VISIBLE) ShowWindow(SW_SHOW);
   return true;
@@ -189,6 +192,7 @@ bool CPropertySheet::Create(CWnd* parent, uint32_t style, uint32_t exStyle) {
 bool CPropertySheet::BuildSheet(CWnd* parent, uint32_t style, uint32_t exStyle) {
   auto module = AppResourceModule();
   if (!module || m_pages.empty() || m_hWnd) return false;
+  RouteDialogKeys();
   for (CWnd* window : m_ownWindows) delete window;  // of an earlier window, destroyed with it
   m_ownWindows.clear();
   const DialogResource* first = module->FindDialog(m_pages.front()->TemplateId());
@@ -210,7 +214,7 @@ bool CPropertySheet::BuildSheet(CWnd* parent, uint32_t style, uint32_t exStyle) 
   auto* tabs = new CControl("SysTabControl32");
   m_ownWindows.push_back(tabs);
   if (!tabs->Create("", WS_CHILD | WS_VISIBLE, CRect{0, 0, page.cx + 8, page.cy + 30}, this, IDC_SHEET_TABS)) return false;
-  tabs->Widget()->setFont(font.QtFont());
+  tabs->Widget()->setFont(font.QtControlFont());
   CTabCtrl strip(tabs);
   for (int i = 0; i < GetPageCount(); ++i) strip.InsertItem(i, m_pages[static_cast<size_t>(i)]->GetCaption());
   CRect item;
@@ -237,7 +241,7 @@ bool CPropertySheet::BuildSheet(CWnd* parent, uint32_t style, uint32_t exStyle) 
                                  (it->id == ID_APPLY_NOW ? WS_DISABLED : 0);
     const CRect rect{right - dluX(kButtonWidth), buttonTop, right, buttonTop + dluY(kButtonHeight)};
     if (!button->Create(it->text, buttonStyle, rect, this, it->id)) return false;
-    button->Widget()->setFont(font.QtFont());
+    button->Widget()->setFont(font.QtControlFont());
     if (m_modeless) button->ShowWindow(SW_HIDE);
     right = rect.left - dluX(kButtonGap);
   }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cstdlib>
 
 namespace framework {
@@ -22,6 +23,13 @@ CRect ScreenRect() {
     }
   }
   return CRect{0, 0, 640, 480};
+}
+
+int ScreenPixelsPerInch() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      return std::max(kDesignPixelsPerInch, static_cast<int>(screen->logicalDotsPerInchY() + 0.5));
+  return kDesignPixelsPerInch;
 }
 
 GuiApplicationScope::GuiApplicationScope() {

@@ -13,6 +13,12 @@ platform::DisplayDepth ScreenDepth();
 // The primary screen's rectangle; 640 by 480 when no screen is open.
 CRect ScreenRect();
 
+// The design's screen resolution, below which no screen is taken to be.
+inline constexpr int kDesignPixelsPerInch = 96;
+// The primary screen's logical resolution in pixels per inch (the desktop's text scale), never
+// below kDesignPixelsPerInch; that when no screen is open. Point sizes become pixels by it.
+int ScreenPixelsPerInch();
+
 // Makes the GUI application for its lifetime when the process has none yet and a display (or
 // Qt's platform choice) is named, so that a library loaded into a program without windows can
 // show dialogs; the application it made ends with it, releasing what the display held.

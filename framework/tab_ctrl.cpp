@@ -5,6 +5,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 #include "framework/control.h"
 #include "framework/control_kinds.h"
@@ -20,6 +21,7 @@ class TabStripWidget : public QWidget {
   TabStripWidget(CControl* control, QWidget* parent) : QWidget(parent), m_tabs(new QTabBar(this)) {
     m_tabs->setDrawBase(false);
     m_tabs->setExpanding(false);
+    m_tabs->setUsesScrollButtons(true);
     m_tabs->move(2, 0);
     QObject::connect(m_tabs, &QTabBar::currentChanged, this, [control](int) {
       if (CWnd* parent = control->GetParent())
@@ -27,7 +29,8 @@ class TabStripWidget : public QWidget {
     });
   }
   QTabBar* Tabs() const { return m_tabs; }
-  void Relayout() { m_tabs->resize(m_tabs->sizeHint().width(), m_tabs->sizeHint().height()); }
+  // As wide as its tabs, never wider than the strip: tabs that do not fit scroll by the arrows.
+  void Relayout() { m_tabs->resize(std::min(m_tabs->sizeHint().width(), std::max(width() - 4, 1)), m_tabs->sizeHint().height()); }
 
  protected:
   void paintEvent(QPaintEvent*) override {

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QUrl>
 #include <QWidget>
 #include <cstring>
@@ -14,8 +16,10 @@
 #include "framework/capture_guard.h"
 #include "framework/control_kinds.h"
 #include "framework/control_messages.h"
+#include "framework/dialog_placement.h"
 #include "framework/frame_wnd.h"
 #include "framework/image_memory.h"
+#include "framework/icon.h"
 #include "framework/image_list.h"
 #include "framework/input_prefilter.h"
 #include "framework/qt_text.h"
@@ -224,7 +228,7 @@ bool CWnd::Create(const std::string& title, uint32_t style, const CRect& rect, C
     m_widget->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
   if (child) {
     CRect parentClient = parent->ClientAreaInWidget();
-    m_widget->setGeometry(rect.left + parentClient.left, rect.top + parentClient.top, rect.Width(), rect.Height());
+    m_widget->setGeometry(rect.left + parentClient.left, rect.top + parentClient.top, rect.Width(), ShownHeight(rect.Height()));
   } else {
     m_widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
   }
@@ -387,7 +391,7 @@ void CWnd::MoveWindow(const CRect& rect, bool repaint) {
   if (!m_widget) return;
   if (m_parent) {
     CRect parentClient = m_parent->ClientAreaInWidget();
-    m_widget->setGeometry(rect.left + parentClient.left, rect.top + parentClient.top, rect.Width(), rect.Height());
+    m_widget->setGeometry(rect.left + parentClient.left, rect.top + parentClient.top, rect.Width(), ShownHeight(rect.Height()));
   } else {
     m_widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
     if (!m_maximizedState) m_normalRect = rect;
@@ -449,6 +453,15 @@ bool CWnd::SetWindowPlacement(const WINDOWPLACEMENT& placement) {
   return true;
 }
 
+void CWnd::SetIcon(const CIcon* icon, bool bigIcon) {
+  (bigIcon ? m_bigIcon : m_smallIcon) = icon ? icon->Image() : QImage();
+  if (!m_widget || m_parent) return;
+  QIcon shown;
+  for (const QImage* image : {&m_smallIcon, &m_bigIcon})
+    if (!image->isNull()) shown.addPixmap(QPixmap::fromImage(*image));
+  m_widget->setWindowIcon(shown);
+}
+
 void CWnd::DragAcceptFiles(bool accept) {
   m_acceptFiles = accept;
   if (m_widget) m_widget->setAcceptDrops(accept);
@@ -459,15 +472,17 @@ void CWnd::StackBehind(CWnd* front) {
   // Headless windows have no stacking order.
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
   // Raising this window and then front leaves the two next to each other, front on top.
-  m_widget->window()->raise();
-  front->m_widget->window()->raise();
+  RaiseWithItsDialogs(m_widget->window());
+  RaiseWithItsDialogs(front->m_widget->window());
 }
 
 void CWnd::SetForegroundWindow() {
   if (!m_widget) return;
   QWidget* top = m_widget->window();
-  top->raise();
-  top->activateWindow();
+  RaiseWithItsDialogs(top);
+  // While a modal dialog runs, the keyboard belongs to it.
+  QWidget* modal = QApplication::activeModalWidget();
+  (modal && modal->isVisible() ? modal : top)->activateWindow();
 }
 
 bool CWnd::InvalidatedFromAnotherThread(bool erase) {
@@ -573,6 +588,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case platform::WM_ERASEBKGND: EraseBackground(); return 1;
     case platform::WM_DROPFILES: DragFinish(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_SETTEXT: SetWindowText(lParam ? reinterpret_cast<const char*>(lParam) : ""); return 1;
+    case WM_SETICON: SetIcon(reinterpret_cast<const CIcon*>(lParam), wParam == ICON_BIG); return 0;
     case WM_GETTEXT: return CopyTextOut(m_text, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(m_text.size());
     case WM_FINDDLGITEM: {

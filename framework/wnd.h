@@ -29,6 +29,8 @@ inline constexpr uint32_t WS_SYSMENU = 0x00080000;
 inline constexpr uint32_t WS_THICKFRAME = 0x00040000;
 inline constexpr uint32_t WS_MINIMIZEBOX = 0x00020000;
 inline constexpr uint32_t WS_MAXIMIZEBOX = 0x00010000;
+// For a child window: Tab stops there (the same bit as WS_MAXIMIZEBOX of a top-level window).
+inline constexpr uint32_t WS_TABSTOP = 0x00010000;
 inline constexpr uint32_t WS_POPUP = 0x80000000;
 inline constexpr uint32_t WS_EX_ACCEPTFILES = 0x10;
 
@@ -98,6 +100,7 @@ UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
 void DragFinish(HDROP drop);
 
 class CFrameWnd;
+class CIcon;
 class CWnd;
 
 // Ends the mouse capture, whoever holds it.
@@ -167,6 +170,9 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   bool GetWindowPlacement(WINDOWPLACEMENT& placement) const;
   bool SetWindowPlacement(const WINDOWPLACEMENT& placement);
   void DragAcceptFiles(bool accept = true);
+  // The top-level window's icon (WM_SETICON), big for task switchers or small for its title; the
+  // window system is given both sizes. The image is copied: the caller keeps the icon.
+  void SetIcon(const CIcon* icon, bool bigIcon);
   void SetForegroundWindow();
   void BringWindowToTop() { SetForegroundWindow(); }
   // Puts this top-level window directly behind front in the stacking order, activating neither.
@@ -197,6 +203,13 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   // its image whole before showing it; one not made yet only takes the size.
   void ResizeSurfaceUnkept(int width, int height);
 
+  // A key (Qt's code) pressed in this top-level window or one of its children goes to
+  // PreTranslateKey: true when taken.
+  bool TranslateQtKey(int qtKey, bool control, bool shift, bool alt) {
+    const UINT virtualKey = VirtualKeyOf(qtKey);
+    return virtualKey != 0 && PreTranslateKey(virtualKey, control, shift, alt);
+  }
+
   // platform::WindowProcedure
   LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -216,6 +229,9 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   virtual QWidget* CreateWidget(QWidget* parentWidget);
   // The part of the widget where the client area lies, in widget coordinates.
   virtual CRect ClientAreaInWidget() const;
+  // The height the window shows of a child rectangle it is given: all of it, but a drop-down
+  // combo box shows its closed field (the rest is the height of its list).
+  virtual int ShownHeight(int height) const { return height; }
   // Erases the client area with the window's background (the window colour).
   virtual void EraseBackground();
 
@@ -237,6 +253,7 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   std::vector<CWnd*> m_children;
   UINT m_id = 0;
   QImage m_surface;
+  QImage m_bigIcon, m_smallIcon;
   // The client size the image has, or is made at once asked for.
   int m_surfaceWidth = 0;
   int m_surfaceHeight = 0;

@@ -2,7 +2,8 @@
 # Draws the 16x16 icons of the organizer's image buttons as 32-bit icon files with alpha:
 # button_scan.ico (a magnifying glass), button_play.ico (a green triangle pointing right),
 # button_delete.ico (a red cross), button_new.ico (a sheet with a green plus), button_record.ico
-# (a red recording dot) and button_finalize.ico (a disc with a check mark). Run from this folder;
+# (a red recording dot), button_finalize.ico (a disc with a check mark) and organizer.ico (the
+# organizer window's small icon: a track list with a note). Run from this folder;
 # the files go to icons/.
 import math
 import struct
@@ -98,3 +99,22 @@ icon('button_delete.ico', delete)
 icon('button_new.ico', new)
 icon('button_record.ico', record)
 icon('button_finalize.ico', finalize)
+
+
+def organizer(x, y):
+    # The organizer's window: a list of tracks (lines on a sheet) with a blue note in its corner.
+    note_head = math.hypot((x - 11.5) / 1.3, y - 12.5) <= 1.6
+    note_stem = 12.6 <= x <= 13.8 and 5 <= y <= 12.5
+    note_flag = 13.8 <= x <= 15.5 and 5 <= y <= 7 and y - 5 <= (x - 13.8) * 1.2 + 0.5
+    if note_head or note_stem or note_flag:
+        return (30, 70, 170)
+    if 1 <= x <= 12 and 2 <= y <= 14:
+        if x < 2 or x > 11 or y < 3 or y > 13:
+            return (80, 80, 90)
+        if int(y) in (5, 8, 11) and 3 <= x <= 10:
+            return (120, 130, 150)
+        return (250, 250, 250)
+    return None
+
+
+icon('organizer.ico', organizer)

@@ -9,6 +9,8 @@
 #define IDI_ORGANIZER_DELETE 660
 #define IDI_ORGANIZER_PLAY 661
 #define IDI_ORGANIZER_NEW 659
+// The organizer window's small icon.
+#define IDI_ORGANIZER_SMALL 628
 
 // The Track Pool page's controls.
 #define IDC_TRACK_POOL_LIST 1008

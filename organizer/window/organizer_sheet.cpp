@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "framework/frame_wnd.h"
+#include "framework/icon.h"
 #include "framework/list_tree_messages.h"
 #include "framework/screen_depth.h"
 #include "framework/view.h"
@@ -121,6 +122,9 @@ bool COrganizerSheet::DestroyWindow() {
 
 LRESULT COrganizerSheet::OnCreate(WPARAM wParam, LPARAM createStruct) {
   const LRESULT result = CNSFlexPropertySheet::OnCreate(wParam, createStruct);
+  if (result != -1)
+    if (std::unique_ptr<CIcon> icon = LoadIconResource(IDI_ORGANIZER_SMALL, kSmallIconSide, kSmallIconSide))
+      SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon.get()));
   m_busyWindow.store(GetSafeHwnd());
   return result;
 }

@@ -2,12 +2,15 @@
 // player makes it, for the test to measure and capture.
 //   player_dialogs_window TEMPLATE [TRACK]
 // TEMPLATE: 100 (About), 534 (upgrade notice), 502 (Select An Audio Image), 535, 536, 537 (the
-// faceplate dialogs), 583 or 584 (Song Properties over TRACK at that page). Once the dialog (for
+// faceplate dialogs), 583 or 584 (Song Properties over TRACK at that page); "preferences" shows
+// the Preferences sheet with its CD Recording page, prints "tabs X Y WIDTH HEIGHT" (its tab strip
+// on the screen) and "ready", then "page INDEX" whenever another page is shown. Once the dialog (for
 // the sheet: its page) is on the screen it prints "units X Y" (the dialog's base units), "client
 // WIDTH HEIGHT", "origin X Y" (the client area's corner on the screen) and, for each child window
 // with an id, in the order made, "control ID X Y WIDTH HEIGHT" in client coordinates; then
 // "ready", and runs until it is ended.
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +24,8 @@
 #include "app/dialogs/song_properties_dlg.h"
 #include "app_dialogs/player_program.h"
 #include "app/dialogs/upgrade_dlg.h"
+#include "app/preferences/preferences_sheet.h"
+#include "foundation/player_settings.h"
 #include "framework/property_page.h"
 #include "framework_screen/virtual_display.h"
 #include "platform/qt_message_pump.h"
@@ -70,10 +75,34 @@ std::unique_ptr<CDialog> MakeDialog(unsigned id) {
 
 }  // namespace
 
+// Prints the sheet's page whenever it changes, looking every few milliseconds.
+void ReportPageChanges(framework::CPropertySheet* sheet, int shown) {
+  const int active = sheet->GetActiveIndex();
+  if (active != shown) {
+    std::printf("page %d\n", active);
+    std::fflush(stdout);
+  }
+  QTimer::singleShot(10, [sheet, active] { ReportPageChanges(sheet, active); });
+}
+
+int ShowPreferences() {
+  CPlayerSettings settings;
+  app::CPreferencesSheet sheet(&settings, 0, nullptr, true);
+  if (!sheet.Create(nullptr, framework::WS_POPUP | framework::WS_CAPTION | framework::WS_SYSMENU | framework::WS_VISIBLE)) return 1;
+  PumpUntilOnScreen(sheet);
+  CRect tabs;
+  sheet.GetTabControl()->GetWindowRect(tabs);
+  std::printf("tabs %d %d %d %d\nready\n", tabs.left, tabs.top, tabs.Width(), tabs.Height());
+  std::fflush(stdout);
+  ReportPageChanges(&sheet, sheet.GetActiveIndex());
+  return platform::RunMessageLoop();
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   dialogtest::PlayerProgram program(argc, argv);
   if (!program.Ready()) return 1;
+  if (std::string(argv[1]) == "preferences") return ShowPreferences();
   const unsigned id = static_cast<unsigned>(std::atoi(argv[1]));
 
   if (id == 583 || id == 584) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/gdi_types.h"
+#include "framework_screen/cap_height.h"
 #include "framework/sys_colors.h"
 #include "framework_screen/virtual_display.h"
 #include "support/child_process.h"
@@ -161,6 +162,53 @@ TEST_F(PlayerDialogsScreen, TheAboutLogoIsDrawnThroughItsMaskAtThePictureCorner)
         first = " first at " + std::to_string(x) + "," + std::to_string(y);
     }
   EXPECT_EQ(differing, 0) << first;
+}
+
+// A person reads Song Properties: the captions of its audio properties stand at least 7 pixels
+// high on the screen (the template's 8-point font at the screen's resolution).
+TEST_F(PlayerDialogsScreen, SongPropertiesCaptionsAreAtLeastSevenPixelsHigh) {
+  const ShownDialog shown = Show({"583", tavoro_test_data("wav/sine_s16_stereo_44100.wav")});
+  ASSERT_TRUE(shown.ready) << shown.lines;
+  const QImage shot = m_display.Capture(m_folder.Path());
+  ASSERT_FALSE(shot.isNull()) << "ImageMagick's import is installed by scripts/setup";
+  // The statics in template order: two group boxes, then "Compression type:", "Encoded Sample
+  // Rate:", "Playback Sample Rate:" and "Data Rate:".
+  std::vector<CRect> captions;
+  for (const TemplateControl& c : shown.controls)
+    if (c.id == kStaticId) captions.push_back(CRect{c.x, c.y, c.x + c.cx, c.y + c.cy});
+  ASSERT_EQ(captions.size(), 6u) << shown.lines;
+  for (size_t i = 2; i < captions.size(); ++i) {
+    SCOPED_TRACE("caption " + std::to_string(i));
+    const CRect& r = captions[i];
+    const CRect onScreen{shown.origin.x + r.left, shown.origin.y + r.top, shown.origin.x + r.right, shown.origin.y + r.bottom};
+    EXPECT_GE(screentest::FirstLetterHeight(shot, onScreen), 7);
+  }
+}
+
+// Every page of Preferences is reached from the keyboard, the CD Recording page too: Ctrl+Tab
+// turns forward through all six and round, Ctrl+Shift+Tab back.
+TEST_F(PlayerDialogsScreen, EveryPreferencesPageIsReachedWithCtrlTab) {
+  const ShownDialog shown = Show({"preferences"});
+  ASSERT_TRUE(shown.ready) << shown.lines;
+  const std::string x11 = "DISPLAY=" + m_display.Name() + " ";
+  auto key = [&](const std::string& keys) { return std::system((x11 + "xdotool key " + keys).c_str()) == 0; };
+  // The user clicks the first tab, the page shown, before the keys.
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(shown.lines.substr(shown.lines.find("tabs ")).c_str(), "tabs %d %d %d %d", &x, &y, &width, &height), 4) << shown.lines;
+  ASSERT_EQ(std::system((x11 + "xdotool mousemove --sync " + std::to_string(x + 15) + " " + std::to_string(y + 8) + " click 1").c_str()), 0);
+  auto nextPage = [&]() {
+    for (std::string line; m_shown->ReadLine(line, 20000);)
+      if (line.rfind("page ", 0) == 0) return line;
+    return std::string();
+  };
+  for (int page : {1, 2, 3, 4, 5, 0}) {
+    ASSERT_TRUE(key("ctrl+Tab"));
+    EXPECT_EQ(nextPage(), "page " + std::to_string(page));
+  }
+  for (int page : {5, 4}) {
+    ASSERT_TRUE(key("ctrl+shift+Tab"));
+    EXPECT_EQ(nextPage(), "page " + std::to_string(page));
+  }
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ TEST_F(DialogTest, ControlsLieAtTheRectanglesTheirDialogUnitsGiveForTheDialogFon
   QFont font("Liberation Sans");
   font.setPixelSize(11);
   font.setStyleStrategy(QFont::NoAntialias);
+  font.setHintingPreference(QFont::PreferVerticalHinting);
   QFontMetrics metrics(font);
   int baseX = (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
   int baseY = metrics.height();
@@ -105,7 +106,13 @@ TEST_F(DialogTest, ControlsLieAtTheRectanglesTheirDialogUnitsGiveForTheDialogFon
     EXPECT_EQ(geometry.x(), px(e.x, false)) << e.id;
     EXPECT_EQ(geometry.y(), px(e.y, true)) << e.id;
     EXPECT_EQ(geometry.width(), px(e.cx, false)) << e.id;
-    EXPECT_EQ(geometry.height(), px(e.cy, true)) << e.id;
+    // A drop-down combo box shows its one-line field; the rest of its height is its list's.
+    if (auto* combo = qobject_cast<QComboBox*>(control->Widget())) {
+      EXPECT_EQ(geometry.height(), combo->sizeHint().height()) << e.id;
+      EXPECT_LT(geometry.height(), px(e.cy, true)) << e.id;
+    } else {
+      EXPECT_EQ(geometry.height(), px(e.cy, true)) << e.id;
+    }
   }
   EXPECT_FALSE(dialog.GetDlgItem(4242));
   EXPECT_EQ(dialog.GetDlgItemText(IDC_NAME), "Track");

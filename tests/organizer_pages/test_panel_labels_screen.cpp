@@ -1,7 +1,8 @@
 // The labels of the organizer's pages on a real display, captured by another program: the details
 // panel's title in bold, its artist in italic, each line shortened with "..." where it does not
 // fit (the path in its middle), and the Track Lists page's totals in bold. Each label's pixels
-// are compared with the same text drawn here by Qt alone in the labels' font and elide mode.
+// are compared with the same text drawn here by Qt alone in the labels' font and elide mode, and
+// each stands high enough for a person to read.
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "framework/sys_colors.h"
+#include "framework_screen/cap_height.h"
 #include "framework_screen/virtual_display.h"
 #include "resources/organizer_ids.h"
 #include "support/child_process.h"
@@ -39,18 +41,21 @@ struct LabelLook {
   Elide elide;
 };
 
-// The labels' font: "MS Sans Serif" (whatever the font mapper gives for it) without smoothing,
-// at the largest pixel size whose line fits a cell of 8 pixels; the cell's spare pixels go above.
+// The labels' font: "MS Sans Serif", a bitmap face whose smallest size is 8 points, asked for in
+// a cell of 8 pixels, so drawn in the framework's face (Liberation Sans) in the 8-point cell of
+// 13 pixels at 96 per inch, unsmoothed, with the face's own advances: the largest pixel size whose
+// line fits the cell; the cell's spare pixels go above.
 struct LabelFont {
   QFont font;
   int baseline = 0;
 };
 LabelFont MakeLabelFont(int weight, bool italic) {
-  constexpr int kCell = 8;
-  QFont font("MS Sans Serif");
+  constexpr int kCell = 13;
+  QFont font("Liberation Sans");
   font.setWeight(static_cast<QFont::Weight>(weight));
   font.setItalic(italic);
   font.setStyleStrategy(QFont::NoAntialias);
+  font.setHintingPreference(QFont::PreferVerticalHinting);
   int pixels = kCell;
   for (; pixels > 1; --pixels) {
     font.setPixelSize(pixels);
@@ -130,7 +135,7 @@ TEST(PanelLabelsScreen, TitleBoldArtistItalicAndLongLinesEndInAnEllipsisAsQtDraw
         {IDC_TRACK_LISTS_LIST_NAME, 700, false, Elide::kNone},
         {IDC_TRACK_LISTS_TRACK_COUNT, 700, false, Elide::kNone},
         {IDC_TRACK_LISTS_TOTAL_TIME, 700, false, Elide::kNone}},
-       {IDC_TRACK_LISTS_ARTIST, IDC_TRACK_LISTS_PATH}},
+       {IDC_TRACK_LISTS_TITLE, IDC_TRACK_LISTS_ARTIST, IDC_TRACK_LISTS_PATH}},
   };
   const std::string title = "Wide Waltzes Where Willows Whisper";
   // As long as the catalogue keeps an artist (63 characters).
@@ -178,6 +183,11 @@ TEST(PanelLabelsScreen, TitleBoldArtistItalicAndLongLinesEndInAnEllipsisAsQtDraw
       const QImage expected = ReferenceLabel(look, label.text, width, height, look.elide);
       const int differing = DifferingPixels(pixels, expected);
       EXPECT_EQ(differing, 0);
+      // A person reads it: its first letter (a capital, a digit or the path's slash) stands at
+      // least 7 pixels high.
+      if (!label.text.empty()) {
+        EXPECT_GE(screentest::FirstLetterHeight(shot, label.rect), 7);
+      }
       if (differing != 0) {
         pixels.save(QString::fromStdString(tavoro_test_keepsake("label_" + std::to_string(look.id) + "_shown.png")));
         expected.save(QString::fromStdString(tavoro_test_keepsake("label_" + std::to_string(look.id) + "_expected.png")));

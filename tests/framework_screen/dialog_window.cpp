@@ -1,0 +1,219 @@
+// Test program: a frame at kOwner (titled with the program's name) painted in kOwnerColour, over
+// which it opens a modal dialog once the frame is on the screen:
+//   dialog_window dialog   the test dialog (edit, check box, list, drop-down combo, OK, Cancel)
+//   dialog_window sheet    a sheet of the two test pages with OK, Cancel and Apply
+//   dialog_window twice    a modeless test dialog over the frame first, then the modal one
+//   dialog_window raise    the test dialog, after which the frame raises itself, as the program
+//                          does when a second start hands over to it
+//   dialog_window box      a message box
+// Once the modal dialog is on the screen it prints "dialog X Y WIDTH HEIGHT" (its window on the
+// screen), a line "control ID X Y WIDTH HEIGHT" (on the screen) for each control of the dialog
+// (of a sheet: of its first page, and the sheet's own buttons) and "ready"; "combo ID INDEX"
+// whenever a combo box's choice changes, "item INDEX X Y" (its centre on the screen) for each
+// row of a drop-down list once it has opened, "page INDEX" whenever a sheet turns a page, and when the
+// dialog ends "ended RESULT" (then the program ends).
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <cstdio>
+#include <string>
+
+#include "dialog_screen.h"
+#include "framework/combo_box.h"
+#include "framework/control.h"
+#include "framework/dc.h"
+#include "framework/dialog.h"
+#include "framework/frame_wnd.h"
+#include "framework/framework_test_ids.h"
+#include "framework/framework_test_resources.h"
+#include "framework/message_box.h"
+#include "framework/property_page.h"
+#include "framework/property_sheet.h"
+#include "framework/view.h"
+#include "framework/win_app.h"
+#include "platform/qt_message_pump.h"
+#include "support/app_resource_module_scope.h"
+#include "virtual_display.h"
+
+using namespace framework;
+
+namespace {
+
+std::string g_mode;
+CWnd* g_owner = nullptr;
+
+void PrintWindow(const char* what, const CWnd& window) {
+  CRect r;
+  window.GetWindowRect(r);
+  std::printf("%s %d %d %d %d\n", what, r.left, r.top, r.Width(), r.Height());
+}
+
+void PrintControls(const CWnd& parent) {
+  for (CWnd* control : parent.Children()) {
+    if (control->GetDlgCtrlID() == 0 || !control->IsWindowVisible()) continue;
+    CRect r;
+    control->GetWindowRect(r);
+    std::printf("control %u %d %d %d %d\n", control->GetDlgCtrlID(), r.left, r.top, r.Width(), r.Height());
+  }
+}
+
+// Prints where the dialog and its controls are once it is on the screen; tries again until then.
+void ReportWhenShown(CWnd* dialog, CWnd* controls) {
+  QWindow* shown = dialog->Widget() ? dialog->Widget()->windowHandle() : nullptr;
+  if (!shown || !shown->isExposed()) {
+    QTimer::singleShot(20, [dialog, controls] { ReportWhenShown(dialog, controls); });
+    return;
+  }
+  if (g_mode == "raise") g_owner->SetForegroundWindow();
+  dialog->Widget()->repaint();
+  QGuiApplication::sync();
+  PrintWindow("dialog", *dialog);
+  PrintControls(*dialog);
+  if (controls != dialog) PrintControls(*controls);
+  std::printf("ready\n");
+  std::fflush(stdout);
+}
+
+// Prints the rows of a drop-down list each time one opens, looking every few milliseconds.
+void ReportOpenedLists(QWidget* reported) {
+  QWidget* popup = QApplication::activePopupWidget();
+  auto* view = popup ? popup->findChild<QAbstractItemView*>() : nullptr;
+  if (popup && popup != reported && view && popup->windowHandle() && popup->windowHandle()->isExposed()) {
+    QGuiApplication::sync();
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+      const QPoint centre = view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center());
+      std::printf("item %d %d %d\n", row, centre.x(), centre.y());
+    }
+    std::fflush(stdout);
+    reported = popup;
+  }
+  QTimer::singleShot(20, [reported] { ReportOpenedLists(reported); });
+}
+
+class TestDialog : public CDialog {
+ public:
+  explicit TestDialog(CWnd* owner, bool report) : CDialog(IDD_TEST_DIALOG, owner), m_report(report) {}
+  bool OnInitDialog() override {
+    CComboBox choice(GetDlgItem(IDC_CHOICE));
+    for (const char* item : {"First", "Second", "Third", "Fourth"}) choice.AddString(item);
+    choice.SetCurSel(0);
+    if (m_report) QTimer::singleShot(0, [this] { ReportWhenShown(this, this); });
+    if (m_report) ReportOpenedLists(nullptr);
+    return CDialog::OnInitDialog();
+  }
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (LOWORD(wParam) == IDC_CHOICE && HIWORD(wParam) == CBN_SELCHANGE) {
+      std::printf("combo %d %d\n", IDC_CHOICE, CComboBox(GetDlgItem(IDC_CHOICE)).GetCurSel());
+      std::fflush(stdout);
+    }
+    return CDialog::OnCommand(wParam, lParam);
+  }
+
+ private:
+  bool m_report;
+};
+
+class TestSheet : public CPropertySheet {
+ public:
+  explicit TestSheet(CWnd* owner) : CPropertySheet("Test Sheet", owner) {}
+  bool OnInitDialog() override {
+    QTimer::singleShot(0, [this] { ReportWhenShown(this, GetPage(0)); });
+    return CPropertySheet::OnInitDialog();
+  }
+};
+
+class TurningPage : public CPropertyPage {
+ public:
+  using CPropertyPage::CPropertyPage;
+  bool OnSetActive() override {
+    if (CPropertySheet* sheet = dynamic_cast<CPropertySheet*>(GetParent())) {
+      std::printf("page %d\n", sheet->GetPageIndex(this));
+      std::fflush(stdout);
+    }
+    return CPropertyPage::OnSetActive();
+  }
+};
+
+int OpenModal(CWnd* owner) {
+  if (g_mode == "sheet") {
+    TurningPage first(IDD_TEST_PAGE_ONE), second(IDD_TEST_PAGE_TWO);
+    TestSheet sheet(owner);
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    return static_cast<int>(sheet.DoModal());
+  }
+  if (g_mode == "box") {
+    QTimer::singleShot(0, [] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (!box) return;
+      const QRect r = box->frameGeometry();
+      std::printf("dialog %d %d %d %d\nready\n", r.x(), r.y(), r.width(), r.height());
+      std::fflush(stdout);
+    });
+    return AfxMessageBox("A question over the owner", MB_OKCANCEL);
+  }
+  TestDialog earlier(owner, false);
+  if (g_mode == "twice") {
+    if (!earlier.CreateFromTemplate(owner)) return -1;
+    earlier.ShowWindow(SW_SHOW);
+    PrintWindow("earlier", earlier);
+  }
+  TestDialog dialog(owner, true);
+  return dialog.DoModal();
+}
+
+class OwnerView : public CView {
+ public:
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map(CView::StaticMap(), {MapMessage<OwnerView>(platform::WM_APP, &OwnerView::OnOpen)});
+    return &map;
+  }
+  void OnDraw(CDC* dc) override {
+    CRect client;
+    GetClientRect(client);
+    dc->FillSolidRect(client, dialogscreen::kOwnerColour);
+    if (!m_opened) PostMessage(platform::WM_APP);
+  }
+
+ private:
+  LRESULT OnOpen(WPARAM, LPARAM) {
+    if (m_opened) return 0;
+    if (!screentest::PaintedOnScreen(*this)) {
+      Invalidate(false);
+      return 0;
+    }
+    m_opened = true;
+    CWnd* frame = GetParentFrame();
+    PrintWindow("owner", *frame);
+    std::fflush(stdout);
+    const int result = OpenModal(frame);
+    std::printf("ended %d\n", result);
+    std::fflush(stdout);
+    platform::PostQuitMessage(0);
+    return 0;
+  }
+  bool m_opened = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  g_mode = argc > 1 ? argv[1] : "dialog";
+  testsupport::AppResourceModuleScope testResources(testsupport::CompiledModule(resources::FrameworkTest()));
+  // The frame is the program's main window, as the player's is.
+  CWinApp program("dialog_window");
+  auto* frame = new screentest::PlacedFrame(dialogscreen::kOwner);
+  if (!frame->LoadFrame(1)) return 1;
+  g_owner = frame;
+  program.m_pMainWnd = frame;
+  CRect client;
+  frame->GetClientRect(client);
+  auto* view = new OwnerView();
+  if (!view->Create("", WS_CHILD | WS_VISIBLE, client, frame, AFX_IDW_PANE_FIRST)) return 1;
+  frame->SetActiveView(view);
+  frame->ShowWindow(SW_SHOWNORMAL);
+  return platform::RunMessageLoop();
+}

@@ -1,0 +1,295 @@
+// Dialogs, sheets and message boxes on a real display (Xvfb, no window manager): where they open
+// over their owner as xdotool measures it, that they stay above it in the stacking order xwininfo
+// reports (also after the owner is clicked and after the program raises the owner), and that
+// Enter, Escape and Ctrl+Tab typed with xdotool reach them from any control.
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialog_screen.h"
+#include "framework/framework_test_ids.h"
+#include "support/child_process.h"
+#include "support/registry_sandbox.h"
+#include "virtual_display.h"
+
+namespace {
+
+using framework::CRect;
+
+constexpr int kScreenWidth = 800, kScreenHeight = 600;
+constexpr int kIdOk = 1, kIdCancel = 2;
+constexpr unsigned kSheetTabs = 12320;
+
+std::vector<std::string> ToolLines(const std::string& display, const std::string& tool, const std::vector<std::string>& arguments) {
+  return testsupport::ProgramLines(tool, arguments, {"DISPLAY=" + display});
+}
+
+// A window's rectangle as xdotool reports it; empty when there is no such window.
+CRect Geometry(const std::string& display, const std::string& id) {
+  int x = 0, y = 0, width = 0, height = 0;
+  for (const std::string& line : ToolLines(display, "xdotool", {"getwindowgeometry", "--shell", id})) {
+    std::sscanf(line.c_str(), "X=%d", &x);
+    std::sscanf(line.c_str(), "Y=%d", &y);
+    std::sscanf(line.c_str(), "WIDTH=%d", &width);
+    std::sscanf(line.c_str(), "HEIGHT=%d", &height);
+  }
+  return CRect{x, y, x + width, y + height};
+}
+
+std::string FindWindow(const std::string& display, const std::string& pattern) {
+  const auto lines = ToolLines(display, "xdotool", {"search", "--sync", "--onlyvisible", "--name", pattern});
+  return lines.empty() ? std::string() : lines.front();
+}
+
+// The position of a window among the root's children, topmost first; -1 when it is not there.
+int StackingPosition(const std::string& display, const std::string& decimalId) {
+  char hex[32];
+  std::snprintf(hex, sizeof(hex), "0x%lx", std::strtoul(decimalId.c_str(), nullptr, 10));
+  int position = 0;
+  for (const std::string& line : ToolLines(display, "xwininfo", {"-root", "-children"})) {
+    const size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || line.compare(start, 2, "0x") != 0) continue;
+    if (line.substr(start, line.find(' ', start) - start) == hex) return position;
+    ++position;
+  }
+  return -1;
+}
+
+void Xdotool(const std::string& display, const std::vector<std::string>& arguments) { ToolLines(display, "xdotool", arguments); }
+
+void ClickAt(const std::string& display, int x, int y) {
+  Xdotool(display, {"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+// dialog_window in one mode, with what it reported up to "ready".
+class ShownDialog {
+ public:
+  ShownDialog(const std::string& display, const std::string& folder, const std::string& mode)
+      : m_process(DIALOG_WINDOW_PATH, {mode}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "TAVORO_REGISTRY_DIR=" + folder}) {
+    for (std::string line; m_process.ReadLine(line, 30000);) {
+      m_lines += line + "\n";
+      unsigned id = 0;
+      int x = 0, y = 0, width = 0, height = 0;
+      if (std::sscanf(line.c_str(), "owner %d %d %d %d", &x, &y, &width, &height) == 4) owner = CRect{x, y, x + width, y + height};
+      else if (std::sscanf(line.c_str(), "earlier %d %d %d %d", &x, &y, &width, &height) == 4) earlier = CRect{x, y, x + width, y + height};
+      else if (std::sscanf(line.c_str(), "dialog %d %d %d %d", &x, &y, &width, &height) == 4) dialog = CRect{x, y, x + width, y + height};
+      else if (std::sscanf(line.c_str(), "control %u %d %d %d %d", &id, &x, &y, &width, &height) == 5)
+        controls[id] = CRect{x, y, x + width, y + height};
+      else if (line == "ready") {
+        ready = true;
+        break;
+      }
+    }
+  }
+  // The next line that starts with prefix, the lines before it skipped; empty when none came.
+  std::string Await(const std::string& prefix) {
+    for (std::string line; m_process.ReadLine(line, 20000);) {
+      m_lines += line + "\n";
+      if (line.rfind(prefix, 0) == 0) return line;
+    }
+    return {};
+  }
+  void ClickControl(const std::string& display, unsigned id) {
+    const CRect r = controls.at(id);
+    ClickAt(display, r.left + r.Width() / 2, r.top + r.Height() / 2);
+  }
+  const std::string& Lines() const { return m_lines; }
+
+  CRect owner, earlier, dialog;
+  std::map<unsigned, CRect> controls;
+  bool ready = false;
+
+ private:
+  testsupport::ChildProcess m_process;
+  std::string m_lines;
+};
+
+void ExpectCentredOver(const CRect& dialog, const CRect& owner) {
+  EXPECT_NEAR(dialog.left + dialog.Width() / 2, owner.left + owner.Width() / 2, 1) << "dialog left " << dialog.left;
+  EXPECT_NEAR(dialog.top + dialog.Height() / 2, owner.top + owner.Height() / 2, 1) << "dialog top " << dialog.top;
+}
+
+void ExpectOnScreen(const CRect& r) {
+  EXPECT_GE(r.left, 0);
+  EXPECT_GE(r.top, 0);
+  EXPECT_LE(r.right, kScreenWidth);
+  EXPECT_LE(r.bottom, kScreenHeight);
+}
+
+class DialogScreen : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(m_screen.Name().empty()) << "Xvfb is installed by scripts/setup"; }
+  const std::string& Display() const { return m_screen.Name(); }
+  screentest::VirtualDisplay m_screen{std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight)};
+  testsupport::TempFolder m_folder;
+};
+
+TEST_F(DialogScreen, DialogsSheetsAndBoxesOpenCentredOverTheirOwnerAndOnTheScreen) {
+  struct Case {
+    const char* mode;
+    const char* title;
+  };
+  for (const Case& c : {Case{"dialog", "^Test Dialog$"}, Case{"sheet", "^Test Sheet$"}, Case{"box", ""}}) {
+    SCOPED_TRACE(c.mode);
+    ShownDialog shown(Display(), m_folder.Path(), c.mode);
+    ASSERT_TRUE(shown.ready) << shown.Lines();
+    const std::string ownerId = FindWindow(Display(), "^dialog_window$");
+    ASSERT_FALSE(ownerId.empty());
+    const CRect owner = Geometry(Display(), ownerId);
+    EXPECT_EQ(owner, dialogscreen::kOwner);
+    // Measured by xdotool where the window has a title of its own, else as the program saw it.
+    const std::string dialogId = *c.title ? FindWindow(Display(), c.title) : std::string();
+    const CRect dialog = dialogId.empty() ? shown.dialog : Geometry(Display(), dialogId);
+    EXPECT_GT(dialog.Width(), 0);
+    ExpectCentredOver(dialog, owner);
+    ExpectOnScreen(dialog);
+    Xdotool(Display(), {"key", "Escape"});
+    EXPECT_EQ(shown.Await("ended"), "ended " + std::to_string(kIdCancel)) << shown.Lines();
+  }
+}
+
+TEST_F(DialogScreen, ADialogOpenedOverAnotherNeverSharesItsSpot) {
+  ShownDialog shown(Display(), m_folder.Path(), "twice");
+  ASSERT_TRUE(shown.ready) << shown.Lines();
+  ExpectCentredOver(shown.earlier, shown.owner);
+  EXPECT_NE(shown.dialog.TopLeft(), shown.earlier.TopLeft());
+  ExpectOnScreen(shown.dialog);
+  Xdotool(Display(), {"key", "Escape"});
+  EXPECT_EQ(shown.Await("ended"), "ended " + std::to_string(kIdCancel));
+}
+
+// The modal dialog over its owner in the screenshot: no pixel of its rectangle has the owner's
+// colour, and xwininfo stacks it above the owner.
+void ExpectDialogAboveOwner(const screentest::VirtualDisplay& screen, const std::string& folder, const CRect& dialog,
+                            const std::string& dialogId, const std::string& ownerId) {
+  const QImage shot = screen.Capture(folder);
+  ASSERT_FALSE(shot.isNull()) << "ImageMagick's import is installed by scripts/setup";
+  int ownerPixels = 0;
+  for (int y = dialog.top; y < dialog.bottom; ++y)
+    for (int x = dialog.left; x < dialog.right; ++x)
+      if (screentest::PixelAt(shot, x, y) == dialogscreen::kOwnerColour) ++ownerPixels;
+  EXPECT_EQ(ownerPixels, 0);
+  const int dialogAt = StackingPosition(screen.Name(), dialogId), ownerAt = StackingPosition(screen.Name(), ownerId);
+  ASSERT_GE(dialogAt, 0);
+  ASSERT_GE(ownerAt, 0);
+  EXPECT_LT(dialogAt, ownerAt);
+}
+
+TEST_F(DialogScreen, AModalDialogStaysAboveItsOwnerWhenTheOwnerIsRaisedOrClicked) {
+  ShownDialog shown(Display(), m_folder.Path(), "raise");
+  ASSERT_TRUE(shown.ready) << shown.Lines();
+  const std::string ownerId = FindWindow(Display(), "^dialog_window$"), dialogId = FindWindow(Display(), "^Test Dialog$");
+  ASSERT_FALSE(ownerId.empty());
+  ASSERT_FALSE(dialogId.empty());
+  {
+    SCOPED_TRACE("after the program raised the owner");
+    ExpectDialogAboveOwner(m_screen, m_folder.Path(), shown.dialog, dialogId, ownerId);
+  }
+  ClickAt(Display(), shown.owner.left + 10, shown.owner.bottom - 10);
+  {
+    SCOPED_TRACE("after a click on the owner");
+    ExpectDialogAboveOwner(m_screen, m_folder.Path(), shown.dialog, dialogId, ownerId);
+  }
+  // The keyboard is still the dialog's.
+  Xdotool(Display(), {"key", "Escape"});
+  EXPECT_EQ(shown.Await("ended"), "ended " + std::to_string(kIdCancel)) << shown.Lines();
+}
+
+TEST_F(DialogScreen, EnterAndEscapeReachTheDialogFromAnyControl) {
+  struct Case {
+    const char* mode;
+    const char* where;
+    unsigned clicked;  // 0: a Tab press instead of a click
+    const char* key;
+    int result;
+  };
+  const Case cases[] = {
+      {"dialog", "edit", IDC_NAME, "Return", kIdOk},
+      {"dialog", "edit", IDC_NAME, "Escape", kIdCancel},
+      {"dialog", "check box", IDC_REMEMBER, "Return", kIdOk},
+      {"dialog", "check box", IDC_REMEMBER, "Escape", kIdCancel},
+      {"dialog", "after Tab", 0, "Return", kIdOk},
+      {"dialog", "after Tab", 0, "Escape", kIdCancel},
+      {"sheet", "page's edit", IDC_COUNT, "Return", kIdOk},
+      {"sheet", "page's edit", IDC_HOST, "Escape", kIdCancel},
+      {"sheet", "page's check box", IDC_ENABLED, "Return", kIdOk},
+      {"sheet", "page's check box", IDC_ENABLED, "Escape", kIdCancel},
+      {"sheet", "tab strip", kSheetTabs, "Return", kIdOk},
+      {"sheet", "tab strip", kSheetTabs, "Escape", kIdCancel},
+      {"sheet", "after Tab", 0, "Escape", kIdCancel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + ", " + c.where + ", " + c.key);
+    ShownDialog shown(Display(), m_folder.Path(), c.mode);
+    ASSERT_TRUE(shown.ready) << shown.Lines();
+    if (c.clicked == 0) {
+      Xdotool(Display(), {"key", "Tab"});
+    } else {
+      ASSERT_EQ(shown.controls.count(c.clicked), 1u) << shown.Lines();
+      // The tab strip is clicked on its first tab, which is the page shown.
+      if (c.clicked == kSheetTabs) {
+        const CRect tabs = shown.controls.at(kSheetTabs);
+        ClickAt(Display(), tabs.left + 12, tabs.top + 6);
+      } else {
+        shown.ClickControl(Display(), c.clicked);
+      }
+    }
+    Xdotool(Display(), {"key", c.key});
+    EXPECT_EQ(shown.Await("ended"), "ended " + std::to_string(c.result)) << shown.Lines();
+  }
+}
+
+// A drop-down combo box shows one line; a click opens its list below it, and a click on a row
+// chooses that row.
+TEST_F(DialogScreen, DropDownCombosAreOneLineHighAndChooseWithTheMouse) {
+  struct Case {
+    const char* mode;
+    unsigned combo;
+    unsigned edit;  // an edit of the same dialog: the combo's field is no higher than it
+  };
+  for (const Case& c : {Case{"dialog", IDC_CHOICE, IDC_NAME}}) {
+    SCOPED_TRACE(c.mode);
+    ShownDialog shown(Display(), m_folder.Path(), c.mode);
+    ASSERT_TRUE(shown.ready) << shown.Lines();
+    ASSERT_EQ(shown.controls.count(c.combo), 1u) << shown.Lines();
+    const CRect combo = shown.controls.at(c.combo), edit = shown.controls.at(c.edit);
+    EXPECT_LE(combo.Height(), edit.Height() + 4);
+    shown.ClickControl(Display(), c.combo);
+    std::map<int, std::pair<int, int>> items;
+    for (std::string line; items.size() < 4 && !(line = shown.Await("item")).empty();) {
+      int row = 0, x = 0, y = 0;
+      if (std::sscanf(line.c_str(), "item %d %d %d", &row, &x, &y) == 3) items[row] = {x, y};
+    }
+    ASSERT_EQ(items.size(), 4u) << shown.Lines();
+    ClickAt(Display(), items[2].first, items[2].second);
+    EXPECT_EQ(shown.Await("combo"), "combo " + std::to_string(c.combo) + " 2") << shown.Lines();
+    Xdotool(Display(), {"key", "Escape"});
+    EXPECT_EQ(shown.Await("ended"), "ended " + std::to_string(kIdCancel));
+  }
+}
+
+TEST_F(DialogScreen, CtrlTabTurnsEverySheetPageBothWays) {
+  ShownDialog shown(Display(), m_folder.Path(), "sheet");
+  ASSERT_TRUE(shown.ready) << shown.Lines();
+  shown.ClickControl(Display(), IDC_HOST);
+  struct Step {
+    const char* key;
+    const char* page;
+  };
+  for (const Step& step : {Step{"ctrl+Tab", "page 1"}, Step{"ctrl+Tab", "page 0"}, Step{"ctrl+shift+Tab", "page 1"},
+                           Step{"ctrl+Next", "page 0"}, Step{"ctrl+Prior", "page 1"}}) {
+    SCOPED_TRACE(step.key);
+    Xdotool(Display(), {"key", step.key});
+    EXPECT_EQ(shown.Await("page"), step.page) << shown.Lines();
+  }
+  Xdotool(Display(), {"key", "Escape"});
+  EXPECT_EQ(shown.Await("ended"), "ended " + std::to_string(kIdCancel));
+}
+
+}  // namespace
