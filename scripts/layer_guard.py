@@ -75,11 +75,14 @@ def problems_of_unit(sources, headers):
             if target in USES or target in DEVELOPER:
                 if target not in allowed(layer):
                     problems.append(f"{header}  ({layer}/ may not use {target}/)")
+            # The rules between a layer's own subfolders hold for a unit all of whose sources they
+            # bind; a unity unit that mixes subfolders cannot tell whose header is whose, and the
+            # text check (check_layers.py, a step of the build) holds those files to the rules.
             unit_sources = [s for s in sources if layer_of(s) == layer]
-            if header in WIRING_HEADERS and any(s.startswith(BELOW_WIRING) for s in unit_sources):
+            if header in WIRING_HEADERS and all(s.startswith(BELOW_WIRING) for s in unit_sources):
                 problems.append(f"{header}  ({', '.join(unit_sources)}: may not use the program's wiring)")
             for inner in NEVER_UP.get(layer, []):
-                top_level = [s for s in unit_sources if s.count("/") == 1]
+                top_level = all(s.count("/") == 1 for s in unit_sources)
                 if header.startswith(inner + "/") and top_level:
                     problems.append(f"{header}  ({layer}/ may not use {inner}/)")
     return sorted(set(problems))
