@@ -45,6 +45,9 @@ constexpr platform::UINT kOrganizerStartDelayMs = 100;
 constexpr platform::UINT kCloseAgainDelayMs = 50;
 constexpr platform::UINT kWaitForQuestionsMs = 100;
 
+// The caption of the file dialog that picks a list to import, as the import dialog's own.
+constexpr const char* kImportDialogTitle = "Import Track List";
+
 CPlayerListener* Listener() {
   CPlayerEngine* engine = PlayerEngine();
   return engine ? engine->GetListener() : nullptr;
@@ -168,7 +171,7 @@ void CMainFrame::ShowOrganizer(int page) {
 void CMainFrame::OnImportTrackList() {
   CTavoroMusicPlayerApp* app = PlayerApp();
   if (!app) return;
-  if (const std::optional<std::string> path = app->AskPathToOpen(IDS_IMPORT_FILTER)) {
+  if (const std::optional<std::string> path = app->AskPathToOpen(IDS_IMPORT_FILTER, kImportDialogTitle)) {
     const std::string saved = RunTrackListImport(*path, this);
     TraceForTests("imported " + (saved.empty() ? std::string("nothing") : saved));
   }

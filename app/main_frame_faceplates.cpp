@@ -69,7 +69,7 @@ void CMainFrame::OnFaceplateCommand(platform::UINT id) { SelectFaceplate(Facepla
 
 void CMainFrame::OnMoreFaceplates() {
   CFaceplateListDlg faceplates(this);
-  faceplates.SetFaceplates(m_faceplates, [this](int index) { SelectFaceplate(index); });
+  faceplates.SetFaceplates(m_faceplates, [this](int index) { SelectFaceplate(index); }, m_checkedFaceplate);
   faceplates.DoModal();
 }
 

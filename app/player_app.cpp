@@ -201,11 +201,12 @@ void CTavoroMusicPlayerApp::OnFileOpen() {
   if (const std::optional<std::string> path = AskPathToOpen(IDS_OPEN_FILTER)) OpenDocumentFile(*path);
 }
 
-std::optional<std::string> CTavoroMusicPlayerApp::AskPathToOpen(uint32_t filterId) {
+std::optional<std::string> CTavoroMusicPlayerApp::AskPathToOpen(uint32_t filterId, const std::string& title) {
   std::string filter;
   framework::LoadString(filterId, filter);
   framework::CFileDialog dialog(true, {}, {}, framework::OFN_HIDEREADONLY | framework::OFN_FILEMUSTEXIST, filter, m_pMainWnd);
   dialog.SetInitialFolder(GetProfileString("Settings", "lastFileOpenPath"));
+  dialog.SetTitle(title);
   if (dialog.DoModal() != framework::IDOK) return std::nullopt;
   const std::string path = dialog.GetPathName();
   const size_t slash = path.find_last_of('/');

@@ -60,7 +60,7 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   // The open-file dialog (the file must exist) with the filter of string filterId, starting in
   // "Settings"/"lastFileOpenPath"; the chosen path, whose folder is stored back there, or
   // nothing when cancelled.
-  std::optional<std::string> AskPathToOpen(uint32_t filterId);
+  std::optional<std::string> AskPathToOpen(uint32_t filterId, const std::string& title = {});
   void OnAppAbout();
   void OnPreferences();
   // The modal Preferences sheet, opened on startPage; recorderDevice is for the CD Recording

@@ -10,7 +10,7 @@ inline constexpr int kErrCancelled = -32;           // the user cancelled an ope
 using net::kErrServiceUnavailable;                  // the delivery service cannot be reached
 using net::kErrInvalidVoucher;                      // the server refused the track's voucher
 inline constexpr int kErrNoMedia = -52;             // Play without a media object
-inline constexpr int kErrCongestion = -53;          // packet loss above 10 %
+using net::kErrCongestion;                          // packet loss above 10 %
 inline constexpr int kErrRecording = -70;           // a CD is being recorded
 
 }  // namespace app

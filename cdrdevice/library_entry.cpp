@@ -1,8 +1,10 @@
 // The library's entry point: the instance is created when the library is first loaded into the
 // process and deleted when it is unloaded.
-#include <dlfcn.h>
+#include <new>
+#include <optional>
 
 #include "cdrdevice/cdr_device.h"
+#include "platform/shared_library.h"
 
 CCDRDEVICE* g_pCDRDev = nullptr;
 
@@ -14,9 +16,9 @@ int g_attachCount = 0;
 
 __attribute__((constructor)) void OnProcessAttach() {
   if (g_module) return;
-  Dl_info info{};
-  g_module = dladdr(reinterpret_cast<const void*>(&OnProcessAttach), &info) && info.dli_fbase ? info.dli_fbase
-                                                                                           : &g_attachCount;
+  const std::optional<platform::LoadedModule> module =
+      platform::ModuleContaining(reinterpret_cast<const void*>(&OnProcessAttach));
+  g_module = module ? module->base : &g_attachCount;
   g_pCDRDev = new (std::nothrow) CCDRDEVICE;
   ++g_attachCount;
 }

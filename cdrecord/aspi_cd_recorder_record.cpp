@@ -14,6 +14,7 @@
 #include "cdrecord/recorder_settings.h"
 #include "cdrecord/recorder_ui.h"
 #include "engine/engine_errors.h"
+#include "engine/media_kinds.h"
 #include "foundation/app_profile.h"
 #include "foundation/file_tests.h"
 #include "framework/message_box.h"
@@ -34,8 +35,6 @@ namespace cdrecord {
 
 namespace {
 
-// The song-file choice that converts an entire song.
-constexpr int kEntireSong = 2;
 // How long the write thread waits for the image reader before it gives the track up.
 constexpr int64_t kReaderWaitMs = 5000;
 // How long the user-interface thread waits for the conversion thread to return from starting
@@ -126,7 +125,7 @@ int CAspiCDRecorder::Open(const std::string& path) {
   if (m_chain->Open(path) != engine::kEngineOk) {
     ReportError(kResultSourceUnopenable);
     result = kResultSourceUnopenable;
-  } else if (const int chosen = m_chain->SelectBestSongFile(kEntireSong); chosen != engine::kEngineOk) {
+  } else if (const int chosen = m_chain->SelectBestSongFile(engine::kSongFileEntire); chosen != engine::kEngineOk) {
     if (chosen == engine::kErrNoSongFile) {
       RecorderMessage(IDS_CDR_NO_STREAMS_IN_SONG);
     } else {

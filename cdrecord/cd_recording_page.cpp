@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "cdrecord/device_display_name.h"
 #include "cdrecord/recorder_settings.h"
 #include "foundation/app_profile.h"
 #include "foundation/cd_recorder_factory.h"
@@ -114,7 +115,7 @@ void CCDRecordingPage::FillControls() {
   m_recorderCombo.ResetContent();
   const int count = m_deviceList ? m_deviceList->GetSize() : 0;
   for (int i = 0; i < count; ++i) {
-    const int item = m_recorderCombo.AddString(m_deviceList->GetAt(i));
+    const int item = m_recorderCombo.AddString(DisplayDeviceName(m_deviceList->GetAt(i)));
     if (m_deviceList->GetAt(i) == m_deviceName) m_recorderCombo.SetCurSel(item);
   }
   if (m_initialDevice != -1 && m_initialDevice < m_recorderCombo.GetCount()) m_recorderCombo.SetCurSel(m_initialDevice);
@@ -152,7 +153,7 @@ void CCDRecordingPage::OnSimulateWrite() { m_simulatedWrite = IsDlgButtonChecked
 
 void CCDRecordingPage::OnBrowse() {
   std::string folder = m_imageFolder;
-  if (!framework::BrowseForFolder(framework::AfxGetMainWnd(), folder, std::string())) return;
+  if (!framework::BrowseForFolder(this, folder, std::string())) return;
   m_imageFolder = WithTrailingSeparator(folder);
   SetDlgItemText(IDC_CDR_IMAGE_FOLDER, m_imageFolder);
 }

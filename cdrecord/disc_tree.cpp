@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cdrecord/demo_cd_recorder.h"
+#include "cdrecord/device_display_name.h"
 #include "cdrecord/disc_time.h"
 #include "cdrecord/drive_override_broadcast.h"
 #include "cdrecord/record_checks.h"
@@ -58,7 +59,7 @@ bool CDiscTree::Init(bool demoMode, std::unique_ptr<CCDRecorder> recorder) {
     for (int i = 0; i < names->GetSize(); ++i) {
       auto node = std::make_unique<CDiscNode>();
       node->deviceIndex = i;
-      node->deviceName = names->GetAt(i);
+      node->deviceName = DisplayDeviceName(names->GetAt(i));
       node->treeItem = m_tree->InsertItem(framework::TVIF_TEXT | framework::TVIF_IMAGE | framework::TVIF_SELECTEDIMAGE | framework::TVIF_PARAM,
                                           "", organizer::kStateRecorder, organizer::kStateRecorder, 0, 0, i, framework::TVI_ROOT, framework::TVI_LAST);
       m_nodes.push_back(std::move(node));

@@ -7,6 +7,7 @@
 #include "cdrecord/record_checks.h"
 #include "cdrecord/recorder_maker.h"
 #include "cdrecord/recorder_ui.h"
+#include "engine/media_kinds.h"
 #include "framework/message_box.h"
 #include "media/local_file_reader.h"
 #include "media/text_field.h"
@@ -131,7 +132,7 @@ HTREEITEM CDiscTree::AddTrackToDisc(CDiscNode& node, HTREEITEM after, const orga
     RecorderMessage(kind == media::LocalFileKind::kTrack ? IDS_CDR_TRACK_UNOPENABLE : IDS_CDR_MP3_UNOPENABLE);
     return nullptr;
   }
-  source->SelectBestSongFile(0);
+  source->SelectBestSongFile(engine::kSongFileHigherRate);
   source->Close();
   const HTREEITEM item = InsertQueuedItem(node, after, *record);
   if (item) m_insertedRecords.push_back(record);

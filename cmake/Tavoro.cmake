@@ -23,20 +23,24 @@ set(TAVORO_TEST_PCH_HEADERS
   <string> <thread> <vector>
   <support/test_data_dir.h>)
 
-# The compiler cache, with the checkout as its base folder, and every path compiled into an
-# object relative to the checkout: a second clone on the same machine reuses the first one's
-# objects. Called from the top folder before any target.
-macro(tavoro_use_ccache)
+# Every compile runs under two launchers. The layer guard reads the headers the unit really
+# included (the compiler's dependency file) and fails the compile when one lies in a layer the
+# unit may not use, however the include is spelled. The compiler cache, with the checkout as its
+# base folder, and every path compiled into an object relative to the checkout: a second clone on
+# the same machine reuses the first one's objects. Called from the top folder before any target.
+macro(tavoro_compiler_launchers)
   add_compile_options(-ffile-prefix-map=${TAVORO_ROOT}=.)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(launcher ${Python3_EXECUTABLE} ${TAVORO_ROOT}/scripts/layer_guard.py ${TAVORO_ROOT})
   find_program(CCACHE_PROGRAM ccache)
   find_program(TAVORO_ENV_PROGRAM env)
   if(CCACHE_PROGRAM AND TAVORO_ENV_PROGRAM)
     # The precompiled test header needs the sloppiness ccache documents for it.
-    set(launcher ${TAVORO_ENV_PROGRAM} CCACHE_BASEDIR=${TAVORO_ROOT}
-        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
-    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+    list(APPEND launcher ${TAVORO_ENV_PROGRAM} CCACHE_BASEDIR=${TAVORO_ROOT}
+         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
   endif()
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
 endmacro()
 
 # The project's own code builds free of warnings in every preset: a warning fails the build.

@@ -11,6 +11,12 @@ inline constexpr int kSourceFile = 1;      // a local file with audio to play
 inline constexpr int kSourceStream = 2;    // a network stream, whose status the stream sets
 inline constexpr int kSourceUnusable = 4;  // nothing to list or play locally: a master track file, a server track
 
+// Song-file choices (SelectBestSongFile): which of a track's song files a kind of play takes.
+inline constexpr int kSongFileHigherRate = 0;     // whichever has the higher bit rate, the entire song on a tie
+inline constexpr int kSongFileClip = 1;           // the clip
+inline constexpr int kSongFileEntire = 2;         // the entire song
+inline constexpr int kSongFileEntireOrClip = 3;   // the entire song, else the clip
+
 // Content types.
 inline constexpr int kContentDownload = 7;  // a download session
 inline constexpr int kContentNoResume = 8;  // neither resumed at a bookmark nor started when opened

@@ -19,8 +19,8 @@ int BrowseForFolder(CWnd* owner, std::string& folder, const std::string& title) 
     chosen = *answer;
   } else {
     QWidget* parent = owner ? owner->Widget() : nullptr;
-    const QString picked = QFileDialog::getExistingDirectory(parent, ToQString(title), QDir::homePath(),
-                                                             QFileDialog::ShowDirsOnly);
+    const QString start = !folder.empty() && platform::FolderExists(folder) ? ToQString(folder) : QDir::homePath();
+    const QString picked = QFileDialog::getExistingDirectory(parent, ToQString(title), start, QFileDialog::ShowDirsOnly);
     if (picked.isEmpty()) return 0;
     chosen = FromQString(picked);
   }

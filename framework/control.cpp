@@ -183,7 +183,7 @@ QWidget* CControl::CreateWidget(QWidget* parentWidget) {
   if (IsClass(m_class, "LISTBOX")) return CreateListWidget(this, style, parentWidget);
   if (IsClass(m_class, "COMBOBOX")) return CreateComboWidget(this, style, parentWidget);
   if (IsClass(m_class, "msctls_progress32")) return CreateProgressWidget(parentWidget);
-  if (IsClass(m_class, "msctls_trackbar32")) return CreateTrackbarWidget(style, parentWidget);
+  if (IsClass(m_class, "msctls_trackbar32")) return CreateTrackbarWidget(this, style, parentWidget);
   if (IsClass(m_class, "SysTabControl32")) return CreateTabWidget(this, parentWidget);
   if (IsClass(m_class, "SCROLLBAR")) return new QScrollBar((style & 1) ? Qt::Vertical : Qt::Horizontal, parentWidget);
   return new QWidget(parentWidget);

@@ -17,7 +17,7 @@ class CControl;
 QWidget* CreateComboWidget(CControl* control, uint32_t style, QWidget* parent);
 bool AnswerComboMessage(QComboBox* combo, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
-QWidget* CreateTrackbarWidget(uint32_t style, QWidget* parent);
+QWidget* CreateTrackbarWidget(CControl* control, uint32_t style, QWidget* parent);
 bool AnswerTrackbarMessage(QSlider* slider, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 QWidget* CreateProgressWidget(QWidget* parent);

@@ -63,6 +63,10 @@ inline constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;
 inline constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;
 inline constexpr UINT TBM_SETLINESIZE = WM_USER + 23;
 inline constexpr UINT TBM_GETLINESIZE = WM_USER + 24;
+// A trackbar's parent hears of each move of its thumb by the user as WM_HSCROLL (WM_VSCROLL for a
+// vertical one): the code in the low word of wParam, the position in its high word, the
+// trackbar's handle in lParam.
+inline constexpr UINT TB_THUMBPOSITION = 4;
 
 // Progress bars ("msctls_progress32").
 inline constexpr UINT PBM_SETRANGE = WM_USER + 1;

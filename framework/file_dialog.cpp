@@ -1,7 +1,11 @@
 #include "framework/file_dialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+
+#include <utility>
+#include <vector>
 
 #include "framework/message_box.h"
 #include "framework/qt_text.h"
@@ -14,20 +18,59 @@ CFileDialog::CFileDialog(bool openFileDialog, const std::string& defaultExtensio
                          const std::string& filter, CWnd* parent)
     : m_open(openFileDialog), m_defaultExtension(defaultExtension), m_flags(flags), m_filter(filter), m_path(fileName), m_parent(parent) {}
 
+namespace {
+
+// The patterns of a list written "*.a;*.b", "*.a, *.b" or "*.a *.b".
+std::vector<std::string> PatternsOf(const std::string& list) {
+  std::vector<std::string> patterns;
+  std::string pattern;
+  for (const char c : list + ";") {
+    if (c == ';' || c == ',' || c == ' ') {
+      if (!pattern.empty()) patterns.push_back(pattern);
+      pattern.clear();
+    } else {
+      pattern += c;
+    }
+  }
+  return patterns;
+}
+
+// The description without the pattern list it may end with ("Tracks (*.vqt)" -> "Tracks"), and
+// that list.
+std::pair<std::string, std::string> SplitDescription(const std::string& description) {
+  std::string name = description;
+  std::string listed;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const size_t open = name.rfind('(');
+  if (!name.empty() && name.back() == ')' && open != std::string::npos) {
+    listed = name.substr(open + 1, name.size() - open - 2);
+    name.erase(open);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+  }
+  return {name, listed};
+}
+
+}  // namespace
+
 std::string CFileDialog::QtFilter(const std::string& filter) {
+  // The toolkit shows each entry's patterns itself, after its name: a name that lists them too
+  // would show them twice, and an entry that gives its patterns only in its name keeps them.
   std::string result;
   size_t pos = 0;
   while (pos < filter.size()) {
-    size_t bar = filter.find('|', pos);
+    const size_t bar = filter.find('|', pos);
     if (bar == std::string::npos || bar == pos) break;
-    std::string description = filter.substr(pos, bar - pos);
     size_t end = filter.find('|', bar + 1);
     if (end == std::string::npos) end = filter.size();
-    std::string patterns = filter.substr(bar + 1, end - bar - 1);
-    for (char& c : patterns)
-      if (c == ';') c = ' ';
+    auto [name, listed] = SplitDescription(filter.substr(pos, bar - pos));
+    std::vector<std::string> patterns = PatternsOf(filter.substr(bar + 1, end - bar - 1));
+    if (patterns.empty()) patterns = PatternsOf(listed);
+    if (patterns.empty()) patterns.push_back("*");
+    if (name.empty()) name = listed;
+    std::string joined;
+    for (const std::string& pattern : patterns) joined += (joined.empty() ? "" : " ") + pattern;
     if (!result.empty()) result += ";;";
-    result += description + " (" + patterns + ")";
+    result += name + " (" + joined + ")";
     pos = end + 1;
   }
   return result;
@@ -46,7 +89,11 @@ int CFileDialog::DoModal() {
     return IDOK;
   }
   QWidget* parent = m_parent ? m_parent->Widget() : nullptr;
+  // Without a folder from the caller the dialog starts in the user's home, never in whatever
+  // folder the process happens to run in.
   QString start = ToQString(m_initialFolder.empty() ? m_path : m_initialFolder + "/" + m_path);
+  if (m_initialFolder.empty() && (m_path.empty() || m_path.front() != '/'))
+    start = QDir::homePath() + (m_path.empty() ? QString() : "/" + ToQString(m_path));
   QString filter = ToQString(QtFilter(m_filter));
   QFileDialog::Options options;
   if (!(m_flags & OFN_OVERWRITEPROMPT)) options |= QFileDialog::DontConfirmOverwrite;

@@ -1,5 +1,6 @@
 #include "framework/slider_ctrl.h"
 
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include "framework/control.h"
@@ -18,8 +19,17 @@ int HighWord(LPARAM value) { return static_cast<int16_t>((value >> 16) & 0xFFFF)
 
 }  // namespace
 
-QWidget* CreateTrackbarWidget(uint32_t style, QWidget* parent) {
-  auto* slider = new QSlider((style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
+QWidget* CreateTrackbarWidget(CControl* control, uint32_t style, QWidget* parent) {
+  const bool vertical = (style & TBS_VERT) != 0;
+  auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, parent);
+  // Only the user's moves are told: the messages that set the position or the range change it
+  // with the slider's signals blocked.
+  QObject::connect(slider, &QSlider::valueChanged, slider, [control, vertical](int position) {
+    CWnd* owner = control->GetParent();
+    if (!owner) return;
+    owner->SendMessage(vertical ? platform::WM_VSCROLL : platform::WM_HSCROLL,
+                       MAKEWPARAM(TB_THUMBPOSITION, static_cast<uint16_t>(position)), reinterpret_cast<LPARAM>(control->m_hWnd));
+  });
   slider->setRange(0, kDefaultMax);
   slider->setPageStep(kDefaultPage);
   slider->setSingleStep(1);
@@ -30,6 +40,7 @@ QWidget* CreateTrackbarWidget(uint32_t style, QWidget* parent) {
 
 bool AnswerTrackbarMessage(QSlider* slider, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   result = 0;
+  const QSignalBlocker programChange(slider);
   switch (message) {
     case TBM_GETPOS: result = slider->value(); return true;
     case TBM_GETRANGEMIN: result = slider->minimum(); return true;

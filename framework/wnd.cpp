@@ -186,7 +186,13 @@ class WndWidget : public QWidget {
   CWnd* m_owner;
 };
 
-CWnd::CWnd() = default;
+// A window's two icon sizes, as WM_SETICON gave them.
+struct WindowIcons {
+  QImage big;
+  QImage small;
+};
+
+CWnd::CWnd() : m_surface(std::make_unique<QImage>()) {}
 
 CWnd* WindowOfWidget(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget())
@@ -454,10 +460,11 @@ bool CWnd::SetWindowPlacement(const WINDOWPLACEMENT& placement) {
 }
 
 void CWnd::SetIcon(const CIcon* icon, bool bigIcon) {
-  (bigIcon ? m_bigIcon : m_smallIcon) = icon ? icon->Image() : QImage();
+  if (!m_icons) m_icons = std::make_unique<WindowIcons>();
+  (bigIcon ? m_icons->big : m_icons->small) = icon ? icon->Image() : QImage();
   if (!m_widget || m_parent) return;
   QIcon shown;
-  for (const QImage* image : {&m_smallIcon, &m_bigIcon})
+  for (const QImage* image : {&m_icons->small, &m_icons->big})
     if (!image->isNull()) shown.addPixmap(QPixmap::fromImage(*image));
   m_widget->setWindowIcon(shown);
 }
@@ -528,8 +535,8 @@ QImage ErasedSurface(int width, int height) {
 QImage& CWnd::Surface() {
   // An image made now holds what one made with the window would: nothing drew on it yet, so
   // every resize since only erased it.
-  if (m_surface.isNull() && m_surfaceWidth > 0) m_surface = ErasedSurface(m_surfaceWidth, m_surfaceHeight);
-  return m_surface;
+  if (m_surface->isNull() && m_surfaceWidth > 0) *m_surface = ErasedSurface(m_surfaceWidth, m_surfaceHeight);
+  return *m_surface;
 }
 
 void CWnd::ResizeSurface() {
@@ -537,19 +544,19 @@ void CWnd::ResizeSurface() {
   GetClientRect(client);
   const int width = std::max(client.Width(), 1), height = std::max(client.Height(), 1);
   m_surfaceWidth = width, m_surfaceHeight = height;
-  if (m_surface.isNull() || (m_surface.width() == width && m_surface.height() == height)) return;
+  if (m_surface->isNull() || (m_surface->width() == width && m_surface->height() == height)) return;
   QImage resized = ErasedSurface(width, height);
   QPainter painter(&resized);
-  painter.drawImage(0, 0, m_surface);
+  painter.drawImage(0, 0, *m_surface);
   painter.end();
-  m_surface = std::move(resized);
+  *m_surface = std::move(resized);
 }
 
 void CWnd::ResizeSurfaceUnkept(int width, int height) {
   width = std::max(width, 1), height = std::max(height, 1);
   m_surfaceWidth = width, m_surfaceHeight = height;
-  if (!m_surface.isNull() && (m_surface.width() != width || m_surface.height() != height))
-    m_surface = MakeOffscreenImage(width, height);
+  if (!m_surface->isNull() && (m_surface->width() != width || m_surface->height() != height))
+    *m_surface = MakeOffscreenImage(width, height);
 }
 
 void CWnd::EraseBackground() {

@@ -4,7 +4,6 @@
 // outside painting. Painting only copies that image to the screen. Messages reach the window on
 // its thread through its handle and are handled by its message map; commands (WM_COMMAND) are
 // routed as the frame decides.
-#include <QImage>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +12,12 @@
 #include "framework/gdi_types.h"
 #include "platform/window_messages.h"
 
+class QImage;
 class QWidget;
 
 namespace framework {
+
+struct WindowIcons;
 
 using platform::HWND;
 
@@ -252,8 +254,8 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   CWnd* m_parent = nullptr;
   std::vector<CWnd*> m_children;
   UINT m_id = 0;
-  QImage m_surface;
-  QImage m_bigIcon, m_smallIcon;
+  std::unique_ptr<QImage> m_surface;  // never null; held apart so the header needs no Qt
+  std::unique_ptr<WindowIcons> m_icons;  // made at the first SetIcon
   // The client size the image has, or is made at once asked for.
   int m_surfaceWidth = 0;
   int m_surfaceHeight = 0;

@@ -23,8 +23,6 @@ using engine::kItemGenre;
 using engine::kItemTitle;
 constexpr int kItemExtra = engine::kItemListExtra;
 constexpr size_t kItemBufferSize = 64;
-// Entire song, else clip.
-constexpr int kBestSongFileMode = 3;
 
 std::string TextItem(engine::CFileSource& reader, int key, std::string_view fallback) {
   char buffer[kItemBufferSize] = {};
@@ -50,7 +48,7 @@ bool ReadLocalFileTexts(const std::string& path, int listVersion, LocalFileTexts
     reader->Close();
     return false;
   }
-  reader->SelectBestSongFile(kBestSongFileMode);
+  reader->SelectBestSongFile(engine::kSongFileEntireOrClip);
   texts.title = TextItem(*reader, kItemTitle, UserTextOr(foundation::kIdsTitleUnknown, "Title Unknown"));
   texts.artist = TextItem(*reader, kItemArtist, UserTextOr(foundation::kIdsArtistUnknown, "Artist Unknown"));
   texts.album = TextItem(*reader, kItemAlbum, UserTextOr(foundation::kIdsAlbumUnknown, "Album Unknown"));

@@ -8,6 +8,7 @@
 #include "crypto/bsl.h"
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
+#include "engine/media_kinds.h"
 #include "media/track_text.h"
 #include "platform/ansi_text.h"
 #include "platform/file_system.h"
@@ -95,7 +96,7 @@ int CTrackFileSource::ReadHeader() {
     if (m_firstSongFileEntry < 0 || m_songFileCount == 0 || m_master) {
       m_file.reset();
     } else {
-      result = SelectBestSongFile(3);
+      result = SelectBestSongFile(engine::kSongFileEntireOrClip);
     }
   }
   if (m_master) m_songFileCount = 0;

@@ -1,5 +1,7 @@
 #include "media/track_song_choice.h"
 
+#include "engine/media_kinds.h"
+
 namespace media {
 
 bool ChooseSongFile(int count, const std::function<void(int, bool*, uint32_t*)>& describe, int kind,
@@ -14,10 +16,10 @@ bool ChooseSongFile(int count, const std::function<void(int, bool*, uint32_t*)>&
     if (!clip && rate > songRate) songRate = rate, bestSong = i;
   }
   const SongFileChoice clipPlay{bestClip, 1}, songPlay{bestSong, 0};
-  if (kind == 1 && clipRate > 0) *choice = clipPlay;
-  else if (kind == 2 && songRate > 0) *choice = songPlay;
-  else if (kind == 3) *choice = songRate > 0 ? songPlay : clipPlay;
-  else if (kind == 0) *choice = clipRate > songRate ? clipPlay : songPlay;
+  if (kind == engine::kSongFileClip && clipRate > 0) *choice = clipPlay;
+  else if (kind == engine::kSongFileEntire && songRate > 0) *choice = songPlay;
+  else if (kind == engine::kSongFileEntireOrClip) *choice = songRate > 0 ? songPlay : clipPlay;
+  else if (kind == engine::kSongFileHigherRate) *choice = clipRate > songRate ? clipPlay : songPlay;
   else return false;
   return true;
 }

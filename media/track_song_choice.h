@@ -1,8 +1,8 @@
 #pragma once
 // The rule by which a track's song file is chosen for a kind of play, shared by the reader and
 // the track player: the clip and the entire song with the highest bit rate (a later one only
-// replaces an earlier one with a strictly higher rate); kind 1 the clip, 2 the entire song,
-// 3 the entire song or else the clip, 0 whichever has the higher rate (the entire song on a tie).
+// replaces an earlier one with a strictly higher rate); kind is one of the song-file choices of
+// engine/media_kinds.h.
 #include <cstdint>
 #include <functional>
 

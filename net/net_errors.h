@@ -28,6 +28,7 @@ inline constexpr int kErrAbortedByClient = -48;      // status 18
 // silent, or the server sent what cannot belong to the file (a piece outside its chunk, a full
 // directory, an end that does not match).
 inline constexpr int kErrNetwork = -49;
+inline constexpr int kErrCongestion = -53;           // packet loss above 10 %
 inline constexpr int kErrObsoletePlayer = -50;       // status 16
 inline constexpr int kErrUnknownServerStatus = -63;  // never reported: the server's text is shown
 inline constexpr int kErrFrontEnd = -69;             // the HTTP front end refused or did not answer

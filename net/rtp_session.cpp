@@ -7,6 +7,7 @@
 #include "engine/ring_buffer.h"
 #include "foundation/app_profile.h"
 #include "foundation/program_folders.h"
+#include "net/net_errors.h"
 #include "net/rtp_sockets.h"
 #include "platform/safe_files.h"
 #include "platform/winsock.h"
@@ -134,7 +135,7 @@ void CRtpSession::CountLoss(uint32_t timestamp, uint16_t sequence) {
       // Tested only when a new gap arrives: a ratio that merely stays high reports nothing.
       if (m_stats.packetsReceived > 40 && !m_lossWarned && m_stats.packetsReceived / 10 < m_stats.packetsLost) {
         m_lossWarned = true;
-        if (m_owner) m_owner->OnError(kRtpCongestionError);
+        if (m_owner) m_owner->OnError(net::kErrCongestion);
       }
     }
   }

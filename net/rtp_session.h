@@ -44,7 +44,6 @@ struct RtpStatistics {
   bool firstSeen = false;
 };
 
-inline constexpr int kRtpCongestionError = -53;
 inline constexpr uint32_t kRtpDefaultSampleRate = 22050;
 inline constexpr const char* kRtpLogName = "RTPLOG.TXT";
 

@@ -287,8 +287,8 @@ class COrganizerCatalogue {
   platform::CriticalSection m_changeLock ACQUIRED_AFTER(m_trackScanLock, m_listScanLock);
   platform::CriticalSection m_trackQueueLock ACQUIRED_AFTER(m_changeLock);
   platform::CriticalSection m_listQueueLock ACQUIRED_AFTER(m_changeLock);
-  platform::CriticalSection m_filterLock;
-  mutable platform::ReaderWriterLock m_modelLock ACQUIRED_AFTER(m_trackQueueLock, m_listQueueLock);
+  platform::CriticalSection m_filterLock ACQUIRED_AFTER(m_changeLock);
+  mutable platform::ReaderWriterLock m_modelLock ACQUIRED_AFTER(m_trackQueueLock, m_listQueueLock, m_filterLock);
 
   // Guarded by the queue locks.
   bool m_trackScanPending GUARDED_BY(m_trackQueueLock) = true;

@@ -10,6 +10,7 @@
 
 #include "platform/message_queue.h"
 #include "platform/qt_pump/qt_pump_entries.h"
+#include "platform/shared_library.h"
 #include "platform/window_messages.h"
 
 namespace platform {
@@ -22,9 +23,9 @@ constexpr const char* kQtPumpModule = "libtavoro_qt_pump.so";
 
 // The module's file: beside this library.
 std::string QtPumpModulePath() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&QtPumpModulePath), &info) == 0 || !info.dli_fname) return kQtPumpModule;
-  const std::string self = info.dli_fname;
+  const std::optional<LoadedModule> module = ModuleContaining(reinterpret_cast<const void*>(&QtPumpModulePath));
+  if (!module || module->file.empty()) return kQtPumpModule;
+  const std::string& self = module->file;
   const size_t slash = self.rfind('/');
   return slash == std::string::npos ? kQtPumpModule : self.substr(0, slash + 1) + kQtPumpModule;
 }

@@ -64,4 +64,10 @@ void* SharedLibrary::Symbol(const std::string& name) const {
   return dlsym(m_handle, name.c_str());
 }
 
+std::optional<LoadedModule> ModuleContaining(const void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0 || !info.dli_fbase) return std::nullopt;
+  return LoadedModule{info.dli_fbase, info.dli_fname ? info.dli_fname : ""};
+}
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 // name ("wnaspi32.dll") stands for our library of that name ("libwnaspi32.so"). Names and paths
 // are in the user's code page, as the player holds them.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,14 @@ class SharedLibrary {
   explicit SharedLibrary(void* handle) : m_handle(handle) {}
   void* m_handle;
 };
+
+// The loaded module (program or shared library) whose code or data holds address: where it is
+// mapped and its file, as the dynamic loader knows them; nothing for an address outside every
+// module.
+struct LoadedModule {
+  const void* base = nullptr;
+  std::string file;
+};
+std::optional<LoadedModule> ModuleContaining(const void* address);
 
 }  // namespace platform

@@ -50,7 +50,7 @@ NEVER_UP = {"organizer": ["organizer/window", "organizer/pages"]}
 WIRING_HEADERS = {f"app/{name}.h" for name in ("player_app", "main_frame", "player_doc", "player_view", "player_listener")}
 BELOW_WIRING = ("app/engine/", "app/downloads/", "app/dialogs/", "app/preferences/")
 QT_ALLOWED = {"platform", "framework"}
-POSIX_ALLOWED = {"platform", "cdrdevice"}  # the ASPI transport talks to SG_IO itself
+POSIX_ALLOWED = {"platform"}
 POSIX_HEADERS = re.compile(r"^(unistd|dirent|fcntl|dlfcn|pwd|grp|poll|termios|sys/.*|netinet/.*|arpa/.*|netdb)\.h$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 # Qt's types, named where a framework header hands one out: outside platform/ and framework/ the

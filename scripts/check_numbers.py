@@ -27,7 +27,12 @@ VOCABULARIES = [
 PRODUCT = ["platform", "framework", "foundation", "engine", "crypto", "media", "net", "app", "organizer",
            "cdrecord", "cdrdevice", "setuphelper"]
 DEFINITION = re.compile(r"constexpr\s+[\w:]+\s+(k\w+)\s*=")
-ERROR_BY_NUMBER = re.compile(r"constexpr\s+int\s+(kErr\w*)\s*=\s*(-\d+)\s*;")
+# An error code by any name that says so (kErrNetwork, kRtpCongestionError) and any integer type.
+ERROR_BY_NUMBER = re.compile(r"constexpr\s+(?:std::)?u?int\w*\s+(k\w*Err\w*)\s*=\s*(-\d+)\s*;")
+# The program's own window messages (WM_APP's range): each number is one message, whatever window
+# receives it, so that a message posted to the wrong window is never taken for another.
+APP_MESSAGE = re.compile(r"constexpr\s+(?:platform::)?UINT\s+(\w+)\s*=\s*((?:platform::)?WM_APP\s*\+\s*)?(0x[0-9A-Fa-f]+|\d+)\s*;")
+WM_APP, WM_APP_END = 0x8000, 0xC000
 BARE = [
     (re.compile(r"GetSourceKind\(\)\s*(==|!=)\s*-?\d"), "a source kind by number (engine/media_kinds.h)"),
     (re.compile(r"GetSourceKind\(\)[^;{]*\{\s*return\s+-?\d+\s*;"), "a source kind by number (engine/media_kinds.h)"),
@@ -40,6 +45,7 @@ BARE = [
     (re.compile(r"\b(GetFaceplateColour|TextColour)\(\s*\d"), "a face colour by number (resources/face_string_ids.h)"),
     (re.compile(r"\bLoad(Standard)?Cursor\(\s*\d"), "a cursor by number (resources/face_bitmap_ids.h, framework/cursor.h)"),
     (re.compile(r"\bm_lastError\s*(=|==|!=)\s*\d"), "a device error code by number (cdrdevice/cdr_errors.h)"),
+    (re.compile(r"\bSelectBestSongFile\(\s*\d"), "a song-file choice by number (engine/media_kinds.h)"),
 ]
 # Numbers that particular files must spell by name: the recorder's message table keys result
 # codes, the faceplate reader's tables pair program ids with the faceplate's.
@@ -84,6 +90,8 @@ def main():
                 listed |= set(RESOURCE_NAME.findall(f.read()))
     # The first name seen for each error number, vocabularies first: (name, file).
     error_names = {}
+    # The first name seen for each of the program's own messages: (name, file).
+    message_names = {}
     files = [h for h in VOCABULARIES if os.path.exists(os.path.join(root, h))]
     files += [rel for rel in source_files(root, PRODUCT, (".h", ".cpp")) if rel not in VOCABULARIES]
     for rel in files:
@@ -97,6 +105,13 @@ def main():
                     first = error_names.setdefault(value, (name, rel))
                     if first[0] != name:
                         problems.append(f"{rel}:{number}: {line.strip()}  (error {value} is named {first[0]} in {first[1]})")
+                for name, plus, value in APP_MESSAGE.findall(code):
+                    message = (WM_APP if plus else 0) + int(value, 0)
+                    if not WM_APP <= message < WM_APP_END:
+                        continue
+                    first = message_names.setdefault(message, (name, rel))
+                    if first[0] != name:
+                        problems.append(f"{rel}:{number}: {line.strip()}  (message {message:#x} is {first[0]} in {first[1]})")
                 for pattern, why in BARE:
                     if pattern.search(code):
                         problems.append(f"{rel}:{number}: {line.strip()}  ({why})")

@@ -14,9 +14,10 @@ constexpr char kPlainFace[] = "Plain";
 
 CFaceplateListDlg::CFaceplateListDlg(framework::CWnd* parent) : CDialog(IDD_FACEPLATE_LIST, parent) {}
 
-void CFaceplateListDlg::SetFaceplates(const std::vector<FaceplateMenuEntry>& list, std::function<void(int)> choose) {
+void CFaceplateListDlg::SetFaceplates(const std::vector<FaceplateMenuEntry>& list, std::function<void(int)> choose, int current) {
   m_list = list;
   m_choose = std::move(choose);
+  m_current = current;
 }
 
 bool CFaceplateListDlg::OnInitDialog() {
@@ -25,6 +26,7 @@ bool CFaceplateListDlg::OnInitDialog() {
   names.ResetContent();
   names.AddString(kPlainFace);
   for (size_t i = 1; i < m_list.size(); ++i) names.AddString(m_list[i].display);
+  if (m_current >= 0 && m_current < static_cast<int>(m_list.size())) names.SetCurSel(m_current);
   return true;
 }
 

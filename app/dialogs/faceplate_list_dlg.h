@@ -14,8 +14,9 @@ class CFaceplateListDlg : public framework::CDialog {
  public:
   explicit CFaceplateListDlg(framework::CWnd* parent = nullptr);
 
-  // Copies the list (its first entry stands for the plain face) and keeps whom to tell.
-  void SetFaceplates(const std::vector<FaceplateMenuEntry>& list, std::function<void(int index)> choose);
+  // Copies the list (its first entry stands for the plain face) and keeps whom to tell; the line
+  // of the faceplate in use (current) is selected when the dialog opens.
+  void SetFaceplates(const std::vector<FaceplateMenuEntry>& list, std::function<void(int index)> choose, int current = -1);
 
   bool OnInitDialog() override;
   void OnOK() override;
@@ -25,6 +26,7 @@ class CFaceplateListDlg : public framework::CDialog {
 
   std::vector<FaceplateMenuEntry> m_list;
   std::function<void(int)> m_choose;
+  int m_current = -1;
 };
 
 }  // namespace app

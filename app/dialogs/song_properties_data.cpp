@@ -24,7 +24,6 @@ using engine::kItemAlbum;
 using engine::kItemArtist;
 using engine::kItemTitle;
 constexpr int kBlobAlbumArt = 1;
-constexpr int kPreferEntireSong = 3;
 constexpr int kOpenCheckingMarks = 1;
 constexpr int kOpenPlain = 0;
 constexpr size_t kTextRoom = 64;
@@ -129,7 +128,7 @@ void ReadTrackRecord(const std::string& path, media::songlist_entry& record) {
   std::unique_ptr<engine::CFileSource> reader = ReaderFor(path);
   const int opened = reader->Open(path, kOpenPlain);
   if (opened != 0 && opened != media::kErrTrackPartial) return;
-  reader->SelectBestSongFile(kPreferEntireSong);
+  reader->SelectBestSongFile(engine::kSongFileEntireOrClip);
   auto textOr = [&reader](int key, unsigned unknownId) {
     std::string text = TextItem(*reader, key);
     return text.empty() ? foundation::LoadUserText(unknownId) : text;
@@ -152,7 +151,7 @@ SongProperties GatherFromRecord(const media::songlist_entry& record) {
   engine::CMediaFormat format;
   std::unique_ptr<engine::CFileSource> reader = ReaderFor(path);
   if (reader->Open(path, kOpenCheckingMarks) == 0) {
-    reader->SelectBestSongFile(kPreferEntireSong);
+    reader->SelectBestSongFile(engine::kSongFileEntireOrClip);
     shown.art = AlbumArt(*reader);
     reader->GetSongFileInfo(reader->GetCurrentSongFile(), &format);
     shown.hasMarks = reader->HasSealtoneMarks() != 0;

@@ -38,6 +38,7 @@
 #include "media/file_probes.h"
 #include "media/song_list.h"
 #include "media/track_file_source.h"
+#include "organizer/track_title.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "resources/download_ids.h"
@@ -155,8 +156,11 @@ std::string CPlayerEngine::TrackTitle() const {
     char buffer[kTitleBufferSize] = {};
     if (m_media->GetTextItem(kItemTitle, buffer, sizeof buffer) > 0) title.assign(buffer, strnlen(buffer, sizeof buffer));
   }
-  if (title.empty()) framework::LoadString(IDS_TITLE_UNKNOWN, title);
-  return title;
+  // A track whose tags give no title is shown by its file's name, as the organizer shows it.
+  std::string unknown;
+  framework::LoadString(IDS_TITLE_UNKNOWN, unknown);
+  if (title.empty() && m_media) title = organizer::MakeTrackTitle(m_mediaPath, unknown);
+  return title.empty() ? unknown : title;
 }
 
 void CPlayerEngine::SetDocumentTitle(const std::string& title) {
@@ -228,6 +232,7 @@ int CPlayerEngine::OpenFile(const std::string& path, int skipChoice) {
   engine::CServiceBase* owner = GetMediaOwner();
   if (owner) owner->AddChild(&created, path);
   m_media = dynamic_cast<engine::CMediaNode*>(created);
+  m_mediaPath = path;
   if (!m_media) {
     if (created && owner) owner->RemoveChild(created);
     framework::AfxMessageBox("Error Creating Media Object. Possible bad file type.");
@@ -321,7 +326,12 @@ void CPlayerEngine::UpdateForMedia() {
   }
   if (m_media && m_face && m_face->volume) SetVolumeLevel(m_face->volume->GetValue());
   if (m_face) m_face->art = PanelPicture{}, m_face->promo = PanelPicture{};
+  // The pages past Promo show the track's own texts and list, whose tabs go dark without a
+  // track: the panel goes back to the first page rather than keep showing what is gone.
+  const bool panelGone = !m_media && m_panel > 1;
+  if (panelGone) m_panel = 0, m_panelRestoreDeadline = 0;
   UpdatePanelButtons();
+  if (panelGone) UpdatePanel();
   UpdateTransportButtons();
   UpdateScrollRange();
   if (!m_media || m_media->GetSourceKind() != kSourceStream) {
@@ -443,6 +453,7 @@ int CPlayerEngine::OpenServerTrack(const std::string& path) {
   engine::CServiceBase* owner = GetMediaOwner();
   if (owner) owner->AddChild(&created, std::string());
   m_media = dynamic_cast<engine::CMediaNode*>(created);
+  m_mediaPath = path;
   if (!m_media) {
     if (created && owner) owner->RemoveChild(created);
     return engine::kErrOutOfMemory;

@@ -344,6 +344,7 @@ class CPlayerEngine {
   int m_blinkCounter = 0;
   std::string m_statusText;
   std::string m_title;
+  std::string m_mediaPath;  // what the media object was opened from
   std::string m_missingText;
   std::string m_playingText;
   std::string m_readyText;

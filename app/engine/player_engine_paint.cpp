@@ -141,8 +141,7 @@ void CPlayerEngine::ComposeFace(framework::CDC* dc) {
 void CPlayerEngine::DrawTrackInfo(framework::CDC* dc) {
   PlayerFace& face = *m_face;
   const int T = face.geometry.transportTop;
-  std::string title = CleanDisplayText(TextItem(kItemTitle));
-  if (title.empty()) framework::LoadString(IDS_TITLE_UNKNOWN, title);
+  const std::string title = CleanDisplayText(TrackTitle());
   const int previousMode = dc->SetBkMode(framework::TRANSPARENT);
   const COLORREF previousColour = dc->SetTextColor(static_cast<COLORREF>(face.transportText));
   framework::CFont* previousFont = dc->SelectObject(&face.fonts.infoTitle);

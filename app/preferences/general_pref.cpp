@@ -55,14 +55,14 @@ void CGeneralPref::DoDataExchange(framework::CDataExchange* pDX) {
   framework::DDX_Check(pDX, IDC_EXPANDED_VIEW, m_expandedView);
 }
 
-std::optional<std::string> CGeneralPref::PickFolder() {
-  std::string folder;
+std::optional<std::string> CGeneralPref::PickFolder(const std::string& start) {
+  std::string folder = start;
   if (framework::BrowseForFolder(this, folder, std::string()) != 1) return std::nullopt;
   return folder;
 }
 
 void CGeneralPref::OnBrowseDownload() {
-  const std::optional<std::string> folder = PickFolder();
+  const std::optional<std::string> folder = PickFolder(DownloadTextTyped() ? m_downloadText : m_downloadPath);
   if (!folder) return;
   m_downloadPath = *folder;
   m_downloadShown = Shortened(IDC_DOWNLOAD_PATH, m_downloadPath);
@@ -71,7 +71,7 @@ void CGeneralPref::OnBrowseDownload() {
 }
 
 void CGeneralPref::OnBrowseFaceplate() {
-  const std::optional<std::string> folder = PickFolder();
+  const std::optional<std::string> folder = PickFolder(m_faceplateFolder);
   if (!folder) return;
   // The shown text becomes the reference too: the shortened text must never be taken for a
   // folder the user typed.

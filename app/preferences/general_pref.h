@@ -27,8 +27,8 @@ class CGeneralPref : public CPreferencePage {
  private:
   // The path shortened to the field's width.
   std::string Shortened(unsigned field, const std::string& path);
-  // The folder picker's choice, or nothing when the user chose none.
-  std::optional<std::string> PickFolder();
+  // The folder picker's choice, starting in start, or nothing when the user chose none.
+  std::optional<std::string> PickFolder(const std::string& start);
   bool DownloadTextTyped() const { return m_downloadText != m_downloadShown; }
 
   CPlayerSettings* m_settings;

@@ -2,6 +2,7 @@
 // The Performance page: the playback buffer's length and the quality/speed tradeoff.
 #include "app/preferences/preference_page.h"
 #include "framework/slider_ctrl.h"
+#include "platform/window_types.h"
 
 class CPlayerSettings;
 
@@ -14,8 +15,12 @@ class CPerformancePage : public CPreferencePage {
 
   bool OnInitDialog() override;
   void OnOK() override;
+  // The user moved the buffer's thumb: the length it stands at is shown under it.
+  platform::LRESULT OnHScroll(platform::WPARAM, platform::LPARAM);
 
  private:
+  void ShowBufferLength();
+
   CPlayerSettings* m_settings;
   framework::CSliderCtrl m_buffer;
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/file_source.h"
+#include "engine/media_kinds.h"
 #include "media/mp3_file_source.h"
 #include "media/track_file_source.h"
 #include "media/wav_reader.h"
@@ -141,10 +142,10 @@ std::unique_ptr<engine::CFileSource> TrackReaderFor(const std::string& path) {
 
 // Image 1 of the file when it has 1 to kLargestPanelArt bytes and reads whole.
 std::vector<uint8_t> ReadPanelArt(const std::string& path) {
-  constexpr int kAlbumArt = 1, kPreferEntireSong = 3, kOpenPlain = 0;
+  constexpr int kAlbumArt = 1, kOpenPlain = 0;
   std::unique_ptr<engine::CFileSource> reader = TrackReaderFor(path);
   if (reader->Open(path, kOpenPlain) != 0) return {};
-  reader->SelectBestSongFile(kPreferEntireSong);
+  reader->SelectBestSongFile(engine::kSongFileEntireOrClip);
   std::vector<uint8_t> art;
   const int size = reader->GetBlob(kAlbumArt, nullptr, 0);
   if (size > 0 && static_cast<size_t>(size) <= kLargestPanelArt) {

@@ -6,7 +6,7 @@ namespace organizer {
 
 // A load of the page's list view has ended without being stopped (wParam the load's
 // generation, lParam 0).
-inline constexpr platform::UINT WM_ORGANIZER_LOAD_DONE = platform::WM_APP + 0x20;
+inline constexpr platform::UINT WM_ORGANIZER_LOAD_DONE = platform::WM_APP + 0x24;
 // Rows of a load wait in the view's queue (TrackViewRows::TakeQueued).
 inline constexpr platform::UINT WM_ORGANIZER_ROWS_READY = platform::WM_APP + 0x21;
 

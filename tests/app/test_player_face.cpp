@@ -241,6 +241,28 @@ TEST_F(PlayerFaceTest, CreditsWithOnlyTitleAndArtistShowTitleHalfLineAndArtist) 
   EXPECT_FALSE(anyRow(S.top + 2 * cell + cell / 2 + 1, S.bottom)) << "nothing after the artist";
 }
 
+TEST_F(PlayerFaceTest, ClosingTheTrackClearsThePanelThatShowedIt) {
+  // The Tracks page of a playing list, then File > Close: the panel shows what it shows with no
+  // track at all, not the list whose tab just went dark.
+  Engine().SetMode(app::ViewMode::kExpanded);
+  View()->UpdateWindow();
+  const framework::CRect S = Face().geometry.screen;
+  const QRect screen(S.left, S.top, S.Width(), S.Height());
+  const QImage empty = View()->Surface().copy(screen);
+  const std::string wav = std::string(tavoro_test_data_dir()) + "/wav/sine_s16_mono_11025.wav";
+  auto list = std::make_unique<media::CSongList>();
+  apptest::FillLocalList(*list, {wav, wav, wav});
+  Engine().PlayTrackList(std::move(list));
+  Engine().SelectPanel(5);
+  View()->UpdateWindow();
+  ASSERT_NE(View()->Surface().copy(screen), empty) << "the list shows";
+  Engine().CloseMedia();
+  View()->UpdateWindow();
+  EXPECT_EQ(Engine().GetPanel(), 0);
+  EXPECT_EQ(Face().tabs[5]->GetState(), app::kStateDisabled);
+  EXPECT_EQ(View()->Surface().copy(screen), empty);
+}
+
 TEST_F(PlayerFaceTest, TheTrackListScrollsToKeepTheCurrentRowVisible) {
   const std::string wav = std::string(tavoro_test_data_dir()) + "/wav/sine_s16_mono_11025.wav";
   Engine().SetMode(app::ViewMode::kExpanded);

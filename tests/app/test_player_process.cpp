@@ -253,6 +253,19 @@ TEST(PlayerProcess, AnMp3FilePlaysTheSamplesOfAnIndependentDecode) {
   EXPECT_LE(worst, 2);
 }
 
+TEST(PlayerProcess, AnMp3WhoseTagsGiveNoTitleIsShownByItsFileName) {
+  // lame's file carries an ID3v2 tag with no title and no ID3v1 tag: the face and the window
+  // show the file's name, as the organizer does, never "Title Unknown".
+  PlayerSandbox sandbox;
+  const std::string mp3 = sandbox.File("Evening Walk.mp3");
+  std::filesystem::copy_file(Data("mp3file/cbr_m1_48k_info_id3v2.mp3"), mp3);
+  auto player = sandbox.Start({mp3});
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitForLine(*player, "title Evening Walk", &seen));
+  ASSERT_TRUE(WaitForLine(*player, "open 0 " + mp3, &seen));
+  ExitPlayer(sandbox, *player);
+}
+
 // Sets "Continuous Play" in the sandbox's settings store before the player starts.
 void SetContinuousPlay(const PlayerSandbox& sandbox, bool on) {
   platform::CloseRegistryStore();

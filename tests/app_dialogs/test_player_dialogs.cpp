@@ -492,6 +492,26 @@ TEST(FaceplateListDlg, ListsPlainAndEachFaceplateAndChoosesByLine) {
   dialog.DestroyWindow();
 }
 
+TEST(FaceplateListDlg, OpensWithTheFaceplateInUseSelected) {
+  const std::vector<app::FaceplateMenuEntry> list{{"Plain", "Generic"}, {"Chrome", "chrome"}, {"Wood", "wood"}};
+  const struct {
+    int current;
+    int selected;
+  } cases[] = {{2, 2}, {0, 0}, {-1, -1}, {3, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("current " + std::to_string(c.current));
+    std::vector<int> chosen;
+    app::CFaceplateListDlg dialog;
+    dialog.SetFaceplates(list, [&chosen](int index) { chosen.push_back(index); }, c.current);
+    ASSERT_TRUE(dialog.CreateFromTemplate());
+    EXPECT_EQ(CListBox(dialog.GetControl(IDC_FACEPLATE_NAMES)).GetCurSel(), c.selected);
+    // OK at once keeps the faceplate in use.
+    dialog.SendMessage(platform::WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(chosen, c.selected < 0 ? std::vector<int>{} : std::vector<int>{c.selected});
+    if (dialog.GetSafeHwnd()) dialog.DestroyWindow();
+  }
+}
+
 // A window that writes down the messages it is sent, in order.
 class MessageLog : public CWnd {
  public:

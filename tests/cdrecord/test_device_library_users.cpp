@@ -111,7 +111,8 @@ TEST_F(DeviceLibraryUsers, TheDriveListThreadAndThePreferencesPageEachGetAWorkin
   ASSERT_TRUE(pageDiscs.Init(false, std::move(listed)));
   std::vector<std::string> listedDevices;
   for (const auto& node : pageDiscs.Nodes()) listedDevices.push_back(node->deviceName);
-  EXPECT_EQ(listedDevices, both);
+  // The tree shows each drive's padded inquiry strings with single blanks.
+  EXPECT_EQ(listedDevices, (std::vector<std::string>{"YAMAHA CRW4260", "HP CD-Writer+ 8100"}));
   EXPECT_EQ(ui.asked, std::vector<std::string>{});
 }
 

@@ -125,7 +125,7 @@ TEST_F(DiscTreeRecording, ScanListsEachSimulatedDriveAndItsDisc) {
     cdrecord::CDiscTree& discs = *this->discs;
     std::vector<std::string> shown;
     for (framework::HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item)) shown.push_back(tree.GetItemText(item));
-    EXPECT_EQ(shown, (std::vector<std::string>{"HP      CD-Writer+ 8100", "YAMAHA  CRW4260" + std::string(cdrecord::CDiscTree::kNoDiscSuffix)}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"HP CD-Writer+ 8100", "YAMAHA CRW4260" + std::string(cdrecord::CDiscTree::kNoDiscSuffix)}));
     EXPECT_EQ(discs.GetSelectedIndex(), 0);
 
     discs.OnSelectDevice(discs.Nodes()[1]->treeItem);
@@ -135,7 +135,7 @@ TEST_F(DiscTreeRecording, ScanListsEachSimulatedDriveAndItsDisc) {
     // Scan of the selected drive alone, once it holds a blank disc.
     std::ofstream(second + "/medium") << "disc cdr\n";
     discs.RefreshDiscs(false);
-    EXPECT_EQ(tree.GetItemText(discs.Nodes()[1]->treeItem), "YAMAHA  CRW4260");
+    EXPECT_EQ(tree.GetItemText(discs.Nodes()[1]->treeItem), "YAMAHA CRW4260");
     EXPECT_TRUE(discs.IsDiscWritable());
   }
 }

@@ -34,9 +34,22 @@ TEST(FileDialog, HeadlessAnswersGiveThePathOrCancel) {
 }
 
 TEST(FileDialog, FiltersBecomeQtFilters) {
-  EXPECT_EQ(CFileDialog::QtFilter("MP3 Track Lists(*.m3u)|*.m3u||"), "MP3 Track Lists(*.m3u) (*.m3u)");
-  EXPECT_EQ(CFileDialog::QtFilter("A|*.a;*.b|All Files (*.*)|*.*||"), "A (*.a *.b);;All Files (*.*) (*.*)");
-  EXPECT_EQ(CFileDialog::QtFilter(""), "");
+  // Each entry reads "Name (patterns)" once: a name that lists its patterns does not show them
+  // twice, and patterns given only in the name are kept.
+  const struct {
+    const char* filter;
+    const char* qt;
+  } cases[] = {
+      {"MP3 Track Lists(*.m3u)|*.m3u||", "MP3 Track Lists (*.m3u)"},
+      {"A|*.a;*.b|All Files (*.*)|*.*||", "A (*.a *.b);;All Files (*.*)"},
+      {"Supported Tracks(*.vqt;*.qv1;*.mp3;*.wav)|*.vqt;*.qv1;*.mp3;*.wav|Track Lists (*.qsl, *.m3u)|*.qsl;*.m3u||",
+       "Supported Tracks (*.vqt *.qv1 *.mp3 *.wav);;Track Lists (*.qsl *.m3u)"},
+      {"Tavoro Track (*.vqt)||", "Tavoro Track (*.vqt)"},
+      {"Tavoro Track (*.vqt)|*.vqt", "Tavoro Track (*.vqt)"},
+      {"Everything||", "Everything (*)"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CFileDialog::QtFilter(c.filter), c.qt) << c.filter;
 }
 
 TEST(ApplicationProfile, RecentFilesKeepFourNewestFirstAndSurviveARestart) {

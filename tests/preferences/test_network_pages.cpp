@@ -179,7 +179,12 @@ TEST_F(PreferencesTest, TheBufferTrackbarRunsOneToTwelveSecondsAndTheTradeoffSho
     int stored;
     int shown;
     int after;
-  } buffers[] = {{500, 1000, 1000}, {1000, 1000, 1000}, {12000, 12000, 12000}, {20000, 12000, 12000}};
+    const char* label;
+  } buffers[] = {{500, 1000, 1000, "1 Second"},
+                 {1000, 1000, 1000, "1 Second"},
+                 {2500, 2500, 2500, "2.5 Seconds"},
+                 {12000, 12000, 12000, "12 Seconds"},
+                 {20000, 12000, 12000, "12 Seconds"}};
   for (const auto& c : buffers) {
     SCOPED_TRACE("buffer " + std::to_string(c.stored));
     Store({{"Buffer MS", c.stored}});
@@ -188,8 +193,12 @@ TEST_F(PreferencesTest, TheBufferTrackbarRunsOneToTwelveSecondsAndTheTradeoffSho
     EXPECT_EQ(bar.GetRangeMin(), 1000);
     EXPECT_EQ(bar.GetRangeMax(), 12000);
     EXPECT_EQ(bar.GetNumTics(), 12);
-    EXPECT_EQ(bar.GetPageSize(), 1000);
+    // An arrow key moves the thumb a second, Page Up and Down three; the length it stands at
+    // reads under the bar.
+    EXPECT_EQ(bar.SetLineSize(1000), 1000);
+    EXPECT_EQ(bar.GetPageSize(), 3000);
     EXPECT_EQ(bar.GetPos(), c.shown);
+    EXPECT_EQ(Field(IDC_BUFFER_SECONDS)->GetWindowText(), c.label);
     ASSERT_TRUE(PressOkAndApply());
     EXPECT_EQ(StoredInt("Buffer MS"), c.after);
   }

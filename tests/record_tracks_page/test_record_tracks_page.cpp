@@ -167,8 +167,8 @@ TEST_F(RecordTracksPageTest, ShowsTheDrivesAndTheTracksAndQueuesDragsOnADiscAndA
   framework::CTreeCtrl& devices = m_page->DeviceTree();
   std::vector<std::string> shown;
   for (HTREEITEM item = devices.GetRootItem(); item; item = devices.GetNextSiblingItem(item)) shown.push_back(devices.GetItemText(item));
-  EXPECT_EQ(shown, (std::vector<std::string>{"HP      CD-Writer+ 8100", "YAMAHA  CRW4260 (No Valid Disc)"}));
-  EXPECT_EQ(m_page->StatusText(), "HP      CD-Writer+ 8100");
+  EXPECT_EQ(shown, (std::vector<std::string>{"HP CD-Writer+ 8100", "YAMAHA CRW4260 (No Valid Disc)"}));
+  EXPECT_EQ(m_page->StatusText(), "HP CD-Writer+ 8100");
   EXPECT_TRUE(Enabled(IDC_RECORD_RECORD));
   EXPECT_TRUE(Enabled(IDC_RECORD_SCAN));
   // A blank disc has nothing to finalize.
@@ -259,7 +259,7 @@ TEST_F(RecordTracksPageTest, RecordWritesTheDiscBurnlistWritesFinalizeClosesItAn
   EXPECT_FALSE(Enabled(IDC_RECORD_FINALIZE));
   EXPECT_TRUE(Enabled(IDC_RECORD_SCAN));
   Press(IDC_RECORD_SCAN);
-  EXPECT_EQ(m_page->StatusText(), "HP      CD-Writer+ 8100");
+  EXPECT_EQ(m_page->StatusText(), "HP CD-Writer+ 8100");
   EXPECT_EQ(ChildTexts(m_page->DeviceTree(), FirstDevice()).size(), 3u);
 
   // Let the recorder go before the disc is read.
@@ -284,7 +284,7 @@ TEST_F(RecordTracksPageTest, OptionsOpensTheRecordingPreferencesForTheSelectedDr
   Open({Wav("x.wav", dravtest::kChunk, 5)}, {});
   Press(ID_RECORD_OPTIONS);
   m_page->DeviceTree().SelectItem(m_page->DeviceTree().GetNextSiblingItem(FirstDevice()));
-  EXPECT_EQ(m_page->StatusText(), "YAMAHA  CRW4260 (No Valid Disc)");
+  EXPECT_EQ(m_page->StatusText(), "YAMAHA CRW4260 (No Valid Disc)");
   // A drive without a disc can only be scanned.
   EXPECT_FALSE(Enabled(IDC_RECORD_RECORD));
   EXPECT_TRUE(Enabled(IDC_RECORD_SCAN));
@@ -322,7 +322,7 @@ TEST_F(RecordTracksPageTest, AWindowMadeAgainListsEachDriveOnce) {
   int roots = 0;
   for (HTREEITEM item = FirstDevice(); item; item = m_page->DeviceTree().GetNextSiblingItem(item)) ++roots;
   EXPECT_EQ(roots, 2);
-  EXPECT_EQ(m_page->StatusText(), "HP      CD-Writer+ 8100");
+  EXPECT_EQ(m_page->StatusText(), "HP CD-Writer+ 8100");
 }
 
 TEST_F(RecordTracksPageTest, WithoutARecorderThePageSaysNoDevicesAndKeepsItsCommandsDisabled) {

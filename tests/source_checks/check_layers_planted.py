@@ -41,6 +41,8 @@ PLANTED = [
      "Qt only in platform/ and framework/"),
     ("app/faceplate/faceplate_file.cpp", 'if (fseeko(m_file, 0, SEEK_END) != 0) return false;\n', "system calls only in platform/"),
     ("app/player_listener.cpp", 'struct utsname name;\nuname(&name);\n', "system calls only in platform/"),
+    ("cdrdevice/library_entry.cpp", '#include <dlfcn.h>\n', "system calls only in platform/"),
+    ("cdrdevice/library_entry.cpp", 'Dl_info info{};\ndladdr(&entry, &info);\n', "system calls only in platform/"),
 ]
 
 sys.exit(expect_faults_found(CHECK, CLEAN, PLANTED))

@@ -10,8 +10,12 @@ CLEAN = {
     "engine/media_kinds.h": "inline constexpr int kSourceStream = 2;\ninline constexpr int kContentDownload = 7;\n"
                             "inline constexpr int kItemTitle = 5;\n",
     "net/net_errors.h": "inline constexpr int kErrNetwork = -49;  // cut off\n"
+                        "inline constexpr int kErrCongestion = -53;\n"
                         "inline constexpr int kErrRtpPorts = engine::kErrDecoderSetup;\n",
     "engine/engine_errors.h": "inline constexpr int kErrDecoderSetup = -18;\n",
+    "app/player_messages.h": "inline constexpr platform::UINT WM_SHOW_SONG_PROPERTIES = 0x8020;\n",
+    "organizer/pages/page_messages.h": "inline constexpr platform::UINT WM_ORGANIZER_LOAD_DONE = platform::WM_APP + 0x24;\n",
+    "media/song_list_file_texts.cpp": "reader->SelectBestSongFile(engine::kSongFileEntireOrClip);\n",
     "app/error_texts.cpp": "constexpr ErrorText kErrorTexts[] = {{net::kErrNetwork, IDS_ERR_SERVER_19}};\n",
     "app/faceplate/face_resource_ids.h": "inline constexpr uint32_t kFaceBitmapIds[] = {IDB_FACE_TOP, IDB_METER};\n",
     "organizer/track_state.h": "{IDB_STATE_STREAM, IDB_STATE_STREAM_MASK},\n",
@@ -64,6 +68,11 @@ PLANTED = [
      "a bitmap id by number"),
     ("app/faceplate/faceplate_file.cpp", "constexpr std::pair<uint32_t, int> kStringIds[] = {\n    {4134, 401},\n};\n",
      "a string id by number"),
+    ("net/rtp_session.h", "inline constexpr int kRtpCongestionError = -53;\n",
+     "error -53 is named kErrCongestion in net/net_errors.h"),
+    ("app/dialogs/song_properties_data.cpp", "reader->SelectBestSongFile(3);\n", "a song-file choice by number"),
+    ("organizer/pages/page_messages.h", "inline constexpr platform::UINT WM_ORGANIZER_LOAD_DONE = platform::WM_APP + 0x20;\n",
+     "message 0x8020 is WM_SHOW_SONG_PROPERTIES in app/player_messages.h"),
 ]
 
 sys.exit(expect_faults_found(CHECK, CLEAN, PLANTED))
