@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/faceplate/faceplate_file.h"
+#include "faceplate/faceplate_file.h"
 #include "foundation/file_walk.h"
 #include "framework/menu.h"
 #include "framework/resource/resource_module.h"

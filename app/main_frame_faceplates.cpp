@@ -1,7 +1,7 @@
 // CMainFrame: the Faceplate menu.
 #include "app/dialogs/faceplate_list_dlg.h"
-#include "app/faceplate/faceplate_file.h"
-#include "app/faceplate/faceplate_manager.h"
+#include "faceplate/faceplate_file.h"
+#include "faceplate/faceplate_manager.h"
 #include "app/main_frame.h"
 #include "app/player_app.h"
 #include "app/engine/player_engine.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/faceplate/faceplate_manager.h"
+#include "faceplate/faceplate_manager.h"
 #include "cdrecord/demo_progress_dlg.h"
 #include "foundation/player_settings.h"
 #include "framework/win_app.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/faceplate/faceplate_manager.h"
+#include "faceplate/faceplate_manager.h"
 #include "framework/resource/resource_module.h"
 #include "resources/resource.h"
 

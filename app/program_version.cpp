@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "app/faceplate/faceplate_manager.h"
+#include "faceplate/faceplate_manager.h"
 #include "framework/resource/resource_module.h"
 #include "resources/resource.h"
 

@@ -1,6 +1,6 @@
 #include "cdrecord/demo_progress_dlg.h"
 
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/gdi_helpers.h"
 #include "framework/button.h"
 #include "framework/dc.h"
 #include "framework/message_box.h"

@@ -1,6 +1,6 @@
 #include "cdrecord/writing_toc_dlg.h"
 
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/gdi_helpers.h"
 #include "framework/dc.h"
 #include "framework/sys_colors.h"
 #include "platform/window_messages.h"

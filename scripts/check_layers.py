@@ -26,13 +26,13 @@ USES = {
     "net": ["media", "engine", "platform"],
     "cdrdevice": ["platform"],
     "setuphelper": ["platform", "framework"],
-    "app/faceplate": ["media", "framework", "foundation"],
-    "organizer": ["media", "net", "framework", "foundation", "app/faceplate"],
+    "faceplate": ["media", "framework", "foundation"],
+    "organizer": ["media", "net", "framework", "foundation", "faceplate"],
     "cdrecord": ["organizer", "cdrdevice", "setuphelper"],
-    "app": ["organizer", "cdrecord", "setuphelper", "net", "framework", "app/faceplate"],
+    "app": ["organizer", "cdrecord", "setuphelper", "net", "framework", "faceplate"],
 }
 # Folders inside another folder that are layers of their own (a library the outer folder uses).
-INNER_LAYERS = ["app/faceplate"]
+INNER_LAYERS = []
 
 
 def layer_of(path):

@@ -24,7 +24,7 @@ VOCABULARIES = [
     "media/track_file_source.h",
     "cdrdevice/cdr_errors.h",
 ]
-PRODUCT = ["platform", "framework", "foundation", "engine", "crypto", "media", "net", "app", "organizer",
+PRODUCT = ["platform", "framework", "foundation", "engine", "crypto", "media", "net", "faceplate", "app", "organizer",
            "cdrecord", "cdrdevice", "setuphelper"]
 DEFINITION = re.compile(r"constexpr\s+[\w:]+\s+(k\w+)\s*=")
 # An error code by any name that says so (kErrNetwork, kRtpCongestionError) and any integer type.
@@ -52,20 +52,20 @@ BARE = [
 FILE_BARE = [
     ("cdrecord/aspi_cd_recorder", re.compile(r"\bcase\s+-?\d+\s*:"),
      "a result code by number (cdrdevice/cdr_errors.h, cdrecord/aspi_cd_recorder.h)"),
-    ("app/faceplate/faceplate_file.cpp", re.compile(r"^\s*\d{3,}\s*,"), "a bitmap id by number (resources/face_bitmap_ids.h)"),
-    ("app/faceplate/faceplate_file.cpp", re.compile(r"\{\s*\d{4,}\s*,"), "a string id by number (resources/face_string_ids.h)"),
+    ("faceplate/faceplate_file.cpp", re.compile(r"^\s*\d{3,}\s*,"), "a bitmap id by number (resources/face_bitmap_ids.h)"),
+    ("faceplate/faceplate_file.cpp", re.compile(r"\{\s*\d{4,}\s*,"), "a string id by number (resources/face_string_ids.h)"),
 ]
 # A resource header's macro named like a framework constant hides the framework's name wherever
 # both are included (and the second spelling drifts): each name belongs to one of them.
-RESOURCE_HEADERS = ["resources", "organizer", "cdrecord", "app", "setuphelper"]
+RESOURCE_HEADERS = ["resources", "faceplate", "organizer", "cdrecord", "app", "setuphelper"]
 MACRO = re.compile(r"^\s*#\s*define\s+(\w+)", re.MULTILINE)
 FRAMEWORK_NAME = re.compile(r"constexpr\s+[\w:]+\s+(\w+)\s*=")
 # The lists the build checks against the compiled resources: a bitmap or cursor the code names
 # must be in one of them, so that the check covers what the code loads.
-LOADED_LISTS = ["app/faceplate/face_resource_ids.h", "organizer/track_state.h", "organizer/window/organizer_bitmap_ids.h"]
+LOADED_LISTS = ["faceplate/face_resource_ids.h", "organizer/track_state.h", "organizer/window/organizer_bitmap_ids.h"]
 RESOURCE_NAME = re.compile(r"\b(ID[BC]_\w+)")
 # Tables that name every bitmap a faceplate may replace, loaded by the program or not.
-REPLACEABLE_LISTS = ["app/faceplate/faceplate_file.cpp"]
+REPLACEABLE_LISTS = ["faceplate/faceplate_file.cpp"]
 
 
 def names_in(path):
@@ -118,7 +118,7 @@ def main():
                 for where, pattern, why in FILE_BARE:
                     if rel.startswith(where) and pattern.search(code):
                         problems.append(f"{rel}:{number}: {line.strip()}  ({why})")
-                if rel.startswith(("app/", "organizer/")) and rel not in LOADED_LISTS + REPLACEABLE_LISTS:
+                if rel.startswith(("faceplate/", "app/", "organizer/")) and rel not in LOADED_LISTS + REPLACEABLE_LISTS:
                     for name in RESOURCE_NAME.findall(code):
                         if name.startswith("IDB_") and name not in listed:
                             problems.append(f"{rel}:{number}: {line.strip()}  ({name} is in no list the build checks)")

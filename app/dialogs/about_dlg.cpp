@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/gdi_helpers.h"
 #include "app/program_title.h"
 #include "app/program_version.h"
 #include "framework/data_exchange.h"

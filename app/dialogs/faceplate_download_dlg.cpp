@@ -1,6 +1,6 @@
 #include "app/dialogs/faceplate_download_dlg.h"
 
-#include "app/faceplate/faceplate_file.h"
+#include "faceplate/faceplate_file.h"
 #include "foundation/http_download.h"
 #include "foundation/percent_encode.h"
 #include "framework/message_box.h"

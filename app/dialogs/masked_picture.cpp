@@ -1,6 +1,6 @@
 #include "app/dialogs/masked_picture.h"
 
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/gdi_helpers.h"
 #include "framework/dc.h"
 #include "framework/sys_colors.h"
 

@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "app/dialogs/song_properties_dlg.h"
-#include "app/faceplate/gdi_helpers.h"
-#include "app/faceplate/link_hand_cursor.h"
+#include "faceplate/gdi_helpers.h"
+#include "faceplate/link_hand_cursor.h"
 #include "app/program_web_address.h"
 #include "framework/control.h"
 #include "framework/cursor.h"

@@ -1,7 +1,7 @@
 #include "app/dialogs/song_properties_page.h"
 
 #include "app/dialogs/song_properties_dlg.h"
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/gdi_helpers.h"
 #include "framework/control.h"
 #include "framework/dc.h"
 #include "framework/sys_colors.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "framework/label_wnd.h"
-#include "app/faceplate/gif_image.h"
+#include "faceplate/gif_image.h"
 #include "framework/property_page.h"
 
 namespace app {

@@ -1,6 +1,6 @@
 #include "app/dialogs/splash_window.h"
 
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/gdi_helpers.h"
 #include "app/test_trace.h"
 #include "framework/dc.h"
 #include "framework/input_prefilter.h"

@@ -2,8 +2,8 @@
 // them, the elements, and the Art and Promo pictures.
 #include <algorithm>
 
-#include "app/faceplate/faceplate_manager.h"
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/faceplate_manager.h"
+#include "faceplate/gdi_helpers.h"
 #include "app/engine/player_engine.h"
 #include "app/engine/player_face.h"
 #include "app/engine/player_sliders.h"

@@ -6,7 +6,7 @@
 #include "app/dialogs/faceplate_download_dlg.h"
 #include "app/dialogs/faceplate_prompt_dlg.h"
 #include "app/dialogs/media_dialog_guard.h"
-#include "app/faceplate/faceplate_manager.h"
+#include "faceplate/faceplate_manager.h"
 #include "app/engine/player_engine.h"
 #include "app/program_web_address.h"
 #include "engine/media_node.h"

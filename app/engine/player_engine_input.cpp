@@ -3,8 +3,8 @@
 // tabs' hover; the release ends a drag.
 #include <cstring>
 
-#include "app/faceplate/faceplate_manager.h"
-#include "app/faceplate/link_hand_cursor.h"
+#include "faceplate/faceplate_manager.h"
+#include "faceplate/link_hand_cursor.h"
 #include "app/engine/player_engine.h"
 #include "app/engine/player_face.h"
 #include "app/player_messages.h"

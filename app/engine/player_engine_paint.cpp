@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/gdi_helpers.h"
 #include "app/engine/player_engine.h"
 #include "app/engine/player_face.h"
 #include "app/engine/player_sliders.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/faceplate/faceplate_manager.h"
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/faceplate_manager.h"
+#include "faceplate/gdi_helpers.h"
 #include "framework/resource/resource_module.h"
 #include "app/engine/player_engine.h"
 #include "app/engine/player_face.h"

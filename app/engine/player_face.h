@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "app/faceplate/faceplate_slider.h"
-#include "app/faceplate/faceplate_text.h"
-#include "app/faceplate/gif_image.h"
+#include "faceplate/faceplate_slider.h"
+#include "faceplate/faceplate_text.h"
+#include "faceplate/gif_image.h"
 #include "framework/dc.h"
 #include "framework/gdi_objects.h"
 

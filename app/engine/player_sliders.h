@@ -1,7 +1,7 @@
 #pragma once
 // The three sliders of the face that act on the player: track position (seek), volume, and the
 // track list's scroll position.
-#include "app/faceplate/faceplate_slider.h"
+#include "faceplate/faceplate_slider.h"
 
 namespace app {
 

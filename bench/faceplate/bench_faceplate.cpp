@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "app/faceplate/face_resource_ids.h"
-#include "app/faceplate/faceplate_file.h"
-#include "app/faceplate/faceplate_manager.h"
+#include "faceplate/face_resource_ids.h"
+#include "faceplate/faceplate_file.h"
+#include "faceplate/faceplate_manager.h"
 #include "faceplate/giflib_memory.h"
 
 namespace {

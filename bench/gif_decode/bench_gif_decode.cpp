@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <map>
 
-#include "app/faceplate/gif_image.h"
+#include "faceplate/gif_image.h"
 #include "faceplate/gif_test_writer.h"
 #include "faceplate/giflib_memory.h"
 

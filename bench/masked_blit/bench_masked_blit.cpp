@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/gdi_helpers.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/faceplate/faceplate_manager.h"
+#include "faceplate/faceplate_manager.h"
 #include "app/player_app.h"
 #include "app/engine/player_engine.h"
 #include "app/engine/player_face.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/faceplate/faceplate_file.h"
+#include "faceplate/faceplate_file.h"
 #include "fuzz/support/scratch_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

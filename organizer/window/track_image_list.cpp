@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/gdi_helpers.h"
 #include "organizer/track_state.h"
 
 namespace organizer {

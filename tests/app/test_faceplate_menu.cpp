@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/faceplate/faceplate_manager.h"
+#include "faceplate/faceplate_manager.h"
 #include "app/faceplate_menu.h"
 #include "app/main_frame.h"
 #include "engine/media_node.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/faceplate/faceplate_manager.h"
+#include "faceplate/faceplate_manager.h"
 #include "foundation/app_profile.h"
 #include "foundation/player_settings.h"
 #include "foundation/program_folders.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/faceplate/faceplate_manager.h"
+#include "faceplate/faceplate_manager.h"
 #include "engine/media_node.h"
 #include "app/main_frame.h"
 #include "app/player_view.h"

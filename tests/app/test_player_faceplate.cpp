@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/faceplate/faceplate_bitmaps.h"
-#include "app/faceplate/faceplate_manager.h"
+#include "faceplate/faceplate_bitmaps.h"
+#include "faceplate/faceplate_manager.h"
 #include "engine/media_node.h"
 #include "framework/frame_wnd.h"
 #include "framework/view.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/faceplate/faceplate_manager.h"
+#include "faceplate/faceplate_manager.h"
 #include "app/engine/player_face.h"
 #include "app/engine/player_sliders.h"
 #include "engine/media_node.h"

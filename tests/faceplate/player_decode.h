@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/faceplate/gif_image.h"
+#include "faceplate/gif_image.h"
 #include "reference_decoders.h"
 
 namespace giftest {

@@ -1,8 +1,8 @@
 // The drawing helpers and the prepared images' painting, read back pixel by pixel.
 #include <gtest/gtest.h>
 
-#include "app/faceplate/faceplate_bitmaps.h"
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/faceplate_bitmaps.h"
+#include "faceplate/gdi_helpers.h"
 #include "framework/resource/resource_module.h"
 #include "gif_test_writer.h"
 #include "player_decode.h"

@@ -2,8 +2,8 @@
 // transparent indices outside the table, images too large to allocate, missing colours.
 #include <gtest/gtest.h>
 
-#include "app/faceplate/gif_lzw_decoder.h"
-#include "app/faceplate/image_type.h"
+#include "faceplate/gif_lzw_decoder.h"
+#include "faceplate/image_type.h"
 #include "gif_test_writer.h"
 #include "player_decode.h"
 

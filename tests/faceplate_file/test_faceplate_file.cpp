@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/faceplate/faceplate_file.h"
+#include "faceplate/faceplate_file.h"
 #include "fpt_fixtures.h"
 #include "framework/test_answers.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/faceplate/faceplate_layout.h"
+#include "faceplate/faceplate_layout.h"
 #include "support/scoped_locale.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "app/faceplate/faceplate_manager.h"
+#include "faceplate/faceplate_manager.h"
 #include "fpt_fixtures.h"
 #include "framework/resource/resource_module.h"
 #include "support/app_resource_module_scope.h"

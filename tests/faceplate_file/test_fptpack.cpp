@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/faceplate/faceplate_file.h"
+#include "faceplate/faceplate_file.h"
 #include "fpt_fixtures.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"

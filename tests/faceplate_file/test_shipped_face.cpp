@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/faceplate/face_resource_ids.h"
-#include "app/faceplate/faceplate_file.h"
-#include "app/faceplate/faceplate_manager.h"
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/face_resource_ids.h"
+#include "faceplate/faceplate_file.h"
+#include "faceplate/faceplate_manager.h"
+#include "faceplate/gdi_helpers.h"
 #include "framework/resource/resource_module.h"
 #include "resources/face_string_ids.h"
 #include "resources/player_resources.h"

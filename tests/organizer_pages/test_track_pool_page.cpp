@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/gdi_helpers.h"
 #include "framework/control_messages.h"
 #include "framework/cursor.h"
 #include "framework/frame_wnd.h"

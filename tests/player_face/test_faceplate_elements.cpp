@@ -4,9 +4,9 @@
 
 #include <map>
 
-#include "app/faceplate/faceplate_bitmaps.h"
-#include "app/faceplate/faceplate_element.h"
-#include "app/faceplate/faceplate_slider.h"
+#include "faceplate/faceplate_bitmaps.h"
+#include "faceplate/faceplate_element.h"
+#include "faceplate/faceplate_slider.h"
 
 namespace {
 

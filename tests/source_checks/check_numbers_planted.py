@@ -17,7 +17,7 @@ CLEAN = {
     "organizer/pages/page_messages.h": "inline constexpr platform::UINT WM_ORGANIZER_LOAD_DONE = platform::WM_APP + 0x24;\n",
     "media/song_list_file_texts.cpp": "reader->SelectBestSongFile(engine::kSongFileEntireOrClip);\n",
     "app/error_texts.cpp": "constexpr ErrorText kErrorTexts[] = {{net::kErrNetwork, IDS_ERR_SERVER_19}};\n",
-    "app/faceplate/face_resource_ids.h": "inline constexpr uint32_t kFaceBitmapIds[] = {IDB_FACE_TOP, IDB_METER};\n",
+    "faceplate/face_resource_ids.h": "inline constexpr uint32_t kFaceBitmapIds[] = {IDB_FACE_TOP, IDB_METER};\n",
     "organizer/track_state.h": "{IDB_STATE_STREAM, IDB_STATE_STREAM_MASK},\n",
     "app/engine/player_engine_face.cpp": "face.top = LoadElementBitmap(IDB_FACE_TOP, palette);\n"
                                   "face.gap = GetFaceplateColour(IDS_FACE_GAP, true);\n",
@@ -32,7 +32,7 @@ CLEAN = {
     "cdrdevice/cdr_errors.h": "inline constexpr int kCdrNoError = 0;\ninline constexpr int kCdrWriteFailed = 7;\n",
     "cdrdevice/family_hp.cpp": "m_lastError = kCdrWriteFailed;\n",
     "cdrecord/aspi_cd_recorder.cpp": "switch (code) {\n    case dravik::kCdrNoError: return;\n    default: break;\n}\n",
-    "app/faceplate/faceplate_file.cpp": "constexpr uint32_t kBitmapForImage[] = {\n    IDB_FACE_STRIP, IDB_FACE_IMAGE_26,\n};\n"
+    "faceplate/faceplate_file.cpp": "constexpr uint32_t kBitmapForImage[] = {\n    IDB_FACE_STRIP, IDB_FACE_IMAGE_26,\n};\n"
                                         "constexpr std::pair<uint32_t, int> kStringIds[] = {{IDS_FACE_GAP, 303}};\n",
 }
 
@@ -64,9 +64,9 @@ PLANTED = [
     ("cdrecord/aspi_cd_recorder.cpp", "switch (code) {\n    case -13: id = IDS_CDR_TRACK_UNDECODABLE; break;\n}\n",
      "a result code by number"),
     ("cdrecord/aspi_cd_recorder.cpp", "switch (code) {\n    case 6: id = IDS_CDR_NOT_READY; break;\n}\n", "a result code by number"),
-    ("app/faceplate/faceplate_file.cpp", "constexpr uint32_t kBitmapForImage[] = {\n    476, 380, 158,\n};\n",
+    ("faceplate/faceplate_file.cpp", "constexpr uint32_t kBitmapForImage[] = {\n    476, 380, 158,\n};\n",
      "a bitmap id by number"),
-    ("app/faceplate/faceplate_file.cpp", "constexpr std::pair<uint32_t, int> kStringIds[] = {\n    {4134, 401},\n};\n",
+    ("faceplate/faceplate_file.cpp", "constexpr std::pair<uint32_t, int> kStringIds[] = {\n    {4134, 401},\n};\n",
      "a string id by number"),
     ("net/rtp_session.h", "inline constexpr int kRtpCongestionError = -53;\n",
      "error -53 is named kErrCongestion in net/net_errors.h"),

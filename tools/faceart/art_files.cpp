@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/faceplate/gif_writer.h"
+#include "faceplate/gif_writer.h"
 #include "platform/ansi_text.h"
 #include "platform/file_system.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <unordered_map>
 
-#include "app/faceplate/gif_writer.h"
+#include "faceplate/gif_writer.h"
 
 namespace faceart {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/faceplate/faceplate_file.h"
+#include "faceplate/faceplate_file.h"
 #include "resources/face_bitmap_ids.h"
 #include "tools/faceart/art_files.h"
 #include "tools/faceart/face_art.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/faceplate/faceplate_file.h"
+#include "faceplate/faceplate_file.h"
 #include "tools/common/bitmap_ppm.h"
 #include "tools/common/standard_output.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/faceplate/faceplate_file.h"
-#include "app/faceplate/gif_image.h"
+#include "faceplate/faceplate_file.h"
+#include "faceplate/gif_image.h"
 #include "platform/ansi_text.h"
 #include "platform/file_system.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/faceplate/gif_image.h"
+#include "faceplate/gif_image.h"
 #include "tools/common/bitmap_ppm.h"
 
 namespace {

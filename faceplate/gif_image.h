@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/faceplate/dib_image.h"
-#include "app/faceplate/gif_header.h"
+#include "faceplate/dib_image.h"
+#include "faceplate/gif_header.h"
 
 namespace app {
 

@@ -1,11 +1,11 @@
-#include "app/faceplate/gif_image.h"
+#include "faceplate/gif_image.h"
 
 #include <cstdio>
 #include <sstream>
 
-#include "app/faceplate/gdi_helpers.h"
-#include "app/faceplate/gif_lzw_decoder.h"
-#include "app/faceplate/gif_writer.h"
+#include "faceplate/gdi_helpers.h"
+#include "faceplate/gif_lzw_decoder.h"
+#include "faceplate/gif_writer.h"
 #include "framework/dib.h"
 #include "platform/file_system.h"
 #include "platform/ansi_text.h"

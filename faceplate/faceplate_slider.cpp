@@ -1,8 +1,8 @@
-#include "app/faceplate/faceplate_slider.h"
+#include "faceplate/faceplate_slider.h"
 
 #include <algorithm>
 
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/gdi_helpers.h"
 #include "framework/wnd.h"
 
 namespace app {

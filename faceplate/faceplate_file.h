@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/faceplate/faceplate_layout.h"
+#include "faceplate/faceplate_layout.h"
 #include "foundation/file_io.h"
 #include "framework/dc.h"
 #include "framework/gdi_objects.h"

@@ -1,4 +1,4 @@
-#include "app/faceplate/faceplate_bitmaps.h"
+#include "faceplate/faceplate_bitmaps.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "app/faceplate/faceplate_layout.h"
+#include "faceplate/faceplate_layout.h"
 
 #include <cstring>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "app/faceplate/faceplate_manager.h"
+#include "faceplate/faceplate_manager.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "app/faceplate/gif_lzw_decoder.h"
+#include "faceplate/gif_lzw_decoder.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "app/faceplate/image_type.h"
+#include "faceplate/image_type.h"
 
 #include <cstring>
 

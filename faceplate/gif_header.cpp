@@ -1,4 +1,4 @@
-#include "app/faceplate/gif_header.h"
+#include "faceplate/gif_header.h"
 
 #include <cstring>
 

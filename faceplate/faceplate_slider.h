@@ -3,7 +3,7 @@
 // it sits on. Dragging and SetValue move the thumb through an off-screen copy of the slider's
 // area, which is then copied to the window in one blit. Values are 32-bit; positions along the
 // track are mapped to values (and back) with 64-bit products.
-#include "app/faceplate/faceplate_element.h"
+#include "faceplate/faceplate_element.h"
 
 namespace app {
 

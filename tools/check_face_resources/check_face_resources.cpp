@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/faceplate/face_resource_ids.h"
+#include "faceplate/face_resource_ids.h"
 #include "framework/resource/resource_module.h"
 #include "organizer/track_state.h"
 #include "organizer/window/organizer_bitmap_ids.h"

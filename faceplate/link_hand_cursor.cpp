@@ -1,4 +1,4 @@
-#include "app/faceplate/link_hand_cursor.h"
+#include "faceplate/link_hand_cursor.h"
 
 #include "resources/face_bitmap_ids.h"
 

@@ -1,6 +1,6 @@
-#include "app/faceplate/faceplate_element.h"
+#include "faceplate/faceplate_element.h"
 
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/gdi_helpers.h"
 #include "framework/wnd.h"
 
 namespace app {

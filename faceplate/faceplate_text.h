@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/faceplate/faceplate_element.h"
+#include "faceplate/faceplate_element.h"
 
 namespace framework {
 class CFont;

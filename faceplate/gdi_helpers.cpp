@@ -1,9 +1,9 @@
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/gdi_helpers.h"
 
 #include <cstring>
 #include <vector>
 
-#include "app/faceplate/faceplate_bitmaps.h"
+#include "faceplate/faceplate_bitmaps.h"
 #include "framework/dib.h"
 #include "framework/resource/resource_module.h"
 

@@ -1,4 +1,4 @@
-#include "app/faceplate/dib_image.h"
+#include "faceplate/dib_image.h"
 
 #include <cstring>
 

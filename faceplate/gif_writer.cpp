@@ -1,9 +1,9 @@
-#include "app/faceplate/gif_writer.h"
+#include "faceplate/gif_writer.h"
 
 #include <array>
 #include <memory>
 
-#include "app/faceplate/gif_lzw_decoder.h"
+#include "faceplate/gif_lzw_decoder.h"
 
 namespace app {
 

@@ -1,9 +1,9 @@
-#include "app/faceplate/faceplate_file.h"
+#include "faceplate/faceplate_file.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/faceplate/gif_image.h"
+#include "faceplate/gif_image.h"
 #include "framework/message_box.h"
 #include "platform/ansi_text.h"
 #include "resources/face_bitmap_ids.h"

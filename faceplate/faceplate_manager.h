@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/faceplate/faceplate_bitmaps.h"
-#include "app/faceplate/faceplate_file.h"
+#include "faceplate/faceplate_bitmaps.h"
+#include "faceplate/faceplate_file.h"
 #include "framework/resource/resource_module.h"
 
 namespace app {

@@ -1,6 +1,6 @@
-#include "app/faceplate/faceplate_text.h"
+#include "faceplate/faceplate_text.h"
 
-#include "app/faceplate/gdi_helpers.h"
+#include "faceplate/gdi_helpers.h"
 #include "framework/gdi_objects.h"
 
 namespace app {
