@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cdrecord/cd_recording_page.h"
+#include "cdrecord/device_display_name.h"
 #include "cdrecord/recorder_maker.h"
 #include "foundation/cd_recorder_factory.h"
 #include "framework/combo_box.h"
@@ -178,7 +179,9 @@ TEST_F(CdRecordingPageTest, OkStoresTheBrowsedFolderSimulatedWritingAndTheChosen
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(StoredText("CD image path"), folder + "/");
   EXPECT_EQ(StoredInt("CDR_SIM_WRITE_SETTING"), 1);
-  EXPECT_EQ(StoredText("CDR_DEFAULT_DEVICE_NAME"), drive);
+  // The drive is stored by the name it reports, shown with single blanks.
+  EXPECT_EQ(cdrecord::DisplayDeviceName(StoredText("CDR_DEFAULT_DEVICE_NAME")), drive);
+  EXPECT_NE(StoredText("CDR_DEFAULT_DEVICE_NAME"), drive) << "the drive's own padded name identifies it";
 }
 
 TEST_F(CdRecordingPageTest, TheFolderChangesOnlyThroughBrowseAndAnUnusableOneFallsBack) {
@@ -225,7 +228,7 @@ TEST_F(CdRecordingPageTest, AnEmptyImagePathGetsTheTemporaryFolderAtOnce) {
   OpenSheet(app::CPreferencesSheet::kCdRecordingPage);
   // Written when the page is made, before any OK; so is the drive in use.
   EXPECT_EQ(StoredText("CD image path"), TempFolder());
-  EXPECT_EQ(StoredText("CDR_DEFAULT_DEVICE_NAME"), Items(IDC_CDR_RECORDER)[0]);
+  EXPECT_EQ(cdrecord::DisplayDeviceName(StoredText("CDR_DEFAULT_DEVICE_NAME")), Items(IDC_CDR_RECORDER)[0]);
   EXPECT_EQ(Field(IDC_CDR_IMAGE_FOLDER)->GetText(), TempFolder());
 }
 
