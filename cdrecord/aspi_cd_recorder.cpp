@@ -42,10 +42,14 @@ bool TransportLibraryPresent(std::string* missing) {
 
 }  // namespace
 
+// How long a recorder going away waits for its worker's procedure to return.
+constexpr int64_t kWorkerEndWaitMs = 5000;
+
 CAspiCDRecorder::CAspiCDRecorder(platform::HWND owner) : CCDRecorder(owner), m_device(g_pCDRDev) {}
 
 CAspiCDRecorder::~CAspiCDRecorder() {
-  // The threads end before what they use goes.
+  // The threads end before what they use goes, the worker while it is still there to be asked.
+  if (m_worker) m_worker->Terminate(kWorkerEndWaitMs);
   m_worker.reset();
   m_progress.reset();
   ReleaseMedia();

@@ -177,9 +177,9 @@ void CAspiCDRecorder::ConversionThread(void* argument) {
   auto* self = static_cast<CAspiCDRecorder*>(argument);
   const int result = self->m_chain->Play();
   if (result != engine::kEngineOk) self->OnConversionError(result);
+  self->m_worker->Exit();
   self->m_conversionThreadRunning = false;
   self->SignalPhaseEvent();
-  self->m_worker->Exit();
 }
 
 int CAspiCDRecorder::Play() {
@@ -296,8 +296,8 @@ void CAspiCDRecorder::WriteThread(void* argument) {
     self->m_imageReader->Close();
   }
   self->m_phaseResult = result;
-  self->EndPhase(self->m_writing);
   self->m_worker->Exit();
+  self->EndPhase(self->m_writing);
 }
 
 size_t CAspiCDRecorder::WaitForChunk(uint32_t chunk) {
@@ -379,8 +379,9 @@ void CAspiCDRecorder::ReleaseMedia() {
 void CAspiCDRecorder::WipeThread(void* argument) {
   auto* self = static_cast<CAspiCDRecorder*>(argument);
   platform::WipeAndDeleteFile(self->m_imagePath, kWipeBlockBytes);
-  self->EndPhase(self->m_wiping);
+  // Exit comes before the phase's end: once the window thread sees the end, the recorder may go.
   self->m_worker->Exit();
+  self->EndPhase(self->m_wiping);
 }
 
 void CAspiCDRecorder::WipeImageFile() {

@@ -128,6 +128,8 @@ bool ImportLineReader::EmitLine(const Sink& sink) {
     result.kind = line.front() == '#' ? ImportLineKind::kComment : IsLocator(line) ? ImportLineKind::kLocator : ImportLineKind::kPath;
     // A line that is not UTF-8 was written in Windows-1252, as earlier lists and players wrote them.
     result.text = platform::StoredTextToAnsi(platform::Utf8ToAnsi(line));
+    // Read as Windows-1252 its letters may take more bytes: a line must still fit an entry's path.
+    if (result.text.size() > kMaxEntryPathLength) result = ImportLine{ImportLineKind::kRefused, {}};
   }
   m_line.clear();
   m_lineLength = 0;

@@ -1,7 +1,8 @@
 // A play list of another program fed to the import's line reader in pieces whose size the first
 // byte chooses, each path line resolved against a list folder and the list's proposed name made
 // from a line, as the import does. Every line must fit an entry's path, and every resolved path
-// must begin at the root or in the list's folder, with no '\' left.
+// must begin at the root, be free of "." and ".." steps, and lie in the list's folder unless its
+// line climbs out of it; no '\' is left.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,7 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string path = organizer::ResolveImportLine(line.text, kFolder);
       if (path.find('\\') != std::string::npos) std::abort();
       if (!path.starts_with('/')) std::abort();
-      if (line.text.front() != '/' && line.text.front() != '\\' && !path.starts_with(kFolder)) std::abort();
+      // Resolved paths are normal: no "." or ".." step is left, and a relative line that climbs no
+      // folder stays in the list's own.
+      if (path.find("/../") != std::string::npos || path.ends_with("/..") || path.find("/./") != std::string::npos) std::abort();
+      const bool climbs = line.text.find("..") != std::string::npos;
+      if (line.text.front() != '/' && line.text.front() != '\\' && !climbs && !path.starts_with(kFolder)) std::abort();
       organizer::ProposedTrackListName(path);
       organizer::ImportListFolder(path);
     }

@@ -21,6 +21,10 @@
 
 namespace {
 
+// Paints a screenshot of the title may wait for before it counts as wrong.
+constexpr int kScreenshotPaints = 20;
+
+
 using faceshow::Display;
 using faceshow::PlayerOnDisplay;
 
@@ -211,11 +215,19 @@ TEST(FaceTexts, TitlesInEveryEncodingAreDrawnAndNamedAsQtShowsThem) {
     ASSERT_TRUE(player.WaitForLineWhere(
         [&](const std::string& line) { return std::sscanf(line.c_str(), "painted %d %d %d %d", &x, &y, &w, &h) == 4; }));
 
+    // A paint reaches the screen a little after the player reports it: a screenshot that does
+    // not show the title yet is taken again after the next paint, a bounded number of times.
     const std::string shot = media.Path() + "screen.png";
-    ASSERT_EQ(std::system(("import -display " + display.Name() + " -window root png:" + shot).c_str()), 0);
-    const QImage screen = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(screen.isNull());
-    const std::vector<bool> seen = ScreenTitlePixels(screen, x, y, transportTop), drawn = QtTitlePixels(c.shown);
+    const std::vector<bool> drawn = QtTitlePixels(c.shown);
+    std::vector<bool> seen;
+    for (int paint = 0; paint < kScreenshotPaints && seen != drawn; ++paint) {
+      if (paint > 0)
+        ASSERT_TRUE(player.WaitForLineWhere([](const std::string& line) { return line.starts_with("painted "); }));
+      ASSERT_EQ(std::system(("import -display " + display.Name() + " -window root png:" + shot).c_str()), 0);
+      const QImage screen = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+      ASSERT_FALSE(screen.isNull());
+      seen = ScreenTitlePixels(screen, x, y, transportTop);
+    }
     EXPECT_EQ(seen, drawn) << "on the screen:\n" << Rows(seen) << "drawn by Qt:\n" << Rows(drawn);
 
     const std::vector<std::string> titles = PlayerWindowTitles(display.Name());
