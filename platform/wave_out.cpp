@@ -254,18 +254,16 @@ WaveResult WaveOut::Unprepare(WaveHeader* header) {
 WaveResult WaveOut::Write(WaveHeader* header) {
   if (!header) return kWaveInvalidParam;
   if (!(header->flags & kWaveHeaderPrepared)) return kWaveUnprepared;
-  bool wasEmpty;
   {
     MutexLock guard(m_impl->lock);
     if (header->flags & kWaveHeaderInQueue) return kWaveStillPlaying;
     if (m_impl->failed) return kWaveError;
     header->flags = (header->flags & ~kWaveHeaderDone) | kWaveHeaderInQueue;
     m_impl->queue.push_back(header);
-    // The playback thread waits for a buffer only when it has none; else it is busy or resting
-    // over the front one, and a wake would cost it a turn for nothing.
-    wasEmpty = m_impl->queue.size() == 1;
   }
-  if (wasEmpty) m_impl->wake.NotifyAll();
+  // Every write wakes the playback thread: a wake it did not need costs it one turn, a wake it
+  // missed would leave the buffer unplayed until the next write.
+  m_impl->wake.NotifyAll();
   return kWaveOk;
 }
 
