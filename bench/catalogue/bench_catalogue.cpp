@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/catalogue/bench_scratch.h"
 #include "bench/support/child_process.h"
 #include "media/song_list.h"
 #include "organizer/catalogue_list.h"
@@ -48,21 +49,13 @@ constexpr int kFiles = 50000;
 // The MP3 files copy this stream and end in an ID3v1 tag of their own.
 constexpr const char* kMp3Fixture = "/mp3file/cbr_m25_11k.mp3";
 
-std::string Root() {
-  const char* shm = "/dev/shm";
-  struct stat info;
-  const std::string base = stat(shm, &info) == 0 && S_ISDIR(info.st_mode) ? shm : "/tmp";
-  return base + "/tavoro_bench_catalogue_" + std::to_string(getuid()) + "/";
-}
+std::string Root() { return catalogue_bench::ScratchRoot("tavoro_bench_catalogue_"); }
 std::string Music() { return Root() + "music/"; }
 std::string Loaded() { return Root() + "loaded/"; }
 std::string Empty() { return Root() + "empty/"; }
 std::string PathList() { return Root() + "paths.txt"; }
 
-bool Run(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool Run(const std::string& command) { return catalogue_bench::RunShell(command); }
 
 std::string PathOf(int i) {
   return Music() + "d" + std::to_string(i / 500) + "/song" + std::to_string(i) + (i % 2 == 0 ? ".wav" : ".mp3");

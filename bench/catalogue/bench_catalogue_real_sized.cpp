@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/catalogue/bench_scratch.h"
 #include "bench/support/child_process.h"
 #include "foundation/file_io.h"
 #include "media/mp3_file_scanner.h"
@@ -30,20 +31,13 @@ namespace {
 
 constexpr int kSeconds = 240;
 
-std::string Root() {
-  struct stat info;
-  const std::string base = stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) ? "/dev/shm" : "/tmp";
-  return base + "/tavoro_bench_catalogue_real_" + std::to_string(getuid()) + "/";
-}
+std::string Root() { return catalogue_bench::ScratchRoot("tavoro_bench_catalogue_real_"); }
 std::string Music() { return Root() + "music/"; }
 std::string Loaded() { return Root() + "loaded/"; }
 std::string Empty() { return Root() + "empty/"; }
 std::string PathList() { return Root() + "paths.txt"; }
 
-bool Run(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool Run(const std::string& command) { return catalogue_bench::RunShell(command); }
 
 bool RunCatalogue(const std::vector<std::string>& arguments) {
   std::vector<std::string> words{CATALOGUE_PATH};
