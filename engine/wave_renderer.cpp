@@ -276,10 +276,15 @@ void CWaveRenderer::CheckRebuffer(Reports& reports) {
 
 void CWaveRenderer::RunPump(Reports& reports) {
   if (!m_device || !m_input) return;
-  uint32_t available = static_cast<uint32_t>(m_input->GetReadable());
   CheckRebuffer(reports);
   for (;;) {
-    if (available < m_minimumChunk && !m_input->IsEndOfData() && available + 178u < m_bytesToEnd) break;
+    // Looked at afresh each round, the end mark first: the producer goes on writing meanwhile,
+    // and a count taken before its last bytes came, read with the end mark set after them,
+    // would pass a piece shorter than a frame as the stream's tail, which the device cannot
+    // play.
+    const bool ended = m_input->IsEndOfData();
+    const uint32_t available = static_cast<uint32_t>(m_input->GetReadable());
+    if (available < m_minimumChunk && !ended && available + 178u < m_bytesToEnd) break;
     if (!m_device->HasFreeHeader()) break;
     uint32_t chunk = std::min(static_cast<uint32_t>(m_input->GetContiguousReadable()), m_maximumChunk);
     if (m_skipBytes) {
@@ -290,7 +295,7 @@ void CWaveRenderer::RunPump(Reports& reports) {
       chunk = whole;
     } else if (available >= m_frameBytes) {
       chunk = m_frameBytes;  // the frame goes on past the wrap: the buffer hands a joined copy
-    } else if (!m_input->IsEndOfData()) {
+    } else if (!ended) {
       break;  // the rest of the frame is still to come
     }
     if (chunk == 0) break;
@@ -307,7 +312,6 @@ void CWaveRenderer::RunPump(Reports& reports) {
       }
       m_bytesToEnd = chunk > m_bytesToEnd ? 0 : m_bytesToEnd - chunk;
     }
-    available = chunk > available ? 0 : available - chunk;
   }
   CheckRebuffer(reports);
 }

@@ -11,9 +11,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "engine/block_queue.h"
 #include "engine/engine_errors.h"
@@ -416,16 +418,20 @@ TEST_F(PlaybackTest, ShortTailPlaysOnceEndOfDataIsSet) {
 // smaller than the renderer's chunks and outnumber the device's headers. Once the stream has
 // ended no new data wakes the renderer: the headers the device hands back must, or the tail
 // stays queued and the track never ends.
+namespace {
+// A renderer that signals when its input has drained: everything queued has played.
+struct DrainSignallingRenderer : CWaveRenderer {
+  using CWaveRenderer::CWaveRenderer;
+  void OnDrained() override {
+    drained.Set();
+    CWaveRenderer::OnDrained();
+  }
+  platform::Event drained{true, false};
+};
+}  // namespace
+
 TEST_F(PlaybackTest, SmallBlocksBeyondTheHeaderCountPlayOutAfterTheStreamEnded) {
   setenv("TAVORO_AUDIO", "null", 1);  // plays in real time, so headers stay busy a while
-  struct DrainSignallingRenderer : CWaveRenderer {
-    using CWaveRenderer::CWaveRenderer;
-    void OnDrained() override {
-      drained.Set();
-      CWaveRenderer::OnDrained();
-    }
-    platform::Event drained{true, false};
-  };
   RecordingService service;
   RawPcmPlayer node(&service, Pcm16(1, 8000), 16000);
   RecordingElement producer;
@@ -446,6 +452,57 @@ TEST_F(PlaybackTest, SmallBlocksBeyondTheHeaderCountPlayOutAfterTheStreamEnded) 
   renderer.Close();
   renderer.ClearInput();
   queue.DetachListeners();
+}
+
+// The producer writes on its own thread while the renderer queues spans: the stream's last
+// pieces and its end can come between two spans of one pump. Here they come inside the pump's
+// first read: a 2-byte piece that was all there was before it, then the rest and the end. The
+// 2 bytes start a frame that the rest completes; queued alone as the stream's tail they would be
+// dropped by the device, and every byte after them would play a frame early.
+TEST_F(PlaybackTest, PiecesThatArriveDuringAPumpStillPlayInWholeFrames) {
+  const auto wav = dir / "out.wav";
+  setenv("TAVORO_AUDIO", ("wav:" + wav.string()).c_str(), 1);
+  const std::vector<int16_t> input = Noise((4000 + 2 + 998 + 536) / 2);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());
+  struct ProducerInsideTheRead : CBlockQueue {
+    using CBlockQueue::CBlockQueue;
+    uint8_t* ReserveRead(size_t n) override {
+      uint8_t* span = CBlockQueue::ReserveRead(n);
+      if (auto produce = std::exchange(onFirstRead, nullptr)) produce();
+      return span;
+    }
+    std::function<void()> onFirstRead;
+  };
+  RecordingService service;
+  RawPcmPlayer node(&service, Pcm16(2, 44100), 16000);
+  RecordingElement producer;
+  DrainSignallingRenderer renderer(&node);
+  ProducerInsideTheRead queue(16000, &producer, &renderer);
+  renderer.ConnectInput(&queue);
+  auto write = [&](size_t from, size_t length) {
+    uint8_t* span = queue.ReserveWrite(length);
+    ASSERT_NE(span, nullptr);
+    std::memcpy(span, bytes + from, length);
+    queue.CommitWrite(length);
+  };
+  ASSERT_EQ(renderer.Open(Pcm16(2, 44100), 17), 0);
+  write(0, 4000);
+  write(4000, 2);
+  queue.onFirstRead = [&] {
+    write(4002, 998);
+    write(5000, 536);
+    queue.SetEndOfData(true);
+  };
+  ASSERT_EQ(renderer.Start(), 0);
+  EXPECT_EQ(renderer.GetMinimumChunk(), 4000u) << "the first piece is one whole chunk";
+  EXPECT_EQ(renderer.drained.Wait(5000), platform::WaitResult::Signaled) << queue.GetReadable() << " bytes left queued";
+  renderer.Stop();
+  renderer.Close();
+  renderer.ClearInput();
+  queue.DetachListeners();
+  const std::vector<uint8_t> file = testsupport::ReadFileBytes(wav);
+  ASSERT_GE(file.size(), 44u);
+  EXPECT_EQ(Samples(file, 44), input);
 }
 
 // A producer can end its data before playback starts: a decoder that refuses the stream before

@@ -146,6 +146,12 @@ class PcmTrackPlayer : public CServerTrackPlayer {
 };
 
 // The media bytes of the test server's made-up track: (i x 7 + 3) mod 251.
+// Where two byte strings first part: the shorter one's length when one begins the other.
+size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  const size_t n = std::min(a.size(), b.size());
+  return static_cast<size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin()).first - a.begin());
+}
+
 std::vector<uint8_t> MadeUpMedia(size_t size) {
   std::vector<uint8_t> bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + 3) % 251);
@@ -385,7 +391,7 @@ TEST_F(ServerTrackTest, LinearPcmPlaysFromTheQueueWithoutADecoder) {
   // queue fell, not at sample frames; the output must still play every byte in order.
   const std::vector<uint8_t> played = WavData(m_out);
   EXPECT_EQ(played.size(), 65536u);
-  EXPECT_TRUE(played == MadeUpMedia(65536)) << "the output plays the stream's bytes as they came";
+  EXPECT_EQ(FirstDifference(played, MadeUpMedia(65536)), 65536u) << "the output plays the stream's bytes as they came";
 }
 
 // A server that sends more than QVS_READY and QVS_REPOSITION announced: the stream ends with the
@@ -422,7 +428,7 @@ TEST_F(ServerTrackTest, AStreamLongerThanAnnouncedEndsWithTheFrameThatCompletesT
     const std::vector<uint8_t> played = WavData(out);
     EXPECT_EQ(played.size(), c.played);
     const std::vector<uint8_t> media = MadeUpMedia(65536);
-    EXPECT_TRUE(played == std::vector<uint8_t>(media.begin(), media.begin() + static_cast<std::ptrdiff_t>(std::min(c.played, played.size()))));
+    EXPECT_EQ(FirstDifference(played, media), std::min(c.played, played.size()));
   }
 }
 
