@@ -31,7 +31,13 @@ set(TAVORO_TEST_PCH_HEADERS
 macro(tavoro_compiler_launchers)
   add_compile_options(-ffile-prefix-map=${TAVORO_ROOT}=.)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  set(launcher ${Python3_EXECUTABLE} ${TAVORO_ROOT}/scripts/layer_guard.py ${TAVORO_ROOT})
+  # The system's interpreter where there is one: it runs once per compile, and a version
+  # manager's shim in front of it (pyenv's) cost half a second of each.
+  find_program(TAVORO_LAUNCHER_PYTHON python3 PATHS /usr/bin /bin NO_DEFAULT_PATH)
+  if(NOT TAVORO_LAUNCHER_PYTHON)
+    set(TAVORO_LAUNCHER_PYTHON ${Python3_EXECUTABLE})
+  endif()
+  set(launcher ${TAVORO_LAUNCHER_PYTHON} ${TAVORO_ROOT}/scripts/layer_guard.py ${TAVORO_ROOT})
   find_program(CCACHE_PROGRAM ccache)
   find_program(TAVORO_ENV_PROGRAM env)
   if(CCACHE_PROGRAM AND TAVORO_ENV_PROGRAM)
@@ -49,12 +55,18 @@ function(tavoro_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${TAVORO_WERROR}>:-Werror>)
 endfunction()
 
-# tavoro_library(NAME <target> [SHARED] [SOURCES ...] [DEPS ...])
+# The product's libraries are compiled several files to a unit too (see tavoro_unity): most of a
+# file's compile time is the headers it parses, and the sanitizer trees compile every library
+# again. A file whose file-scope names must stay its own (a drive family's command constants of
+# the same names as another family's) is named APART and compiled alone.
+option(TAVORO_UNITY "Compile the product's libraries in batches (unity build)" ON)
+
+# tavoro_library(NAME <target> [SHARED] [SOURCES ...] [DEPS ...] [APART <source> ...])
 # Without SOURCES the library takes every .cpp of the calling folder (not its subfolders),
 # so that files can be added without touching the build description. A SHARED library lands
 # beside the programs (bin/), which find it there wherever the folder is moved.
 function(tavoro_library)
-  cmake_parse_arguments(ARG "SHARED" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "NAME" "SOURCES;DEPS;APART" ${ARGN})
   # A program with the property TAVORO_PLATFORM_STATIC takes the platform library linked in
   # (tavoro_platform_static) wherever its libraries name the shared one.
   list(TRANSFORM ARG_DEPS REPLACE "^tavoro_platform$"
@@ -73,6 +85,12 @@ function(tavoro_library)
     target_include_directories(${ARG_NAME} PUBLIC ${TAVORO_ROOT})
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
     tavoro_warnings(${ARG_NAME})
+    if(TAVORO_UNITY)
+      set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      foreach(source ${ARG_APART})
+        set_source_files_properties(${source} TARGET_DIRECTORY ${ARG_NAME} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endforeach()
+    endif()
   else()
     add_library(${ARG_NAME} INTERFACE)
     target_include_directories(${ARG_NAME} INTERFACE ${TAVORO_ROOT})

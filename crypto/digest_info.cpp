@@ -2,6 +2,7 @@
 
 #include "crypto/der_codec.h"
 #include "crypto/der_key_formats.h"
+#include "crypto/der_object_ids.h"
 #include "crypto/digest_algorithms.h"
 #include "crypto/toolkit_memory.h"
 #include "crypto/toolkit_status.h"
@@ -12,7 +13,6 @@ namespace {
 constexpr unsigned char kMD2Oid[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x02, 0x02};
 constexpr unsigned char kMD5Oid[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x02, 0x05};
 constexpr unsigned char kSHA1Oid[] = {0x2B, 0x0E, 0x03, 0x02, 0x1A};
-constexpr unsigned char kNullParameters[] = {0x05, 0x00};
 
 DataItem Constant(const unsigned char* bytes, uint32_t len) { return DataItem{const_cast<unsigned char*>(bytes), len}; }
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "crypto/data_item.h"
 #include "crypto/der_key_formats.h"
+#include "crypto/der_object_ids.h"
 #include "crypto/pkcs1_handler.h"
 #include "crypto/rsa_key_info.h"
 #include "crypto/toolkit_memory.h"
@@ -13,8 +14,6 @@ namespace crypto {
 namespace {
 
 // rsaEncryption, 1.2.840.113549.1.1.1
-constexpr unsigned char kRSAEncryptionOid[] = {0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x01, 0x01};
-constexpr unsigned char kNullParameters[] = {0x05, 0x00};
 constexpr unsigned kAllComponents = (1u << kRSAComponentCount) - 1;
 
 // Builds the private record from the components and stores it under `type` as well.

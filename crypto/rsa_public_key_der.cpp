@@ -3,6 +3,7 @@
 //   RSAPublicKey ::= SEQUENCE { INTEGER modulus, INTEGER publicExponent }
 #include "crypto/der_codec.h"
 #include "crypto/der_key_formats.h"
+#include "crypto/der_object_ids.h"
 #include "crypto/rsa_key_info.h"
 #include "crypto/toolkit_memory.h"
 #include "crypto/toolkit_objects.h"
@@ -12,10 +13,8 @@ namespace crypto {
 
 namespace {
 
-// rsaEncryption (1.2.840.113549.1.1.1) and the X.500 RSA identifier (2.5.8.1.1), contents octets.
-constexpr unsigned char kRSAEncryptionOid[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x01};
+// The X.500 RSA identifier (2.5.8.1.1), contents octets; rsaEncryption is the other one.
 constexpr unsigned char kX500RSAOid[] = {0x55, 0x08, 0x01, 0x01};
-constexpr unsigned char kNullParameters[] = {0x05, 0x00};
 
 bool IsRSAIdentifier(const DataItem& oid) {
   DataItem rsa{const_cast<unsigned char*>(kRSAEncryptionOid), sizeof kRSAEncryptionOid};

@@ -2,6 +2,7 @@
 
 #include "crypto/data_item.h"
 #include "crypto/der_key_formats.h"
+#include "crypto/der_object_ids.h"
 #include "crypto/signature_handler.h"
 #include "crypto/toolkit_memory.h"
 #include "crypto/toolkit_objects.h"
@@ -10,8 +11,6 @@
 namespace crypto {
 
 namespace {
-
-constexpr unsigned char kNullParameters[] = {0x05, 0x00};
 
 // PKCS #1 object identifiers 1.2.840.113549.1.1.2, .4 and .5.
 constexpr unsigned char kMD2WithRSAOid[] = {0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x01, 0x02};

@@ -48,7 +48,7 @@ struct ImdctTables {
   }
 };
 
-const ImdctTables& Tables() {
+const ImdctTables& TheImdctTables() {
   static const ImdctTables tables;
   return tables;
 }
@@ -79,7 +79,7 @@ template <typename Value>
 
 // Three 12-point IMDCTs of the interleaved windows, overlapped at 6, 12 and 18.
 void Imdct3x12(const float* in, float* out) {
-  const ImdctTables& t = Tables();
+  const ImdctTables& t = TheImdctTables();
   std::fill(out, out + 36, 0.0f);
   for (int w = 0; w < 3; ++w) {
     float y[12];
@@ -178,7 +178,7 @@ void CMp3HybridFilter::CopyOverlap(unsigned from, unsigned to) {
 
 void CMp3HybridFilter::Run(const FrameParams& frame, const GranuleChannel& g, unsigned channel,
                            const float* spectrum, float (*slots)[32]) {
-  const ImdctTables& t = Tables();
+  const ImdctTables& t = TheImdctTables();
   const unsigned active = std::min(32u, g.nonzeroSubbands + 1);
   const unsigned longSubbands = !g.ShortWindows() ? 32 : g.Mixed() ? frame.MixedLongSubbands() : 0;
   const unsigned longType = g.ShortWindows() ? 0 : g.window_switching_flag ? g.block_type : 0;

@@ -45,7 +45,7 @@ struct RequantTables {
   }
 };
 
-const RequantTables& Tables() {
+const RequantTables& TheRequantTables() {
   static const RequantTables tables;
   return tables;
 }
@@ -55,7 +55,7 @@ const RequantTables& Tables() {
     std::fill(out + from, out + to, 0.0f);
     return;
   }
-  const float gain = Tables().gain[k];
+  const float gain = TheRequantTables().gain[k];
   const float* pow43 = kSignedPow43.data() + kMaxLineMagnitude;
   // Four lines a vector: the look-ups stay scalar, the products and stores go four at a time.
   unsigned i = from;
@@ -161,7 +161,7 @@ void MidSide(float* left, float* right, unsigned from, unsigned to) {
 bool IntensityBand(const FrameParams& frame, const GranuleChannel& right, unsigned p, unsigned illegal,
                    float* l, float* r, unsigned from, unsigned to) {
   if (p == illegal) return false;
-  const RequantTables& t = Tables();
+  const RequantTables& t = TheRequantTables();
   float kl, kr;
   if (frame.Mpeg1()) {
     if (p > 6) return false;
@@ -264,7 +264,7 @@ void ReduceAliasing(const FrameParams& frame, const GranuleChannel& g, float* sp
     boundaries = frame.MixedLongSubbands() - 1;
   else
     return;
-  const RequantTables& t = Tables();
+  const RequantTables& t = TheRequantTables();
   // The eight butterflies of a boundary in two groups of four: the lines below it run
   // downwards, so they are read and written reversed.
   const Float4 cs[2] = {Load4(t.alias_cs), Load4(t.alias_cs + 4)};

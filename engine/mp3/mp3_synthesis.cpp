@@ -36,7 +36,7 @@ struct SynthesisTables {
   }
 };
 
-const SynthesisTables& Tables() {
+const SynthesisTables& TheSynthesisTables() {
   static const SynthesisTables tables;
   return tables;
 }
@@ -250,7 +250,7 @@ void CMp3Synthesis::Matrix(const float (*rows)[32], int slots, const unsigned* o
 
 template <int kSlots>
 void CMp3Synthesis::Window(const float* v, const unsigned* offsets, int16_t (*pcm)[32]) {
-  const float* d = Tables().window;
+  const float* d = TheSynthesisTables().window;
   const float* base[kSlots];
   for (int lane = 0; lane < kSlots; ++lane) base[lane] = v + offsets[lane];
 #if defined(TAVORO_MP3_WIDE_WINDOW)

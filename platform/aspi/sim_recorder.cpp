@@ -9,6 +9,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/aspi/sim_bytes.h"
+
 namespace aspi {
 
 namespace {
@@ -19,17 +21,6 @@ constexpr uint32_t kCdrBlocks = 74 * 4500;
 constexpr uint32_t kCdr80Blocks = 80 * 4500;
 constexpr uint32_t kMiniBlocks = 24 * 4500;
 constexpr uint32_t kXaBlocks = 1000;
-
-uint32_t Be16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
-uint32_t Be32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
-void Put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 8);
-  p[1] = static_cast<uint8_t>(v);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  Put16(p, v >> 16);
-  Put16(p + 2, v);
-}
 
 uint32_t BlocksOfTrackFile(const std::string& folder, int track) {
   struct stat info {};

@@ -5,13 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/aspi/sim_bytes.h"
 #include "platform/aspi/sim_recorder.h"
 
 namespace aspi {
 
 namespace {
-
-uint32_t Be16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
 
 // Decodes the Philips write-track page's ISRC: country and owner in the 6-bit subcode
 // characters, year and serial as packed decimal. Empty for none; false when malformed.
