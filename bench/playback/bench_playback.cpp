@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench/support/child_process.h"
+#include "bench/support/xvfb_display.h"
 
 namespace {
 
@@ -141,16 +142,6 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-// Starts Xvfb on a free display, whose number it writes on its standard output once it takes
-// connections.
-benchsupport::ReadChild StartXvfb(std::string* display) {
-  benchsupport::ReadChild xvfb =
-      benchsupport::SpawnReading({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
-  std::string number;
-  if (xvfb.pid > 0 && benchsupport::WaitForLine(xvfb, "", 30000, &number)) *display = ":" + std::to_string(std::atoi(number.c_str()));
-  return xvfb;
-}
-
 std::string LoadAverage() {
   std::ifstream in("/proc/loadavg");
   std::string one, five, fifteen;
@@ -181,7 +172,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string display;
-  benchsupport::ReadChild xvfb = StartXvfb(&display);
+  benchsupport::ReadChild xvfb = benchsupport::StartXvfb(&display);
   if (xvfb.pid <= 0 || display.empty()) {
     std::fprintf(stderr, "bench_playback: Xvfb did not start\n");
     return 1;

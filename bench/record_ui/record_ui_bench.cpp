@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/child_cpu.h"
+#include "bench/support/cd_wav_file.h"
 #include "bench/support/child_process.h"
 #include "bench/support/write_phases.h"
 #include "cdrecord/recorder_settings.h"
@@ -25,37 +26,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kSampleRate = 44100;
-constexpr int kFrameBytes = 4;
 constexpr int kPollMs = 20;
 constexpr double kGoalPercent = 1.0;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-// A CD-format WAV file of the given length: a slow ramp, so no two blocks are alike.
-bool WriteWav(const std::string& path, int seconds) {
-  const uint32_t bytes = static_cast<uint32_t>(seconds) * kSampleRate * kFrameBytes;
-  std::ofstream out(path, std::ios::binary);
-  auto le32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.put(static_cast<char>(v >> (8 * i))); };
-  out << "RIFF";
-  le32(36 + bytes);
-  out << "WAVEfmt ";
-  le32(16);
-  out.write("\x01\x00\x02\x00", 4);
-  le32(kSampleRate);
-  le32(kSampleRate * kFrameBytes);
-  out.write("\x04\x00\x10\x00", 4);
-  out << "data";
-  le32(bytes);
-  std::vector<char> block(1 << 16);
-  for (uint32_t done = 0; done < bytes;) {
-    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((done + i) >> 10);
-    const uint32_t n = std::min<uint32_t>(bytes - done, static_cast<uint32_t>(block.size()));
-    out.write(block.data(), n);
-    done += n;
-  }
-  return static_cast<bool>(out);
-}
 
 }  // namespace
 
@@ -67,7 +41,7 @@ int main(int argc, char** argv) {
   if (!mkdtemp(pattern)) return 1;
   const std::string folder = std::string(pattern) + "/";
   const std::string wav = folder + "song.wav";
-  if (!WriteWav(wav, minutes * 60)) return 1;
+  if (!benchsupport::WriteCdWav(wav, minutes * 60)) return 1;
 
   const std::string image = folder + "image";
   std::filesystem::create_directories(image);
