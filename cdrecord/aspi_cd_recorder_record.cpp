@@ -148,9 +148,13 @@ int CAspiCDRecorder::Open(const std::string& path) {
     }
     if (result == 0) {
       const std::string image = folder + kImageFileName;
-      // An image left by an earlier run is wiped first; anything else there (a link another
-      // user planted) is left alone and the track is not recorded.
-      if (platform::IsPlainFile(image)) platform::WipeAndDeleteFile(image, kWipeBlockBytes);
+      // An image left by an earlier run is wiped first, by the worker as after a track (a long
+      // track's image takes a good part of a second); anything else there (a link another user
+      // planted) is left alone and the track is not recorded.
+      if (platform::IsPlainFile(image)) {
+        m_imagePath = image;
+        WipeImageFile();
+      }
       if (!platform::CreateFileExclusively(image)) {
         ReportError(kResultImageFailed);
         result = kResultImageFailed;

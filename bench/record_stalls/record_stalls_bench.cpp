@@ -7,6 +7,8 @@
 // of the recording; a beat not answered within 5 s counts as lost.
 // The drive runs its time 16 times fast by default; --time-scale 1 gives a drive at its own pace.
 // Goal: no beat over 100 ms.
+// The five longest beats are printed with the moment they were sent; with RECORD_STALLS_KEEP set
+// in the environment the folder of each run (the drive's command log in image/) is kept.
 //   record_stalls [--time-scale N] [short|long]   (both lists by default)
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +50,7 @@ constexpr Case kCases[] = {{"short", 99, 5}, {"long", 5, 222}};
 
 struct Beats {
   std::vector<double> answeredMs;
+  std::vector<double> sentAtS;  // of each answered beat, from burnlist's start
   int lost = 0;
 };
 
@@ -55,7 +58,7 @@ double Ms(Clock::time_point from) { return std::chrono::duration<double, std::mi
 
 // Beats the dialog of process pid until running turns false; the dialog is looked for until it
 // shows, and beats stop counting once the window is gone.
-Beats Heartbeat(pid_t pid, const std::atomic<bool>& running) {
+Beats Heartbeat(pid_t pid, Clock::time_point start, const std::atomic<bool>& running) {
   Beats beats;
   platform::OtherProcessWindow dialog;
   while (running && dialog.handle == 0) {
@@ -70,6 +73,7 @@ Beats Heartbeat(pid_t pid, const std::atomic<bool>& running) {
     const double ms = Ms(sent);
     if (answer) {
       beats.answeredMs.push_back(ms);
+      beats.sentAtS.push_back(std::chrono::duration<double>(sent - start).count());
     } else if (ms >= kLostAfterMs) {
       ++beats.lost;
     } else if (running) {
@@ -109,7 +113,7 @@ bool RunCase(const Case& c, int timeScale, const std::string& display, const std
   if (pid < 0) return false;
   std::atomic<bool> running{true};
   Beats beats;
-  std::thread probe([&] { beats = Heartbeat(pid, running); });
+  std::thread probe([&] { beats = Heartbeat(pid, start, running); });
   const int status = benchsupport::ExitCode(pid);
   running = false;
   probe.join();
@@ -123,8 +127,21 @@ bool RunCase(const Case& c, int timeScale, const std::string& display, const std
               "goal no beat over %.0f ms   %s\n",
               c.name, c.tracks, c.seconds, timeScale, status, wall, ms.size(), beats.lost, longest, kStallMs,
               static_cast<long>(stalls), kStallMs, met ? "met" : "NOT MET");
+  // Where the longest beats fell, in seconds from burnlist's start.
+  std::vector<size_t> order(ms.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const size_t shown = std::min<size_t>(order.size(), 5);
+  std::partial_sort(order.begin(), order.begin() + static_cast<long>(shown), order.end(),
+                    [&](size_t a, size_t b) { return ms[a] > ms[b]; });
+  std::printf("       longest beats:");
+  for (size_t i = 0; i < shown; ++i) std::printf(" %.1f ms at %.2f s", ms[order[i]], beats.sentAtS[order[i]]);
+  std::printf("\n");
   std::fflush(stdout);
-  std::filesystem::remove_all(folder);
+  if (std::getenv("RECORD_STALLS_KEEP")) {
+    std::printf("       kept %s\n", folder.c_str());
+  } else {
+    std::filesystem::remove_all(folder);
+  }
   return status == 0 && !ms.empty();
 }
 

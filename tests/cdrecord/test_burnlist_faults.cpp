@@ -188,6 +188,17 @@ TEST_F(BurnlistFaults, ImageFolderOfTheSettings) {
   EXPECT_EQ(LinesStartingWith(refused, "message"), std::vector<std::string>{"message 1056"});
 }
 
+TEST_F(BurnlistFaults, ImageLeftByAnEarlierRunIsWipedAndTheListRecorded) {
+  const std::string scratch = ScratchFolder(m_tmp);
+  std::filesystem::create_directory(scratch);
+  chmod(scratch.c_str(), 0700);
+  std::ofstream(scratch + "/qvtmpcdi") << std::string(3 * dravtest::kChunk, 'x');
+  const ProgramRun run = Record();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(LinesStartingWith(run, "message"), std::vector<std::string>{"message 1243"});
+  ExpectTracksIntactAndNoImage(3);
+}
+
 }  // namespace
 
 namespace {
