@@ -221,8 +221,9 @@ TEST(FaceTexts, TitlesInEveryEncodingAreDrawnAndNamedAsQtShowsThem) {
     const std::vector<bool> drawn = QtTitlePixels(c.shown);
     std::vector<bool> seen;
     for (int paint = 0; paint < kScreenshotPaints && seen != drawn; ++paint) {
-      if (paint > 0)
+      if (paint > 0) {
         ASSERT_TRUE(player.WaitForLineWhere([](const std::string& line) { return line.starts_with("painted "); }));
+      }
       ASSERT_EQ(std::system(("import -display " + display.Name() + " -window root png:" + shot).c_str()), 0);
       const QImage screen = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
       ASSERT_FALSE(screen.isNull());
