@@ -10,6 +10,7 @@
 #include "framework/font_text_cache.h"
 #include "framework/image_rows.h"
 #include "framework/qt_text.h"
+#include "framework/text_coverage.h"
 #include "framework/text_lines.h"
 
 namespace framework {
@@ -44,13 +45,14 @@ class TextsOf {
 
 // The lines of one TextOut or DrawText, inside bounds (a part of the image): from a text's kept
 // pixels where the image is 32-bit RGB and the font has them, else with a painter made on first
-// need. Each line's background (opaque mode) is filled before its text, as GDI does.
+// need. Each line's background (opaque mode) is filled before its text, as GDI does. On a
+// monochrome bitmap text is drawn unsmoothed, as it holds only black and white.
 class LinePainter {
  public:
-  LinePainter(QImage& image, const CRect& bounds, bool clipPainter, const CFont& font, FontTextCache* texts, COLORREF text,
-              std::optional<COLORREF> background)
-      : m_image(image), m_bounds(bounds), m_clipPainter(clipPainter), m_font(font), m_texts(texts), m_text(text),
-        m_background(background), m_pixels(image.format() == QImage::Format_RGB32) {}
+  LinePainter(QImage& image, const CRect& bounds, bool clipPainter, bool monochrome, const CFont& font, FontTextCache* texts,
+              COLORREF text, std::optional<COLORREF> background)
+      : m_image(image), m_bounds(bounds), m_clipPainter(clipPainter), m_monochrome(monochrome), m_font(font), m_texts(texts),
+        m_text(text), m_background(background), m_pixels(image.format() == QImage::Format_RGB32 && !monochrome) {}
 
   void Line(int x, int y, const std::string& line) {
     const int width = m_texts->Width(line);
@@ -61,7 +63,13 @@ class LinePainter {
     }
     if (pixels) return Set(*pixels, x, y);
     QPainter& painter = Painter();
-    painter.setFont(m_font.QtFont());
+    if (m_monochrome) {
+      QFont unsmoothed = m_font.QtFont();
+      unsmoothed.setStyleStrategy(QFont::NoAntialias);
+      painter.setFont(unsmoothed);
+    } else {
+      painter.setFont(m_font.QtFont());
+    }
     painter.setPen(ToQColor(m_text));
     painter.drawText(x, y + m_font.Ascent(), ToQString(line));
   }
@@ -86,20 +94,13 @@ class LinePainter {
   }
 
   void Set(const TextPixels& pixels, int x, int y) {
-    const QRgb value = ToQColor(m_text).rgb();
-    const ImageRows rows(m_image);
-    for (const TextPixels::Run& run : pixels.runs) {
-      const int64_t row = int64_t{y} + run.y;
-      if (row < m_bounds.top || row >= m_bounds.bottom) continue;
-      const int64_t left = std::max<int64_t>(int64_t{x} + run.left, m_bounds.left);
-      const int64_t right = std::min<int64_t>(int64_t{x} + run.right, m_bounds.right);
-      if (left < right) std::fill_n(rows[static_cast<int>(row)] + left, right - left, value);
-    }
+    SetTextPixels(pixels, ImageRows(m_image), x, y, m_bounds, ToQColor(m_text).rgb());
   }
 
   QImage& m_image;
   const CRect m_bounds;
   const bool m_clipPainter;
+  const bool m_monochrome;
   const CFont& m_font;
   FontTextCache* m_texts;
   const COLORREF m_text;
@@ -116,7 +117,8 @@ bool CDC::TextOut(int x, int y, const std::string& text) {
   TextsOf texts(font);
   std::optional<COLORREF> background;
   if (m_bkMode == OPAQUE) background = TargetColor(m_bkColor);
-  LinePainter painter(*m_target, DrawableRect(), m_clipped, font, texts.operator->(), TargetColor(m_textColor), background);
+  LinePainter painter(*m_target, DrawableRect(), m_clipped, TargetIsMonochrome(), font, texts.operator->(), TargetColor(m_textColor),
+                      background);
   painter.Line(x, y, text);
   Drew();
   return true;
@@ -157,7 +159,7 @@ int CDC::DrawText(const std::string& rawText, CRect& rect, unsigned format) {
                 std::min(rect.bottom, drawable.bottom)};
   std::optional<COLORREF> background;
   if (m_bkMode == OPAQUE) background = TargetColor(m_bkColor);
-  LinePainter painter(*m_target, box, true, font, texts.operator->(), TargetColor(m_textColor), background);
+  LinePainter painter(*m_target, box, true, TargetIsMonochrome(), font, texts.operator->(), TargetColor(m_textColor), background);
   for (const std::string& line : lines) {
     int width = measure(line);
     int x = rect.left;

@@ -1,10 +1,15 @@
 #include "framework/font_text_cache.h"
 
 #include <QImage>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
+#include <tuple>
 
+#include "framework/image_rows.h"
 #include "framework/qt_text.h"
+#include "framework/text_coverage.h"
 
 namespace framework {
 
@@ -16,8 +21,38 @@ void MakeRoom(Table& table, size_t most) {
   if (table.size() >= most) table.clear();
 }
 
-constexpr QRgb kUnset = 0xFF000000;
-constexpr QRgb kSet = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kCheckColour = 0xFFC8327D;
+constexpr QRgb kCheckBackground = 0xFF1E9BE1;
+
+// Appends what one glyph, drawn white on black with its cell pad from the corner, covers to
+// pixels; false when the drawing is not grey or reaches the border.
+bool KeepCoverage(const QImage& glyph, int pad, TextPixels& pixels) {
+  const int width = glyph.width(), height = glyph.height();
+  const ConstImageRows rows(glyph);
+  for (int y = 0; y < height; ++y) {
+    const QRgb* row = rows[y];
+    const bool edgeRow = y == 0 || y == height - 1;
+    for (int x = 0; x < width;) {
+      if (row[x] == kBlack) {
+        ++x;
+        continue;
+      }
+      if (edgeRow || x == 0) return false;
+      const int left = x;
+      const size_t first = pixels.coverage.size();
+      for (; x < width && row[x] != kBlack; ++x) {
+        const int grey = qBlue(row[x]);
+        if (qRed(row[x]) != grey || qGreen(row[x]) != grey) return false;
+        pixels.coverage.push_back(static_cast<uint8_t>(grey));
+      }
+      if (x == width) return false;
+      pixels.runs.push_back(TextPixels::Run{y - pad, left - pad, x - pad, first});
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -76,40 +111,73 @@ std::shared_ptr<const TextPixels> FontTextCache::Pixels(const std::string& text)
   if (drawn.seen) {
     drawn.seen = false;
     drawn.pixels = Render(text);
-    if (drawn.pixels) m_runBytes += drawn.pixels->runs.size() * sizeof(TextPixels::Run);
+    if (drawn.pixels) m_runBytes += drawn.pixels->Bytes();
   }
   return drawn.pixels;
 }
 
+QImage FontTextCache::DrawnByQt(const std::string& text, int pad, QRgb colour, QRgb background, const CRect& clip) {
+  const int64_t width = int64_t{WidthLocked(text)} + 2 * pad, height = int64_t{m_cellHeight} + 2 * pad;
+  if (width * height > kLargestDrawing) return {};
+  QImage drawing(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+  if (drawing.isNull()) return {};
+  drawing.fill(background);
+  QPainter painter(&drawing);
+  painter.setClipRect(clip.left, clip.top, clip.Width(), clip.Height());
+  painter.setFont(m_font);
+  painter.setPen(QColor(colour));
+  painter.drawText(pad, pad + m_ascent, ToQString(text));
+  return drawing;
+}
+
 std::shared_ptr<const TextPixels> FontTextCache::Render(const std::string& text) {
+  if (m_font.underline() || m_font.strikeOut() || m_font.pixelSize() > kLargestKeptPixelSize) return nullptr;
   // The cell with a cell height of room on every side.
   const int pad = std::max(m_cellHeight, 4);
   const int64_t width = int64_t{WidthLocked(text)} + 2 * pad, height = int64_t{m_cellHeight} + 2 * pad;
   if (width * height > kLargestDrawing) return nullptr;
-  QImage drawing(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-  if (drawing.isNull()) return nullptr;
-  drawing.fill(kUnset);
-  {
-    QPainter painter(&drawing);
-    painter.setFont(m_font);
-    painter.setPen(QColor(255, 255, 255));
-    painter.drawText(pad, pad + m_ascent, ToQString(text));
-  }
+  QTextLayout layout(ToQString(text), m_font);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  const QList<QGlyphRun> glyphRuns = line.isValid() ? layout.glyphRuns() : QList<QGlyphRun>{};
+  int64_t glyphs = 0;
+  for (const QGlyphRun& run : glyphRuns) glyphs += run.glyphIndexes().size();
+  if (glyphs * width * height > kMostGlyphPixels) return nullptr;
+
+  QImage glyph(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+  if (glyph.isNull()) return nullptr;
+  const QPointF origin(pad, pad + m_ascent - line.ascent());
   auto pixels = std::make_shared<TextPixels>();
-  for (int y = 0; y < drawing.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(drawing.constScanLine(y));
-    const bool edgeRow = y == 0 || y == drawing.height() - 1;
-    for (int x = 0; x < drawing.width();) {
-      if (row[x] == kUnset) {
-        ++x;
-        continue;
+  for (const QGlyphRun& run : glyphRuns)
+    for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i) {
+      QGlyphRun alone;
+      alone.setRawFont(run.rawFont());
+      alone.setGlyphIndexes({run.glyphIndexes()[i]});
+      alone.setPositions({run.positions()[i]});
+      glyph.fill(kBlack);
+      {
+        QPainter painter(&glyph);
+        painter.setPen(QColor(kWhite));
+        painter.drawGlyphRun(origin, alone);
       }
-      if (row[x] != kSet || edgeRow) return nullptr;
-      const int left = x;
-      while (x < drawing.width() && row[x] == kSet) ++x;
-      if (left == 0 || x == drawing.width()) return nullptr;
-      pixels->runs.push_back(TextPixels::Run{y - pad, left - pad, x - pad});
+      if (!KeepCoverage(glyph, pad, *pixels)) return nullptr;
     }
+
+  // Checked against Qt drawing the whole text, in colours where any other rounding, order of
+  // glyphs or gamma would show, and cut by a clip, as a context's clip and DrawText's rectangle
+  // cut it.
+  const CRect whole{0, 0, glyph.width(), glyph.height()};
+  const CRect cut{pad + (WidthLocked(text) + 1) / 3, pad + m_cellHeight / 3, glyph.width(), glyph.height()};
+  const std::tuple<QRgb, QRgb, CRect> checks[] = {
+      {kWhite, kBlack, whole}, {kCheckColour, kCheckBackground, whole}, {kCheckColour, kCheckBackground, cut}};
+  for (const auto& [colour, background, clip] : checks) {
+    const QImage drawn = DrawnByQt(text, pad, colour, background, clip);
+    QImage laid(glyph.size(), QImage::Format_RGB32);
+    if (drawn.isNull() || laid.isNull()) return nullptr;
+    laid.fill(background);
+    SetTextPixels(*pixels, ImageRows(laid), pad, pad, clip, colour);
+    if (laid != drawn) return nullptr;
   }
   return pixels;
 }

@@ -4,16 +4,19 @@
 // A face draws the same few texts at every paint; laying each out with Qt every time cost more
 // than all the face's images together.
 //
-// A text's pixels come from Qt drawing that text once into an image of its own, and are kept
-// only when that drawing is exactly reproducible from them: each pixel fully set or untouched
-// (texts are drawn unsmoothed; colour glyphs are not) and no pixel set on the image's border,
-// which lies a whole cell height around the text's cell. Qt draws a text at integer positions
-// the same way wherever it is, so setting these pixels at a text's place in a colour is what Qt
-// would draw there.
+// A text's pixels come from Qt: its layout's glyphs, each drawn on its own white on black, give
+// how much of each pixel every glyph covers (text_coverage.h). They are kept only when they
+// reproduce Qt's drawing of the whole text exactly: every pixel grey (colour glyphs and sub-pixel
+// smoothing are not), no pixel touched on the image's border, which lies a whole cell height
+// around the text's cell, and the text drawn by Qt in two pairs of colours equal to the glyphs
+// laid over the same colours. Qt draws a text at integer positions the same way wherever it is,
+// so laying the pixels at a text's place in a colour is what Qt would draw there. Underlined and
+// struck fonts keep none (Qt draws their lines on its own), nor large ones (below).
 //
 // Any thread may call; one lock guards the tables, held while Qt measures or draws for them.
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,17 +25,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/text_coverage.h"
 #include "platform/critical_section.h"
 
 namespace framework {
-
-// The pixels a text sets, as runs along rows, relative to the top-left corner of its cell.
-struct TextPixels {
-  struct Run {
-    int y, left, right;  // [left, right) on row y
-  };
-  std::vector<Run> runs;
-};
 
 struct FontTextMetrics {
   int leading = 0;
@@ -64,6 +60,11 @@ class FontTextCache {
   static constexpr size_t kMostRunBytes = 1 << 20;
   // Larger texts are never kept: the image they are drawn into first would be too large.
   static constexpr int64_t kLargestDrawing = 1 << 22;
+  // Nor texts in larger fonts: Qt draws their glyphs as outlines, whose edges come out otherwise
+  // where the image cuts them.
+  static constexpr int kLargestKeptPixelSize = 48;
+  // Nor texts whose glyphs, each drawn on its own, would cost more pixels than this.
+  static constexpr int64_t kMostGlyphPixels = 1 << 24;
 
  private:
   struct Drawn {
@@ -74,6 +75,9 @@ class FontTextCache {
   const QFontMetrics& MetricsLocked() REQUIRES(m_lock);
   int WidthLocked(const std::string& text) REQUIRES(m_lock);
   std::shared_ptr<const TextPixels> Render(const std::string& text) REQUIRES(m_lock);
+  // text drawn by Qt in colour on background inside clip, with the cell a pad from the image's
+  // corner.
+  QImage DrawnByQt(const std::string& text, int pad, QRgb colour, QRgb background, const CRect& clip) REQUIRES(m_lock);
 
   const QFont m_font;
   const int m_ascent;

@@ -74,11 +74,11 @@ bool CFont::CreateFontIndirect(const LOGFONT& logFont) {
   font.setItalic(logFont.lfItalic);
   font.setUnderline(logFont.lfUnderline);
   font.setStrikeOut(logFont.lfStrikeOut);
-  // Drawn on contexts without smoothing, so that a text is the same pixels on every display and a
+  // Drawn on contexts smoothed in grey, so that a text is the same pixels on every display and a
   // font can keep them (font_text_cache.h); with the face's own advances, as hinting that snaps
   // each letter to whole pixels runs words together and splits them at small sizes. Controls
-  // that Qt draws are given the smoothed font (QtControlFont).
-  font.setStyleStrategy(QFont::NoAntialias);
+  // that Qt draws are given the font as the desktop smooths it (QtControlFont).
+  font.setStyleStrategy(kContextTextStrategy);
   font.setHintingPreference(QFont::PreferVerticalHinting);
   int height = logFont.lfHeight == 0 ? kDefaultCellHeight : logFont.lfHeight;
   if (substitute && substitute->bitmapSizes) {

@@ -57,6 +57,11 @@ struct LOGFONT {
 
 class FontTextCache;
 
+// How text drawn on device contexts is smoothed: in grey, never in sub-pixel colours, so that its
+// pixels do not depend on the display and blend the same over any colour.
+inline constexpr QFont::StyleStrategy kContextTextStrategy =
+    static_cast<QFont::StyleStrategy>(QFont::PreferAntialias | QFont::NoSubpixelAntialias);
+
 class CFont : public CGdiObject {
  public:
   bool CreateFontIndirect(const LOGFONT& logFont);

@@ -106,8 +106,7 @@ void BM_QPainterSameImagesAndTexts(benchmark::State& state) {
   }
   const framework::CRect S = g.screen;
   images.push_back({elementPixels.copy(S.left, S.top, S.Width(), S.Height()), S.left, S.top});
-  QFont font = face.fonts.button.QtFont();
-  font.setStyleStrategy(QFont::NoAntialias);
+  const QFont font = face.fonts.button.QtFont();
   g_figures.painterMs = MeanMs(state, [&] {
     QPainter painter(&target);
     for (const Placed& placed : images)

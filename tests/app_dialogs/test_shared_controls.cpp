@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "support/smoothed_ink.h"
 #include "app/dialogs/color_label.h"
 #include "framework/label_wnd.h"
 #include "app/dialogs/question_dlg.h"
@@ -125,12 +126,12 @@ TEST(ColorLabel, DrawsInItsColourOnTheButtonFaceInPlaceOfATemplatesStatic) {
   bool blue = false, other = false;
   for (int y = 0; y < pixels.height(); ++y)
     for (int x = 0; x < pixels.width(); ++x) {
-      const QRgb p = pixels.pixel(x, y) & 0xFFFFFF;
+      const QRgb p = testsupport::InkOrPixel(pixels.pixel(x, y), 0x0000FF, 0xC0C0C0) & 0xFFFFFF;
       if (p == 0x0000FF) blue = true;
       else if (p != 0xC0C0C0) other = true;
     }
   EXPECT_TRUE(blue) << "the text is blue";
-  EXPECT_FALSE(other) << "on the button face, with no other colour";
+  EXPECT_FALSE(other) << "on the button face, with no other colour than their mix on the letters' edges";
   dialog.DestroyWindow();
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/smoothed_ink.h"
 #include "framework/sys_colors.h"
 #include "framework_screen/virtual_display.h"
 #include "support/child_process.h"
@@ -122,21 +123,22 @@ class SealtonePageScreen : public ::testing::Test {
 testsupport::TempFolder* SealtonePageScreen::s_folder = nullptr;
 bool SealtonePageScreen::s_keysMade = false;
 
-// The colours found inside rect of the shot, with how often each appears.
-std::map<COLORREF, int> ColoursIn(const QImage& shot, const CRect& rect) {
+// The colours found inside rect of the shot, with how often each appears; the smoothed edges of
+// letters, mixes of ink and background, count as ink.
+std::map<COLORREF, int> ColoursIn(const QImage& shot, const CRect& rect, COLORREF ink, COLORREF background) {
   std::map<COLORREF, int> found;
   for (int y = rect.top; y < rect.bottom; ++y)
-    for (int x = rect.left; x < rect.right; ++x) ++found[screentest::PixelAt(shot, x, y)];
+    for (int x = rect.left; x < rect.right; ++x) ++found[testsupport::InkOrPixel(screentest::PixelAt(shot, x, y), ink, background)];
   return found;
 }
 
-// The longest horizontal run of colour on any row of rect.
-int LongestRun(const QImage& shot, const CRect& rect, COLORREF colour) {
+// The longest horizontal run of ink (or pixels mostly ink, over background) on any row of rect.
+int LongestRun(const QImage& shot, const CRect& rect, COLORREF ink, COLORREF background) {
   int longest = 0;
   for (int y = rect.top; y < rect.bottom; ++y) {
     int run = 0;
     for (int x = rect.left; x < rect.right; ++x) {
-      run = screentest::PixelAt(shot, x, y) == colour ? run + 1 : 0;
+      run = testsupport::IsMostlyInk(screentest::PixelAt(shot, x, y), ink, background) ? run + 1 : 0;
       longest = std::max(longest, run);
     }
   }
@@ -184,13 +186,13 @@ TEST_F(SealtonePageScreen, CertificatesAreBlueUnderlinedLinksAndHeadingsPlainTex
     for (size_t i = 0; i < page.items.size(); ++i) {
       const ShownTreeItem& item = page.items[i];
       SCOPED_TRACE("row " + std::to_string(i) + (item.data ? " (a certificate)" : " (a heading or data name)"));
-      const std::map<COLORREF, int> colours = ColoursIn(shot, item.label);
       const COLORREF ink = item.data ? kCertificateBlue : text;
+      const std::map<COLORREF, int> colours = ColoursIn(shot, item.label, ink, window_);
       std::set<COLORREF> kinds;
       for (const auto& entry : colours) kinds.insert(entry.first);
       EXPECT_EQ(kinds, (std::set<COLORREF>{window_, ink})) << ColourList(colours);
       // An underline runs under most of the label; letters alone make no such run.
-      const int run = LongestRun(shot, item.label, ink);
+      const int run = LongestRun(shot, item.label, ink, window_);
       if (item.data) EXPECT_GE(run, item.label.Width() * 3 / 4) << ColourList(colours);
       else EXPECT_LT(run, item.label.Width() / 2) << ColourList(colours);
     }
@@ -210,14 +212,16 @@ TEST_F(SealtonePageScreen, TheFocusedSelectedCertificateShowsInTheHighlightColou
   const QImage shot = display.Capture(s_folder->Path());
   ASSERT_FALSE(shot.isNull());
   // Row 3 is the selected authority; rows 2 and 4 are certificates beside it.
-  const std::map<COLORREF, int> selected = ColoursIn(shot, page.items[3].label);
+  const COLORREF highlight = framework::GetSysColor(framework::COLOR_HIGHLIGHT);
+  const COLORREF highlightText = framework::GetSysColor(framework::COLOR_HIGHLIGHTTEXT);
+  const std::map<COLORREF, int> selected = ColoursIn(shot, page.items[3].label, highlightText, highlight);
   std::set<COLORREF> kinds;
   for (const auto& entry : selected) kinds.insert(entry.first);
-  EXPECT_EQ(kinds, (std::set<COLORREF>{framework::GetSysColor(framework::COLOR_HIGHLIGHT), framework::GetSysColor(framework::COLOR_HIGHLIGHTTEXT)}))
-      << ColourList(selected);
+  EXPECT_EQ(kinds, (std::set<COLORREF>{highlight, highlightText})) << ColourList(selected);
+  const COLORREF window_ = framework::GetSysColor(framework::COLOR_WINDOW);
   for (size_t row : {2u, 4u}) {
     SCOPED_TRACE("row " + std::to_string(row));
-    EXPECT_GT(ColoursIn(shot, page.items[row].label).count(kCertificateBlue), 0u);
+    EXPECT_GT(ColoursIn(shot, page.items[row].label, kCertificateBlue, window_).count(kCertificateBlue), 0u);
   }
 }
 

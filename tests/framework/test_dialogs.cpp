@@ -12,6 +12,7 @@
 
 #include <fstream>
 
+#include "framework/gdi_objects.h"
 #include "framework/control.h"
 #include "framework/dialog.h"
 #include "framework/message_box.h"
@@ -69,7 +70,7 @@ TEST_F(DialogTest, ControlsLieAtTheRectanglesTheirDialogUnitsGiveForTheDialogFon
   // font itself: average width of the alphabet and the cell height.
   QFont font("Liberation Sans");
   font.setPixelSize(11);
-  font.setStyleStrategy(QFont::NoAntialias);
+  font.setStyleStrategy(framework::kContextTextStrategy);
   font.setHintingPreference(QFont::PreferVerticalHinting);
   QFontMetrics metrics(font);
   int baseX = (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;

@@ -221,3 +221,29 @@ TEST(GdiTextPixels, AMemoryContextsOwnBitmapAndFontSurviveSelectionRoundTrips) {
   EXPECT_EQ(canvas.dc.GetTextExtent("Default"), fresh.dc.GetTextExtent("Default"));
   EXPECT_EQ(canvas.dc.SelectObject(&font), defaultFont);
 }
+
+TEST(GdiTextPixels, TextOnAMonochromeBitmapIsOnlyBlackAndWhite) {
+  // A monochrome bitmap holds black and white alone: its text is not smoothed, and it still
+  // reads (the letters set pixels), the first time and from then on.
+  CFont font;
+  ASSERT_TRUE(font.CreateFont(15, 0, 0, 0, FW_NORMAL, true, false, false, 0, 0, 0, 0, 0, "Liberation Sans"));
+  Canvas canvas(120, 30, true);
+  canvas.Fill(RGB(255, 255, 255));
+  canvas.dc.SelectObject(&font);
+  canvas.dc.SetTextColor(RGB(0, 0, 0));
+  canvas.dc.SetBkMode(TRANSPARENT);
+  for (int time = 0; time < 3; ++time) {
+    canvas.dc.TextOut(4, 4 + time, "Wavy fjords");
+    CRect box{0, 0, 120, 30};
+    canvas.dc.DrawText("Wavy fjords", box, DT_CENTER | DT_SINGLELINE);
+  }
+  const QImage& image = canvas.bitmap.Image();
+  int black = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = image.pixel(x, y) & 0xFFFFFF;
+      ASSERT_TRUE(pixel == 0 || pixel == 0xFFFFFF) << x << "," << y << ": " << std::hex << pixel;
+      black += pixel == 0;
+    }
+  EXPECT_GT(black, 100);
+}

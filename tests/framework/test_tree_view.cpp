@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/smoothed_ink.h"
 #include "control_host.h"
 #include "framework/image_list.h"
 #include "framework/sys_colors.h"
@@ -299,15 +300,16 @@ TEST_F(TreeViewTest, AnItemDragImageHoldsItsLabel) {
 
 namespace {
 
-// The colours in an item's label on the tree's own image.
-std::set<COLORREF> LabelColours(CTreeCtrl& tree, HTREEITEM item) {
+// The colours in an item's label on the tree's own image; a smoothed pixel on the edge of a
+// letter, a mix of ink and back, counts as ink.
+std::set<COLORREF> LabelColours(CTreeCtrl& tree, HTREEITEM item, COLORREF ink, COLORREF back) {
   CRect label;
   EXPECT_TRUE(tree.GetItemRect(item, &label, true));
   std::set<COLORREF> seen;
   for (int y = label.top; y < label.bottom; ++y)
     for (int x = label.left; x < label.right; ++x) {
       const QRgb pixel = tree.Surface().pixel(x, y);
-      seen.insert(RGB(qRed(pixel), qGreen(pixel), qBlue(pixel)));
+      seen.insert(testsupport::InkOrPixel(RGB(qRed(pixel), qGreen(pixel), qBlue(pixel)), ink, back));
     }
   return seen;
 }
@@ -349,8 +351,10 @@ TEST_F(TreeViewTest, CustomDrawColoursAnItemAndSkipsOrDeletesOthersSafely) {
   EXPECT_EQ(plainOffer.clrTextBk, GetSysColor(COLOR_BTNFACE)) << "an unfocused selection shows in the face colour";
   EXPECT_EQ(linkedOffer.clrText, GetSysColor(COLOR_WINDOWTEXT));
 
-  EXPECT_EQ(LabelColours(tree, linked), (std::set<COLORREF>{kInk, kBack}));
-  EXPECT_EQ(LabelColours(tree, skipped), (std::set<COLORREF>{GetSysColor(COLOR_WINDOW)})) << "nothing of a skipped item is drawn";
-  EXPECT_EQ(LabelColours(tree, plain), (std::set<COLORREF>{GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_BTNFACE)}));
+  EXPECT_EQ(LabelColours(tree, linked, kInk, kBack), (std::set<COLORREF>{kInk, kBack}));
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  EXPECT_EQ(LabelColours(tree, skipped, window, window), (std::set<COLORREF>{window})) << "nothing of a skipped item is drawn";
+  EXPECT_EQ(LabelColours(tree, plain, GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_BTNFACE)),
+            (std::set<COLORREF>{GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_BTNFACE)}));
   EXPECT_EQ(tree.GetCount(), 3u);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/smoothed_ink.h"
 #include "framework/sys_colors.h"
 #include "support/child_process.h"
 #include "support/registry_sandbox.h"
@@ -42,7 +43,8 @@ TEST(Screen, ASelectedRowOfAnUnfocusedListReachesTheScreenInTheFaceColour) {
         ADD_FAILURE() << "pixel " << px << "," << py << " is " << std::hex << screentest::PixelAt(shot, x + px, y + py) << " not " << screentest::PixelAt(image, px, py);
   EXPECT_EQ(mismatches, 0);
 
-  // The selected row shows in the face colour with window-text ink, never in the highlight;
+  // The selected row shows in the face colour with window-text ink (its smoothed edges mixing
+  // the two), never in the highlight;
   // the rows about it keep the window colour; right of the last column nothing is selected.
   const COLORREF face = framework::GetSysColor(framework::COLOR_BTNFACE);
   const COLORREF window_ = framework::GetSysColor(framework::COLOR_WINDOW);
@@ -54,7 +56,7 @@ TEST(Screen, ASelectedRowOfAnUnfocusedListReachesTheScreenInTheFaceColour) {
       const COLORREF seen = screentest::PixelAt(shot, x + px, y + py);
       EXPECT_NE(seen, highlight) << px << "," << py;
       facePixels += seen == face;
-      inkPixels += seen == ink;
+      inkPixels += testsupport::InkOrPixel(seen, ink, face) == ink;
     }
   EXPECT_GT(facePixels, (bottom - top) * right / 2);
   EXPECT_GT(inkPixels, 10) << "the row's texts";

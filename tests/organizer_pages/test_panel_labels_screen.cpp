@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/gdi_objects.h"
 #include "framework/sys_colors.h"
 #include "framework_screen/cap_height.h"
 #include "framework_screen/virtual_display.h"
@@ -43,7 +44,7 @@ struct LabelLook {
 
 // The labels' font: "MS Sans Serif", a bitmap face whose smallest size is 8 points, asked for in
 // a cell of 8 pixels, so drawn in the framework's face (Liberation Sans) in the 8-point cell of
-// 13 pixels at 96 per inch, unsmoothed, with the face's own advances: the largest pixel size whose
+// 13 pixels at 96 per inch, smoothed in grey, with the face's own advances: the largest pixel size whose
 // line fits the cell; the cell's spare pixels go above.
 struct LabelFont {
   QFont font;
@@ -54,7 +55,7 @@ LabelFont MakeLabelFont(int weight, bool italic) {
   QFont font("Liberation Sans");
   font.setWeight(static_cast<QFont::Weight>(weight));
   font.setItalic(italic);
-  font.setStyleStrategy(QFont::NoAntialias);
+  font.setStyleStrategy(framework::kContextTextStrategy);
   font.setHintingPreference(QFont::PreferVerticalHinting);
   int pixels = kCell;
   for (; pixels > 1; --pixels) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/smoothed_ink.h"
 #include "face_fixture.h"
 #include "player_on_display.h"
 #include "framework/framework_test_environment.h"
@@ -174,7 +175,8 @@ Expected DrawExpectedFace(const FaceSpec& face, bool expanded, Transport transpo
 }
 
 // Compares the screen at (x, y) with the expected face: mismatches outside text areas, and text
-// areas without their colour or with foreign pixels.
+// areas without their colour or with foreign pixels (other than the colour's smoothed mix with
+// the face below).
 int CompareWithScreen(const std::string& display, const std::string& folder, int x, int y, const Expected& expected,
                       std::string* report) {
   const std::string shot = folder + "screen.png";
@@ -194,7 +196,7 @@ int CompareWithScreen(const std::string& display, const std::string& folder, int
     for (int px = 0; px < c.Width(); ++px) {
       const uint32_t seen = screen.pixel(x + px, y + py) & 0xFFFFFF;
       const TextArea* t = inText(px, py);
-      if (seen == c.At(px, py) || (t && seen == t->colour)) continue;
+      if (seen == c.At(px, py) || (t && testsupport::IsMixOf(seen, t->colour, c.At(px, py)))) continue;
       if (std::any_of(expected.moving.begin(), expected.moving.end(), [&](const TextArea& m) {
             return px >= m.left && px < m.right && py >= m.top && py < m.bottom;
           }))
@@ -208,7 +210,8 @@ int CompareWithScreen(const std::string& display, const std::string& folder, int
   for (const TextArea& t : expected.texts) {
     bool found = false;
     for (int py = t.top; py < t.bottom && !found; ++py)
-      for (int px = t.left; px < t.right && !found; ++px) found = (screen.pixel(x + px, y + py) & 0xFFFFFF) == t.colour;
+      for (int px = t.left; px < t.right && !found; ++px)
+        found = testsupport::IsMostlyInk(screen.pixel(x + px, y + py) & 0xFFFFFF, t.colour, c.At(px, py));
     if (!found) {
       ++bad;
       *report += "no text pixel in the " + t.what + " area\n";
