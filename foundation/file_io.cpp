@@ -97,23 +97,36 @@ bool CFileIO::OpenByOffset(int fd) {
   m_size.reset();
   m_blockStart = 0;
   m_blockHeld = 0;
+  m_bytesFetched = 0;
   // A pipe or a folder cannot be read by offset; nothing of it was consumed.
-  if (FillBlock(0)) return true;
+  if (FillBlock(0, m_openingReadSize)) return true;
   m_fd = -1;
   KeepBlock(m_block);
   return false;
 }
 
-bool CFileIO::FillBlock(uint64_t offset) {
-  const uint64_t start = offset - offset % kBlockSize;
+bool CFileIO::FillBlock(uint64_t offset, size_t size) {
+  uint64_t start = offset - offset % kBlockSize;
+  // Reading on past the bytes held (a short opening read) starts where they end: none of them
+  // is read twice, and the block still reaches a whole block past them.
+  const uint64_t heldEnd = m_blockStart + m_blockHeld;
+  if (offset >= heldEnd && start < heldEnd) start = heldEnd;
   m_blockHeld = 0;
   m_blockStart = start;
-  const long got = platform::ReadAt(m_fd, start, m_block.get(), kBlockSize);
+  const long got = FetchAt(start, m_block.get(), size);
   if (got < 0) return false;
   m_blockHeld = static_cast<size_t>(got);
-  NoteEnd(start + m_blockHeld, m_blockHeld < kBlockSize && (m_blockHeld > 0 || start == 0));
+  NoteEnd(start + m_blockHeld, m_blockHeld < size && (m_blockHeld > 0 || start == 0));
   return true;
 }
+
+long CFileIO::FetchAt(uint64_t offset, void* buffer, size_t n) {
+  const long got = platform::ReadAt(m_fd, offset, buffer, n);
+  if (got > 0) m_bytesFetched += static_cast<uint64_t>(got);
+  return got;
+}
+
+void CFileIO::SetOpeningReadSize(size_t bytes) { m_openingReadSize = std::clamp<size_t>(bytes, 1, kBlockSize); }
 
 void CFileIO::NoteEnd(uint64_t reached, bool atEnd) {
   // A short read of a regular file stops at its end. The end met is final: a file that grows
@@ -146,13 +159,13 @@ int CFileIO::ReadByOffset(void* buffer, size_t n, size_t* count) {
     long read = 0;
     if (n - got >= kBlockSize) {
       // Large reads (playback) go straight to the caller.
-      read = platform::ReadAt(m_fd, m_position, out + got, n - got);
+      read = FetchAt(m_position, out + got, n - got);
       if (read > 0) {
         got += static_cast<size_t>(read);
         m_position += static_cast<uint64_t>(read);
       }
       // Nothing at the position says only that the end lies at or before it.
-    } else if (FillBlock(m_position)) {
+    } else if (FillBlock(m_position, kBlockSize)) {
       read = m_position < m_blockStart + m_blockHeld ? 1 : 0;
     } else {
       read = -1;

@@ -4,9 +4,11 @@
 // A regular file opened for reading is read by offset: its first block is read at the open, and
 // reads are served from one block held in memory, so that a reader probing a header (jumping
 // to the tail tag and back, re-reading the head) costs one open and one read for a small file,
-// and a seek costs nothing. Reads of a block or more go straight to the caller's buffer. The
-// end once met is final: a file that grows while open is read to the size it had then. Other
-// files (pipes, folders) and every write mode use the buffered standard streams.
+// and a seek costs nothing. A reader that needs only a short header asks the open to read less
+// (SetOpeningReadSize); reading on past what the open read takes whole blocks again, each
+// starting where the bytes held end. Reads of a block or more go straight to the caller's
+// buffer. The end once met is final: a file that grows while open is read to the size it had
+// then. Other files (pipes, folders) and every write mode use the buffered standard streams.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -69,6 +71,13 @@ class CFileIO {
 
   bool IsOpen() const { return m_stream != nullptr || m_fd >= 0; }
 
+  // How many bytes the opens that follow read ahead from a file read by offset: 1 to a block
+  // (kBlockSize, the default). A WAV header, say, lies in the first few hundred bytes.
+  void SetOpeningReadSize(size_t bytes);
+  // The bytes a file read by offset has had from the system since it was opened: what a probe of
+  // its header cost.
+  uint64_t BytesFetched() const { return m_bytesFetched; }
+
   // The size of the block a file read by offset keeps in memory.
   static constexpr size_t kBlockSize = 64 * 1024;
 
@@ -77,8 +86,11 @@ class CFileIO {
   int ReadDescriptor(int fd);
   // The open of a file read by offset: false when it is no such file (the stream takes it).
   bool OpenByOffset(int fd);
-  // Makes the block hold the bytes at offset (the block that contains it); false on an error.
-  bool FillBlock(uint64_t offset);
+  // Makes the block hold up to `size` bytes from the block boundary at or before offset, or from
+  // the end of the bytes held when offset lies past them; false on an error.
+  bool FillBlock(uint64_t offset, size_t size);
+  // A read by offset from the system, counted.
+  long FetchAt(uint64_t offset, void* buffer, size_t n);
   int ReadByOffset(void* buffer, size_t n, size_t* count);
   std::optional<uint64_t> SizeByOffset();
   // A read that reached offset reached, and whether it stopped there at the file's end.
@@ -92,6 +104,8 @@ class CFileIO {
   std::unique_ptr<uint8_t[]> m_block;
   uint64_t m_blockStart = 0;
   size_t m_blockHeld = 0;
+  size_t m_openingReadSize = kBlockSize;
+  uint64_t m_bytesFetched = 0;
   // The stream's own buffer when SetBufferSize gave one; freed only after the stream closes.
   std::unique_ptr<char[]> m_buffer;
 };

@@ -21,6 +21,9 @@ class CWavReader : public engine::CFileSource {
   explicit CWavReader(engine::CMediaObject* owner) : CFileSource(owner) {}
   ~CWavReader() override;
 
+  // As the file source's Open, reading only the file's first page at the open: the header
+  // chunks lie there, and the samples are read in whole blocks as they are played.
+  int Open(const std::string& path, int flag) override;
   int ReadHeader() override;
   // Current byte position in ms.
   int GetTimePosition() override;

@@ -123,17 +123,26 @@ TEST_F(FileIO, ReadPastTheEndGivesEndOfFileAndTheCount) {
   EXPECT_EQ(std::string(buffer, 2), "45");
 }
 
-// A reader that jumps about, as header probes do, checked against the file's bytes held in
-// memory: every read gives the bytes, count, result and position that a plain model gives,
-// across the edges of the block a read by offset keeps and past the end.
-TEST_F(FileIO, ReadsThatJumpAboutGiveTheFilesBytesAcrossBlocksAndPastTheEnd) {
-  constexpr int64_t kBlock = static_cast<int64_t>(CFileIO::kBlockSize);
-  std::string bytes(static_cast<size_t>(3 * kBlock + 1234), '\0');
+// Bytes that differ from place to place, so that a read from the wrong offset shows.
+std::string NoiseBytes(size_t n) {
+  std::string bytes(n, '\0');
   uint32_t state = 12345;
   for (char& c : bytes) {
     state = state * 1103515245u + 12345u;
     c = static_cast<char>(state >> 24);
   }
+  return bytes;
+}
+
+// The opening reads a file read by offset is given: a whole block, a page (a WAV header), a byte.
+constexpr size_t kOpeningReads[] = {CFileIO::kBlockSize, 4096, 1};
+
+// A reader that jumps about, as header probes do, checked against the file's bytes held in
+// memory: every read gives the bytes, count, result and position that a plain model gives,
+// across the edges of the block a read by offset keeps and past the end, whatever the open read.
+TEST_F(FileIO, ReadsThatJumpAboutGiveTheFilesBytesAcrossBlocksAndPastTheEnd) {
+  constexpr int64_t kBlock = static_cast<int64_t>(CFileIO::kBlockSize);
+  const std::string bytes = NoiseBytes(static_cast<size_t>(3 * kBlock + 1234));
   WriteText("big", bytes);
   const int64_t size = static_cast<int64_t>(bytes.size());
   const struct Step {
@@ -153,7 +162,10 @@ TEST_F(FileIO, ReadsThatJumpAboutGiveTheFilesBytesAcrossBlocksAndPastTheEnd) {
       {SEEK_SET, 1, 3},                      // back to the head
       {SEEK_END, -static_cast<int64_t>(kBlock) - 1, 2 * static_cast<size_t>(kBlock)},  // large into the end
   };
+  for (const size_t opening : kOpeningReads) {
+  SCOPED_TRACE(opening);
   CFileIO file;
+  file.SetOpeningReadSize(opening);
   ASSERT_EQ(file.Open(PathOf("big"), CFileIO::kModeRead), CFileIO::kOk);
   int64_t position = 0;
   int n = 0;
@@ -177,6 +189,39 @@ TEST_F(FileIO, ReadsThatJumpAboutGiveTheFilesBytesAcrossBlocksAndPastTheEnd) {
   EXPECT_EQ(file.Write("x", 1, nullptr), CFileIO::kWriteFailed);
   EXPECT_EQ(file.Close(), CFileIO::kOk);
   EXPECT_FALSE(file.IsOpen());
+  }
+}
+
+// Read on from the start in pieces, as playback reads a file whose header it has: the open costs
+// only what it was asked to read, the first read past that costs a whole block (playback's reads
+// stay as large as without a short opening read), and each byte of the file is had once.
+TEST_F(FileIO, ReadingOnPastTheOpeningReadTakesWholeBlocksAndEachByteOnce) {
+  const std::string bytes = NoiseBytes(3 * CFileIO::kBlockSize + 1234);
+  WriteText("big", bytes);
+  constexpr size_t kPiece = 8192;
+  for (const size_t opening : kOpeningReads) {
+    SCOPED_TRACE(opening);
+    CFileIO file;
+    file.SetOpeningReadSize(opening);
+    ASSERT_EQ(file.Open(PathOf("big"), CFileIO::kModeRead), CFileIO::kOk);
+    EXPECT_EQ(file.BytesFetched(), opening);
+    std::string got;
+    std::string piece(CFileIO::kBlockSize, '?');
+    size_t count = 0;
+    ASSERT_EQ(file.Read(piece.data(), opening, &count), CFileIO::kOk);
+    got.append(piece, 0, count);
+    EXPECT_EQ(file.BytesFetched(), opening);
+    int result = file.Read(piece.data(), 1, &count);
+    got.append(piece, 0, count);
+    EXPECT_EQ(file.BytesFetched(), opening + CFileIO::kBlockSize);
+    while (result == CFileIO::kOk) {
+      result = file.Read(piece.data(), kPiece, &count);
+      got.append(piece, 0, count);
+    }
+    EXPECT_EQ(result, CFileIO::kEndOfFile);
+    EXPECT_TRUE(got == bytes);
+    EXPECT_EQ(file.BytesFetched(), bytes.size());
+  }
 }
 
 TEST_F(FileIO, AnEmptyFileEndsAtOnce) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/media_format.h"
+#include "foundation/file_io.h"
 #include "engine/ring_buffer.h"
 #include "media/wav_reader.h"
 #include "support/file_bytes.h"
@@ -180,6 +181,46 @@ TEST(WavReader, TimesComeFromTheByteRate) {
   EXPECT_EQ(reader.GetDuration(), 1010);
   Pushed(reader);
   EXPECT_EQ(reader.GetTimePosition(), 1010);
+}
+
+// A WAV reader whose file tells how many bytes it had from the system.
+class FetchCountingWavReader : public media::CWavReader {
+ public:
+  using CWavReader::CWavReader;
+  uint64_t Fetched() const { return m_file ? m_file->BytesFetched() : 0; }
+};
+
+// Described as the catalogue and the track-state probes do it (a regular file opened, its length
+// asked), a WAV file costs its header's page, not a block of its samples; played on, each of its
+// bytes is read once and the samples pushed are the "data" chunk's bytes. The files sox wrote,
+// and one whose samples lie behind a chunk that reaches past the first page.
+TEST(WavReader, DescribingReadsTheHeaderAndPlayingReadsEachByteOnce) {
+  TempFolder folder("wav_reader_fetched");
+  const std::string tagged = folder.File("tagged.wav");
+  testsupport::WriteFileBytes(tagged, Riff({Fmt(2, 44100, 16), {"LIST", 6000, Ramp(6000)}, Data(Ramp(176400))}));
+  constexpr uint64_t kPage = 4096;
+  const struct Case {
+    std::string path;
+    int durationMs;
+    uint64_t headerBytes;  // the most that describing it may read
+  } cases[] = {
+      {DataPath("sine_s16_stereo_44100.wav"), 400, kPage},
+      {DataPath("sweep_s16_mono_48000.wav"), 400, kPage},
+      {DataPath("sine_u8_stereo_32000.wav"), 400, kPage},
+      {tagged, 1000, kPage + foundation::CFileIO::kBlockSize},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::vector<uint8_t> file = ReadFile(c.path);
+    ASSERT_GT(file.size(), c.headerBytes);
+    FetchCountingWavReader reader(nullptr);
+    reader.SetRegularFilesOnly(true);
+    ASSERT_EQ(reader.Open(c.path, 0), engine::kEngineOk);
+    EXPECT_EQ(reader.GetDuration(), c.durationMs);
+    EXPECT_LE(reader.Fetched(), c.headerBytes);
+    EXPECT_EQ(Pushed(reader), testsupport::WavDataChunk(file));
+    EXPECT_EQ(reader.Fetched(), file.size());
+  }
 }
 
 }  // namespace
