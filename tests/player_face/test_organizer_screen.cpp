@@ -1,9 +1,14 @@
 // The Music Organizer window of the real player under Xvfb, driven from outside with winsend
 // and xdotool and measured with xwininfo: it opens beside the player or flush inside the
 // screen's right edge at the player's top, closing hides it, each Tools command shows it on its
-// page, and the space bar pressed in it stops and starts the player.
+// page, and the space bar pressed in it stops and starts the player. Both windows carry an icon
+// of their own for the desktop's task bar (read with xprop).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "face_fixture.h"
 #include "player_on_display.h"
@@ -60,6 +65,51 @@ std::string Hex(const std::string& decimal) {
   return text;
 }
 
+// The icons a window gives the desktop (_NET_WM_ICON): each is its width, its height and its
+// pixels as 32-bit ARGB, one after another.
+struct WindowIcon {
+  unsigned long width = 0, height = 0;
+  std::vector<unsigned long> pixels;
+};
+std::vector<WindowIcon> IconsOf(const std::string& display, const std::string& id) {
+  std::string text;
+  for (const std::string& line : ToolLines(display, "xprop", {"-id", id, "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"})) text += line + " ";
+  std::vector<unsigned long> values;
+  const size_t equals = text.find('=');
+  if (equals == std::string::npos) return {};
+  for (const char* at = text.c_str() + equals + 1; *at;) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(at, &end, 0);
+    if (end == at) {
+      ++at;
+      continue;
+    }
+    values.push_back(value);
+    at = end;
+  }
+  std::vector<WindowIcon> icons;
+  for (size_t i = 0; i + 2 <= values.size();) {
+    WindowIcon icon{values[i], values[i + 1], {}};
+    const size_t count = icon.width * icon.height;
+    if (icon.width == 0 || icon.height == 0 || count > values.size() - i - 2) break;
+    icon.pixels.assign(values.begin() + static_cast<std::ptrdiff_t>(i + 2), values.begin() + static_cast<std::ptrdiff_t>(i + 2 + count));
+    icons.push_back(std::move(icon));
+    i += 2 + count;
+  }
+  return icons;
+}
+
+// The 16 by 16 icon among them, when its pixels show something: some opaque, not all one colour.
+std::optional<WindowIcon> SmallIconShown(const std::vector<WindowIcon>& icons) {
+  for (const WindowIcon& icon : icons) {
+    if (icon.width != 16 || icon.height != 16) continue;
+    const bool opaque = std::any_of(icon.pixels.begin(), icon.pixels.end(), [](unsigned long p) { return (p >> 24) == 0xFF; });
+    const bool varied = std::any_of(icon.pixels.begin(), icon.pixels.end(), [&](unsigned long p) { return p != icon.pixels[0]; });
+    if (opaque && varied) return icon;
+  }
+  return std::nullopt;
+}
+
 struct OrganizerRun {
   const char* name;
   const char* screen;
@@ -93,6 +143,13 @@ TEST_P(OrganizerScreen, OpensBesideThePlayerHidesOnCloseShowsEachPageAndTakesThe
   EXPECT_EQ(run.besideExpected, run.width >= opened.width + playerRight) << "the run's screen is chosen for its case";
   EXPECT_EQ(opened.x, run.besideExpected ? playerRight : run.width - opened.width - 2);
   EXPECT_EQ(player.Winsend({"Music Organizer/12320", "TCM_GETCURSEL"}), "0");
+
+  // Each window shows its own small icon.
+  const std::optional<WindowIcon> playerIcon = SmallIconShown(IconsOf(display.Name(), playerId));
+  const std::optional<WindowIcon> organizerIcon = SmallIconShown(IconsOf(display.Name(), organizerId));
+  ASSERT_TRUE(playerIcon) << "the player's window icon";
+  ASSERT_TRUE(organizerIcon) << "the organizer's window icon";
+  EXPECT_NE(playerIcon->pixels, organizerIcon->pixels);
 
   // Closed, it is hidden; each Tools command shows the same window on its page.
   const struct {
