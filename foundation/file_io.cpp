@@ -106,11 +106,20 @@ bool CFileIO::OpenByOffset(int fd) {
 }
 
 bool CFileIO::FillBlock(uint64_t offset, size_t size) {
-  uint64_t start = offset - offset % kBlockSize;
-  // Reading on past the bytes held (a short opening read) starts where they end: none of them
+  uint64_t start = offset - offset % kPageSize;
+  // Reading on past the bytes held (the head, or the block) starts where they end: none of them
   // is read twice, and the block still reaches a whole block past them.
-  const uint64_t heldEnd = m_blockStart + m_blockHeld;
-  if (offset >= heldEnd && start < heldEnd) start = heldEnd;
+  for (const uint64_t heldEnd : {uint64_t{m_headHeld}, m_blockStart + m_blockHeld})
+    if (offset >= heldEnd && start < heldEnd) start = heldEnd;
+  // The block leaving the opening read keeps it as the head: a probe that reads the head, the
+  // tail and the head again reads each once.
+  if (m_blockStart == 0 && m_blockHeld > 0 && !m_head) {
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kBlockSize]);
+    if (block) {
+      m_head = std::exchange(m_block, std::move(block));
+      m_headHeld = m_blockHeld;
+    }
+  }
   m_blockHeld = 0;
   m_blockStart = start;
   const long got = FetchAt(start, m_block.get(), size);
@@ -144,6 +153,14 @@ int CFileIO::ReadByOffset(void* buffer, size_t n, size_t* count) {
   size_t got = 0;
   int result = kOk;
   while (got < n) {
+    if (m_position < m_headHeld) {
+      const size_t at = static_cast<size_t>(m_position);
+      const size_t take = std::min(n - got, m_headHeld - at);
+      std::memcpy(out + got, m_head.get() + at, take);
+      got += take;
+      m_position += take;
+      continue;
+    }
     if (m_position >= m_blockStart && m_position < m_blockStart + m_blockHeld) {
       const size_t at = static_cast<size_t>(m_position - m_blockStart);
       const size_t take = std::min(n - got, m_blockHeld - at);
@@ -188,6 +205,8 @@ int CFileIO::Close() {
     platform::CloseDescriptor(m_fd);
     m_fd = -1;
     m_blockHeld = 0;
+    m_head.reset();
+    m_headHeld = 0;
     return kOk;
   }
   if (!m_stream) return kNotOpen;

@@ -2,12 +2,13 @@
 // The program's file object. Results are the class's own codes below, not engine error codes.
 //
 // A regular file opened for reading is read by offset: its first block is read at the open, and
-// reads are served from one block held in memory, so that a reader probing a header (jumping
-// to the tail tag and back, re-reading the head) costs one open and one read for a small file,
-// and a seek costs nothing. A reader that needs only a short header asks the open to read less
-// (SetOpeningReadSize); reading on past what the open read takes whole blocks again, each
-// starting where the bytes held end. Reads of a block or more go straight to the caller's
-// buffer. The end once met is final: a file that grows while open is read to the size it had
+// reads are served from it and from one more block held in memory, so that a reader probing a
+// header (jumping to the tail tag and back, re-reading the head) costs one open and one read
+// for a small file, two for a larger one, and a seek costs nothing. A block read elsewhere
+// starts on the page of the position asked for, so a tag at the end costs a page, not a block.
+// A reader that needs only a short header asks the open to read less (SetOpeningReadSize);
+// reading on past what the open read takes whole blocks again, each starting where the bytes
+// held end. Reads of a block or more go straight to the caller's buffer. The end once met is final: a file that grows while open is read to the size it had
 // then. Other files (pipes, folders) and every write mode use the buffered standard streams.
 #include <cstddef>
 #include <cstdint>
@@ -78,15 +79,17 @@ class CFileIO {
   // its header cost.
   uint64_t BytesFetched() const { return m_bytesFetched; }
 
-  // The size of the block a file read by offset keeps in memory.
+  // The size of the block a file read by offset keeps in memory, and the boundary its blocks
+  // after the first start on.
   static constexpr size_t kBlockSize = 64 * 1024;
+  static constexpr size_t kPageSize = 4 * 1024;
 
  private:
   // Reads the descriptor just opened (kNotOpen when it is -1): by offset, else as a stream.
   int ReadDescriptor(int fd);
   // The open of a file read by offset: false when it is no such file (the stream takes it).
   bool OpenByOffset(int fd);
-  // Makes the block hold up to `size` bytes from the block boundary at or before offset, or from
+  // Makes the block hold up to `size` bytes from the page boundary at or before offset, or from
   // the end of the bytes held when offset lies past them; false on an error.
   bool FillBlock(uint64_t offset, size_t size);
   // A read by offset from the system, counted.
@@ -104,6 +107,9 @@ class CFileIO {
   std::unique_ptr<uint8_t[]> m_block;
   uint64_t m_blockStart = 0;
   size_t m_blockHeld = 0;
+  // The opening read, kept once the block moves on.
+  std::unique_ptr<uint8_t[]> m_head;
+  size_t m_headHeld = 0;
   size_t m_openingReadSize = kBlockSize;
   uint64_t m_bytesFetched = 0;
   // The stream's own buffer when SetBufferSize gave one; freed only after the stream closes.

@@ -327,3 +327,26 @@ TEST_F(FileIO, OpeningAgainClosesTheFirstStream) {
 }
 
 }  // namespace
+
+// A tag probe as the catalogue makes it on a large file: the head, the tail tag, the head again,
+// the tag again and the head once more. The head is had from the system once and the tag costs
+// the page it lies on, whatever the file's size beyond them.
+TEST_F(FileIO, AProbeOfHeadAndTailTagReadsTheHeadOnceAndThePageOfTheTag) {
+  const std::string bytes = NoiseBytes(40 * CFileIO::kBlockSize + 3000);
+  WriteText("big", bytes);
+  CFileIO file;
+  ASSERT_EQ(file.Open(PathOf("big"), CFileIO::kModeRead), CFileIO::kOk);
+  const size_t tagPage = bytes.size() - (bytes.size() - 128) % CFileIO::kPageSize - 128;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::string head(600, '?'), tag(128, '?');
+    ASSERT_EQ(file.Seek(0, SEEK_SET), CFileIO::kOk);
+    ASSERT_EQ(file.Read(head.data(), head.size(), nullptr), CFileIO::kOk);
+    EXPECT_EQ(head, bytes.substr(0, head.size()));
+    if (round == 2) break;
+    ASSERT_EQ(file.Seek(-128, SEEK_END), CFileIO::kOk);
+    ASSERT_EQ(file.Read(tag.data(), tag.size(), nullptr), CFileIO::kOk);
+    EXPECT_EQ(tag, bytes.substr(bytes.size() - 128));
+  }
+  EXPECT_EQ(file.BytesFetched(), CFileIO::kBlockSize + (bytes.size() - tagPage));
+}
