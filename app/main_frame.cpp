@@ -127,7 +127,9 @@ bool CMainFrame::LoadFrame(platform::UINT resourceId, uint32_t style, framework:
   m_appTitle = CTavoroMusicPlayerApp::LoadAppTitle();
   SetTitle(m_appTitle);
   OnUpdateFrameTitle(true);
-  CreateOrganizer();
+  // Nothing on the face needs the organizer (its pages load fonts of their own): a first start
+  // makes it once the face is painted, before any file opens.
+  if (CTavoroMusicPlayerApp* app = PlayerApp(); !app || !app->MakesOrganizerAfterFirstPaint()) CreateOrganizer();
   CSplashWindow::ShowSplash(this);
   SetTimer(kOrganizerStartTimer, kOrganizerStartDelayMs);
   return true;

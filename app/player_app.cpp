@@ -150,12 +150,15 @@ bool CTavoroMusicPlayerApp::RunFirstInstance(const std::string& file) {
   // that raced it may have written one already, which must not be overwritten.
   m_firstInstance = true;
   StartGui();
+  m_organizerAfterFirstPaint = true;
   OnFileNew();
+  m_organizerAfterFirstPaint = false;
   if (!m_pMainWnd) return false;
   TraceForTests("instance first");
   // The face is painted before the file opens: opening a track and starting its sound take
   // longer than the paint, and the window is what the user waits for.
   m_pMainWnd->UpdateWindow();
+  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->CreateOrganizer();
   if (!file.empty()) OpenDocumentFile(file);
   // Its own broadcast reaches this instance too: a hand-over that a later start wrote before
   // this instance's window could hear it is taken now.

@@ -40,6 +40,8 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   int GetVendorNumber() const { return m_vendor; }
   bool HasCommandLineFile() const { return m_commandLineFile; }
   bool IsFirstInstance() const { return m_firstInstance; }
+  // While a first start makes its window: the organizer follows the face's first paint.
+  bool MakesOrganizerAfterFirstPaint() const { return m_organizerAfterFirstPaint; }
   bool IsCdRecorderAvailable() const { return m_cdRecorderAvailable; }
   // The demo mode's timed download dialog.
   cdrecord::CDemoProgress& DemoProgress() { return m_demoProgress; }
@@ -81,6 +83,7 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   int m_vendor = 0;
   bool m_commandLineFile = false;
   bool m_firstInstance = false;
+  bool m_organizerAfterFirstPaint = false;
   bool m_cdRecorderAvailable = false;
   cdrecord::CDemoProgress m_demoProgress;
   std::unique_ptr<platform::NamedMutex> m_mutex;

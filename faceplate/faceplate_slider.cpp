@@ -135,6 +135,11 @@ void CFaceplateSlider::CopyToWindow() {
 void CFaceplateSlider::MoveThumb(int position, bool redraw) {
   auto place = [&] { (m_vertical ? m_thumbAt.y : m_thumbAt.x) = position; };
   if (!redraw || !m_visible) return place();
+  // The copy is made at the first move rather than the first paint, which it would only delay.
+  if (!m_offscreenMade && m_owner && m_owner->m_hWnd) {
+    framework::CClientDC window(m_owner);
+    MakeOffscreen(&window);
+  }
   if (m_offscreenMade) {
     CopyFromWindow();
     DrawTrack(&m_offscreen);
@@ -153,9 +158,6 @@ void CFaceplateSlider::MoveThumb(int position, bool redraw) {
 
 void CFaceplateSlider::Draw(CDC* dc) {
   if (!m_visible || !dc) return;
-  if (!m_offscreenMade && MakeOffscreen(dc))
-    m_offscreen.BitBlt(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), dc, m_rect.left, m_rect.top,
-                       framework::SRCCOPY);
   if (m_background) DrawBitmap(dc, m_background.get(), m_palette, m_backgroundAt.x, m_backgroundAt.y);
   if (m_track)
     DrawBitmap(dc, m_track.get(), m_palette, m_trackRect.left, m_trackRect.top, -1, -1, 0, 0,

@@ -518,7 +518,16 @@ void CWnd::InvalidateRect(const CRect* rect, bool erase) {
 }
 
 void CWnd::UpdateWindow() {
-  if (m_widget && m_widget->isVisible()) m_widget->repaint();
+  if (!m_widget || !m_widget->isVisible()) return;
+  // A window shown a moment ago is painted only once the window system has exposed it, news that
+  // Qt takes in from its event loop: that news is let in now, and the exposure paints the whole
+  // window.
+  const QWidget* top = m_widget->window();
+  if (!top->testAttribute(Qt::WA_Mapped)) {
+    platform::TakeInWindowSystemEvents();
+    if (top->testAttribute(Qt::WA_Mapped)) return;
+  }
+  m_widget->repaint();
 }
 
 namespace {

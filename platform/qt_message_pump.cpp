@@ -76,6 +76,10 @@ void WaitAndPumpMessages(int64_t timeoutMs) {
   PumpWaitingMessages();
 }
 
+void TakeInWindowSystemEvents() {
+  if (const QtPumpEntries* qt = QtPump()) qt->takeInWindowSystemEvents();
+}
+
 void PumpWaitingMessages() {
   if (const QtPumpEntries* qt = QtPump()) qt->pumpQtEvents();
   auto queue = ThreadMessageQueue::ForCurrentThread();

@@ -22,5 +22,9 @@ void PumpWaitingMessages();
 // work and must still answer its windows. The other threads end the wait early by posting to
 // this thread; a message already waiting ends it at once.
 void WaitAndPumpMessages(int64_t timeoutMs);
+// Lets Qt take in what the window system has told it (a window's exposure, place and size) and
+// paint what that asks for; input, timers and the queue's messages wait for the loop. For a
+// window that is to be painted before the loop runs. Without Qt it does nothing.
+void TakeInWindowSystemEvents();
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/message_queue.h"
@@ -35,6 +36,8 @@ class QueuePump : public QObject {
   }
 
   void Drain() {
+    // Held, the wake stays unread: the loop drains at its next turn.
+    if (m_held) return;
     uint64_t count;
     while (read(m_wakeFd, &count, sizeof count) > 0) {
     }
@@ -60,6 +63,9 @@ class QueuePump : public QObject {
 
   // Messages this pump has dispatched so far: a waiter tells by it that one came.
   uint64_t DispatchedTotal() const { return m_dispatchedTotal; }
+
+  // Returns whether it was held before (a paint may take window-system news in again).
+  bool Hold(bool held) { return std::exchange(m_held, held); }
 
   void PushLoop(QEventLoop* loop) { m_loops.push_back(loop); }
   void PopLoop() { m_loops.pop_back(); }
@@ -88,6 +94,7 @@ class QueuePump : public QObject {
   std::vector<QEventLoop*> m_loops;
   int m_timerId = 0;
   uint64_t m_dispatchedTotal = 0;
+  bool m_held = false;
 };
 
 QueuePump* PumpOf(ThreadMessageQueue& queue) { return static_cast<QueuePump*>(queue.Pump().get()); }
@@ -150,7 +157,19 @@ bool PumpQtEvents() {
   return true;
 }
 
-const QtPumpEntries kEntries{Install, RunLoop, WaitAndPump, PumpQtEvents};
+bool TakeInWindowSystemEvents() {
+  auto queue = ThreadMessageQueue::ForCurrentThread();
+  QueuePump* pump = EnsurePump(*queue);
+  if (!pump) return false;
+  // Qt's GLib dispatcher does not leave socket notifiers out, so the queue's own is held.
+  const bool held = pump->Hold(true);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                  QEventLoop::X11ExcludeTimers);
+  pump->Hold(held);
+  return true;
+}
+
+const QtPumpEntries kEntries{Install, RunLoop, WaitAndPump, PumpQtEvents, TakeInWindowSystemEvents};
 
 }  // namespace
 

@@ -15,6 +15,7 @@ struct QtPumpEntries {
   bool (*runMessageLoop)(int& quitCode);
   bool (*waitAndPump)(int64_t timeoutMs);
   bool (*pumpQtEvents)();
+  bool (*takeInWindowSystemEvents)();
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "framework/dc.h"
 #include "framework/sys_colors.h"
 #include "framework/wnd.h"
+#include "platform/qt_message_pump.h"
 
 using namespace framework;
 
@@ -18,6 +19,7 @@ class DrawnWindow : public CWnd {
     static const MessageMap map(CWnd::StaticMap(), {
         MapMessage<DrawnWindow>(platform::WM_ERASEBKGND, &DrawnWindow::OnEraseBkgnd),
         MapMessage<DrawnWindow>(platform::WM_PAINT, &DrawnWindow::OnPaint),
+        MapMessage<DrawnWindow>(kQueued, &DrawnWindow::OnQueued),
     });
     return &map;
   }
@@ -31,6 +33,11 @@ class DrawnWindow : public CWnd {
     dc.SetPixel(0, 0, RGB(1, 2, 3));
     return 0;
   }
+  LRESULT OnQueued(WPARAM, LPARAM) {
+    log.push_back("queued");
+    return 0;
+  }
+  static constexpr UINT kQueued = platform::WM_USER + 7;
   std::vector<std::string> log;
 };
 
@@ -81,6 +88,21 @@ TEST(Drawing, WhatAClientContextDrawsIsInTheImageAndReachesTheScreenAtTheNextPai
   screen = window.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(window.log, (std::vector<std::string>{"erase", "paint"}));
   EXPECT_EQ(PixelOf(screen, 5, 5), GetSysColor(COLOR_WINDOW));
+}
+
+// UpdateWindow paints at once. A window shown a moment ago is painted only once the window
+// system has exposed it, which Qt learns in its event loop: UpdateWindow takes that in itself,
+// before any loop runs, and leaves the messages waiting in the thread's queue to the loop.
+TEST(Drawing, UpdateWindowPaintsAWindowShownAMomentAgoBeforeAnyLoopRuns) {
+  DrawnWindow window;
+  ASSERT_TRUE(window.Create("shown", WS_VISIBLE, CRect{0, 0, 40, 30}, nullptr, 0));
+  ASSERT_TRUE(window.PostMessage(DrawnWindow::kQueued));
+  window.UpdateWindow();
+  EXPECT_EQ(window.log, std::vector<std::string>{"paint"});
+  EXPECT_EQ(window.Surface().pixel(0, 0), QColor(1, 2, 3).rgb()) << "the paint drew into the window's image";
+  platform::PumpWaitingMessages();
+  EXPECT_EQ(window.log.back(), "queued");
+  window.DestroyWindow();
 }
 
 TEST(Drawing, BitBltCopiesFromAMemoryContextPixelForPixel) {
