@@ -18,9 +18,11 @@ using framework::TextPixels;
 namespace {
 
 bool SameRuns(const TextPixels& a, const TextPixels& b) {
-  if (a.runs.size() != b.runs.size()) return false;
+  if (a.runs.size() != b.runs.size() || a.coverage != b.coverage) return false;
   for (size_t i = 0; i < a.runs.size(); ++i)
-    if (a.runs[i].y != b.runs[i].y || a.runs[i].left != b.runs[i].left || a.runs[i].right != b.runs[i].right) return false;
+    if (a.runs[i].y != b.runs[i].y || a.runs[i].left != b.runs[i].left || a.runs[i].right != b.runs[i].right ||
+        a.runs[i].firstCoverage != b.runs[i].firstCoverage)
+      return false;
   return true;
 }
 
