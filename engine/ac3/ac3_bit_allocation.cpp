@@ -1,5 +1,6 @@
 // Exponent expansion and the parametric bit allocation of ATSC A/52 clause 7.2.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/ac3/ac3_bit_allocation.h"
 #include "engine/ac3/ac3_bit_window.h"
@@ -34,10 +35,28 @@ void ac3_unpack_exponents(Ac3State& s, Ac3Channel& c, bool coupling) {
   {
     Ac3BitWindow bits(s.reader);
     const int size = c.groupSize;
-    for (int g = 0; g < c.groups; ++g) {
+    // The groups end inside the array unless a damaged header asks for more bins than it has.
+    const int groups = std::min(c.groups, (kMaxBins - bin) / (3 * size));
+    for (int g = 0; g < groups; ++g) {
+      const int8_t* deltas = kExponentDeltas.delta[bits.Read(7)];
+      // A damaged stream may walk out of the valid range; keep every exponent usable.
+      const int e0 = std::clamp(prev + deltas[0], 0, 24);
+      const int e1 = std::clamp(e0 + deltas[1], 0, 24);
+      prev = std::clamp(e1 + deltas[2], 0, 24);
+      if (size == 1) {
+        c.exps[bin] = static_cast<uint8_t>(e0), c.exps[bin + 1] = static_cast<uint8_t>(e1);
+        c.exps[bin + 2] = static_cast<uint8_t>(prev);
+      } else {
+        std::memset(c.exps + bin, e0, static_cast<size_t>(size));
+        std::memset(c.exps + bin + size, e1, static_cast<size_t>(size));
+        std::memset(c.exps + bin + 2 * size, prev, static_cast<size_t>(size));
+      }
+      bin += 3 * size;
+    }
+    // Groups past that point, written as far as the array goes.
+    for (int g = groups; g < c.groups; ++g) {
       const int8_t* deltas = kExponentDeltas.delta[bits.Read(7)];
       for (int i = 0; i < 3; ++i) {
-        // A damaged stream may walk out of the valid range; keep every exponent usable.
         prev = std::clamp(prev + deltas[i], 0, 24);
         for (int r = 0; r < size && bin < kMaxBins; ++r) c.exps[bin++] = static_cast<uint8_t>(prev);
       }

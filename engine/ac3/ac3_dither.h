@@ -1,0 +1,25 @@
+#pragma once
+// The dither of zero-bit mantissas: a 16-bit generator x <- x * 47989 (mod 2^16), read as a
+// signed value, times the decoder's dither scale, times the bin's 2^-exponent.
+#include <bit>
+#include <cstdint>
+
+namespace ac3 {
+
+constexpr uint16_t kDitherMultiplier = 47989;
+
+// 2^-e for an exponent 0 to 24, built from its bits (the same value as ldexp(1, -e)): a loop
+// over bins vectorises where a table look-up would not.
+inline float ac3_exponent_scale(uint32_t e) { return std::bit_cast<float>((127u - e) << 23); }
+
+inline int16_t ac3_dither_step(int16_t x) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(x) * kDitherMultiplier));
+}
+inline float ac3_dither_value(int16_t x, float scale) { return scale * static_cast<float>(x) / 32768.0f; }
+
+// Fills out[0, n) (n at most 256) with the generator's next n values times 2^-exps[k], and
+// returns the generator after them. Each value is x times a power of the multiplier, so a long
+// run of zero-bit mantissas is not one long chain of dependent steps.
+int16_t ac3_dither_run(int16_t x, float scale, const uint8_t* exps, float* out, int n);
+
+}  // namespace ac3
