@@ -67,11 +67,23 @@ void ac3_unpack_exponents(Ac3State& s, Ac3Channel& c, bool coupling) {
 
 namespace {
 
-int LogAdd(int a, int b) {
-  int diff = a - b;
-  int address = std::min(std::abs(diff) >> 1, 255);
-  return diff >= 0 ? a + kLogAdd[address] : b + kLogAdd[address];
-}
+// The log-addition of a band's power spectral densities, read by the difference of its two terms
+// in one table, without the absolute value and the bound on the table's own index: the sum
+// over a band's bins is one long chain of these. A density is 3072 - 128 x (exponent 0 to 24),
+// so 0 to 3072, and a sum over a band (at most 24 bins) at most 64 above its largest term.
+constexpr int kMaxPsd = 3072;
+constexpr int kMaxBandSum = kMaxPsd + 23 * 64;
+struct LogAddByDifference {
+  uint8_t value[kMaxPsd + kMaxBandSum + 1];  // for differences -kMaxPsd to kMaxBandSum
+  LogAddByDifference() {
+    for (int diff = -kMaxPsd; diff <= kMaxBandSum; ++diff)
+      value[diff + kMaxPsd] = kLogAdd[std::min(std::abs(diff) >> 1, 255)];
+  }
+};
+const LogAddByDifference kLogAddByDifference;
+
+// The log-addition of a band's running sum and a bin's density.
+int LogAdd(int sum, int psd) { return std::max(sum, psd) + kLogAddByDifference.value[sum - psd + kMaxPsd]; }
 
 int LowComp(int a, int b0, int b1, int band) {
   if (band < 7) {
@@ -174,6 +186,9 @@ void ac3_bit_allocation(Ac3State& s, Ac3Channel& c, const BitAllocationParams& p
     mask[band] += delta[band];
   }
 
+  // Each bin's masking level, then the bap of every bin: the address loop runs on whole vectors,
+  // the table look-up after it.
+  int binMask[kMaxBins];
   int i = start;
   j = bandStart;
   do {
@@ -181,13 +196,12 @@ void ac3_bit_allocation(Ac3State& s, Ac3Channel& c, const BitAllocationParams& p
     int m = mask[j] - p.snrOffset - p.floor;
     if (m < 0) m = 0;
     m = (m & 0x1fe0) + p.floor;
-    for (; i < lastBin; ++i) {
-      int address = (psd[i] - m) >> 5;
-      address = std::clamp(address, 0, 63);
-      c.bap[i] = kBapFromAddress[address];
-    }
+    for (; i < lastBin; ++i) binMask[i] = m;
     ++j;
   } while (end > lastBin);
+  uint8_t address[kMaxBins];
+  for (i = start; i < end; ++i) address[i] = static_cast<uint8_t>(std::clamp((psd[i] - binMask[i]) >> 5, 0, 63));
+  for (i = start; i < end; ++i) c.bap[i] = kBapFromAddress[address[i]];
 }
 
 }  // namespace ac3
