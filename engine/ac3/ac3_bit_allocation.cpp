@@ -10,19 +10,29 @@ namespace ac3 {
 
 namespace {
 
-// The three exponent differences (-2 to +2, up to +3 for the codes above 124 that no encoder
-// writes) of every 7-bit group code.
-struct ExponentDeltas {
-  int8_t delta[128][3];
-  constexpr ExponentDeltas() : delta() {
-    for (int code = 0; code < 128; ++code) {
-      delta[code][0] = static_cast<int8_t>(code / 25 - 2);
-      delta[code][1] = static_cast<int8_t>(code % 25 / 5 - 2);
-      delta[code][2] = static_cast<int8_t>(code % 5 - 2);
+// The largest exponent a group starts from: the coupling channel's 4-bit absolute exponent
+// counts in steps of two; every exponent after it is 0 to 24.
+constexpr int kMaxStartExponent = 30;
+
+// The exponents a 7-bit group code makes from the previous exponent, packed as the
+// bytes 0 to 2 of a word: each is the one before plus the code's difference (-2 to +2, up to +3
+// for the codes above 124 that no encoder writes), kept within 0 to 24 so that a damaged stream
+// still gives usable exponents. One look-up per group instead of a chain of three sums and
+// bounds.
+struct ExponentSteps {
+  uint32_t packed[kMaxStartExponent + 1][128];
+  constexpr ExponentSteps() : packed() {
+    for (int prev = 0; prev <= kMaxStartExponent; ++prev) {
+      for (int code = 0; code < 128; ++code) {
+        const int e0 = std::clamp(prev + code / 25 - 2, 0, 24);
+        const int e1 = std::clamp(e0 + code % 25 / 5 - 2, 0, 24);
+        const int e2 = std::clamp(e1 + code % 5 - 2, 0, 24);
+        packed[prev][code] = static_cast<uint32_t>(e0 | e1 << 8 | e2 << 16);
+      }
     }
   }
 };
-constexpr ExponentDeltas kExponentDeltas;
+constexpr ExponentSteps kExponentSteps;
 
 }  // namespace
 
@@ -38,28 +48,25 @@ void ac3_unpack_exponents(Ac3State& s, Ac3Channel& c, bool coupling) {
     // The groups end inside the array unless a damaged header asks for more bins than it has.
     const int groups = std::min(c.groups, (kMaxBins - bin) / (3 * size));
     for (int g = 0; g < groups; ++g) {
-      const int8_t* deltas = kExponentDeltas.delta[bits.Read(7)];
-      // A damaged stream may walk out of the valid range; keep every exponent usable.
-      const int e0 = std::clamp(prev + deltas[0], 0, 24);
-      const int e1 = std::clamp(e0 + deltas[1], 0, 24);
-      prev = std::clamp(e1 + deltas[2], 0, 24);
+      const uint32_t packed = kExponentSteps.packed[prev][bits.Read(7)];
+      const auto e0 = static_cast<uint8_t>(packed), e1 = static_cast<uint8_t>(packed >> 8);
+      const auto e2 = static_cast<uint8_t>(packed >> 16);
+      prev = e2;
       if (size == 1) {
-        c.exps[bin] = static_cast<uint8_t>(e0), c.exps[bin + 1] = static_cast<uint8_t>(e1);
-        c.exps[bin + 2] = static_cast<uint8_t>(prev);
+        c.exps[bin] = e0, c.exps[bin + 1] = e1, c.exps[bin + 2] = e2;
       } else {
         std::memset(c.exps + bin, e0, static_cast<size_t>(size));
         std::memset(c.exps + bin + size, e1, static_cast<size_t>(size));
-        std::memset(c.exps + bin + 2 * size, prev, static_cast<size_t>(size));
+        std::memset(c.exps + bin + 2 * size, e2, static_cast<size_t>(size));
       }
       bin += 3 * size;
     }
     // Groups past that point, written as far as the array goes.
     for (int g = groups; g < c.groups; ++g) {
-      const int8_t* deltas = kExponentDeltas.delta[bits.Read(7)];
-      for (int i = 0; i < 3; ++i) {
-        prev = std::clamp(prev + deltas[i], 0, 24);
-        for (int r = 0; r < size && bin < kMaxBins; ++r) c.exps[bin++] = static_cast<uint8_t>(prev);
-      }
+      const uint32_t packed = kExponentSteps.packed[prev][bits.Read(7)];
+      for (int i = 0; i < 3; ++i)
+        for (int r = 0; r < size && bin < kMaxBins; ++r) c.exps[bin++] = static_cast<uint8_t>(packed >> (8 * i));
+      prev = static_cast<int>(packed >> 16);
     }
   }
   s.reader.SetPosition(resume);

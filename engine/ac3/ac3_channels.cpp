@@ -128,22 +128,31 @@ void DecodeCouplingChannel(Ac3State& s, bool nothingCoded) {
   UnpackMantissas<false, false>(s, cpl, cpl.startMant, cpl.endMant, s.cplMant, s.cplZero);
 }
 
-// A coupled channel's high band: the coupling channel times the channel's coordinates.
+// A coupled channel's high band: the coupling channel times the channel's coordinates. The
+// coupling channel's zero-bit mantissas were read as 0; a dithering channel takes the next
+// dither value for each in turn instead (without a branch: which bins they are varies).
 void Decouple(Ac3State& s, int index) {
   Ac3Channel& c = s.ch[index];
   const Ac3Channel& cpl = s.ch[kCplChannel];
+  int16_t ditherX = s.ditherX;
+  const float ditherScale = s.ditherScale;
   int bin = cpl.startMant;
-  int subband = 0;
   for (int band = 0; band < s.cplBands; ++band) {
     float coord = c.cplCoord[band];
     if (s.phaseFlagsInUse && index == 1 && s.phaseFlag[band]) coord = -coord;
-    for (; subband < s.cplBandEnd[band]; ++subband) {
-      for (int k = 0; k < 12; ++k, ++bin) {
-        float m = s.cplZero[bin] ? (c.dither ? ac3_next_dither(s) : 0.0f) : s.cplMant[bin];
+    const int end = cpl.startMant + 12 * s.cplBandEnd[band];
+    if (c.dither) {
+      for (; bin < end; ++bin) {
+        const bool zero = s.cplZero[bin];
+        ditherX = zero ? ac3_dither_step(ditherX) : ditherX;
+        const float m = zero ? ac3_dither_value(ditherX, ditherScale) : s.cplMant[bin];
         c.coeffs[bin] = m * ac3_exponent_scale(cpl.exps[bin]) * coord;
       }
+    } else {
+      for (; bin < end; ++bin) c.coeffs[bin] = s.cplMant[bin] * ac3_exponent_scale(cpl.exps[bin]) * coord;
     }
   }
+  s.ditherX = ditherX;
 }
 
 void ac3_rematrix(Ac3State& s) {

@@ -64,12 +64,15 @@ namespace {
 size_t LoadFrame(Ac3State& s, const Ac3ParamBlock& p, size_t words) {
   if (words > kMaxFrameWords) words = kMaxFrameWords;
   bool bytesPerWord = ((p.format >> 14) & 3) == 2;
+  // Distinct arrays: the loops then run on whole vectors.
+  uint8_t* __restrict bytes = s.frameBytes;
+  const uint16_t* __restrict frame = p.frame;
   if (bytesPerWord) {
-    for (size_t i = 0; i < words * 2; ++i) s.frameBytes[i] = static_cast<uint8_t>(p.frame[i]);
+    for (size_t i = 0; i < words * 2; ++i) bytes[i] = static_cast<uint8_t>(frame[i]);
   } else {
     for (size_t i = 0; i < words; ++i) {
-      s.frameBytes[2 * i] = static_cast<uint8_t>(p.frame[i] >> 8);
-      s.frameBytes[2 * i + 1] = static_cast<uint8_t>(p.frame[i]);
+      bytes[2 * i] = static_cast<uint8_t>(frame[i] >> 8);
+      bytes[2 * i + 1] = static_cast<uint8_t>(frame[i]);
     }
   }
   return words * 2;
