@@ -130,7 +130,7 @@ void DecodeCouplingChannel(Ac3State& s, bool nothingCoded) {
 
 // A coupled channel's high band: the coupling channel times the channel's coordinates. The
 // coupling channel's zero-bit mantissas were read as 0; a dithering channel takes the next
-// dither value for each in turn instead (without a branch: which bins they are varies).
+// dither value for each in turn instead.
 void Decouple(Ac3State& s, int index) {
   Ac3Channel& c = s.ch[index];
   const Ac3Channel& cpl = s.ch[kCplChannel];
@@ -142,12 +142,15 @@ void Decouple(Ac3State& s, int index) {
     if (s.phaseFlagsInUse && index == 1 && s.phaseFlag[band]) coord = -coord;
     const int end = cpl.startMant + 12 * s.cplBandEnd[band];
     if (c.dither) {
+      // The k-th zero of the band takes the generator k steps on: no chain from bin to bin.
+      int steps = 0;
       for (; bin < end; ++bin) {
         const bool zero = s.cplZero[bin];
-        ditherX = zero ? ac3_dither_step(ditherX) : ditherX;
-        const float m = zero ? ac3_dither_value(ditherX, ditherScale) : s.cplMant[bin];
+        steps += zero;
+        const float m = zero ? ac3_dither_value(ac3_dither_ahead(ditherX, steps), ditherScale) : s.cplMant[bin];
         c.coeffs[bin] = m * ac3_exponent_scale(cpl.exps[bin]) * coord;
       }
+      ditherX = ac3_dither_ahead(ditherX, steps);
     } else {
       for (; bin < end; ++bin) c.coeffs[bin] = s.cplMant[bin] * ac3_exponent_scale(cpl.exps[bin]) * coord;
     }
