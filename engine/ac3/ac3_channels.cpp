@@ -50,10 +50,10 @@ int ZeroRunEnd(const uint8_t* bap, int from, int end) {
   return bin;
 }
 
-// Reads the mantissas of bins [start, end) as values in (-1, 1), times 2^-exponent when Scaled;
-// zero-bap bins become 0 (or dither when Dither) and are flagged in zeroOut when given. The
-// generator, the groups and the bit window stay in locals through the loop: it runs for every bin.
-template <bool Scaled, bool Dither>
+// Reads the mantissas of bins [start, end) as values in (-1, 1); zero-bap bins become 0 (or
+// dither when Dither) and are flagged in zeroOut when given. The generator, the groups and the
+// bit window stay in locals through the loop: it runs for every bin.
+template <bool Dither>
 void UnpackMantissas(Ac3State& s, const Ac3Channel& c, int start, int end, float* __restrict out,
                      bool* __restrict zeroOut) {
   const DerivedTables& t = Derived();
@@ -62,13 +62,12 @@ void UnpackMantissas(Ac3State& s, const Ac3Channel& c, int start, int end, float
   int16_t ditherX = s.ditherX;
   const float ditherScale = s.ditherScale;
   const uint8_t* __restrict bap = c.bap;
-  const uint8_t* __restrict exps = c.exps;
   for (int bin = start; bin < end;) {
     if (bap[bin] == 0) {
       // Zero-bit mantissas come in runs, often to the end of the channel: one pass for the run.
       const int runEnd = ZeroRunEnd(bap, bin + 1, end);
       if constexpr (Dither)
-        ditherX = ac3_dither_run(ditherX, ditherScale, exps + bin, out + bin, runEnd - bin);
+        ditherX = ac3_dither_run(ditherX, ditherScale, out + bin, runEnd - bin);
       else
         std::fill(out + bin, out + runEnd, 0.0f);
       if (zeroOut) std::fill(zeroOut + bin, zeroOut + runEnd, true);
@@ -104,7 +103,6 @@ void UnpackMantissas(Ac3State& s, const Ac3Channel& c, int start, int end, float
         break;
     }
     if (zeroOut) zeroOut[bin] = false;
-    if constexpr (Scaled) v *= ac3_exponent_scale(exps[bin]);
     out[bin] = v;
     ++bin;
   }
@@ -116,16 +114,20 @@ void DecodeChannel(Ac3State& s, Ac3Channel& c, bool nothingCoded, bool dither) {
   if (c.newExponents) ac3_unpack_exponents(s, c, false);
   if (c.newExponents || s.allocationChanged) ac3_bit_allocation(s, c, ParamsFor(s, c, nothingCoded));
   if (dither)
-    UnpackMantissas<true, true>(s, c, 0, c.endMant, c.coeffs, nullptr);
+    UnpackMantissas<true>(s, c, 0, c.endMant, c.coeffs, nullptr);
   else
-    UnpackMantissas<true, false>(s, c, 0, c.endMant, c.coeffs, nullptr);
+    UnpackMantissas<false>(s, c, 0, c.endMant, c.coeffs, nullptr);
+  // Times 2^-exponent, on whole vectors once every mantissa is read.
+  float* __restrict coeffs = c.coeffs;
+  const uint8_t* __restrict exps = c.exps;
+  for (int bin = 0; bin < c.endMant; ++bin) coeffs[bin] *= ac3_exponent_scale(exps[bin]);
 }
 
 void DecodeCouplingChannel(Ac3State& s, bool nothingCoded) {
   Ac3Channel& cpl = s.ch[kCplChannel];
   if (cpl.newExponents) ac3_unpack_exponents(s, cpl, true);
   if (cpl.newExponents || s.allocationChanged) ac3_bit_allocation(s, cpl, ParamsFor(s, cpl, nothingCoded));
-  UnpackMantissas<false, false>(s, cpl, cpl.startMant, cpl.endMant, s.cplMant, s.cplZero);
+  UnpackMantissas<false>(s, cpl, cpl.startMant, cpl.endMant, s.cplMant, s.cplZero);
 }
 
 // A coupled channel's high band: the coupling channel times the channel's coordinates. The

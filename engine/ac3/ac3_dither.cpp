@@ -2,8 +2,8 @@
 
 namespace ac3 {
 
-int16_t ac3_dither_run(int16_t x, float scale, const uint8_t* __restrict exps, float* __restrict out, int n) {
-  for (int k = 0; k < n; ++k) out[k] = ac3_dither_value(ac3_dither_ahead(x, k + 1), scale) * ac3_exponent_scale(exps[k]);
+int16_t ac3_dither_run(int16_t x, float scale, float* out, int n) {
+  for (int k = 0; k < n; ++k) out[k] = ac3_dither_value(ac3_dither_ahead(x, k + 1), scale);
   return ac3_dither_ahead(x, n);
 }
 

@@ -1,16 +1,11 @@
 #pragma once
 // The dither of zero-bit mantissas: a 16-bit generator x <- x * 47989 (mod 2^16), read as a
-// signed value, times the decoder's dither scale, times the bin's 2^-exponent.
-#include <bit>
+// signed value, times the decoder's dither scale.
 #include <cstdint>
 
 namespace ac3 {
 
 constexpr uint16_t kDitherMultiplier = 47989;
-
-// 2^-e for an exponent 0 to 24, built from its bits (the same value as ldexp(1, -e)): a loop
-// over bins vectorises where a table look-up would not.
-inline float ac3_exponent_scale(uint32_t e) { return std::bit_cast<float>((127u - e) << 23); }
 
 inline int16_t ac3_dither_step(int16_t x) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(x) * kDitherMultiplier));
@@ -34,8 +29,8 @@ inline int16_t ac3_dither_ahead(int16_t x, int k) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<uint16_t>(x)) * kAc3DitherPowers.value[k]));
 }
 
-// Fills out[0, n) (n at most 256) with the generator's next n values times 2^-exps[k], and
-// returns the generator after them.
-int16_t ac3_dither_run(int16_t x, float scale, const uint8_t* exps, float* out, int n);
+// Fills out[0, n) (n at most 256) with the generator's next n values, and returns the
+// generator after them.
+int16_t ac3_dither_run(int16_t x, float scale, float* out, int n);
 
 }  // namespace ac3
