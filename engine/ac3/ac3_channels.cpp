@@ -63,19 +63,19 @@ void UnpackMantissas(Ac3State& s, const Ac3Channel& c, int start, int end, float
   const float ditherScale = s.ditherScale;
   const uint8_t* __restrict bap = c.bap;
   for (int bin = start; bin < end;) {
-    if (bap[bin] == 0) {
-      // Zero-bit mantissas come in runs, often to the end of the channel: one pass for the run.
-      const int runEnd = ZeroRunEnd(bap, bin + 1, end);
-      if constexpr (Dither)
-        ditherX = ac3_dither_run(ditherX, ditherScale, out + bin, runEnd - bin);
-      else
-        std::fill(out + bin, out + runEnd, 0.0f);
-      if (zeroOut) std::fill(zeroOut + bin, zeroOut + runEnd, true);
-      bin = runEnd;
-      continue;
-    }
     float v;
     switch (bap[bin]) {
+      case 0: {
+        // Zero-bit mantissas come in runs, often to the end of the channel: one pass for the run.
+        const int runEnd = ZeroRunEnd(bap, bin + 1, end);
+        if constexpr (Dither)
+          ditherX = ac3_dither_run(ditherX, ditherScale, out + bin, runEnd - bin);
+        else
+          std::fill(out + bin, out + runEnd, 0.0f);
+        if (zeroOut) std::fill(zeroOut + bin, zeroOut + runEnd, true);
+        bin = runEnd;
+        continue;
+      }
       case 1:
         if (g.left3 == 0) g.next3 = t.group3[bits.Read(5)], g.left3 = 3;
         --g.left3;
