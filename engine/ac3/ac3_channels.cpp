@@ -43,8 +43,8 @@ int ZeroRunEnd(const uint8_t* bap, int from, int end) {
     uint64_t eight;
     std::memcpy(&eight, bap + bin, sizeof(eight));
     if (eight == 0) continue;
-    const int zeroBytes = std::endian::native == std::endian::little ? std::countr_zero(eight) : std::countl_zero(eight);
-    return bin + zeroBytes / 8;
+    const bool little = std::endian::native == std::endian::little;
+    return bin + (little ? std::countr_zero(eight) : std::countl_zero(eight)) / 8;
   }
   while (bin < end && bap[bin] == 0) ++bin;
   return bin;

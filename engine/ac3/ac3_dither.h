@@ -26,7 +26,8 @@ inline constexpr Ac3DitherPowers kAc3DitherPowers;
 
 // The generator k steps (0 to 256) after x.
 inline int16_t ac3_dither_ahead(int16_t x, int k) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<uint16_t>(x)) * kAc3DitherPowers.value[k]));
+  const uint32_t product = static_cast<uint32_t>(static_cast<uint16_t>(x)) * kAc3DitherPowers.value[k];
+  return static_cast<int16_t>(static_cast<uint16_t>(product));
 }
 
 // Fills out[0, n) (n at most 256) with the generator's next n values, and returns the
