@@ -1,5 +1,6 @@
 // Exponent expansion and the parametric bit allocation of ATSC A/52 clause 7.2.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/ac3/ac3_bit_allocation.h"
 #include "engine/ac3/ac3_bit_window.h"
@@ -9,19 +10,29 @@ namespace ac3 {
 
 namespace {
 
-// The three exponent differences (-2 to +2, up to +3 for the codes above 124 that no encoder
-// writes) of every 7-bit group code.
-struct ExponentDeltas {
-  int8_t delta[128][3];
-  constexpr ExponentDeltas() : delta() {
-    for (int code = 0; code < 128; ++code) {
-      delta[code][0] = static_cast<int8_t>(code / 25 - 2);
-      delta[code][1] = static_cast<int8_t>(code % 25 / 5 - 2);
-      delta[code][2] = static_cast<int8_t>(code % 5 - 2);
+// The largest exponent a group starts from: the coupling channel's 4-bit absolute exponent
+// counts in steps of two; every exponent after it is 0 to 24.
+constexpr int kMaxStartExponent = 30;
+
+// The exponents a 7-bit group code makes from the previous exponent, packed as the
+// bytes 0 to 2 of a word: each is the one before plus the code's difference (-2 to +2, up to +3
+// for the codes above 124 that no encoder writes), kept within 0 to 24 so that a damaged stream
+// still gives usable exponents. One look-up per group instead of a chain of three sums and
+// bounds.
+struct ExponentSteps {
+  uint32_t packed[kMaxStartExponent + 1][128];
+  constexpr ExponentSteps() : packed() {
+    for (int prev = 0; prev <= kMaxStartExponent; ++prev) {
+      for (int code = 0; code < 128; ++code) {
+        const int e0 = std::clamp(prev + code / 25 - 2, 0, 24);
+        const int e1 = std::clamp(e0 + code % 25 / 5 - 2, 0, 24);
+        const int e2 = std::clamp(e1 + code % 5 - 2, 0, 24);
+        packed[prev][code] = static_cast<uint32_t>(e0 | e1 << 8 | e2 << 16);
+      }
     }
   }
 };
-constexpr ExponentDeltas kExponentDeltas;
+constexpr ExponentSteps kExponentSteps;
 
 }  // namespace
 
@@ -34,13 +45,28 @@ void ac3_unpack_exponents(Ac3State& s, Ac3Channel& c, bool coupling) {
   {
     Ac3BitWindow bits(s.reader);
     const int size = c.groupSize;
-    for (int g = 0; g < c.groups; ++g) {
-      const int8_t* deltas = kExponentDeltas.delta[bits.Read(7)];
-      for (int i = 0; i < 3; ++i) {
-        // A damaged stream may walk out of the valid range; keep every exponent usable.
-        prev = std::clamp(prev + deltas[i], 0, 24);
-        for (int r = 0; r < size && bin < kMaxBins; ++r) c.exps[bin++] = static_cast<uint8_t>(prev);
+    // The groups end inside the array unless a damaged header asks for more bins than it has.
+    const int groups = std::min(c.groups, (kMaxBins - bin) / (3 * size));
+    for (int g = 0; g < groups; ++g) {
+      const uint32_t packed = kExponentSteps.packed[prev][bits.Read(7)];
+      const auto e0 = static_cast<uint8_t>(packed), e1 = static_cast<uint8_t>(packed >> 8);
+      const auto e2 = static_cast<uint8_t>(packed >> 16);
+      prev = e2;
+      if (size == 1) {
+        c.exps[bin] = e0, c.exps[bin + 1] = e1, c.exps[bin + 2] = e2;
+      } else {
+        std::memset(c.exps + bin, e0, static_cast<size_t>(size));
+        std::memset(c.exps + bin + size, e1, static_cast<size_t>(size));
+        std::memset(c.exps + bin + 2 * size, e2, static_cast<size_t>(size));
       }
+      bin += 3 * size;
+    }
+    // Groups past that point, written as far as the array goes.
+    for (int g = groups; g < c.groups; ++g) {
+      const uint32_t packed = kExponentSteps.packed[prev][bits.Read(7)];
+      for (int i = 0; i < 3; ++i)
+        for (int r = 0; r < size && bin < kMaxBins; ++r) c.exps[bin++] = static_cast<uint8_t>(packed >> (8 * i));
+      prev = static_cast<int>(packed >> 16);
     }
   }
   s.reader.SetPosition(resume);
@@ -48,11 +74,23 @@ void ac3_unpack_exponents(Ac3State& s, Ac3Channel& c, bool coupling) {
 
 namespace {
 
-int LogAdd(int a, int b) {
-  int diff = a - b;
-  int address = std::min(std::abs(diff) >> 1, 255);
-  return diff >= 0 ? a + kLogAdd[address] : b + kLogAdd[address];
-}
+// The log-addition of a band's power spectral densities, read by the difference of its two terms
+// in one table, without the absolute value and the bound on the table's own index: the sum
+// over a band's bins is one long chain of these. A density is 3072 - 128 x (exponent 0 to 24),
+// so 0 to 3072, and a sum over a band (at most 24 bins) at most 64 above its largest term.
+constexpr int kMaxPsd = 3072;
+constexpr int kMaxBandSum = kMaxPsd + 23 * 64;
+struct LogAddByDifference {
+  uint8_t value[kMaxPsd + kMaxBandSum + 1];  // for differences -kMaxPsd to kMaxBandSum
+  LogAddByDifference() {
+    for (int diff = -kMaxPsd; diff <= kMaxBandSum; ++diff)
+      value[diff + kMaxPsd] = kLogAdd[std::min(std::abs(diff) >> 1, 255)];
+  }
+};
+const LogAddByDifference kLogAddByDifference;
+
+// The log-addition of a band's running sum and a bin's density.
+int LogAdd(int sum, int psd) { return std::max(sum, psd) + kLogAddByDifference.value[sum - psd + kMaxPsd]; }
 
 int LowComp(int a, int b0, int b1, int band) {
   if (band < 7) {
@@ -155,6 +193,9 @@ void ac3_bit_allocation(Ac3State& s, Ac3Channel& c, const BitAllocationParams& p
     mask[band] += delta[band];
   }
 
+  // Each bin's masking level, then the bap of every bin: the address loop runs on whole vectors,
+  // the table look-up after it.
+  int binMask[kMaxBins];
   int i = start;
   j = bandStart;
   do {
@@ -162,13 +203,12 @@ void ac3_bit_allocation(Ac3State& s, Ac3Channel& c, const BitAllocationParams& p
     int m = mask[j] - p.snrOffset - p.floor;
     if (m < 0) m = 0;
     m = (m & 0x1fe0) + p.floor;
-    for (; i < lastBin; ++i) {
-      int address = (psd[i] - m) >> 5;
-      address = std::clamp(address, 0, 63);
-      c.bap[i] = kBapFromAddress[address];
-    }
+    for (; i < lastBin; ++i) binMask[i] = m;
     ++j;
   } while (end > lastBin);
+  uint8_t address[kMaxBins];
+  for (i = start; i < end; ++i) address[i] = static_cast<uint8_t>(std::clamp((psd[i] - binMask[i]) >> 5, 0, 63));
+  for (i = start; i < end; ++i) c.bap[i] = kBapFromAddress[address[i]];
 }
 
 }  // namespace ac3

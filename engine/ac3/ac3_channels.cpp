@@ -1,6 +1,7 @@
 // Channel decoding of one audio block: exponents, bit allocation, mantissas with dither,
 // coupling, rematrixing, inverse transform and the mix into the output channels.
-#include <cmath>
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/ac3/ac3_bit_allocation.h"
@@ -35,98 +36,128 @@ BitAllocationParams ParamsFor(const Ac3State& s, const Ac3Channel& c, bool nothi
   return p;
 }
 
-// 2^-e for every exponent value.
-struct ExponentScale {
-  float value[25];
-  ExponentScale() {
-    for (int e = 0; e < 25; ++e) value[e] = std::ldexp(1.0f, -e);
+// The first bin in [from, end) whose bap is not zero, else end; eight baps at a time.
+int ZeroRunEnd(const uint8_t* bap, int from, int end) {
+  int bin = from;
+  for (; bin + 8 <= end; bin += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, bap + bin, sizeof(eight));
+    if (eight == 0) continue;
+    const bool little = std::endian::native == std::endian::little;
+    return bin + (little ? std::countr_zero(eight) : std::countl_zero(eight)) / 8;
   }
-};
-const ExponentScale kExponentScale;
+  while (bin < end && bap[bin] == 0) ++bin;
+  return bin;
+}
 
-// Reads the mantissas of bins [start, end) as values in (-1, 1), times 2^-exponent when Scaled;
-// zero-bap bins become 0 (or dither when asked) and are flagged in zeroOut when given.
-template <bool Scaled>
-void UnpackMantissas(Ac3State& s, const Ac3Channel& c, int start, int end, bool dither, float* out, bool* zeroOut) {
+// Reads the mantissas of bins [start, end) as values in (-1, 1); zero-bap bins become 0 (or
+// dither when Dither) and are flagged in zeroOut when given. The generator, the groups and the
+// bit window stay in locals through the loop: it runs for every bin.
+template <bool Dither>
+void UnpackMantissas(Ac3State& s, const Ac3Channel& c, int start, int end, float* __restrict out,
+                     bool* __restrict zeroOut) {
   const DerivedTables& t = Derived();
   Ac3BitWindow bits(s.reader);
-  for (int bin = start; bin < end; ++bin) {
-    const int bap = c.bap[bin];
+  Ac3MantissaGroups g = s.groups;
+  int16_t ditherX = s.ditherX;
+  const float ditherScale = s.ditherScale;
+  const uint8_t* __restrict bap = c.bap;
+  for (int bin = start; bin < end;) {
     float v;
-    switch (bap) {
-      case 0:
-        v = dither ? ac3_next_dither(s) : 0.0f;
-        break;
+    switch (bap[bin]) {
+      case 0: {
+        // Zero-bit mantissas come in runs, often to the end of the channel: one pass for the run.
+        const int runEnd = ZeroRunEnd(bap, bin + 1, end);
+        if constexpr (Dither)
+          ditherX = ac3_dither_run(ditherX, ditherScale, out + bin, runEnd - bin);
+        else
+          std::fill(out + bin, out + runEnd, 0.0f);
+        if (zeroOut) std::fill(zeroOut + bin, zeroOut + runEnd, true);
+        bin = runEnd;
+        continue;
+      }
       case 1:
-        if (s.left3 == 0) {
-          const float* g = t.group3[bits.Read(5)];
-          s.group3[0] = g[0], s.group3[1] = g[1], s.group3[2] = g[2];
-          s.left3 = 3;
-        }
-        v = s.group3[3 - s.left3--];
+        if (g.left3 == 0) g.next3 = t.group3[bits.Read(5)], g.left3 = 3;
+        --g.left3;
+        v = *g.next3++;
         break;
       case 2:
-        if (s.left5 == 0) {
-          const float* g = t.group5[bits.Read(7)];
-          s.group5[0] = g[0], s.group5[1] = g[1], s.group5[2] = g[2];
-          s.left5 = 3;
-        }
-        v = s.group5[3 - s.left5--];
+        if (g.left5 == 0) g.next5 = t.group5[bits.Read(7)], g.left5 = 3;
+        --g.left5;
+        v = *g.next5++;
         break;
       case 3:
         v = t.level7[bits.Read(3)];
         break;
       case 4:
-        if (s.left11 == 0) {
-          const float* g = t.group11[bits.Read(7)];
-          s.group11[0] = g[0], s.group11[1] = g[1];
-          s.left11 = 2;
-        }
-        v = s.group11[2 - s.left11--];
+        if (g.left11 == 0) g.next11 = t.group11[bits.Read(7)], g.left11 = 2;
+        --g.left11;
+        v = *g.next11++;
         break;
       case 5:
         v = t.level15[bits.Read(4)];
         break;
       default:
         // Two's complement in the top bits of a 32-bit word.
-        v = static_cast<float>(static_cast<int32_t>(bits.Top(kAsymmetricBits[bap]))) * (1.0f / 2147483648.0f);
+        v = static_cast<float>(static_cast<int32_t>(bits.Top(kAsymmetricBits[bap[bin]]))) * (1.0f / 2147483648.0f);
         break;
     }
-    if (zeroOut) zeroOut[bin] = bap == 0;
-    if constexpr (Scaled) v *= kExponentScale.value[c.exps[bin]];
+    if (zeroOut) zeroOut[bin] = false;
     out[bin] = v;
+    ++bin;
   }
+  s.groups = g;
+  s.ditherX = ditherX;
 }
 
 void DecodeChannel(Ac3State& s, Ac3Channel& c, bool nothingCoded, bool dither) {
   if (c.newExponents) ac3_unpack_exponents(s, c, false);
   if (c.newExponents || s.allocationChanged) ac3_bit_allocation(s, c, ParamsFor(s, c, nothingCoded));
-  UnpackMantissas<true>(s, c, 0, c.endMant, dither, c.coeffs, nullptr);
+  if (dither)
+    UnpackMantissas<true>(s, c, 0, c.endMant, c.coeffs, nullptr);
+  else
+    UnpackMantissas<false>(s, c, 0, c.endMant, c.coeffs, nullptr);
+  // Times 2^-exponent, on whole vectors once every mantissa is read.
+  float* __restrict coeffs = c.coeffs;
+  const uint8_t* __restrict exps = c.exps;
+  for (int bin = 0; bin < c.endMant; ++bin) coeffs[bin] *= ac3_exponent_scale(exps[bin]);
 }
 
 void DecodeCouplingChannel(Ac3State& s, bool nothingCoded) {
   Ac3Channel& cpl = s.ch[kCplChannel];
   if (cpl.newExponents) ac3_unpack_exponents(s, cpl, true);
   if (cpl.newExponents || s.allocationChanged) ac3_bit_allocation(s, cpl, ParamsFor(s, cpl, nothingCoded));
-  UnpackMantissas<false>(s, cpl, cpl.startMant, cpl.endMant, false, s.cplMant, s.cplZero);
+  UnpackMantissas<false>(s, cpl, cpl.startMant, cpl.endMant, s.cplMant, s.cplZero);
 }
 
-// A coupled channel's high band: the coupling channel times the channel's coordinates.
+// A coupled channel's high band: the coupling channel times the channel's coordinates. The
+// coupling channel's zero-bit mantissas were read as 0; a dithering channel takes the next
+// dither value for each in turn instead.
 void Decouple(Ac3State& s, int index) {
   Ac3Channel& c = s.ch[index];
   const Ac3Channel& cpl = s.ch[kCplChannel];
+  int16_t ditherX = s.ditherX;
+  const float ditherScale = s.ditherScale;
   int bin = cpl.startMant;
-  int subband = 0;
   for (int band = 0; band < s.cplBands; ++band) {
     float coord = c.cplCoord[band];
     if (s.phaseFlagsInUse && index == 1 && s.phaseFlag[band]) coord = -coord;
-    for (; subband < s.cplBandEnd[band]; ++subband) {
-      for (int k = 0; k < 12; ++k, ++bin) {
-        float m = s.cplZero[bin] ? (c.dither ? ac3_next_dither(s) : 0.0f) : s.cplMant[bin];
-        c.coeffs[bin] = m * kExponentScale.value[cpl.exps[bin]] * coord;
+    const int end = cpl.startMant + 12 * s.cplBandEnd[band];
+    if (c.dither) {
+      // The k-th zero of the band takes the generator k steps on: no chain from bin to bin.
+      int steps = 0;
+      for (; bin < end; ++bin) {
+        const bool zero = s.cplZero[bin];
+        steps += zero;
+        const float m = zero ? ac3_dither_value(ac3_dither_ahead(ditherX, steps), ditherScale) : s.cplMant[bin];
+        c.coeffs[bin] = m * ac3_exponent_scale(cpl.exps[bin]) * coord;
       }
+      ditherX = ac3_dither_ahead(ditherX, steps);
+    } else {
+      for (; bin < end; ++bin) c.coeffs[bin] = s.cplMant[bin] * ac3_exponent_scale(cpl.exps[bin]) * coord;
     }
   }
+  s.ditherX = ditherX;
 }
 
 void ac3_rematrix(Ac3State& s) {
@@ -188,7 +219,7 @@ void MixAndTransform(Ac3State& s) {
 void ac3_decode_channels(Ac3State& s) {
   const int nch = s.bsi.fullChannels;
   const bool nothingCoded = NothingCoded(s);
-  s.left3 = s.left5 = s.left11 = 0;
+  s.groups = Ac3MantissaGroups{};
   bool couplingDone = false;
   for (int i = 0; i < nch; ++i) {
     Ac3Channel& c = s.ch[i];

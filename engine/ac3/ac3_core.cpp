@@ -64,12 +64,15 @@ namespace {
 size_t LoadFrame(Ac3State& s, const Ac3ParamBlock& p, size_t words) {
   if (words > kMaxFrameWords) words = kMaxFrameWords;
   bool bytesPerWord = ((p.format >> 14) & 3) == 2;
+  // Distinct arrays: the loops then run on whole vectors.
+  uint8_t* __restrict bytes = s.frameBytes;
+  const uint16_t* __restrict frame = p.frame;
   if (bytesPerWord) {
-    for (size_t i = 0; i < words * 2; ++i) s.frameBytes[i] = static_cast<uint8_t>(p.frame[i]);
+    for (size_t i = 0; i < words * 2; ++i) bytes[i] = static_cast<uint8_t>(frame[i]);
   } else {
     for (size_t i = 0; i < words; ++i) {
-      s.frameBytes[2 * i] = static_cast<uint8_t>(p.frame[i] >> 8);
-      s.frameBytes[2 * i + 1] = static_cast<uint8_t>(p.frame[i]);
+      bytes[2 * i] = static_cast<uint8_t>(frame[i] >> 8);
+      bytes[2 * i + 1] = static_cast<uint8_t>(frame[i]);
     }
   }
   return words * 2;
@@ -157,21 +160,35 @@ void FrameSetup(Ac3State& s, const Ac3ParamBlock& p) {
   s.frameReady = true;
 }
 
+// Windows one output's block and overlaps it with the previous block's second half.
+void Overlap(const float* __restrict w, const float* __restrict acc, float* __restrict delay, float* __restrict out) {
+  for (int n = 0; n < 256; ++n) {
+    out[n] = w[n] * acc[n] + delay[n];
+    delay[n] = w[255 - n] * acc[256 + n];
+  }
+}
+
 void WindowOutput(Ac3State& s) {
   const float* w = Derived().window;
   const Ac3ParamBlock& p = s.params;
+  float samples[2][256];
+  float* out[2] = {};
+  int stride[2] = {1, 1};
   for (int o = 0; o < s.outputChannels; ++o) {
     int slot = s.outputChannels == 1 ? kSlotCentre : (o == 0 ? kSlotLeft : kSlotRight);
-    float* out = p.channelPointers ? p.channelPointers[slot] : nullptr;
-    int stride = p.strides ? p.strides[slot] : 1;
-    float* acc = s.acc[o];
-    float* delay = s.delay[o];
-    for (int n = 0; n < 256; ++n) {
-      float sample = w[n] * acc[n] + delay[n];
-      delay[n] = w[255 - n] * acc[256 + n];
-      if (out) out[n * stride] = sample;
-    }
+    out[o] = p.channelPointers ? p.channelPointers[slot] : nullptr;
+    stride[o] = p.strides ? p.strides[slot] : 1;
+    Overlap(w, s.acc[o], s.delay[o], samples[o]);
   }
+  if (s.outputChannels == 2 && out[0] && out[1] == out[0] + 1 && stride[0] == 2 && stride[1] == 2) {
+    // Interleaved stereo, the decoder filter's layout.
+    float* __restrict both = out[0];
+    for (int n = 0; n < 256; ++n) both[2 * n] = samples[0][n], both[2 * n + 1] = samples[1][n];
+    return;
+  }
+  for (int o = 0; o < s.outputChannels; ++o)
+    if (out[o])
+      for (int n = 0; n < 256; ++n) out[o][n * stride[o]] = samples[o][n];
 }
 
 Ac3Result DecodeBlock(Ac3State& s, int32_t code, const Ac3ParamBlock* p) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/ac3/ac3_core.h"
+#include "engine/ac3/ac3_dither.h"
 #include "engine/ac3/ac3_tables.h"
 #include "engine/ac3/ac3_transform.h"
 #include "engine/bit_reader.h"
@@ -51,6 +52,15 @@ struct Ac3Channel {
   float cplCoord[18] = {};  // per coupling band
 };
 
+// The grouped mantissa classes (bap 1, 2 and 4) code two or three values in one field; a group
+// read for one bin serves the next bins of its class, across channels, until it is used up.
+struct Ac3MantissaGroups {
+  const float* next3 = nullptr;
+  const float* next5 = nullptr;
+  const float* next11 = nullptr;
+  int left3 = 0, left5 = 0, left11 = 0;
+};
+
 struct Ac3State {
   bool initialised = false;
   bool restart = true;        // next block restarts dither and repeat counter
@@ -87,9 +97,8 @@ struct Ac3State {
   float cplMant[kMaxBins] = {};
   bool cplZero[kMaxBins] = {};
 
-  // mantissa grouping buffers (reset every block)
-  float group3[3] = {}, group5[3] = {}, group11[2] = {};
-  int left3 = 0, left5 = 0, left11 = 0;
+  // mantissa groups read but not yet handed out (reset every block)
+  Ac3MantissaGroups groups;
 
   // dither generator
   int16_t ditherX = 1;
@@ -117,10 +126,10 @@ void xdcall(Ac3State& s, int block);
 void ac3_decode_channels(Ac3State& s);
 void ac3_downmix_coefficients(Ac3State& s);
 
-// The next value of the dither generator, inline: it runs for every zero mantissa.
+// The next value of the state's dither generator.
 inline float ac3_next_dither(Ac3State& s) {
-  s.ditherX = static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(s.ditherX) * 47989));
-  return s.ditherScale * static_cast<float>(s.ditherX) / 32768.0f;
+  s.ditherX = ac3_dither_step(s.ditherX);
+  return ac3_dither_value(s.ditherX, s.ditherScale);
 }
 
 }  // namespace ac3

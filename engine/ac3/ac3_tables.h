@@ -1,5 +1,6 @@
 #pragma once
 // Numeric tables of ATSC A/52 used by the AC-3 core, and the tables derived from them once.
+#include <bit>
 #include <cstdint>
 
 namespace ac3 {
@@ -27,6 +28,10 @@ extern const float kCentreMixLevel[4];
 extern const float kSurroundMixLevel[4];
 extern const float kLoRoCentreMixLevel[8];
 extern const float kLoRoSurroundMixLevel[8];
+
+// 2^-e for an exponent 0 to 24, built from its bits (the same value as ldexp(1, -e)): a loop
+// over bins vectorises where a table look-up would not.
+inline float ac3_exponent_scale(uint32_t e) { return std::bit_cast<float>((127u - e) << 23); }
 
 // Frame length in 16-bit words for fscod 0..2 and frmsizecod 0..37; 0 for anything else.
 int FrameWords(int fscod, int frmsizecod);

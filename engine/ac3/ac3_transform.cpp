@@ -4,6 +4,20 @@
 
 namespace ac3 {
 
+namespace {
+
+// out[2k] = a[k] and out[2k+1] = b[-k] for k < count, both negated when Negate: the unfolding of
+// a DCT-IV's halves into time samples, which reads one half forwards and the other backwards.
+template <bool Negate>
+void Interleave(const float* __restrict a, const float* __restrict b, float* __restrict out, int count) {
+  for (int k = 0; k < count; ++k) {
+    out[2 * k] = Negate ? -a[k] : a[k];
+    out[2 * k + 1] = Negate ? -b[-k] : b[-k];
+  }
+}
+
+}  // namespace
+
 Ac3Transform::Ac3Transform() {
   auto rotations = [](Rotations& r, int m) {
     for (int t = 0; t < m / 2; ++t) {
@@ -19,44 +33,55 @@ Ac3Transform::Ac3Transform() {
   rotations(m_short, 128);
 }
 
-void Ac3Transform::DctIv(const float* x, int stride, int m, float* u) {
-  const Rotations& r = m == 256 ? m_long : m_short;
-  const engine::SplitFft& fft = m == 256 ? m_fftLong : m_fftShort;
+template <int M, int Stride>
+void Ac3Transform::DctIvHalves(const float* x, float* __restrict even, float* __restrict odd) {
+  constexpr int kHalf = M / 2;
+  const Rotations& r = M == 256 ? m_long : m_short;
+  const engine::SplitFft& fft = M == 256 ? m_fftLong : m_fftShort;
+  // Split the input into its even terms forwards and its odd terms backwards, rotate (both on
+  // whole vectors), then move into the FFT's bit-reversed input order.
+  float a[kHalf], b[kHalf];
+  for (int t = 0; t < kHalf; ++t) {
+    a[t] = x[2 * t * Stride];
+    b[kHalf - 1 - t] = x[(2 * t + 1) * Stride];
+  }
+  float rotatedRe[kHalf], rotatedIm[kHalf];
+  for (int t = 0; t < kHalf; ++t) {
+    rotatedRe[t] = a[t] * r.preRe[t] - b[t] * r.preIm[t];
+    rotatedIm[t] = a[t] * r.preIm[t] + b[t] * r.preRe[t];
+  }
   const int* reverse = fft.BitReverse();
-  const int half = m / 2;
   float* __restrict re = m_workRe;
   float* __restrict im = m_workIm;
-  for (int t = 0; t < half; ++t) {
-    const float a = x[2 * t * stride], b = x[(m - 1 - 2 * t) * stride];
-    const int at = reverse[t];
-    re[at] = a * r.preRe[t] - b * r.preIm[t];
-    im[at] = a * r.preIm[t] + b * r.preRe[t];
-  }
+  for (int t = 0; t < kHalf; ++t) re[reverse[t]] = rotatedRe[t], im[reverse[t]] = rotatedIm[t];
   fft.Run(re, im);
-  for (int j = 0; j < half; ++j) {
-    u[2 * j] = re[j] * r.postRe[j] - im[j] * r.postIm[j];
-    u[m - 1 - 2 * j] = -(re[j] * r.postIm[j] + im[j] * r.postRe[j]);
+  for (int j = 0; j < kHalf; ++j) {
+    even[j] = re[j] * r.postRe[j] - im[j] * r.postIm[j];
+    odd[j] = -(re[j] * r.postIm[j] + im[j] * r.postRe[j]);
   }
 }
 
-// y[n] = sum_k X[k] cos(pi/512 (2k+1)(n + 1/2 + 128)), from the DCT-IV u of size 256.
+// y[n] = sum_k X[k] cos(pi/512 (2k+1)(n + 1/2 + 128)), from the DCT-IV u of size 256:
+// y[n] = u[n + 128] below 128, -u[383 - n] below 384, -u[n - 384] above.
 void Ac3Transform::Long(const float* coeffs, float* out) {
-  DctIv(coeffs, 1, 256, m_u);
-  for (int n = 0; n < 128; ++n) out[n] = m_u[n + 128];
-  for (int n = 128; n < 384; ++n) out[n] = -m_u[383 - n];
-  for (int n = 384; n < 512; ++n) out[n] = -m_u[n - 384];
+  DctIvHalves<256, 1>(coeffs, m_even, m_odd);
+  Interleave<false>(m_even + 64, m_odd + 63, out, 64);
+  Interleave<true>(m_odd, m_even + 127, out + 128, 128);
+  Interleave<true>(m_even, m_odd + 127, out + 384, 64);
 }
 
 // First half: y1[n] = sum_k X[2k] cos(pi/256 (2k+1)(n + 1/2)); second half:
-// y2[n] = sum_k X[2k+1] cos(pi/256 (2k+1)(n + 1/2 + 128)).
+// y2[n] = sum_k X[2k+1] cos(pi/256 (2k+1)(n + 1/2 + 128)). With u and u2 the DCT-IVs of size
+// 128 of the even and odd coefficients: y1[n] = u[n], then -u[255 - n]; y2[n] = -u2[127 - n],
+// then -u2[n - 128].
 void Ac3Transform::ShortPair(const float* coeffs, float* out) {
-  DctIv(coeffs, 2, 128, m_u);
-  DctIv(coeffs + 1, 2, 128, m_u2);
-  for (int n = 0; n < 128; ++n) out[n] = m_u[n];
-  for (int n = 128; n < 256; ++n) out[n] = -m_u[255 - n];
+  DctIvHalves<128, 2>(coeffs, m_even, m_odd);
+  DctIvHalves<128, 2>(coeffs + 1, m_even2, m_odd2);
+  Interleave<false>(m_even, m_odd + 63, out, 64);
+  Interleave<true>(m_odd, m_even + 63, out + 128, 64);
   float* second = out + 256;
-  for (int n = 0; n < 128; ++n) second[n] = -m_u2[127 - n];
-  for (int n = 128; n < 256; ++n) second[n] = -m_u2[n - 128];
+  Interleave<true>(m_odd2, m_even2 + 63, second, 64);
+  Interleave<true>(m_even2, m_odd2 + 63, second + 128, 64);
 }
 
 }  // namespace ac3

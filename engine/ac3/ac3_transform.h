@@ -14,20 +14,23 @@ class Ac3Transform {
   // Block pair (blksw): even coefficients make the first 256 samples, odd ones the second 256.
   void ShortPair(const float* coeffs, float* out);
 
-  // DCT-IV of size m (256 or 128): u[j] = sum_k x[k] cos(pi/m (k+1/2)(j+1/2)).
-  void DctIv(const float* x, int stride, int m, float* u);
-
  private:
   // Pre- and post-rotations of one DCT-IV size: exp(-i pi (t + 1/4) / m) and exp(-i pi t / m).
   struct Rotations {
     float preRe[128], preIm[128], postRe[128], postIm[128];
   };
 
+  // DCT-IV of size M (256 or 128) of x[k * Stride]: u[j] = sum_k x[k] cos(pi/M (k+1/2)(j+1/2)),
+  // given as its two halves even[j] = u[2j] and odd[j] = u[M-1-2j], j < M/2, which the callers
+  // unfold from without another pass.
+  template <int M, int Stride>
+  void DctIvHalves(const float* x, float* even, float* odd);
+
   Rotations m_long, m_short;
   engine::SplitFft m_fftLong{128}, m_fftShort{64};
   float m_workRe[128], m_workIm[128];
-  float m_u[256];
-  float m_u2[128];
+  float m_even[128], m_odd[128];
+  float m_even2[64], m_odd2[64];
 };
 
 }  // namespace ac3
