@@ -21,6 +21,7 @@ int CFileSource::Open(const std::string& path, int) {
 
 bool CFileSource::OpenFile(const std::string& path) {
   if (!m_file) m_file = std::make_unique<foundation::CFileIO>();
+  m_file->SetOpeningReadSize(m_openingReadSize);
   const int opened = m_regularFilesOnly ? m_file->OpenRegularForReading(path) : m_file->Open(path, foundation::CFileIO::kModeRead);
   return opened == foundation::CFileIO::kOk;
 }

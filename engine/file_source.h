@@ -57,6 +57,12 @@ class CFileSource : public CSourceElement {
   // Opens m_file (made when missing) for reading path, as SetRegularFilesOnly asks; false when
   // it does not open.
   bool OpenFile(const std::string& path);
+  // How much the opens that follow read ahead (the file object's opening read; a whole block
+  // unless a reader asks for less).
+  void SetOpeningReadSize(size_t bytes) { m_openingReadSize = bytes; }
+  // What a reader whose header is short reads at the open: one page, which holds the headers
+  // of a WAV or MP3 file; the audio is then read in whole blocks as it plays.
+  static constexpr size_t kHeaderPage = 4096;
 
   std::unique_ptr<foundation::CFileIO> m_file;
   uint32_t m_dataOffset = 0;
@@ -68,6 +74,7 @@ class CFileSource : public CSourceElement {
   bool m_hasMarks = false;
 
  private:
+  size_t m_openingReadSize = foundation::CFileIO::kBlockSize;
   SerialRunner m_pump;
   bool m_regularFilesOnly = false;
 };

@@ -24,9 +24,18 @@ size_t WholeCharacters(const std::string& text, size_t limit) { return platform:
 
 }  // namespace
 
+namespace {
+
+// The table's points before its last: one every 200 ms, or one for a stream under a second.
+uint64_t TimedPoints(uint32_t seconds) { return seconds == 0 ? 1 : uint64_t{seconds} * 5; }
+
+}  // namespace
+
+uint32_t Mp3SeekPointCount(uint32_t seconds) { return static_cast<uint32_t>(TimedPoints(seconds) + 2); }
+
 std::vector<Mp3SeekPoint> BuildMp3SeekTable(uint32_t first, uint32_t dataLength, uint32_t seconds, uint32_t bitRate) {
   std::vector<Mp3SeekPoint> table;
-  const uint64_t n = seconds == 0 ? 1 : uint64_t{seconds} * 5;
+  const uint64_t n = TimedPoints(seconds);
   // Each point lies as many bytes on as its time takes at the bit rate: spread over the whole
   // data, the points of a stream that lasts a fraction of a second past its whole seconds would
   // run ahead of their times.
@@ -37,9 +46,16 @@ std::vector<Mp3SeekPoint> BuildMp3SeekTable(uint32_t first, uint32_t dataLength,
   } catch (const std::bad_alloc&) {
     return table;  // no seek table: seeks start from the beginning
   }
+  // Point i lies i·dt·bitRate/8000 bytes on, rounded down: whole bytes and the remainder are
+  // carried from point to point rather than divided out for each.
+  const uint64_t perPoint = dt * bitRate;
+  const uint64_t wholeBytes = perPoint / 8000, partBytes = perPoint % 8000;
+  uint64_t byRate = 0, remainder = 0;
   for (uint64_t i = 0; i <= n; ++i) {
-    const uint64_t at = seconds == 0 || bitRate == 0 ? i * step : std::min<uint64_t>(i * dt * bitRate / 8000, dataLength);
+    const uint64_t at = seconds == 0 || bitRate == 0 ? i * step : std::min<uint64_t>(byRate, dataLength);
     table.push_back({static_cast<uint32_t>(first + at), static_cast<uint32_t>(i * dt)});
+    byRate += wholeBytes, remainder += partBytes;
+    if (remainder >= 8000) ++byRate, remainder -= 8000;
   }
   table.push_back({first + dataLength, static_cast<uint32_t>(std::min<uint64_t>(uint64_t{seconds} * 1000, UINT32_MAX))});
   return table;
@@ -109,8 +125,7 @@ int CMp3FileSource::ReadHeader() {
   r.sampleRate = static_cast<uint32_t>(m_info.firstHeader.sampleRate);
   r.channels = m_info.firstHeader.channels;
   r.bytesPerSample = 2;
-  m_seekTable = BuildMp3SeekTable(first, r.dataLength, DurationSeconds(), m_measure.bitRate);
-  r.seekCount = static_cast<uint32_t>(m_seekTable.size());
+  r.seekCount = Mp3SeekPointCount(DurationSeconds());
   PutBe32(r.raw + kSongFileBitRateAt, r.bitRate);
   PutBe32(r.raw + kSongFileDataLengthAt, r.dataLength);
   PutBe32(r.raw + kSongFileSampleRateAt, r.sampleRate);
@@ -169,11 +184,17 @@ int CMp3FileSource::GetDuration() {
   return static_cast<int>(std::min<uint64_t>(uint64_t{DurationSeconds()} * 1000, INT32_MAX));
 }
 
+const std::vector<Mp3SeekPoint>& CMp3FileSource::GetSeekTable() {
+  if (m_seekTable.empty() && m_record)
+    m_seekTable = BuildMp3SeekTable(m_info.firstFrameOffset, m_record->dataLength, DurationSeconds(), m_measure.bitRate);
+  return m_seekTable;
+}
+
 int CMp3FileSource::SeekTo(uint32_t ms) {
   if (!m_record) return 0;
   const int result = static_cast<int>(std::min<uint32_t>(ms, INT32_MAX));
   m_startTime = ms;
-  if (ms == 0 || m_seekTable.empty()) {
+  if (ms == 0 || GetSeekTable().empty()) {
     m_skipTime = 0;
     SetStartPosition(0);
     return result;

@@ -39,10 +39,14 @@ struct Mp3SeekPoint {
 // seconds at bitRate bits per second: a point every 200 ms at the bytes that time takes (one
 // point at the end of the data when seconds is 0), and a last one at the end of the data.
 std::vector<Mp3SeekPoint> BuildMp3SeekTable(uint32_t first, uint32_t dataLength, uint32_t seconds, uint32_t bitRate);
+// How many points that table has.
+uint32_t Mp3SeekPointCount(uint32_t seconds);
 
 class CMp3FileSource : public engine::CFileSource {
  public:
-  explicit CMp3FileSource(engine::CMediaObject* owner) : CFileSource(owner) {}
+  // Its opens read the file's first page: the tags' and the first frame's headers, and in a
+  // header frame the frame count, lie there; the rest is read as it is needed.
+  explicit CMp3FileSource(engine::CMediaObject* owner) : CFileSource(owner) { SetOpeningReadSize(kHeaderPage); }
   ~CMp3FileSource() override;
 
   // 0; kErrFileOpenFailed when the file does not open; kErrNotMp3 without a frame header. The
@@ -68,7 +72,9 @@ class CMp3FileSource : public engine::CFileSource {
   const Mp3StreamMeasure& GetStreamMeasure() const { return m_measure; }
   // The stream as a song-file record of the track file layout; null before Open.
   const SongFileRecord* GetStreamRecord() const { return m_record.get(); }
-  const std::vector<Mp3SeekPoint>& GetSeekTable() const { return m_seekTable; }
+  // Made at its first use: an open that only describes the file (a catalogue taking it in)
+  // needs only its count.
+  const std::vector<Mp3SeekPoint>& GetSeekTable();
 
  protected:
   int ReadHeader() override;

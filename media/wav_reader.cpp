@@ -13,20 +13,9 @@ namespace media {
 
 namespace {
 constexpr uint32_t kChunkHead = 8;
-// What the open reads ahead: "RIFF", "fmt " and the head of "data" take 44 to 80 bytes, and a
-// page leaves room for the tag or broadcast chunks some programs put before the samples.
-constexpr size_t kHeaderReadAhead = 4096;
 }  // namespace
 
 CWavReader::~CWavReader() { Close(); }
-
-int CWavReader::Open(const std::string& path, int) {
-  Close();
-  m_file = std::make_unique<foundation::CFileIO>();
-  m_file->SetOpeningReadSize(kHeaderReadAhead);
-  if (!OpenFile(path)) return engine::kErrFileOpenFailed;
-  return ReadHeader();
-}
 
 bool CWavReader::ReadExactly(void* buffer, size_t n) {
   size_t got = 0;

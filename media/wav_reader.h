@@ -18,12 +18,11 @@ namespace media {
 
 class CWavReader : public engine::CFileSource {
  public:
-  explicit CWavReader(engine::CMediaObject* owner) : CFileSource(owner) {}
+  // Its opens read only the file's first page: the header chunks lie there, and the samples are
+  // read in whole blocks as they are played.
+  explicit CWavReader(engine::CMediaObject* owner) : CFileSource(owner) { SetOpeningReadSize(kHeaderPage); }
   ~CWavReader() override;
 
-  // As the file source's Open, reading only the file's first page at the open: the header
-  // chunks lie there, and the samples are read in whole blocks as they are played.
-  int Open(const std::string& path, int flag) override;
   int ReadHeader() override;
   // Current byte position in ms.
   int GetTimePosition() override;

@@ -113,6 +113,7 @@ TEST(Mp3FileSource, SeeksStartAtThePointBeforeTheTime) {
   ASSERT_EQ(source.Open(Fixture("cbr_m1_44k_128.mp3"), 0), engine::kEngineOk);
   const auto& table = source.GetSeekTable();
   ASSERT_EQ(table.size(), 3u * 5 + 2);
+  EXPECT_EQ(source.GetStreamRecord()->seekCount, table.size()) << "the count the record gave before the table was made";
   struct Case {
     uint32_t ms;
     size_t point;

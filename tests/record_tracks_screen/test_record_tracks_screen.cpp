@@ -210,7 +210,10 @@ TEST(RecordTracksScreen, ANewUserRecordsAListOfFivePoolTracksWithTheProgressShow
   auto press = session.Press(IDC_RECORD_RECORD);
   // The progress window shows a track being written, its bar moving, on the screen.
   EXPECT_EQ(session.WinsendUntil({"Writing to Disc/1092", "WM_GETTEXT"}, "Writing song to disc."), "Writing song to disc.");
-  EXPECT_FALSE(recordscreen::ToolOutput(session.Display(), "xdotool", {"search", "--onlyvisible", "--name", "^Writing to Disc$"}).empty());
+  // Shown on the screen once the window system has mapped it, which a busy machine may take a
+  // moment longer to do than the dialog takes to set its text.
+  EXPECT_FALSE(
+      recordscreen::ToolOutput(session.Display(), "xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Writing to Disc$"}).empty());
   int position = 0;
   for (int attempt = 0; attempt < 60 && position == 0; ++attempt) position = std::atoi(session.Winsend({"Writing to Disc/1090", "PBM_GETPOS"}).c_str());
   EXPECT_GT(position, 0);
