@@ -126,7 +126,10 @@ TEST(BurnlistDraining, TracksEndedByTheFlushAreWhole) {
   const std::string image = folder.Path() + "image";
   std::filesystem::create_directory(image);
   std::filesystem::create_directory(folder.Path() + "tmp");
-  std::ofstream(image + "/medium") << "time-scale 1\n";
+  // Drained at an eighth of real time: the 8x drive then empties a chunk in a third of a second,
+  // not 42 ms, which a sanitizer build among other test processes can miss between two writes,
+  // while the tracks still end only by the flush.
+  std::ofstream(image + "/medium") << "time-scale 0.125\n";
   const std::vector<uint8_t> data = dravtest::Samples(5 * dravtest::kChunk, 5);
   const std::string wav = folder.Path() + "song.wav";
   dravtest::WriteWav(wav, data);

@@ -230,3 +230,20 @@ TEST_F(CatalogueTool, MistakesEndWithStatusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Paths given relative to the folder the tool runs in (as `find . | xargs catalogue` gives
+// them) go into the pool whole, under the folder's own path, each one of several.
+TEST_F(CatalogueTool, RelativePathsAreTakenFromTheFolderTheToolRunsIn) {
+  const std::string wav = catalogue_test::Copy(catalogue_test::FixtureWav(), Music("one.wav"));
+  const std::string other = catalogue_test::Copy(catalogue_test::FixtureWav(), Music("Disc 2/two.wav"));
+  const std::string tool = platform::GetProgramFolder() + "catalogue";
+  testsupport::ChildProcess child("sh", {"-c", "cd \"$1\" && exec \"$2\" \"$3\" add one.wav 'Disc 2/two.wav'", "sh", Music(""), tool, SongLists()},
+                                  {"TAVORO_REGISTRY_DIR=" + m_folder.Path() + "registry"});
+  const std::vector<std::string> lines = child.ReadAllLines(60000);
+  EXPECT_EQ(testsupport::ExitCode(child.Wait()), 0);
+  EXPECT_EQ(lines, (std::vector<std::string>{"added\t" + wav, "added\t" + other}));
+}
+
+}  // namespace

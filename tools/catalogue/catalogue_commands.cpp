@@ -108,7 +108,9 @@ std::string Escaped(const std::string& text) {
 
 std::string Absolute(const std::string& path) {
   if (path.empty() || path.front() == '/' || foundation::GetUrlScheme(path) != foundation::kSchemeNone) return path;
-  return platform::GetCurrentFolder() + path;
+  // The tool never changes its folder: asked once, not for each of thousands of paths.
+  static const std::string folder = platform::GetCurrentFolder();
+  return folder + path;
 }
 
 int ListPool(organizer::COrganizerCatalogue& catalogue, const Args& args) {
