@@ -26,32 +26,41 @@ constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kCheckColour = 0xFFC8327D;
 constexpr QRgb kCheckBackground = 0xFF1E9BE1;
 
-// Appends what one glyph, drawn white on black with its cell pad from the corner, covers to
-// pixels; false when the drawing is not grey or reaches the border.
-bool KeepCoverage(const QImage& glyph, int pad, TextPixels& pixels) {
-  const int width = glyph.width(), height = glyph.height();
-  const ConstImageRows rows(glyph);
-  for (int y = 0; y < height; ++y) {
-    const QRgb* row = rows[y];
-    const bool edgeRow = y == 0 || y == height - 1;
-    for (int x = 0; x < width;) {
+// Where a glyph drawn at its place may set pixels: its outline's bounds with two pixels of
+// smoothing around, inside the image.
+QRect GlyphArea(const QGlyphRun& run, qsizetype i, const QPointF& origin, const QRect& image) {
+  const QRectF outline = run.rawFont().boundingRect(run.glyphIndexes()[i]).translated(origin + run.positions()[i]);
+  return outline.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(image);
+}
+
+// Appends what one glyph, drawn white on black with its cell pad from the image's corner, covers
+// inside area to pixels, and makes area black again; false when the drawing is not grey or
+// reaches the area's border (the glyph may then reach past it).
+bool KeepCoverage(QImage& glyph, const QRect& area, int pad, TextPixels& pixels) {
+  const ImageRows rows(glyph);
+  const int left = area.left(), right = area.right() + 1, top = area.top(), bottom = area.bottom() + 1;
+  bool kept = true;
+  for (int y = top; y < bottom && kept; ++y) {
+    QRgb* row = rows[y];
+    const bool edgeRow = y == top || y == bottom - 1;
+    for (int x = left; x < right && kept;) {
       if (row[x] == kBlack) {
         ++x;
         continue;
       }
-      if (edgeRow || x == 0) return false;
-      const int left = x;
+      const int start = x;
       const size_t first = pixels.coverage.size();
-      for (; x < width && row[x] != kBlack; ++x) {
+      for (; x < right && row[x] != kBlack; ++x) {
         const int grey = qBlue(row[x]);
-        if (qRed(row[x]) != grey || qGreen(row[x]) != grey) return false;
+        kept = kept && qRed(row[x]) == grey && qGreen(row[x]) == grey;
         pixels.coverage.push_back(static_cast<uint8_t>(grey));
       }
-      if (x == width) return false;
-      pixels.runs.push_back(TextPixels::Run{y - pad, left - pad, x - pad, first});
+      kept = kept && !edgeRow && start > left && x < right;
+      pixels.runs.push_back(TextPixels::Run{y - pad, start - pad, x - pad, first});
     }
   }
-  return true;
+  for (int y = top; y < bottom; ++y) std::fill(rows[y] + left, rows[y] + right, kBlack);
+  return kept;
 }
 
 }  // namespace
@@ -141,27 +150,28 @@ std::shared_ptr<const TextPixels> FontTextCache::Render(const std::string& text)
   const QTextLine line = layout.createLine();
   layout.endLayout();
   const QList<QGlyphRun> glyphRuns = line.isValid() ? layout.glyphRuns() : QList<QGlyphRun>{};
-  int64_t glyphs = 0;
-  for (const QGlyphRun& run : glyphRuns) glyphs += run.glyphIndexes().size();
-  if (glyphs * width * height > kMostGlyphPixels) return nullptr;
 
   QImage glyph(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
   if (glyph.isNull()) return nullptr;
+  glyph.fill(kBlack);
   const QPointF origin(pad, pad + m_ascent - line.ascent());
   auto pixels = std::make_shared<TextPixels>();
+  int64_t areaPixels = 0;
   for (const QGlyphRun& run : glyphRuns)
     for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i) {
+      const QRect area = GlyphArea(run, i, origin, glyph.rect());
+      areaPixels += int64_t{area.width()} * area.height();
+      if (areaPixels > kMostGlyphPixels) return nullptr;
       QGlyphRun alone;
       alone.setRawFont(run.rawFont());
       alone.setGlyphIndexes({run.glyphIndexes()[i]});
       alone.setPositions({run.positions()[i]});
-      glyph.fill(kBlack);
       {
         QPainter painter(&glyph);
         painter.setPen(QColor(kWhite));
         painter.drawGlyphRun(origin, alone);
       }
-      if (!KeepCoverage(glyph, pad, *pixels)) return nullptr;
+      if (!KeepCoverage(glyph, area, pad, *pixels)) return nullptr;
     }
 
   // Checked against Qt drawing the whole text, in colours where any other rounding, order of

@@ -63,7 +63,7 @@ class FontTextCache {
   // Nor texts in larger fonts: Qt draws their glyphs as outlines, whose edges come out otherwise
   // where the image cuts them.
   static constexpr int kLargestKeptPixelSize = 48;
-  // Nor texts whose glyphs, each drawn on its own, would cost more pixels than this.
+  // Nor texts whose glyphs, each drawn on its own, would cover more pixels than this.
   static constexpr int64_t kMostGlyphPixels = 1 << 24;
 
  private:
