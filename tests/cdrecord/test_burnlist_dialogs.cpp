@@ -118,7 +118,10 @@ TEST_F(BurnlistDialogs, CancelOfTheProgressDialog) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(m_image);
     std::filesystem::create_directory(m_image);
-    std::ofstream(m_image + "/medium") << "time-scale 1\n";
+    // A quarter of real time: a chunk drains in a sixth of a second, which a sanitizer build
+    // among other test processes still keeps up with between two writes; the long first song
+    // still takes seconds to write, so a Cancel during it lands in its middle.
+    std::ofstream(m_image + "/medium") << "time-scale 0.25\n";
     const ProgramRun run = RecordWithAnswers(c.answers);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.lines, (std::vector<std::string>{"dialog 488", c.message}));
