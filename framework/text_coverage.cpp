@@ -13,6 +13,7 @@ void SetTextPixels(const TextPixels& pixels, const ImageRows& rows, int x, int y
     const int64_t start = int64_t{x} + run.left;
     const int64_t left = std::max<int64_t>(start, bounds.left);
     const int64_t right = std::min<int64_t>(int64_t{x} + run.right, bounds.right);
+    if (left >= right) continue;  // the run lies outside bounds: no coverage byte of it is read
     QRgb* out = rows[static_cast<int>(row)];
     const uint8_t* coverage = pixels.coverage.data() + run.firstCoverage + (left - start);
     for (int64_t at = left; at < right; ++at, ++coverage)
