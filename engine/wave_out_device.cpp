@@ -1,6 +1,7 @@
 #include "engine/wave_out_device.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -156,6 +157,11 @@ int CWaveOutDevice::Close() {
     m_headers.clear();
     m_busy.reset();
   }
+  {
+    // A span whose return the thread never got to is not waited for by the next stream.
+    platform::MutexLock guard(m_returnLock);
+    m_queuedSpans = 0;
+  }
   m_closing = false;
   m_peakLeft = 0;
   m_peakRight = 0;
@@ -225,8 +231,16 @@ int CWaveOutDevice::Reset() {
 void CWaveOutDevice::WaitForHeaders() {
   // The callback thread itself cannot wait for its own work.
   if (OnCallbackThread()) return;
-  uint32_t start = platform::TickCountMs();
-  while (HasBusyHeader() && platform::TickCountMs() - start < kCloseWaitMs) platform::SleepMs(1);
+  const auto deadline = platform::ConditionVariable::Clock::now() + std::chrono::milliseconds(kCloseWaitMs);
+  platform::MutexLock guard(m_returnLock);
+  while (m_queuedSpans > 0 && m_spansReturned.WaitUntil(guard, deadline)) {
+  }
+}
+
+void CWaveOutDevice::CountQueuedSpan(int change) {
+  platform::MutexLock guard(m_returnLock);
+  m_queuedSpans = std::max(m_queuedSpans + change, 0);
+  if (m_queuedSpans == 0) m_spansReturned.NotifyAll();
 }
 
 int CWaveOutDevice::Write(const uint8_t* data, int length) {
@@ -244,7 +258,10 @@ int CWaveOutDevice::Write(const uint8_t* data, int length) {
       FreeHeaderLocked(i);
       return kWaveDevicePrepareFailed;
     }
+    // Counted before the stream has it: its return may come before Write returns.
+    CountQueuedSpan(+1);
     if (m_stream->Write(&header) != platform::kWaveOk) {
+      CountQueuedSpan(-1);
       m_stream->Unprepare(&header);
       FreeHeaderLocked(i);
       return kWaveDeviceCallFailed;
@@ -274,13 +291,6 @@ int CWaveOutDevice::HasFreeHeader() const {
   for (size_t i = 0; i < m_headers.size(); ++i)
     if (!m_busy[i].load(std::memory_order_acquire)) return 1;
   return 0;
-}
-
-bool CWaveOutDevice::HasBusyHeader() const {
-  platform::ScopedLock guard(m_lock);
-  for (size_t i = 0; i < m_headers.size(); ++i)
-    if (m_busy[i].load(std::memory_order_acquire)) return true;
-  return false;
 }
 
 uint32_t CWaveOutDevice::GetPosition() {
@@ -359,6 +369,7 @@ void CWaveOutDevice::RunCallbackThread(const std::shared_ptr<CallbackLink>& link
     }
     // The device was closed from inside that call, or gave up waiting: it may be gone.
     if (link->retired) return;
+    if (device) device->CountQueuedSpan(-1);
   }
   // Thread ids are reused: a later thread with this id is not the callback thread.
   m_callbackThreadId = 0;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/critical_section.h"
+#include "platform/mutex.h"
 #include "platform/thread.h"
 #include "platform/thread_annotations.h"
 #include "platform/wave_message_queue.h"
@@ -96,10 +97,12 @@ class CWaveOutDevice {
   void ApplyStoredVolume() REQUIRES(m_lock);
   void FreeHeader(const platform::WaveHeader* header) EXCLUDES(m_lock);
   void FreeHeaderLocked(size_t index) REQUIRES(m_lock);
-  bool HasBusyHeader() const EXCLUDES(m_lock);
   bool OnCallbackThread() const;
-  // Waits up to kCloseWaitMs for every queued span to come back (not on the callback thread).
-  void WaitForHeaders() EXCLUDES(m_lock);
+  // Waits up to kCloseWaitMs until every queued span has come back and its OnBufferDone has
+  // returned (not on the callback thread): what that call set off (a release in the ring, the
+  // producer's next read) is over when the wait ends.
+  void WaitForHeaders() EXCLUDES(m_lock, m_returnLock);
+  void CountQueuedSpan(int change) EXCLUDES(m_returnLock);
 
   // Set by Open and Close on the user-interface thread.
   std::shared_ptr<CallbackLink> m_link;
@@ -123,6 +126,10 @@ class CWaveOutDevice {
   // A callback thread that stopped itself (Close from inside OnBufferDone), still to be joined.
   bool m_joinPending = false;
   mutable platform::CriticalSection m_lock;
+  // Spans written and not yet through OnBufferDone; the waits of Reset and Close end at zero.
+  platform::Mutex m_returnLock;
+  platform::ConditionVariable m_spansReturned;
+  int m_queuedSpans GUARDED_BY(m_returnLock) = 0;
 };
 
 // The renderer's device: a returned span is released in the listener ring buffer, then the

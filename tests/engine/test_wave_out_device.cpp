@@ -230,3 +230,37 @@ TEST_F(WaveOutDeviceTest, DeviceThatFailsWhilePlayingReturnsItsBuffersAndRefuses
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
 }
+
+// Holds each returned span inside OnBufferDone until the test lets it go, and notes whether
+// the device's Reset or Close had already come back meanwhile.
+class HoldingDevice : public CWaveOutDevice {
+ public:
+  ~HoldingDevice() override { Close(); }
+  platform::Event waitReturned{true, false};
+  platform::Event left{true, false};
+  std::atomic<bool> waitEndedInside{false};
+
+ protected:
+  void OnBufferDone(const uint8_t*, uint32_t) override {
+    // Long past the moment a wait that ignored this call would have ended.
+    if (waitReturned.Wait(300) == platform::WaitResult::Signaled) waitEndedInside = true;
+    left.Set();
+  }
+};
+
+TEST_F(WaveOutDeviceTest, ResetAndCloseReturnOnlyAfterTheLastSpanWasHandedBack) {
+  // What OnBufferDone sets off (a release in the ring, the producer reading on) must be over when
+  // a stop returns, or it runs on into the next start's reads.
+  for (bool close : {false, true}) {
+    SCOPED_TRACE(close ? "Close" : "Reset");
+    HoldingDevice device;
+    ASSERT_EQ(device.Open(Pcm(2, 44100, 16), 4), 0);
+    ASSERT_EQ(device.Pause(), 0);
+    std::vector<uint8_t> pcm(4000, 0);
+    ASSERT_EQ(device.Write(pcm.data(), 4000), 0);
+    EXPECT_EQ(close ? device.Close() : device.Reset(), 0);
+    device.waitReturned.Set();
+    ASSERT_EQ(device.left.Wait(5000), platform::WaitResult::Signaled) << "the span was handed back";
+    EXPECT_FALSE(device.waitEndedInside) << "the wait ended before OnBufferDone had run";
+  }
+}
