@@ -19,30 +19,39 @@ static_assert(sizeof(long) >= sizeof(int64_t), "stream offsets must hold 64-bit 
 
 namespace {
 
-// The block of the last file read by offset that this thread closed. A thread that reads many
-// files in turn (a catalogue taking in a folder) allocates one block, not one per file, and
-// spares the allocator a merge of its free lists on each free of a block this large. The
-// pointer and flag have no destructor, so a file closed while the thread ends still finds them.
-thread_local uint8_t* t_spareBlock = nullptr;
+// The blocks of the last file read by offset that this thread closed: its block, and the head
+// that its opening read left. A thread that reads many files in turn (a catalogue taking in a
+// folder) allocates them once, not for each file, and spares the allocator a merge of its free
+// lists on each free of a block this large. The pointers and flag have no destructor, so a file
+// closed while the thread ends still finds them.
+constexpr size_t kSpareBlocks = 2;
+thread_local uint8_t* t_spareBlocks[kSpareBlocks] = {};
 thread_local bool t_spareReleased = false;
 struct SpareBlockRelease {
   ~SpareBlockRelease() {
-    delete[] t_spareBlock;
-    t_spareBlock = nullptr;
+    for (uint8_t*& block : t_spareBlocks) {
+      delete[] block;
+      block = nullptr;
+    }
     t_spareReleased = true;
   }
 };
 thread_local SpareBlockRelease t_spareBlockRelease;
 
 std::unique_ptr<uint8_t[]> TakeBlock() {
-  if (t_spareBlock) return std::unique_ptr<uint8_t[]>(std::exchange(t_spareBlock, nullptr));
+  for (uint8_t*& block : t_spareBlocks)
+    if (block) return std::unique_ptr<uint8_t[]>(std::exchange(block, nullptr));
   return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[CFileIO::kBlockSize]);
 }
 
 void KeepBlock(std::unique_ptr<uint8_t[]>& block) {
-  if (block && !t_spareBlock && !t_spareReleased) {
-    (void)&t_spareBlockRelease;  // registers the release at the thread's end
-    t_spareBlock = block.release();
+  if (block && !t_spareReleased) {
+    for (uint8_t*& spare : t_spareBlocks) {
+      if (spare) continue;
+      (void)&t_spareBlockRelease;  // registers the release at the thread's end
+      spare = block.release();
+      return;
+    }
   }
   block.reset();
 }
@@ -79,7 +88,11 @@ int CFileIO::Open(const std::string& path, int modeIndex) {
 
 int CFileIO::OpenRegularForReading(const std::string& path) {
   Close();
-  return ReadDescriptor(platform::OpenRegularFileForReading(path));
+  uint64_t size = 0;
+  const int result = ReadDescriptor(platform::OpenRegularFileForReading(path, &size));
+  // The open looked at the file already: a question of its size is answered from that look.
+  if (result == kOk && m_fd >= 0) m_sizeAtOpen = size;
+  return result;
 }
 
 int CFileIO::ReadDescriptor(int fd) {
@@ -95,6 +108,7 @@ bool CFileIO::OpenByOffset(int fd) {
   m_fd = fd;
   m_position = 0;
   m_size.reset();
+  m_sizeAtOpen.reset();
   m_blockStart = 0;
   m_blockHeld = 0;
   m_bytesFetched = 0;
@@ -107,6 +121,10 @@ bool CFileIO::OpenByOffset(int fd) {
 
 bool CFileIO::FillBlock(uint64_t offset, size_t size) {
   uint64_t start = offset - offset % kPageSize;
+  // A read that reaches the end takes the file's last pages with it: what looks at the tags
+  // there looks a little further back next (an APE tag, the last audio frames).
+  const std::optional<uint64_t> end = m_size ? m_size : m_sizeAtOpen;
+  if (end && start + size >= *end && *end > kTailBytes) start = std::min(start, (*end - kTailBytes) / kPageSize * kPageSize);
   // Reading on past the bytes held (the head, or the block) starts where they end: none of them
   // is read twice, and the block still reaches a whole block past them.
   for (const uint64_t heldEnd : {uint64_t{m_headHeld}, m_blockStart + m_blockHeld})
@@ -114,7 +132,7 @@ bool CFileIO::FillBlock(uint64_t offset, size_t size) {
   // The block leaving the opening read keeps it as the head: a probe that reads the head, the
   // tail and the head again reads each once.
   if (m_blockStart == 0 && m_blockHeld > 0 && !m_head) {
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kBlockSize]);
+    std::unique_ptr<uint8_t[]> block = TakeBlock();
     if (block) {
       m_head = std::exchange(m_block, std::move(block));
       m_headHeld = m_blockHeld;
@@ -144,7 +162,7 @@ void CFileIO::NoteEnd(uint64_t reached, bool atEnd) {
 }
 
 std::optional<uint64_t> CFileIO::SizeByOffset() {
-  if (!m_size) m_size = platform::DescriptorSize(m_fd);
+  if (!m_size) m_size = m_sizeAtOpen ? m_sizeAtOpen : platform::DescriptorSize(m_fd);
   return m_size;
 }
 
@@ -205,7 +223,7 @@ int CFileIO::Close() {
     platform::CloseDescriptor(m_fd);
     m_fd = -1;
     m_blockHeld = 0;
-    m_head.reset();
+    KeepBlock(m_head);
     m_headHeld = 0;
     return kOk;
   }

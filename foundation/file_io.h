@@ -83,6 +83,8 @@ class CFileIO {
   // after the first start on.
   static constexpr size_t kBlockSize = 64 * 1024;
   static constexpr size_t kPageSize = 4 * 1024;
+  // How much of a file's end a read there takes at least.
+  static constexpr size_t kTailBytes = 8 * 1024;
 
  private:
   // Reads the descriptor just opened (kNotOpen when it is -1): by offset, else as a stream.
@@ -104,6 +106,8 @@ class CFileIO {
   int m_fd = -1;
   uint64_t m_position = 0;
   std::optional<uint64_t> m_size;
+  // What the open of a regular file saw of its size, for the first question of it.
+  std::optional<uint64_t> m_sizeAtOpen;
   std::unique_ptr<uint8_t[]> m_block;
   uint64_t m_blockStart = 0;
   size_t m_blockHeld = 0;

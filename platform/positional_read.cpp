@@ -17,7 +17,7 @@ int OpenForReading(const std::string& path) {
   return fd;
 }
 
-int OpenRegularFileForReading(const std::string& path) {
+int OpenRegularFileForReading(const std::string& path, uint64_t* size) {
   int fd;
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it changes nothing for
   // the regular file that is kept.
@@ -26,7 +26,10 @@ int OpenRegularFileForReading(const std::string& path) {
   if (fd < 0) return fd;
   struct stat info;
   const int error = fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
-  if (error == 0) return fd;
+  if (error == 0) {
+    if (size) *size = static_cast<uint64_t>(info.st_size);
+    return fd;
+  }
   close(fd);
   errno = error;
   return -1;

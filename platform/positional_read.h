@@ -13,8 +13,9 @@ namespace platform {
 int OpenForReading(const std::string& path);
 // As OpenForReading, for a regular file (or a link to one) only: anything else (a FIFO, which
 // is not waited for, a folder, a device) is closed again and gives -1 with errno EINVAL. The
-// type is asked of the open descriptor, so the path is walked once.
-int OpenRegularFileForReading(const std::string& path);
+// type is asked of the open descriptor, so the path is walked once. With size, the file's size
+// as that look saw it is stored there.
+int OpenRegularFileForReading(const std::string& path, uint64_t* size = nullptr);
 // Up to n bytes at offset, retried when a signal interrupts; the count (0 at the end), or -1
 // with errno set (ESPIPE for a pipe, EISDIR for a folder).
 long ReadAt(int fd, uint64_t offset, void* buffer, size_t n);

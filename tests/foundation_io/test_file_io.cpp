@@ -328,18 +328,19 @@ TEST_F(FileIO, OpeningAgainClosesTheFirstStream) {
 
 }  // namespace
 
-// A tag probe as the catalogue makes it on a large file: the head, the tail tag, the head again,
-// the tag again and the head once more. The head is had from the system once and the tag costs
-// the page it lies on, whatever the file's size beyond them.
-TEST_F(FileIO, AProbeOfHeadAndTailTagReadsTheHeadOnceAndThePageOfTheTag) {
+// A tag probe as the catalogue makes it on a large file: the head, the tail tag and the last
+// audio frames in front of it, the head again, the tail again and the head once more. The head is
+// had from the system once, and the tail once, in its last pages, whatever the file's size
+// beyond them.
+TEST_F(FileIO, AProbeOfHeadAndTailReadsEachOnceFromTheSystem) {
   const std::string bytes = NoiseBytes(40 * CFileIO::kBlockSize + 3000);
   WriteText("big", bytes);
   CFileIO file;
   ASSERT_EQ(file.Open(PathOf("big"), CFileIO::kModeRead), CFileIO::kOk);
-  const size_t tagPage = bytes.size() - (bytes.size() - 128) % CFileIO::kPageSize - 128;
+  const size_t tailStart = (bytes.size() - CFileIO::kTailBytes) / CFileIO::kPageSize * CFileIO::kPageSize;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
-    std::string head(600, '?'), tag(128, '?');
+    std::string head(600, '?'), tag(128, '?'), frames(2048, '?');
     ASSERT_EQ(file.Seek(0, SEEK_SET), CFileIO::kOk);
     ASSERT_EQ(file.Read(head.data(), head.size(), nullptr), CFileIO::kOk);
     EXPECT_EQ(head, bytes.substr(0, head.size()));
@@ -347,6 +348,9 @@ TEST_F(FileIO, AProbeOfHeadAndTailTagReadsTheHeadOnceAndThePageOfTheTag) {
     ASSERT_EQ(file.Seek(-128, SEEK_END), CFileIO::kOk);
     ASSERT_EQ(file.Read(tag.data(), tag.size(), nullptr), CFileIO::kOk);
     EXPECT_EQ(tag, bytes.substr(bytes.size() - 128));
+    ASSERT_EQ(file.Seek(-128 - 2048, SEEK_END), CFileIO::kOk);
+    ASSERT_EQ(file.Read(frames.data(), frames.size(), nullptr), CFileIO::kOk);
+    EXPECT_EQ(frames, bytes.substr(bytes.size() - 128 - 2048, 2048));
   }
-  EXPECT_EQ(file.BytesFetched(), CFileIO::kBlockSize + (bytes.size() - tagPage));
+  EXPECT_EQ(file.BytesFetched(), CFileIO::kBlockSize + (bytes.size() - tailStart));
 }
