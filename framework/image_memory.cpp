@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/memory_pages.h"
 #include "platform/mutex.h"
 
 namespace framework {
@@ -12,6 +13,8 @@ namespace {
 
 // The most memory kept while no image uses it.
 constexpr size_t kKeptBytesBound = 32u << 20;
+// From this size on a new block is one the allocator maps afresh, page by page.
+constexpr size_t kPopulatedBytes = 64u << 10;
 
 struct Block {
   void* memory = nullptr;
@@ -34,7 +37,11 @@ class KeptMemory {
         return block;
       }
     }
-    return {std::malloc(size), size};
+    Block fresh{std::malloc(size), size};
+    // A large image is written whole at once (erased or drawn): its pages are had from the
+    // system in one call, which costs far less than a fault for each of them.
+    if (fresh.memory && size >= kPopulatedBytes) (void)platform::PopulatePages(fresh.memory, size);
+    return fresh;
   }
   // Keeps block, dropping the oldest kept blocks while the bound is passed.
   void Give(Block block) {

@@ -48,7 +48,7 @@ bool IsPrivateFolder(const std::string& folder) {
 // Makes the folder, or takes the one there when it is this user's real folder. One that others
 // could never write to (an older run's 0755) is narrowed; one they could have written to is not
 // taken, since anything may have been planted in it.
-bool MakePrivateFolder(const std::string& folder) {
+bool TakeRuntimeFolder(const std::string& folder) {
   const std::string bare = FileSystemPath(WithoutTrailingSeparator(folder));
   if (mkdir(bare.c_str(), kPrivateMode) != 0 && errno != EEXIST) return false;
   struct stat info {};
@@ -71,7 +71,7 @@ std::string NamedMutex::RuntimeFolder() {
   ScopedLock lock(choice.lock);
   if (wanted == choice.wanted && !choice.chosen.empty() && IsPrivateFolder(choice.chosen)) return choice.chosen;
   choice.wanted = wanted;
-  if (MakePrivateFolder(wanted)) {
+  if (TakeRuntimeFolder(wanted)) {
     choice.chosen = wanted;
     return wanted;
   }
