@@ -13,8 +13,9 @@ namespace {
 
 // The most memory kept while no image uses it.
 constexpr size_t kKeptBytesBound = 32u << 20;
-// From this size on a new block is one the allocator maps afresh, page by page.
-constexpr size_t kPopulatedBytes = 64u << 10;
+// From this size on a new block spans pages the process may never have touched: asking for
+// them at once costs one call, against a fault for each.
+constexpr size_t kPopulatedBytes = 16u << 10;
 
 struct Block {
   void* memory = nullptr;
