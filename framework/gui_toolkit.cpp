@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "framework/toolkit_style.h"
+
 namespace framework {
 
 CGuiToolkit::CGuiToolkit(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
@@ -9,7 +11,9 @@ CGuiToolkit::CGuiToolkit(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
 CGuiToolkit::~CGuiToolkit() = default;
 
 void CGuiToolkit::Start() {
-  if (!m_application) m_application = std::make_unique<QApplication>(m_argc, m_argv);
+  if (m_application) return;
+  m_application = std::make_unique<QApplication>(m_argc, m_argv);
+  QApplication::setStyle(new ToolkitStyle());  // the application owns it
 }
 
 }  // namespace framework

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "support/le_bytes.h"
+
 #include "framework/control_messages.h"
 #include "framework/cursor.h"
 #include "framework/dib.h"
@@ -22,21 +24,17 @@ using frameworktest::Canvas;
 
 namespace {
 
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v)), out.push_back(static_cast<uint8_t>(v >> 8));
-}
+using testsupport::PutLe16;
+using testsupport::PutLe32;
 
 // A packed DIB of that depth: colour table (indexed depths) and rows padded to 4 bytes, each
 // pixel's value from a formula; negative height for top-down.
 std::vector<uint8_t> MakeDib(int width, int height, int bits) {
   int rows = std::abs(height);
   std::vector<uint8_t> dib;
-  Put32(dib, 40), Put32(dib, static_cast<uint32_t>(width)), Put32(dib, static_cast<uint32_t>(height));
-  Put16(dib, 1), Put16(dib, static_cast<uint32_t>(bits));
-  Put32(dib, 0), Put32(dib, 0), Put32(dib, 2835), Put32(dib, 2835), Put32(dib, 0), Put32(dib, 0);
+  PutLe32(dib, 40), PutLe32(dib, static_cast<uint32_t>(width)), PutLe32(dib, static_cast<uint32_t>(height));
+  PutLe16(dib, 1), PutLe16(dib, static_cast<uint32_t>(bits));
+  PutLe32(dib, 0), PutLe32(dib, 0), PutLe32(dib, 2835), PutLe32(dib, 2835), PutLe32(dib, 0), PutLe32(dib, 0);
   if (bits <= 8)
     for (int i = 0; i < (1 << bits); ++i) dib.insert(dib.end(), {static_cast<uint8_t>(i * 3), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 17), 0});
   size_t stride = DibStride(width, bits);
@@ -61,8 +59,8 @@ std::vector<uint8_t> MakeDib(int width, int height, int bits) {
 // Qt's BMP reader on the same DIB behind a file header.
 QImage ReadWithQt(const std::vector<uint8_t>& dib, int bits) {
   std::vector<uint8_t> file{'B', 'M'};
-  Put32(file, static_cast<uint32_t>(14 + dib.size())), Put32(file, 0);
-  Put32(file, static_cast<uint32_t>(14 + 40 + (bits <= 8 ? 4 << bits : 0)));
+  PutLe32(file, static_cast<uint32_t>(14 + dib.size())), PutLe32(file, 0);
+  PutLe32(file, static_cast<uint32_t>(14 + 40 + (bits <= 8 ? 4 << bits : 0)));
   file.insert(file.end(), dib.begin(), dib.end());
   QImage image;
   image.loadFromData(file.data(), static_cast<int>(file.size()), "BMP");
@@ -187,13 +185,13 @@ TEST(GdiCursors, StandardAndResourceCursorsAreShown) {
 
   // A 4 x 4 cursor resource with its hot spot at (1, 2): 1-bit colour rows, then the AND mask.
   std::vector<uint8_t> file;
-  Put16(file, 0), Put16(file, 2), Put16(file, 1);
+  PutLe16(file, 0), PutLe16(file, 2), PutLe16(file, 1);
   file.insert(file.end(), {4, 4, 2, 0});
-  Put16(file, 1), Put16(file, 2);
+  PutLe16(file, 1), PutLe16(file, 2);
   size_t dibSize = 40 + 8 + 16 + 16;
-  Put32(file, static_cast<uint32_t>(dibSize)), Put32(file, 22);
-  Put32(file, 40), Put32(file, 4), Put32(file, 8), Put16(file, 1), Put16(file, 1);
-  for (int i = 0; i < 6; ++i) Put32(file, 0);
+  PutLe32(file, static_cast<uint32_t>(dibSize)), PutLe32(file, 22);
+  PutLe32(file, 40), PutLe32(file, 4), PutLe32(file, 8), PutLe16(file, 1), PutLe16(file, 1);
+  for (int i = 0; i < 6; ++i) PutLe32(file, 0);
   file.insert(file.end(), {0, 0, 0, 0, 255, 255, 255, 0});
   for (int r = 0; r < 4; ++r) file.insert(file.end(), {0xF0, 0, 0, 0});  // colour: white
   for (int r = 0; r < 4; ++r) file.insert(file.end(), {0x30, 0, 0, 0});  // mask: right half shows the screen
