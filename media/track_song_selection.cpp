@@ -38,8 +38,12 @@ std::vector<SeekPoint> CTrackFileSource::ReadSeekTable(int index) {
   if (index < 0 || static_cast<size_t>(index) >= m_records.size()) return points;
   const SongFileRecord& r = m_records[static_cast<size_t>(index)];
   const track_chunk_entry& entry = m_directory[static_cast<size_t>(r.directoryIndex)];
-  std::vector<uint8_t> bytes(size_t{r.seekCount} * kSeekPointSize);
-  if (!ReadAt(uint64_t{entry.offset} + r.seekTableOffset, bytes.data(), bytes.size())) return points;
+  // The count is the file's word: a table that does not fit in the file is not allocated.
+  const uint64_t tableAt = uint64_t{entry.offset} + r.seekTableOffset;
+  const uint64_t tableBytes = uint64_t{r.seekCount} * kSeekPointSize;
+  if (tableAt > m_fileLength || tableBytes > m_fileLength - tableAt) return points;
+  std::vector<uint8_t> bytes(static_cast<size_t>(tableBytes));
+  if (!ReadAt(tableAt, bytes.data(), bytes.size())) return points;
   const bool frames = (r.flags & kSongFlagSeekInFrames) != 0;
   for (size_t i = 0; i < r.seekCount; ++i) {
     uint32_t time = Be32(&bytes[i * kSeekPointSize + 4]);
