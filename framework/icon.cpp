@@ -13,7 +13,7 @@ namespace framework {
 namespace {
 
 // The image of the file at width x height, else its largest: through the toolkit's icon reader,
-// for the kinds of entry read here by hand.
+// for the kinds of entry ReadDirectly does not read (PNG images, fewer bits per pixel).
 QImage ReadWithToolkit(const std::vector<uint8_t>& bytes, int width, int height) {
   QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
