@@ -7,6 +7,7 @@
 #include "app/launch/instance_start.h"
 #include "app/launch/player_program.h"
 #include "platform/ansi_text.h"
+#include "platform/font_configuration_preload.h"
 
 int main(int argc, char** argv) {
   app::PlayerProgramStart start{argc, argv, {}, {}};
@@ -14,5 +15,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) start.arguments.push_back(platform::PathFromFileSystem(argv[i]));
   start.instance = app::StartInstance(start.arguments);
   if (start.instance.EndsQuietly()) return 0;
+  // The font configuration is read while the program module and the toolkit load.
+  platform::FontConfigurationPreload fonts;
   return app::RunPlayerProgram(start);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "framework/toolkit_style.h"
+#include "platform/font_configuration_preload.h"
 
 namespace framework {
 
@@ -14,6 +15,9 @@ void CGuiToolkit::Start() {
   if (m_application) return;
   m_application = std::make_unique<QApplication>(m_argc, m_argv);
   QApplication::setStyle(new ToolkitStyle());  // the application owns it
+  // The first text measured reads the font configuration unless a preload has; one that has
+  // not ended yet is waited for rather than done twice.
+  platform::FontConfigurationPreload::Await(platform::kFontPreloadWaitMs);
 }
 
 }  // namespace framework

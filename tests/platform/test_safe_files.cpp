@@ -22,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::WriteOpen;
 
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 TEST(PlainFileName, NamesFromOutsideBecomeOneEntryOfAFolder) {
   const struct {
@@ -66,7 +65,7 @@ class SafeOpen : public ::testing::Test {
     ASSERT_FALSE(m_root.Path().empty());
     fs::create_directories(Target());
     fs::create_directories(m_root.Path() + "outside");
-    WriteText(Victim(), "the user's own file\n");
+    testsupport::WriteFileText(Victim(), "the user's own file\n");
   }
   std::string Target() const { return m_root.Path() + "target/"; }
   std::string Victim() const { return m_root.Path() + "outside/victim"; }
@@ -147,7 +146,7 @@ TEST_F(SafeOpen, TheUsersOwnFilesAreCreatedEmptiedOrKept) {
 TEST_F(SafeOpen, AnotherUsersFileIsNotWritten) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
   const std::string path = Target() + "theirs";
-  WriteText(path, "theirs\n");
+  testsupport::WriteFileText(path, "theirs\n");
   ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
   for (WriteOpen how : {WriteOpen::kCreateOrTruncate, WriteOpen::kCreateOrKeep, WriteOpen::kExisting}) {
@@ -207,7 +206,7 @@ TEST_F(RuntimeFolder, OneSomeoneElseMadeIsNotUsed) {
     SCOPED_TRACE(plant.plant);
     fs::remove_all(Wanted());
     plant.make(Wanted(), m_elsewhere.Path());
-    WriteText(m_elsewhere.Path() + "mutex-Tavoro MusicPlayer", "planted\n");
+    testsupport::WriteFileText(m_elsewhere.Path() + "mutex-Tavoro MusicPlayer", "planted\n");
     const testsupport::TreeDigest before = testsupport::DigestTree(m_elsewhere.Path());
     const testsupport::TreeDigest plantedBefore = testsupport::DigestTree(Wanted());
 

@@ -13,11 +13,11 @@
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/unfinished_writes.h"
+#include "support/file_bytes.h"
 #include "support/registry_sandbox.h"
 
 namespace {
 
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The id of a process that has ended and been reaped.
 pid_t EndedProcess() {
@@ -92,9 +92,9 @@ TEST(UnfinishedWrites, ACleanUpRemovesOnlyWhatAnEndedWriterLeft) {
       {"Party.qsl.tavoro-tmp-" + ended + "-00000", false},
   };
   std::vector<std::string> expected = {"MASTER.QSI", "Party.qsl"};
-  for (const std::string& name : expected) WriteText(folder.Path() + name, "kept");
+  for (const std::string& name : expected) testsupport::WriteFileText(folder.Path() + name, "kept");
   for (const auto& c : cases) {
-    WriteText(folder.Path() + c.name, "left");
+    testsupport::WriteFileText(folder.Path() + c.name, "left");
     if (!c.removed) expected.push_back(c.name);
   }
   platform::RemoveUnfinishedWrites(folder.Path(), [](const std::string& name) { return name == "MASTER.QSI" || name.ends_with(".qsl"); });
@@ -108,8 +108,8 @@ TEST(UnfinishedWrites, ASettingsFlushKeepsTheUsersFilesBesideTheStore) {
   ASSERT_TRUE(key && key->SetDword("Volume", 3) && key->Flush());
   const std::string leftover = "HKEY_CURRENT_USER.ini.tavoro-tmp-" + std::to_string(EndedProcess()) + "-aB3xY9";
   const std::vector<std::string> users = {"HKEY_CURRENT_USER.ini.backup", "HKEY_CURRENT_USER.ini.aB3xY9"};
-  for (const std::string& name : users) WriteText(sandbox.Folder() + name, "the user's own copy\n");
-  WriteText(sandbox.Folder() + leftover, "left by a killed flush");
+  for (const std::string& name : users) testsupport::WriteFileText(sandbox.Folder() + name, "the user's own copy\n");
+  testsupport::WriteFileText(sandbox.Folder() + leftover, "left by a killed flush");
   ASSERT_TRUE(key->SetDword("Volume", 4) && key->Flush());
   sandbox.Reload();
   auto reopened = platform::RegistryKey::Open(platform::RegistryRoot::CurrentUser, "Software\\Tavoro Audio");

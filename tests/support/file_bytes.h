@@ -30,6 +30,11 @@ inline void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& 
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Writes the text as the whole file, replacing one that is there.
+inline void WriteFileText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
 // The bytes of a RIFF WAVE file's "data" chunk, found by walking the chunks (a "data" inside
 // another chunk's body is not taken); cut at the file's end. Empty without such a chunk.
 inline std::vector<uint8_t> WavDataChunk(const std::vector<uint8_t>& wav) {
