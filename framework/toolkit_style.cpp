@@ -1,5 +1,6 @@
 #include "framework/toolkit_style.h"
 
+#include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,7 +44,12 @@ class ChevronIconEngine : public QIconEngine {
     image.fill(Qt::transparent);  // what the chevrons leave is seen through
     QPainter painter(&image);
     paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-    return image;
+    painter.end();
+    // A disabled or selected button greys or tints its icon as the style does any other.
+    if (mode == QIcon::Normal || !QApplication::style()) return image;
+    QStyleOption option;
+    option.palette = QApplication::palette();
+    return QApplication::style()->generatedIconPixmap(mode, image, &option);
   }
   QIconEngine* clone() const override { return new ChevronIconEngine(m_vertical, m_ink); }
 

@@ -32,6 +32,14 @@ TEST(ToolkitStyle, ExtensionIconsAreDrawnChevronsAndOtherIconsComeFromThePlatfor
   EXPECT_GT(qAlpha(across.pixel(12, 8)) + qAlpha(across.pixel(11, 8)), 128);
   // Down is across turned a quarter clockwise.
   EXPECT_EQ(down, across.transformed(QTransform().rotate(90)));
+  // A disabled button's chevrons stand where the enabled ones do, greyed as the style greys.
+  const QImage disabled = style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)
+                              .pixmap(16, 16, QIcon::Disabled)
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32);
+  EXPECT_NE(disabled, across);
+  EXPECT_EQ(qAlpha(disabled.pixel(0, 0)), 0);
+  EXPECT_GT(qAlpha(disabled.pixel(12, 8)) + qAlpha(disabled.pixel(11, 8)), 0);
   EXPECT_FALSE(style.standardIcon(QStyle::SP_MessageBoxWarning).isNull());
 }
 
