@@ -2,8 +2,13 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <map>
+#include <memory>
+
+#include "platform/mutex.h"
 
 namespace platform {
 namespace {
@@ -86,6 +91,43 @@ bool IsUndefinedByte(unsigned codePage, char16_t byte) {
   return cd.IsOpen() && !cd.IsIncompleteAlone(in) && !cd.Convert(&in, 1, converted);
 }
 
+// The UTF-8 of every byte of a single-byte code page, a byte the page leaves undefined as the
+// character of its number. Made once per code page: opening the converters for every text cost
+// more than converting it.
+using SingleByteTable = std::array<std::string, 256>;
+
+std::shared_ptr<const SingleByteTable> MakeSingleByteTable(unsigned codePage) {
+  IconvHandle cd("UTF-8", IconvName(codePage));
+  if (!cd.IsOpen()) return nullptr;
+  auto table = std::make_shared<SingleByteTable>();
+  for (unsigned b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    if (!cd.Convert(&c, 1, (*table)[b])) {
+      (*table)[b].clear();
+      AppendUtf8((*table)[b], b);
+    }
+  }
+  return table;
+}
+
+// Code pages are few (the locale's, the Western one): tables beyond this many are made per use.
+constexpr size_t kMostSingleByteTables = 16;
+Mutex g_singleByteTablesLock;
+std::map<unsigned, std::shared_ptr<const SingleByteTable>> g_singleByteTables GUARDED_BY(g_singleByteTablesLock);
+
+// Null when the code page is unknown or not single-byte.
+std::shared_ptr<const SingleByteTable> SingleByteTableFor(unsigned codePage) {
+  {
+    MutexLock held(g_singleByteTablesLock);
+    if (auto found = g_singleByteTables.find(codePage); found != g_singleByteTables.end()) return found->second;
+  }
+  // Made outside the lock; two threads making the same table keep the first.
+  std::shared_ptr<const SingleByteTable> table = GetCodePageMaxCharSize(codePage) == 1u ? MakeSingleByteTable(codePage) : nullptr;
+  MutexLock held(g_singleByteTablesLock);
+  if (g_singleByteTables.size() >= kMostSingleByteTables) return table;
+  return g_singleByteTables.emplace(codePage, std::move(table)).first->second;
+}
+
 }  // namespace
 
 std::optional<unsigned> GetCodePageMaxCharSize(unsigned codePage) {
@@ -144,18 +186,11 @@ std::optional<std::u16string> CodePageToWide(std::string_view text, unsigned cod
 }
 
 std::optional<std::string> SingleByteToUtf8(std::string_view text, unsigned codePage) {
-  if (GetCodePageMaxCharSize(codePage) != 1u) return std::nullopt;
-  IconvHandle cd("UTF-8", IconvName(codePage));
-  if (!cd.IsOpen()) return std::nullopt;
+  const std::shared_ptr<const SingleByteTable> table = SingleByteTableFor(codePage);
+  if (!table) return std::nullopt;
   std::string out;
-  for (char c : text) {
-    std::string converted;
-    if (cd.Convert(&c, 1, converted)) {
-      out += converted;
-    } else {
-      AppendUtf8(out, static_cast<uint8_t>(c));
-    }
-  }
+  out.reserve(text.size());
+  for (char c : text) out += (*table)[static_cast<uint8_t>(c)];
   return out;
 }
 

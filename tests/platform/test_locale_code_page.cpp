@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -105,6 +106,32 @@ TEST(CodePage, SizesAndConversions) {
   EXPECT_EQ(platform::SingleByteToUtf8("\x80\x81\x8d\x8f\x90\x9d\x9f\xff", 1252),
             "\xe2\x82\xac\xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9d\xc5\xb8\xc3\xbf");
   EXPECT_FALSE(platform::SingleByteToUtf8("x", 932));
+}
+
+// Each code page converts by its own letters, whichever was asked for first and from whatever
+// thread; above A0, 1252 is Latin-1.
+TEST(CodePage, SingleByteTextsOfTwoCodePagesDoNotMix) {
+  std::string latin1;
+  std::string expected;
+  for (unsigned b = 0xA0; b <= 0xFF; ++b) {
+    latin1 += static_cast<char>(b);
+    expected += static_cast<char>(0xC0 | (b >> 6));
+    expected += static_cast<char>(0x80 | (b & 0x3F));
+  }
+  auto convertBoth = [&] {
+    bool same = true;
+    for (int round = 0; round < 50; ++round) {
+      same &= platform::SingleByteToUtf8("\xc0\xe9 x", 1251) == std::optional<std::string>("\xd0\x90\xd0\xb9 x");
+      same &= platform::SingleByteToUtf8("\xc0\xe9 x", 1252) == std::optional<std::string>("\xc3\x80\xc3\xa9 x");
+      same &= platform::SingleByteToUtf8(latin1, 1252) == std::optional<std::string>(expected);
+      same &= !platform::SingleByteToUtf8("x", 936);
+    }
+    return same;
+  };
+  std::vector<std::future<bool>> threads;
+  for (int t = 0; t < 4; ++t) threads.push_back(std::async(std::launch::async, convertBoth));
+  for (auto& thread : threads) EXPECT_TRUE(thread.get());
+  EXPECT_TRUE(convertBoth());
 }
 
 TEST(CodePage, Utf8Validity) {
