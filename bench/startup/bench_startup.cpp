@@ -10,6 +10,9 @@
 //              opened the file; the second start hands its command line over and ends before it
 //              loads Qt or the player's program module. Goal: at most 0.5x the bare program.
 //              The second start's own CPU time is printed beside it.
+//   Start-up and first paint are measured twice: on Qt's off-screen platform, which times the
+//   programs' own work, and on an X display (an Xvfb of the benchmark's own), where both
+//   programs also wait for the window system, as on a user's desktop.
 //   playing:   CPU time of the player process while it plays a coded track in real time
 //              (TAVORO_AUDIO=null), as a share of one core, and its resident memory.
 //              Goals: below 1 % of a core, below 60 MB.
@@ -33,6 +36,7 @@
 
 #include "bench/support/child_cpu.h"
 #include "bench/support/child_process.h"
+#include "bench/support/xvfb_display.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -75,16 +79,25 @@ int main(int argc, char** argv) {
   fs::permissions(work / "runtime", fs::perms::owner_all, fs::perm_options::replace);
   { std::ofstream(work / "answers"); }
   const std::string played = (work / "played.wav").string();
-  auto environment = [&](const std::string& audio) {
-    return std::vector<std::string>{"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (work / "runtime").string(),
-                                    "TAVORO_REGISTRY_DIR=" + work.string() + "/", "TAVORO_PROGRAM_DIR=" + work.string() + "/",
-                                    "TAVORO_TEST_ANSWERS=" + (work / "answers").string(), "TAVORO_AUDIO=" + audio};
+  // The off-screen platform measures the programs' own work; the X display (an Xvfb of the
+  // benchmark's own) adds the window system's round trips, as a user's desktop does.
+  const std::vector<std::string> offscreen{"QT_QPA_PLATFORM=offscreen"};
+  std::string display;
+  benchsupport::ReadChild xvfb = benchsupport::StartXvfb(&display);
+  const std::vector<std::string> onX{"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display};
+  auto environment = [&](const std::string& audio, const std::vector<std::string>& windowSystem = {"QT_QPA_PLATFORM=offscreen"}) {
+    std::vector<std::string> entries{"XDG_RUNTIME_DIR=" + (work / "runtime").string(), "TAVORO_REGISTRY_DIR=" + work.string() + "/",
+                                     "TAVORO_PROGRAM_DIR=" + work.string() + "/", "TAVORO_TEST_ANSWERS=" + (work / "answers").string(),
+                                     "TAVORO_AUDIO=" + audio};
+    entries.insert(entries.end(), windowSystem.begin(), windowSystem.end());
+    return entries;
   };
   fs::copy_file(track, work / "Welcome.qv1", fs::copy_options::overwrite_existing);
   const int inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   inotify_add_watch(inotify, work.c_str(), IN_MODIFY | IN_CREATE);
 
   std::vector<double> startup, bareShown, handOver, secondCpu, painted, barePainted;
+  std::vector<double> xStartup, xBareShown, xPainted, xBarePainted;
   for (int run = 0; run < runs; ++run) {
     fs::remove(played);
     auto start = Clock::now();
@@ -124,7 +137,7 @@ int main(int argc, char** argv) {
     benchsupport::EndChild(first);
 
     start = Clock::now();
-    benchsupport::ReadChild peer = benchsupport::SpawnReading({bare}, {"QT_QPA_PLATFORM=offscreen"});
+    benchsupport::ReadChild peer = benchsupport::SpawnReading({bare}, offscreen);
     if (!benchsupport::WaitForLine(peer, "shown")) return 1;
     bareShown.push_back(Ms(Clock::now() - start));
     if (!benchsupport::WaitForLine(peer, "painted")) return 1;
@@ -142,7 +155,39 @@ int main(int argc, char** argv) {
     benchsupport::ReadChild faceCloser = benchsupport::SpawnReading({player, "exitPlayer"}, environment("null"));
     benchsupport::EndChild(faceCloser);
     benchsupport::EndChild(face);
+
+    // The same starts on the X display.
+    if (display.empty()) continue;
+    fs::remove(played);
+    start = Clock::now();
+    benchsupport::ReadChild xFirst = benchsupport::SpawnReading({player, track}, environment("wav:" + played, onX));
+    if (!WaitForGrowth(inotify, played, 44, 30000)) {
+      std::fprintf(stderr, "startup: the player on the X display wrote no audio\n");
+      return 1;
+    }
+    xStartup.push_back(Ms(Clock::now() - start));
+    benchsupport::ReadChild xCloser = benchsupport::SpawnReading({player, "exitPlayer"}, environment("null", onX));
+    benchsupport::EndChild(xCloser);
+    benchsupport::EndChild(xFirst);
+    start = Clock::now();
+    benchsupport::ReadChild xPeer = benchsupport::SpawnReading({bare}, onX);
+    if (!benchsupport::WaitForLine(xPeer, "shown")) return 1;
+    xBareShown.push_back(Ms(Clock::now() - start));
+    if (!benchsupport::WaitForLine(xPeer, "painted")) return 1;
+    xBarePainted.push_back(Ms(Clock::now() - start));
+    benchsupport::EndChild(xPeer);
+    start = Clock::now();
+    benchsupport::ReadChild xFace = benchsupport::SpawnReading({player, track}, environment("wav:" + played, onX));
+    if (!benchsupport::WaitForLine(xFace, "painted")) {
+      std::fprintf(stderr, "startup: the player painted no window on the X display\n");
+      return 1;
+    }
+    xPainted.push_back(Ms(Clock::now() - start));
+    benchsupport::ReadChild xFaceCloser = benchsupport::SpawnReading({player, "exitPlayer"}, environment("null", onX));
+    benchsupport::EndChild(xFaceCloser);
+    benchsupport::EndChild(xFace);
   }
+  if (xvfb.pid > 0) benchsupport::EndChild(xvfb, SIGTERM);
 
   // Playing in real time: CPU and memory from the start of playback to its end.
   benchsupport::ReadChild playing = benchsupport::SpawnReading({player, track}, environment("null"));
@@ -160,8 +205,17 @@ int main(int argc, char** argv) {
 
   const double s = Median(startup), b = Median(bareShown), h = Median(handOver);
   const double p = Median(painted), bp = Median(barePainted);
+  std::printf("off-screen (the programs' own work):\n");
   std::printf("start-up   TavoroPlayer exec to first audio buffer %8.1f ms   bare Qt window exec to shown %8.1f ms   ratio %.2f (goal <= 2)\n", s, b, s / b);
   std::printf("first paint TavoroPlayer exec to first paint       %8.1f ms   bare Qt window exec to painted %6.1f ms   ratio %.2f (goal <= 1.5)\n", p, bp, p / bp);
+  if (!display.empty()) {
+    const double xs = Median(xStartup), xb = Median(xBareShown), xp = Median(xPainted), xbp = Median(xBarePainted);
+    std::printf("on an X display (Xvfb):\n");
+    std::printf("start-up   TavoroPlayer exec to first audio buffer %8.1f ms   bare Qt window exec to shown %8.1f ms   ratio %.2f (goal <= 2)\n", xs, xb, xs / xb);
+    std::printf("first paint TavoroPlayer exec to first paint       %8.1f ms   bare Qt window exec to painted %6.1f ms   ratio %.2f (goal <= 1.5)\n", xp, xbp, xp / xbp);
+  } else {
+    std::printf("on an X display: not measured (no Xvfb)\n");
+  }
   std::printf("hand-over  second start to file opened           %8.1f ms   bare Qt window               %8.1f ms   ratio %.2f (goal <= 0.5)\n", h, b, h / b);
   std::printf("           (the second start's own CPU time: %.1f ms)\n", Median(secondCpu));
   std::printf("playing    CPU %.2f %% of a core (goal < 1 %%), resident %.1f MB (goal < 60 MB)\n", 100 * cpuShare, resident);
