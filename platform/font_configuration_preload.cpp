@@ -11,24 +11,30 @@ namespace {
 // The preload's thread; only the thread that made the preload uses this.
 Thread* g_preloadThread = nullptr;
 
-// The library as the toolkit loads it; it stays loaded for the toolkit.
+// The library by the name the toolkit loads it under.
 constexpr const char* kFontConfigLibrary = "libfontconfig.so.1";
 
-void ReadFontConfiguration() {
-  NameCurrentThread("font preload");
+using InitFunction = int (*)();
+
+// FcInit of the library, which stays loaded for the toolkit; null without it.
+InitFunction LoadFontConfigInit() {
   void* library = dlopen(kFontConfigLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (!library) return;
-  // FcInit: loads the default configuration and the font lists once per process.
-  using InitFunction = int (*)();
-  if (auto init = reinterpret_cast<InitFunction>(dlsym(library, "FcInit"))) init();
+  return library ? reinterpret_cast<InitFunction>(dlsym(library, "FcInit")) : nullptr;
 }
 
 }  // namespace
 
 FontConfigurationPreload::FontConfigurationPreload() {
   if (g_preloadThread) return;
+  // The library is loaded here, not on the thread: a load waits for any other, and the program
+  // module's load that follows would hold the thread up until it ends.
+  const InitFunction init = LoadFontConfigInit();
+  if (!init) return;
   auto thread = new Thread();
-  if (!thread->Start(ReadFontConfiguration)) {
+  if (!thread->Start([init] {
+        NameCurrentThread("font preload");
+        init();  // the default configuration and the font lists, once per process
+      })) {
     delete thread;
     return;
   }

@@ -6,14 +6,16 @@
 // configuration per process, the first it finishes, so a read that comes too late costs only
 // time on this thread.
 // One preload per process, made and destroyed on one thread; Await is called on that thread.
+// While the read runs, the process's locale and environment must not change (the library reads
+// both): the toolkit's application object, which sets the locale, is made after Await.
 #include <cstdint>
 
 namespace platform {
 
 class FontConfigurationPreload {
  public:
-  // Starts the read, unless a preload exists already (this one then does nothing); without the
-  // library the thread ends at once.
+  // Loads the library and starts the read, unless a preload exists already (this one then does
+  // nothing); without the library nothing is started.
   FontConfigurationPreload();
   // Waits for the read to end (at most kFontPreloadWaitMs) and forgets the thread if it has
   // not.
