@@ -96,6 +96,30 @@ int main(int argc, char** argv) {
   const int inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   inotify_add_watch(inotify, work.c_str(), IN_MODIFY | IN_CREATE);
 
+  // The bare window's show and paint, then the player's first paint (its face on the screen
+  // while its file starts playing), on one window system; false when a program failed.
+  auto measurePaints = [&](const std::vector<std::string>& windowSystem, std::vector<double>& shown,
+                           std::vector<double>& barePaint, std::vector<double>& playerPaint) {
+    auto start = Clock::now();
+    benchsupport::ReadChild peer = benchsupport::SpawnReading({bare}, windowSystem);
+    if (!benchsupport::WaitForLine(peer, "shown")) return false;
+    shown.push_back(Ms(Clock::now() - start));
+    if (!benchsupport::WaitForLine(peer, "painted")) return false;
+    barePaint.push_back(Ms(Clock::now() - start));
+    benchsupport::EndChild(peer);
+    start = Clock::now();
+    benchsupport::ReadChild face = benchsupport::SpawnReading({player, track}, environment("wav:" + played, windowSystem));
+    if (!benchsupport::WaitForLine(face, "painted")) {
+      std::fprintf(stderr, "startup: the player painted no window\n");
+      return false;
+    }
+    playerPaint.push_back(Ms(Clock::now() - start));
+    benchsupport::ReadChild closer = benchsupport::SpawnReading({player, "exitPlayer"}, environment("null", windowSystem));
+    benchsupport::EndChild(closer);
+    benchsupport::EndChild(face);
+    return true;
+  };
+
   std::vector<double> startup, bareShown, handOver, secondCpu, painted, barePainted;
   std::vector<double> xStartup, xBareShown, xPainted, xBarePainted;
   for (int run = 0; run < runs; ++run) {
@@ -136,30 +160,13 @@ int main(int argc, char** argv) {
     benchsupport::EndChild(closer);
     benchsupport::EndChild(first);
 
-    start = Clock::now();
-    benchsupport::ReadChild peer = benchsupport::SpawnReading({bare}, offscreen);
-    if (!benchsupport::WaitForLine(peer, "shown")) return 1;
-    bareShown.push_back(Ms(Clock::now() - start));
-    if (!benchsupport::WaitForLine(peer, "painted")) return 1;
-    barePainted.push_back(Ms(Clock::now() - start));
-    benchsupport::EndChild(peer);
-
-    // The first paint: the player's face on the screen while its file starts playing.
-    start = Clock::now();
-    benchsupport::ReadChild face = benchsupport::SpawnReading({player, track}, environment("wav:" + played));
-    if (!benchsupport::WaitForLine(face, "painted")) {
-      std::fprintf(stderr, "startup: the player painted no window\n");
-      return 1;
-    }
-    painted.push_back(Ms(Clock::now() - start));
-    benchsupport::ReadChild faceCloser = benchsupport::SpawnReading({player, "exitPlayer"}, environment("null"));
-    benchsupport::EndChild(faceCloser);
-    benchsupport::EndChild(face);
-
-    // The same starts on the X display.
-    if (display.empty()) continue;
+    if (!measurePaints(offscreen, bareShown, barePainted, painted)) return 1;
+  }
+  // The same starts on the X display, after the off-screen ones: a display's work for the
+  // windows just closed must not weigh on an off-screen start.
+  for (int run = 0; run < runs && !display.empty(); ++run) {
     fs::remove(played);
-    start = Clock::now();
+    auto start = Clock::now();
     benchsupport::ReadChild xFirst = benchsupport::SpawnReading({player, track}, environment("wav:" + played, onX));
     if (!WaitForGrowth(inotify, played, 44, 30000)) {
       std::fprintf(stderr, "startup: the player on the X display wrote no audio\n");
@@ -169,23 +176,7 @@ int main(int argc, char** argv) {
     benchsupport::ReadChild xCloser = benchsupport::SpawnReading({player, "exitPlayer"}, environment("null", onX));
     benchsupport::EndChild(xCloser);
     benchsupport::EndChild(xFirst);
-    start = Clock::now();
-    benchsupport::ReadChild xPeer = benchsupport::SpawnReading({bare}, onX);
-    if (!benchsupport::WaitForLine(xPeer, "shown")) return 1;
-    xBareShown.push_back(Ms(Clock::now() - start));
-    if (!benchsupport::WaitForLine(xPeer, "painted")) return 1;
-    xBarePainted.push_back(Ms(Clock::now() - start));
-    benchsupport::EndChild(xPeer);
-    start = Clock::now();
-    benchsupport::ReadChild xFace = benchsupport::SpawnReading({player, track}, environment("wav:" + played, onX));
-    if (!benchsupport::WaitForLine(xFace, "painted")) {
-      std::fprintf(stderr, "startup: the player painted no window on the X display\n");
-      return 1;
-    }
-    xPainted.push_back(Ms(Clock::now() - start));
-    benchsupport::ReadChild xFaceCloser = benchsupport::SpawnReading({player, "exitPlayer"}, environment("null", onX));
-    benchsupport::EndChild(xFaceCloser);
-    benchsupport::EndChild(xFace);
+    if (!measurePaints(onX, xBareShown, xBarePainted, xPainted)) return 1;
   }
   if (xvfb.pid > 0) benchsupport::EndChild(xvfb, SIGTERM);
 
