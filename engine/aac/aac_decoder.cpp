@@ -21,7 +21,7 @@ enum ElementId : uint32_t {
 }  // namespace
 
 CAacDecoder::CAacDecoder(CBitStream& bits, int outputChannels)
-    : m_bits(bits), m_outputChannels(outputChannels), m_single(bits), m_pair(bits), m_lfe(bits) {}
+    : m_bits(bits), m_outputChannels(outputChannels) {}
 
 int CAacDecoder::OutputIfSelected(CChannelElement& element, int32_t tag, bool isPair, float* output) {
   if (!m_adifHeader.Program(m_currentProgram).MatchesFirstElement(tag, isPair)) return 0;
@@ -42,20 +42,23 @@ void CAacDecoder::DecodeFrame(float* output, AacFrameFormat& format) {
     if (id == kEnd) break;
     switch (id) {
       case kSingleChannel: {
-        const int32_t tag = m_single.Read(format);
-        format.channelsInFrame += OutputIfSelected(m_single, tag, false, output);
+        auto& element = ElementOf(m_single);
+        const int32_t tag = element.Read(format);
+        format.channelsInFrame += OutputIfSelected(element, tag, false, output);
         break;
       }
       case kChannelPair: {
-        const int32_t tag = m_pair.Read(format);
-        format.channelsInFrame += OutputIfSelected(m_pair, tag, true, output);
+        auto& element = ElementOf(m_pair);
+        const int32_t tag = element.Read(format);
+        format.channelsInFrame += OutputIfSelected(element, tag, true, output);
         break;
       }
       case kCouplingChannel:
         throw EUnimplemented();
       case kLfeChannel: {
-        const int32_t tag = m_lfe.Read(format);
-        format.channelsInFrame += OutputIfSelected(m_lfe, tag, false, output);
+        auto& element = ElementOf(m_lfe);
+        const int32_t tag = element.Read(format);
+        format.channelsInFrame += OutputIfSelected(element, tag, false, output);
         break;
       }
       case kDataStream:

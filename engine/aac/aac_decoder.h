@@ -2,6 +2,7 @@
 // CAacDecoder: decodes one raw_data_block() of MPEG-2 AAC Low Complexity per call and writes
 // the 1024 sample frames of its output element as interleaved floats on the 16-bit scale.
 #include <cstdint>
+#include <memory>
 
 #include "engine/aac/aac_exception.h"
 #include "engine/aac/aac_frame_format.h"
@@ -39,11 +40,19 @@ class CAacDecoder {
   void SkipDataStreamElement();
   void SkipFillElement();
 
+  // The element of a kind, made when the stream first holds one: each keeps some 100 KB of
+  // spectra and overlap, which a stereo stream's single and LFE elements never use.
+  template <typename Element>
+  Element& ElementOf(std::unique_ptr<Element>& element) {
+    if (!element) element = std::make_unique<Element>(m_bits);
+    return *element;
+  }
+
   CBitStream& m_bits;
   int m_outputChannels;
-  CSingleChannelElement m_single;
-  CChannelPairElement m_pair;
-  CSingleChannelElement m_lfe;
+  std::unique_ptr<CSingleChannelElement> m_single;
+  std::unique_ptr<CChannelPairElement> m_pair;
+  std::unique_ptr<CSingleChannelElement> m_lfe;
   CAdifHeader m_adifHeader;
   uint32_t m_framesDecoded = 0;
   int m_currentProgram = 0;
