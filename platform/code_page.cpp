@@ -112,20 +112,30 @@ std::shared_ptr<const SingleByteTable> MakeSingleByteTable(unsigned codePage) {
 
 // Code pages are few (the locale's, the Western one): tables beyond this many are made per use.
 constexpr size_t kMostSingleByteTables = 16;
-Mutex g_singleByteTablesLock;
-std::map<unsigned, std::shared_ptr<const SingleByteTable>> g_singleByteTables GUARDED_BY(g_singleByteTablesLock);
+
+struct SingleByteTables {
+  Mutex lock;
+  std::map<unsigned, std::shared_ptr<const SingleByteTable>> byCodePage GUARDED_BY(lock);
+};
+
+// Kept to the process's end, never destroyed: a thread may still convert a text while it exits.
+SingleByteTables& KeptSingleByteTables() {
+  static SingleByteTables* const tables = new SingleByteTables();
+  return *tables;
+}
 
 // Null when the code page is unknown or not single-byte.
 std::shared_ptr<const SingleByteTable> SingleByteTableFor(unsigned codePage) {
+  SingleByteTables& kept = KeptSingleByteTables();
   {
-    MutexLock held(g_singleByteTablesLock);
-    if (auto found = g_singleByteTables.find(codePage); found != g_singleByteTables.end()) return found->second;
+    MutexLock held(kept.lock);
+    if (auto found = kept.byCodePage.find(codePage); found != kept.byCodePage.end()) return found->second;
   }
   // Made outside the lock; two threads making the same table keep the first.
   std::shared_ptr<const SingleByteTable> table = GetCodePageMaxCharSize(codePage) == 1u ? MakeSingleByteTable(codePage) : nullptr;
-  MutexLock held(g_singleByteTablesLock);
-  if (g_singleByteTables.size() >= kMostSingleByteTables) return table;
-  return g_singleByteTables.emplace(codePage, std::move(table)).first->second;
+  MutexLock held(kept.lock);
+  if (kept.byCodePage.size() >= kMostSingleByteTables) return table;
+  return kept.byCodePage.emplace(codePage, std::move(table)).first->second;
 }
 
 }  // namespace
