@@ -522,12 +522,16 @@ void CWnd::UpdateWindow() {
   // A window shown a moment ago is painted only once the window system has exposed it, news that
   // Qt takes in from its event loop: that news is let in now, and the exposure paints the whole
   // window.
-  const QWidget* top = m_widget->window();
+  QWidget* top = m_widget->window();
   if (!top->testAttribute(Qt::WA_Mapped)) {
     platform::TakeInWindowSystemEvents();
     if (top->testAttribute(Qt::WA_Mapped)) return;
+    m_widget->repaint();
+    return;
   }
-  m_widget->repaint();
+  // Only what is invalid is drawn, now: a window painted when it was shown and not changed since
+  // is not drawn again.
+  QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);
 }
 
 namespace {

@@ -105,6 +105,26 @@ TEST(Drawing, UpdateWindowPaintsAWindowShownAMomentAgoBeforeAnyLoopRuns) {
   window.DestroyWindow();
 }
 
+// Once painted, a window is painted again by UpdateWindow only when something of it is invalid,
+// and then once: a window drawn when it was shown is not drawn a second time.
+TEST(Drawing, UpdateWindowPaintsOnlyAWindowWithSomethingInvalid) {
+  DrawnWindow window;
+  ASSERT_TRUE(window.Create("shown", WS_VISIBLE, CRect{0, 0, 40, 30}, nullptr, 0));
+  window.UpdateWindow();
+  ASSERT_EQ(window.log, std::vector<std::string>{"paint"});
+  window.UpdateWindow();
+  EXPECT_EQ(window.log, std::vector<std::string>{"paint"}) << "nothing was invalid";
+  window.Invalidate(false);
+  window.UpdateWindow();
+  window.UpdateWindow();
+  EXPECT_EQ(window.log, (std::vector<std::string>{"paint", "paint"}));
+  CRect corner{0, 0, 4, 4};
+  window.InvalidateRect(&corner, true);
+  window.UpdateWindow();
+  EXPECT_EQ(window.log, (std::vector<std::string>{"paint", "paint", "erase", "paint"}));
+  window.DestroyWindow();
+}
+
 TEST(Drawing, BitBltCopiesFromAMemoryContextPixelForPixel) {
   CDC memory;
   ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));
