@@ -128,7 +128,7 @@ bool CMainFrame::LoadFrame(platform::UINT resourceId, uint32_t style, framework:
   SetTitle(m_appTitle);
   OnUpdateFrameTitle(true);
   // Nothing on the face needs the organizer (its pages load fonts of their own): a first start
-  // makes it once the face is painted, before any file opens.
+  // makes it once the face is painted and its file opened.
   if (CTavoroMusicPlayerApp* app = PlayerApp(); !app || !app->MakesOrganizerAfterFirstPaint()) CreateOrganizer();
   CSplashWindow::ShowSplash(this);
   SetTimer(kOrganizerStartTimer, kOrganizerStartDelayMs);
@@ -192,10 +192,11 @@ platform::LRESULT CMainFrame::OnTimer(platform::WPARAM id, platform::LPARAM) {
 }
 
 void CMainFrame::StartOrganizerFirstRun() {
-  if (m_organizerFirstRunStarted) return;
+  // Not before the organizer is made: a first start makes it once its file is open.
+  if (m_organizerFirstRunStarted || !m_organizer) return;
   m_organizerFirstRunStarted = true;
   KillTimer(kOrganizerStartTimer);
-  if (m_organizer) m_organizer->StartScanThread();
+  m_organizer->StartScanThread();
 }
 
 void CMainFrame::RecalcLayout(bool notify) {

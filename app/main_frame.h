@@ -66,8 +66,8 @@ class CMainFrame : public framework::CFrameWnd {
   void OnRecordTracks() { ShowOrganizer(2); }
   // File > Import Track List: an M3U file chosen in the open-file dialog is imported.
   void OnImportTrackList();
-  // The organizer object: made with the frame (at a first start, once the face is painted), null
-  // once the frame closed.
+  // The organizer object: made with the frame (at a first start, once the face is painted and the
+  // file opened), null once the frame closed.
   COrganizerSheet* GetOrganizer() const { return m_organizer.get(); }
   // Makes the organizer and joins its catalogue to the program, once.
   void CreateOrganizer();

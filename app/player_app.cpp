@@ -158,8 +158,10 @@ bool CTavoroMusicPlayerApp::RunFirstInstance(const std::string& file) {
   // The face is painted before the file opens: opening a track and starting its sound take
   // longer than the paint, and the window is what the user waits for.
   m_pMainWnd->UpdateWindow();
-  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->CreateOrganizer();
+  // A track's sound does not wait for the organizer either: an M3U list's import, the one open
+  // that uses its catalogue, makes it first.
   if (!file.empty()) OpenDocumentFile(file);
+  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->CreateOrganizer();
   // Its own broadcast reaches this instance too: a hand-over that a later start wrote before
   // this instance's window could hear it is taken now.
   if (m_mutex && !platform::PostMessage(platform::HWND_BROADCAST, WM_PLAYER_COMMAND_LINE, 0, 0))

@@ -40,7 +40,8 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   int GetVendorNumber() const { return m_vendor; }
   bool HasCommandLineFile() const { return m_commandLineFile; }
   bool IsFirstInstance() const { return m_firstInstance; }
-  // While a first start makes its window: the organizer follows the face's first paint.
+  // While a first start makes its window: the organizer follows the face's first paint and the
+  // opening of the command line's file.
   bool MakesOrganizerAfterFirstPaint() const { return m_organizerAfterFirstPaint; }
   bool IsCdRecorderAvailable() const { return m_cdRecorderAvailable; }
   // The demo mode's timed download dialog.

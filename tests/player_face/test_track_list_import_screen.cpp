@@ -71,6 +71,12 @@ TEST(TrackListImportScreen, AnM3uOnTheCommandLineIsImportedAfterYesAndItsListPla
   EXPECT_EQ(saved.paths, (std::vector<std::string>{fixture.first, fixture.second}));
   // The list played to its end: the backend's file holds the last track's samples.
   EXPECT_EQ(testsupport::WavData(played), testsupport::WavData(fixture.second));
+  // The import went through the organizer's catalogue, although a first start makes the
+  // organizer only once its file is open: its tracks joined the pool, the list the track lists.
+  EXPECT_EQ(testsupport::ReadSavedTrackList(sandbox.File("SongList/MASTER.QSI")).paths,
+            (std::vector<std::string>{fixture.first, fixture.second}));
+  EXPECT_EQ(testsupport::ReadSavedTrackList(sandbox.File("SongList/MASTERTRACKS.QSI")).paths,
+            std::vector<std::string>{sandbox.File("SongList/party.qsl")});
 }
 
 TEST(TrackListImportScreen, NoToTheQuestionImportsNothing) {
