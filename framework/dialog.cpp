@@ -165,6 +165,10 @@ int CDialog::DoModal() {
   m_ended = false;
   QPointer<QWidget> owner = DialogOwnerWidget(m_parentWnd);
   if (!BuildWindow(m_parentWnd)) return -1;
+  // Modal from its first show: a dialog that shows itself as it starts (a progress dialog's
+  // OnInitDialog) is on the screen before its loop, whose own show would then make nothing modal,
+  // and the windows behind it would take input and ask their questions beside it.
+  if (Widget()->windowModality() == Qt::NonModal) Widget()->setWindowModality(Qt::ApplicationModal);
   InitDialogOverOwner(owner);
   const std::string key = AnswerKey();
   std::optional<std::string> answer;

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
@@ -16,6 +17,7 @@
 #include "framework/control.h"
 #include "framework/dialog.h"
 #include "framework/message_box.h"
+#include "framework/modal_dialogs.h"
 #include "framework/test_answers.h"
 #include "framework_test_ids.h"
 #include "framework_test_resources.h"
@@ -172,6 +174,33 @@ TEST_F(DialogTest, AModalDialogEndedBeforeItsLoopStartsReturnsWithoutWaiting) {
   rescue.start(10000);
   EXPECT_EQ(dialog.DoModal(), IDC_OTHER);
   EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
+}
+
+// Shows itself as it starts, as a progress dialog does, before its modal loop runs.
+class SelfShowingDialog : public CDialog {
+ public:
+  SelfShowingDialog() : CDialog(IDD_TEST_DIALOG) {}
+  bool OnInitDialog() override {
+    CDialog::OnInitDialog();
+    ShowWindow(SW_SHOW);
+    return true;
+  }
+};
+
+TEST_F(DialogTest, ADialogThatShowsItselfAsItStartsIsModalAllTheSame) {
+  SelfShowingDialog dialog;
+  bool modalSeen = false, blocksOthers = false;
+  QTimer look;
+  look.setSingleShot(true);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    modalSeen = ModalDialogShown();
+    blocksOthers = QApplication::activeModalWidget() == dialog.Widget() && dialog.Widget()->isModal();
+    dialog.EndDialog(IDOK);
+  });
+  look.start(0);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(modalSeen) << "the program saw no modal dialog while it was up";
+  EXPECT_TRUE(blocksOthers) << "the windows behind it still took input";
 }
 
 TEST_F(DialogTest, HeadlessModalDialogsTypeTheScriptedTextBeforeThePress) {

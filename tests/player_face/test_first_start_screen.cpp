@@ -87,6 +87,31 @@ TEST(FirstStart, AnM3uFileAsksItsQuestionBeforeTheFirstRunQuestionNeverBesideIt)
   EXPECT_TRUE(player.Close());
 }
 
+// The import of an M3U file runs in a dialog of its own, which shows itself as it starts: the
+// first-run question waits until the user has closed it too.
+TEST(FirstStart, TheFirstRunQuestionWaitsForTheImportDialogToClose) {
+  Display display;
+  testsupport::TempFolder media;
+  const std::string m3u = media.Path() + "mix.m3u";
+  std::ofstream(m3u) << "#EXTM3U\n" << TAVORO_TEST_DATA << "/wav/sine_s16_mono_11025.wav\n";
+  // Yes to the import and Save for its list's name come from the script; the import dialog
+  // itself and the first-run question wait for keys.
+  PlayerOnDisplay player(display.Name(), nullptr, false, {m3u}, {}, true,
+                         std::string("box:0 6\ndlg:463 1\ndlg:591 show\n") + kFirstRunQuestion + " show\n");
+  std::string seen;
+  ASSERT_TRUE(player.WaitForLineStarting("shown dlg:591", PlayerOnDisplay::kLineWaitMs, &seen)) << seen;
+  // The splash has gone after its time, long after the first-run question's 100 ms.
+  ASSERT_TRUE(player.WaitForLineStarting("splash hidden", 10000, &seen)) << seen;
+  EXPECT_EQ(seen.find(std::string("shown ") + kFirstRunQuestion), std::string::npos) << seen;
+  PressEscapeOn(display.Name(), "^Import Track List$");
+  ASSERT_TRUE(player.WaitForLineStarting("answered dlg:591 ", PlayerOnDisplay::kLineWaitMs, &seen)) << seen;
+  EXPECT_EQ(seen.find(std::string("shown ") + kFirstRunQuestion), std::string::npos) << seen;
+  ASSERT_TRUE(player.WaitForLine(std::string("shown ") + kFirstRunQuestion));
+  PressEscapeOn(display.Name(), "^Scan for Tracks$");
+  EXPECT_TRUE(player.WaitForLine(std::string("answered ") + kFirstRunQuestion + " 2"));
+  EXPECT_TRUE(player.Close());
+}
+
 // "exitPlayer" while the first-run question is up ends the question as Cancel and the player.
 TEST(FirstStart, ExitPlayerWithAQuestionUpEndsItAndThePlayer) {
   Display display;
