@@ -192,11 +192,13 @@ platform::LRESULT CMainFrame::OnTimer(platform::WPARAM id, platform::LPARAM) {
 }
 
 void CMainFrame::StartOrganizerFirstRun() {
-  // Not before the organizer is made: a first start makes it once its file is open.
-  if (m_organizerFirstRunStarted || !m_organizer) return;
+  if (m_organizerFirstRunStarted) return;
+  // Not before the organizer is made (a first start makes it once its file is open), unless it
+  // never can be: the timer would come for ever.
+  if (!m_organizer && PlayerEngine()) return;
   m_organizerFirstRunStarted = true;
   KillTimer(kOrganizerStartTimer);
-  m_organizer->StartScanThread();
+  if (m_organizer) m_organizer->StartScanThread();
 }
 
 void CMainFrame::RecalcLayout(bool notify) {
