@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -28,7 +29,7 @@ std::optional<uint32_t> ParseDecimal(std::string_view digits) {
 template <size_t N>
 bool CopyField(char (&field)[N], std::string_view text) {
   if (text.size() >= N || text.find('\0') != std::string_view::npos) return false;
-  std::memcpy(field, text.data(), text.size());
+  std::copy_n(text.data(), text.size(), field);  // an empty view may hold no buffer
   field[text.size()] = '\0';
   return true;
 }

@@ -22,7 +22,8 @@ std::string_view FieldText(const char (&field)[N]) {
 // less its NUL.
 inline void SetFieldText(char* field, size_t capacity, std::string_view text) {
   const size_t n = platform::AnsiCutLength(text, capacity - 1);
-  std::memcpy(field, text.data(), n);
+  // An empty view may hold no buffer at all, which memcpy must not be given.
+  std::copy_n(text.data(), n, field);
   std::memset(field + n, 0, capacity - n);
 }
 

@@ -31,7 +31,7 @@ bool HttpStatusLineReader::Feed(std::span<const uint8_t>& input) {
   if (m_done) return true;
   if (m_have < kHttpStatusLineBytes) {
     size_t take = std::min(kHttpStatusLineBytes - m_have, input.size());
-    std::memcpy(m_line + m_have, input.data(), take);
+    std::copy_n(input.data(), take, m_line + m_have);  // an empty span may hold no buffer
     m_have += take;
     input = input.subspan(take);
     if (m_have < kHttpStatusLineBytes) return false;
