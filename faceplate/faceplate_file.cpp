@@ -1,7 +1,6 @@
 #include "faceplate/faceplate_file.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "faceplate/gif_image.h"
 #include "framework/message_box.h"
@@ -183,9 +182,14 @@ int CFaceplateFile::LoadString(uint32_t stringId, char* buffer, size_t size) con
   std::string text;
   if (!GetString(text, stringId)) return 0;
   if (!buffer) return static_cast<int>(text.size() + 1);
-  if (size == 0) return 0;
-  const size_t copied = std::min(text.size(), size - 1);
-  std::memcpy(buffer, text.data(), copied);
+  return CopyTextCut(text, buffer, size);
+}
+
+int CopyTextCut(std::string_view text, char* buffer, size_t size) {
+  if (!buffer || size == 0) return 0;
+  // A cut inside a character would leave a broken one, which the window shows as a stray mark.
+  const size_t copied = platform::AnsiCutLength(text, size - 1);
+  std::copy_n(text.data(), copied, buffer);
   buffer[copied] = '\0';
   return static_cast<int>(copied);
 }

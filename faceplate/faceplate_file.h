@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "faceplate/faceplate_layout.h"
@@ -42,6 +43,10 @@ int FaceplateImageIdForBitmap(uint32_t bitmapId);
 const std::vector<uint32_t>& FaceplateStringIds();
 const std::vector<uint32_t>& FaceplateBitmapIds();
 
+// Copies text into a caller's buffer of size bytes, cut at a whole character of the code page to
+// leave room for the terminator; returns the bytes copied (0 without a buffer or room).
+int CopyTextCut(std::string_view text, char* buffer, size_t size);
+
 class CFaceplateFile {
  public:
   CFaceplateFile() = default;
@@ -61,8 +66,9 @@ class CFaceplateFile {
   bool GetName(std::string& name) const;
   // The faceplate's text for a program string id.
   bool GetString(std::string& text, uint32_t stringId) const;
-  // As GetString; with a buffer copies at most size - 1 bytes and a terminator and returns the
-  // bytes copied, without one returns the text's length + 1; 0 when there is no text.
+  // As GetString; with a buffer copies at most size - 1 bytes, cut at a whole character, and a
+  // terminator and returns the bytes copied, without one returns the text's length + 1; 0 when
+  // there is no text.
   int LoadString(uint32_t stringId, char* buffer, size_t size) const;
   // The image replacing a program bitmap as a device bitmap for dc, read and decoded anew.
   std::unique_ptr<framework::CBitmap> LoadBitmap(uint32_t bitmapId, framework::CDC* dc, framework::CPalette* palette,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 
 #include "foundation/program_folders.h"
 #include "platform/file_system.h"
@@ -31,14 +30,6 @@ bool BeginsWithGeneric(const std::string& name) {
 
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-int CopyCut(const std::string& text, char* buffer, size_t size) {
-  if (!buffer || size == 0) return 0;
-  const size_t copied = std::min(text.size(), size - 1);
-  std::memcpy(buffer, text.data(), copied);
-  buffer[copied] = '\0';
-  return static_cast<int>(copied);
 }
 
 std::string UserFaceplateFolder() {
@@ -113,7 +104,7 @@ int CFaceplateManager::LoadString(uint32_t id, char* buffer, size_t size, bool a
     return 0;
   std::string text;
   if (!framework::LoadString(id, text)) return 0;
-  return CopyCut(text, buffer, size);
+  return CopyTextCut(text, buffer, size);
 }
 
 std::unique_ptr<framework::CBitmap> CFaceplateManager::LoadFaceplateBitmap(framework::CDC* dc, uint32_t id,
@@ -153,8 +144,8 @@ std::unique_ptr<framework::CBitmap> CFaceplateManager::LoadBitmap(uint32_t id) c
 
 int CFaceplateManager::GetClientTag(char* buffer, size_t size) const {
   std::string text;
-  if (!framework::LoadString(kClientTagString, text)) return CopyCut(std::string(), buffer, size);
-  return CopyCut(text, buffer, size);
+  if (!framework::LoadString(kClientTagString, text)) return CopyTextCut({}, buffer, size);
+  return CopyTextCut(text, buffer, size);
 }
 
 bool IsPlainFaceplateName(const std::string& name) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -11,6 +12,8 @@
 #include "faceplate/faceplate_file.h"
 #include "fpt_fixtures.h"
 #include "framework/test_answers.h"
+#include "resources/resource.h"
+#include "support/scoped_locale.h"
 
 namespace {
 
@@ -168,6 +171,34 @@ TEST(FaceplateFile, KeepsHeaderAndTableAndAnswersStrings) {
   EXPECT_TRUE(file.Entries().empty());
   EXPECT_TRUE(file.Rows().empty());
   EXPECT_FALSE(file.GetName(text));
+}
+
+// A short buffer takes whole characters only: a cut inside one would be drawn as a stray mark.
+// The promotion address is UTF-8 ("caf\u00e9/\u20ac"); a Mac name grows as it becomes UTF-8.
+TEST(FaceplateFile, AShortBufferTakesWholeCharactersOfTheCodePage) {
+  testsupport::ScopedLocale locale("C.UTF-8");
+  const fs::path path = WriteFpt(
+      "utf8_strings", "{\"entries\": [" +
+                          Layout("<name charset=\\\"mac\\\">\\u008e\\u008e\\u008e</name>"
+                                 "<promo>caf\\u00c3\\u00a9/\\u00e2\\u0082\\u00ac</promo>") +
+                          "]}");
+  app::CFaceplateFile file;
+  ASSERT_TRUE(file.Open(path.string(), false));
+  std::string name;
+  ASSERT_TRUE(file.GetName(name));
+  EXPECT_EQ(name, "\xC3\xA9\xC3\xA9\xC3\xA9");  // three bytes in the file, six in the name
+
+  struct Cut {
+    size_t size;
+    const char* text;
+  };
+  for (const Cut& c : {Cut{5, "caf"}, Cut{6, "caf\xC3\xA9"}, Cut{7, "caf\xC3\xA9/"}, Cut{8, "caf\xC3\xA9/"},
+                       Cut{9, "caf\xC3\xA9/"}, Cut{10, "caf\xC3\xA9/\xE2\x82\xAC"}}) {
+    char buffer[16];
+    const int copied = file.LoadString(IDS_PROMO_ADDRESS, buffer, c.size);
+    EXPECT_STREQ(buffer, c.text) << c.size;
+    EXPECT_EQ(copied, static_cast<int>(std::strlen(c.text))) << c.size;
+  }
 }
 
 TEST(FaceplateFile, ReportsTransparentColourAndSize) {
