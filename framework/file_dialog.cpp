@@ -3,16 +3,40 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 
 #include <utility>
 #include <vector>
 
+#include "framework/dialog_placement.h"
 #include "framework/message_box.h"
 #include "framework/qt_text.h"
 #include "framework/test_answers.h"
 #include "framework/wnd.h"
 
 namespace framework {
+
+namespace {
+
+// The toolkit's file dialog, placed over the window it belongs to once it has its size, as every
+// other dialog of the program is (dialog_placement.h); its own placement centres it before it
+// has grown to its size.
+class PlacedFileDialog : public QFileDialog {
+ public:
+  PlacedFileDialog(QWidget* owner, const QString& caption, const QString& start, const QString& filter)
+      : QFileDialog(owner, caption, start, filter), m_owner(owner) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QFileDialog::showEvent(event);
+    PlaceDialogOverOwner(this, m_owner);
+  }
+
+ private:
+  QPointer<QWidget> m_owner;
+};
+
+}  // namespace
 
 CFileDialog::CFileDialog(bool openFileDialog, const std::string& defaultExtension, const std::string& fileName, unsigned flags,
                          const std::string& filter, CWnd* parent)
@@ -88,20 +112,23 @@ int CFileDialog::DoModal() {
     TestAnswers::Report(key, m_path);
     return IDOK;
   }
-  QWidget* parent = m_parent ? m_parent->Widget() : nullptr;
+  // A window that holds the mouse would take every click meant for the dialog.
+  ReleaseCapture();
+  QPointer<QWidget> owner = DialogOwnerWidget(m_parent);
   // Without a folder from the caller the dialog starts in the user's home, never in whatever
   // folder the process happens to run in.
   QString start = ToQString(m_initialFolder.empty() ? m_path : m_initialFolder + "/" + m_path);
   if (m_initialFolder.empty() && (m_path.empty() || m_path.front() != '/'))
     start = QDir::homePath() + (m_path.empty() ? QString() : "/" + ToQString(m_path));
   QString filter = ToQString(QtFilter(m_filter));
-  QFileDialog::Options options;
-  if (!(m_flags & OFN_OVERWRITEPROMPT)) options |= QFileDialog::DontConfirmOverwrite;
-  const QString caption = ToQString(m_title);
-  QString chosen = m_open ? QFileDialog::getOpenFileName(parent, caption, start, filter, nullptr, options)
-                          : QFileDialog::getSaveFileName(parent, caption, start, filter, nullptr, options);
-  if (chosen.isEmpty()) return IDCANCEL;
-  m_path = FromQString(chosen);
+  PlacedFileDialog dialog(owner, ToQString(m_title), start, filter);
+  dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (!(m_flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty() || chosen.front().isEmpty()) return IDCANCEL;
+  m_path = FromQString(chosen.front());
   if (!m_open && !m_defaultExtension.empty() && GetFileExt().empty()) m_path += "." + m_defaultExtension;
   return IDOK;
 }

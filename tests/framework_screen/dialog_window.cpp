@@ -6,6 +6,7 @@
 //   dialog_window raise    the test dialog, after which the frame raises itself, as the program
 //                          does when a second start hands over to it
 //   dialog_window box      a message box
+//   dialog_window open     the file dialog, to open a file
 // Once the modal dialog is on the screen it prints "dialog X Y WIDTH HEIGHT" (its window on the
 // screen), a line "control ID X Y WIDTH HEIGHT" (on the screen) for each control of the dialog
 // (of a sheet: of its first page, and the sheet's own buttons) and "ready"; "combo ID INDEX"
@@ -25,6 +26,7 @@
 #include "framework/control.h"
 #include "framework/dc.h"
 #include "framework/dialog.h"
+#include "framework/file_dialog.h"
 #include "framework/frame_wnd.h"
 #include "framework/framework_test_ids.h"
 #include "framework/framework_test_resources.h"
@@ -153,6 +155,12 @@ int OpenModal(CWnd* owner) {
       std::fflush(stdout);
     });
     return AfxMessageBox("A question over the owner", MB_OKCANCEL);
+  }
+  if (g_mode == "open") {
+    CFileDialog dialog(true, {}, {}, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "Tracks|*.qv;*.mp3||", owner);
+    dialog.SetTitle("Test Open");
+    QTimer::singleShot(0, [] { std::printf("ready\n"), std::fflush(stdout); });
+    return dialog.DoModal();
   }
   TestDialog earlier(owner, false);
   if (g_mode == "twice") {

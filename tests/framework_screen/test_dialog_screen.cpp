@@ -5,6 +5,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -110,9 +111,13 @@ class ShownDialog {
   std::string m_lines;
 };
 
+// Centred over the owner as far as the screen lets it be: a dialog too big for the room beside
+// the owner stops at the screen's edge.
 void ExpectCentredOver(const CRect& dialog, const CRect& owner) {
-  EXPECT_NEAR(dialog.left + dialog.Width() / 2, owner.left + owner.Width() / 2, 1) << "dialog left " << dialog.left;
-  EXPECT_NEAR(dialog.top + dialog.Height() / 2, owner.top + owner.Height() / 2, 1) << "dialog top " << dialog.top;
+  const int left = std::clamp(owner.left + owner.Width() / 2 - dialog.Width() / 2, 0, kScreenWidth - dialog.Width());
+  const int top = std::clamp(owner.top + owner.Height() / 2 - dialog.Height() / 2, 0, kScreenHeight - dialog.Height());
+  EXPECT_NEAR(dialog.left, left, 1) << "dialog width " << dialog.Width();
+  EXPECT_NEAR(dialog.top, top, 1) << "dialog height " << dialog.Height();
 }
 
 void ExpectOnScreen(const CRect& r) {
@@ -130,12 +135,13 @@ class DialogScreen : public ::testing::Test {
   testsupport::TempFolder m_folder;
 };
 
-TEST_F(DialogScreen, DialogsSheetsAndBoxesOpenCentredOverTheirOwnerAndOnTheScreen) {
+TEST_F(DialogScreen, DialogsSheetsBoxesAndFileDialogsOpenCentredOverTheirOwnerAndOnTheScreen) {
   struct Case {
     const char* mode;
     const char* title;
   };
-  for (const Case& c : {Case{"dialog", "^Test Dialog$"}, Case{"sheet", "^Test Sheet$"}, Case{"box", ""}}) {
+  for (const Case& c : {Case{"dialog", "^Test Dialog$"}, Case{"sheet", "^Test Sheet$"}, Case{"box", ""},
+                       Case{"open", "^Test Open$"}}) {
     SCOPED_TRACE(c.mode);
     ShownDialog shown(Display(), m_folder.Path(), c.mode);
     ASSERT_TRUE(shown.ready) << shown.Lines();
