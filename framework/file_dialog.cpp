@@ -9,34 +9,13 @@
 #include <vector>
 
 #include "framework/dialog_placement.h"
+#include "framework/placed_dialog.h"
 #include "framework/message_box.h"
 #include "framework/qt_text.h"
 #include "framework/test_answers.h"
 #include "framework/wnd.h"
 
 namespace framework {
-
-namespace {
-
-// The toolkit's file dialog, placed over the window it belongs to once it has its size, as every
-// other dialog of the program is (dialog_placement.h); its own placement centres it before it
-// has grown to its size.
-class PlacedFileDialog : public QFileDialog {
- public:
-  PlacedFileDialog(QWidget* owner, const QString& caption, const QString& start, const QString& filter)
-      : QFileDialog(owner, caption, start, filter), m_owner(owner) {}
-
- protected:
-  void showEvent(QShowEvent* event) override {
-    QFileDialog::showEvent(event);
-    PlaceDialogOverOwner(this, m_owner);
-  }
-
- private:
-  QPointer<QWidget> m_owner;
-};
-
-}  // namespace
 
 CFileDialog::CFileDialog(bool openFileDialog, const std::string& defaultExtension, const std::string& fileName, unsigned flags,
                          const std::string& filter, CWnd* parent)
@@ -121,7 +100,7 @@ int CFileDialog::DoModal() {
   if (m_initialFolder.empty() && (m_path.empty() || m_path.front() != '/'))
     start = QDir::homePath() + (m_path.empty() ? QString() : "/" + ToQString(m_path));
   QString filter = ToQString(QtFilter(m_filter));
-  PlacedFileDialog dialog(owner, ToQString(m_title), start, filter);
+  PlacedOverOwner<QFileDialog> dialog(owner, owner, ToQString(m_title), start, filter);
   dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (!(m_flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);

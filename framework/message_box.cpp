@@ -9,6 +9,7 @@
 
 #include "framework/command_ids.h"
 #include "framework/dialog_placement.h"
+#include "framework/placed_dialog.h"
 #include "framework/qt_text.h"
 #include "framework/resource/resource_module.h"
 #include "framework/test_answers.h"
@@ -19,21 +20,6 @@
 namespace framework {
 
 namespace {
-
-// A box placed over the window it belongs to once it has its size (dialog_placement.h).
-class PlacedMessageBox : public QMessageBox {
- public:
-  explicit PlacedMessageBox(QWidget* owner) : m_owner(owner) {}
-
- protected:
-  void showEvent(QShowEvent* event) override {
-    QMessageBox::showEvent(event);
-    PlaceDialogOverOwner(this, m_owner);
-  }
-
- private:
-  QPointer<QWidget> m_owner;
-};
 
 struct BoxButton {
   int answer;
@@ -61,7 +47,7 @@ int ShowBox(const std::string& text, const std::string& caption, uint32_t type) 
   // every click meant for the box.
   ReleaseCapture();
   QPointer<QWidget> owner = DialogOwnerWidget(nullptr);
-  PlacedMessageBox box(owner);
+  PlacedOverOwner<QMessageBox> box(owner);
   if (type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setWindowTitle(ToQString(caption));
   box.setText(ToQString(text));

@@ -7,6 +7,7 @@
 //                          does when a second start hands over to it
 //   dialog_window box      a message box
 //   dialog_window open     the file dialog, to open a file
+//   dialog_window folder   the folder picker
 // Once the modal dialog is on the screen it prints "dialog X Y WIDTH HEIGHT" (its window on the
 // screen), a line "control ID X Y WIDTH HEIGHT" (on the screen) for each control of the dialog
 // (of a sheet: of its first page, and the sheet's own buttons) and "ready"; "combo ID INDEX"
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "dialog_screen.h"
+#include "framework/browse_for_folder.h"
 #include "framework/combo_box.h"
 #include "framework/control.h"
 #include "framework/dc.h"
@@ -161,6 +163,11 @@ int OpenModal(CWnd* owner) {
     dialog.SetTitle("Test Open");
     QTimer::singleShot(0, [] { std::printf("ready\n"), std::fflush(stdout); });
     return dialog.DoModal();
+  }
+  if (g_mode == "folder") {
+    QTimer::singleShot(0, [] { std::printf("ready\n"), std::fflush(stdout); });
+    std::string folder;
+    return BrowseForFolder(owner, folder, "Test Folder") ? IDOK : IDCANCEL;
   }
   TestDialog earlier(owner, false);
   if (g_mode == "twice") {

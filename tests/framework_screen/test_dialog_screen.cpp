@@ -135,13 +135,13 @@ class DialogScreen : public ::testing::Test {
   testsupport::TempFolder m_folder;
 };
 
-TEST_F(DialogScreen, DialogsSheetsBoxesAndFileDialogsOpenCentredOverTheirOwnerAndOnTheScreen) {
+TEST_F(DialogScreen, DialogsSheetsBoxesAndFileAndFolderPickersOpenCentredOverTheirOwnerAndOnTheScreen) {
   struct Case {
     const char* mode;
     const char* title;
   };
   for (const Case& c : {Case{"dialog", "^Test Dialog$"}, Case{"sheet", "^Test Sheet$"}, Case{"box", ""},
-                       Case{"open", "^Test Open$"}}) {
+                       Case{"open", "^Test Open$"}, Case{"folder", "^Test Folder$"}}) {
     SCOPED_TRACE(c.mode);
     ShownDialog shown(Display(), m_folder.Path(), c.mode);
     ASSERT_TRUE(shown.ready) << shown.Lines();
