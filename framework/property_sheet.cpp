@@ -1,10 +1,13 @@
 #include "framework/property_sheet.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <algorithm>
+#include <limits>
 
 #include "framework/control.h"
 #include "framework/dc.h"
@@ -29,6 +32,12 @@ constexpr uint32_t kDefaultStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODAL
 constexpr uint32_t kDefPushButton = 0x1;
 constexpr WPARAM kSizeRestored = 0, kSizeMinimized = 1;
 constexpr WPARAM kInactive = 0, kActive = 1;
+
+// The widest tab strip a sheet on the primary screen can hold beside its margins.
+int MostStripWidth(int margin) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? std::max(screen->availableGeometry().width() - 2 * margin, 1) : std::numeric_limits<int>::max();
+}
 
 // Shows a sheet: its image (erased through WM_ERASEBKGND) behind its children; a resize is
 // WM_SIZE and then the minimum tracking size of WM_GETMINMAXINFO; Enter and Escape are OK and
@@ -219,7 +228,12 @@ bool CPropertySheet::BuildSheet(CWnd* parent, uint32_t style, uint32_t exStyle) 
   for (int i = 0; i < GetPageCount(); ++i) strip.InsertItem(i, m_pages[static_cast<size_t>(i)]->GetCaption());
   CRect item;
   strip.GetItemRect(0, item);
-  const CRect tabRect{dluX(kMarginX), dluY(kMarginY), dluX(kMarginX) + page.cx + 8, dluY(kMarginY) + item.bottom + page.cy + 5};
+  // Every tab in sight: the sheet grows to its row of tabs rather than hide pages behind scroll
+  // arrows, as far as the screen allows.
+  int stripWidth = page.cx + 8;
+  CRect last;
+  if (strip.GetItemRect(GetPageCount() - 1, last)) stripWidth = std::max(stripWidth, std::min(last.right + 4, MostStripWidth(dluX(kMarginX))));
+  const CRect tabRect{dluX(kMarginX), dluY(kMarginY), dluX(kMarginX) + stripWidth, dluY(kMarginY) + item.bottom + page.cy + 5};
   tabs->MoveWindow(tabRect, false);
 
   struct ButtonPlan {

@@ -6,7 +6,9 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "framework/button.h"
 #include "framework/combo_box.h"
@@ -18,6 +20,7 @@
 #include "framework/property_page.h"
 #include "framework/property_sheet.h"
 #include "framework/slider_ctrl.h"
+#include "framework/tab_ctrl.h"
 #include "framework/test_answers.h"
 #include "framework_test_ids.h"
 #include "framework_test_resources.h"
@@ -120,6 +123,37 @@ TEST_F(SheetTest, PagesAreMadeWhenFirstShownAndTheActivePageCanRefuseToLetGo) {
   EXPECT_EQ(fields.count, 42);
   EXPECT_EQ(fields.proxy, 1);
   EXPECT_EQ(sheet.SendMessage(WM_FINDDLGITEM, IDC_BAR), reinterpret_cast<LRESULT>(Field(IDC_BAR)->GetSafeHwnd()));
+}
+
+// More tabs than the pages are wide: the sheet grows so that every tab is in sight, none
+// hidden behind scroll arrows.
+TEST_F(SheetTest, EveryTabIsInSightWhenTheTabsAreWiderThanThePages) {
+  CPropertySheet wide("Many pages");
+  std::vector<std::unique_ptr<FieldsPage>> pages(8);
+  for (auto& page : pages) wide.AddPage((page = std::make_unique<FieldsPage>()).get());
+  ASSERT_TRUE(wide.Create(nullptr, WS_POPUP | WS_CAPTION | WS_VISIBLE));
+  CWnd* tabs = wide.GetTabControl();
+  ASSERT_NE(tabs, nullptr);
+  CRect strip;
+  tabs->GetClientRect(strip);
+  CTabCtrl row(tabs);
+  CRect first, last;
+  ASSERT_TRUE(row.GetItemRect(0, first));
+  ASSERT_TRUE(row.GetItemRect(7, last));
+  EXPECT_GE(last.left, 7 * (first.Width() - 1)) << "eight tabs side by side";
+  EXPECT_LE(last.right, strip.right) << "the last tab inside the strip";
+  // The active page fills the strip's panel, and the buttons stay inside the sheet.
+  CRect page, client;
+  wide.GetActivePage()->GetWindowRect(page);
+  tabs->GetWindowRect(strip);
+  EXPECT_GE(page.Width(), strip.Width() - 8);
+  wide.GetClientRect(client);
+  CRect cancel;
+  wide.GetDlgItem(IDCANCEL)->GetWindowRect(cancel);
+  CPoint corner{cancel.right, cancel.bottom};
+  wide.ScreenToClient(corner);
+  EXPECT_LE(corner.x, client.right);
+  wide.DestroyWindow();
 }
 
 TEST_F(SheetTest, ButtonsFollowTheHeaderFlagsAndApplyFollowsModifiedPages) {
