@@ -22,6 +22,7 @@
 #include "framework/list_box.h"
 
 #include "framework/qt_text.h"
+#include "framework/static_ctrl.h"
 
 namespace framework {
 
@@ -175,8 +176,13 @@ QWidget* CControl::CreateWidget(QWidget* parentWidget) {
   if (IsClass(m_class, "BUTTON")) return CreateButton(this, style, text, parentWidget);
   if (IsClass(m_class, "STATIC")) {
     auto* label = new QLabel(text, parentWidget);
-    // Left, centred and right text wrap at word boundaries, as those static styles do.
-    label->setWordWrap((style & 0x1F) <= 2);
+    const uint32_t kind = style & SS_TYPEMASK;
+    if (kind <= SS_RIGHT) {
+      // Left, centred and right text wrap at word boundaries and start at the top, as those
+      // static styles draw.
+      label->setWordWrap(true);
+      label->setAlignment(Qt::AlignTop | (kind == SS_CENTER ? Qt::AlignHCenter : kind == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft));
+    }
     return label;
   }
   if (IsClass(m_class, "EDIT")) return CreateEdit(this, style, text, parentWidget);

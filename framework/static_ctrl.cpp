@@ -6,11 +6,6 @@
 
 namespace framework {
 
-namespace {
-constexpr uint32_t kStaticKind = 0x1F;
-constexpr uint32_t kCentered = 0x1, kRight = 0x2;
-}  // namespace
-
 const MessageMap* CStatic::StaticMap() {
   static const MessageMap map(CWnd::StaticMap(), {MapMessage<CStatic>(platform::WM_PAINT, &CStatic::OnPaint)});
   return &map;
@@ -36,9 +31,9 @@ LRESULT CStatic::OnPaint(WPARAM, LPARAM) {
   if (brush) dc.FillRect(client, brush);
   else dc.FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
   dc.SetBkMode(TRANSPARENT);
-  const uint32_t kind = GetStyle() & kStaticKind;
-  unsigned format = kind == kCentered ? DT_CENTER : kind == kRight ? DT_RIGHT : DT_LEFT;
-  if (kind <= kRight) format |= DT_WORDBREAK;
+  const uint32_t kind = GetStyle() & SS_TYPEMASK;
+  unsigned format = kind == SS_CENTER ? DT_CENTER : kind == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+  if (kind <= SS_RIGHT) format |= DT_WORDBREAK;
   if (GetStyle() & SS_NOPREFIX) format |= DT_NOPREFIX;
   dc.DrawText(GetWindowText(), client, format);
   return 0;

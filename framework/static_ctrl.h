@@ -14,6 +14,10 @@ class CBrush;
 class CDC;
 
 inline constexpr UINT CTLCOLOR_STATIC = 6;
+// A static's kind, the low bits of its style: text to the left, centred or to the right (each
+// wrapped at words and drawn from the top), an icon, a frame...
+inline constexpr uint32_t SS_TYPEMASK = 0x1F;
+inline constexpr uint32_t SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2;
 // "&" is drawn as it stands instead of marking a mnemonic: for names that come from outside.
 inline constexpr uint32_t SS_NOPREFIX = 0x80;
 

@@ -36,6 +36,38 @@ QImage ShownPixels(CWnd& window) {
   return window.Surface().copy();
 }
 
+// Where a template's static draws its text: the box of the pixels darker than its corner.
+QRect InkOf(const QImage& image, const QRect& area) {
+  const QRgb background = image.pixel(area.topLeft());
+  QRect ink;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(image.pixel(x, y)) + 60 < qGray(background)) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+// Left, centred and right statics put their text to the left, in the middle and to the right of
+// their box, each at its top, as the static styles draw.
+TEST_F(LabelDialogTest, TemplateStaticsPutTheirTextWhereTheirStyleSays) {
+  QWidget* dialog = m_dialog.Widget();
+  const QImage shown = dialog->grab().toImage();
+  struct Case {
+    UINT id;
+    const char* name;
+    double centre;  // where the text's middle lies across the box, 0 left, 1 right
+  };
+  for (const Case& c : {Case{IDC_ALIGN_LEFT, "left", 0.0}, Case{IDC_ALIGN_CENTER, "centred", 0.5}, Case{IDC_ALIGN_RIGHT, "right", 1.0}}) {
+    SCOPED_TRACE(c.name);
+    QWidget* label = m_dialog.GetDlgItem(c.id)->Widget();
+    const QRect box(label->mapTo(dialog, QPoint(0, 0)), label->size());
+    const QRect ink = InkOf(shown, box);
+    ASSERT_FALSE(ink.isEmpty());
+    const int room = box.width() - ink.width();
+    EXPECT_NEAR(ink.left() - box.left(), c.centre * room, 3 + room / 10.0) << "ink " << ink.left() << ".." << ink.right();
+    EXPECT_LT(ink.bottom() - box.top(), box.height() / 2) << "the text starts at the top of a tall box";
+  }
+}
+
 struct LabelKind {
   const char* name;
   std::function<std::unique_ptr<CWnd>()> make;
