@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRegion>
 #include <QStyleOption>
 #include <QWidget>
+#include <algorithm>
 
 namespace framework {
 namespace {
@@ -58,7 +60,64 @@ class ChevronIconEngine : public QIconEngine {
   const QColor m_ink;
 };
 
+// A group box's frame and title: the title stands a character in from the left edge, with a
+// little of the background on either side, and the frame's top runs through its middle.
+struct GroupBoxParts {
+  QRect frame;
+  QRect title;  // empty without a title
+};
+
+GroupBoxParts GroupBoxLayout(const QStyleOptionGroupBox& box) {
+  GroupBoxParts parts{box.rect, QRect()};
+  if (box.text.isEmpty()) return parts;
+  const QFontMetrics& metrics = box.fontMetrics;
+  constexpr int kTitlePadding = 2;
+  const int width = metrics.horizontalAdvance(QString(box.text).remove(QLatin1Char('&'))) + 2 * kTitlePadding;
+  parts.title = QRect(box.rect.left() + metrics.averageCharWidth(), box.rect.top(), width, metrics.height());
+  parts.title.setRight(std::min(parts.title.right(), box.rect.right()));
+  parts.frame.setTop(box.rect.top() + metrics.height() / 2);
+  return parts;
+}
+
+bool IsPlainGroupBox(ToolkitStyle::ComplexControl control, const QStyleOptionComplex* option) {
+  const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+  return control == QStyle::CC_GroupBox && box && !(box->subControls & QStyle::SC_GroupBoxCheckBox);
+}
+
 }  // namespace
+
+void ToolkitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                      const QWidget* widget) const {
+  if (!IsPlainGroupBox(control, option)) return QProxyStyle::drawComplexControl(control, option, painter, widget);
+  const auto& box = *qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+  const GroupBoxParts parts = GroupBoxLayout(box);
+  painter->save();
+  // Etched: a shadow line with a light one beside it, broken where the title stands, so that
+  // whatever lies behind the box shows around the title.
+  if (!parts.title.isEmpty()) painter->setClipRegion(QRegion(box.rect) - QRegion(parts.title));
+  const QRect frame = parts.frame.adjusted(0, 0, -2, -2);
+  painter->setPen(box.palette.color(QPalette::Dark));
+  painter->drawRect(frame);
+  painter->setPen(box.palette.color(QPalette::Light));
+  painter->drawRect(frame.translated(1, 1));
+  painter->setClipping(false);
+  if (!parts.title.isEmpty())
+    proxy()->drawItemText(painter, parts.title, Qt::AlignCenter | Qt::TextShowMnemonic, box.palette,
+                          box.state & State_Enabled, box.text, QPalette::WindowText);
+  painter->restore();
+}
+
+QRect ToolkitStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                                   const QWidget* widget) const {
+  if (!IsPlainGroupBox(control, option)) return QProxyStyle::subControlRect(control, option, part, widget);
+  const GroupBoxParts parts = GroupBoxLayout(*qstyleoption_cast<const QStyleOptionGroupBox*>(option));
+  switch (part) {
+    case SC_GroupBoxLabel: return parts.title;
+    case SC_GroupBoxFrame: return parts.frame;
+    case SC_GroupBoxContents: return parts.frame.adjusted(2, 2, -2, -2);
+    default: return QProxyStyle::subControlRect(control, option, part, widget);
+  }
+}
 
 QIcon ToolkitStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
   if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton) {

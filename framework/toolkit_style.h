@@ -1,8 +1,11 @@
 #pragma once
-// The program's widget style: the platform's own, except that the icon of a menu bar's
-// extension button is drawn here. Qt reads that icon from image files, and reading the first
-// image file loads every image-format plugin, a cost each start would pay for a button that
-// shows only when the menu does not fit.
+// The program's widget style: the platform's own, except for two things drawn here.
+// - The icon of a menu bar's extension button. Qt reads that icon from image files, and reading
+//   the first image file loads every image-format plugin, a cost each start would pay for a
+//   button that shows only when the menu does not fit.
+// - A group box, as a dialog's group box looks: its etched frame runs through the middle of its
+//   title. The templates place the controls inside a box just below that line; a frame drawn
+//   below the whole title would run through them.
 #include <QProxyStyle>
 
 namespace framework {
@@ -10,6 +13,10 @@ namespace framework {
 class ToolkitStyle : public QProxyStyle {
  public:
   QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget = nullptr) const override;
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                       const QWidget* widget = nullptr) const override;
 };
 
 }  // namespace framework

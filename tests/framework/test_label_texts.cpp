@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "framework/dialog.h"
 #include "framework/label_wnd.h"
 #include "framework/sys_colors.h"
+#include "framework/toolkit_style.h"
 #include "framework_test_ids.h"
 #include "framework_test_resources.h"
 #include "support/app_resource_module_scope.h"
@@ -66,6 +68,36 @@ TEST_F(LabelDialogTest, TemplateStaticsPutTheirTextWhereTheirStyleSays) {
     EXPECT_NEAR(ink.left() - box.left(), c.centre * room, 3 + room / 10.0) << "ink " << ink.left() << ".." << ink.right();
     EXPECT_LT(ink.bottom() - box.top(), box.height() / 2) << "the text starts at the top of a tall box";
   }
+}
+
+// A titled group box's frame runs through the middle of its title, as a dialog's does: the
+// controls a template puts just inside the box stay clear of the line.
+TEST_F(LabelDialogTest, AGroupBoxFrameRunsThroughTheMiddleOfItsTitle) {
+  QWidget* dialog = m_dialog.Widget();
+  QWidget* group = m_dialog.GetDlgItem(IDC_GROUP_BOX)->Widget();
+  // The program's style, which the program sets for the whole application as it starts.
+  ToolkitStyle style;
+  group->setStyle(&style);
+  const QImage shown = dialog->grab().toImage();
+  group->setStyle(nullptr);
+  const QRect box(group->mapTo(dialog, QPoint(0, 0)), group->size());
+  const int background = qGray(shown.pixel(box.topLeft()));
+  // The title's letters: the darkest pixels in the box's upper left part (the frame is lighter).
+  QRect title;
+  for (int y = box.top(); y < box.top() + box.height() / 2; ++y)
+    for (int x = box.left() + 3; x < box.left() + box.width() / 2; ++x)
+      if (qGray(shown.pixel(x, y)) < 100) title |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(title.isEmpty());
+  // The frame's top: the first row whose right part, away from the title, is a line.
+  int line = -1;
+  for (int y = box.top(); y < box.bottom() && line < 0; ++y) {
+    int marked = 0;
+    for (int x = box.right() - 40; x < box.right() - 10; ++x) marked += std::abs(qGray(shown.pixel(x, y)) - background) > 20;
+    if (marked > 25) line = y;
+  }
+  ASSERT_GE(line, 0);
+  EXPECT_GT(line, title.top()) << "title " << title.top() << ".." << title.bottom();
+  EXPECT_LT(line, title.bottom()) << "title " << title.top() << ".." << title.bottom();
 }
 
 struct LabelKind {
