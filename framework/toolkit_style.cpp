@@ -72,7 +72,7 @@ GroupBoxParts GroupBoxLayout(const QStyleOptionGroupBox& box) {
   if (box.text.isEmpty()) return parts;
   const QFontMetrics& metrics = box.fontMetrics;
   constexpr int kTitlePadding = 2;
-  const int width = metrics.horizontalAdvance(QString(box.text).remove(QLatin1Char('&'))) + 2 * kTitlePadding;
+  const int width = metrics.size(Qt::TextShowMnemonic, box.text).width() + 2 * kTitlePadding;
   parts.title = QRect(box.rect.left() + metrics.averageCharWidth(), box.rect.top(), width, metrics.height());
   parts.title.setRight(std::min(parts.title.right(), box.rect.right()));
   parts.frame.setTop(box.rect.top() + metrics.height() / 2);
