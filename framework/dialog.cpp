@@ -154,8 +154,12 @@ void CDialog::InitDialogOverOwner(QWidget* owner) {
   SendMessage(platform::WM_INITDIALOG);
   CRect after;
   GetWindowRect(after);
-  // The template or OnInitDialog placed it: it stays where they put it.
-  if (!Widget() || m_templatePlaced || after.TopLeft() != before.TopLeft()) return;
+  if (!Widget()) return;
+  // The template or OnInitDialog placed it: it stays where they put it, still the owner's.
+  if (m_templatePlaced || after.TopLeft() != before.TopLeft()) {
+    AttachDialogToOwner(Widget(), kept);
+    return;
+  }
   PlaceDialogOverOwner(Widget(), kept);
 }
 

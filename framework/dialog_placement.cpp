@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -34,6 +36,37 @@ bool IsShownDialog(const QWidget* widget) {
   return widget->isWindow() && widget->isVisible() && (widget->windowType() == Qt::Dialog || qobject_cast<const QDialog*>(widget));
 }
 
+// The window the last closed dialog gave the keyboard back to. The toolkit hears of an activation
+// from the window system only some time later, so a box opened right after another finds no
+// active window yet; this one is where the user still is.
+QPointer<QWidget>& KeyboardGivenBackTo() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+// Gives the keyboard back to a dialog's owner when the dialog closes holding it. Window managers
+// mostly do so, but not all, and the program's next box must not depend on it: without the owner
+// active it would open over the main window, wherever the user was working.
+class OwnerActivation : public QObject {
+ public:
+  OwnerActivation(QWidget* dialog, QWidget* owner) : QObject(dialog), m_owner(owner) { dialog->installEventFilter(this); }
+  void SetOwner(QWidget* owner) { m_owner = owner; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Hide || watched != parent()) return false;
+    QWidget* active = QApplication::activeWindow();
+    if (m_owner && m_owner->isVisible() && (!active || active == watched)) {
+      m_owner->activateWindow();
+      KeyboardGivenBackTo() = m_owner;
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> m_owner;
+};
+
 }  // namespace
 
 CRect DialogRectOverOwner(CSize size, const CRect* owner, const CRect& screen, const std::vector<CPoint>& otherCorners) {
@@ -55,6 +88,7 @@ QWidget* DialogOwnerWidget(CWnd* parent) {
   if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
   QWidget* owner = parent && parent->Widget() ? parent->Widget()->window() : nullptr;
   if (!owner) owner = QApplication::activeWindow();
+  if (!owner && KeyboardGivenBackTo() && KeyboardGivenBackTo()->isVisible()) owner = KeyboardGivenBackTo();
   if (!owner) {
     CWnd* main = AfxGetMainWnd();
     owner = main && main->Widget() ? main->Widget()->window() : nullptr;
@@ -62,16 +96,29 @@ QWidget* DialogOwnerWidget(CWnd* parent) {
   return owner && owner->isVisible() ? owner : nullptr;
 }
 
+void AttachDialogToOwner(QWidget* dialog, QWidget* owner) {
+  if (!dialog || !owner || !dialog->isWindow() || owner == dialog) return;
+  // Headless windows have no window system to stack or activate them.
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+  dialog->winId();
+  owner->winId();
+  if (QWindow* shown = dialog->windowHandle()) shown->setTransientParent(owner->windowHandle());
+  if (owner->windowFlags() & Qt::WindowStaysOnTopHint) dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  // The class has no meta-object of its own, so the toolkit's typed search cannot tell it apart.
+  for (QObject* child : dialog->children()) {
+    if (auto* activation = dynamic_cast<OwnerActivation*>(child)) {
+      activation->SetOwner(owner);
+      return;
+    }
+  }
+  new OwnerActivation(dialog, owner);
+}
+
 void PlaceDialogOverOwner(QWidget* dialog, QWidget* owner) {
   if (!dialog || !dialog->isWindow() || owner == dialog) return;
   // Headless windows have no screen to be placed on.
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
-  if (owner) {
-    dialog->winId();
-    owner->winId();
-    if (QWindow* shown = dialog->windowHandle()) shown->setTransientParent(owner->windowHandle());
-    if (owner->windowFlags() & Qt::WindowStaysOnTopHint) dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  }
+  AttachDialogToOwner(dialog, owner);
   QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   std::vector<CPoint> corners;

@@ -21,11 +21,15 @@ CRect DialogRectOverOwner(CSize size, const CRect* owner, const CRect& screen, c
 inline constexpr int kDialogCascadeStep = 24;
 
 // The top-level window a new dialog belongs to: the modal dialog that runs (input reaches nothing
-// else), else parent's top-level window, else the active window, else the program's main window; null when none is shown.
+// else), else parent's top-level window, else the active window, else the window the last closed
+// dialog gave the keyboard back to, else the program's main window; null when none is shown.
 QWidget* DialogOwnerWidget(CWnd* parent);
 
-// Makes dialog (a top-level widget) transient for owner, above it as owner is above other programs,
-// and moves it to DialogRectOverOwner for its present size.
+// Makes dialog (a top-level widget) transient for owner and above it as owner is above other
+// programs; when the dialog closes holding the keyboard, owner gets it back.
+void AttachDialogToOwner(QWidget* dialog, QWidget* owner);
+
+// Attaches dialog to owner and moves it to DialogRectOverOwner for its present size.
 void PlaceDialogOverOwner(QWidget* dialog, QWidget* owner);
 
 // Raises top, then the dialogs shown for it above it, then the modal dialog that runs above all:

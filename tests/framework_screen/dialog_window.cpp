@@ -8,6 +8,11 @@
 //   dialog_window box      a message box
 //   dialog_window open     the file dialog, to open a file
 //   dialog_window folder   the folder picker
+//   dialog_window second   a second frame at kSecond (titled "second_window"), made active, then
+//                          two message boxes asked with no owner named, one after the other: each
+//                          prints "dialog X Y WIDTH HEIGHT" and "ready" once shown and "box
+//                          RESULT" when it ends; then "active second" once the second frame is
+//                          the active window again, or "active other" when it is not within 5 s
 // Once the modal dialog is on the screen it prints "dialog X Y WIDTH HEIGHT" (its window on the
 // screen), a line "control ID X Y WIDTH HEIGHT" (on the screen) for each control of the dialog
 // (of a sheet: of its first page, and the sheet's own buttons) and "ready"; "combo ID INDEX"
@@ -16,6 +21,7 @@
 // dialog ends "ended RESULT" (then the program ends).
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -140,7 +146,44 @@ class TurningPage : public CPropertyPage {
   }
 };
 
+// Waits for the window system's news until window is the active window; false after 5 s.
+bool AwaitActive(QWidget* window) {
+  const QDeadlineTimer deadline(5000);
+  while (QApplication::activeWindow() != window && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  return QApplication::activeWindow() == window;
+}
+
+void ReportModalBox() {
+  QTimer::singleShot(0, [] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    const QRect r = box->frameGeometry();
+    std::printf("dialog %d %d %d %d\nready\n", r.x(), r.y(), r.width(), r.height());
+    std::fflush(stdout);
+  });
+}
+
+// Boxes asked while another window of the program than the main one is in use, as the organizer's
+// recorder asks its questions, naming no owner.
+int BoxesOverSecondWindow() {
+  auto* second = new screentest::PlacedFrame(dialogscreen::kSecond);
+  second->SetTitle("second_window");
+  if (!second->LoadFrame(1)) return -1;
+  second->ShowWindow(SW_SHOWNORMAL);
+  second->SetForegroundWindow();
+  if (!AwaitActive(second->Widget()->window())) return -1;
+  for (const char* text : {"The first of two boxes", "The second of two boxes"}) {
+    ReportModalBox();
+    std::printf("box %d\n", AfxMessageBox(text, MB_OKCANCEL));
+    std::fflush(stdout);
+  }
+  std::printf("active %s\n", AwaitActive(second->Widget()->window()) ? "second" : "other");
+  return IDCANCEL;
+}
+
 int OpenModal(CWnd* owner) {
+  if (g_mode == "second") return BoxesOverSecondWindow();
   if (g_mode == "sheet") {
     TurningPage first(IDD_TEST_PAGE_ONE), second(IDD_TEST_PAGE_TWO);
     TestSheet sheet(owner);
@@ -149,13 +192,7 @@ int OpenModal(CWnd* owner) {
     return static_cast<int>(sheet.DoModal());
   }
   if (g_mode == "box") {
-    QTimer::singleShot(0, [] {
-      QWidget* box = QApplication::activeModalWidget();
-      if (!box) return;
-      const QRect r = box->frameGeometry();
-      std::printf("dialog %d %d %d %d\nready\n", r.x(), r.y(), r.width(), r.height());
-      std::fflush(stdout);
-    });
+    ReportModalBox();
     return AfxMessageBox("A question over the owner", MB_OKCANCEL);
   }
   if (g_mode == "open") {

@@ -160,6 +160,35 @@ TEST_F(DialogScreen, DialogsSheetsBoxesAndFileAndFolderPickersOpenCentredOverThe
   }
 }
 
+// A box asked with no owner named goes where the user works: over the window in use, also when
+// it follows another box at once, and the keyboard goes back to that window when it closes. With
+// no window manager on this display, only the program itself gives it back.
+TEST_F(DialogScreen, BoxesWithoutANamedOwnerOpenOverTheWindowInUseWhichGetsTheKeyboardBack) {
+  ShownDialog shown(Display(), m_folder.Path(), "second");
+  ASSERT_TRUE(shown.ready) << shown.Lines();
+  const std::string secondId = FindWindow(Display(), "^second_window$");
+  ASSERT_FALSE(secondId.empty());
+  const CRect second = Geometry(Display(), secondId);
+  EXPECT_EQ(second, dialogscreen::kSecond);
+  {
+    SCOPED_TRACE("the first box");
+    ExpectCentredOver(shown.dialog, second);
+  }
+  Xdotool(Display(), {"key", "Escape"});
+  EXPECT_EQ(shown.Await("box"), "box " + std::to_string(kIdCancel)) << shown.Lines();
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(shown.Await("dialog").c_str(), "dialog %d %d %d %d", &x, &y, &width, &height), 4) << shown.Lines();
+  ASSERT_EQ(shown.Await("ready"), "ready");
+  {
+    SCOPED_TRACE("the box that follows at once");
+    ExpectCentredOver(CRect{x, y, x + width, y + height}, second);
+  }
+  Xdotool(Display(), {"key", "Escape"});
+  EXPECT_EQ(shown.Await("box"), "box " + std::to_string(kIdCancel)) << shown.Lines();
+  EXPECT_EQ(shown.Await("active"), "active second") << shown.Lines();
+  EXPECT_EQ(shown.Await("ended"), "ended " + std::to_string(kIdCancel));
+}
+
 TEST_F(DialogScreen, ADialogOpenedOverAnotherNeverSharesItsSpot) {
   ShownDialog shown(Display(), m_folder.Path(), "twice");
   ASSERT_TRUE(shown.ready) << shown.Lines();
