@@ -105,7 +105,7 @@ bool AnswerTextMessage(CControl* control, UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_SETTEXT: {
       const std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-      control->SetWindowText(text);
+      control->CWnd::SetWindowText(text);
       if (auto* label = qobject_cast<QLabel*>(w)) label->setText(ToQString(text));
       else if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(ToQString(text));
       else if (auto* edit = qobject_cast<QTextEdit*>(w)) edit->setPlainText(ToQString(text));
@@ -224,6 +224,12 @@ void CControl::SetCheck(int check) { SendMessage(BM_SETCHECK, static_cast<WPARAM
 int CControl::GetCheck() const { return static_cast<int>(const_cast<CControl*>(this)->SendMessage(BM_GETCHECK)); }
 
 void CControl::SetText(const std::string& text) { SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+
+void CControl::SetWindowText(const std::string& text) {
+  // Before its window exists there is nothing to show it yet: its creation takes the text.
+  if (GetSafeHwnd()) SetText(text);
+  else CWnd::SetWindowText(text);
+}
 
 std::string CControl::GetText() const { return ReadWindowText(*const_cast<CControl*>(this)); }
 

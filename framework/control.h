@@ -44,6 +44,9 @@ class CControl : public CWnd {
   void Click();
   void SetText(const std::string& text);
   std::string GetText() const;
+  // The control shows the text, as its WM_SETTEXT does: a window's text set by the program is
+  // what it shows.
+  void SetWindowText(const std::string& text) override;
 
  protected:
   QWidget* CreateWidget(QWidget* parentWidget) override;

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include "framework/dialog.h"
 #include "framework/message_box.h"
 #include "framework/modal_dialogs.h"
+#include "framework/qt_text.h"
 #include "framework/test_answers.h"
 #include "framework_test_ids.h"
 #include "framework_test_resources.h"
@@ -222,4 +224,28 @@ TEST_F(DialogTest, HeadlessModalDialogsTypeTheScriptedTextBeforeThePress) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "answer type:310 " + std::to_string(IDC_NAME) +
                                                         " Best of: Live \nanswer dlg:310 1\nanswer dlg:310 1\n"
                                                         "answer type:310 name Other\nanswer dlg:310 1\n");
+}
+
+// A program that sets a control's text through the window it got from GetDlgItem, as a dialog
+// renames its button once its work is done, sees the new text on the screen and reads it back.
+TEST_F(DialogTest, TextSetOnAControlsWindowShowsInTheControl) {
+  TestDialog dialog;
+  ASSERT_TRUE(dialog.CreateFromTemplate(nullptr));
+  struct Case {
+    UINT id;
+    const char* text;
+  };
+  for (const Case& c : {Case{IDC_OTHER, "OK"}, Case{IDC_REMEMBER, "Keep für später"}, Case{IDC_NAME, "Καλημέρα"}}) {
+    SCOPED_TRACE(c.text);
+    CWnd* control = dialog.GetDlgItem(c.id);
+    ASSERT_NE(control, nullptr);
+    control->SetWindowText(c.text);
+    QString shown;
+    if (auto* button = qobject_cast<QAbstractButton*>(control->Widget())) shown = button->text();
+    else if (auto* line = qobject_cast<QLineEdit*>(control->Widget())) shown = line->text();
+    EXPECT_EQ(FromQString(shown), c.text);
+    EXPECT_EQ(ReadWindowText(*control), c.text);
+    EXPECT_EQ(dialog.GetDlgItemText(c.id), c.text);
+  }
+  dialog.DestroyWindow();
 }
