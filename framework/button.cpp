@@ -50,7 +50,10 @@ class OwnerDrawButtonWidget : public QAbstractButton {
 
  private:
   void Draw(UINT action, UINT state) {
+    // The owner draws with the button's font, as the window system selects it before it asks.
+    const std::shared_ptr<CFont> font = m_control->GetFont();
     CPaintDC dc(m_control);
+    if (font) dc.SelectObject(font.get());
     DRAWITEMSTRUCT item;
     item.CtlID = m_control->GetDlgCtrlID();
     item.itemAction = action;

@@ -254,8 +254,10 @@ bool SubclassDlgItem(CWnd& window, UINT id, CWnd* parent) {
   QWidget* shown = control->Widget();
   const bool hidden = shown && shown->testAttribute(Qt::WA_WState_ExplicitShowHide) && shown->isHidden();
   const uint32_t style = control->GetStyle();
+  const std::shared_ptr<CFont> font = control->GetFont();
   control->DestroyWindow();
   if (!window.Create(text, hidden ? (style & ~WS_VISIBLE) : (style | WS_VISIBLE), rect, parent, id)) return false;
+  if (font) window.SetFont(font);
   FollowTabStop(window);
   return true;
 }

@@ -105,14 +105,14 @@ bool CDialog::BuildFromTemplate(CWnd* parent, bool child, CPoint origin) {
   if (!child) Widget()->setFixedSize(width, height);
   auto* owned = new DialogControls();
   owned->setParent(Widget());
-  CFont font;
-  font.CreatePointFont(dialog->fontSize ? dialog->fontSize * 10 : 80, dialog->fontFace.empty() ? DefaultFaceName() : dialog->fontFace);
+  auto font = std::make_shared<CFont>();
+  font->CreatePointFont(dialog->fontSize ? dialog->fontSize * 10 : 80, dialog->fontFace.empty() ? DefaultFaceName() : dialog->fontFace);
   for (const DialogControlResource& item : dialog->controls) {
     std::unique_ptr<CControl> control = MakeDialogControl(item.windowClass);
     int cx = MulDiv(item.x, m_baseUnits.cx, 4), cy = MulDiv(item.y, m_baseUnits.cy, 8);
     CRect rect{cx, cy, cx + MulDiv(item.cx, m_baseUnits.cx, 4), cy + MulDiv(item.cy, m_baseUnits.cy, 8)};
     if (!control->Create(item.text, item.style | WS_CHILD, rect, this, static_cast<UINT>(item.id & 0xFFFF))) return false;
-    control->Widget()->setFont(font.QtControlFont());
+    control->SetFont(font);
     // Placed again for its font: a drop-down combo box's field is as high as its font makes it.
     control->MoveWindow(rect, false);
     FollowTabStop(*control);

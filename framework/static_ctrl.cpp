@@ -19,7 +19,9 @@ void CStatic::SetWindowText(const std::string& text) {
 }
 
 LRESULT CStatic::OnPaint(WPARAM, LPARAM) {
+  const std::shared_ptr<CFont> font = GetFont();
   CPaintDC dc(this);
+  if (font) dc.SelectObject(font.get());
   CRect client;
   GetClientRect(client);
   dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));

@@ -18,6 +18,7 @@
 #include "framework/control_messages.h"
 #include "framework/dialog_placement.h"
 #include "framework/frame_wnd.h"
+#include "framework/gdi_objects.h"
 #include "framework/image_memory.h"
 #include "framework/icon.h"
 #include "framework/image_list.h"
@@ -364,6 +365,13 @@ void CWnd::SetWindowText(const std::string& text) {
 }
 
 std::string CWnd::GetWindowText() const { return m_text; }
+
+void CWnd::SetFont(std::shared_ptr<CFont> font) {
+  m_font = std::move(font);
+  if (!m_widget) return;
+  if (m_font) m_widget->setFont(m_font->QtControlFont());
+  m_widget->update();
+}
 
 bool CWnd::ShowWindow(int command) {
   if (!m_widget) return false;

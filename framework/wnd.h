@@ -101,6 +101,7 @@ using HDROP = DropFiles*;
 UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
 void DragFinish(HDROP drop);
 
+class CFont;
 class CFrameWnd;
 class CIcon;
 class CWnd;
@@ -153,6 +154,10 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   // repaints when it is set; WM_SETTEXT comes here too.
   virtual void SetWindowText(const std::string& text);
   std::string GetWindowText() const;
+  // The font the window shows its text in: a dialog's controls have its template's font, which
+  // their own drawing starts with; null for the device context's default.
+  void SetFont(std::shared_ptr<CFont> font);
+  const std::shared_ptr<CFont>& GetFont() const { return m_font; }
   virtual bool ShowWindow(int command);
   bool IsWindowVisible() const;
   void EnableWindow(bool enable);
@@ -262,6 +267,7 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   bool m_eraseNeeded = false;  // the image starts erased; Invalidate(true) asks again
   bool m_acceptFiles = false;
   std::string m_text;
+  std::shared_ptr<CFont> m_font;
 };
 
 }  // namespace framework

@@ -61,9 +61,11 @@ class DrawnButton : public CButton {
  public:
   void DrawItem(LPDRAWITEMSTRUCT item) override {
     states.push_back(item->itemState);
+    fontCells.push_back(item->hDC->GetTextExtent("Remove").cy);
     item->hDC->DrawFrameControl(item->rcItem, DFC_BUTTON, DFCS_BUTTONPUSH | ((item->itemState & ODS_SELECTED) ? DFCS_PUSHED : 0));
   }
   std::vector<UINT> states;
+  std::vector<int> fontCells;  // the cell height of the font the context came with, as its text extent says
 };
 
 class ControlsPage : public CPropertyPage {
@@ -309,6 +311,22 @@ TEST_F(SheetTest, AnOwnerDrawnButtonIsToldItsPressedDisabledAndFocusedStates) {
   EXPECT_EQ(button.Surface().pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
   button.EnableWindow(false);
   EXPECT_EQ(drawnState(), ODS_DISABLED);
+}
+
+// The owner draws its button's text in the button's font, the template's, as the window system
+// hands the owner its context: the context's own default font is twice the size of a dialog's
+// and cut the organizer's button labels short.
+TEST_F(SheetTest, AnOwnerDrawnButtonIsDrawnWithItsTemplatesFont) {
+  sheet.m_psh.nStartPage = 1;
+  ASSERT_TRUE(sheet.Create(nullptr, WS_POPUP | WS_CAPTION | WS_VISIBLE));
+  DrawnButton& button = controls.button;
+  ASSERT_NE(button.GetSafeHwnd(), nullptr);
+  CFont templateFont;
+  ASSERT_TRUE(templateFont.CreatePointFont(80, "Liberation Sans"));
+  button.fontCells.clear();
+  button.Widget()->grab();
+  ASSERT_FALSE(button.fontCells.empty());
+  EXPECT_EQ(button.fontCells.back(), templateFont.CellHeight());
 }
 
 }  // namespace
