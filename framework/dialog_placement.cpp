@@ -56,6 +56,10 @@ class OwnerActivation : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Hide || watched != parent()) return false;
     QWidget* active = QApplication::activeWindow();
+    // Another modal dialog that came up meanwhile keeps the keyboard: the window system may not
+    // have told the toolkit yet that it has it.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != m_owner) return false;
     if (m_owner && m_owner->isVisible() && (!active || active == watched)) {
       m_owner->activateWindow();
       KeyboardGivenBackTo() = m_owner;

@@ -17,6 +17,7 @@
 #include "framework/framework_test_ids.h"
 #include "support/child_process.h"
 #include "support/registry_sandbox.h"
+#include "support/shown_window.h"
 #include "virtual_display.h"
 
 namespace {
@@ -43,10 +44,7 @@ CRect Geometry(const std::string& display, const std::string& id) {
   return CRect{x, y, x + width, y + height};
 }
 
-std::string FindWindow(const std::string& display, const std::string& pattern) {
-  const auto lines = ToolLines(display, "xdotool", {"search", "--sync", "--onlyvisible", "--name", pattern});
-  return lines.empty() ? std::string() : lines.front();
-}
+std::string FindWindow(const std::string& display, const std::string& pattern) { return testsupport::SearchShownWindow(display, pattern); }
 
 // The position of a window among the root's children, topmost first; -1 when it is not there.
 int StackingPosition(const std::string& display, const std::string& decimalId) {

@@ -15,6 +15,7 @@
 #include "player_on_display.h"
 #include "support/child_process.h"
 #include "support/registry_sandbox.h"
+#include "support/shown_window.h"
 
 namespace {
 
@@ -29,10 +30,10 @@ constexpr int kShowHideMedia = 32835;
 // The shown window whose title matches the pattern, once it is shown (empty when none comes);
 // it then has the keyboard focus.
 std::string FocusedWindow(const std::string& display, const std::string& pattern) {
-  const std::vector<std::string> found = ToolLines(display, "xdotool", {"search", "--sync", "--onlyvisible", "--name", pattern});
+  const std::string found = testsupport::SearchShownWindow(display, pattern);
   if (found.empty()) return {};
-  ToolLines(display, "xdotool", {"windowfocus", "--sync", found.front()});
-  return found.front();
+  ToolLines(display, "xdotool", {"windowfocus", "--sync", found});
+  return found;
 }
 
 void PressEscapeOn(const std::string& display, const std::string& pattern) {

@@ -14,6 +14,7 @@
 #include "player_on_display.h"
 #include "support/child_process.h"
 #include "support/registry_sandbox.h"
+#include "support/shown_window.h"
 
 namespace {
 
@@ -44,10 +45,7 @@ ScreenWindow Described(const std::string& display, const std::string& id) {
 }
 
 // The first visible window whose name matches, waiting for it.
-std::string FindWindow(const std::string& display, const std::string& pattern) {
-  const auto lines = ToolLines(display, "xdotool", {"search", "--sync", "--onlyvisible", "--name", pattern});
-  return lines.empty() ? std::string() : lines.front();
-}
+std::string FindWindow(const std::string& display, const std::string& pattern) { return testsupport::SearchShownWindow(display, pattern); }
 
 // The top-level windows in stacking order as xwininfo lists them, topmost first.
 std::vector<std::string> Stacking(const std::string& display) {

@@ -14,6 +14,7 @@
 
 #include "player_on_display.h"
 #include "support/child_process.h"
+#include "support/shown_window.h"
 
 namespace {
 
@@ -121,10 +122,10 @@ TEST(TrackPoolScreen, PlaysTheCurrentRowThenEveryRowAsAListAndDeletesWithItsQues
 
   // Every row: a click on the first row, Ctrl+A and Enter in the list. The rows lie where the
   // page's template puts the list, below its header.
-  const std::vector<std::string> found = faceshow::ToolLines(display.Name(), "xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Music Organizer$"});
+  const std::string found = testsupport::SearchShownWindow(display.Name(), "^Music Organizer$");
   ASSERT_FALSE(found.empty());
   int left = 0, top = 0;
-  for (const std::string& line : faceshow::ToolLines(display.Name(), "xwininfo", {"-id", found.front()})) {
+  for (const std::string& line : faceshow::ToolLines(display.Name(), "xwininfo", {"-id", found})) {
     std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &left);
     std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &top);
   }
