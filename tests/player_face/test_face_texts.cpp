@@ -49,7 +49,8 @@ std::vector<std::string> PlayerWindowTitles(const std::string& display) {
     const std::string id = ids.substr(at, end - at);
     at = end == std::string::npos ? ids.size() : end + 1;
     if (id.empty()) continue;
-    const std::string line = CommandOutput("xprop -display " + display + " -id " + id + " _NET_WM_NAME");
+    // In a UTF-8 locale: in the C locale xprop writes the title's other letters as escapes.
+    const std::string line = CommandOutput("LC_ALL=C.UTF-8 xprop -display " + display + " -id " + id + " _NET_WM_NAME");
     const size_t open = line.find('"'), close = line.rfind('"');
     if (open != std::string::npos && close > open) titles.push_back(line.substr(open + 1, close - open - 1));
   }

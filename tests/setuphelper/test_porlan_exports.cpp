@@ -39,8 +39,12 @@ Outcome RunTool(const std::string& program, const std::vector<std::string>& argu
   return outcome;
 }
 
+// In the sandbox, and in a UTF-8 locale as on a desktop: gio's answers quote the type with
+// typographic quotes there, and with plain ones in the C locale a bare machine may have.
 Outcome RunTool(const std::string& program, const std::vector<std::string>& arguments, const DesktopSandbox& sandbox) {
-  return RunTool(program, arguments, sandbox.Environment());
+  std::vector<std::string> environment = sandbox.Environment();
+  environment.push_back("LC_ALL=C.UTF-8");
+  return RunTool(program, arguments, environment);
 }
 
 std::string ContentType(const std::string& path, const DesktopSandbox& sandbox) {
