@@ -314,7 +314,7 @@ TEST_F(SheetTest, AnOwnerDrawnButtonIsToldItsPressedDisabledAndFocusedStates) {
 }
 
 // The owner draws its button's text in the button's font, the template's, as the window system
-// hands the owner its context: the context's own default font is twice the size of a dialog's
+// hands the owner its context: the context's own default font is a third larger than a dialog's
 // and cut the organizer's button labels short.
 TEST_F(SheetTest, AnOwnerDrawnButtonIsDrawnWithItsTemplatesFont) {
   sheet.m_psh.nStartPage = 1;
