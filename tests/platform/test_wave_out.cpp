@@ -24,10 +24,17 @@ using namespace platform;
 
 namespace {
 
+// The files the devices wrote, in a folder of this run that goes when the tests end.
 std::string TempPath(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("tavoro_wave_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
+  static const struct RunFolder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("tavoro_wave_" + std::to_string(getpid()));
+    ~RunFolder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } folder;
+  std::filesystem::create_directories(folder.path);
+  return (folder.path / name).string();
 }
 
 std::vector<uint8_t> Ramp(size_t bytes, int seed) {
