@@ -10,7 +10,8 @@ class CWnd;
 
 // Starts routing (once per program); called when a window is created.
 void RouteInputThroughApp();
-// The window a widget shows, or the nearest such window above it; null for none.
+// The window a widget shows, or the nearest such window above it in the same top-level window;
+// null for none (a widget of a toolkit dialog, even one parented to a window of ours).
 CWnd* WindowOfWidget(const QWidget* widget);
 
 // Presses the application sees that the platform's message numbers do not name yet.

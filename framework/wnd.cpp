@@ -196,8 +196,12 @@ struct WindowIcons {
 CWnd::CWnd() : m_surface(std::make_unique<QImage>()) {}
 
 CWnd* WindowOfWidget(const QWidget* widget) {
-  for (const QWidget* w = widget; w; w = w->parentWidget())
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
     if (void* owner = w->property(kWindowProperty).value<void*>()) return static_cast<CWnd*>(owner);
+    // A window of the toolkit's own (a file or folder picker) is parented to the window it opened
+    // over but is no part of it: its keys and clicks are its own.
+    if (w->isWindow()) return nullptr;
+  }
   return nullptr;
 }
 

@@ -8,6 +8,11 @@
 //   dialog_window box      a message box
 //   dialog_window open     the file dialog, to open a file
 //   dialog_window folder   the folder picker
+//   dialog_window sheetfolder  the sheet, over which the folder picker opens once the sheet is on
+//                          the screen, as a sheet's Browse button opens it; "ready" once the
+//                          picker has the keyboard, "picked RESULT" when it ends (the sheet
+//                          stays open)
+//   dialog_window sheetopen    the same with the file dialog
 //   dialog_window second   a second frame at kSecond (titled "second_window"), made active, then
 //                          two message boxes asked with no owner named, one after the other: each
 //                          prints "dialog X Y WIDTH HEIGHT" and "ready" once shown and "box
@@ -134,6 +139,49 @@ class TestSheet : public CPropertySheet {
   }
 };
 
+// Prints "ready" once a picker of the toolkit's own is the active window; tries again until then.
+void ReportActivePicker() {
+  QWidget* picker = QApplication::activeModalWidget();
+  if (!picker || !picker->inherits("QFileDialog") || QApplication::activeWindow() != picker || !picker->windowHandle() ||
+      !picker->windowHandle()->isExposed()) {
+    QTimer::singleShot(20, ReportActivePicker);
+    return;
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+}
+
+// The test sheet, over which a picker opens once the sheet is on the screen.
+class PickerSheet : public CPropertySheet {
+ public:
+  explicit PickerSheet(CWnd* owner) : CPropertySheet("Test Sheet", owner) {}
+  bool OnInitDialog() override {
+    QTimer::singleShot(0, [this] { OpenPickerWhenShown(); });
+    return CPropertySheet::OnInitDialog();
+  }
+
+ private:
+  void OpenPickerWhenShown() {
+    QWindow* shown = Widget() ? Widget()->windowHandle() : nullptr;
+    if (!shown || !shown->isExposed()) {
+      QTimer::singleShot(20, [this] { OpenPickerWhenShown(); });
+      return;
+    }
+    ReportActivePicker();
+    int result = 0;
+    if (g_mode == "sheetopen") {
+      CFileDialog dialog(true, {}, {}, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "Tracks|*.qv;*.mp3||", this);
+      dialog.SetTitle("Test Open");
+      result = dialog.DoModal();
+    } else {
+      std::string folder;
+      result = BrowseForFolder(this, folder, "Test Folder");
+    }
+    std::printf("picked %d\n", result);
+    std::fflush(stdout);
+  }
+};
+
 class TurningPage : public CPropertyPage {
  public:
   using CPropertyPage::CPropertyPage;
@@ -184,6 +232,13 @@ int BoxesOverSecondWindow() {
 
 int OpenModal(CWnd* owner) {
   if (g_mode == "second") return BoxesOverSecondWindow();
+  if (g_mode == "sheetfolder" || g_mode == "sheetopen") {
+    TurningPage first(IDD_TEST_PAGE_ONE), second(IDD_TEST_PAGE_TWO);
+    PickerSheet sheet(owner);
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    return static_cast<int>(sheet.DoModal());
+  }
   if (g_mode == "sheet") {
     TurningPage first(IDD_TEST_PAGE_ONE), second(IDD_TEST_PAGE_TWO);
     TestSheet sheet(owner);

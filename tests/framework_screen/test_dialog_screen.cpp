@@ -278,6 +278,26 @@ TEST_F(DialogScreen, EnterAndEscapeReachTheDialogFromAnyControl) {
   }
 }
 
+// A picker of the toolkit's own (the folder picker, the file dialog) opened over one of the
+// program's sheets takes Enter and Escape itself: the key ends the picker, the sheet stays open,
+// and the sheet has the keyboard again.
+TEST_F(DialogScreen, APickerOverASheetTakesEnterAndEscapeAndTheSheetStaysOpen) {
+  struct Case {
+    const char* mode;
+    const char* key;
+    int picked;
+  };
+  for (const Case& c : {Case{"sheetfolder", "Escape", 0}, Case{"sheetfolder", "Return", 1}, Case{"sheetopen", "Escape", kIdCancel}}) {
+    SCOPED_TRACE(std::string(c.mode) + ", " + c.key);
+    ShownDialog shown(Display(), m_folder.Path(), c.mode);
+    ASSERT_TRUE(shown.ready) << shown.Lines();
+    Xdotool(Display(), {"key", c.key});
+    EXPECT_EQ(shown.Await("picked"), "picked " + std::to_string(c.picked)) << shown.Lines();
+    Xdotool(Display(), {"key", "Escape"});
+    EXPECT_EQ(shown.Await("ended"), "ended " + std::to_string(kIdCancel)) << shown.Lines();
+  }
+}
+
 // A drop-down combo box shows one line; a click opens its list below it, and a click on a row
 // chooses that row.
 TEST_F(DialogScreen, DropDownCombosAreOneLineHighAndChooseWithTheMouse) {
