@@ -12,6 +12,7 @@
 #include "framework/menu.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
+#include "framework/settings_flush.h"
 #include "framework/wnd.h"
 #include "platform/qt_message_pump.h"
 #include "platform/registry.h"
@@ -36,6 +37,7 @@ CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 
 CWinApp::CWinApp(const std::string& appName) : m_pszAppName(appName) {
   g_app = this;
+  FlushSettingsSoonAfterWrites(true);
   if (m_pszAppName.empty()) LoadString(AFX_IDS_APP_TITLE, m_pszAppName);
 }
 
@@ -46,7 +48,10 @@ CWinApp::~CWinApp() {
   // Windows destroyed from their own event handlers leave their widgets for the event loop to
   // delete; with no loop left to run, they go now.
   if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  if (g_app == this) g_app = nullptr;
+  if (g_app == this) {
+    g_app = nullptr;
+    FlushSettingsSoonAfterWrites(false);
+  }
 }
 
 const MessageMap* CWinApp::StaticMap() {

@@ -1,9 +1,11 @@
 #include "platform/registry.h"
 
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "platform/ansi_text.h"
 #include "platform/file_system.h"
@@ -57,6 +59,20 @@ class Store {
     MutexLock guard(m_lock);
     for (auto& file : m_files) file.reset();
     m_folder.clear();
+    m_told = false;
+  }
+
+  // After a write: true when the listener is to hear of it (the first write since the store was
+  // last flushed whole).
+  bool NoteWrite() REQUIRES(m_lock) { return !std::exchange(m_told, true); }
+
+  bool FlushAll() {
+    MutexLock guard(m_lock);
+    bool written = true;
+    for (auto& file : m_files)
+      if (file && file->HasPending()) written = file->Sync() && written;
+    m_told = false;
+    return written;
   }
 
   std::string Folder() {
@@ -68,7 +84,16 @@ class Store {
   Mutex m_lock;
   std::string m_folder GUARDED_BY(m_lock);  // empty while no file is open
   std::array<std::unique_ptr<RegistryFile>, 3> m_files GUARDED_BY(m_lock);
+  bool m_told GUARDED_BY(m_lock) = false;  // the listener heard of writes not yet flushed
 };
+
+std::atomic<RegistryPendingListener> g_pendingListener{nullptr};
+
+// Tells the listener, once the store's lock is let go, that writes wait for a flush.
+void TellOfWrite(bool tell) {
+  if (!tell) return;
+  if (RegistryPendingListener listener = g_pendingListener.load()) listener();
+}
 
 // Never destroyed: threads that outlive main may still use it, and exit closes it explicitly.
 Store& TheStore() {
@@ -184,19 +209,32 @@ std::optional<RegistryKey> RegistryKey::Open(RegistryRoot root, std::string_view
 
 std::optional<RegistryKey> RegistryKey::Create(RegistryRoot root, std::string_view path) {
   Store& store = TheStore();
-  MutexLock guard(store.Lock());
-  auto group = ResolveKey(store.File(root), path, true);
+  bool tell = false;
+  std::optional<std::string> group;
+  {
+    MutexLock guard(store.Lock());
+    RegistryFile& file = store.File(root);
+    group = ResolveKey(file, path, true);
+    // Only a key that was made leaves something to write.
+    tell = file.HasPending() && store.NoteWrite();
+  }
+  TellOfWrite(tell);
   if (!group) return std::nullopt;
   return RegistryKey(root, StoredPath(*group));
 }
 
 bool RegistryKey::Delete(RegistryRoot root, std::string_view path) {
   Store& store = TheStore();
-  MutexLock guard(store.Lock());
-  RegistryFile& file = store.File(root);
-  auto group = ResolveKey(file, path, false);
-  if (!group || group->empty()) return false;  // the root itself stays
-  file.RemoveGroup(*group);
+  bool tell = false;
+  {
+    MutexLock guard(store.Lock());
+    RegistryFile& file = store.File(root);
+    auto group = ResolveKey(file, path, false);
+    if (!group || group->empty()) return false;  // the root itself stays
+    file.RemoveGroup(*group);
+    tell = store.NoteWrite();
+  }
+  TellOfWrite(tell);
   return true;
 }
 
@@ -244,24 +282,34 @@ std::optional<std::vector<uint8_t>> RegistryKey::QueryBinary(std::string_view na
 
 bool RegistryKey::SetValue(std::string_view name, const RegistryValue& value) const {
   Store& store = TheStore();
-  MutexLock guard(store.Lock());
-  RegistryFile& file = store.File(m_root);
-  auto group = ResolveKey(file, m_path, true);
-  if (!group) return false;
-  std::string stored = ResolveValue(file, *group, name).value_or(EncodeValueName(name));
-  file.Set(JoinGroup(*group, stored), EncodeRegistryValue(value));
+  bool tell = false;
+  {
+    MutexLock guard(store.Lock());
+    RegistryFile& file = store.File(m_root);
+    auto group = ResolveKey(file, m_path, true);
+    if (!group) return false;
+    std::string stored = ResolveValue(file, *group, name).value_or(EncodeValueName(name));
+    file.Set(JoinGroup(*group, stored), EncodeRegistryValue(value));
+    tell = store.NoteWrite();
+  }
+  TellOfWrite(tell);
   return true;
 }
 
 bool RegistryKey::DeleteValue(std::string_view name) const {
   Store& store = TheStore();
-  MutexLock guard(store.Lock());
-  RegistryFile& file = store.File(m_root);
-  auto group = ResolveKey(file, m_path, false);
-  if (!group) return false;
-  auto stored = ResolveValue(file, *group, name);
-  if (!stored) return false;
-  file.RemoveValue(JoinGroup(*group, *stored));
+  bool tell = false;
+  {
+    MutexLock guard(store.Lock());
+    RegistryFile& file = store.File(m_root);
+    auto group = ResolveKey(file, m_path, false);
+    if (!group) return false;
+    auto stored = ResolveValue(file, *group, name);
+    if (!stored) return false;
+    file.RemoveValue(JoinGroup(*group, *stored));
+    tell = store.NoteWrite();
+  }
+  TellOfWrite(tell);
   return true;
 }
 
@@ -274,6 +322,10 @@ bool RegistryKey::Flush() const {
   MutexLock guard(store.Lock());
   return store.File(m_root).Sync();
 }
+
+bool FlushRegistryStore() { return TheStore().FlushAll(); }
+
+void SetRegistryPendingListener(RegistryPendingListener listener) { g_pendingListener.store(listener); }
 
 void CloseRegistryStore() { TheStore().Close(); }
 

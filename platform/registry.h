@@ -7,8 +7,10 @@
 // are compared without regard to case and keep the spelling they were created with. The empty
 // value name is the key's default value.
 //
-// Writes are cached in the process and reach the file at a flush (RegistryKey::Flush), at
-// CloseRegistryStore and at exit. A flush writes a temporary file, syncs it and renames it over
+// Writes are cached in the process and reach the file at a flush (RegistryKey::Flush,
+// FlushRegistryStore), at CloseRegistryStore and at exit; a program with an event loop flushes
+// soon after each burst of writes (SetRegistryPendingListener), so that a killed process keeps
+// what it wrote before. A flush writes a temporary file, syncs it and renames it over
 // the old one under a lock that every process takes, merging what others flushed meanwhile, so
 // that no process loses another's values. A store file that cannot be read is moved aside (never
 // overwritten), reported once on standard error, and the store starts empty.
@@ -82,6 +84,16 @@ class RegistryKey {
   RegistryRoot m_root;
   std::string m_path;
 };
+
+// Writes what this process changed in every open store file; false when a file could not be
+// written (its changes stay pending for the next flush).
+bool FlushRegistryStore();
+
+// Called, on the writing thread and without the store's lock held, when a write leaves changes
+// waiting for a flush and no flush of the whole store has come since the last such call; null
+// for none. The listener must not wait for the store.
+using RegistryPendingListener = void (*)();
+void SetRegistryPendingListener(RegistryPendingListener listener);
 
 // Flushes what is pending and closes the store files; the next use opens them again from the
 // settings folder as the environment names it then.

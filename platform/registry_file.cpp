@@ -270,6 +270,8 @@ std::vector<std::string> RegistryFile::ChildKeys(const std::string& group) {
   return names;
 }
 
+bool RegistryFile::HasPending() const { return !m_impl->pending.empty(); }
+
 bool RegistryFile::Sync() {
   FileLock lock;
   if (!lock.Acquire(m_impl->GuardPath(), true)) return false;

@@ -34,6 +34,8 @@ class RegistryFile {
   std::vector<std::string> ChildKeys(const std::string& group);
   // Writes the file now; false when it could not be written.
   bool Sync();
+  // True while this process has changes that are not in the file yet.
+  bool HasPending() const;
 
  private:
   struct Impl;

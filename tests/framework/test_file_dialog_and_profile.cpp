@@ -1,12 +1,18 @@
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
 #include "framework/test_answers.h"
 #include "framework/win_app.h"
+#include "platform/registry.h"
 #include "support/registry_sandbox.h"
 
 using namespace framework;
@@ -75,4 +81,47 @@ TEST(ApplicationProfile, RecentFilesKeepFourNewestFirstAndSurviveARestart) {
   auto key = platform::RegistryKey::Open(platform::RegistryRoot::CurrentUser, "Software\\Tavoro Audio\\Tavoro MusicPlayer\\Recent File List");
   ASSERT_TRUE(key);
   EXPECT_EQ(key->QueryString("File1"), "/e.qsl");
+}
+
+namespace {
+
+// Reads the settings file as it is on the disk now.
+std::string SettingsFileText(const testsupport::RegistrySandbox& sandbox) {
+  std::ifstream in(sandbox.Folder() + "HKEY_CURRENT_USER.ini");
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the application's events until the settings file holds text; false after 10 s.
+bool AwaitSettingsFileHolding(const testsupport::RegistrySandbox& sandbox, const std::string& text) {
+  const QDeadlineTimer deadline(10000);
+  while (SettingsFileText(sandbox).find(text) == std::string::npos) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  }
+  return true;
+}
+
+}  // namespace
+
+// A value the program writes reaches the disk soon after, with no flush asked for and while the
+// program runs on, so that a program that is killed keeps it; each later burst of writes does
+// too, from the application's thread and from any other.
+TEST(ApplicationProfile, WrittenSettingsReachTheDiskSoonWithoutAFlushOrTheProgramsEnd) {
+  testsupport::RegistrySandbox sandbox;
+  CWinApp app("Tavoro MusicPlayer");
+  app.SetRegistryKey("Tavoro Audio");
+  ASSERT_TRUE(app.WriteProfileString("Settings", "V5 Default Faceplate", "Ωραίο πρόσωπο"));
+  ASSERT_TRUE(app.WriteProfileInt("Settings", "viewMode", 1));
+  EXPECT_TRUE(AwaitSettingsFileHolding(sandbox, "V5 Default Faceplate=sz:Ωραίο πρόσωπο")) << SettingsFileText(sandbox);
+  EXPECT_TRUE(AwaitSettingsFileHolding(sandbox, "viewMode=dword:00000001")) << SettingsFileText(sandbox);
+
+  ASSERT_TRUE(app.WriteProfileInt("Settings", "viewMode", 2));
+  EXPECT_TRUE(AwaitSettingsFileHolding(sandbox, "viewMode=dword:00000002")) << SettingsFileText(sandbox);
+
+  std::thread writer([] {
+    auto key = platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, "Software\\Tavoro Audio\\Resumable Files");
+    ASSERT_TRUE(key && key->SetString("1", "/music/partial.vqt"));
+  });
+  writer.join();
+  EXPECT_TRUE(AwaitSettingsFileHolding(sandbox, "1=sz:/music/partial.vqt")) << SettingsFileText(sandbox);
 }

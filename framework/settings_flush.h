@@ -1,0 +1,15 @@
+#pragma once
+// Settings written while the program runs reach the disk a moment after each burst of writes,
+// flushed on the application's thread, so that a process that is killed (a logout, kill, a
+// crash) keeps what it wrote before; the end of the program flushes the rest as before.
+
+namespace framework {
+
+// How long after the first of a burst of writes the settings are flushed.
+inline constexpr int kSettingsFlushDelayMs = 1000;
+
+// Starts (true) or stops flushing the settings soon after they are written; the application
+// object does, for its lifetime.
+void FlushSettingsSoonAfterWrites(bool on);
+
+}  // namespace framework
