@@ -60,15 +60,31 @@ const framework::MessageMap* CSealtonePage::GetMessageMap() const {
 
 framework::CPalette* CSealtonePage::Palette() const { return m_sheet ? m_sheet->GetPalette() : nullptr; }
 
-framework::CPoint CSealtonePage::LogoCorner() const {
-  framework::CPoint corner;
-  if (framework::CWnd* place = GetDlgItem(IDC_SEAL_LOGO_PLACE)) {
-    framework::CRect rect;
-    place->GetWindowRect(rect);
-    corner = {rect.left, rect.top};
-    ScreenToClient(corner);
+framework::CRect CSealtonePage::ControlRect(unsigned id) const {
+  framework::CRect rect;
+  if (framework::CWnd* control = GetDlgItem(id)) {
+    control->GetWindowRect(rect);
+    framework::CPoint topLeft{rect.left, rect.top};
+    ScreenToClient(topLeft);
+    rect = framework::CRect{topLeft.x, topLeft.y, topLeft.x + rect.Width(), topLeft.y + rect.Height()};
   }
-  return corner;
+  return rect;
+}
+
+framework::CPoint CSealtonePage::LogoCorner() const {
+  const framework::CRect place = ControlRect(IDC_SEAL_LOGO_PLACE);
+  return {place.left, place.top};
+}
+
+// The title static shows the page's messages at the top, where nothing else is while the
+// captions are hidden; a mark's song title stands in its row, beside "Song Title:", as the other
+// texts stand beside theirs.
+void CSealtonePage::PlaceTitleBesideItsCaption() {
+  framework::CWnd* title = GetDlgItem(IDC_SEAL_TITLE);
+  const framework::CRect caption = ControlRect(IDC_SEAL_TITLE_CAPTION);
+  const framework::CRect value = ControlRect(IDC_SEAL_ARTIST);
+  if (!title || caption.IsRectEmpty() || value.IsRectEmpty()) return;
+  title->MoveWindow(value.left, caption.top, value.Width(), value.Height());
 }
 
 void CSealtonePage::TakeSiteRect() {
@@ -111,6 +127,7 @@ void CSealtonePage::Fill() {
   m_logoRect = framework::CRect();
   m_siteGiven = false;
   if (m_hasMarks && m_hasRecord) {
+    PlaceTitleBesideItsCaption();
     for (size_t i = 0; i < std::size(kTextIds); ++i) SetDlgItemText(kTextIds[i], shown.sealTexts[i]);
     // The site label is a coloured static of its own, which paints its window text.
     m_site.SetWindowText(shown.sealTexts[5]);

@@ -48,6 +48,9 @@ class CSealtonePage : public framework::CPropertyPage {
   // The sheet's palette, with which the page's pictures are built and drawn.
   framework::CPalette* Palette() const;
   framework::CPoint LogoCorner() const;
+  // The rectangle of a control in the page's client coordinates; empty without the control.
+  framework::CRect ControlRect(unsigned id) const;
+  void PlaceTitleBesideItsCaption();
   void TakeSiteRect();
   void Show(unsigned id, bool show);
 

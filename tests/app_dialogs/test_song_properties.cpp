@@ -267,6 +267,17 @@ TEST_F(SongPropertiesGathering, TheSheetOverAMarkedTrackFillsBothPages) {
   ASSERT_NE(sealPage, nullptr);
   EXPECT_TRUE(sealPage->IsFilled());
   EXPECT_EQ(sealPage->GetDlgItemText(IDC_SEAL_TITLE), "Sealed");
+  // The song title stands in its row beside "Song Title:", in line with the other texts.
+  auto where = [&](unsigned id) {
+    framework::CRect rect;
+    if (framework::CWnd* control = sealPage->GetDlgItem(id)) control->GetWindowRect(rect);
+    return rect;
+  };
+  const framework::CRect title = where(IDC_SEAL_TITLE), caption = where(IDC_SEAL_TITLE_CAPTION), artist = where(IDC_SEAL_ARTIST);
+  EXPECT_EQ(title.top, caption.top);
+  EXPECT_EQ(title.left, artist.left);
+  EXPECT_LE(title.bottom, artist.top) << "above the artist's row";
+  EXPECT_LT(caption.right, title.left);
   EXPECT_EQ(sealPage->LogoId(), 635u) << "an AAC track";
   const framework::CRect site = sealPage->SiteRect();
   EXPECT_EQ(sheet.Properties().sealTexts[5], "http://site.example/");
