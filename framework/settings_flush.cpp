@@ -20,11 +20,12 @@ void Flush() {
                  platform::RegistryStoreFolder().c_str());
 }
 
-// Any thread: the flush is queued on the application's thread, once per burst of writes.
-void FlushSoon() {
+// Any thread: the flush is queued on the application's thread, once per burst of writes. Before
+// the application object exists there is no loop to flush from: the next write asks again.
+bool FlushSoon() {
   QCoreApplication* application = QCoreApplication::instance();
-  if (!application) return;  // no loop to flush from: the end of the program flushes
-  QMetaObject::invokeMethod(
+  if (!application) return false;
+  return QMetaObject::invokeMethod(
       application, [application] { QTimer::singleShot(kSettingsFlushDelayMs, application, Flush); }, Qt::QueuedConnection);
 }
 

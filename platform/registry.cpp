@@ -66,6 +66,12 @@ class Store {
   // last flushed whole).
   bool NoteWrite() REQUIRES(m_lock) { return !std::exchange(m_told, true); }
 
+  // The listener arranged no flush: the next write tells it again.
+  void ForgetTold() {
+    MutexLock guard(m_lock);
+    m_told = false;
+  }
+
   bool FlushAll() {
     MutexLock guard(m_lock);
     bool written = true;
@@ -89,10 +95,13 @@ class Store {
 
 std::atomic<RegistryPendingListener> g_pendingListener{nullptr};
 
+Store& TheStore();
+
 // Tells the listener, once the store's lock is let go, that writes wait for a flush.
 void TellOfWrite(bool tell) {
   if (!tell) return;
-  if (RegistryPendingListener listener = g_pendingListener.load()) listener();
+  RegistryPendingListener listener = g_pendingListener.load();
+  if (!listener || !listener()) TheStore().ForgetTold();
 }
 
 // Never destroyed: threads that outlive main may still use it, and exit closes it explicitly.

@@ -90,9 +90,10 @@ class RegistryKey {
 bool FlushRegistryStore();
 
 // Called, on the writing thread and without the store's lock held, when a write leaves changes
-// waiting for a flush and no flush of the whole store has come since the last such call; null
-// for none. The listener must not wait for the store.
-using RegistryPendingListener = void (*)();
+// waiting for a flush and no flush of the whole store was arranged since; null for none. It
+// returns true when it arranged a flush (FlushRegistryStore), false when it could not (the next
+// write calls it again). It must not wait for the store.
+using RegistryPendingListener = bool (*)();
 void SetRegistryPendingListener(RegistryPendingListener listener);
 
 // Flushes what is pending and closes the store files; the next use opens them again from the

@@ -311,6 +311,35 @@ TEST_F(RegistryTest, AFlushThatChangesNothingLeavesTheFileInPlace) {
   EXPECT_NE(bytes, ReadWholeFile(sandbox.UserFile()));
 }
 
+// The listener hears of the first change after each flush of the whole store, once, and hears
+// again at the next change when it could not arrange a flush; a flush it arranged writes what was
+// changed, and reads tell it nothing.
+TEST_F(RegistryTest, TheChangeListenerHearsOncePerFlushAndAgainWhenItArrangedNone) {
+  static int calls;
+  static bool arranges;
+  calls = 0;
+  arranges = false;
+  SetRegistryPendingListener([] {
+    ++calls;
+    return arranges;
+  });
+  auto key = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Listened");
+  ASSERT_TRUE(key);
+  EXPECT_EQ(calls, 1) << "making a key is a change";
+  arranges = true;
+  ASSERT_TRUE(key->SetDword("a", 1));
+  EXPECT_EQ(calls, 2) << "the first call arranged no flush";
+  ASSERT_TRUE(key->SetString("b", "two"));
+  ASSERT_TRUE(RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Listened"));
+  EXPECT_EQ(key->QueryDword("a"), 1u);
+  EXPECT_EQ(calls, 2) << "a flush is arranged already";
+  EXPECT_TRUE(FlushRegistryStore());
+  EXPECT_NE(ReadWholeFile(sandbox.UserFile()).find("b=sz:two"), std::string::npos) << ReadWholeFile(sandbox.UserFile());
+  EXPECT_TRUE(key->DeleteValue("a"));
+  EXPECT_EQ(calls, 3);
+  SetRegistryPendingListener(nullptr);
+}
+
 TEST_F(RegistryTest, ThreadsShareTheStore) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
