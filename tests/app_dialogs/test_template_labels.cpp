@@ -2,10 +2,18 @@
 // line high shows its whole text in its dialog's font.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "framework/control.h"
 #include "framework/dialog.h"
 #include "framework/gdi_objects.h"
 #include "framework/resource/resource_module.h"
@@ -30,18 +38,27 @@ bool IsTextStatic(const framework::DialogControlResource& control) {
          (kind == framework::SS_LEFT || kind == framework::SS_CENTER || kind == framework::SS_RIGHT);
 }
 
-TEST(DialogTemplates, EveryOneLineLabelShowsItsWholeText) {
+// Makes every dialog of the program's resources from its template, as the program does, and
+// hands each to check with its template; destroys it after.
+void ForEachDialogTemplate(const std::function<void(uint32_t, const framework::DialogResource&, framework::CDialog&)>& check) {
   const auto module = framework::AppResourceModule();
   ASSERT_TRUE(module);
-  int checked = 0;
   for (const auto& [id, dialog] : module->Resources().dialogs) {
     framework::CDialog shown(id);
     ASSERT_TRUE(shown.CreateFromTemplate(nullptr)) << "template " << id;
+    check(id, dialog, shown);
+    shown.DestroyWindow();
+  }
+}
+
+TEST(DialogTemplates, EveryOneLineLabelShowsItsWholeText) {
+  int checked = 0;
+  ForEachDialogTemplate([&](uint32_t id, const framework::DialogResource& dialog, framework::CDialog& shown) {
     // The template's font, which the dialog gives every control.
     std::shared_ptr<framework::CFont> font;
     for (framework::CWnd* child : shown.Children())
       if (!font) font = child->GetFont();
-    if (!font) continue;  // a template without controls
+    if (!font) return;  // a template without controls
     const QFontMetrics metrics(font->QtFont());
     const framework::CSize base = shown.BaseUnits();
     for (const framework::DialogControlResource& control : dialog.controls) {
@@ -54,8 +71,34 @@ TEST(DialogTemplates, EveryOneLineLabelShowsItsWholeText) {
       EXPECT_LE(metrics.horizontalAdvance(QString::fromUtf8(text.c_str())), width)
           << "template " << id << " (" << dialog.caption << "): \"" << text << "\"";
     }
-    shown.DestroyWindow();
-  }
+  });
+  EXPECT_GT(checked, 0);
+}
+
+// A check box or radio button shows its box and its whole text; a push button its whole text
+// inside its frame.
+TEST(DialogTemplates, EveryButtonShowsItsWholeText) {
+  int checked = 0;
+  ForEachDialogTemplate([&](uint32_t id, const framework::DialogResource& dialog, framework::CDialog& shown) {
+    for (framework::CWnd* child : shown.Children()) {
+      auto* button = child->Widget() ? qobject_cast<QAbstractButton*>(child->Widget()) : nullptr;
+      if (!button || button->text().isEmpty() || !button->isVisibleTo(shown.Widget())) continue;
+      ++checked;
+      int needed = 0;
+      if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) {
+        needed = button->sizeHint().width();
+      } else if (qobject_cast<QPushButton*>(button)) {
+        QString text = button->text();
+        text.remove(QRegularExpression("&(?!&)"));
+        // Inside the frame, with a pixel's room on either side.
+        needed = QFontMetrics(button->font()).horizontalAdvance(text) +
+                 2 * (button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button) + 1);
+      } else {
+        continue;
+      }
+      EXPECT_LE(needed, button->width()) << "template " << id << " (" << dialog.caption << "): \"" << button->text().toStdString() << "\"";
+    }
+  });
   EXPECT_GT(checked, 0);
 }
 
