@@ -18,6 +18,9 @@
 #include "framework/gdi_objects.h"
 #include "framework/resource/resource_module.h"
 #include "framework/static_ctrl.h"
+#include "resources/player_resources.h"
+#include "resources/porlan_resources.h"
+#include "support/app_resource_module_scope.h"
 
 namespace {
 
@@ -38,16 +41,18 @@ bool IsTextStatic(const framework::DialogControlResource& control) {
          (kind == framework::SS_LEFT || kind == framework::SS_CENTER || kind == framework::SS_RIGHT);
 }
 
-// Makes every dialog of the program's resources from its template, as the program does, and
-// hands each to check with its template; destroys it after.
+// Makes every dialog of the player's and Porlan's resources from its template, as the programs
+// do, and hands each to check with its template; destroys it after.
 void ForEachDialogTemplate(const std::function<void(uint32_t, const framework::DialogResource&, framework::CDialog&)>& check) {
-  const auto module = framework::AppResourceModule();
-  ASSERT_TRUE(module);
-  for (const auto& [id, dialog] : module->Resources().dialogs) {
-    framework::CDialog shown(id);
-    ASSERT_TRUE(shown.CreateFromTemplate(nullptr)) << "template " << id;
-    check(id, dialog, shown);
-    shown.DestroyWindow();
+  for (const auto& module : {testsupport::CompiledModule(resources::TavoroPlayer()), testsupport::CompiledModule(resources::Porlan())}) {
+    ASSERT_TRUE(module);
+    testsupport::AppResourceModuleScope scope(module);
+    for (const auto& [id, dialog] : module->Resources().dialogs) {
+      framework::CDialog shown(id);
+      ASSERT_TRUE(shown.CreateFromTemplate(nullptr)) << "template " << id;
+      check(id, dialog, shown);
+      shown.DestroyWindow();
+    }
   }
 }
 
