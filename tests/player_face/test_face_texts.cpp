@@ -2,6 +2,7 @@
 // texts in every encoding they arrive in, under the code page of the user's locale. The title
 // line's pixels must be those Qt draws for the same text in the face's title font, and the
 // window manager's title (read with xprop) must be the text itself.
+#include <QDeadlineTimer>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -21,8 +22,9 @@
 
 namespace {
 
-// Paints a screenshot of the title may wait for before it counts as wrong.
-constexpr int kScreenshotPaints = 20;
+// How long the screen may take to show the title the player reports painted before it counts
+// as wrong.
+constexpr int kScreenshotWaitMs = 15000;
 
 
 using faceshow::Display;
@@ -216,20 +218,19 @@ TEST(FaceTexts, TitlesInEveryEncodingAreDrawnAndNamedAsQtShowsThem) {
     ASSERT_TRUE(player.WaitForLineWhere(
         [&](const std::string& line) { return std::sscanf(line.c_str(), "painted %d %d %d %d", &x, &y, &w, &h) == 4; }));
 
-    // A paint reaches the screen a little after the player reports it: a screenshot that does
-    // not show the title yet is taken again after the next paint, a bounded number of times.
+    // A paint reaches the screen a little after the player reports it, and a loaded machine may
+    // have played the short track to its end by then, so no later paint is waited for: the
+    // screen is looked at again until it shows the title, within the bound.
     const std::string shot = media.Path() + "screen.png";
     const std::vector<bool> drawn = QtTitlePixels(c.shown);
     std::vector<bool> seen;
-    for (int paint = 0; paint < kScreenshotPaints && seen != drawn; ++paint) {
-      if (paint > 0) {
-        ASSERT_TRUE(player.WaitForLineWhere([](const std::string& line) { return line.starts_with("painted "); }));
-      }
+    const QDeadlineTimer deadline(kScreenshotWaitMs);
+    do {
       ASSERT_EQ(std::system(("import -display " + display.Name() + " -window root png:" + shot).c_str()), 0);
       const QImage screen = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
       ASSERT_FALSE(screen.isNull());
       seen = ScreenTitlePixels(screen, x, y, transportTop);
-    }
+    } while (seen != drawn && !deadline.hasExpired());
     EXPECT_EQ(seen, drawn) << "on the screen:\n" << Rows(seen) << "drawn by Qt:\n" << Rows(drawn);
 
     const std::vector<std::string> titles = PlayerWindowTitles(display.Name());
