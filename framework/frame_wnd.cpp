@@ -140,6 +140,11 @@ void CFrameWnd::FillQtMenu(QMenu* qtMenu, CMenu* menu) {
   framework::FillQtMenu(qtMenu, *menu, hooks);
 }
 
+void CFrameWnd::SetActiveView(CView* view) {
+  m_activeView = view;
+  if (Widget()) Widget()->setFocusProxy(view ? view->Widget() : nullptr);
+}
+
 CDocument* CFrameWnd::GetActiveDocument() const { return m_activeView ? m_activeView->GetDocument() : nullptr; }
 
 bool CFrameWnd::OnCmdMsg(UINT id, int code, CCmdUI* ui) {

@@ -35,7 +35,9 @@ class CFrameWnd : public CWnd {
   virtual bool PreCreateWindow(CREATESTRUCT& cs);
 
   CView* GetActiveView() const { return m_activeView; }
-  void SetActiveView(CView* view) { m_activeView = view; }
+  // The frame hands the keyboard focus it is given to its active view, as Windows frames do: a
+  // click on the menu bar or another part of the frame leaves the keys with the view.
+  void SetActiveView(CView* view);
   CDocument* GetActiveDocument() const;
   // Places the view in the client area.
   virtual void RecalcLayout(bool notify = true);

@@ -365,6 +365,33 @@ TEST(FaceScreen, MakeCdOnTheTracksPanelOpensTheOrganizerOnRecordTracks) {
   EXPECT_EQ(player.Winsend({"Music Organizer/12320", "TCM_GETCURSEL"}), "2") << "the Record Tracks page is the current one";
 }
 
+// The keys stay with the face after a click on the frame around it: Space stops the playing
+// track after a click on the empty part of the menu bar, as it does before, because the frame
+// hands the focus it is given to its view.
+TEST(FaceScreen, SpaceStillStopsPlayingAfterAClickOnTheMenuBar) {
+  Display display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+  const Faceplate faceplate = facefixture::MakeFaceplate();
+  testsupport::TempFolder media;
+  const std::string track = ToneTrack(media);
+  ASSERT_FALSE(track.empty());
+  PlayerOnDisplay player(display.Name(), &faceplate, true, {track});
+  ASSERT_TRUE(player.Packed());
+  ASSERT_TRUE(player.WaitForLine("status Playing"));
+  const Expected playing = DrawExpectedFace(FaceplateSpec(faceplate), true, Transport::kPlaying);
+  int x = 0, y = 0;
+  std::string seen;
+  ASSERT_TRUE(player.WaitForPaint(playing.canvas->Width(), playing.canvas->Height(), &x, &y, &seen)) << seen;
+  // The menu bar lies right above the face; its right end holds no menu.
+  Click(display.Name(), x, y, playing.canvas->Width() - 8, -6);
+  const std::string key = "DISPLAY=" + display.Name() + " xdotool key space";
+  // Stopped well before the 30-second track's own end, and played again by the next Space.
+  ASSERT_EQ(std::system(key.c_str()), 0) << key;
+  EXPECT_TRUE(player.WaitForLine("status Ready", 15000));
+  ASSERT_EQ(std::system(key.c_str()), 0) << key;
+  EXPECT_TRUE(player.WaitForLine("status Playing", 15000));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
