@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "support/smoothed_ink.h"
 #include "face_fixture.h"
@@ -292,21 +294,31 @@ std::string ToneTrack(const testsupport::TempFolder& folder) {
   return std::system(command.c_str()) == 0 ? track : std::string();
 }
 
-TEST(FaceScreen, StopPlayAndPauseClickedOnTheFaceShowTheTransportsState) {
+// A player on a display of its own playing a 30-second tone track with the test faceplate, its
+// face painted at (x, y) on the screen.
+class FaceScreenPlaying : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+    const std::string track = ToneTrack(media);
+    ASSERT_FALSE(track.empty());
+    player = std::make_unique<PlayerOnDisplay>(display.Name(), &faceplate, true, std::vector<std::string>{track});
+    ASSERT_TRUE(player->Packed());
+    ASSERT_TRUE(player->WaitForLine("status Playing"));
+    ASSERT_TRUE(player->WaitForPaint(playing.canvas->Width(), playing.canvas->Height(), &x, &y, &seen)) << seen;
+  }
+
   Display display;
-  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
   const Faceplate faceplate = facefixture::MakeFaceplate();
-  testsupport::TempFolder media;
-  const std::string track = ToneTrack(media);
-  ASSERT_FALSE(track.empty());
-  PlayerOnDisplay player(display.Name(), &faceplate, true, {track});
-  ASSERT_TRUE(player.Packed());
   const FaceSpec spec = FaceplateSpec(faceplate);
-  ASSERT_TRUE(player.WaitForLine("status Playing"));
   const Expected playing = DrawExpectedFace(spec, true, Transport::kPlaying);
+  testsupport::TempFolder media;
+  std::unique_ptr<PlayerOnDisplay> player;
   int x = 0, y = 0;
   std::string seen;
-  ASSERT_TRUE(player.WaitForPaint(playing.canvas->Width(), playing.canvas->Height(), &x, &y, &seen)) << seen;
+};
+
+TEST_F(FaceScreenPlaying, StopPlayAndPauseClickedOnTheFaceShowTheTransportsState) {
   const int T = ProgramBitmap(477).height + faceplate.bitmaps.at(476).height;
   struct Step {
     int buttonX;
@@ -318,31 +330,17 @@ TEST(FaceScreen, StopPlayAndPauseClickedOnTheFaceShowTheTransportsState) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.status);
     Click(display.Name(), x, y, step.buttonX, T + 72 + 10);
-    ASSERT_TRUE(player.WaitForLine(step.status));
+    ASSERT_TRUE(player->WaitForLine(step.status));
     const Expected expected = DrawExpectedFace(spec, true, step.transport);
-    ASSERT_TRUE(player.WaitForPaint(expected.canvas->Width(), expected.canvas->Height(), &x, &y, &seen)) << seen;
+    ASSERT_TRUE(player->WaitForPaint(expected.canvas->Width(), expected.canvas->Height(), &x, &y, &seen)) << seen;
     std::string report;
-    EXPECT_EQ(CompareWithScreen(display.Name(), player.Folder(), x, y, expected, &report), 0) << report;
+    EXPECT_EQ(CompareWithScreen(display.Name(), player->Folder(), x, y, expected, &report), 0) << report;
   }
 }
 
 // "Make CD" on the tracks panel opens the Music Organizer, which the player has not made yet,
 // on its Record Tracks page.
-TEST(FaceScreen, MakeCdOnTheTracksPanelOpensTheOrganizerOnRecordTracks) {
-  Display display;
-  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
-  const Faceplate faceplate = facefixture::MakeFaceplate();
-  testsupport::TempFolder media;
-  const std::string track = ToneTrack(media);
-  ASSERT_FALSE(track.empty());
-  PlayerOnDisplay player(display.Name(), &faceplate, true, {track});
-  ASSERT_TRUE(player.Packed());
-  ASSERT_TRUE(player.WaitForLine("status Playing"));
-  const FaceSpec spec = FaceplateSpec(faceplate);
-  const Expected playing = DrawExpectedFace(spec, true, Transport::kPlaying);
-  int x = 0, y = 0;
-  std::string seen;
-  ASSERT_TRUE(player.WaitForPaint(playing.canvas->Width(), playing.canvas->Height(), &x, &y, &seen)) << seen;
+TEST_F(FaceScreenPlaying, MakeCdOnTheTracksPanelOpensTheOrganizerOnRecordTracks) {
 
   // The panel's geometry as the layout rules place it: the sixth tab, then the button at the
   // bottom right of the panel's screen (default size word).
@@ -362,34 +360,21 @@ TEST(FaceScreen, MakeCdOnTheTracksPanelOpensTheOrganizerOnRecordTracks) {
   // xdotool waits for the window without a bound of its own.
   const auto found = faceshow::ToolLines(display.Name(), "timeout", {"30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Music Organizer$"});
   ASSERT_EQ(found.size(), 1u) << "the organizer window opened";
-  EXPECT_EQ(player.Winsend({"Music Organizer/12320", "TCM_GETCURSEL"}), "2") << "the Record Tracks page is the current one";
+  EXPECT_EQ(player->Winsend({"Music Organizer/12320", "TCM_GETCURSEL"}), "2") << "the Record Tracks page is the current one";
 }
 
 // The keys stay with the face after a click on the frame around it: Space stops the playing
 // track after a click on the empty part of the menu bar, as it does before, because the frame
 // hands the focus it is given to its view.
-TEST(FaceScreen, SpaceStillStopsPlayingAfterAClickOnTheMenuBar) {
-  Display display;
-  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
-  const Faceplate faceplate = facefixture::MakeFaceplate();
-  testsupport::TempFolder media;
-  const std::string track = ToneTrack(media);
-  ASSERT_FALSE(track.empty());
-  PlayerOnDisplay player(display.Name(), &faceplate, true, {track});
-  ASSERT_TRUE(player.Packed());
-  ASSERT_TRUE(player.WaitForLine("status Playing"));
-  const Expected playing = DrawExpectedFace(FaceplateSpec(faceplate), true, Transport::kPlaying);
-  int x = 0, y = 0;
-  std::string seen;
-  ASSERT_TRUE(player.WaitForPaint(playing.canvas->Width(), playing.canvas->Height(), &x, &y, &seen)) << seen;
+TEST_F(FaceScreenPlaying, SpaceStillStopsPlayingAfterAClickOnTheMenuBar) {
   // The menu bar lies right above the face; its right end holds no menu.
   Click(display.Name(), x, y, playing.canvas->Width() - 8, -6);
   const std::string key = "DISPLAY=" + display.Name() + " xdotool key space";
   // Stopped well before the 30-second track's own end, and played again by the next Space.
   ASSERT_EQ(std::system(key.c_str()), 0) << key;
-  EXPECT_TRUE(player.WaitForLine("status Ready", 15000));
+  EXPECT_TRUE(player->WaitForLine("status Ready", 15000));
   ASSERT_EQ(std::system(key.c_str()), 0) << key;
-  EXPECT_TRUE(player.WaitForLine("status Playing", 15000));
+  EXPECT_TRUE(player->WaitForLine("status Playing", 15000));
 }
 
 }  // namespace
