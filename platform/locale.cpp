@@ -108,7 +108,10 @@ LocaleId GetSystemDefaultLocaleId() {
 }
 
 unsigned GetAnsiCodePage() {
-  if (NamesUtf8(CharacterSetLocale())) return kUtf8CodePage;
+  const std::string characterSet = CharacterSetLocale();
+  // The C and POSIX locales, and none at all, name only ASCII, which UTF-8 holds letter for
+  // letter: names the system keeps in UTF-8 (files, titles) then keep their other letters too.
+  if (NamesUtf8(characterSet) || characterSet.empty() || characterSet == "C" || characterSet == "POSIX") return kUtf8CodePage;
   const LocaleRow* row = FindLocale(GetSystemDefaultLocaleId());
   return row && row->ansiCodePage != 0 ? row->ansiCodePage : kWesternCodePage;
 }

@@ -22,7 +22,7 @@ TEST(AnsiText, TextsOfTheCodePageBecomeUnicodeAndComeBack) {
     std::string utf8;
   } cases[] = {
       {"en_US.ISO-8859-1", "Caf\xE9 \xF1 \xDF \xC5 \xF6 \x80", "Caf\xC3\xA9 \xC3\xB1 \xC3\x9F \xC3\x85 \xC3\xB6 \xE2\x82\xAC"},
-      {"C", "na\xEFve", "na\xC3\xAFve"},  // no locale: Windows-1252
+      {"C", "na\xC3\xAFve \xCE\x9A", "na\xC3\xAFve \xCE\x9A"},  // only ASCII named: UTF-8, which holds it
       {"el_GR.ISO-8859-7", "\xCA\xE1\xEB\xE7", "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7"},
       {"ru_RU.CP1251", "\xCC\xE8\xF0", "\xD0\x9C\xD0\xB8\xD1\x80"},
       {"ja_JP.SJIS", "\x93\xFA\x96\x7B A", "\xE6\x97\xA5\xE6\x9C\xAC A"},

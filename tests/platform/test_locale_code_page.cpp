@@ -56,19 +56,23 @@ TEST(Locale, IdsAndCodePagesFromTheEnvironment) {
     EXPECT_EQ(platform::GetAnsiCodePage(), 65001u);
   }
   {
+    // The C locale names only ASCII, which UTF-8 holds: names beyond it keep their letters.
     LocaleEnvironment env(nullptr, nullptr, "C");
     EXPECT_EQ(platform::GetUserDefaultLocaleId(), 0x0409u);
-    EXPECT_EQ(platform::GetAnsiCodePage(), 1252u);
+    EXPECT_EQ(platform::GetAnsiCodePage(), 65001u);
   }
-  // The character-set locale decides UTF-8; a legacy character set keeps the language's page.
+  // The character-set locale decides UTF-8 (C, POSIX and none among them); a legacy character
+  // set keeps the language's page.
   const struct {
     const char *lang, *ctype, *all;
     unsigned codePage;
   } cases[] = {
       {nullptr, nullptr, "C.UTF-8", 65001},     {nullptr, nullptr, "C.utf8", 65001},
-      {"en_US.UTF-8", "C", nullptr, 1252},       {"C", "cs_CZ.utf8", nullptr, 65001},
+      {"en_US.UTF-8", "C", nullptr, 65001},      {"C", "cs_CZ.utf8", nullptr, 65001},
+      {"POSIX", nullptr, nullptr, 65001},        {"en_US", "POSIX", nullptr, 65001},
+      {"en_US", nullptr, nullptr, 1252},
       {"ja_JP.UTF-8", nullptr, "ja_JP.eucJP", 932}, {"pl_PL.ISO-8859-2", nullptr, nullptr, 1250},
-      {"el_GR.UTF-8@euro", nullptr, nullptr, 65001}, {nullptr, nullptr, nullptr, 1252},
+      {"el_GR.UTF-8@euro", nullptr, nullptr, 65001}, {nullptr, nullptr, nullptr, 65001},
       {"ru_RU.UTF8x", nullptr, nullptr, 1251},
   };
   for (const auto& c : cases) {
