@@ -1,6 +1,7 @@
 #pragma once
 // The player's 8-bit texts (track texts, tags, song lists, resources, file names) are in the
-// user's ANSI code page: UTF-8 in a UTF-8 locale, else the locale's (1252 when it names none).
+// user's ANSI code page: UTF-8 in a UTF-8 locale and in one that names only ASCII (C, POSIX,
+// none), else the locale's legacy page (1252 when its language has none).
 // These are the only crossings to Unicode: UTF-16 for the windowing toolkit, UTF-8 for the file
 // system and the desktop. No crossing fails: a byte the code page leaves undefined keeps its
 // number as a character, and a character the code page lacks becomes '?', as the ANSI file and

@@ -19,8 +19,8 @@ LocaleId LocaleIdFromName(const std::string& posixName);
 LocaleId GetUserDefaultLocaleId();
 LocaleId GetSystemDefaultLocaleId();
 // The user's code page: UTF-8 (65001) when the character-set locale (LC_ALL, else LC_CTYPE,
-// else LANG) names UTF-8; otherwise the system locale's ANSI code page, 1252 when that is
-// unknown or has none.
+// else LANG) names UTF-8 or only ASCII ("C", "POSIX", none); otherwise the system locale's ANSI
+// code page, 1252 when that is unknown or has none.
 unsigned GetAnsiCodePage();
 // Locale information as decimal text; only kLocaleDefaultAnsiCodePage is known ("0" for a
 // locale without an ANSI code page). Nothing for an unknown locale or type.
