@@ -1,5 +1,7 @@
 #include "framework/common_ctrl.h"
 
+#include "framework/control_place.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -96,9 +98,11 @@ bool CCommonCtrl::SubclassDlgItem(UINT id, CWnd* parent) {
   if (old->IsWindowVisible()) style |= WS_VISIBLE;
   const std::string text = old->GetWindowText();
   const QFont font = old->Widget()->font();
+  const ControlPlace place = NoteControlPlace(old->Widget());
   old->DestroyWindow();
   if (!Create(text, style, rect, parent, id)) return false;
   Widget()->setFont(font);
+  TakeControlPlace(Widget(), place);
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "framework/control_kinds.h"
+#include "framework/control_place.h"
 #include "framework/dialog_keys.h"
 #include "framework/list_box.h"
 
@@ -255,10 +256,12 @@ bool SubclassDlgItem(CWnd& window, UINT id, CWnd* parent) {
   const bool hidden = shown && shown->testAttribute(Qt::WA_WState_ExplicitShowHide) && shown->isHidden();
   const uint32_t style = control->GetStyle();
   const std::shared_ptr<CFont> font = control->GetFont();
+  const ControlPlace place = NoteControlPlace(shown);
   control->DestroyWindow();
   if (!window.Create(text, hidden ? (style & ~WS_VISIBLE) : (style | WS_VISIBLE), rect, parent, id)) return false;
   if (font) window.SetFont(font);
   FollowTabStop(window);
+  TakeControlPlace(window.Widget(), place);
   return true;
 }
 

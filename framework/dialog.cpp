@@ -103,6 +103,8 @@ bool CDialog::BuildFromTemplate(CWnd* parent, bool child, CPoint origin) {
   const uint32_t style = child ? ((dialog->style & ~(WS_POPUP | WS_CAPTION | WS_VISIBLE)) | WS_CHILD) : (dialog->style & ~(WS_VISIBLE | WS_CHILD));
   if (!Create(dialog->caption, style, CRect{x, y, x + width, y + height}, parent, 0)) return false;
   if (!child) Widget()->setFixedSize(width, height);
+  // A page or other dialog inside a window is no stop of Tab's itself: Tab goes to its controls.
+  if (child) FollowTabStop(*this);
   auto* owned = new DialogControls();
   owned->setParent(Widget());
   auto font = std::make_shared<CFont>();

@@ -57,7 +57,9 @@ void PressEnter(CDialog& dialog, QWidget* focus) {
 
 void PressEscape(CDialog& dialog) {
   CWnd* cancel = dialog.GetDlgItem(IDCANCEL);
-  if (!IsRunningModal(dialog) && !CanPress(cancel)) return;
+  // A modeless sheet hides its buttons and still ends with Escape, as a modal one does.
+  const bool sheet = dynamic_cast<CPropertySheet*>(&dialog) != nullptr;
+  if (!IsRunningModal(dialog) && !sheet && !CanPress(cancel)) return;
   if (cancel && !cancel->IsWindowEnabled()) return;
   dialog.SendMessage(platform::WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), cancel ? reinterpret_cast<LPARAM>(cancel->m_hWnd) : 0);
 }

@@ -3,7 +3,8 @@
 // platform does for dialogs (IsDialogMessage): Enter presses the focused push button, else the
 // default button (OK without one); Escape cancels; Ctrl+Tab and Ctrl+Shift+Tab (Ctrl+Page Down
 // and Page Up) turn a sheet's pages. The top window's PreTranslateKey sees these keys first. A
-// modeless dialog answers only through buttons the user can see and press.
+// modeless dialog answers only through buttons the user can see and press; a modeless sheet,
+// which shows none, ends with Escape too.
 class QWidget;
 
 namespace framework {

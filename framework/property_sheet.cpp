@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "framework/control.h"
+#include "framework/control_place.h"
 #include "framework/dc.h"
 #include "framework/dialog_keys.h"
 #include "framework/dialog_placement.h"
@@ -246,18 +247,20 @@ bool CPropertySheet::BuildSheet(CWnd* parent, uint32_t style, uint32_t exStyle) 
                              {ID_APPLY_NOW, "&Apply", !(m_psh.dwFlags & PSH_NOAPPLYNOW)},
                              {IDHELP, "Help", (m_psh.dwFlags & PSH_HASHELP) != 0}};
   const int buttonTop = tabRect.bottom + dluY(kButtonGap);
-  int right = tabRect.right;
-  for (auto it = std::rbegin(plan); it != std::rend(plan); ++it) {
-    if (!it->exists) continue;
+  // The buttons stand at the right, made left to right: Tab goes from the page to OK, Cancel, Apply.
+  const auto buttons = static_cast<int>(std::count_if(std::begin(plan), std::end(plan), [](const ButtonPlan& p) { return p.exists; }));
+  int left = tabRect.right - buttons * dluX(kButtonWidth) - std::max(buttons - 1, 0) * dluX(kButtonGap);
+  for (const ButtonPlan& planned : plan) {
+    if (!planned.exists) continue;
     auto* button = new CControl("BUTTON");
     m_ownWindows.push_back(button);
-    const uint32_t buttonStyle = WS_CHILD | (m_modeless ? 0 : WS_VISIBLE) | (it->id == IDOK ? kDefPushButton : 0) |
-                                 (it->id == ID_APPLY_NOW ? WS_DISABLED : 0);
-    const CRect rect{right - dluX(kButtonWidth), buttonTop, right, buttonTop + dluY(kButtonHeight)};
-    if (!button->Create(it->text, buttonStyle, rect, this, it->id)) return false;
+    const uint32_t buttonStyle = WS_CHILD | (m_modeless ? 0 : WS_VISIBLE) | (planned.id == IDOK ? kDefPushButton : 0) |
+                                 (planned.id == ID_APPLY_NOW ? WS_DISABLED : 0);
+    const CRect rect{left, buttonTop, left + dluX(kButtonWidth), buttonTop + dluY(kButtonHeight)};
+    if (!button->Create(planned.text, buttonStyle, rect, this, planned.id)) return false;
     button->Widget()->setFont(font.QtControlFont());
     if (m_modeless) button->ShowWindow(SW_HIDE);
-    right = rect.left - dluX(kButtonGap);
+    left = rect.right + dluX(kButtonGap);
   }
   const int clientBottom = (m_modeless ? tabRect.bottom : buttonTop + dluY(kButtonHeight)) + dluY(kMarginY);
   Widget()->resize(tabRect.right + dluX(kMarginX), clientBottom);
@@ -284,9 +287,13 @@ bool CPropertySheet::SetActivePage(int index) {
     return false;
   }
   strip.SetCurSel(index);
-  if (!page->GetSafeHwnd() && !page->CreatePage(this, PageRect().TopLeft())) {
-    strip.SetCurSel(m_active);
-    return false;
+  if (!page->GetSafeHwnd()) {
+    if (!page->CreatePage(this, PageRect().TopLeft())) {
+      strip.SetCurSel(m_active);
+      return false;
+    }
+    // Tab goes from the tab strip into the page and from the page to the buttons.
+    if (CWnd* tabs = GetTabControl()) PlaceInTabOrderAfter(tabs->Widget(), page->Widget());
   }
   if (!page->OnSetActive()) {
     strip.SetCurSel(m_active);

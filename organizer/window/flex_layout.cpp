@@ -23,6 +23,11 @@ void CNSFlexLayout::SetInitialSize(int width, int height) {
   m_initialHeight = height;
 }
 
+void CNSFlexLayout::Clear() {
+  m_items.clear();
+  ForgetRecorded();
+}
+
 bool CNSFlexLayout::Record() {
   if (!m_owner) return false;
   std::vector<CRect> taken;

@@ -31,6 +31,10 @@ class CNSFlexLayout {
   // Registers a control; the layout keeps copies of the constraints.
   void AddItem(int id, const CNSFlexHorizontalConstraint& horizontal, const CNSFlexVerticalConstraint& vertical);
   void SetInitialSize(int width, int height);
+  // Forgets the controls' rectangles: a window made again has them taken anew.
+  void ForgetRecorded() { m_recorded = false; }
+  // Forgets the controls too, for an owner that registers them with each window it makes.
+  void Clear();
   // Takes every control's rectangle; false, and nothing recorded, while one does not exist.
   bool Record();
   // Places every control for a client area of width x height.

@@ -30,6 +30,9 @@ void CNSFlexPropertyPage::AddControl(int id, const CNSFlexHorizontalConstraint& 
 void CNSFlexPropertyPage::OnUpdate(CWnd*, LPARAM, void*) {}
 
 LRESULT CNSFlexPropertyPage::OnCreate(WPARAM, LPARAM createStruct) {
+  // The page's window may be made again (the organizer's is, after Escape closed it): its
+  // controls' rectangles are taken anew.
+  m_layout->ForgetRecorded();
   if (const auto* creating = reinterpret_cast<const CREATESTRUCT*>(createStruct)) m_layout->SetInitialSize(creating->cx, creating->cy);
   return 0;
 }

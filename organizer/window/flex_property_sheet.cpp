@@ -34,6 +34,8 @@ const MessageMap* CNSFlexPropertySheet::StaticMap() {
 bool CNSFlexPropertySheet::QueryApply(void*) { return true; }
 
 LRESULT CNSFlexPropertySheet::OnCreate(WPARAM, LPARAM) {
+  // A modeless sheet's window may be made again: its controls are registered anew.
+  m_layout->Clear();
   // A dialog frame becomes a sizable one.
   if (GetStyle() & DS_MODALFRAME) ModifyStyle(DS_MODALFRAME, WS_THICKFRAME);
   if (GetExStyle() & WS_EX_DLGMODALFRAME) ModifyStyleEx(WS_EX_DLGMODALFRAME, 0);

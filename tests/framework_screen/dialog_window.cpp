@@ -2,6 +2,12 @@
 // which it opens a modal dialog once the frame is on the screen:
 //   dialog_window dialog   the test dialog (edit, check box, list, drop-down combo, OK, Cancel)
 //   dialog_window sheet    a sheet of the two test pages with OK, Cancel and Apply
+//   dialog_window subclassed  the test dialog, its check box and buttons put in the template's
+//                          controls' places last first (SubclassDlgItem)
+//   dialog_window views    the views dialog, its list view put in the template's one's place
+//   dialog_window modeless a modeless sheet of the two test pages (no buttons shown): once its
+//                          window is gone (Escape or Cancel ends it) "closed", and the sheet is
+//                          made and shown again; when that is gone too, "ended 2"
 //   dialog_window twice    a modeless test dialog over the frame first, then the modal one
 //   dialog_window raise    the test dialog, after which the frame raises itself, as the program
 //                          does when a second start hands over to it
@@ -22,8 +28,9 @@
 // screen), a line "control ID X Y WIDTH HEIGHT" (on the screen) for each control of the dialog
 // (of a sheet: of its first page, and the sheet's own buttons) and "ready"; "combo ID INDEX"
 // whenever a combo box's choice changes, "item INDEX X Y" (its centre on the screen) for each
-// row of a drop-down list once it has opened, "page INDEX" whenever a sheet turns a page, and when the
-// dialog ends "ended RESULT" (then the program ends).
+// row of a drop-down list once it has opened, "page INDEX" whenever a sheet turns a page, "focus
+// ID" whenever the keyboard moves to another of the dialog's controls (of a sheet: its page's, its
+// tab strip's or its buttons'), and when the dialog ends "ended RESULT" (then the program ends).
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -35,12 +42,15 @@
 
 #include "dialog_screen.h"
 #include "framework/browse_for_folder.h"
+#include "framework/button.h"
 #include "framework/combo_box.h"
 #include "framework/control.h"
 #include "framework/dc.h"
 #include "framework/dialog.h"
 #include "framework/file_dialog.h"
 #include "framework/frame_wnd.h"
+#include "framework/input_prefilter.h"
+#include "framework/list_ctrl.h"
 #include "framework/framework_test_ids.h"
 #include "framework/framework_test_resources.h"
 #include "framework/message_box.h"
@@ -107,10 +117,25 @@ void ReportOpenedLists(QWidget* reported) {
   QTimer::singleShot(20, [reported] { ReportOpenedLists(reported); });
 }
 
+// Prints "focus ID" whenever the keyboard moves to another control of a dialog: the id of the
+// dialog's (or page's) child that holds the focused widget.
+void ReportFocus() {
+  QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
+    CWnd* window = WindowOfWidget(now);
+    while (window && window->GetParent() && !dynamic_cast<CDialog*>(window->GetParent())) window = window->GetParent();
+    if (!window || !window->GetParent() || window->GetDlgCtrlID() == 0) return;
+    std::printf("focus %u\n", window->GetDlgCtrlID());
+    std::fflush(stdout);
+  });
+}
+
 class TestDialog : public CDialog {
  public:
   explicit TestDialog(CWnd* owner, bool report) : CDialog(IDD_TEST_DIALOG, owner), m_report(report) {}
   bool OnInitDialog() override {
+    if (g_mode == "subclassed")
+      for (auto [button, id] : {std::pair{&m_other, IDC_OTHER}, {&m_cancel, IDCANCEL}, {&m_ok, IDOK}, {&m_remember, IDC_REMEMBER}})
+        if (!SubclassDlgItem(*button, static_cast<UINT>(id), this)) std::printf("not subclassed %d\n", id);
     CComboBox choice(GetDlgItem(IDC_CHOICE));
     for (const char* item : {"First", "Second", "Third", "Fourth"}) choice.AddString(item);
     choice.SetCurSel(0);
@@ -128,6 +153,21 @@ class TestDialog : public CDialog {
 
  private:
   bool m_report;
+  CButton m_other, m_cancel, m_ok, m_remember;
+};
+
+// The views dialog, its list view made anew in the template's one's place.
+class ViewsDialog : public CDialog {
+ public:
+  explicit ViewsDialog(CWnd* owner) : CDialog(IDD_VIEWS_DIALOG, owner) {}
+  bool OnInitDialog() override {
+    if (!m_tracks.SubclassDlgItem(IDC_TRACKS, this)) std::printf("not subclassed %d\n", IDC_TRACKS);
+    QTimer::singleShot(0, [this] { ReportWhenShown(this, this); });
+    return CDialog::OnInitDialog();
+  }
+
+ private:
+  CListCtrl m_tracks;
 };
 
 class TestSheet : public CPropertySheet {
@@ -261,6 +301,26 @@ int OpenModal(CWnd* owner) {
     std::string folder;
     return BrowseForFolder(owner, folder, "Test Folder") ? IDOK : IDCANCEL;
   }
+  if (g_mode == "modeless") {
+    TurningPage first(IDD_TEST_PAGE_ONE), second(IDD_TEST_PAGE_TWO);
+    TestSheet sheet(owner);
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    // Made again once its window is gone, as the organizer is by the next menu command.
+    for (int round = 0; round < 2; ++round) {
+      if (round > 0) std::printf("closed\n");
+      if (!sheet.Create(owner)) return -1;
+      sheet.ShowWindow(SW_SHOW);
+      const QDeadlineTimer deadline(60000);
+      while (sheet.GetSafeHwnd() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      if (sheet.GetSafeHwnd()) return -1;
+    }
+    return IDCANCEL;
+  }
+  if (g_mode == "views") {
+    ViewsDialog dialog(owner);
+    return static_cast<int>(dialog.DoModal());
+  }
   TestDialog earlier(owner, false);
   if (g_mode == "twice") {
     if (!earlier.CreateFromTemplate(owner)) return -1;
@@ -309,6 +369,7 @@ class OwnerView : public CView {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   g_mode = argc > 1 ? argv[1] : "dialog";
+  ReportFocus();
   testsupport::AppResourceModuleScope testResources(testsupport::CompiledModule(resources::FrameworkTest()));
   // The frame is the program's main window, as the player's is.
   CWinApp program("dialog_window");

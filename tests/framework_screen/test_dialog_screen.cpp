@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,8 @@ class ShownDialog {
       else if (std::sscanf(line.c_str(), "dialog %d %d %d %d", &x, &y, &width, &height) == 4) dialog = CRect{x, y, x + width, y + height};
       else if (std::sscanf(line.c_str(), "control %u %d %d %d %d", &id, &x, &y, &width, &height) == 5)
         controls[id] = CRect{x, y, x + width, y + height};
+      else if (std::sscanf(line.c_str(), "focus %u", &id) == 1)
+        focused = id;
       else if (line == "ready") {
         ready = true;
         break;
@@ -102,6 +105,8 @@ class ShownDialog {
 
   CRect owner, earlier, dialog;
   std::map<unsigned, CRect> controls;
+  // The control that had the keyboard when the dialog was ready; 0 for none.
+  unsigned focused = 0;
   bool ready = false;
 
  private:
@@ -276,6 +281,69 @@ TEST_F(DialogScreen, EnterAndEscapeReachTheDialogFromAnyControl) {
     Xdotool(Display(), {"key", c.key});
     EXPECT_EQ(shown.Await("ended"), "ended " + std::to_string(c.result)) << shown.Lines();
   }
+}
+
+// Tab visits a dialog's controls in the template's order, also when the program has put its own
+// controls in the template's places in another order, and on a sheet goes from the tab strip
+// straight to the page's first control: the focus lands on no window the user cannot see.
+TEST_F(DialogScreen, TabVisitsTheControlsInTheTemplatesOrder) {
+  struct Case {
+    const char* mode;
+    unsigned opened;   // the control that has the keyboard when the dialog opens; 0: not looked at
+    unsigned clicked;  // the control the user starts from
+    std::vector<unsigned> visited;
+  };
+  const Case cases[] = {
+      // The list box and the track bar have no WS_TABSTOP; Apply is disabled.
+      {"dialog", IDC_NAME, IDC_NAME, {IDC_REMEMBER, IDC_CHOICE, kIdOk, kIdCancel, IDC_OTHER, IDC_NAME}},
+      {"subclassed", IDC_NAME, IDC_NAME, {IDC_REMEMBER, IDC_CHOICE, kIdOk, kIdCancel, IDC_OTHER, IDC_NAME}},
+      {"views", IDC_TRACKS, IDC_TRACKS, {IDC_FOLDERS, kIdOk, IDC_TRACKS}},
+      {"sheet", 0, IDC_SPEEDS, {kIdOk, kIdCancel, kSheetTabs, IDC_COUNT, IDC_HOST}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ShownDialog shown(Display(), m_folder.Path(), c.mode);
+    ASSERT_TRUE(shown.ready) << shown.Lines();
+    ASSERT_EQ(shown.controls.count(c.clicked), 1u) << shown.Lines();
+    if (c.opened) {
+      EXPECT_EQ(shown.focused, c.opened) << shown.Lines();
+    }
+    if (shown.focused != c.clicked) {
+      shown.ClickControl(Display(), c.clicked);
+      ASSERT_EQ(shown.Await("focus " + std::to_string(c.clicked)), "focus " + std::to_string(c.clicked)) << shown.Lines();
+    }
+    for (unsigned next : c.visited) {
+      Xdotool(Display(), {"key", "Tab"});
+      EXPECT_EQ(shown.Await("focus"), "focus " + std::to_string(next)) << shown.Lines();
+    }
+    Xdotool(Display(), {"key", "Escape"});
+    EXPECT_EQ(shown.Await("ended"), "ended " + std::to_string(kIdCancel)) << shown.Lines();
+  }
+}
+
+// A modeless sheet shows no buttons and still ends with Escape from its page's controls, as the
+// organizer does; made again, it shows its page's controls as before.
+TEST_F(DialogScreen, EscapeEndsAModelessSheetWithoutButtonsWhichComesBackWhole) {
+  ShownDialog shown(Display(), m_folder.Path(), "modeless");
+  ASSERT_TRUE(shown.ready) << shown.Lines();
+  EXPECT_EQ(shown.controls.count(kIdCancel), 0u) << "a modeless sheet shows no Cancel button";
+  if (shown.focused != IDC_HOST) {
+    shown.ClickControl(Display(), IDC_HOST);
+    ASSERT_EQ(shown.Await("focus " + std::to_string(IDC_HOST)), "focus " + std::to_string(IDC_HOST)) << shown.Lines();
+  }
+  Xdotool(Display(), {"key", "Escape"});
+  ASSERT_EQ(shown.Await("closed"), "closed") << shown.Lines();
+  // Shown again: its page's controls where they were, and Escape ends it again.
+  std::set<unsigned> again;
+  for (std::string line; (line = shown.Await("")) != "ready" && !line.empty();) {
+    unsigned id = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    if (std::sscanf(line.c_str(), "control %u %d %d %d %d", &id, &x, &y, &width, &height) == 5) again.insert(id);
+  }
+  for (unsigned id : {unsigned{IDC_COUNT}, unsigned{IDC_HOST}, unsigned{IDC_ENABLED}, kSheetTabs}) EXPECT_EQ(again.count(id), 1u) << id << "\n" << shown.Lines();
+  ClickAt(Display(), shown.controls.at(IDC_HOST).left + 5, shown.controls.at(IDC_HOST).top + 5);
+  Xdotool(Display(), {"key", "Escape"});
+  EXPECT_EQ(shown.Await("ended"), "ended " + std::to_string(kIdCancel)) << shown.Lines();
 }
 
 // A picker of the toolkit's own (the folder picker, the file dialog) opened over one of the

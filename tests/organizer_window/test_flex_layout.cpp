@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 #include "framework/control.h"
 #include "framework/message_box.h"
@@ -110,6 +111,32 @@ TEST_F(FlexTest, ControlsFollowTheGrowthByTheirFactorsTruncatedAndNeverShrink) {
   EXPECT_EQ(Place(ok), ok0);
   EXPECT_EQ(Place(tabs), tabs0);
   EXPECT_EQ(Place(right), right0);
+}
+
+// The organizer's window is destroyed by Escape and made again by the next command: the sheet
+// and its page, the same objects, lay out the new window's controls as they did the first's.
+TEST_F(FlexTest, ASheetMadeAgainLaysOutItsNewControlsAsTheFirstTime) {
+  struct Places {
+    CRect ok, tabs, page, right;
+  };
+  auto grownBy = [&](int dx, int dy) {
+    sheet.SendMessage(platform::WM_SIZE, 0, MAKELPARAM(m_client.Width() + dx, m_client.Height() + dy));
+    CRect page0;
+    page.GetClientRect(page0);
+    page.SendMessage(platform::WM_SIZE, 0, MAKELPARAM(page0.Width(), page0.Height()));
+    return Places{Place(sheet.GetDlgItem(IDOK)), Place(sheet.GetTabControl()), Place(&page), Place(page.GetDlgItem(IDC_HALF_RIGHT))};
+  };
+  const Places first = grownBy(0, 0), firstGrown = grownBy(80, 30);
+  sheet.DestroyWindow();
+  ASSERT_TRUE(sheet.Create(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE));
+  for (const auto& [name, now, then] : {std::tuple{"as made", grownBy(0, 0), first}, std::tuple{"grown", grownBy(80, 30), firstGrown}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(now.ok, then.ok);
+    EXPECT_EQ(now.tabs, then.tabs);
+    EXPECT_EQ(now.page, then.page);
+    EXPECT_EQ(now.right, then.right);
+    EXPECT_GT(now.tabs.Width(), 0);
+  }
 }
 
 TEST_F(FlexTest, AMinimisedSheetOrPageDoesNotLayOut) {
