@@ -66,6 +66,8 @@ std::optional<std::string> ReadAndRemove(const std::string& path) {
 }  // namespace
 
 bool WriteHandOver(const std::string& name, const std::string& text) {
+  // The running program would pass it over without a word: the start tells its user instead.
+  if (text.size() > kHandOverMaxText) return false;
   std::string folder;
   if (!PrepareSafeFolder(folder)) return false;
   // Starts that hand over at once each take the next number under the lock, so none replaces

@@ -5,16 +5,18 @@
 // file, written to a temporary file and renamed into place, so that starts at once never replace
 // each other's; the running program takes them oldest first, each read without following a link
 // and with a bound on its length.
+#include <climits>
 #include <optional>
 #include <string>
 
 namespace platform {
 
-// The longest hand-over text that is taken; a longer one is refused whole, since a cut path
-// would name another file.
-inline constexpr size_t kHandOverMaxText = 249;
+// The longest hand-over text: the longest path the system opens. A longer one is refused whole,
+// since a cut path would name another file.
+inline constexpr size_t kHandOverMaxText = PATH_MAX - 1;
 
-// Adds the text to the queue of that name; false when the folder is unsafe or the write failed.
+// Adds the text to the queue of that name; false when the text is longer than kHandOverMaxText,
+// the folder is unsafe or the write failed.
 bool WriteHandOver(const std::string& name, const std::string& text);
 // Takes the oldest text of the queue and deletes its file. Nothing when the queue is empty;
 // an entry that is not a plain file of this user (a link is never followed) or holds more than

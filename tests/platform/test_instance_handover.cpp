@@ -35,10 +35,29 @@ TEST_F(HandOverQueue, TextsAreTakenInTheOrderTheyWereWritten) {
   for (const std::string& text : texts) EXPECT_EQ(platform::TakeHandOver("Player"), text);
   EXPECT_EQ(platform::TakeHandOver("Player"), std::nullopt);
   EXPECT_EQ(platform::TakeHandOver("Other"), "theirs");
-  // A text too long to be a whole path is refused at the reader.
-  ASSERT_TRUE(platform::WriteHandOver("Player", std::string(platform::kHandOverMaxText + 1, 'x')));
+}
+
+// Paths in UTF-8 take two bytes a Greek or Cyrillic letter: a long one goes across whole, up to the
+// longest path the system opens; a longer text is refused by the writer, who can tell its user,
+// and one planted in the queue is passed over by the reader.
+TEST_F(HandOverQueue, LongPathsGoAcrossWholeAndTooLongTextsAreRefused) {
+  std::string greek = "/home/user/Music/";
+  while (greek.size() < 320) greek += "Ωδή στη χαρά ";
+  greek += "Σφραγίδα.mp3";
+  const std::string longest = "/" + std::string(platform::kHandOverMaxText - 1, 'x');
+  for (const std::string& text : {greek, longest}) {
+    ASSERT_TRUE(platform::WriteHandOver("Player", text)) << text.size();
+    EXPECT_EQ(platform::TakeHandOver("Player"), text);
+  }
+  EXPECT_FALSE(platform::WriteHandOver("Player", longest + "y"));
+  EXPECT_EQ(platform::TakeHandOver("Player"), std::nullopt);
+  {
+    std::ofstream planted(platform::NamedMutex::RuntimeFolder() + "Player.handover-0000000001", std::ios::binary);
+    planted << longest << "y";
+  }
   ASSERT_TRUE(platform::WriteHandOver("Player", "after"));
   EXPECT_EQ(platform::TakeHandOver("Player"), "after");
+  EXPECT_EQ(platform::TakeHandOver("Player"), std::nullopt);
 }
 
 TEST_F(HandOverQueue, StartsAtOnceAllArrive) {
