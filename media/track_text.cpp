@@ -53,11 +53,34 @@ int Utf8DecodeOne(char16_t* output, const uint8_t* bytes, size_t length) {
   return -1;
 }
 
+namespace {
+
+// A four-byte sequence (a letter beyond the first 65,536: emoji, rarer CJK) as its two UTF-16
+// units; false for anything else. One such letter would otherwise cost the whole text.
+bool DecodeFourBytes(char16_t units[2], const uint8_t* bytes, size_t length) {
+  if (length < 4 || (bytes[0] & 0xF8) != 0xF0 || !IsContinuation(bytes[1]) || !IsContinuation(bytes[2]) || !IsContinuation(bytes[3]))
+    return false;
+  const uint32_t code = ((bytes[0] & 0x07u) << 18) | ((bytes[1] & 0x3Fu) << 12) | ((bytes[2] & 0x3Fu) << 6) | (bytes[3] & 0x3Fu);
+  if (code < 0x10000 || code > 0x10FFFF) return false;
+  units[0] = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+  units[1] = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+  return true;
+}
+
+}  // namespace
+
 int Utf8ToWide(char16_t* output, const uint8_t* bytes, size_t length) {
   int count = 0;
   while (length > 0) {
     char16_t unit = 0;
     const int used = Utf8DecodeOne(&unit, bytes, length);
+    if (char16_t pair[2]; used < 0 && DecodeFourBytes(pair, bytes, length)) {
+      if (output) output[count] = pair[0], output[count + 1] = pair[1];
+      bytes += 4;
+      length -= 4;
+      count += 2;
+      continue;
+    }
     if (used < 0) return length > 2 ? -1 : count;
     if (used == 0) break;
     if (output) output[count] = unit;

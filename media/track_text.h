@@ -29,7 +29,8 @@ std::string MacRomanToAnsi(std::string_view text);
 // UTF-8 to the ANSI code page; the empty string when the text does not decode.
 std::string Utf8ToAnsi(const std::string& text);
 // Number of UTF-16 code units, or -1. Stops at a zero byte; a cut sequence within the last two
-// bytes is dropped. Writes the units to output when it is not null.
+// bytes is dropped; a four-byte sequence becomes its two units. Writes the units to output when
+// it is not null.
 int Utf8ToWide(char16_t* output, const uint8_t* bytes, size_t length);
 // Bytes consumed by one sequence of one to three bytes (0 for a zero byte), or -1.
 int Utf8DecodeOne(char16_t* output, const uint8_t* bytes, size_t length);

@@ -27,6 +27,7 @@ TEST(TrackText, ConvertsEachEncodingInPlace) {
       {3, {0x61, 0x62, 0xC3}, {0x61, 0x62}},              // a cut sequence at the end is dropped
       {3, {0x61, 0x80, 0x62, 0x63, 0x64}, {}},           // a stray continuation byte: nothing
       {3, {0xE2, 0x82, 0xAC}, {0x80}},                   // euro sign in 1252
+      {3, {0x41, 0xF0, 0x9F, 0x8E, 0xB5, 0x42}, {0x41, 0x3F, 0x42}},  // an emoji 1252 lacks: the rest stays
       {4, {0x41, 0x00, 0x42, 0x00}, {0x41, 0x42}},
       {4, {0xE9, 0x00}, {0xE9}},
       {1, {0x8E, 0x41}, {0x8E, 0x41}},
@@ -50,6 +51,7 @@ TEST(TrackText, EachEncodingBecomesUtf8InAUtf8Locale) {
   } cases[] = {
       {2, "Caf\x8E", "Caf\xC3\xA9"},
       {3, "Dvo\xC5\x99\xC3\xA1k \xE6\x9D\xB1", "Dvo\xC5\x99\xC3\xA1k \xE6\x9D\xB1"},
+      {3, "A \xF0\x9F\x8E\xB5 B", "A \xF0\x9F\x8E\xB5 B"},  // an emoji, kept whole
       {4, std::string("\x41\x01\x1C\x04\x71\x67", 6), "\xC5\x81\xD0\x9C\xE6\x9D\xB1"},  // Ł, М, 東
       {1, "Caf\xC3\xA9", "Caf\xC3\xA9"},
   };
@@ -70,6 +72,15 @@ TEST(TrackText, Utf8DecodingStopsAtZeroAndRefusesBadForms) {
   EXPECT_EQ(media::Utf8ToWide(nullptr, withZero, 3), 1);
   const uint8_t four[] = {0xF0, 0x9F, 0x98, 0x80};
   EXPECT_EQ(media::Utf8DecodeOne(nullptr, four, 4), -1);
+  // In a text a four-byte form is a surrogate pair; a cut or out-of-range one still refuses the text.
+  char16_t pair[2] = {};
+  EXPECT_EQ(media::Utf8ToWide(pair, four, 4), 2);
+  EXPECT_EQ(pair[0], 0xD83D);
+  EXPECT_EQ(pair[1], 0xDE00);
+  const uint8_t beyond[] = {0xF4, 0x90, 0x80, 0x80, 0x61};
+  EXPECT_EQ(media::Utf8ToWide(nullptr, beyond, 5), -1);
+  const uint8_t cutFour[] = {0xF0, 0x9F, 0x98, 0x61};
+  EXPECT_EQ(media::Utf8ToWide(nullptr, cutFour, 4), -1);
   char16_t unit = 0;
   const uint8_t three[] = {0xE2, 0x82, 0xAC};
   EXPECT_EQ(media::Utf8DecodeOne(&unit, three, 3), 3);
