@@ -1,5 +1,7 @@
 #include "framework/data_exchange.h"
 
+#include "platform/ansi_text.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -84,10 +86,20 @@ void DDX_Text(CDataExchange* pDX, UINT id, std::string& value) {
   else control->SetText(value);
 }
 
+std::string LettersTakePlacesNote(std::string_view text, size_t count) {
+  size_t letters = 0;
+  for (size_t at = 0; at < text.size(); at += platform::AnsiCharLength(text, at)) ++letters;
+  if (text.size() <= count || letters > count) return {};
+  return "\n\nThis text has " + std::to_string(letters) + " letters but takes " + std::to_string(text.size()) +
+         " places: a letter beyond the basic Latin alphabet takes two or more.";
+}
+
 void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int count) {
   if (pDX->Failed() || !pDX->m_bSaveAndValidate) return;
-  if (value.size() <= static_cast<size_t>(std::max(count, 0))) return;
-  AfxMessageBox(ReplaceArguments(kMaxCharsMessage, std::to_string(count), std::string()), MB_OK | MB_ICONEXCLAMATION);
+  const size_t limit = static_cast<size_t>(std::max(count, 0));
+  if (value.size() <= limit) return;
+  AfxMessageBox(ReplaceArguments(kMaxCharsMessage, std::to_string(count), std::string()) + LettersTakePlacesNote(value, limit),
+                MB_OK | MB_ICONEXCLAMATION);
   pDX->Fail();
 }
 

@@ -6,6 +6,7 @@
 // selected, and ends the exchange: the members read after it stay as they were and UpdateData
 // answers FALSE.
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "framework/wnd.h"
@@ -55,6 +56,10 @@ void DDX_Text(CDataExchange* pDX, UINT id, unsigned& value);
 void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int count);
 // The message of DDV_MaxChars; "%1" stands for the count.
 inline constexpr char kMaxCharsMessage[] = "Please enter no more than %1 characters.";
+// For a text too long for count places of the code page that has no more than count letters (a
+// letter of UTF-8 beyond ASCII takes two to four places): a paragraph to add to the message that
+// says why; empty for any other text.
+std::string LettersTakePlacesNote(std::string_view text, size_t count);
 // After the DDX_Text of an integer: a value read outside minimum..maximum fails that field with a
 // message that names the range.
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minimum, int maximum);

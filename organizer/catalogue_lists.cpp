@@ -203,8 +203,7 @@ int COrganizerCatalogue::ImportTrackListFile(const std::string& path, TrackListP
 }
 
 int COrganizerCatalogue::LoadTrackListFile(const std::string& name, TrackListPtr* list, bool overwrite) {
-  std::string base = name.substr(0, name.rfind('.'));
-  if (base.size() > kMaxListNameLength) base.resize(kMaxListNameLength);
+  const std::string base = CutListName(name.substr(0, name.rfind('.')));
   std::string fileName = base;
   std::string path;
   if (!AppendTrackListFileName(fileName, &path)) return 0;
@@ -287,7 +286,7 @@ bool COrganizerCatalogue::StoreTrackList(const TrackListPtr& list, const media::
   if (!list) return false;
   platform::ScopedLock change(m_changeLock);
   if (!FindTrackListObject(list.get()) || !list->IsWritable()) return false;
-  const std::string name = newName.substr(0, kMaxListNameLength);
+  const std::string name = CutListName(newName);
   const std::string newPath = TrackListPathFor(list, name);
   if (newPath.empty()) return false;
   const std::string oldPath = list->FilePath();
@@ -393,7 +392,7 @@ bool COrganizerCatalogue::MakeTrackListPath(const TrackListPtr& list, std::strin
 
 std::string COrganizerCatalogue::TrackListPathFor(const TrackListPtr& list, const std::string& name) const {
   if (!list) return {};
-  const std::string listName = name.substr(0, kMaxListNameLength);
+  const std::string listName = CutListName(name);
   if (listName == list->GetName() && !list->FilePath().empty()) return list->FilePath();
   std::string fileName = listName;
   std::string path;

@@ -13,6 +13,7 @@
 #include "organizer/catalogue_path_index.h"
 #include "organizer/organizer_messages.h"
 #include "organizer/track_paths.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 #include "platform/window_messages.h"
 
@@ -226,9 +227,13 @@ bool COrganizerCatalogue::SetCurrentList(const TrackListPtr& list) {
   return true;
 }
 
+std::string COrganizerCatalogue::CutListName(std::string_view name) {
+  return std::string(name.substr(0, platform::AnsiCutLength(name, kMaxListNameLength)));
+}
+
 std::string COrganizerCatalogue::GetCurrentListName() const {
   platform::SharedLock lock(m_modelLock);
-  return m_currentList ? m_currentList->GetName().substr(0, kMaxListNameLength) : std::string();
+  return m_currentList ? CutListName(m_currentList->GetName()) : std::string();
 }
 
 std::string COrganizerCatalogue::ReadFilterName() {
@@ -248,7 +253,7 @@ void COrganizerCatalogue::LoadFilter() {
   m_currentList = m_pool;
   if (wanted.empty()) return;
   for (const TrackListPtr& list : m_lists) {
-    if (strcasecmp(list->GetName().substr(0, kMaxListNameLength).c_str(), wanted.c_str()) == 0) {
+    if (strcasecmp(CutListName(list->GetName()).c_str(), wanted.c_str()) == 0) {
       m_currentList = list;
       return;
     }
@@ -257,7 +262,7 @@ void COrganizerCatalogue::LoadFilter() {
 
 void COrganizerCatalogue::SaveFilter() {
   const TrackListPtr current = GetCurrentList();
-  if (current) WriteFilterName(current->GetName().substr(0, kMaxListNameLength + 1));
+  if (current) WriteFilterName(CutListName(current->GetName()));
 }
 
 // ---- Change messages ----

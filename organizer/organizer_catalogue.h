@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -53,8 +54,11 @@ class COrganizerCatalogue {
   static constexpr const char* kListsFileName = "MASTERTRACKS.QSI";
   // Taken (flock) by every process while it reads or writes the two catalogue files.
   static constexpr const char* kLockFileName = "MASTER.lock";
-  // The longest list name a song-list file holds.
+  // The longest list name a song-list file holds, in bytes of the code page.
   static constexpr size_t kMaxListNameLength = 39;
+  // The name cut to kMaxListNameLength at a whole letter: a cut inside one would leave a broken
+  // letter that shows as a stray mark and names another file.
+  static std::string CutListName(std::string_view name);
 
   // songListFolder: where the catalogue files live (created when missing); empty for the
   // program's own SongList folder. Nothing is read yet.

@@ -2,6 +2,7 @@
 #include <strings.h>
 
 #include "foundation/file_tests.h"
+#include "framework/data_exchange.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
 #include "organizer/catalogue_list.h"
@@ -51,7 +52,7 @@ bool COrganizerPage::AskTrackListName(std::string& name, bool refuseReserved) {
     CTrackListNameDlg dialog(this);
     dialog.m_strName = name;
     if (dialog.DoModal() != framework::IDOK) return false;
-    name = dialog.m_strName.substr(0, kListNameLimit);
+    name = COrganizerCatalogue::CutListName(dialog.m_strName);
     if (!refuseReserved || !IsReservedListName(name)) return true;
     SayNameIsReserved();
   }
@@ -129,7 +130,7 @@ void COrganizerPage::SaveTrackListFromTree(CatalogueList* list, CTrackTreeCtrl* 
   std::string name = known->GetName();
   bool nameChanged = false;
   if (newName) {
-    const std::string given = newName->substr(0, kListNameLimit);
+    const std::string given = COrganizerCatalogue::CutListName(*newName);
     nameChanged = strcasecmp(given.c_str(), name.c_str()) != 0;
     name = given;
   }
@@ -144,8 +145,9 @@ void COrganizerPage::UpdateTrackListFromTree(CTrackTreeCtrl* tree, CatalogueList
 
 int COrganizerPage::RenameTrackList(CatalogueList* list, const std::string& newName) {
   if (newName.size() > kListNameLimit) {
-    framework::MessageBoxFormatted(IDS_TRACK_LIST_NAME_TOO_LONG, framework::MB_OK | framework::MB_ICONEXCLAMATION,
-                                   std::to_string(kListNameLimit));
+    framework::AfxMessageBox(framework::FormatString(IDS_TRACK_LIST_NAME_TOO_LONG, std::to_string(kListNameLimit)) +
+                                 framework::LettersTakePlacesNote(newName, kListNameLimit),
+                             framework::MB_OK | framework::MB_ICONEXCLAMATION, IDS_TRACK_LIST_NAME_TOO_LONG);
     return 0;
   }
   if (newName.empty()) {

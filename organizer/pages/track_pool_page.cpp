@@ -400,7 +400,7 @@ framework::LRESULT CTrackPoolPage::OnListChanged(framework::WPARAM, framework::L
   if (!list || item < 0) return 0;
   const int selected = m_filterCombo.GetCurSel();
   m_filterCombo.DeleteString(item);
-  const int inserted = m_filterCombo.InsertString(item, list->GetName().substr(0, COrganizerSheet::kMaxListNameLength));
+  const int inserted = m_filterCombo.InsertString(item, COrganizerSheet::CutListName(list->GetName()));
   if (inserted >= 0) m_filterCombo.SetItemData(inserted, static_cast<uintptr_t>(list->GetSerial()));
   m_filterCombo.SetCurSel(selected);
   if (selected == item) StartLoad(list, true);

@@ -89,7 +89,7 @@ void COrganizerSheet::FillTrackListCombo(framework::CComboBox* combo, bool reset
 
 int COrganizerSheet::AddTrackListToCombo(framework::CComboBox* combo, const TrackListPtr& list) {
   if (!combo || !list) return -1;
-  const int index = combo->AddString(list->GetName().substr(0, kMaxListNameLength));
+  const int index = combo->AddString(CutListName(list->GetName()));
   if (index >= 0) combo->SetItemData(index, static_cast<uintptr_t>(list->GetSerial()));
   return index;
 }

@@ -181,6 +181,10 @@ TEST_F(TrackListCommandsTest, AReservedNameIsReplacedBeforeTheSaveAndItsFileGoes
 TEST_F(TrackListCommandsTest, RenamesCheckTheLengthAndMoveTheFileThroughTheListOfLists) {
   const std::string name39(39, 'n');
   const std::string name40(40, 'n');
+  // A name holds 39 bytes of the code page: in UTF-8, 19 Greek letters and not 20.
+  std::string greek19, greek20;
+  for (int i = 0; i < 19; ++i) greek19 += "\u03A9";
+  greek20 = greek19 + "\u03A9";
   struct Case {
     const char* name;
     const char* startName;
@@ -193,6 +197,8 @@ TEST_F(TrackListCommandsTest, RenamesCheckTheLengthAndMoveTheFileThroughTheListO
   const Case cases[] = {
       {"39 characters", "Mix", name39, 1, nullptr, name39, name39},
       {"40 characters", "Mix", name40, 0, "box:1104", "Mix", "Mix"},
+      {"19 Greek letters", "Mix", greek19, 1, nullptr, greek19, greek19},
+      {"20 Greek letters", "Mix", greek20, 0, "box:1104", "Mix", "Mix"},
       {"blank", "Mix", "", 0, "box:1106", "Mix", "Mix"},
       {"the same name", "Mix", "Mix", 1, nullptr, "Mix", "Mix"},
       {"a change of letter case", "Mix", "MIX", 1, nullptr, "MIX", "MIX"},
@@ -223,6 +229,21 @@ TEST_F(TrackListCommandsTest, RenamesCheckTheLengthAndMoveTheFileThroughTheListO
     for (const auto& entry : std::filesystem::directory_iterator(SongLists())) lists += entry.path().extension() == ".qsl";
     EXPECT_EQ(lists, 1u) << "the old file goes once the new one is registered";
   }
+}
+
+// A new list's name from a long file name is cut to the room of the list's header at a whole
+// letter: a Greek letter takes two bytes of UTF-8, and half of one would be a broken name.
+TEST_F(TrackListCommandsTest, ALongNameIsCutAtAWholeLetter) {
+  std::string greek25, greek19;
+  for (int i = 0; i < 25; ++i) greek25 += "\u03A9";
+  for (int i = 0; i < 19; ++i) greek19 += "\u03A9";
+  const TrackListPtr list = MakeList(greek25 + ".m3u", {Track("Alpha")});
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetName(), greek19);
+  EXPECT_EQ(list->FilePath(), ListFile(greek19));
+  EXPECT_EQ(testsupport::ReadSavedTrackList(ListFile(greek19)).name, greek19);
+  EXPECT_EQ(m_sheet->CutListName(greek25 + "x"), greek19);
+  EXPECT_EQ(m_sheet->CutListName(std::string(45, 'a')), std::string(39, 'a'));
 }
 
 TEST_F(TrackListCommandsTest, ARenameOntoAnotherListsFileAsksWhetherToReplaceIt) {
