@@ -92,9 +92,10 @@ int CPlayerEngine::SelectFaceplateNames(const std::vector<std::string>& names, b
     } offered{m_offeringFaceplate};
     CFaceplatePromptDlg prompt(framework::AfxGetMainWnd());
     const int answer = prompt.DoModal();
-    // The settings object would write its own value back at exit.
+    // The dialog wrote the 0 into the profile: the settings must neither write their own value
+    // back at exit nor miss the user's turning it on again in Preferences.
     if (prompt.DownloadingDisabled()) {
-      if (CPlayerSettings* settings = Settings()) settings->SetPromptFaceplateDownload(0);
+      if (CPlayerSettings* settings = Settings()) settings->TakeStoredPromptFaceplateDownload(0);
     }
     if (answer != framework::IDOK) return 0;
     CFaceplateDownloadDlg download(framework::AfxGetMainWnd());
