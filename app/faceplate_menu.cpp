@@ -1,9 +1,11 @@
 #include "app/faceplate_menu.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "faceplate/faceplate_file.h"
+#include "faceplate/faceplate_manager.h"
 #include "foundation/file_walk.h"
 #include "framework/menu.h"
 #include "framework/resource/resource_module.h"
@@ -33,14 +35,16 @@ std::vector<FaceplateMenuEntry> ListFaceplates(const std::vector<std::string>& f
   std::vector<FaceplateMenuEntry> entries{{"Plain", "Generic"}};
   for (const std::string& folder : folders) {
     foundation::ForEachFile(
-        folder + "*.fpt",
+        folder + std::string(kFaceplateFilePattern),
         [&](const std::string& name) {
           FaceplateMenuEntry entry;
-          entry.file = name.substr(0, name.find(".fpt"));
+          entry.file = FaceplateFileBase(name);
           if (std::any_of(entries.begin(), entries.end(), [&](const FaceplateMenuEntry& e) { return e.file == entry.file; }))
             return 1;
+          // The file the entry selects, which names its entry.
+          const std::optional<std::string> path = FindFaceplateFile(folder, entry.file);
           CFaceplateFile file;
-          if (!file.Open(folder + name, false)) return 1;
+          if (!path || !file.Open(*path, false)) return 1;
           if (!file.GetName(entry.display)) entry.display = entry.file;
           entries.push_back(std::move(entry));
           return 1;

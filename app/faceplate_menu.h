@@ -13,12 +13,13 @@ namespace app {
 
 struct FaceplateMenuEntry {
   std::string display;
-  std::string file;  // the name to select: "Generic", or a file name without ".fpt"
+  std::string file;  // the name to select: "Generic", or a file name without ".fpt" (any case)
 };
 
 // ("Plain", "Generic"), then each "*.fpt" of the folders, folder by folder (each in name order),
 // that opens as a faceplate file, named by its own name or, without one, by its file name. A
-// file name met in an earlier folder is not listed again: the earlier file is the one selected.
+// file name met earlier (whatever the case of its ".fpt") is not listed again: the earlier
+// file, or of one folder's the one ending in ".fpt" itself, is the one selected.
 std::vector<FaceplateMenuEntry> ListFaceplates(const std::vector<std::string>& folders);
 
 // Command ids of the popup's positions 0 to 9, and of "&More faceplates".

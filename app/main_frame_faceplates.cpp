@@ -60,7 +60,7 @@ void CMainFrame::SelectFaceplate(int index) {
   CPlayerEngine* engine = PlayerEngine();
   if (!engine || index < 0 || index >= static_cast<int>(m_faceplates.size())) return;
   const std::string file = m_faceplates[static_cast<size_t>(index)].file;
-  if (!engine->SelectFaceplate(file, false)) return;
+  if (!engine->SelectListedFaceplate(file)) return;
   CheckFaceplateItem(index);
   if (CTavoroMusicPlayerApp* app = PlayerApp()) app->WriteProfileString("Settings", "V5 Default Faceplate", file);
 }

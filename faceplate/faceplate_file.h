@@ -25,6 +25,10 @@ struct FaceplateEntry {
   uint32_t offset = 0;
 };
 
+// A faceplate file's extension, and the pattern that lists faceplate files (any case).
+inline constexpr std::string_view kFaceplateExtension = ".fpt";
+inline constexpr std::string_view kFaceplateFilePattern = "*.fpt";
+
 inline constexpr uint16_t kFaceplateVersion = 2;
 inline constexpr size_t kFaceplateHeaderSize = 12;
 inline constexpr size_t kFaceplateEntrySize = 12;

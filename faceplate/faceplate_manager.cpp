@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "foundation/program_folders.h"
 #include "platform/file_system.h"
@@ -28,8 +29,16 @@ bool BeginsWithGeneric(const std::string& name) {
   return true;
 }
 
-bool EndsWith(const std::string& text, const std::string& tail) {
+bool EndsWith(const std::string& text, std::string_view tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool EndsWithFaceplateExtension(const std::string& name) {
+  if (name.size() < kFaceplateExtension.size()) return false;
+  const size_t start = name.size() - kFaceplateExtension.size();
+  for (size_t i = 0; i < kFaceplateExtension.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[start + i])) != kFaceplateExtension[i]) return false;
+  return true;
 }
 
 std::string UserFaceplateFolder() {
@@ -47,7 +56,7 @@ std::string ProgramFaceplateFolder() {
 std::string FaceplatePath(std::string folder, const std::string& base) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   std::string path = folder + base;
-  if (!EndsWith(path, ".fpt")) path += ".fpt";
+  if (!EndsWith(path, kFaceplateExtension)) path += kFaceplateExtension;
   return path;
 }
 
@@ -69,27 +78,54 @@ CFaceplateManager::~CFaceplateManager() {
 }
 
 bool CFaceplateManager::SelectFaceplate(const std::string& name) {
-  bool result = false;
-  if (BeginsWithGeneric(name)) {
-    m_generic = true;
-    if (m_file.IsOpen()) m_file.Close();
-    result = true;
+  const std::string stored =
+      EndsWith(name, kFaceplateExtension) ? name.substr(0, name.size() - kFaceplateExtension.size()) : name;
+  if (BeginsWithGeneric(name)) return SelectBuiltInFace(stored);
+  std::string path;
+  if (size_t colon = name.find(':'); colon != std::string::npos) {
+    path = FaceplatePath(name.substr(colon + 1), name.substr(0, colon));
   } else {
-    m_generic = false;
-    std::string path;
-    if (size_t colon = name.find(':'); colon != std::string::npos) {
-      path = FaceplatePath(name.substr(colon + 1), name.substr(0, colon));
-    } else {
-      path = FaceplatePath(m_folder(), name);
-      if (m_programFolder && !platform::FileExists(path)) path = FaceplatePath(m_programFolder(), name);
-    }
-    if (IsValidFaceplateFile(path, true)) {
-      if (m_file.IsOpen()) m_file.Close();
-      result = m_file.Open(path, true);
-    }
+    path = FaceplatePath(m_folder(), name);
+    if (m_programFolder && !platform::FileExists(path)) path = FaceplatePath(m_programFolder(), name);
+  }
+  return SelectFile(path, stored);
+}
+
+bool CFaceplateManager::SelectListedFaceplate(const std::string& base) {
+  if (BeginsWithGeneric(base)) return SelectBuiltInFace(base);
+  const std::optional<std::string> path = FindListedFile(base);
+  return path && SelectFile(*path, base);
+}
+
+bool CFaceplateManager::SelectStoredFaceplate(const std::string& name) {
+  if (BeginsWithGeneric(name)) return SelectFaceplate(name);
+  const std::optional<std::string> path = FindListedFile(name);
+  return path ? SelectFile(*path, name) : SelectFaceplate(name);
+}
+
+std::optional<std::string> CFaceplateManager::FindListedFile(const std::string& base) const {
+  std::optional<std::string> path = FindFaceplateFile(m_folder(), base);
+  if (!path && m_programFolder) path = FindFaceplateFile(m_programFolder(), base);
+  return path;
+}
+
+bool CFaceplateManager::SelectBuiltInFace(const std::string& name) {
+  m_generic = true;
+  if (m_file.IsOpen()) m_file.Close();
+  m_resourceModule = framework::AppResourceModule();
+  m_selectedName = name;
+  return true;
+}
+
+bool CFaceplateManager::SelectFile(const std::string& path, const std::string& name) {
+  m_generic = false;
+  bool result = false;
+  if (IsValidFaceplateFile(path, true)) {
+    if (m_file.IsOpen()) m_file.Close();
+    result = m_file.Open(path, true);
   }
   m_resourceModule = framework::AppResourceModule();
-  if (result) m_selectedName = EndsWith(name, ".fpt") ? name.substr(0, name.size() - 4) : name;
+  if (result) m_selectedName = name;
   return result;
 }
 
@@ -146,6 +182,21 @@ int CFaceplateManager::GetClientTag(char* buffer, size_t size) const {
   std::string text;
   if (!framework::LoadString(kClientTagString, text)) return CopyTextCut({}, buffer, size);
   return CopyTextCut(text, buffer, size);
+}
+
+std::string FaceplateFileBase(const std::string& fileName) {
+  if (!EndsWithFaceplateExtension(fileName)) return fileName;
+  return fileName.substr(0, fileName.size() - kFaceplateExtension.size());
+}
+
+std::optional<std::string> FindFaceplateFile(const std::string& folder, const std::string& base) {
+  if (base.empty() || base.find('/') != std::string::npos) return std::nullopt;
+  const std::string inFolder = platform::WithTrailingSeparator(folder);
+  const std::string exact = inFolder + base + std::string(kFaceplateExtension);
+  if (platform::FileExists(exact)) return exact;
+  for (const platform::FolderEntry& entry : platform::ListFolder(inFolder, std::string(kFaceplateFilePattern)))
+    if (!entry.isFolder && entry.representable && FaceplateFileBase(entry.name) == base) return inFolder + entry.name;
+  return std::nullopt;
 }
 
 bool IsPlainFaceplateName(const std::string& name) {

@@ -31,6 +31,14 @@ class CFaceplateManager : public FaceplateBitmaps {
   // after a ':' in "NAME:FOLDER". True when it took effect;
   // otherwise the selected name stays.
   bool SelectFaceplate(const std::string& name);
+  // The faceplate of one listed file, by its name without the ".fpt" (any case), as the
+  // Faceplate menu lists it: "Generic..." the built-in face, otherwise exactly that file of the
+  // faceplate folder (of the program's when the user's has none). A ',' or ':' is part of the
+  // name. True when it took effect; otherwise the selected name stays.
+  bool SelectListedFaceplate(const std::string& base);
+  // The name stored for the next start: a listed file's name first, else as SelectFaceplate
+  // reads it (so a stored "NAME:FOLDER" still selects NAME.fpt of FOLDER).
+  bool SelectStoredFaceplate(const std::string& name);
 
   // The faceplate's text for a string id, else (with a buffer and allowProgram) the program's,
   // except that the bevel and gap colours never come from the program while a faceplate is
@@ -64,6 +72,10 @@ class CFaceplateManager : public FaceplateBitmaps {
 
  private:
   bool SelectedFaceplateFile() const;
+  bool SelectBuiltInFace(const std::string& name);
+  // Opens the faceplate file at path; on success name becomes the selected name.
+  bool SelectFile(const std::string& path, const std::string& name);
+  std::optional<std::string> FindListedFile(const std::string& base) const;
 
   FolderSource m_folder;
   FolderSource m_programFolder;  // empty when the folder was given
@@ -75,8 +87,14 @@ class CFaceplateManager : public FaceplateBitmaps {
 
 // True when a faceplate name that came with a track (text item 48) may be selected: a plain base
 // name, not empty, without '/', '\', ':' or a control byte, not starting with '.'. Other names are treated as
-// not installed and never offered for download; the menu and the profile keep the ':' form.
+// not installed and never offered for download; a name stored in the profile keeps the ':' form.
 bool IsPlainFaceplateName(const std::string& name);
+
+// A faceplate file's name without its ".fpt" extension (any case); other names unchanged.
+std::string FaceplateFileBase(const std::string& fileName);
+// The faceplate file of folder whose name is base and ".fpt" in any case, ".fpt" itself first;
+// nothing when there is none or base is no plain file name.
+std::optional<std::string> FindFaceplateFile(const std::string& folder, const std::string& base);
 
 // The program-wide manager (also registered with SetFaceplateBitmaps); null until one is made.
 CFaceplateManager* TheFaceplateManager();

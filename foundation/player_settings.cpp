@@ -152,6 +152,10 @@ bool CPlayerSettings::IsChanged() {
          TakeIfChanged(m_cdImagePath, m_saved.cdImagePath);
 }
 
+void CPlayerSettings::TakeStoredPromptFaceplateDownload(int value) {
+  m_saved.promptFaceplateDownload = m_promptFaceplateDownload = value;
+}
+
 bool CPlayerSettings::LowerStreamingRate() {
   const int v = m_streamingBandwidth;
   if (v <= 14) return false;

@@ -33,6 +33,9 @@ class CPlayerSettings : public CPlayerPrefs {
   // True when some value differs from its saved copy; that one value (the first in a fixed
   // order) is then taken as saved, so a later call finds any further changed value.
   bool IsChanged();
+  // "Prompt Faceplate download" as the faceplate prompt wrote it into the profile itself: the
+  // value and its saved copy both, so that the user's later change back is seen and saved.
+  void TakeStoredPromptFaceplateDownload(int value);
 
   // Steps "Streaming Bandwidth" down one level (112, 56, 40, 20, 18, 14); false when it was
   // already 14 or below.

@@ -91,6 +91,9 @@ class CPlayerEngine {
   // is installed and prompting is on, the user may fetch the first name ("Download Faceplate?").
   int SelectFaceplate(const std::string& list, bool offerDownload);
   int SelectTrackFaceplate(bool offerDownload);
+  // The one faceplate chosen from the Faceplate menu, by its listed file name (the name is not
+  // split or read as a folder); 1 when that took effect, rebuilding the face as above, else 0.
+  int SelectListedFaceplate(const std::string& base);
   // After a faceplate change: the new face, built and shown whole.
   void ResetFace();
 
@@ -249,6 +252,9 @@ class CPlayerEngine {
     if (m_wakeClock) m_wakeClock();
   }
   int SelectFaceplateNames(const std::vector<std::string>& names, bool offerDownload);
+  // After a selection that took effect: rebuilds the face when the selected name is no longer
+  // before (the one selected earlier). Returns 1.
+  int FaceplateTookEffect(const std::optional<std::string>& before);
   // Where a missing faceplate is fetched from: the track's address (text item 49) or the
   // program's; nothing when the track's cannot be used.
   std::optional<std::string> FaceplateDownloadAddress() const;

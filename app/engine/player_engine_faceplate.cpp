@@ -72,11 +72,8 @@ int CPlayerEngine::SelectFaceplateNames(const std::vector<std::string>& names, b
   CFaceplateManager* manager = TheFaceplateManager();
   if (!manager) return 0;
   const std::optional<std::string> before = manager->GetSelectedName();
-  for (const std::string& name : names) {
-    if (!manager->SelectFaceplate(name)) continue;
-    if (manager->GetSelectedName() != before) ResetFace();
-    return 1;
-  }
+  for (const std::string& name : names)
+    if (manager->SelectFaceplate(name)) return FaceplateTookEffect(before);
   if (!offerDownload || m_offeringFaceplate || names.empty() || !IsPlainFaceplateName(names.front())) return 0;
   if (!CAppProfile::Program().GetProfileInt(kSettingsSection, kPromptFaceplateDownload, 1)) return 0;
   const std::optional<std::string> address = FaceplateDownloadAddress();
@@ -92,9 +89,10 @@ int CPlayerEngine::SelectFaceplateNames(const std::vector<std::string>& names, b
     } offered{m_offeringFaceplate};
     CFaceplatePromptDlg prompt(framework::AfxGetMainWnd());
     const int answer = prompt.DoModal();
-    // The settings object would write its own value back at exit.
+    // The dialog wrote the 0 into the profile: the settings must neither write their own value
+    // back at exit nor miss the user's turning it on again in Preferences.
     if (prompt.DownloadingDisabled()) {
-      if (CPlayerSettings* settings = Settings()) settings->SetPromptFaceplateDownload(0);
+      if (CPlayerSettings* settings = Settings()) settings->TakeStoredPromptFaceplateDownload(0);
     }
     if (answer != framework::IDOK) return 0;
     CFaceplateDownloadDlg download(framework::AfxGetMainWnd());
@@ -102,7 +100,20 @@ int CPlayerEngine::SelectFaceplateNames(const std::vector<std::string>& names, b
     download.DoModal();
   }
   if (!manager->SelectFaceplate(names.front())) return 0;
-  if (manager->GetSelectedName() != before) ResetFace();
+  return FaceplateTookEffect(before);
+}
+
+int CPlayerEngine::SelectListedFaceplate(const std::string& base) {
+  CFaceplateManager* manager = TheFaceplateManager();
+  if (!manager) return 0;
+  const std::optional<std::string> before = manager->GetSelectedName();
+  if (!manager->SelectListedFaceplate(base)) return 0;
+  return FaceplateTookEffect(before);
+}
+
+int CPlayerEngine::FaceplateTookEffect(const std::optional<std::string>& before) {
+  CFaceplateManager* manager = TheFaceplateManager();
+  if (manager && manager->GetSelectedName() != before) ResetFace();
   return 1;
 }
 

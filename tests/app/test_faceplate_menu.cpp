@@ -3,6 +3,7 @@
 // select an entry and remember it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -152,6 +153,49 @@ TEST_F(FaceplateMenuTest, ChoosingAnEntrySelectsItAndStoresItForTheNextStart) {
   // An entry the list does not hold does nothing.
   frame->SendMessage(platform::WM_COMMAND, ID_FACEPLATE_9, 0);
   EXPECT_EQ(m_app->GetProfileString("Settings", "V5 Default Faceplate"), "Generic");
+}
+
+// Whatever a listed file is called, its entry selects that file, and the name stored for the
+// next start selects it again: a ',' or ':' is part of the name, and ".fpt" may be in any case.
+TEST_F(FaceplateMenuTest, EveryListedFileIsSelectedByItsEntryAndAgainAtTheNextStart) {
+  const struct {
+    const char* file;
+    const char* name;  // listed and stored
+  } cases[] = {
+      {"Rock, Live.fpt", "Rock, Live"},
+      {"Rock: Live.fpt", "Rock: Live"},
+      {"Upper.FPT", "Upper"},
+      {"Mixed.Fpt", "Mixed"},
+      {"Old.fpt.Backup.fpt", "Old.fpt.Backup"},
+      {"Ωραίο πρόσωπο.fpt", "Ωραίο πρόσωπο"},
+  };
+  // Files the wrong readings of those names would select instead.
+  for (const char* decoy : {"Rock.fpt", "Old.fpt"}) fs::copy_file(Shipped(), m_folder / decoy);
+  for (const auto& c : cases) WriteNamelessFaceplate(m_folder / c.file);
+  auto* frame = dynamic_cast<app::CMainFrame*>(m_app->m_pMainWnd);
+  ASSERT_NE(frame, nullptr);
+  framework::CMenu* popup = frame->GetMenu()->GetSubMenu(2)->GetSubMenu(0);
+  ASSERT_NE(popup, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    frame->SendMessage(platform::WM_COMMAND, ID_FACEPLATE_PLAIN, 0);
+    frame->SendMessage(platform::WM_INITMENUPOPUP, reinterpret_cast<platform::WPARAM>(popup), 0);
+    const std::vector<std::string> texts = Texts(*popup);
+    const auto item = std::find(texts.begin(), texts.end(), c.name);
+    ASSERT_NE(item, texts.end()) << "listed under its file name";
+    const int position = static_cast<int>(item - texts.begin());
+
+    frame->SendMessage(platform::WM_COMMAND, app::FaceplateMenuCommand(position), 0);
+    EXPECT_EQ(m_manager->GetSelectedName().value_or(""), c.name);
+    EXPECT_EQ(m_manager->File().FileName(), c.file);
+    EXPECT_TRUE(popup->Items()[static_cast<size_t>(position)].checked);
+    const std::string stored = m_app->GetProfileString("Settings", "V5 Default Faceplate");
+    EXPECT_EQ(stored, c.name);
+
+    app::CFaceplateManager nextStart([this] { return Folder(); });
+    EXPECT_TRUE(nextStart.SelectStoredFaceplate(stored));
+    EXPECT_EQ(nextStart.File().FileName(), c.file);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A track whose faceplate is not installed: the engine asks "Download Faceplate?" and fetches the
 // first name from the track's address (text item 49) over the loopback file server, only for a
 // plain name and a plain-HTTP address; "Disable" stops the asking for good, across the save of
-// the settings at exit.
+// the settings at exit, until Preferences turns it on again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,11 +11,15 @@
 #include <optional>
 #include <string>
 
+#include "app/preferences/preferences_sheet.h"
 #include "faceplate/faceplate_manager.h"
 #include "foundation/app_profile.h"
 #include "foundation/player_settings.h"
 #include "foundation/program_folders.h"
+#include "framework/control.h"
+#include "framework/message_box.h"
 #include "platform/http_client.h"
+#include "resources/preferences_ids.h"
 #include "resources/resource.h"
 #include "support/environment_override.h"
 #include "support/http_file_server.h"
@@ -45,6 +49,13 @@ class FaceplateOfferTest : public apptest::InProcessPlayer {
   }
 
   std::string Requests() const { return testsupport::HttpFileServerRequests(m_base); }
+  // Whether the engine asks "Download Faceplate?" about the open track (answered No).
+  bool AskedAboutTheTrack() {
+    WriteAnswers("dlg:537 2\n");
+    testing::internal::CaptureStderr();
+    Engine().SelectTrackFaceplate(true);
+    return testing::internal::GetCapturedStderr().find("answer dlg:537") != std::string::npos;
+  }
 
   // Opens a track naming faces, with address as its faceplate address unless it is empty.
   void OpenTrack(const std::string& faces, const std::string& address) {
@@ -153,6 +164,33 @@ TEST_F(FaceplateOfferTest, DisableWithNoStopsTheAskingAlsoAfterTheSettingsAreSav
   testing::internal::CaptureStderr();
   EXPECT_EQ(Engine().SelectTrackFaceplate(true), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr().find("dlg:537"), std::string::npos);
+  Engine().CloseMedia();
+}
+
+// Turning the downloading on again in Preferences takes effect at once and outlives the run,
+// though the prompt had written its 0 behind the settings' back.
+TEST_F(FaceplateOfferTest, EnablingAgainInPreferencesAfterDisableInThePromptAsksAgain) {
+  // As the program starts: the settings read from the profile.
+  ASSERT_TRUE(m_app->GetSettings()->Load());
+  OpenTrack("Missing", m_base + "faceplate/whole?");
+  WriteAnswers("dlg:537 1178 2\n");
+  EXPECT_EQ(Engine().SelectTrackFaceplate(true), 0);
+  ASSERT_FALSE(AskedAboutTheTrack());
+
+  app::CPreferencesSheet sheet(m_app->GetSettings(), 0, m_app->m_pMainWnd);
+  ASSERT_TRUE(sheet.Create(m_app->m_pMainWnd));
+  framework::CControl* downloading = sheet.GetActivePage()->GetControl(IDC_FACEPLATE_DOWNLOADING);
+  ASSERT_NE(downloading, nullptr);
+  EXPECT_EQ(downloading->GetCheck(), 0);
+  downloading->Click();
+  sheet.SendMessage(platform::WM_COMMAND, framework::IDOK, 0);
+  ASSERT_EQ(sheet.GetSafeHwnd(), nullptr) << "the sheet ended";
+  m_app->ApplyEditedSettings();
+
+  EXPECT_TRUE(AskedAboutTheTrack());
+  ASSERT_TRUE(m_app->GetSettings()->Save());
+  m_sandbox.Reload();
+  EXPECT_EQ(CAppProfile::Program().GetProfileInt(kSettingsSection, kPromptFaceplateDownload, -1), 1);
   Engine().CloseMedia();
 }
 

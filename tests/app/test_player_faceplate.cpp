@@ -68,7 +68,7 @@ TEST_F(PlayerFaceplateTest, TheFirstNameThatCanBeSelectedWins) {
       {"Missing,Green,Blue", 1, "Green"},
       {"Missing,Gone", 0, "Green"},  // nothing selectable: the face stays
       {"", 0, "Green"},
-      {"Red:" + other, 1, ""},  // the menu's and profile's folder form (name stored whole)
+      {"Red:" + other, 1, ""},  // the profile's folder form (name stored whole)
       {"generic", 1, "generic"},
   };
   for (const Case& c : cases) {

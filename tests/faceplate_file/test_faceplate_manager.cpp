@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "faceplate/faceplate_manager.h"
 #include "fpt_fixtures.h"
@@ -84,6 +85,53 @@ TEST_F(FaceplateManagerTest, SelectsByName) {
     EXPECT_EQ(manager.IsGeneric(), c.generic) << c.name;
     EXPECT_EQ(Name(manager), c.displayName) << c.name;
   }
+}
+
+// A listed file is selected by its name alone, ".fpt" in any case; a name stored for the next
+// start is a listed file's name first and read as a track's name only when there is none.
+TEST_F(FaceplateManagerTest, SelectsAListedFileByItsNameAndAStoredNameAsListedFirst) {
+  Write(m_folder / "Case.FPT", "<name>Upper Case</name>", false);
+  Write(m_folder / "Both.FPT", "<name>Both Upper</name>", false);
+  Write(m_folder / "Both.fpt", "<name>Both Lower</name>", false);
+  Write(m_folder / "Rock: Live.fpt", "<name>Rock Live</name>", false);
+  fs::create_directories(m_folder / "Dir.fpt");
+  const std::string other = "Blue:" + m_other.string() + "/";
+  struct Case {
+    std::string name;
+    bool listed;               // selected by SelectListedFaceplate
+    const char* listedAs;      // its display name then
+    const char* storedAs;      // the display name SelectStoredFaceplate gives, null: none
+    const char* selectedName;  // the selected name after SelectStoredFaceplate, null: name
+  };
+  const Case cases[] = {
+      {"Blue", true, "Blue Steel", "Blue Steel", nullptr},
+      {"Case", true, "Upper Case", "Upper Case", nullptr},
+      {"Both", true, "Both Lower", "Both Lower", nullptr},
+      {"Rock: Live", true, "Rock Live", "Rock Live", nullptr},
+      {"Blue.fpt", false, nullptr, "Blue Steel", "Blue"},
+      {other, false, nullptr, "Other Blue", nullptr},
+      {"Dir", false, nullptr, nullptr, nullptr},
+      {"../FacePlates/Blue", false, nullptr, "Blue Steel", nullptr},  // never a listed file's name
+      {"", false, nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app::CFaceplateManager manager = Manager();
+    ASSERT_TRUE(manager.SelectFaceplate("Generic"));
+    EXPECT_EQ(manager.SelectListedFaceplate(c.name), c.listed);
+    EXPECT_EQ(*manager.GetSelectedName(), c.listed ? c.name : "Generic");
+    EXPECT_EQ(Name(manager), c.listed ? c.listedAs : "");
+
+    app::CFaceplateManager nextStart = Manager();
+    EXPECT_EQ(nextStart.SelectStoredFaceplate(c.name), c.storedAs != nullptr);
+    EXPECT_EQ(Name(nextStart), c.storedAs ? c.storedAs : "");
+    if (c.storedAs) {
+      EXPECT_EQ(*nextStart.GetSelectedName(), c.selectedName ? c.selectedName : c.name);
+    }
+  }
+  app::CFaceplateManager manager = Manager();
+  EXPECT_TRUE(manager.SelectListedFaceplate("Generic"));
+  EXPECT_TRUE(manager.IsGeneric());
 }
 
 TEST_F(FaceplateManagerTest, FailedSelectionKeepsTheOpenFaceplate) {
@@ -226,6 +274,14 @@ TEST(FaceplateColour, ParsesLikeTheStringTable) {
                         Case{"", -1}, Case{",,1,,2,,,3", 1 + 2 * 256 + 3 * 65536}, Case{" 7, x,9,4", 7 + 9 * 65536},
                         Case{"-1,-1,-1", 0xFFFFFF}, Case{"1,2,3,4", 0x030201}, Case{"99999999999999,0,0", 99999999999999 % 256}}) {
     EXPECT_EQ(app::ParseFaceplateColour(c.text), c.colour) << c.text;
+  }
+}
+
+TEST(FaceplateNames, AFileNameLosesItsExtensionInAnyCaseAndOnlyThat) {
+  for (const auto& [file, base] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"Blue.fpt", "Blue"}, {"Blue.FPT", "Blue"}, {"Blue.fPt", "Blue"}, {"a.fpt.b.fpt", "a.fpt.b"},
+           {"Rock, Live.fpt", "Rock, Live"}, {"Blue", "Blue"}, {"Blue.fptx", "Blue.fptx"}, {".fpt", ""}}) {
+    EXPECT_EQ(app::FaceplateFileBase(file), base) << file;
   }
 }
 
