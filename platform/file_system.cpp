@@ -190,7 +190,7 @@ bool SyncStream(std::FILE* stream) {
   return fsync(fileno(stream)) == 0;
 }
 
-WholeFileRead ReadWholeFile(const std::string& path, std::string& bytes, int& error) {
+WholeFileRead ReadWholeFile(const std::string& path, std::string& bytes, int& error, std::optional<uint64_t> maxBytes) {
   bytes.clear();
   const int fd = open(FileSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -204,6 +204,9 @@ WholeFileRead ReadWholeFile(const std::string& path, std::string& bytes, int& er
     result = WholeFileRead::kFailed;
   } else if (!S_ISREG(info.st_mode)) {
     result = WholeFileRead::kNotAFile;
+  } else if (maxBytes && static_cast<uint64_t>(info.st_size) > *maxBytes) {
+    error = EFBIG;
+    result = WholeFileRead::kFailed;
   } else {
     char buffer[65536];
     for (;;) {
@@ -216,6 +219,12 @@ WholeFileRead ReadWholeFile(const std::string& path, std::string& bytes, int& er
       }
       if (got == 0) break;
       bytes.append(buffer, static_cast<size_t>(got));
+      // The file may grow while it is read.
+      if (maxBytes && bytes.size() > *maxBytes) {
+        error = EFBIG;
+        result = WholeFileRead::kFailed;
+        break;
+      }
     }
   }
   close(fd);
@@ -336,6 +345,8 @@ bool IsFileSystemRoot(const std::string& folder) {
   return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
 }
 
+bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front() == kPathSeparator; }
+
 std::string GetCurrentFolder() {
   char buffer[PATH_MAX];
   if (!getcwd(buffer, sizeof buffer)) return {};
@@ -343,7 +354,7 @@ std::string GetCurrentFolder() {
 }
 
 std::string AbsolutePath(const std::string& path) {
-  if (path.empty() || path.front() == kPathSeparator) return path;
+  if (path.empty() || IsAbsolutePath(path)) return path;
   std::string_view rest = path;
   while (rest.starts_with("./")) {
     rest.remove_prefix(2);
@@ -415,9 +426,20 @@ bool FolderHasEntries(const std::string& folder) {
 }
 
 bool MakeFileWritable(const std::string& path) {
+  if (path.empty()) return false;
+  // Opened without following a link and without reading, then changed through the descriptor:
+  // the file tested is the file changed, even when the name is swapped for a link meanwhile.
+  const int fd = open(FileSystemPath(path).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat info;
-  if (!StatPath(path, info)) return false;
-  return chmod(FileSystemPath(path).c_str(), (info.st_mode & 07777) | S_IWUSR) == 0;
+  bool changed = false;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    // A descriptor opened for no access cannot be fchmod-ed; its name under /proc can.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    changed = chmod(self.c_str(), (info.st_mode & 07777) | S_IWUSR) == 0;
+  }
+  close(fd);
+  return changed;
 }
 
 }  // namespace platform

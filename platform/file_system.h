@@ -42,7 +42,10 @@ std::optional<uint64_t> FileSize(const std::string& path);
 // no permission, an I/O error): it says nothing of what the file holds.
 enum class WholeFileRead { kRead, kMissing, kNotAFile, kFailed };
 // Reads the whole file (a link followed) into bytes; error receives errno when the read failed.
-WholeFileRead ReadWholeFile(const std::string& path, std::string& bytes, int& error);
+// Nothing but a regular file is read, and the open never waits (a fifo is kNotAFile). A file of
+// more than maxBytes is kFailed with EFBIG, read no further than that.
+WholeFileRead ReadWholeFile(const std::string& path, std::string& bytes, int& error,
+                            std::optional<uint64_t> maxBytes = std::nullopt);
 // Flushes an open stream and has the system write the file's data to the disk (fsync).
 bool SyncStream(std::FILE* stream);
 
@@ -89,7 +92,8 @@ bool NameMatchesPattern(const std::string& name, const std::string& pattern);
 // and sizes and times are not read. Nothing when the folder cannot be opened.
 std::optional<std::vector<FolderEntry>> ReadFolderEntries(const std::string& folder);
 // Clears a file's read-only state (the owner may write it again), as a delete of a file with
-// attributes expects; false when the file cannot be changed.
+// attributes expects. Only a regular file itself: a link is never followed, so a link to a file
+// elsewhere (or anything but a regular file) is false and nothing changes.
 bool MakeFileWritable(const std::string& path);
 
 // What a path names, links followed: the same identity means the same file or folder.
@@ -115,6 +119,8 @@ std::string GetVolumeLabel(const std::string& path);
 // True when the folder is the root of its file system (a mount point, or "/").
 bool IsFileSystemRoot(const std::string& folder);
 
+// Whether the path starts at the root: it names the same file from any current folder.
+bool IsAbsolutePath(std::string_view path);
 std::string GetCurrentFolder();  // with a trailing separator; empty when it cannot be read
 // path as it names its file from any folder: a relative path is taken from the current folder
 // (leading "./" dropped, links not resolved). Empty when the current folder cannot be read.

@@ -64,12 +64,9 @@ std::optional<std::string> DefaultBrowserName() {
   if (!id) return std::nullopt;
   const auto path = FindDesktopEntry(*id);
   if (!path) return std::nullopt;
-  std::FILE* file = std::fopen(path->c_str(), "rb");
-  if (!file) return std::nullopt;
-  std::string text(64 * 1024, '\0');
-  text.resize(std::fread(text.data(), 1, text.size(), file));
-  std::fclose(file);
-  const auto exec = EntryExec(text);
+  const auto text = DesktopFileText(*path);
+  if (!text) return std::nullopt;
+  const auto exec = EntryExec(*text);
   if (!exec) return std::nullopt;
   const auto program = ExecProgram(*exec);
   if (!program || FileName(*program).empty()) return std::nullopt;

@@ -1,11 +1,9 @@
 #include "setuphelper/desktop_entry.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
-#include "platform/file_system.h"
 #include "setuphelper/desktop_registration.h"
 #include "setuphelper/mimeapps_list.h"
 
@@ -13,18 +11,8 @@ namespace setuphelper {
 
 namespace {
 
-// Entries and lists are small; a larger file is no entry of a desktop.
-constexpr std::streamsize kMaxDesktopFile = 1 << 20;
-
-std::optional<std::string> ReadSmallText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text(static_cast<size_t>(kMaxDesktopFile) + 1, '\0');
-  in.read(text.data(), kMaxDesktopFile + 1);
-  if (in.gcount() > kMaxDesktopFile) return std::nullopt;
-  text.resize(static_cast<size_t>(in.gcount()));
-  return text;
-}
+// Entries, lists and packages are small; a larger file is none of the desktop's.
+constexpr uint64_t kMaxDesktopFile = 1 << 20;
 
 // The absolute folders of a colon-separated list, with trailing separators; fallback when unset.
 std::vector<std::string> FolderList(const char* variable, const char* fallback) {
@@ -32,7 +20,7 @@ std::vector<std::string> FolderList(const char* variable, const char* fallback) 
   std::istringstream list(value && *value ? value : fallback);
   std::vector<std::string> folders;
   for (std::string folder; std::getline(list, folder, ':');) {
-    if (!folder.empty() && folder[0] == '/') folders.push_back(platform::WithTrailingSeparator(folder));
+    if (platform::IsAbsolutePath(folder)) folders.push_back(platform::WithTrailingSeparator(folder));
   }
   return folders;
 }
@@ -65,6 +53,19 @@ std::string UnescapeValue(std::string_view value) {
 }
 
 }  // namespace
+
+platform::WholeFileRead ReadDesktopFile(const std::string& path, std::string& text) {
+  int error = 0;
+  const platform::WholeFileRead read = platform::ReadWholeFile(path, text, error, kMaxDesktopFile);
+  if (read != platform::WholeFileRead::kRead) text.clear();
+  return read;
+}
+
+std::optional<std::string> DesktopFileText(const std::string& path) {
+  std::string text;
+  if (ReadDesktopFile(path, text) != platform::WholeFileRead::kRead) return std::nullopt;
+  return text;
+}
 
 std::optional<std::string> ExecProgram(std::string_view exec) {
   const std::string value = UnescapeValue(exec);
@@ -113,7 +114,7 @@ std::optional<std::string> DesktopDefaultFor(const std::string& type) {
   for (const std::string& config : FolderList("XDG_CONFIG_DIRS", "/etc/xdg/")) lists.push_back(config + "mimeapps.list");
   for (const std::string& applications : ApplicationFolders()) lists.push_back(applications + "mimeapps.list");
   for (const std::string& path : lists) {
-    if (auto text = ReadSmallText(path)) {
+    if (auto text = DesktopFileText(path)) {
       if (auto id = DefaultApplication(*text, type)) return id;
     }
   }

@@ -1,16 +1,15 @@
 #include "setuphelper/desktop_registration.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string_view>
 
 #include "platform/child_program.h"
 #include "platform/file_system.h"
+#include "setuphelper/desktop_entry.h"
 #include "setuphelper/mimeapps_list.h"
 
 namespace setuphelper {
@@ -35,34 +34,47 @@ constexpr int64_t kMimeDatabaseWaitMs = 60000;
 
 std::string XdgFolder(const char* variable, const char* fallback) {
   const char* value = std::getenv(variable);
-  if (value && value[0] == '/') return platform::WithTrailingSeparator(value);
+  if (value && platform::IsAbsolutePath(value)) return platform::WithTrailingSeparator(value);
   const char* home = std::getenv("HOME");
   return platform::WithTrailingSeparator(std::string(home ? home : "") + fallback);
 }
 
-std::optional<std::string> ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
+// A file the registration writes, with its text as it stands: nothing when there is none.
+struct DesktopFile {
+  std::string folder;
+  std::string name;
+  std::optional<std::string> current;
+};
+
+// Reads what stands at the file's place now. False when something is there that cannot be read
+// (a fifo, a device, a folder, a file too large or unreadable): it is the user's and is never
+// replaced.
+bool ReadCurrent(DesktopFile& file) {
+  std::string text;
+  switch (ReadDesktopFile(file.folder + file.name, text)) {
+    case platform::WholeFileRead::kRead:
+      file.current = std::move(text);
+      return true;
+    case platform::WholeFileRead::kMissing:
+      file.current.reset();
+      return true;
+    case platform::WholeFileRead::kNotAFile:
+    case platform::WholeFileRead::kFailed:
+      break;
+  }
+  return false;
 }
 
-// Writes the file only when its text differs; creates its folder.
-bool WriteWhenChanged(const std::string& folder, const std::string& name, const std::string& text, bool& changed) {
-  const std::string path = folder + name;
-  changed = ReadText(path) != std::optional<std::string>(text);
+// Writes the file only when its text differs from what was read; creates its folder.
+bool WriteWhenChanged(const DesktopFile& file, const std::string& text, bool& changed) {
+  changed = file.current != std::optional<std::string>(text);
   if (!changed) return true;
-  return platform::CreateFolderTree(folder) && platform::ReplaceFileContents(path, text);
+  return platform::CreateFolderTree(file.folder) && platform::ReplaceFileContents(file.folder + file.name, text);
 }
 
-std::string EntryPath() { return DesktopDataFolder() + "applications/" + kDesktopId; }
-
-// The types the entry lists now, in our order.
-std::vector<bool> RegisteredTypes() {
+// The types the entry lists, in our order.
+std::vector<bool> RegisteredTypes(const std::optional<std::string>& entry) {
   std::vector<bool> registered(kDesktopTypes.size(), false);
-  const auto entry = ReadText(EntryPath());
   if (!entry) return registered;
   std::istringstream lines(*entry);
   for (std::string line; std::getline(lines, line);) {
@@ -110,6 +122,7 @@ std::string DesktopDataFolder() { return XdgFolder("XDG_DATA_HOME", "/.local/sha
 std::string DesktopConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
 
 bool DesktopExecValue(const std::string& programPath, std::string& exec) {
+  if (!platform::IsAbsolutePath(programPath)) return false;
   // The desktop-entry rules quote an argument only when it holds a reserved character. Quote no
   // more than that: xdg-mime's own lookup takes the Exec line's first word as it stands and
   // skips an entry whose quoted program it cannot find.
@@ -141,7 +154,15 @@ bool DesktopExecValue(const std::string& programPath, std::string& exec) {
 bool RegisterDesktopTypes(const std::string& programPath, const std::vector<std::string>& types) {
   std::string exec;
   if (!DesktopExecValue(programPath, exec)) return false;
-  std::vector<bool> registered = RegisteredTypes();
+  const std::string mimeFolder = DesktopDataFolder() + "mime/";
+  DesktopFile package{mimeFolder + "packages/", "tavoro-player.xml", std::nullopt};
+  DesktopFile entry{DesktopDataFolder() + "applications/", kDesktopId, std::nullopt};
+  DesktopFile list{DesktopConfigFolder(), "mimeapps.list", std::nullopt};
+  // All three are read before any is written: one that cannot be read fails the call with
+  // nothing changed.
+  if (!ReadCurrent(package) || !ReadCurrent(entry) || !ReadCurrent(list)) return false;
+
+  std::vector<bool> registered = RegisteredTypes(entry.current);
   for (const std::string& type : types) {
     const auto known = std::find_if(kDesktopTypes.begin(), kDesktopTypes.end(),
                                      [&](const DesktopType& entry) { return type == entry.type; });
@@ -149,11 +170,8 @@ bool RegisterDesktopTypes(const std::string& programPath, const std::vector<std:
     registered[static_cast<size_t>(known - kDesktopTypes.begin())] = true;
   }
 
-  const std::string mimeFolder = DesktopDataFolder() + "mime/";
   bool packageChanged = false;
-  if (!WriteWhenChanged(mimeFolder + "packages/", "tavoro-player.xml", PackageText(registered), packageChanged)) {
-    return false;
-  }
+  if (!WriteWhenChanged(package, PackageText(registered), packageChanged)) return false;
   // The database is built again when the package changed or was never built from it.
   if (packageChanged || !platform::FileExists(mimeFolder + "mime.cache")) {
     if (platform::RunProgram({"update-mime-database", mimeFolder}, kMimeDatabaseWaitMs) != std::optional<int>(0)) {
@@ -162,20 +180,14 @@ bool RegisterDesktopTypes(const std::string& programPath, const std::vector<std:
   }
 
   bool changed = false;
-  if (!WriteWhenChanged(DesktopDataFolder() + "applications/", kDesktopId, EntryText(exec, registered), changed)) {
-    return false;
-  }
-
-  const std::string configFolder = DesktopConfigFolder();
-  const auto list = ReadText(configFolder + "mimeapps.list");
-  if (!list && platform::FileExists(configFolder + "mimeapps.list")) return false;
+  if (!WriteWhenChanged(entry, EntryText(exec, registered), changed)) return false;
   // Only the types of this call: a default the user gave another program since an earlier
   // registration stays theirs.
-  return WriteWhenChanged(configFolder, "mimeapps.list", GiveTypesTo(list.value_or(""), types, kDesktopId), changed);
+  return WriteWhenChanged(list, GiveTypesTo(list.current.value_or(""), types, kDesktopId), changed);
 }
 
 bool IsDesktopDefault(const std::string& type) {
-  const auto list = ReadText(DesktopConfigFolder() + "mimeapps.list");
+  const auto list = DesktopFileText(DesktopConfigFolder() + "mimeapps.list");
   return list && DefaultApplication(*list, type) == std::optional<std::string>(kDesktopId);
 }
 

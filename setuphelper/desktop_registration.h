@@ -15,14 +15,16 @@ std::string DesktopDataFolder();
 std::string DesktopConfigFolder();
 
 // The desktop entry's Exec value for the program: the path quoted by the desktop-entry rules,
-// then %f. Nothing when the path holds a control character, which an entry cannot carry.
+// then %f. Nothing when the path is empty or relative (the desktop runs it from no folder of
+// ours) or holds a control character, which an entry cannot carry.
 bool DesktopExecValue(const std::string& programPath, std::string& exec);
 
 // Adds the types (audio/x-tavoro-file, audio/x-tavoro, audio/x-tavoro-secure, audio/mpeg) to
 // those registered before: the package of the player's own types (then update-mime-database),
 // the entry's MimeType list, and mimeapps.list's default for each type of this call.
 // audio/mpeg gets no package entry of ours: the shared database already types .mp3 files. False when a file or the tool
-// failed or a type is not one of these.
+// failed or a type is not one of these; false with nothing written when the program path is not
+// absolute or one of the three files is there but cannot be read (a fifo, say).
 bool RegisterDesktopTypes(const std::string& programPath, const std::vector<std::string>& types);
 
 // Whether the user's default program for the type is the player's entry.

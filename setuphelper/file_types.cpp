@@ -1,5 +1,6 @@
 #include "setuphelper/file_types.h"
 
+#include "platform/file_system.h"
 #include "platform/registry.h"
 #include "setuphelper/desktop_registration.h"
 #include "setuphelper/player_command.h"
@@ -73,6 +74,7 @@ std::string DesktopTypeOf(const FileTypeRow& row) {
 }
 
 bool RegisterFileType(const FileTypeRow& row, const std::string& programPath) {
+  if (!platform::IsAbsolutePath(programPath)) return false;
   const bool written = RegisterFileTypeRows(row, programPath);
   return FlushRoot(RegistryRoot::ClassesRoot) && written;
 }
@@ -110,6 +112,8 @@ bool RegisterQv1Type(const std::string& programPath) {
 }
 
 bool RegisterVoucherTypes(const std::string& programPath) {
+  // Checked first: the MIME entries take no path and would otherwise be written.
+  if (!platform::IsAbsolutePath(programPath)) return false;
   bool ok = RegisterFileType(kVoucherTypeRow, programPath);
   ok = RegisterFileType(kSecureVoucherTypeRow, programPath) && ok;
   ok = RegisterMimeExtension(kLinkType, ".qvv") && ok;
@@ -146,6 +150,7 @@ bool WriteNetscapeEntries(const std::string& programPath) {
 }  // namespace
 
 bool RegisterWithNetscape(const std::string& programPath) {
+  if (!platform::IsAbsolutePath(programPath)) return false;
   const bool written = WriteNetscapeEntries(programPath);
   return FlushRoot(RegistryRoot::CurrentUser) && written;
 }

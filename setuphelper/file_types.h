@@ -3,7 +3,8 @@
 // entries and Netscape Navigator's viewer settings, and the test whether a type is the player's.
 // The player's Music File Types page and Porlan's exports both write through these, so that
 // each reads exactly what the other wrote. Every operation runs on its caller's thread, shows
-// nothing and answers only true or false.
+// nothing and answers only true or false. An operation that takes a program path refuses an
+// empty or relative one (a command runs from no folder of ours): it writes nothing and is false.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_system.h"
 #include "setuphelper/desktop_registration.h"
 #include "setuphelper/file_types.h"
 #include "setuphelper/player_probe.h"
@@ -13,6 +14,10 @@ namespace {
 
 unsigned char Truth(bool value) { return value ? 1 : 0; }
 
+// The registrations write the path into commands that run from no folder of ours: an empty or
+// relative one is refused with nothing written, and the export answers false.
+bool IsUsableProgramPath(const char* programPath) { return programPath && platform::IsAbsolutePath(programPath); }
+
 }  // namespace
 
 extern "C" {
@@ -20,7 +25,7 @@ extern "C" {
 // The player's own types: track files, track-link documents and song lists, in the registry
 // and on the desktop. Every step is attempted; true only when all succeeded.
 __attribute__((visibility("default"))) unsigned char SetQVTypes(const char* programPath) {
-  if (!programPath) return 0;
+  if (!IsUsableProgramPath(programPath)) return 0;
   const std::string path = programPath;
   bool ok = setuphelper::RegisterTrackType(path);
   ok = setuphelper::RegisterQv1Type(path) && ok;
@@ -32,13 +37,13 @@ __attribute__((visibility("default"))) unsigned char SetQVTypes(const char* prog
 
 // MP3 files: the registry row, and the player as the desktop's program for audio/mpeg.
 __attribute__((visibility("default"))) unsigned char SetMp3Type(const char* programPath) {
-  if (!programPath) return 0;
+  if (!IsUsableProgramPath(programPath)) return 0;
   return Truth(setuphelper::RegisterMp3Types(programPath));
 }
 
 // Navigator's viewer settings; browsers of the desktop follow the default for audio/x-tavoro.
 __attribute__((visibility("default"))) unsigned char RegisterWithNetscape(const char* programPath) {
-  if (!programPath) return 0;
+  if (!IsUsableProgramPath(programPath)) return 0;
   return Truth(setuphelper::RegisterWithNetscape(programPath));
 }
 
@@ -71,7 +76,7 @@ __attribute__((visibility("default"))) unsigned char PromptLess16BitDisplay(void
 }
 
 // 1: go on; 3: the user declined, cancel the installation; 0: the registered program is no
-// edition of the player.
+// edition of the player, or the folder is missing, empty or relative (then nothing is changed).
 __attribute__((visibility("default"))) unsigned char CheckForPreviousInstall(void* /*parent*/, const char* folder,
                                                                              uint32_t editionType, uint32_t quiet) {
   if (!folder) return 0;

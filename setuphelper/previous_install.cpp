@@ -45,6 +45,8 @@ bool CanOpenFile(const std::string& path) {
 }
 
 // A read-only file is made writable first, as its attributes are cleared before it is deleted.
+// Best effort, as every step of the removal: a link is not made writable (what it names is not
+// ours to change) and is deleted as a link.
 void DeleteWithAttributesCleared(const std::string& path) {
   platform::MakeFileWritable(path);
   platform::DeleteFile(path);
@@ -102,10 +104,13 @@ bool IsOldVersion(const platform::ProductVersion& version) {
 
 unsigned char CheckForPreviousInstall(const std::string& folder, uint32_t editionType, bool quiet,
                                       const PreviousInstallCalls& calls) {
+  // Old files are deleted and song lists written for this folder: an empty one would put them
+  // at "/SongList", a relative one wherever the caller happens to stand.
+  if (!platform::IsAbsolutePath(folder)) return kPreviousInstallRefused;
   const auto command = OldPlayerCommand();
   if (!command) return kPreviousInstallGoOn;
   const std::string program = CommandProgram(*command);
-  if (program.empty() || program[0] != '/') return kPreviousInstallGoOn;
+  if (!platform::IsAbsolutePath(program)) return kPreviousInstallGoOn;
   const auto edition = EditionOf(program);
   if (!edition) return kPreviousInstallNotOurs;
   auto ask = [&](uint32_t question) { return quiet || (calls.ask && calls.ask(question)); };

@@ -17,6 +17,9 @@ namespace setuphelper {
 inline constexpr unsigned char kPreviousInstallNotOurs = 0;
 inline constexpr unsigned char kPreviousInstallGoOn = 1;
 inline constexpr unsigned char kPreviousInstallCancel = 3;
+// An installation folder that is empty or relative is refused before anything is read or
+// changed, with the answer the exports give every call they cannot make.
+inline constexpr unsigned char kPreviousInstallRefused = kPreviousInstallNotOurs;
 
 // The questions it may ask: the older player will be uninstalled; an older Express edition is
 // installed.
@@ -42,8 +45,8 @@ std::optional<std::string> EditionOf(std::string_view programPath);
 // Whether a product version is old enough to be removed: below 4, or 4.0.x.0 with x at most 12.
 bool IsOldVersion(const platform::ProductVersion& version);
 
-// The player's previous installation, with the installation folder (no trailing separator),
-// the setup's edition type and the quiet flag (ask nothing, every answer Yes).
+// The player's previous installation, with the installation folder (absolute, no trailing
+// separator), the setup's edition type and the quiet flag (ask nothing, every answer Yes).
 unsigned char CheckForPreviousInstall(const std::string& folder, uint32_t editionType, bool quiet,
                                       const PreviousInstallCalls& calls);
 

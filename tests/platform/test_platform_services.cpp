@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "platform/ansi_text.h"
 #include "platform/file_system.h"
@@ -74,6 +76,70 @@ TEST(FileSystem, FilesMoveCopyAndDelete) {
   EXPECT_FALSE(DeleteFile(a));
   EXPECT_FALSE(FileSize(a));
   EXPECT_FALSE(FileSize(temp.Path()));  // a folder has no file size
+}
+
+// A delete of a read-only file clears its state first; a link among such files must not lend
+// that change to the file it names, wherever that is.
+TEST(FileSystem, OnlyARegularFileItselfIsMadeWritable) {
+  testsupport::TempFolder temp;
+  const std::string base = temp.Path();
+  Touch(base + "file", "mine");
+  Touch(base + "elsewhere", "not mine");
+  ASSERT_EQ(symlink((base + "elsewhere").c_str(), (base + "link").c_str()), 0);
+  ASSERT_EQ(mkdir((base + "folder").c_str(), 0555), 0);
+  ASSERT_EQ(mkfifo((base + "fifo").c_str(), 0444), 0);
+  for (const char* name : {"file", "elsewhere", "fifo"}) ASSERT_EQ(chmod((base + name).c_str(), 0444), 0);
+  struct WritableCase {
+    const char* path;      // handed to MakeFileWritable
+    bool made;             // its answer
+    const char* modeOf;    // whose mode is checked afterwards; nothing: none
+    unsigned modeAfter;
+  };
+  const WritableCase cases[] = {
+      {"file", true, "file", 0644},        {"link", false, "elsewhere", 0444}, {"folder", false, "folder", 0555},
+      {"fifo", false, "fifo", 0444},       {"missing", false, nullptr, 0},
+  };
+  for (const WritableCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(MakeFileWritable(base + c.path), c.made);
+    if (!c.modeOf) continue;
+    struct stat info {};
+    ASSERT_EQ(lstat((base + c.modeOf).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777u, c.modeAfter);
+  }
+  std::ifstream in(base + "elsewhere", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "not mine");
+  EXPECT_FALSE(MakeFileWritable(""));
+}
+
+TEST(FileSystem, AWholeFileIsReadOnlyWithinItsBound) {
+  testsupport::TempFolder temp;
+  const std::string path = temp.Path() + "ten";
+  Touch(path, "0123456789");
+  struct BoundCase {
+    std::optional<uint64_t> maxBytes;
+    WholeFileRead result;
+    const char* bytes;  // read, when it is
+  };
+  const BoundCase cases[] = {{std::nullopt, WholeFileRead::kRead, "0123456789"},
+                             {10, WholeFileRead::kRead, "0123456789"},
+                             {9, WholeFileRead::kFailed, nullptr},
+                             {0, WholeFileRead::kFailed, nullptr}};
+  for (const BoundCase& c : cases) {
+    SCOPED_TRACE(c.maxBytes ? std::to_string(*c.maxBytes) : "none");
+    std::string bytes;
+    int error = 0;
+    ASSERT_EQ(ReadWholeFile(path, bytes, error, c.maxBytes), c.result);
+    if (c.result == WholeFileRead::kRead) {
+      EXPECT_EQ(bytes, c.bytes);
+    } else {
+      EXPECT_EQ(error, EFBIG);
+    }
+  }
+  std::string bytes;
+  int error = 0;
+  EXPECT_EQ(ReadWholeFile(temp.Path() + "none", bytes, error, 10), WholeFileRead::kMissing);
+  EXPECT_EQ(ReadWholeFile(temp.Path(), bytes, error, 10), WholeFileRead::kNotAFile);
 }
 
 // The hand-over file is replaced without waiting for the disk; readers must still see only a

@@ -2,6 +2,7 @@
 // a DDE service standing in for a registry browser, window_holder and the player itself as the
 // windows shutdownPlayer closes.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,25 @@ TEST(CheckBrowserRunning, NoBrowserToNameStopsSetupWithoutAsking) {
   run = desk.Call({"dlg:102 1"});
   EXPECT_EQ(run.result, "1");
   EXPECT_TRUE(run.asked.empty());
+}
+
+// A fifo in place of the user's list of defaults, or of the entry it names, is no file of the
+// desktop's: setup stops as with no browser to name, without a question and without waiting
+// for a writer that never comes.
+TEST(CheckBrowserRunning, AFifoInPlaceOfTheListOrTheEntryNamesNoBrowser) {
+  for (const bool theList : {true, false}) {
+    SCOPED_TRACE(theList ? "the list" : "the entry");
+    BrowserDesk desk;
+    desk.InstallBrowser("Webby");
+    const std::string fifo =
+        theList ? desk.sandbox.Config() + "/mimeapps.list" : desk.sandbox.Data() + "/applications/webby.desktop";
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // RunPorlan kills a call that has not ended within its bound.
+    const auto run = desk.Call({"dlg:102 1"});
+    EXPECT_EQ(run.result, "1");
+    EXPECT_TRUE(run.asked.empty());
+  }
 }
 
 TEST(CheckBrowserRunning, ARegistryBrowserThatAnswersOverDdeIsAskedToExitThere) {

@@ -1,9 +1,18 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 #include "desktop_sandbox.h"
 #include "platform/registry.h"
+#include "setuphelper/desktop_entry.h"
 #include "setuphelper/desktop_registration.h"
 #include "setuphelper/file_types.h"
+#include "setuphelper/type_sets.h"
 
 namespace {
 
@@ -183,8 +192,69 @@ TEST(FileTypes, DesktopExecQuotesThePathOnlyWhereTheEntryRulesAskForIt) {
     ASSERT_TRUE(DesktopExecValue(c.path, exec));
     EXPECT_EQ(exec, c.exec);
   }
-  std::string exec;
-  EXPECT_FALSE(DesktopExecValue("/a\nb", exec));
+  for (const char* bad : {"/a\nb", "", "TavoroPlayer", "./TavoroPlayer", "bin/TavoroPlayer", "~/TavoroPlayer"}) {
+    std::string exec;
+    EXPECT_FALSE(DesktopExecValue(bad, exec)) << bad;
+  }
+}
+
+// The Music File Types page registers the program it runs from; a path that is empty (the
+// system did not tell it) or relative would make commands that run whatever the folder of the
+// moment holds.
+TEST(FileTypes, TheTypeSetsRefuseAnEmptyOrRelativeProgramPathAndWriteNothing) {
+  setuphelpertest::DesktopSandbox sandbox;
+  const auto files = setuphelpertest::Contents(sandbox.Root());
+  const auto store = setuphelpertest::Contents(sandbox.Registry().Folder());
+  for (const char* bad : {"", "TavoroPlayer", "./TavoroPlayer", "bin/TavoroPlayer"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(RegisterMp3Types(bad));
+    EXPECT_FALSE(RegisterTrackFileTypes(bad));
+    EXPECT_FALSE(RegisterLinkTypes(bad));
+    EXPECT_FALSE(RegisterSongListType(bad));
+    EXPECT_FALSE(RegisterWithNetscape(bad));
+  }
+  for (const char* key : {".mp3", ".vqt", ".qv1", ".qsl", ".qvv", ".qvvs", "MIME"})
+    EXPECT_FALSE(RegistryKey::Open(RegistryRoot::ClassesRoot, key)) << key;
+  EXPECT_FALSE(RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Netscape"));
+  EXPECT_EQ(setuphelpertest::Contents(sandbox.Root()), files);
+  EXPECT_EQ(setuphelpertest::Contents(sandbox.Registry().Folder()), store);
+}
+
+// Runs the call on a thread of its own and gives it 30 s. A call still running then is stuck on
+// the fifo: a writer that opens and closes it lets the call go, so the test ends either way.
+template <typename Call>
+bool EndsBesideFifo(const std::string& fifo, Call call) {
+  auto done = std::async(std::launch::async, call);
+  if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return true;
+  const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (writer >= 0) close(writer);
+  return false;
+}
+
+// The page asks whether each type is the player's, and the browser probe which program the
+// desktop runs for web addresses: a fifo as the user's mimeapps.list must hold neither up. It
+// is no list, so the next list in the desktop's order answers.
+TEST(FileTypes, AFifoAsTheUsersListIsPassedOverWithoutWaiting) {
+  setuphelpertest::DesktopSandbox sandbox;
+  const std::string fifo = sandbox.Config() + "/mimeapps.list";
+  std::filesystem::create_directories(sandbox.Config());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string systemConfig = sandbox.Root() + "system-config";
+  setuphelpertest::WriteFileText(systemConfig + "/mimeapps.list",
+                                 "[Default Applications]\naudio/mpeg=tavoro-player.desktop;\nx-scheme-handler/http=webby.desktop;\n");
+  setenv("XDG_CONFIG_DIRS", systemConfig.c_str(), 1);
+
+  bool ours = true;
+  EXPECT_TRUE(EndsBesideFifo(fifo, [&] { ours = IsDesktopDefault("audio/mpeg"); }));
+  EXPECT_FALSE(ours);  // the user's own list decides that, and there is none
+  std::optional<std::string> browser;
+  EXPECT_TRUE(EndsBesideFifo(fifo, [&] { browser = DesktopDefaultFor("x-scheme-handler/http"); }));
+  EXPECT_EQ(browser, "webby.desktop");
+  unsetenv("XDG_CONFIG_DIRS");
+
+  struct stat info {};
+  ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 }  // namespace

@@ -207,6 +207,53 @@ TEST(PorlanExports, AFileThatCannotBeWrittenMakesTheCallFalse) {
   }
 }
 
+// The path goes into commands that the shell and the desktop run from any folder: an empty or
+// relative one is refused before anything is written.
+TEST(PorlanExports, AnEmptyOrRelativeProgramPathWritesNothing) {
+  DesktopSandbox sandbox;
+  const auto files = Contents(sandbox.Root());
+  const auto store = Contents(sandbox.Registry().Folder());
+  for (const char* call : {"SetQVTypes", "SetMp3Type", "RegisterWithNetscape"}) {
+    for (const char* path : {"", "TavoroPlayer", "./TavoroPlayer", "bin/TavoroPlayer", "~/TavoroPlayer"}) {
+      SCOPED_TRACE(std::string(call) + " \"" + path + "\"");
+      EXPECT_EQ(RunTool("porlan-call", {call, path}, sandbox).output, "0\n");
+    }
+  }
+  EXPECT_EQ(Contents(sandbox.Root()), files);
+  EXPECT_EQ(Contents(sandbox.Registry().Folder()), store);
+}
+
+// A fifo where the registration keeps one of its files (the user's list of defaults, the
+// entry, the package) is never waited on and never replaced by a file: the call is false and
+// the fifo stays. Without a writer, a read would wait on it forever.
+TEST(PorlanExports, AFifoInPlaceOfADesktopFileFailsTheCallAndStays) {
+  struct FifoCase {
+    const char* name;
+    const char* call;
+    std::string (*path)(const DesktopSandbox&);
+  };
+  const FifoCase cases[] = {
+      {"mimeapps.list", "SetQVTypes", [](const DesktopSandbox& s) { return s.Config() + "/mimeapps.list"; }},
+      {"entry", "SetMp3Type", [](const DesktopSandbox& s) { return s.Data() + "/applications/tavoro-player.desktop"; }},
+      {"package", "SetQVTypes", [](const DesktopSandbox& s) { return s.Data() + "/mime/packages/tavoro-player.xml"; }},
+  };
+  for (const FifoCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DesktopSandbox sandbox;
+    FakePlayer player(sandbox);
+    const std::string fifo = c.path(sandbox);
+    std::filesystem::create_directories(std::filesystem::path(fifo).parent_path());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto files = Contents(sandbox.Root());
+    // RunTool kills a call that has not ended within its bound.
+    EXPECT_EQ(RunTool("porlan-call", {c.call, player.path}, sandbox).output, "0\n");
+    struct stat info {};
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(Contents(sandbox.Root()), files);  // nothing of the desktop's written
+  }
+}
+
 TEST(PorlanExports, PlayerRunningSeesAnotherProcessHoldingAnEditionsLock) {
   DesktopSandbox sandbox;
   for (const char* edition : setuphelper::kPlayerEditionNames) {

@@ -1,6 +1,8 @@
 // CheckForPreviousInstall through porlan-call: an older player registered as the track-link
 // handler, its folder with listed files and song lists, and the new installation folder; each
 // scenario checks the result, the questions asked and what was deleted, moved or copied.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/registry.h"
@@ -8,7 +10,9 @@
 
 namespace {
 
+using setuphelpertest::Contents;
 using setuphelpertest::DesktopSandbox;
+using setuphelpertest::ReadFileText;
 using setuphelpertest::RunPorlan;
 using setuphelpertest::WriteFileText;
 
@@ -76,6 +80,12 @@ class PreviousInstall : public ::testing::Test {
 
   bool Exists(const std::string& path) const { return fs::exists(path); }
 
+  // An old player of version 3.9 in its own folder, which quiet removes without asking.
+  void MakeOldPlayerToRemove() {
+    MakeOldInstall({"old", "TavoroMusicPlayer.exe", std::array<uint16_t, 4>{3, 9, 0, 0}, true, 0, true, {}, "1", {}, true,
+                    true, Lists::Moved});
+  }
+
   DesktopSandbox sandbox;
 };
 
@@ -122,6 +132,57 @@ TEST_F(PreviousInstall, Scenarios) {
     const bool removal = s.programDeleted;
     const bool express = std::string(s.program).find("Express") != std::string::npos;
     EXPECT_EQ(platform::RegistryKey::Open(platform::RegistryRoot::LocalMachine, kUninstallKey).has_value(), !(removal && !express));
+  }
+}
+
+// The old folder's files are deleted for the new one and the song lists written into it; a
+// folder that is empty (which would make "/SongList") or relative (taken from wherever the
+// setup stands) is refused before anything is read or changed.
+TEST_F(PreviousInstall, AnEmptyOrRelativeFolderIsRefusedWithNothingTouched) {
+  MakeOldPlayerToRemove();
+  const auto oldFiles = Contents(OldFolder());
+  // porlan-call works in the folder that the test stands in.
+  const fs::path standing = fs::current_path();
+  const std::string here = sandbox.Root() + "here";
+  fs::create_directories(here);
+  fs::current_path(here);
+  for (const char* folder : {"", "new player", "./new player", "../new player", "SongList"}) {
+    SCOPED_TRACE(std::string("\"") + folder + "\"");
+    const auto run = RunPorlan(sandbox, {"CheckForPreviousInstall", folder, "0", "1"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.result, "0");
+    EXPECT_EQ(Contents(OldFolder()), oldFiles);
+    EXPECT_TRUE(fs::is_empty(here));
+  }
+  fs::current_path(standing);
+  EXPECT_FALSE(Exists(sandbox.Root() + "new player"));
+  sandbox.Registry().Reload();
+  EXPECT_TRUE(platform::RegistryKey::Open(platform::RegistryRoot::LocalMachine, kUninstallKey));
+}
+
+// A link among the old folder's files, to a read-only file elsewhere (the program itself, or a
+// listed file): removing the old player deletes the link and leaves that file as it was.
+TEST_F(PreviousInstall, ALinkIsDeletedAndTheFileItNamesLeftAlone) {
+  for (const char* name : {"TavoroMusicPlayer.exe", "VENDORID"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(OldFolder());
+    fs::remove_all(NewFolder());
+    MakeOldPlayerToRemove();
+    const std::string outside = sandbox.Root() + "elsewhere/" + name;
+    const std::string bytes = ReadFileText(OldFolder() + "/" + name);
+    WriteFileText(outside, bytes);
+    ASSERT_EQ(chmod(outside.c_str(), 0444), 0);
+    fs::remove(OldFolder() + "/" + name);
+    fs::create_symlink(outside, OldFolder() + "/" + name);
+
+    const auto run = RunPorlan(sandbox, {"CheckForPreviousInstall", NewFolder(), "0", "1"});
+    EXPECT_EQ(run.result, "1");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(OldFolder() + "/" + name)));
+    EXPECT_FALSE(Exists(OldFolder() + "/dravik.dll"));  // the removal did run
+    struct stat info {};
+    ASSERT_EQ(stat(outside.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777u, 0444u);
+    EXPECT_EQ(ReadFileText(outside), bytes);
   }
 }
 
