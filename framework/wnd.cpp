@@ -256,6 +256,8 @@ bool CWnd::Create(const std::string& title, uint32_t style, const CRect& rect, C
     return false;
   }
   if (style & WS_VISIBLE) m_widget->show();
+  // A child made without WS_VISIBLE stays hidden when its parent is shown, until it is shown.
+  else if (child) m_widget->hide();
   return true;
 }
 

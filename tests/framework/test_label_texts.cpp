@@ -48,6 +48,19 @@ QRect InkOf(const QImage& image, const QRect& area) {
   return ink;
 }
 
+// A template control marked NOT WS_VISIBLE stays hidden when its dialog is shown, until the
+// program shows it (a button that appears when a task ends).
+TEST_F(LabelDialogTest, AControlMadeHiddenStaysHiddenWhenItsDialogIsShown) {
+  m_dialog.ShowWindow(SW_SHOW);
+  CWnd* later = m_dialog.GetDlgItem(IDC_LABEL_HIDDEN);
+  ASSERT_NE(later, nullptr);
+  EXPECT_FALSE(later->IsWindowVisible());
+  EXPECT_FALSE(later->Widget()->isVisible());
+  EXPECT_TRUE(m_dialog.GetDlgItem(IDC_LABEL_TEXT)->IsWindowVisible());
+  later->ShowWindow(SW_SHOW);
+  EXPECT_TRUE(later->Widget()->isVisible());
+}
+
 // Left, centred and right statics put their text to the left, in the middle and to the right of
 // their box, each at its top, as the static styles draw.
 TEST_F(LabelDialogTest, TemplateStaticsPutTheirTextWhereTheirStyleSays) {
