@@ -8,6 +8,7 @@
 #include "framework/cmd_ui.h"
 #include "framework/doc_template.h"
 #include "framework/document.h"
+#include "framework/recent_file_name.h"
 #include "framework/file_dialog.h"
 #include "framework/menu.h"
 #include "framework/message_box.h"
@@ -175,12 +176,13 @@ void CWinApp::OnOpenRecentFile(UINT id) {
 
 namespace {
 
-// "&2 /music/a&b.mp3" shows as "2 /music/a&b.mp3" with 2 as the mnemonic.
+// "&2 /music/a&b.mp3" shows as "2 /music/a&b.mp3" with 2 as the mnemonic; a long path is
+// shortened for the menu.
 std::string RecentItemText(size_t index, const std::string& path) {
   std::string number = std::to_string(index + 1);
   std::string text = index < 9 ? "&" + number : number;
   text += ' ';
-  for (char c : path) {
+  for (char c : RecentFileDisplayName(path)) {
     if (c == '&') text += '&';
     text += c;
   }
