@@ -6,15 +6,12 @@
 #include <string>
 
 #include "framework/data_exchange.h"
+#include "support/repeated_text.h"
 #include "support/scoped_locale.h"
 
 namespace {
 
-std::string Repeat(const std::string& letter, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += letter;
-  return text;
-}
+using testsupport::Repeated;
 
 TEST(DataExchangeLimits, ATextOfFewLettersButManyBytesIsToldWhyItIsTooLong) {
   testsupport::ScopedLocale locale("C.UTF-8");
@@ -24,12 +21,12 @@ TEST(DataExchangeLimits, ATextOfFewLettersButManyBytesIsToldWhyItIsTooLong) {
     bool note;
   };
   const Case cases[] = {
-      {"fits", Repeat("\u03A9", 19), false},
+      {"fits", Repeated("\u03A9", 19), false},
       {"39 ASCII letters", std::string(39, 'a'), false},
       {"40 ASCII letters: the plain message says it all", std::string(40, 'a'), false},
-      {"20 Greek letters in 40 bytes", Repeat("\u03A9", 20), true},
-      {"39 Greek letters", Repeat("\u03A9", 39), true},
-      {"40 Greek letters: more letters than the limit", Repeat("\u03A9", 40), false},
+      {"20 Greek letters in 40 bytes", Repeated("\u03A9", 20), true},
+      {"39 Greek letters", Repeated("\u03A9", 39), true},
+      {"40 Greek letters: more letters than the limit", Repeated("\u03A9", 40), false},
       {"an emoji among ASCII", std::string(36, 'a') + "\U0001F3B5", true},
   };
   for (const Case& c : cases) {
@@ -37,7 +34,7 @@ TEST(DataExchangeLimits, ATextOfFewLettersButManyBytesIsToldWhyItIsTooLong) {
     const std::string note = framework::LettersTakePlacesNote(c.text, 39);
     EXPECT_EQ(!note.empty(), c.note) << note;
   }
-  EXPECT_NE(framework::LettersTakePlacesNote(Repeat("\u03A9", 20), 39).find("20 letters but takes 40 places"), std::string::npos);
+  EXPECT_NE(framework::LettersTakePlacesNote(Repeated("\u03A9", 20), 39).find("20 letters but takes 40 places"), std::string::npos);
 }
 
 }  // namespace

@@ -6,19 +6,16 @@
 
 #include "framework/recent_file_name.h"
 #include "platform/ansi_text.h"
+#include "support/repeated_text.h"
 #include "support/scoped_locale.h"
 
 namespace {
 
-std::string Repeat(const std::string& letter, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += letter;
-  return text;
-}
+using testsupport::Repeated;
 
 TEST(RecentFileName, LongPathsAreShortenedFromTheMiddleAndLongNamesKeepTheirExtension) {
   testsupport::ScopedLocale locale("C.UTF-8");
-  const std::string greekName = Repeat("\u0393", 60) + ".mp3";  // 64 letters, 124 bytes
+  const std::string greekName = Repeated("\u0393", 60) + ".mp3";  // 64 letters, 124 bytes
   const struct {
     const char* name;
     std::string path, shown;
@@ -29,8 +26,8 @@ TEST(RecentFileName, LongPathsAreShortenedFromTheMiddleAndLongNamesKeepTheirExte
       {"Greek folders count letters, not bytes", "/home/\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC/\u03A9\u03B4\u03AE/x.mp3",
        "/home/\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC/\u03A9\u03B4\u03AE/x.mp3"},
       {"a name that fits alone", "/home/user/Music/A rather long song name 1.mp3", "A rather long song name 1.mp3"},
-      {"a name too long by itself", "/home/user/Music/" + greekName, Repeat("\u0393", 23) + "....mp3"},
-      {"no extension", "/m/" + Repeat("a", 40), Repeat("a", 27) + "..."},
+      {"a name too long by itself", "/home/user/Music/" + greekName, Repeated("\u0393", 23) + "....mp3"},
+      {"no extension", "/m/" + Repeated("a", 40), Repeated("a", 27) + "..."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
