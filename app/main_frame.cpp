@@ -16,6 +16,7 @@
 #include "app/program_web_address.h"
 #include "app/test_trace.h"
 #include "app/track_list_import_run.h"
+#include "cdrecord/device_library_gate.h"
 #include "engine/media_object.h"
 #include "foundation/player_settings.h"
 #include "foundation/program_folders.h"
@@ -369,8 +370,11 @@ void CMainFrame::OpenWaitingHandOvers() {
 
 void CMainFrame::OnClose() {
   // A question open now ends as Cancel first. Its modal loop, and the code that asked, return
-  // only after this message: the close comes again from a timer, never under their feet.
-  if (framework::CancelModalDialogs() > 0) {
+  // only after this message: the close comes again from a timer, never under their feet. So it
+  // does while a recorder's operation is under way on this thread (this close came from its
+  // wait for the drive): the organizer's recorder and windows it uses stay until it is over.
+  const int cancelled = framework::CancelModalDialogs();
+  if (cancelled > 0 || cdrecord::DeviceLibraryInUseOnThisThread()) {
     SetTimer(kCloseAgainTimer, kCloseAgainDelayMs);
     return;
   }

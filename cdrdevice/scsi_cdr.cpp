@@ -94,13 +94,15 @@ void CScsiCdr::WaitForSRB(aspi::ExecuteRequest* request, int timeoutMs) {
     const bool unlimited = timeoutMs < 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(unlimited ? 0 : timeoutMs);
     m_waiting = true;
+    ToolkitTurns turns;
     while (m_waitState != kStateSignaled && m_waitState != kStateTimedOut) {
-      // Long finite waits go in slices too, so the caller's windows keep running.
+      // Long finite waits go in slices too, so the caller's windows keep running; within a slice
+      // they are painted (and answer) at the toolkit's turns.
       int64_t sliceMs = kSliceMs;
       if (!unlimited)
         sliceMs = std::clamp<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count(), 0,
                                       kSliceMs);
-      const bool signaled = m_completion.Wait(sliceMs) == platform::WaitResult::Signaled;
+      const bool signaled = turns.Wait(m_completion, sliceMs);
       m_waitState = signaled ? kStateSignaled : kStateTimedOut;
       DispatchOnePendingMessage();
       const bool pending = aspi::LoadStatus(request->header) == aspi::kPending;

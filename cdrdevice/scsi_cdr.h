@@ -4,10 +4,11 @@
 // Each drive family derives its own class and fills in the commands it sends.
 //
 // Thread contract: a drive object is used by one thread at a time, the caller's. While a command
-// is outstanding, WaitForSRB dispatches that thread's pending window messages, so a message
-// handler may run inside a drive operation; it must not start another command on the same
-// object (IsWaiting tells), but may ask for a reset, which runs once the outstanding command
-// has ended (HoldReset). The transport completes requests on its own threads.
+// is outstanding, the waits dispatch that thread's pending window messages and give its windows'
+// toolkit its turns (caller_windows.h), so a message handler, or the handler of the user's input
+// where the caller allows input, may run inside a drive operation; it must not start another
+// command on the same object (IsWaiting tells), but may ask for a reset, which runs once the
+// outstanding command has ended (HoldReset). The transport completes requests on its own threads.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -143,7 +144,8 @@ class CScsiCdr {
   int Send(const Cdb& cdb, unsigned char* data, uint32_t length, int timeoutMs, bool dataOut = false);
   // Sends a command whose completion is polled instead of waited for, on request (the object's
   // block or a separate one), dispatching one window message and sleeping up to 1 ms a turn;
-  // the wait ends after limitMs with an abort. 1 when it completed without error.
+  // the wait ends after limitMs with an abort. A reset held meanwhile runs once it has ended,
+  // and the command then fails. 1 when it completed without error.
   int SendPolled(aspi::ExecuteRequest* request, const Cdb& cdb, unsigned char* data, uint32_t length, int limitMs);
   // TEST UNIT READY until the drive is ready: repeated 100 ms apart while the drive becomes
   // ready (2/04/xx) or reports a unit attention, for 60 s at most. 1 when ready.

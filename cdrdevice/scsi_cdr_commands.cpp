@@ -89,17 +89,22 @@ int CScsiCdr::SendPolled(aspi::ExecuteRequest* request, const Cdb& cdb, unsigned
   if (sent != aspi::kPending) return 0;
   const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
   m_waiting = true;
+  ToolkitTurns turns;
   while (aspi::LoadStatus(request->header) == aspi::kPending) {
     if (Clock::now() >= deadline) {
       AbortRequest(request);
       break;
     }
+    turns.TakeWhenDue();
     DispatchOnePendingMessage();
     // A turn sleeps at most 1 ms: the drive's answer is seen at once without spinning the CPU.
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   m_waiting = false;
   if (request != m_srb.get()) std::memcpy(m_srb->sense, request->sense, sizeof request->sense);
+  // A reset asked for meanwhile (the user's Cancel) follows now, as after a waited command: the
+  // next polled write must not go out first.
+  RunHeldReset(request);
   return aspi::LoadStatus(request->header) == aspi::kCompleted;
 }
 

@@ -16,6 +16,7 @@
 #include "framework/message_box.h"
 #include "platform/file_system.h"
 #include "platform/private_files.h"
+#include "platform/qt_message_pump.h"
 #include "resources/cd_recording_ids.h"
 #include "resources/resource.h"
 
@@ -140,12 +141,17 @@ bool CAspiCDRecorder::TestWriteSpeed(int factor) {
   m_cancelled = false;
   progress.Show();
   // Cancel reaches AbortConversion, which ejects the disc, while the device library dispatches
-  // this thread's messages during the test.
+  // this thread's messages during the test and lets the dialog, which blocks the other windows,
+  // take the user's clicks.
   m_converting = true;
   std::vector<char> path(testFile.begin(), testFile.end());
   path.push_back('\0');
-  // A test the user cancelled never counts as passed, even when its last command completed.
-  const bool ok = m_device->testWrtOneTrack(path.data()) != 0 && !m_cancelled.load();
+  bool ok = false;
+  {
+    platform::UserInputWhileBusy cancelAnswered;
+    // A test the user cancelled never counts as passed, even when its last command completed.
+    ok = m_device->testWrtOneTrack(path.data()) != 0 && !m_cancelled.load();
+  }
   progress.Hide();
   m_device->setProgressCtrlUI(nullptr);
   if (!ok) {

@@ -118,7 +118,12 @@ void CCDRecordingPage::FillControls() {
     const int item = m_recorderCombo.AddString(DisplayDeviceName(m_deviceList->GetAt(i)));
     if (m_deviceList->GetAt(i) == m_deviceName) m_recorderCombo.SetCurSel(item);
   }
-  if (m_initialDevice != -1 && m_initialDevice < m_recorderCombo.GetCount()) m_recorderCombo.SetCurSel(m_initialDevice);
+  if (m_initialDevice >= 0 && m_initialDevice < m_recorderCombo.GetCount()) {
+    m_recorderCombo.SetCurSel(m_initialDevice);
+    // The speeds, the speed test and what OK stores belong to the recorder the box shows: it
+    // becomes the device library's current device, as a choice in the box makes it.
+    m_recorder->SelectDevice(m_initialDevice);
+  }
   FillSpeeds();
 }
 

@@ -64,4 +64,11 @@ bool CDeviceLibraryGate::IsHeldBy(const void* user) const {
   return m_depth > 0 && m_holder == user;
 }
 
+bool CDeviceLibraryGate::IsHeldOnThread(uint64_t thread) const {
+  platform::MutexLock lock(m_lock);
+  return m_depth > 0 && m_holderThread == thread;
+}
+
+bool DeviceLibraryInUseOnThisThread() { return g_deviceLibraryGate.IsHeldOnThread(platform::CurrentThreadId()); }
+
 }  // namespace cdrecord

@@ -36,6 +36,8 @@ class CAPABILITY("device library") CDeviceLibraryGate {
   // Ends one Enter of user; the last lets the next user in.
   void Leave(const void* user) EXCLUDES(m_lock);
   bool IsHeldBy(const void* user) const EXCLUDES(m_lock);
+  // Whether a user holds the gate from thread (its outermost Enter came from there).
+  bool IsHeldOnThread(uint64_t thread) const EXCLUDES(m_lock);
 
  private:
   // Set at construction.
@@ -52,6 +54,10 @@ class CAPABILITY("device library") CDeviceLibraryGate {
 
 // The gate every recorder over the device library passes.
 extern CDeviceLibraryGate g_deviceLibraryGate;
+
+// Whether a recorder's operation is under way on the calling thread: what runs now was reached
+// from the dispatching wait of that operation, which still uses its recorder and windows.
+bool DeviceLibraryInUseOnThisThread();
 
 // Holds gate for user for the lifetime of a scope, when it was granted: test the hold before
 // using the device. (The analysis counts the gate as held in the scope either way; the test of

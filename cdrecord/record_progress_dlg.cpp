@@ -62,6 +62,7 @@ void CRecordProgressDlg::ArmScriptedCancel() {
 }
 
 void CRecordProgressDlg::StartConvert() {
+  SetBlocksOtherWindows(false);
   m_finished = false;
   m_writePhase = false;
   StartTimer(kProgressTimer, kProgressMs);
@@ -77,6 +78,7 @@ void CRecordProgressDlg::StartConvert() {
 }
 
 void CRecordProgressDlg::StartWrite(bool simulated) {
+  SetBlocksOtherWindows(false);
   SetPosition(0);
   std::string activity;
   framework::LoadString(IDS_CDR_WRITING_SONG, activity);
@@ -89,6 +91,9 @@ void CRecordProgressDlg::StartWrite(bool simulated) {
 }
 
 void CRecordProgressDlg::StartSpeedTest(int factor) {
+  // The test holds this thread in the device library's waits: the dialog's Cancel is all the user
+  // may reach meanwhile.
+  SetBlocksOtherWindows(true);
   m_finished = false;
   m_writePhase = false;
   SetPosition(0);

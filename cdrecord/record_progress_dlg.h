@@ -6,6 +6,10 @@
 // leaves the dialog open: the recorder hides it when the phase ends. A headless run scripts that
 // Cancel (recorder_ui.h).
 //
+// During a speed test the dialog blocks the program's other windows as a modal dialog does: the
+// test holds the user-interface thread in the device library's waits, which paint the windows
+// and take the user's input (to this dialog alone) at the toolkit's turns.
+//
 // Threads: the user-interface thread only. Its timers run wherever that thread dispatches
 // messages (the recorder's wait loop, or the device library's waits during a speed test), and
 // read only the recorder's atomic progress; the recorder's threads never touch the dialog.

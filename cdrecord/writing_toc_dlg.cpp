@@ -23,8 +23,8 @@ class CWritingTocDlg::CFrameSite final : public framework::CWnd {
     m_frame = frame;
     m_mask = mask;
     Invalidate(false);
-    // The device library holds the dialog's thread while the table of contents is written and
-    // delivers only its queue's messages: the frame is put on the screen now.
+    // Put on the screen at the tick: the device library, holding the dialog's thread while the
+    // table of contents is written, lets the window system paint only at its own turns.
     UpdateWindow();
   }
 

@@ -5,7 +5,7 @@
 // the frame's size (a dialog shows its controls, not a drawing of its own).
 //
 // Threads: the user-interface thread. Its timer runs while the device library dispatches that
-// thread's messages during the write.
+// thread's messages during the write, and the library's waits paint it.
 #include <memory>
 
 #include "framework/dialog.h"

@@ -254,6 +254,10 @@ void CDialog::PressScriptedAnswer() {
   PressAnswer(answer);
 }
 
+void CDialog::SetBlocksOtherWindows(bool block) {
+  if (Widget()) Widget()->setWindowModality(block ? Qt::ApplicationModal : Qt::NonModal);
+}
+
 void CDialog::EndDialog(int result) {
   m_ended = true;
   m_result = result;

@@ -31,6 +31,11 @@ class CDialog : public CWnd {
   virtual int DoModal();
   // Creates the dialog without running it (modeless); false when the template is missing.
   bool CreateFromTemplate(CWnd* parent = nullptr);
+  // For a modeless dialog: whether, while shown, it keeps the program's other windows from the
+  // user as a modal dialog does (their input and their closing wait for it, and
+  // CancelModalDialogs finds it). For a dialog shown while its thread is busy, which must be the
+  // only window that answers. Takes effect at its next show.
+  void SetBlocksOtherWindows(bool block);
   void EndDialog(int result);
   // Shows the members in the controls (UpdateData(false)).
   virtual bool OnInitDialog();

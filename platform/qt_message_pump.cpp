@@ -11,6 +11,7 @@
 #include "platform/message_queue.h"
 #include "platform/qt_pump/qt_pump_entries.h"
 #include "platform/shared_library.h"
+#include "platform/thread.h"
 #include "platform/window_messages.h"
 
 namespace platform {
@@ -77,7 +78,24 @@ void WaitAndPumpMessages(int64_t timeoutMs) {
 }
 
 void TakeInWindowSystemEvents() {
-  if (const QtPumpEntries* qt = QtPump()) qt->takeInWindowSystemEvents();
+  if (const QtPumpEntries* qt = QtPump()) qt->takeInWindowSystemEvents(false);
+}
+
+namespace {
+// The UserInputWhileBusy scopes alive on this thread.
+thread_local int t_inputWhileBusy = 0;
+}  // namespace
+
+UserInputWhileBusy::UserInputWhileBusy() { ++t_inputWhileBusy; }
+UserInputWhileBusy::~UserInputWhileBusy() { --t_inputWhileBusy; }
+
+bool KeepWindowsPaintedWhileBusy() {
+  // Only a thread whose queue Qt's loop runs has windows to paint; any other (a device library's
+  // caller on a worker thread) is never let into Qt.
+  const auto queue = ThreadMessageQueue::ForThread(CurrentThreadId());
+  if (!queue || !queue->Pump()) return false;
+  const QtPumpEntries* qt = QtPump();
+  return qt && qt->takeInWindowSystemEvents(t_inputWhileBusy > 0);
 }
 
 void PumpWaitingMessages() {

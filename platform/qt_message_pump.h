@@ -26,5 +26,24 @@ void WaitAndPumpMessages(int64_t timeoutMs);
 // paint what that asks for; input, timers and the queue's messages wait for the loop. For a
 // window that is to be painted before the loop runs. Without Qt it does nothing.
 void TakeInWindowSystemEvents();
+// For a thread that is busy in a wait of its own and must keep its windows on the screen (a
+// device command it waits for): takes in the window system's news and paints as
+// TakeInWindowSystemEvents does, and takes in the user's input too while a UserInputWhileBusy
+// lives on the thread. The queue's messages are left to the busy code, which dispatches them at
+// its own pace. False on a thread whose messages do not run inside Qt's event loop (no Qt, or a
+// worker thread): it has no windows of this kind, and nothing is done.
+bool KeepWindowsPaintedWhileBusy();
+
+// While one lives on a thread, KeepWindowsPaintedWhileBusy there takes in the user's input as
+// well: for the time a window that must answer the user during the busy wait is shown (a progress
+// dialog's Cancel). That window is to be modal, so that the input can reach no other window and
+// nothing that the busy code still uses is closed under it.
+class UserInputWhileBusy {
+ public:
+  UserInputWhileBusy();
+  ~UserInputWhileBusy();
+  UserInputWhileBusy(const UserInputWhileBusy&) = delete;
+  UserInputWhileBusy& operator=(const UserInputWhileBusy&) = delete;
+};
 
 }  // namespace platform

@@ -157,14 +157,15 @@ bool PumpQtEvents() {
   return true;
 }
 
-bool TakeInWindowSystemEvents() {
+bool TakeInWindowSystemEvents(bool withInput) {
   auto queue = ThreadMessageQueue::ForCurrentThread();
   QueuePump* pump = EnsurePump(*queue);
   if (!pump) return false;
   // Qt's GLib dispatcher does not leave socket notifiers out, so the queue's own is held.
   const bool held = pump->Hold(true);
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
-                                  QEventLoop::X11ExcludeTimers);
+  QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+  if (!withInput) flags |= QEventLoop::ExcludeUserInputEvents;
+  QCoreApplication::processEvents(flags);
   pump->Hold(held);
   return true;
 }

@@ -15,7 +15,8 @@ struct QtPumpEntries {
   bool (*runMessageLoop)(int& quitCode);
   bool (*waitAndPump)(int64_t timeoutMs);
   bool (*pumpQtEvents)();
-  bool (*takeInWindowSystemEvents)();
+  // The window system's news and painting; the user's input as well when withInput is set.
+  bool (*takeInWindowSystemEvents)(bool withInput);
 };
 
 }  // namespace platform

@@ -16,6 +16,10 @@ class ProbeDrive : public dravik::CCdrHP8100 {
   int Send(std::initializer_list<uint8_t> cdb, unsigned char* data, uint32_t length, int timeoutMs) {
     return ExecuteCommand(cdb, data, length, timeoutMs);
   }
+  // The same through the polled path of this family's writes, on the object's request block.
+  int SendPolledCommand(std::initializer_list<uint8_t> cdb, unsigned char* data, uint32_t length, int limitMs) {
+    return SendPolled(Request(), dravik::Cdb(static_cast<uint8_t>(cdb.size()), cdb), data, length, limitMs);
+  }
   uint8_t Status() { return aspi::LoadStatus(Request()->header); }
 
   // Records the status the previous command had when the reset came, then ejects.

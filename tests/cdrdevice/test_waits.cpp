@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "cdrdevice/drive_doubles.h"
@@ -82,24 +83,39 @@ TEST_F(SimulatedDrive, AResetFromAMessageHandlerFollowsTheOutstandingCommand) {
   auto* drive = new ProbeDrive(0, 0);
   device.Adopt(drive);
   ASSERT_TRUE(drive->AspiReady());
-  int resetResult = -5, trackInfo = -5, tracks = -5, init = -5;
-  Post([&] {
-    trackInfo = device.readTrackInfo(1);
-    tracks = device.getNumTrks();
-    init = device.init(nullptr);
-    resetResult = device.reset(1);
-    EXPECT_TRUE(drive->resets.empty()) << "held, not sent";
-  });
-  EXPECT_EQ(drive->Send({0x00, 0, 0, 0, 0, 0}, nullptr, 0, -1), 0) << "the interrupted command fails";
-  EXPECT_EQ(trackInfo, 0);
-  EXPECT_EQ(tracks, -1);
-  EXPECT_EQ(init, 0);
-  EXPECT_EQ(resetResult, 1);
-  ASSERT_EQ(drive->resets.size(), 1u);
-  EXPECT_EQ(drive->resets[0].eject, 1);
-  EXPECT_EQ(drive->resets[0].statusBefore, aspi::kCompleted) << "the reset came after the command ended";
-  EXPECT_EQ(device.Drive(), drive);
-  EXPECT_EQ(Log(), "0.0 cdb 00 00 00 00 00 00\n0.0 cdb 1b 00 00 00 02 00\n");
+  struct Case {
+    const char* name;
+    std::function<int()> send;
+  };
+  const Case cases[] = {
+      {"a waited command", [&] { return drive->Send({0x00, 0, 0, 0, 0, 0}, nullptr, 0, -1); }},
+      // The family's writes go this way: a reset held during one must not wait for a later
+      // waited command while more writes go out.
+      {"a polled command", [&] { return drive->SendPolledCommand({0x00, 0, 0, 0, 0, 0}, nullptr, 0, 20000); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(m_folder.Path() + "commands.log", std::ios::trunc);
+    drive->resets.clear();
+    int resetResult = -5, trackInfo = -5, tracks = -5, init = -5;
+    Post([&] {
+      trackInfo = device.readTrackInfo(1);
+      tracks = device.getNumTrks();
+      init = device.init(nullptr);
+      resetResult = device.reset(1);
+      EXPECT_TRUE(drive->resets.empty()) << "held, not sent";
+    });
+    EXPECT_EQ(c.send(), 0) << "the interrupted command fails";
+    EXPECT_EQ(trackInfo, 0);
+    EXPECT_EQ(tracks, -1);
+    EXPECT_EQ(init, 0);
+    EXPECT_EQ(resetResult, 1);
+    ASSERT_EQ(drive->resets.size(), 1u);
+    EXPECT_EQ(drive->resets[0].eject, 1);
+    EXPECT_EQ(drive->resets[0].statusBefore, aspi::kCompleted) << "the reset came after the command ended";
+    EXPECT_EQ(device.Drive(), drive);
+    EXPECT_EQ(Log(), "0.0 cdb 00 00 00 00 00 00\n0.0 cdb 1b 00 00 00 02 00\n");
+  }
 }
 
 TEST_F(SimulatedDrive, AFailedLoadRefusesCommandsAtOnce) {

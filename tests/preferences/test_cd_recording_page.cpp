@@ -90,6 +90,13 @@ class CdRecordingPageTest : public PreferencesTest {
     return asked;
   }
   std::string TempFolder() const { return RecorderDesk().Path() + "tmp/"; }
+  // The WRITE commands a drive has had so far, by its log in its image folder.
+  static int Writes(const std::string& folder) {
+    std::ifstream log(folder + "commands.log");
+    int count = 0;
+    for (std::string line; std::getline(log, line);) count += line.find(" cdb 2a ") != std::string::npos;
+    return count;
+  }
   testsupport::TempFolder m_files;
 };
 
@@ -232,18 +239,55 @@ TEST_F(CdRecordingPageTest, AnEmptyImagePathGetsTheTemporaryFolderAtOnce) {
   EXPECT_EQ(Field(IDC_CDR_IMAGE_FOLDER)->GetText(), TempFolder());
 }
 
-TEST_F(CdRecordingPageTest, OpeningWithADeviceIndexSelectsThatDrive) {
+TEST_F(CdRecordingPageTest, OpeningWithADeviceIndexSelectsThatDriveWithItsSpeeds) {
+  const std::vector<std::string> speeds4{"4X write", "2X write", "1X write"};
+  const std::vector<std::string> speeds8{"8X write", "4X write", "2X write", "1X write"};
   struct Case {
     int index;
     int selected;
+    std::vector<std::string> speeds;
   };
-  // An index the list does not hold keeps the drive in use.
-  for (const Case& c : {Case{1, 1}, Case{0, 0}, Case{-1, 0}, Case{2, 0}}) {
+  // The 4X drive, on the lower target, is the one in use; an index the list does not hold keeps it.
+  for (const Case& c : {Case{1, 1, speeds8}, Case{0, 0, speeds4}, Case{-1, 0, speeds4}, Case{2, 0, speeds4}}) {
     SCOPED_TRACE(c.index);
     OpenSheet(app::CPreferencesSheet::kCdRecordingPage, c.index);
     EXPECT_EQ(Combo(IDC_CDR_RECORDER).GetCurSel(), c.selected);
+    // The speeds are the shown drive's, its highest selected, and it is the drive in use.
+    EXPECT_EQ(Items(IDC_CDR_SPEED), c.speeds);
+    EXPECT_EQ(Selected(IDC_CDR_SPEED), c.speeds.front());
+    std::string inUse;
+    Page().Recorder()->GetDeviceName(inUse);
+    EXPECT_EQ(cdrecord::DisplayDeviceName(inUse), Items(IDC_CDR_RECORDER)[static_cast<size_t>(c.selected)]);
     m_sheet.reset();
   }
+}
+
+TEST_F(CdRecordingPageTest, OpenedForADriveTheTestRunsOnItAndCancelKeepsTheDriveInUseAsTheDefault) {
+  Store({{"CDR_MAX_SPEED_TESTED", 1}});
+  const std::string root = RecorderDesk().Path();
+  const int writes4 = Writes(root + "drive4/"), writes8 = Writes(root + "drive8/");
+  WriteAnswers("box:1081 1\nbox:1060 1\n");
+  OpenSheet(app::CPreferencesSheet::kCdRecordingPage, 1);
+  const std::vector<std::string> drives = Items(IDC_CDR_RECORDER);
+  ASSERT_EQ(drives.size(), 2u);
+
+  // Test Record tests the shown drive at its shown speed.
+  EXPECT_EQ(Asked([&] { Field(IDC_CDR_TEST_RECORD)->Click(); }), (std::vector<std::string>{"box:1081 1", "box:1060 1"}));
+  EXPECT_GT(Writes(root + "drive8/"), writes8);
+  EXPECT_EQ(Writes(root + "drive4/"), writes4);
+  EXPECT_EQ(StoredInt("CDR_MAX_SPEED_TESTED"), 8);
+
+  // Made, the page named the drive it found in use, as the default it already was (none was
+  // stored: the library takes that drive without a name); Cancel leaves it so.
+  m_sheet->SendMessage(platform::WM_COMMAND, framework::IDCANCEL, 0);
+  EXPECT_EQ(m_sheet->GetSafeHwnd(), nullptr);
+  EXPECT_EQ(cdrecord::DisplayDeviceName(StoredText("CDR_DEFAULT_DEVICE_NAME")), drives[0]);
+  m_sheet.reset();
+
+  // OK stores the drive shown.
+  OpenSheet(app::CPreferencesSheet::kCdRecordingPage, 1);
+  ASSERT_TRUE(PressOkAndApply());
+  EXPECT_EQ(cdrecord::DisplayDeviceName(StoredText("CDR_DEFAULT_DEVICE_NAME")), drives[1]);
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ namespace recordscreen {
 using framework::CPoint;
 using framework::CRect;
 
+// The simulated HP 8100 as the page shows it: its padded inquiry strings with single blanks.
+inline constexpr char kHpDrive[] = "HP CD-Writer+ 8100";
+
 inline std::vector<std::string> ToolOutput(const std::string& display, const std::string& program, const std::vector<std::string>& arguments,
                                            const std::vector<std::string>& environment = {}) {
   std::vector<std::string> variables{"DISPLAY=" + display};
@@ -124,15 +127,18 @@ class ScreenSession {
   ~ScreenSession() { ClosePlayer(); }
 
   // Asks the player to end, as a second start with "exitPlayer" does, and waits for it (a second
-  // start still running after 30 s is killed).
-  void ClosePlayer() {
-    if (!m_player) return;
+  // start still running after 30 s is killed). Whether the player ended cleanly; false when
+  // there was none.
+  bool ClosePlayer() {
+    if (!m_player) return false;
     testsupport::ChildProcess closer(PLAYER_PATH, {"-nologo", "exitPlayer"}, Environment());
     closer.ReadAllLines(30000);
     closer.Wait();
-    for (const std::string& line : m_player->ReadAllLines(60000)) seen.push_back(line);
-    m_player->Wait();
+    const std::vector<std::string> last = m_player->ReadAllLines(60000);
+    seen.insert(seen.end(), last.begin(), last.end());
+    const bool clean = testsupport::EndedCleanly(m_player->Wait(), last);
     m_player.reset();
+    return clean;
   }
 
   std::string File(const std::string& name) const { return m_folder.Path() + name; }

@@ -21,8 +21,9 @@ using framework::CPoint;
 using framework::CRect;
 using recordscreen::ScreenSession;
 
+using recordscreen::kHpDrive;
+
 // The drive as the page shows it: its padded inquiry strings with single blanks.
-constexpr char kHpDrive[] = "HP CD-Writer+ 8100";
 constexpr char kYamahaWithoutDisc[] = "YAMAHA CRW4260 (No Valid Disc)";
 
 // A 16x16 icon file of the organizer's buttons (32 bits a pixel, rows bottom up after the

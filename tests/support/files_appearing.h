@@ -1,7 +1,7 @@
 #pragma once
-// Test helper: waits until files exist, woken by the kernel's notices of changes in the folders
-// on their way (inotify), under one bound for the whole wait. A folder not made yet is waited for
-// through the nearest folder above it that is there.
+// Test helper: waits until files exist, or a file holds a text, woken by the kernel's notices of
+// changes in the folders on their way (inotify), under one bound for the whole wait. A folder not
+// made yet is waited for through the nearest folder above it that is there.
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -10,6 +10,9 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,31 @@ inline bool WaitForFilesToExist(const std::vector<std::filesystem::path>& paths,
   }
   close(notices);
   return all;
+}
+
+// True once done holds of the text of the file at path; false when totalMs passed first (or no
+// watch could be set). Woken by the kernel's notices of writes in the file's folder, under one
+// bound for the whole wait: for a log another process appends to.
+inline bool WaitForFileText(const std::filesystem::path& path, const std::function<bool(const std::string&)>& done, int totalMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
+  const int notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (notices < 0) return false;
+  // Set before the first look, so that no write after it goes unnoticed.
+  const bool watched = inotify_add_watch(notices, path.parent_path().c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO) >= 0;
+  bool held = false;
+  while (watched) {
+    std::ifstream in(path);
+    held = done(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (held || left <= 0) break;
+    pollfd ready{notices, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(std::min<decltype(left)>(left, INT_MAX))) <= 0) continue;
+    alignas(inotify_event) char buffer[4096];
+    while (read(notices, buffer, sizeof buffer) > 0) {
+    }
+  }
+  close(notices);
+  return held;
 }
 
 }  // namespace testsupport
