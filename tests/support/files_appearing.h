@@ -18,6 +18,19 @@
 
 namespace testsupport {
 
+// Waits for a notice on notices until the deadline and reads away what came (the notices only
+// wake the next look: what they say is not used); false once the deadline has passed.
+inline bool AwaitNotice(int notices, std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+  if (left <= 0) return false;
+  pollfd ready{notices, POLLIN, 0};
+  if (poll(&ready, 1, static_cast<int>(std::min<decltype(left)>(left, INT_MAX))) <= 0) return true;
+  alignas(inotify_event) char buffer[4096];
+  while (read(notices, buffer, sizeof buffer) > 0) {
+  }
+  return true;
+}
+
 // True once every one of paths exists; false when totalMs passed first (or no watch could be
 // set). A file counts from its name's appearance: a writer that renames a finished file into
 // place, or creates it whole, is seen only once it is complete.
@@ -40,14 +53,7 @@ inline bool WaitForFilesToExist(const std::vector<std::filesystem::path>& paths,
       std::error_code error;
       return std::filesystem::exists(path, error);
     });
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (all || !watched || left <= 0) break;
-    pollfd ready{notices, POLLIN, 0};
-    if (poll(&ready, 1, static_cast<int>(std::min<decltype(left)>(left, INT_MAX))) <= 0) continue;
-    // The notices only wake the look: what they say is read away and not used.
-    alignas(inotify_event) char buffer[4096];
-    while (read(notices, buffer, sizeof buffer) > 0) {
-    }
+    if (all || !watched || !AwaitNotice(notices, deadline)) break;
   }
   close(notices);
   return all;
@@ -66,13 +72,7 @@ inline bool WaitForFileText(const std::filesystem::path& path, const std::functi
   while (watched) {
     std::ifstream in(path);
     held = done(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (held || left <= 0) break;
-    pollfd ready{notices, POLLIN, 0};
-    if (poll(&ready, 1, static_cast<int>(std::min<decltype(left)>(left, INT_MAX))) <= 0) continue;
-    alignas(inotify_event) char buffer[4096];
-    while (read(notices, buffer, sizeof buffer) > 0) {
-    }
+    if (held || !AwaitNotice(notices, deadline)) break;
   }
   close(notices);
   return held;
