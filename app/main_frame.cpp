@@ -416,7 +416,11 @@ void CMainFrame::OnSample() {
 }
 
 void CMainFrame::OnShufflePlay() {
-  if (CTavoroMusicPlayerApp* app = PlayerApp()) app->GetSettings()->SetShufflePlay(!app->GetSettings()->GetShufflePlay());
+  CTavoroMusicPlayerApp* app = PlayerApp();
+  if (!app) return;
+  app->GetSettings()->SetShufflePlay(!app->GetSettings()->GetShufflePlay());
+  // The Tracks panel's heading says whether shuffle is on: it shows the change at once.
+  if (CPlayerEngine* engine = PlayerEngine(); engine && engine->GetPanel() == CPlayerEngine::kTracksPanel) engine->UpdatePanel();
 }
 void CMainFrame::OnContinuousPlay() {
   if (CTavoroMusicPlayerApp* app = PlayerApp()) app->GetSettings()->SetContinuousPlay(!app->GetSettings()->GetContinuousPlay());

@@ -176,17 +176,22 @@ Expected DrawExpectedFace(const FaceSpec& face, bool expanded, Transport transpo
   return e;
 }
 
+// The whole screen as `import` captures it, in 32-bit RGB; null when that failed.
+QImage CaptureScreen(const std::string& display, const std::string& folder) {
+  const std::string shot = folder + "screen.png";
+  const std::string command = "import -display " + display + " -window root png:" + shot;
+  if (std::system(command.c_str()) != 0) return QImage();
+  const QImage screen(QString::fromStdString(shot));
+  return screen.isNull() ? QImage() : screen.convertToFormat(QImage::Format_RGB32);
+}
+
 // Compares the screen at (x, y) with the expected face: mismatches outside text areas, and text
 // areas without their colour or with foreign pixels (other than the colour's smoothed mix with
 // the face below).
 int CompareWithScreen(const std::string& display, const std::string& folder, int x, int y, const Expected& expected,
                       std::string* report) {
-  const std::string shot = folder + "screen.png";
-  const std::string command = "import -display " + display + " -window root png:" + shot;
-  if (std::system(command.c_str()) != 0) return -1;
-  QImage screen(QString::fromStdString(shot));
+  const QImage screen = CaptureScreen(display, folder);
   if (screen.isNull()) return -1;
-  screen = screen.convertToFormat(QImage::Format_RGB32);
   const Canvas& c = *expected.canvas;
   int bad = 0;
   auto inText = [&](int px, int py) -> const TextArea* {
@@ -338,29 +343,63 @@ TEST_F(FaceScreenPlaying, StopPlayAndPauseClickedOnTheFaceShowTheTransportsState
   }
 }
 
-// "Make CD" on the tracks panel opens the Music Organizer, which the player has not made yet,
-// on its Record Tracks page.
-TEST_F(FaceScreenPlaying, MakeCdOnTheTracksPanelOpensTheOrganizerOnRecordTracks) {
+// The expanded panel of the test faceplate as the layout rules place it (default size word).
+struct PanelPlaces {
+  int tracksTabX, tracksTabY;  // the centre of the sixth tab, Tracks
+  int screenLeft, screenTop, screenRight, screenBottom;
+};
 
-  // The panel's geometry as the layout rules place it: the sixth tab, then the button at the
-  // bottom right of the panel's screen (default size word).
+PanelPlaces PanelPlacesOf(const Faceplate& faceplate) {
   const int T = ProgramBitmap(477).height + faceplate.bitmaps.at(476).height;
   const int P = T + faceplate.bitmaps.at(380).height, ph = faceplate.bitmaps.at(381).height;
   const int tabHeight = faceplate.bitmaps.at(539).height;
   const int free = ph - 6 * tabHeight - 4, gap = free / 7 - 1, used = (free / 7) * 5 + 6 * tabHeight - 5;
   const int tracksTabTop = P + std::max(0, (ph - used) / 2) + 5 * (gap + tabHeight);
+  return {258 + faceplate.bitmaps.at(539).width / 2, tracksTabTop + tabHeight / 2, 16, P + 16, faceplate.bitmaps.at(381).width - 92, P + ph - 16};
+}
+
+// "Make CD" on the tracks panel opens the Music Organizer, which the player has not made yet,
+// on its Record Tracks page.
+TEST_F(FaceScreenPlaying, MakeCdOnTheTracksPanelOpensTheOrganizerOnRecordTracks) {
+
+  // The button lies at the bottom right of the panel's screen.
+  const PanelPlaces places = PanelPlacesOf(faceplate);
   const Picture button = ProgramBitmap(437);
   ASSERT_GT(button.width, 0);
-  const int screenRight = faceplate.bitmaps.at(381).width - 92, screenBottom = P + ph - 16;
-  const int buttonLeft = screenRight - button.width - 2, buttonTop = screenBottom - button.height;
+  const int buttonLeft = places.screenRight - button.width - 2, buttonTop = places.screenBottom - button.height;
 
   EXPECT_TRUE(faceshow::ToolLines(display.Name(), "xdotool", {"search", "--onlyvisible", "--name", "^Music Organizer$"}).empty());
-  Click(display.Name(), x, y, 258 + faceplate.bitmaps.at(539).width / 2, tracksTabTop + tabHeight / 2);
+  Click(display.Name(), x, y, places.tracksTabX, places.tracksTabY);
   Click(display.Name(), x, y, buttonLeft + button.width / 2, buttonTop + button.height / 2);
   // xdotool waits for the window without a bound of its own.
   const auto found = faceshow::ToolLines(display.Name(), "timeout", {"30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Music Organizer$"});
   ASSERT_EQ(found.size(), 1u) << "the organizer window opened";
   EXPECT_EQ(player->Winsend({"Music Organizer/12320", "TCM_GETCURSEL"}), "2") << "the Record Tracks page is the current one";
+}
+
+// Play > Shuffle Play shows in the Tracks panel's heading as it is chosen, and goes again when
+// it is chosen once more; nothing else on the screen has to be redrawn first.
+TEST_F(FaceScreenPlaying, ShufflePlayShowsInTheTracksHeadingAsItIsChosen) {
+  const PanelPlaces places = PanelPlacesOf(faceplate);
+  const int left = x + places.screenLeft, top = y + places.screenTop;
+  const int width = places.screenRight - places.screenLeft, height = places.screenBottom - places.screenTop;
+  auto panel = [&] { return CaptureScreen(display.Name(), player->Folder()).copy(left, top, width, height); };
+  // The screen shows a change some time after its cause: each look is bounded, as is their number.
+  auto awaitPanel = [&](const std::function<bool(const QImage&)>& shown) {
+    for (int look = 0; look < 100; ++look)
+      if (QImage now = panel(); !now.isNull() && shown(now)) return now;
+    return QImage();
+  };
+  const QImage art = panel();
+  ASSERT_FALSE(art.isNull());
+  Click(display.Name(), x, y, places.tracksTabX, places.tracksTabY);
+  const QImage plain = awaitPanel([&](const QImage& now) { return now != art; });
+  ASSERT_FALSE(plain.isNull()) << "the Tracks panel is shown";
+  const std::string chooseShuffle = "DISPLAY=" + display.Name() + " xdotool key alt+p Return";
+  ASSERT_EQ(std::system(chooseShuffle.c_str()), 0) << chooseShuffle;
+  EXPECT_FALSE(awaitPanel([&](const QImage& now) { return now != plain; }).isNull()) << "the heading says shuffled";
+  ASSERT_EQ(std::system(chooseShuffle.c_str()), 0) << chooseShuffle;
+  EXPECT_FALSE(awaitPanel([&](const QImage& now) { return now == plain; }).isNull()) << "the heading is plain again";
 }
 
 // The keys stay with the face after a click on the frame around it: Space stops the playing
