@@ -63,7 +63,8 @@ inline constexpr int kResultDeviceSetup = -6;  // drive setup or image reader
 inline constexpr int kResultCancelledInTrack = -20;
 inline constexpr int kResultCancelledBeforeAudio = -21;
 // Codes that reach the message table unchanged from a chain's song-file selection or start;
-// no chain of ours gives them today.
+// no chain of ours gives them there today. A decoder that gives up while a track converts
+// counts as undecodable.
 inline constexpr int kResultNoCdImage = -2;
 inline constexpr int kResultUndecodable = -13;
 

@@ -82,9 +82,25 @@ void CAspiCDRecorder::WaitWhile(const std::atomic<bool>& flag) {
   }
 }
 
+namespace {
+
+// The chain reports engine codes while it converts; the two it can give then have messages of
+// their own in the recorder's table: the image file refused a write (a full disk), or the
+// decoder gave up on the track.
+int ConversionFailure(int engineCode) {
+  switch (engineCode) {
+    case engine::kErrFileOpenFailed: return kResultImageFailed;
+    case engine::kErrDecodeException:
+    case engine::kErrDecoderFailed: return kResultUndecodable;
+    default: return engineCode;
+  }
+}
+
+}  // namespace
+
 void CAspiCDRecorder::OnConversionError(int code) {
   int none = 0;
-  m_phaseResult.compare_exchange_strong(none, code);
+  m_phaseResult.compare_exchange_strong(none, ConversionFailure(code));
   EndPhase(m_converting);
 }
 

@@ -1,6 +1,7 @@
 // Recordings that fail: faults of the simulated drive's medium file, a full or unusable disc, no
 // recorder, and links planted where the image goes. Each shows its message, leaves the tracks
 // written before the fault as they were, and leaves no image behind.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cdrecord/burnlist_run.h"
+#include "platform/file_system.h"
 #include "support/registry_sandbox.h"
 
 namespace {
@@ -170,6 +172,20 @@ TEST_F(BurnlistFaults, PlantedLinksAreNeitherFollowedNorTouched) {
     EXPECT_FALSE(std::filesystem::exists(m_image + "/track01.cdda"));
     std::filesystem::remove(link);
   }
+}
+
+// A disk that fills while a track's image is written: the image's own message, not the drive's,
+// and nothing written to the disc. The child's file size limit stands for the full disk.
+TEST_F(BurnlistFaults, AFullDiskWhileTheImageIsWrittenNamesTheImage) {
+  const std::string limited = "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(dravtest::kChunk) + " -- \"$0\" \"$@\"";
+  std::vector<std::string> arguments{"-c", limited, platform::GetProgramFolder() + "burnlist"};
+  arguments.insert(arguments.end(), m_wavs.begin(), m_wavs.end());
+  const ProgramRun run = RunProgram("/bin/sh", arguments, {"TAVORO_ASPI=sim:" + std::string(kMmc) + ":" + m_image, "TMPDIR=" + m_tmp});
+  EXPECT_THAT(run.lines, ::testing::Contains("message 1045"));
+  EXPECT_THAT(run.lines, ::testing::Not(::testing::Contains("message 1031")));
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_FALSE(std::filesystem::exists(m_image + "/track01.cdda"));
+  ExpectTracksIntactAndNoImage(0);
 }
 
 TEST_F(BurnlistFaults, ImageFolderOfTheSettings) {
