@@ -24,7 +24,7 @@ int Clamped(int start, int length, int low, int high) { return std::max(low, std
 
 }  // namespace
 
-CRect PlaceOnAreas(const CRect& window, const CRect* areas, int count) {
+CRect PlaceOnAreas(const CRect& window, const CRect* areas, int count, SizeOnScreen size) {
   if (count <= 0) return window;
   int best = 0;
   long long bestOverlap = -1;
@@ -34,12 +34,14 @@ CRect PlaceOnAreas(const CRect& window, const CRect* areas, int count) {
     if (overlap > bestOverlap) best = i, bestOverlap = overlap;
   }
   const CRect& area = areas[bestOverlap > 0 ? best : 0];
-  const int left = Clamped(window.left, window.Width(), area.left, area.right);
-  const int top = Clamped(window.top, window.Height(), area.top, area.bottom);
-  return CRect{left, top, left + window.Width(), top + window.Height()};
+  int width = window.Width(), height = window.Height();
+  if (size == SizeOnScreen::kShrinkToFit) width = std::min(width, area.Width()), height = std::min(height, area.Height());
+  const int left = Clamped(window.left, width, area.left, area.right);
+  const int top = Clamped(window.top, height, area.top, area.bottom);
+  return CRect{left, top, left + width, top + height};
 }
 
-CRect PlaceOnScreen(const CRect& window) {
+CRect PlaceOnScreen(const CRect& window, SizeOnScreen size) {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return window;
   std::vector<CRect> areas;
   QScreen* primary = QGuiApplication::primaryScreen();
@@ -49,7 +51,7 @@ CRect PlaceOnScreen(const CRect& window) {
     if (screen == primary) areas.insert(areas.begin(), area);
     else areas.push_back(area);
   }
-  return PlaceOnAreas(window, areas.data(), static_cast<int>(areas.size()));
+  return PlaceOnAreas(window, areas.data(), static_cast<int>(areas.size()), size);
 }
 
 }  // namespace framework

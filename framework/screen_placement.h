@@ -5,13 +5,18 @@
 
 namespace framework {
 
+// Whether a window larger than the screen it is moved onto may become smaller: a window the
+// user can resize could not otherwise be made to fit where its edges are out of reach.
+enum class SizeOnScreen { kKeep, kShrinkToFit };
+
 // The window's rectangle as it is when it lies wholly on one of the screens' usable areas;
-// otherwise moved, keeping its size, onto the screen it overlaps most (the primary screen when
-// it overlaps none), its top-left corner kept inside when it is larger than that screen.
+// otherwise moved onto the screen it overlaps most (the primary screen when it overlaps none),
+// keeping its size, or shrunk to that screen's area first where the rule allows; its top-left
+// corner is kept inside when it is still larger than that screen.
 // Without screens (no GUI) the rectangle is returned unchanged.
-CRect PlaceOnScreen(const CRect& window);
+CRect PlaceOnScreen(const CRect& window, SizeOnScreen size = SizeOnScreen::kKeep);
 
 // The same rule over given screen areas (the first stands for the primary screen).
-CRect PlaceOnAreas(const CRect& window, const CRect* areas, int count);
+CRect PlaceOnAreas(const CRect& window, const CRect* areas, int count, SizeOnScreen size = SizeOnScreen::kKeep);
 
 }  // namespace framework

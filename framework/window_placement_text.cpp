@@ -54,8 +54,10 @@ int RestoreWindowPlacement(CWnd* window, const std::string& valueName) {
                                &p.ptMinPosition.y, &p.ptMaxPosition.x, &p.ptMaxPosition.y, &p.rcNormalPosition.left,
                                &p.rcNormalPosition.top, &p.rcNormalPosition.right, &p.rcNormalPosition.bottom);
   if (read != 10) return 0;
-  // A place on a screen that is not there any more would hide the window for good.
-  p.rcNormalPosition = PlaceOnScreen(p.rcNormalPosition);
+  // A place on a screen that is not there any more would hide the window for good; a window the
+  // user resizes also fits a smaller screen than the one it was left on.
+  const bool resizable = (window->GetStyle() & WS_THICKFRAME) != 0;
+  p.rcNormalPosition = PlaceOnScreen(p.rcNormalPosition, resizable ? SizeOnScreen::kShrinkToFit : SizeOnScreen::kKeep);
   return window->SetWindowPlacement(p) ? 1 : 0;
 }
 

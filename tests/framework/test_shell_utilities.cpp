@@ -1,7 +1,11 @@
 // Window placements kept in the profile, paths shortened to a width, the folder picker and the
 // song-list save dialog, all headless.
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+
+#include <string>
 
 #include "framework/browse_for_folder.h"
 #include "framework/compact_path.h"
@@ -61,6 +65,30 @@ TEST(WindowPlacementText, SavedPlacementRestoresTheWindowAfterItMoved) {
   }
   EXPECT_EQ(SaveWindowPlacement(nullptr, "Player Window"), 0);
   EXPECT_EQ(RestoreWindowPlacement(nullptr, "Player Window"), 0);
+}
+
+// A place kept on a larger screen: a window the user can resize comes back within the screen
+// there is, one of a fixed size keeps its size (its top-left corner on the screen).
+TEST(WindowPlacementText, AResizableWindowKeptOnALargerScreenFitsTheScreenThereIs) {
+  testsupport::RegistrySandbox sandbox;
+  CWinApp app("Tavoro MusicPlayer");
+  app.SetRegistryKey("Tavoro Audio");
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const CRect kept{100, 100, 100 + screen.width() + 900, 100 + screen.height() + 700};
+  app.WriteProfileString("Settings", "Kept Window", "0,1,0,0,0,0," + std::to_string(kept.left) + "," + std::to_string(kept.top) + "," +
+                                                        std::to_string(kept.right) + "," + std::to_string(kept.bottom));
+  for (const bool resizable : {true, false}) {
+    SCOPED_TRACE(resizable ? "resizable" : "fixed size");
+    CWnd window;
+    ASSERT_TRUE(window.Create("kept", resizable ? WS_THICKFRAME : 0, CRect{30, 40, 330, 240}, nullptr, 0));
+    ASSERT_EQ(RestoreWindowPlacement(&window, "Kept Window"), 1);
+    CRect rect;
+    window.GetWindowRect(rect);
+    EXPECT_EQ(rect.left, screen.left());
+    EXPECT_EQ(rect.top, screen.top());
+    EXPECT_EQ(rect.Width(), resizable ? screen.width() : kept.Width());
+    EXPECT_EQ(rect.Height(), resizable ? screen.height() : kept.Height());
+  }
 }
 
 TEST(CompactPath, KeepsTheFileNameAndTheStartOfThePathAndFits) {
