@@ -11,9 +11,10 @@
 
 int main(int argc, char** argv) {
   app::PlayerProgramStart start{argc, argv, {}, {}};
-  // The command line's paths as the player holds its texts.
-  for (int i = 1; i < argc; ++i) start.arguments.push_back(platform::PathFromFileSystem(argv[i]));
-  start.instance = app::StartInstance(start.arguments);
+  const std::vector<std::string> systemWords(argv + 1, argv + argc);
+  // The command line's words as the player holds its texts.
+  for (const std::string& word : systemWords) start.arguments.push_back(platform::PathFromFileSystem(word));
+  start.instance = app::StartInstance(systemWords);
   if (start.instance.EndsQuietly()) return 0;
   // The font configuration is read while the program module and the toolkit load.
   platform::FontConfigurationPreload fonts;

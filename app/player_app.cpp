@@ -60,6 +60,13 @@ bool EndsWithNoCase(const std::string& text, const char* suffix) {
   });
 }
 
+// The command line's words as the system gave them, from the player's texts.
+std::vector<std::string> SystemWords(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words;
+  for (const std::string& argument : arguments) words.push_back(platform::FileSystemPath(argument));
+  return words;
+}
+
 }  // namespace
 
 CTavoroMusicPlayerApp* PlayerApp() { return g_playerApp; }
@@ -105,10 +112,10 @@ bool CTavoroMusicPlayerApp::InitInstance() {
   // A start that finds a player running hands its command line over before it reads settings
   // or faceplates: only the first instance pays for them. The launcher takes that step before
   // it loads this program; an application made otherwise takes it here.
-  InstanceStart start = m_instanceStart ? std::move(*m_instanceStart) : StartInstance(m_arguments);
+  InstanceStart start = m_instanceStart ? std::move(*m_instanceStart) : StartInstance(SystemWords(m_arguments));
   m_instanceStart.reset();
   WM_PLAYER_COMMAND_LINE = start.message;
-  for (unsigned id : start.failures) ShowMessage(id);
+  for (const StartFailure& failure : start.failures) ShowMessage(failure);
   if (!start.first) return false;
   m_mutex = std::move(start.mutex);
   const CPlayerCommandLineInfo& commandLine = start.commandLine;
@@ -174,9 +181,9 @@ void CTavoroMusicPlayerApp::StartGui() {
   m_startGui = nullptr;
 }
 
-void CTavoroMusicPlayerApp::ShowMessage(unsigned id) {
+void CTavoroMusicPlayerApp::ShowMessage(const StartFailure& failure) {
   StartGui();
-  framework::AfxMessageBox(id);
+  framework::MessageBoxFormatted(failure.stringId, framework::MB_OK, failure.name);
 }
 
 int CTavoroMusicPlayerApp::ExitInstance() {

@@ -21,6 +21,7 @@ class NamedMutex;
 namespace app {
 
 struct InstanceStart;
+struct StartFailure;
 
 class CTavoroMusicPlayerApp : public framework::CWinApp {
  public:
@@ -76,8 +77,8 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
   // The first instance's window and its own file; false when no window could be made.
   bool RunFirstInstance(const std::string& file);
   void StartGui();
-  // A message box of string id, with the GUI started first.
-  void ShowMessage(unsigned id);
+  // The failure's message box, with the GUI started first.
+  void ShowMessage(const StartFailure& failure);
 
   std::vector<std::string> m_arguments;
   CPlayerSettings m_settings;

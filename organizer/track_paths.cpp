@@ -1,6 +1,7 @@
 #include "organizer/track_paths.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "foundation/file_tests.h"
 #include "platform/ansi_text.h"
@@ -10,6 +11,32 @@ namespace organizer {
 namespace {
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Where the desktop mounts removable drives: on a folder it makes when the drive comes and
+// removes when it goes (/media/USER/LABEL, /run/media/USER/LABEL), or on one that stays (/mnt/NAME).
+constexpr std::string_view kRemovableMediaRootNames[] = {"/media/", "/run/media/", "/mnt/"};
+constexpr std::span<const std::string_view> kRemovableMediaRoots(kRemovableMediaRootNames);
+
+// The folder that holds folder ("/a/b/" gives "/a/"); empty for the root.
+std::string ParentFolder(const std::string& folder) {
+  const size_t end = folder.find_last_not_of('/');
+  return end == std::string::npos ? std::string() : FolderOf(folder.substr(0, end + 1));
+}
+
+// Whether a folder that is missing from folder may have been a drive's mount point, which goes
+// with the drive: folder is the root of a file system (automounted network homes and shares,
+// desktop mounts of network places), or lies under a removable-media root with no drive mounted
+// at or above it now. Once gone, a mount point cannot be told from a deleted folder, so such a
+// place keeps its tracks; a folder deleted inside a drive that is mounted now is seen as deleted.
+bool MayHoldMountPoints(const std::string& folder, std::span<const std::string_view> mediaRoots) {
+  for (const std::string_view root : mediaRoots) {
+    if (!folder.starts_with(root)) continue;
+    const std::optional<platform::FileIdentity> inside = platform::GetFileIdentity(folder);
+    const std::optional<platform::FileIdentity> media = platform::GetFileIdentity(std::string(root));
+    return !inside || !media || inside->device == media->device;
+  }
+  return platform::IsFileSystemRoot(folder);
+}
 
 }  // namespace
 
@@ -44,11 +71,21 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool IsFileGoneForGood(const std::string& path) {
-  if (platform::FileExists(path) || platform::FolderExists(path)) return false;
-  std::string folder = FolderOf(path);
-  if (folder.empty()) folder = "./";
-  return platform::FolderExists(folder) && platform::FolderHasEntries(folder);
-}
+bool IsFileGoneForGood(const std::string& path) { return IsFileGoneForGood(path, kRemovableMediaRoots); }
 
+bool IsFileGoneForGood(const std::string& path, std::span<const std::string_view> mediaRoots) {
+  if (platform::FileExists(path) || platform::FolderExists(path)) return false;
+  const std::string absolute = platform::AbsolutePath(path);
+  const std::string own = FolderOf(absolute);
+  if (own.empty()) return false;  // the current folder cannot be read
+  std::string nearest = own;
+  while (!platform::FolderExists(nearest)) {
+    nearest = ParentFolder(nearest);
+    if (nearest.empty()) return false;
+  }
+  // Missing, unreadable or empty all the way up to here: an unmounted drive's mount point.
+  if (!platform::FolderHasEntries(nearest)) return false;
+  if (nearest == own) return true;
+  return !MayHoldMountPoints(nearest, mediaRoots);
+}
 }  // namespace organizer

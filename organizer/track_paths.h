@@ -4,6 +4,7 @@
 // A path is stored and looked up exactly as given: "A.mp3" and "a.mp3" are two tracks on a file
 // system that tells them apart. Two paths that differ only in letter case are one track only
 // when they name the same existing file (a file system that ignores case, such as FAT or SMB).
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,10 +25,16 @@ size_t CaseFoldHash(std::string_view path);
 // Equal paths, or paths equal apart from letter case that name the same existing file.
 bool IsSamePath(const std::string& a, const std::string& b);
 
-// True when the file is gone for good: it does not exist, while its folder exists, can be
-// listed and is not empty. A folder that is missing, unreadable or empty (an unmounted drive,
-// a share not connected) keeps its entries.
+// True when the file is gone for good: it does not exist, and the nearest of its folders that
+// still exists can be listed, is not empty, and is the file's own folder or a place where the
+// missing folder below it cannot have been a drive's mount point. A drive that is not there
+// keeps its entries: it leaves its mount point empty (/mnt/music) or takes it along, under a
+// removable-media root (/media/USER/LABEL) or at the root of a file system (an automounted
+// network home or share). Elsewhere, and inside a drive mounted now, a missing folder was
+// deleted or renamed.
 bool IsFileGoneForGood(const std::string& path);
+// The same with other removable-media roots (each a folder with a trailing '/').
+bool IsFileGoneForGood(const std::string& path, std::span<const std::string_view> mediaRoots);
 
 // The folder part of a path (up to and with its last '/'), empty when it has none.
 std::string FolderOf(const std::string& path);

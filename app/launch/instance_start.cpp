@@ -4,6 +4,7 @@
 
 #include "app/player_messages.h"
 #include "app/test_trace.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 #include "platform/instance_handover.h"
 #include "platform/named_mutex.h"
@@ -30,9 +31,25 @@ std::string FileArgumentPath(const std::string& word) {
 // take it. A failure of either is told to the user, but the start ends all the same.
 void HandOver(InstanceStart& start) {
   if (!platform::WriteHandOver(kInstanceName, start.commandLine.m_strFileName))
-    start.failures.push_back(IDS_COMMAND_LINE_FILE_FAILED);
-  if (!platform::PostMessage(platform::HWND_BROADCAST, start.message, 0, 0)) start.failures.push_back(IDS_BROADCAST_FAILED);
+    start.failures.push_back({IDS_COMMAND_LINE_FILE_FAILED, {}});
+  if (!platform::PostMessage(platform::HWND_BROADCAST, start.message, 0, 0)) start.failures.push_back({IDS_BROADCAST_FAILED, {}});
   TraceForTests("instance handed-over");
+}
+
+// The words that name something become the player's texts. A file whose name has no form in
+// the code page would reach another name, or none, and be reported as not found: it is dropped
+// and the user told why. False when it was.
+bool TakeSystemWords(InstanceStart& start) {
+  CPlayerCommandLineInfo& commandLine = start.commandLine;
+  commandLine.m_url = platform::PathFromFileSystem(commandLine.m_url);
+  std::string& file = commandLine.m_strFileName;
+  if (platform::IsRepresentableFileName(file)) {
+    file = FileArgumentPath(platform::PathFromFileSystem(file));
+    return true;
+  }
+  start.failures.push_back({IDS_FILE_NAME_NOT_HELD, platform::PathFromFileSystem(file)});
+  file.clear();
+  return false;
 }
 
 }  // namespace
@@ -42,15 +59,15 @@ InstanceStart::~InstanceStart() = default;
 InstanceStart::InstanceStart(InstanceStart&&) noexcept = default;
 InstanceStart& InstanceStart::operator=(InstanceStart&&) noexcept = default;
 
-InstanceStart StartInstance(const std::vector<std::string>& arguments) {
+InstanceStart StartInstance(const std::vector<std::string>& systemWords) {
   InstanceStart start;
   start.message = platform::RegisterWindowMessage(kInstanceName);
   if (start.message == 0) {
-    start.failures.push_back(IDS_REGISTER_MESSAGE_FAILED);
+    start.failures.push_back({IDS_REGISTER_MESSAGE_FAILED, {}});
     return start;
   }
-  start.commandLine.ParseCommandLine(arguments);
-  start.commandLine.m_strFileName = FileArgumentPath(start.commandLine.m_strFileName);
+  start.commandLine.ParseCommandLine(systemWords);
+  const bool fileDropped = !TakeSystemWords(start);
   const CPlayerCommandLineInfo& commandLine = start.commandLine;
   if (commandLine.m_switch == "LaunchURL" && IsWebAddress(commandLine.m_url)) platform::ShellOpen(commandLine.m_url);
 
@@ -63,7 +80,8 @@ InstanceStart StartInstance(const std::vector<std::string>& arguments) {
   }
   if (playerRuns) {
     mutex.reset();
-    HandOver(start);
+    // A start whose file was dropped has nothing for the running player.
+    if (!fileDropped) HandOver(start);
     return start;
   }
   // No lock can be made (the runtime folder cannot be used): run as the first instance.

@@ -17,6 +17,12 @@ class NamedMutex;
 
 namespace app {
 
+// What went wrong in a start, for the user: a string's id, and the name its "%1" stands for.
+struct StartFailure {
+  unsigned stringId = 0;
+  std::string name;
+};
+
 struct InstanceStart {
   InstanceStart();
   ~InstanceStart();
@@ -34,12 +40,14 @@ struct InstanceStart {
   // The run-once mutex of a first instance, held until the player ends; null when no lock could
   // be made (the player then runs without it).
   std::unique_ptr<platform::NamedMutex> mutex;
-  // String ids of what went wrong, in order, for the user to be told before the start ends.
-  std::vector<unsigned> failures;
+  // What went wrong, in order, for the user to be told before the start ends.
+  std::vector<StartFailure> failures;
 };
 
-// Parses the command line, has the browser show a "-LaunchURL" address, and settles whether
-// this start is the player or hands its file to the running one.
-InstanceStart StartInstance(const std::vector<std::string>& arguments);
+// Parses the command line, whose words are as the system gave them, has the browser show a
+// "-LaunchURL" address, and settles whether this start is the player or hands its file to the
+// running one. A file whose name the code page cannot hold is neither opened nor handed over:
+// the start tells the user so.
+InstanceStart StartInstance(const std::vector<std::string>& systemWords);
 
 }  // namespace app

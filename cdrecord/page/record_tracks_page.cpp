@@ -742,8 +742,10 @@ LRESULT CRecordTracksPage::OnTrackAdded(WPARAM added, LPARAM serial) {
   return 0;
 }
 
-LRESULT CRecordTracksPage::OnListAdded(WPARAM, LPARAM serial) {
+LRESULT CRecordTracksPage::OnListAdded(WPARAM added, LPARAM serial) {
   if (!m_pOrganizer || IsTrackTreeFilling()) return 0;
+  // Added while the user answers a Missing Track question: this list's own wait for its end.
+  if (m_pOrganizer->PostAfterMissingTrackQuestion(GetSafeHwnd(), organizer::WM_ORGANIZER_LIST_ADDED, added, serial)) return 0;
   const organizer::TrackListPtr list = m_pOrganizer->FindTrackListBySerial(static_cast<uint64_t>(serial));
   if (const HTREEITEM item = list ? m_pOrganizer->AddTrackListToTree(&m_trackTree, list, 0) : nullptr) m_trackTree.SelectItem(item);
   return 0;

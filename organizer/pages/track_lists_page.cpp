@@ -474,6 +474,8 @@ framework::LRESULT CTrackListsPage::OnTrackRemoved(framework::WPARAM, framework:
 
 framework::LRESULT CTrackListsPage::OnListAdded(framework::WPARAM added, framework::LPARAM serial) {
   if (!added || !serial || !m_pOrganizer) return 0;
+  // Added while the user answers a Missing Track question: this list's own wait for its end.
+  if (m_pOrganizer->PostAfterMissingTrackQuestion(GetSafeHwnd(), WM_ORGANIZER_LIST_ADDED, added, serial)) return 0;
   const TrackListPtr list = m_pOrganizer->FindTrackListBySerial(static_cast<uint64_t>(serial));
   if (!list) return 0;
   // The new list's details are shown: it is what the user just made or brought in.

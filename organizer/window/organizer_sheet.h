@@ -24,6 +24,7 @@
 #include "organizer/organizer_messages.h"
 #include "organizer/window/flex_property_sheet.h"
 #include "organizer/window/flex_property_page.h"
+#include "organizer/window/question_gate.h"
 #include "organizer/window/track_view_rows.h"
 #include "platform/critical_section.h"
 
@@ -191,6 +192,11 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   // a track is asked about once in the organizer's life, never while a track-list import runs
   // (the import asks its own), and never after the user removed it from the pool on purpose.
   bool TakeMissingTrackQuestion(const std::string& path);
+  // While a Missing Track question is up, a page's message that would put another (a list
+  // added while the user answers about a track of another) is kept and posted again when the
+  // question ends, so that its answers may apply: true when it was kept.
+  bool PostAfterMissingTrackQuestion(platform::HWND window, framework::UINT message, framework::WPARAM wParam,
+                                     framework::LPARAM lParam);
   // The answers a tree fill carries from one list to the next.
   void ResetMissingTrackAnswers();
   int GetRememberedApplyToAll() const;
@@ -250,6 +256,19 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   // The list's item last at the top, with its tracks; null when the tree has an item for the list.
   // The tree's thread.
   static framework::HTREEITEM InsertListTreeItems(framework::CTreeCtrl* tree, const ListTreeItems& items);
+  // ResolveMissingTrack for a fill that carries the organizer's remembered answers (remember):
+  // a question asked after another fill's question ended takes that one's answers.
+  int ResolveMissingTrack(const organizer::TrackListPtr& list, int* index, framework::CTreeCtrl* tree, framework::HTREEITEM parent,
+                          organizer::CMissingTrackDlg* dialog, bool remember);
+  // Asks about the entry at index (path) unless the dialog applies its answer to all, then
+  // does what the choice says.
+  int AskMissingTrackQuestion(const organizer::TrackListPtr& list, int* index, framework::CTreeCtrl* tree, framework::HTREEITEM parent,
+                              organizer::CMissingTrackDlg& dialog, const std::string& path);
+  // What the dialog's choice does to the entry at index (path), asked or applied to all.
+  int ApplyMissingTrackChoice(const organizer::TrackListPtr& list, int* index, framework::CTreeCtrl* tree, framework::HTREEITEM parent,
+                              organizer::CMissingTrackDlg& dialog, const std::string& path);
+  // The entry was shown missing without its question, which a later fill may put.
+  void GiveMissingTrackQuestionBack(const std::string& path);
   // The items for the entries read (each missing one resolved through dialog), while running;
   // null items: only the resolution. The files must have been checked when items are wanted.
   void CollectTrackEntries(const ReadEntries& read, const std::atomic<bool>* running, organizer::CMissingTrackDlg* dialog,
@@ -298,6 +317,7 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   // "Apply to all items").
   mutable platform::CriticalSection m_askedLock;
   std::set<std::string> m_missingAsked GUARDED_BY(m_askedLock);
+  organizer::QuestionGate m_questions;
   std::atomic<int> m_rememberedApplyToAll{0};
   std::atomic<int> m_rememberedChoice{2};
 };

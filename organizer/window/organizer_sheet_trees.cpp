@@ -139,8 +139,23 @@ bool COrganizerSheet::TakeMissingTrackQuestion(const std::string& path) {
   return m_missingAsked.insert(organizer::CaseFoldKey(path)).second;
 }
 
+void COrganizerSheet::GiveMissingTrackQuestionBack(const std::string& path) {
+  platform::ScopedLock asked(m_askedLock);
+  m_missingAsked.erase(organizer::CaseFoldKey(path));
+}
+
+bool COrganizerSheet::PostAfterMissingTrackQuestion(platform::HWND window, framework::UINT message, framework::WPARAM wParam,
+                                                    framework::LPARAM lParam) {
+  return m_questions.PostAfterQuestion(window, message, wParam, lParam);
+}
+
 int COrganizerSheet::ResolveMissingTrack(const TrackListPtr& list, int* index, CTreeCtrl* tree, HTREEITEM parent,
                                          CMissingTrackDlg* dialog) {
+  return ResolveMissingTrack(list, index, tree, parent, dialog, false);
+}
+
+int COrganizerSheet::ResolveMissingTrack(const TrackListPtr& list, int* index, CTreeCtrl* tree, HTREEITEM parent,
+                                         CMissingTrackDlg* dialog, bool remember) {
   if (!dialog || !list || !index) return 0;
   std::unique_ptr<organizer::CatalogueList> copy = CopyTrackList(list);
   if (!copy || *index < 0 || *index >= copy->GetCount()) return 1;
@@ -149,28 +164,58 @@ int COrganizerSheet::ResolveMissingTrack(const TrackListPtr& list, int* index, C
   const std::string path = copy->EntryPath(*index);
   dialog->m_strText = "'" + organizer::MakeTrackTitle(path, stored.title) + "' in track list '" + copy->GetName() + "'";
   dialog->m_strThirdButton = kIgnoreButton;
-  const std::string folder = organizer::FolderOf(path);
   if (!TakeMissingTrackQuestion(path)) {
     InsertMissingTreeItem(tree, parent, path);
     return 1;
   }
+  if (dialog->m_bApplyToAll) return ApplyMissingTrackChoice(list, index, tree, parent, *dialog, path);
 
-  if (!dialog->m_bApplyToAll) {
+  // The user-interface thread may be running under the loop of the question that is up: it
+  // cannot wait for that one's end, and shows this entry missing until a later fill asks.
+  const organizer::QuestionGate::Turn turn = m_questions.Take(!OnUserInterfaceThread(), m_closing);
+  if (turn == organizer::QuestionGate::Turn::kRefused) {
+    GiveMissingTrackQuestionBack(path);
+    InsertMissingTreeItem(tree, parent, path);
+    return 1;
+  }
+  // Held through a search too: two searches would share the found path and the cancel flag.
+  const organizer::QuestionTurnEnd turnEnd(m_questions);
+  if (turn == organizer::QuestionGate::Turn::kTakenAfterAnother && remember) {
+    dialog->m_bApplyToAll = m_rememberedApplyToAll.load();
+    dialog->m_nChoice = m_rememberedChoice.load();
+  }
+  const int result = AskMissingTrackQuestion(list, index, tree, parent, *dialog, path);
+  // The answers are the organizer's before the turn ends: a question waiting for it takes them.
+  if (remember) {
+    m_rememberedApplyToAll.store(dialog->m_bApplyToAll);
+    m_rememberedChoice.store(dialog->m_nChoice);
+  }
+  return result;
+}
+
+int COrganizerSheet::AskMissingTrackQuestion(const TrackListPtr& list, int* index, CTreeCtrl* tree, HTREEITEM parent,
+                                             CMissingTrackDlg& dialog, const std::string& path) {
+  if (!dialog.m_bApplyToAll) {
     int answer = framework::IDCANCEL;
     // The question belongs to the user-interface thread; a worker's fill waits for it.
-    if (!m_tasks->Run([&] { answer = dialog->DoModal(); })) dialog->m_nChoice = CMissingTrackDlg::kThirdButton;
+    if (!m_tasks->Run([&] { answer = dialog.DoModal(); })) dialog.m_nChoice = CMissingTrackDlg::kThirdButton;
     if (answer != framework::IDOK) {
       InsertMissingTreeItem(tree, parent, path);
       return 1;
     }
   }
-  switch (dialog->m_nChoice) {
+  return ApplyMissingTrackChoice(list, index, tree, parent, dialog, path);
+}
+
+int COrganizerSheet::ApplyMissingTrackChoice(const TrackListPtr& list, int* index, CTreeCtrl* tree, HTREEITEM parent,
+                                             CMissingTrackDlg& dialog, const std::string& path) {
+  switch (dialog.m_nChoice) {
     case CMissingTrackDlg::kRemove:
       // The next entry takes this index.
       return RemoveTrackListEntry(list, *index, path) ? 0 : 1;
     case CMissingTrackDlg::kSearch: {
       std::string found;
-      const int searched = SearchMissingTrack(path, folder.c_str(), found);
+      const int searched = SearchMissingTrack(path, organizer::FolderOf(path).c_str(), found);
       if (searched == 2) {
         PoolRecordPtr record;
         AddTrackFile(found, &record);
@@ -183,7 +228,7 @@ int COrganizerSheet::ResolveMissingTrack(const TrackListPtr& list, int* index, C
         return 1;
       }
       // A cancelled search ignores this entry and, with "Apply to all items", every further one.
-      if (searched == 0) dialog->m_nChoice = CMissingTrackDlg::kThirdButton;
+      if (searched == 0) dialog.m_nChoice = CMissingTrackDlg::kThirdButton;
       InsertMissingTreeItem(tree, parent, path);
       return 1;
     }
@@ -212,7 +257,7 @@ void COrganizerSheet::CollectTrackEntries(const ReadEntries& read, const std::at
       ++index;
       continue;
     }
-    if (ResolveMissingTrack(list, &index, nullptr, nullptr, dialog) != 0) {
+    if (ResolveMissingTrack(list, &index, nullptr, nullptr, dialog, remember) != 0) {
       // The entry stays: as it was (shown missing) or replaced by the file a search found.
       if (items) {
         const std::unique_ptr<organizer::CatalogueList> now = CopyTrackList(list);

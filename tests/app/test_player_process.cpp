@@ -414,6 +414,28 @@ TEST(PlayerProcess, AFileNamedFromTheStartingFolderOpensAtTheFirstStartAndWhenHa
   EXPECT_EQ(CountPrefixed(seen, "answer box:3051"), 1u);
 }
 
+// A file whose name is not UTF-8 (a Latin-1 e acute) is there, but the player's texts cannot
+// hold its name: the user is told so, at the first start and by a later start, which hands
+// nothing over; nothing is opened and nothing is said to be missing.
+TEST(PlayerProcess, AFileNameTheLanguageSettingCannotHoldIsToldAtTheFirstStartAndByALaterOne) {
+  PlayerSandbox sandbox;
+  const std::string cafe = sandbox.File("Caf\xE9.wav");
+  std::filesystem::copy_file(Data("wav/sine_s16_mono_11025.wav"), cafe);
+  auto player = sandbox.Start({cafe});
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitForLine(*player, "answer box:3052", &seen, true)) << testing::PrintToString(seen);
+  ASSERT_TRUE(WaitForLine(*player, "instance first", &seen)) << testing::PrintToString(seen);
+  auto later = sandbox.Start({cafe});
+  const std::vector<std::string> told = later->ReadAllLines(30000);
+  EXPECT_EQ(ExitCode(later->Wait()), 0);
+  EXPECT_EQ(CountPrefixed(told, "answer box:3052"), 1u) << testing::PrintToString(told);
+  EXPECT_EQ(CountPrefixed(told, "instance "), 0u) << testing::PrintToString(told);
+  seen = ExitAndReadAll(sandbox, *player, seen);
+  EXPECT_EQ(CountPrefixed(seen, "answer box:"), 1u) << testing::PrintToString(seen);
+  EXPECT_EQ(CountPrefixed(seen, "open "), 0u) << testing::PrintToString(seen);
+  EXPECT_EQ(CountPrefixed(seen, "hand-over "), 1u) << "only the closing word";
+}
+
 // Continuous Play round a list of a track that fails and a good one: the failure is told once
 // and the good track plays on, round after round, without the failed one.
 TEST(PlayerProcess, ContinuousPlayTellsAFailedEntryOnceAndPlaysTheRestRoundAndRound) {

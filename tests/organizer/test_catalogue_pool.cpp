@@ -236,16 +236,20 @@ TEST_F(CataloguePool, RemovingATrackRemovesEveryEntryFromPoolAndCurrentListInOne
 TEST_F(CataloguePool, PruneRemovesWhatIsGoneAndKeepsUnmountedDrives) {
   const std::string kept = Present("kept.wav");
   const std::string goes = Present("goes.wav");
-  const std::string away = m_folder.Path() + "Drive/away.wav";
-  catalogue_test::Copy(catalogue_test::FixtureWav(), away);
+  const std::string away = m_folder.Path() + "Drive/Album/away.wav";
+  const std::string deleted = m_folder.Path() + "Deleted/Album/deleted.wav";
+  const std::string renamed = m_folder.Path() + "Renamed/renamed.wav";
+  for (const std::string& path : {away, deleted, renamed}) catalogue_test::Copy(catalogue_test::FixtureWav(), path);
   std::filesystem::create_directories(SongLists());
-  WriteList(PoolFile(), {Entry(kept), Entry(goes), Entry(away)});
+  WriteList(PoolFile(), {Entry(kept), Entry(goes), Entry(away), Entry(deleted), Entry(renamed)});
   TestCatalogue catalogue(SongLists());
   catalogue.LoadTrackPool();
   const organizer::PoolRecordPtr held = catalogue.FindPoolTrack(goes);
 
   std::filesystem::remove(goes);
-  std::filesystem::remove_all(m_folder.Path() + "Drive");  // unplugged
+  std::filesystem::remove_all(m_folder.Path() + "Drive/Album");  // unmounted: its mount point is left empty
+  std::filesystem::remove_all(m_folder.Path() + "Deleted");
+  std::filesystem::rename(m_folder.Path() + "Renamed", m_folder.Path() + "Renamed again");
   EXPECT_TRUE(catalogue.RemoveMissingPoolTracks());
   EXPECT_FALSE(catalogue.RemoveMissingPoolTracks());
   EXPECT_EQ(ListPaths(PoolFile()), (std::vector<std::string>{kept, away}));

@@ -103,10 +103,11 @@ TEST_F(CatalogueTool, AddsListsSortsAndRemovesTracksOfEveryKind) {
   EXPECT_EQ(third[2], "track");
   EXPECT_EQ(third[4], "Welcome");
 
-  // A drive that is not there keeps its tracks, shown as missing, and prune leaves them; once
-  // the folder is back and holds other files, the track is still listed, missing, until the
-  // user prunes it.
+  // A drive that is not there (its mount point left empty) keeps its tracks, shown as missing,
+  // and prune leaves them; once the folder holds other files, the track is still listed,
+  // missing, until the user prunes it.
   std::filesystem::rename(Music("Drive"), Music("Unplugged"));
+  std::filesystem::create_directory(Music("Drive"));
   Result missing = Run({"list"});
   ASSERT_EQ(missing.lines.size(), 3u);
   EXPECT_EQ(fields(missing.lines[0])[1], "3");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/control.h"
 #include "framework/cursor.h"
 #include "framework/image_list.h"
 #include "framework/list_tree_messages.h"
@@ -24,12 +25,15 @@
 #include "organizer/organizer_messages.h"
 #include "organizer/pages/organizer_pages.h"
 #include "organizer/pages/track_lists_page.h"
+#include "organizer/window/missing_track_dlg.h"
 #include "organizer/window/organizer_sheet.h"
 #include "organizer/window/track_ctrl_messages.h"
 #include "organizer_pages/organizer_page_fixture.h"
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
+#include "platform/window_registry.h"
 #include "resources/organizer_ids.h"
+#include "resources/organizer_scan_ids.h"
 #include "support/registry_sandbox.h"
 #include "support/saved_track_list.h"
 #include "support/test_data_dir.h"
@@ -405,6 +409,59 @@ TEST_F(TrackListsPageTest, AListImportedOverAnotherIsShownAsItsFileHoldsAndNewLi
   }
   ASSERT_TRUE(organizertest::PumpPagesUntil([&] { return rootNames().size() == 4; }));
   EXPECT_EQ(roots, (std::vector<std::string>{"Ambient", "Jazz", "Mix", "Rock"}));
+}
+
+// Answers the Missing Track question the user has before them as the user would: "Apply to
+// all items" ticked, then Ignore. What the tree held at that moment is noted first.
+class MissingTrackAnswerer : public CWnd {
+ public:
+  static constexpr UINT kAnswerNow = platform::WM_APP + 0x70;
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map(CWnd::StaticMap(), {MapMessage<MissingTrackAnswerer>(kAnswerNow, &MissingTrackAnswerer::OnAnswerNow)});
+    return &map;
+  }
+  LRESULT OnAnswerNow(WPARAM, LPARAM) {
+    if (noteTree) noteTree();
+    auto* dialog = dynamic_cast<organizer::CMissingTrackDlg*>(platform::WindowProcedureOf(platform::FindWindowByTitle("Missing Track Error")));
+    if (!dialog) return 0;
+    dialog->CheckDlgButton(IDC_MISSING_APPLY_ALL, 1);
+    dialog->SendMessage(platform::WM_COMMAND, MAKEWPARAM(IDC_MISSING_ABORT, BN_CLICKED), 0);
+    answered = true;
+    return 0;
+  }
+  std::function<void()> noteTree;
+  bool answered = false;
+};
+
+// A scan of track lists brings the lists one by one, and another arrives while the user answers
+// about a track of the first: its question waits for that answer instead of opening over it,
+// and takes its "Apply to all items".
+TEST_F(TrackListsPageTest, AListAddedWhileAMissingTrackQuestionIsUpIsAnsweredByItsApplyToAll) {
+  Open();
+  const std::string gone = m_folder.Path() + "gone/";
+  std::map<std::string, organizer::TrackListPtr> added;
+  for (const auto& [name, tracks] : std::map<std::string, std::vector<std::string>>{{"Jazz", {"1.wav", "2.wav"}}, {"Soul", {"3.wav"}}}) {
+    ASSERT_EQ(m_sheet->LoadTrackListFile(name, &added[name]), 1);
+    for (const std::string& track : tracks) added[name]->InsertPath(added[name]->GetCount(), gone + track);
+    ASSERT_TRUE(added[name]->SaveFile());
+  }
+  // Jazz's first question is shown; the one answer left would go to a second question.
+  Answer("dlg:590 show\ndlg:590 1257\n");
+  MissingTrackAnswerer answerer;
+  ASSERT_TRUE(answerer.Create("answerer", 0, CRect{0, 0, 10, 10}, nullptr, 0));
+  bool soulShownWhileAsked = false;
+  answerer.noteTree = [&] { soulShownWhileAsked = ListItem("Soul") != nullptr; };
+  // Both come while Jazz's question is up: Soul's arrival first, then the user's answer.
+  ASSERT_TRUE(platform::PostMessage(m_page->GetSafeHwnd(), organizer::WM_ORGANIZER_LIST_ADDED, 1, static_cast<LPARAM>(added["Soul"]->GetSerial())));
+  ASSERT_TRUE(platform::PostMessage(answerer.GetSafeHwnd(), MissingTrackAnswerer::kAnswerNow, 0, 0));
+  m_page->SendMessage(organizer::WM_ORGANIZER_LIST_ADDED, 1, static_cast<LPARAM>(added["Jazz"]->GetSerial()));
+  EXPECT_TRUE(answerer.answered);
+  EXPECT_FALSE(soulShownWhileAsked) << "Soul's question opened over Jazz's";
+  ASSERT_TRUE(organizertest::PumpPagesUntil([this] { return ListItem("Soul") != nullptr; }));
+  EXPECT_EQ(Children("Jazz"), (std::vector<std::string>{gone + "1.wav", gone + "2.wav"}));
+  EXPECT_EQ(Children("Soul"), (std::vector<std::string>{gone + "3.wav"}));
+  EXPECT_TRUE(TestAnswers::Take("dlg:590").has_value()) << "Soul's track was asked about";
+  answerer.DestroyWindow();
 }
 
 TEST_F(TrackListsPageTest, AnM3uDroppedOnTheTreeIsImportedOnlyAfterYesAndAQslIsAddedAtOnce) {
