@@ -19,5 +19,7 @@ inline constexpr uint32_t ID_HELP = 57670;
 // the status bar's idle text.
 inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;
 inline constexpr uint32_t AFX_IDS_IDLEMESSAGE = 57345;
+// The settings could not be saved: %1 the file, %2 the system's reason.
+inline constexpr uint32_t AFX_IDP_SETTINGS_NOT_SAVED = 61700;
 
 }  // namespace framework

@@ -1,7 +1,9 @@
 #pragma once
 // Settings written while the program runs reach the disk a moment after each burst of writes,
 // flushed on the application's thread, so that a process that is killed (a logout, kill, a
-// crash) keeps what it wrote before; the end of the program flushes the rest as before.
+// crash) keeps what it wrote before; the end of the program flushes the rest as before. A flush
+// that fails is told to the user in a message box naming the file and the reason, once until a
+// flush succeeds again.
 
 namespace framework {
 

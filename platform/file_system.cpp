@@ -147,7 +147,9 @@ bool CommitTemporary(int fd, const std::string& temporary, const std::string& pa
   if (close(fd) != 0) ok = false;
   if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) {
+    const int error = errno;  // the failed step's, which the caller may report
     unlink(temporary.c_str());
+    errno = error;
     return false;
   }
   if (toDisk) SyncFolderOf(path);
@@ -157,7 +159,10 @@ bool CommitTemporary(int fd, const std::string& temporary, const std::string& pa
 }  // namespace
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<unsigned> mode) {
-  if (path.empty()) return false;
+  if (path.empty()) {
+    errno = EINVAL;
+    return false;
+  }
   const unsigned permissions = PermissionsFor(path, mode);
   std::string temporary = TemporaryFileTemplate(FileSystemPath(path));
   const int fd = mkstemp(temporary.data());

@@ -23,10 +23,12 @@ class NamedMutex {
   // Gives the name up before the object ends.
   void Release() { m_lock.Release(); }
 
-  // The folder of named mutexes, with a trailing separator: $XDG_RUNTIME_DIR/tavoro/, else
-  // $TMPDIR/tavoro-<uid>/, made with mode 0700 and used only as a real folder of this user's with
-  // that mode; otherwise (said on standard error) a fresh private folder beside it. Empty when
-  // no folder can be made.
+  // The folder of named mutexes, with a trailing separator: $XDG_RUNTIME_DIR/tavoro/ (a missing
+  // XDG_RUNTIME_DIR is made, mode 0700), else, or when that cannot serve, $TMPDIR/tavoro-<uid>/;
+  // made with mode 0700 and used only as a real folder of this user's with that mode. When
+  // neither serves (said on standard error with the reason), a fresh private folder beside the
+  // second. Chosen once for the environment the process has: it keeps the folder while the
+  // folder stays private. Empty when no folder can be made.
   static std::string RuntimeFolder();
 
  private:

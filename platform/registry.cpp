@@ -72,13 +72,16 @@ class Store {
     m_told = false;
   }
 
-  bool FlushAll() {
+  RegistryFlushResult FlushAll() {
     MutexLock guard(m_lock);
-    bool written = true;
-    for (auto& file : m_files)
-      if (file && file->HasPending()) written = file->Sync() && written;
+    RegistryFlushResult first;
+    for (auto& file : m_files) {
+      if (!file || !file->HasPending()) continue;
+      RegistryFlushResult result = file->Sync();
+      if (first.written) first = std::move(result);
+    }
     m_told = false;
-    return written;
+    return first;
   }
 
   std::string Folder() {
@@ -329,10 +332,10 @@ std::vector<std::string> RegistryKey::ValueNames() const { return ChildNames(m_r
 bool RegistryKey::Flush() const {
   Store& store = TheStore();
   MutexLock guard(store.Lock());
-  return store.File(m_root).Sync();
+  return static_cast<bool>(store.File(m_root).Sync());
 }
 
-bool FlushRegistryStore() { return TheStore().FlushAll(); }
+RegistryFlushResult FlushRegistryStore() { return TheStore().FlushAll(); }
 
 void SetRegistryPendingListener(RegistryPendingListener listener) { g_pendingListener.store(listener); }
 

@@ -85,9 +85,17 @@ class RegistryKey {
   std::string m_path;
 };
 
-// Writes what this process changed in every open store file; false when a file could not be
-// written (its changes stay pending for the next flush).
-bool FlushRegistryStore();
+// What a flush of the store did: every file written, or the first that could not be and why.
+struct RegistryFlushResult {
+  bool written = true;
+  std::string failedPath;  // the file that could not be written (the store file, or its lock)
+  int error = 0;           // the system's reason (an errno value)
+  explicit operator bool() const { return written; }
+};
+
+// Writes what this process changed in every open store file. A file that cannot be written keeps
+// its changes pending for the next flush.
+[[nodiscard]] RegistryFlushResult FlushRegistryStore();
 
 // Called, on the writing thread and without the store's lock held, when a write leaves changes
 // waiting for a flush and no flush of the whole store was arranged since; null for none. It

@@ -152,8 +152,10 @@ std::string SetAsideUnreadableFile(const std::string& path, const std::string& k
     target = base + "-" + std::to_string(attempt);
   }
   if (FileExists(path) || FolderExists(path)) {
+    const int error = errno;  // the move's
     std::fprintf(stderr, "tavoro: %s %s cannot be read and could not be moved aside; %s\n", kind.c_str(), path.c_str(),
                  outcome.c_str());
+    errno = error;
     return {};
   }
   std::fprintf(stderr, "tavoro: %s %s cannot be read; kept as %s, %s\n", kind.c_str(), path.c_str(), target.c_str(),
@@ -173,6 +175,7 @@ struct RegistryFile::Impl {
   std::vector<Change> pending;   // this process's changes since then, in order
   Contents view;                 // onDisk with pending applied: what reads see
   bool writable = true;          // false while the file could not be read or moved aside
+  int unwritableError = 0;       // why not, while it is not writable
 
   std::string GuardPath() const { return path + ".guard"; }
 
@@ -193,12 +196,14 @@ struct RegistryFile::Impl {
     if (result == ReadResult::Failed) {
       // Not written over until a read succeeds: this process's values would replace the file's.
       writable = false;
+      unwritableError = error;
       if (moveAside) ReportFileNotReadNow(path, "settings file", error);
       return false;
     }
     if (result == ReadResult::Unreadable) {
       if (!moveAside) return false;
       writable = !SetAsideUnreadableFile(path).empty();
+      if (!writable) unwritableError = errno;  // the move's
       if (writable) onDiskPrint = FingerprintOf(path);
       return false;
     }
@@ -221,7 +226,8 @@ RegistryFile::RegistryFile(const std::string& path) : m_impl(std::make_unique<Im
 }
 
 RegistryFile::~RegistryFile() {
-  if (!m_impl->pending.empty()) Sync();
+  // At the end no one is left to tell; the flushes while the program ran told of their failures.
+  if (!m_impl->pending.empty()) (void)Sync();
 }
 
 std::optional<std::string> RegistryFile::Get(const std::string& key) {
@@ -272,24 +278,24 @@ std::vector<std::string> RegistryFile::ChildKeys(const std::string& group) {
 
 bool RegistryFile::HasPending() const { return !m_impl->pending.empty(); }
 
-bool RegistryFile::Sync() {
+RegistryFlushResult RegistryFile::Sync() {
   FileLock lock;
-  if (!lock.Acquire(m_impl->GuardPath(), true)) return false;
+  if (!lock.Acquire(m_impl->GuardPath(), true)) return {false, m_impl->GuardPath(), errno};
   RemoveUnfinishedWrites(m_impl->path);
   // Whatever its fingerprint: a file edited in place may keep it.
   const bool fileRead = m_impl->TakeInFile(true, true);
-  if (!m_impl->writable) return false;
+  if (!m_impl->writable) return {false, m_impl->path, m_impl->unwritableError};
   // Changes that leave the file's contents as they are (a start writing back the values it read)
   // cost no rewrite and no wait for the disk.
   if (fileRead && m_impl->view == m_impl->onDisk) {
     m_impl->pending.clear();
-    return true;
+    return {};
   }
-  if (!ReplaceFileContents(m_impl->path, Serialise(m_impl->view), 0600)) return false;
+  if (!ReplaceFileContents(m_impl->path, Serialise(m_impl->view), 0600)) return {false, m_impl->path, errno};
   m_impl->onDisk = m_impl->view;
   m_impl->onDiskPrint = FingerprintOf(m_impl->path);
   m_impl->pending.clear();
-  return true;
+  return {};
 }
 
 }  // namespace platform

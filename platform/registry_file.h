@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry.h"
+
 namespace platform {
 
 class RegistryFile {
@@ -32,8 +34,8 @@ class RegistryFile {
   void RemoveGroup(const std::string& group);
   std::vector<std::string> ChildGroups(const std::string& group);
   std::vector<std::string> ChildKeys(const std::string& group);
-  // Writes the file now; false when it could not be written.
-  bool Sync();
+  // Writes the file now; when it cannot be, says which file failed and why.
+  [[nodiscard]] RegistryFlushResult Sync();
   // True while this process has changes that are not in the file yet.
   bool HasPending() const;
 
@@ -44,7 +46,7 @@ class RegistryFile {
 
 // Moves an unreadable file aside under a new name beside it ("<path>.unreadable-<date>-<time>")
 // and says so once on standard error, naming what kind of file it is and what happens instead.
-// Returns the new name, empty when it could not be moved.
+// Returns the new name, empty when it could not be moved (errno then says why).
 std::string SetAsideUnreadableFile(const std::string& path, const std::string& kind = "settings file",
                                    const std::string& outcome = "using defaults");
 // Says on standard error that the file could not be read just now (error is errno), which says

@@ -74,9 +74,10 @@ inline std::string EndText(int status) {
 
 // Closes the running player through the hand-over and waits for it to end; returns the lines it
 // printed after taking the word. They (a sanitizer's report among them) are shown when it did
-// not end cleanly.
-inline std::vector<std::string> ExitPlayer(const PlayerSandbox& sandbox, testsupport::ChildProcess& player) {
-  auto closer = sandbox.Start({"exitPlayer"});
+// not end cleanly. extra: the entries the player was started with beyond the sandbox's.
+inline std::vector<std::string> ExitPlayer(const PlayerSandbox& sandbox, testsupport::ChildProcess& player,
+                                           const std::vector<std::string>& extra = {}) {
+  auto closer = sandbox.Start({"exitPlayer"}, {}, extra);
   EXPECT_EQ(testsupport::ExitCode(closer->Wait()), 0);
   EXPECT_TRUE(WaitForLine(player, "hand-over exitPlayer", nullptr));
   const std::vector<std::string> last = player.ReadAllLines(60000);

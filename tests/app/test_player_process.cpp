@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "platform/registry.h"
@@ -121,6 +122,41 @@ TEST(PlayerProcess, ThreeStartsAtOnceLeaveOnePlayer) {
   ASSERT_NE(first, -1);
   EXPECT_EQ(handedOver, 2);
   ExitPlayer(sandbox, *starts[first]);
+}
+
+// Every start looks for the player in the same runtime folder, also when XDG_RUNTIME_DIR is
+// missing (the player's toolkit makes it once the player runs) or its folder cannot be used: a
+// later start hands its file over, and exitPlayer closes the player.
+TEST(PlayerProcess, ALaterStartFindsThePlayerWhateverStateXdgRuntimeDirIsIn) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string& runtime)> prepare;
+  } cases[] = {
+      {"missing", [](const std::string&) {}},
+      {"its tavoro folder taken by a file", [](const std::string& runtime) {
+         ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+         testsupport::WriteFileText(runtime + "/tavoro", "");
+       }},
+  };
+  const std::string wav = Data("wav/sine_s16_mono_11025.wav");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerSandbox sandbox;
+    const std::string runtime = sandbox.File("norun");
+    c.prepare(runtime);
+    ASSERT_EQ(mkdir(sandbox.File("tmp").c_str(), 0700), 0);
+    const std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + runtime, "TMPDIR=" + sandbox.File("tmp")};
+    auto first = sandbox.Start({}, {}, environment);
+    std::vector<std::string> seen;
+    ASSERT_TRUE(WaitForLine(*first, "instance first", &seen));
+    auto second = sandbox.Start({wav}, {}, environment);
+    std::vector<std::string> secondSeen;
+    ASSERT_TRUE(WaitForLine(*second, "instance ", &secondSeen, true));
+    ASSERT_EQ(secondSeen.back(), "instance handed-over") << "a second player runs";
+    EXPECT_EQ(ExitCode(second->Wait()), 0);
+    ASSERT_TRUE(WaitForLine(*first, "open 0 " + wav, &seen));
+    ExitPlayer(sandbox, *first, environment);
+  }
 }
 
 TEST(PlayerProcess, ExitPlayerWithNoPlayerRunningEndsAtOnceAndSaysNothing) {

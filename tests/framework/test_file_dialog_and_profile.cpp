@@ -1,18 +1,24 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMessageBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
 #include "framework/test_answers.h"
 #include "framework/win_app.h"
 #include "platform/registry.h"
+#include "support/file_size_limit.h"
 #include "support/registry_sandbox.h"
 
 using namespace framework;
@@ -91,14 +97,19 @@ std::string SettingsFileText(const testsupport::RegistrySandbox& sandbox) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs the application's events until the settings file holds text; false after 10 s.
-bool AwaitSettingsFileHolding(const testsupport::RegistrySandbox& sandbox, const std::string& text) {
+// Runs the application's events until done holds; false after 10 s.
+bool RunEventsUntil(const std::function<bool()>& done) {
   const QDeadlineTimer deadline(10000);
-  while (SettingsFileText(sandbox).find(text) == std::string::npos) {
+  while (!done()) {
     if (deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
   }
   return true;
+}
+
+// Runs the application's events until the settings file holds text; false after 10 s.
+bool AwaitSettingsFileHolding(const testsupport::RegistrySandbox& sandbox, const std::string& text) {
+  return RunEventsUntil([&] { return SettingsFileText(sandbox).find(text) != std::string::npos; });
 }
 
 }  // namespace
@@ -124,4 +135,61 @@ TEST(ApplicationProfile, WrittenSettingsReachTheDiskSoonWithoutAFlushOrTheProgra
   });
   writer.join();
   EXPECT_TRUE(AwaitSettingsFileHolding(sandbox, "1=sz:/music/partial.vqt")) << SettingsFileText(sandbox);
+}
+
+namespace {
+
+// Closes every message box as it shows, as a user pressing OK, and keeps its text.
+class BoxCloser : public QObject {
+ public:
+  BoxCloser() { QCoreApplication::instance()->installEventFilter(this); }
+  ~BoxCloser() override { QCoreApplication::instance()->removeEventFilter(this); }
+  std::vector<std::string> texts;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (box && event->type() == QEvent::Show) {
+      texts.push_back(box->text().toStdString());
+      QMetaObject::invokeMethod(box, [box] { box->button(QMessageBox::Ok)->click(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+// Settings that cannot be saved are told to the user once, naming the file and the system's
+// reason, and not again at every later change; once a save succeeded, a new failure is told again.
+// The changes stay pending and reach the file when it can be written.
+TEST(ApplicationProfile, ASaveThatFailsIsToldOnceUntilASaveSucceeds) {
+  testsupport::RegistrySandbox sandbox;
+  CWinApp app("Tavoro MusicPlayer");
+  app.SetRegistryKey("Tavoro Audio");
+  BoxCloser boxes;
+  const std::string reason = std::strerror(EFBIG);
+  {
+    testsupport::FileSizeLimit full;
+    ASSERT_TRUE(app.WriteProfileInt("Settings", "viewMode", 1));
+    ASSERT_TRUE(RunEventsUntil([&] { return boxes.texts.size() == 1; })) << "no message";
+    EXPECT_NE(boxes.texts[0].find(sandbox.UserFile()), std::string::npos) << boxes.texts[0];
+    EXPECT_NE(boxes.texts[0].find(reason), std::string::npos) << boxes.texts[0];
+
+    const int failed = testsupport::FileSizeLimit::failedWrites.load();
+    ASSERT_TRUE(app.WriteProfileInt("Settings", "viewMode", 2));
+    ASSERT_TRUE(RunEventsUntil([&] { return testsupport::FileSizeLimit::failedWrites.load() > failed; })) << "no second save";
+    EXPECT_EQ(boxes.texts.size(), 1u) << "told again at the next change";
+  }
+  ASSERT_TRUE(app.WriteProfileString("Settings", "lastFileOpenPath", "/music"));
+  EXPECT_TRUE(AwaitSettingsFileHolding(sandbox, "lastFileOpenPath=sz:/music")) << SettingsFileText(sandbox);
+  EXPECT_NE(SettingsFileText(sandbox).find("viewMode=dword:00000002"), std::string::npos) << "the failed change is lost";
+  EXPECT_EQ(boxes.texts.size(), 1u);
+  {
+    testsupport::FileSizeLimit full;
+    ASSERT_TRUE(app.WriteProfileInt("Settings", "viewMode", 3));
+    EXPECT_TRUE(RunEventsUntil([&] { return boxes.texts.size() == 2; })) << "a failure after a save is not told";
+  }
+  // Nothing left pending for the tests after this one.
+  ASSERT_TRUE(app.WriteProfileInt("Settings", "viewMode", 4));
+  EXPECT_TRUE(AwaitSettingsFileHolding(sandbox, "viewMode=dword:00000004")) << SettingsFileText(sandbox);
 }

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -11,6 +16,7 @@
 #include "platform/registry.h"
 #include "platform/registry_names.h"
 #include "support/descriptors_taken.h"
+#include "support/file_size_limit.h"
 #include "support/registry_sandbox.h"
 #include "support/scoped_locale.h"
 
@@ -338,6 +344,48 @@ TEST_F(RegistryTest, TheChangeListenerHearsOncePerFlushAndAgainWhenItArrangedNon
   EXPECT_TRUE(key->DeleteValue("a"));
   EXPECT_EQ(calls, 3);
   SetRegistryPendingListener(nullptr);
+}
+
+// A flush that cannot write says which file failed and the system's reason, keeps the changes,
+// and writes them at the next flush that can.
+TEST_F(RegistryTest, AFlushThatCannotWriteSaysWhichFileAndWhyAndKeepsTheChanges) {
+  const std::string guard = sandbox.UserFile() + ".guard";
+  struct Blocked {
+    const char* what;
+    bool applies;
+    std::string failedPath;
+    int error;
+    std::function<void()> block, unblock;
+  };
+  std::optional<testsupport::FileSizeLimit> full;
+  const Blocked cases[] = {
+      {"its lock a folder", true, guard, EISDIR, [&] { ASSERT_EQ(unlink(guard.c_str()), 0); ASSERT_EQ(mkdir(guard.c_str(), 0700), 0); },
+       [&] { ASSERT_EQ(rmdir(guard.c_str()), 0); }},
+      {"a full disk", true, sandbox.UserFile(), EFBIG, [&] { full.emplace(); }, [&] { full.reset(); }},
+      // Root writes in any folder.
+      {"a read-only folder", geteuid() != 0, sandbox.UserFile(), EACCES, [&] { chmod(sandbox.Folder().c_str(), 0500); },
+       [&] { chmod(sandbox.Folder().c_str(), 0700); }},
+  };
+  auto key = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Blocked");
+  ASSERT_TRUE(key);
+  uint32_t value = 0;
+  for (const Blocked& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.applies) continue;
+    ASSERT_TRUE(key->SetDword("n", ++value));
+    ASSERT_TRUE(FlushRegistryStore());
+    c.block();
+    ASSERT_TRUE(key->SetDword("n", ++value));
+    const RegistryFlushResult result = FlushRegistryStore();
+    c.unblock();
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ(result.failedPath, c.failedPath);
+    EXPECT_EQ(result.error, c.error) << std::strerror(result.error);
+    EXPECT_TRUE(FlushRegistryStore());
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "n=dword:%08x", value);
+    EXPECT_NE(ReadWholeFile(sandbox.UserFile()).find(expected), std::string::npos) << ReadWholeFile(sandbox.UserFile());
+  }
 }
 
 TEST_F(RegistryTest, ThreadsShareTheStore) {

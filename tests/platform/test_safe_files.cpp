@@ -7,12 +7,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 
 #include "platform/named_mutex.h"
 #include "platform/safe_files.h"
+#include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/registry_sandbox.h"
 #include "support/tree_digest.h"
@@ -224,6 +226,100 @@ TEST_F(RuntimeFolder, OneSomeoneElseMadeIsNotUsed) {
     EXPECT_EQ(testsupport::DigestTree(Wanted()), plantedBefore);
     mutex.reset();
     fs::remove_all(folder);
+  }
+}
+
+// Every start in one environment comes to the same folder (the fixed one in the temporary
+// folder when XDG_RUNTIME_DIR cannot serve, with the reason said), and a process keeps its folder
+// when the disk changes under it, as when the toolkit makes a missing XDG_RUNTIME_DIR.
+TEST_F(RuntimeFolder, EveryStartInOneEnvironmentComesToTheSameFolderAndKeepsIt) {
+  const bool root = geteuid() == 0;
+  const struct {
+    const char* what;
+    bool applies;
+    const char* runtime;  // XDG_RUNTIME_DIR within the case's folder; null for unset
+    std::function<void(const std::string& runtime, const std::string& elsewhere)> prepare;
+    bool inRuntime;      // the folder is $XDG_RUNTIME_DIR/tavoro/, else the fixed one
+    std::string reason;  // said on standard error; empty when nothing is
+  } cases[] = {
+      {"unset", true, nullptr, [](const std::string&, const std::string&) {}, false, ""},
+      {"set and missing", true, "run", [](const std::string&, const std::string&) {}, true, ""},
+      {"set under a regular file", true, "file/run",
+       [](const std::string& runtime, const std::string&) { testsupport::WriteFileText(fs::path(runtime).parent_path(), ""); }, false,
+       std::strerror(ENOTDIR)},
+      // Root writes in any folder.
+      {"set and read-only", !root, "run", [](const std::string& runtime, const std::string&) { fs::create_directory(runtime); chmod(runtime.c_str(), 0500); },
+       false, std::strerror(EACCES)},
+      // Only root can give a folder away.
+      {"its folder another user's", root, "run",
+       [](const std::string& runtime, const std::string&) {
+         fs::create_directories(runtime + "/tavoro");
+         chmod((runtime + "/tavoro").c_str(), 0700);
+         ASSERT_EQ(chown((runtime + "/tavoro").c_str(), 65534, 65534), 0);
+       },
+       false, "belongs to another user"},
+      {"its folder a link", true, "run",
+       [](const std::string& runtime, const std::string& elsewhere) {
+         fs::create_directory(runtime);
+         fs::create_directory_symlink(elsewhere, runtime + "/tavoro");
+       },
+       false, "is a link"},
+      {"its folder open to others", true, "run",
+       [](const std::string& runtime, const std::string&) {
+         fs::create_directories(runtime + "/tavoro");
+         chmod((runtime + "/tavoro").c_str(), 0777);
+       },
+       false, "other users may write in it"},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.applies) continue;
+    const std::string folderOfCase = m_elsewhere.Path() + "case" + std::to_string(++number) + "/";
+    const std::string target = m_elsewhere.Path() + "target" + std::to_string(number);
+    fs::create_directory(folderOfCase);
+    fs::create_directory(target);
+    const std::string runtime = c.runtime ? folderOfCase + c.runtime : std::string();
+    if (c.runtime) {
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+    c.prepare(runtime, target);
+
+    testing::internal::CaptureStderr();
+    const std::string folder = platform::NamedMutex::RuntimeFolder();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(folder, c.inRuntime ? runtime + "/tavoro/" : Wanted() + "/");
+    EXPECT_TRUE(IsPrivate(folder.substr(0, folder.size() - 1)));
+    EXPECT_TRUE(!c.inRuntime || IsPrivate(runtime)) << "XDG_RUNTIME_DIR is made private";
+    if (c.reason.empty()) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find(runtime + "/tavoro/ cannot be used"), std::string::npos) << said;
+      EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    }
+
+    // Another start in the same environment finds the lock this one holds.
+    auto mutex = platform::NamedMutex::Create("Tavoro MusicPlayer2");
+    ASSERT_TRUE(mutex);
+    ASSERT_FALSE(mutex->AlreadyExisted());
+    {
+      testsupport::ChildProcess other("mutex_holder", {"Tavoro MusicPlayer2"});
+      std::string line;
+      ASSERT_TRUE(other.ReadLine(line, 10000));
+      EXPECT_EQ(line, "existed");
+    }
+    mutex.reset();
+
+    // XDG_RUNTIME_DIR made usable while the process runs: it keeps the folder it has.
+    if (c.runtime) {
+      fs::remove_all(folderOfCase + fs::path(c.runtime).begin()->string());
+      fs::create_directories(runtime + "/tavoro");
+      chmod(runtime.c_str(), 0700);
+      chmod((runtime + "/tavoro").c_str(), 0700);
+      EXPECT_EQ(platform::NamedMutex::RuntimeFolder(), folder);
+    }
   }
 }
 
