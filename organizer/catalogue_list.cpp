@@ -60,6 +60,8 @@ void CatalogueList::AppendBarePath(const std::string& path) { InsertEntryText(Ge
 
 void CatalogueList::SetBarePath(int index, const std::string& path) { SetEntryText(index, "local|" + path); }
 
+void CatalogueList::InsertBarePath(int index, const std::string& path) { InsertEntryText(index, "local|" + path); }
+
 void CatalogueList::TakeContents(const CatalogueList& other) {
   Copy(other);
   m_filePath = other.m_filePath;

@@ -45,6 +45,8 @@ class CatalogueList : public media::COrganizerSongList {
   // of track lists holds its paths.
   void AppendBarePath(const std::string& path);
   void SetBarePath(int index, const std::string& path);
+  // Inserts the bare entry at index (0 to the count).
+  void InsertBarePath(int index, const std::string& path);
   // Takes over the other list's entries, name, file and state.
   void TakeContents(const CatalogueList& other);
 

@@ -1,7 +1,10 @@
 // COrganizerCatalogue: the track lists: their load, additions, new lists, renames and deletions,
 // and the list of track lists (MASTERTRACKS.QSI) that names their files.
+#include <algorithm>
+
 #include "organizer/organizer_catalogue.h"
 #include "organizer/track_paths.h"
+#include "platform/file_kept_aside.h"
 #include "platform/file_system.h"
 #include "platform/safe_files.h"
 
@@ -148,18 +151,10 @@ int COrganizerCatalogue::RegisterTrackList(const std::string& path) {
   platform::ScopedLock change(m_changeLock);
   if (FindTrackList(path, nullptr)) return kAddKnown;
   // A list whose file was away at the load kept its entry: it comes back under that entry.
-  const bool named = IndexOfListsEntry(path) >= 0;
-  if (!named) {
-    {
-      platform::ExclusiveLock lock(m_modelLock);
-      m_listOfLists->AppendBarePath(path);
-    }
-    m_listChanges.Add(path);
+  if (IndexOfListsEntry(path) < 0) {
+    const ListsEditsMade edits = EditListOfLists({{"", path}});
     if (!SaveListOfLists()) {
-      m_listChanges.added.erase(path);
-      const int entry = IndexOfListsEntry(path);
-      platform::ExclusiveLock lock(m_modelLock);
-      if (entry >= 0) m_listOfLists->RemoveEntry(entry);
+      TakeBackListOfLists(edits);
       return kAddNotTaken;
     }
   }
@@ -208,7 +203,8 @@ int COrganizerCatalogue::LoadTrackListFile(const std::string& name, TrackListPtr
   std::string path;
   if (!AppendTrackListFileName(fileName, &path)) return 0;
   platform::ScopedLock change(m_changeLock);
-  if (FindTrackList(path, nullptr)) return 0;
+  TrackListPtr replaced;
+  if (FindTrackList(path, &replaced) && !overwrite) return 0;
   auto created = std::make_shared<CatalogueList>();
   created->SetName(base);
   created->SetFilePath(path);
@@ -224,52 +220,102 @@ int COrganizerCatalogue::LoadTrackListFile(const std::string& name, TrackListPtr
     media::CSongList existing;
     if (existing.Read(path) != 0 || existing.GetCount() != 0 || existing.GetName() != base) return 0;
   }
-  if ((write || overwrite) && !WriteList(*created)) return 0;
+  // What was there comes back when the list cannot be registered.
+  platform::FileKeptAside kept;
+  if ((write || overwrite) && (!kept.Keep(path) || !WriteList(*created))) return 0;
   {
     platform::ExclusiveLock lock(m_modelLock);
+    if (replaced) EraseListLocked(replaced);
     InsertListLocked(created);
-    if (IndexOfListsEntry(path) < 0) m_listOfLists->AppendBarePath(path);
   }
-  m_listChanges.Add(path);
-  SaveListOfListsLocked();
+  const ListsEditsMade edits = EditListOfLists({{"", path}});
+  if (!SaveListOfListsLocked()) {
+    TakeBackListOfLists(edits);
+    kept.PutBack();
+    platform::ExclusiveLock lock(m_modelLock);
+    EraseListLocked(created);
+    if (replaced) InsertListLocked(replaced);
+    return 0;
+  }
+  if (replaced) AnnounceReplacedList(replaced);
   if (list) *list = std::move(created);
   return 1;
 }
 
-void COrganizerCatalogue::DeleteTrackList(const TrackListPtr& list) {
-  if (!list) return;
+bool COrganizerCatalogue::DeleteTrackList(const TrackListPtr& list) {
+  if (!list) return false;
   platform::ScopedLock change(m_changeLock);
-  if (!FindTrackListObject(list.get())) return;
-  const int entry = IndexOfListsEntry(list->FilePath());
+  if (!FindTrackListObject(list.get())) return false;
+  // The list stays in the set until its entry is gone from the file: a failed save keeps both.
+  if (IndexOfListsEntry(list->FilePath()) >= 0) {
+    const ListsEditsMade edits = EditListOfLists({{list->FilePath(), ""}});
+    if (!SaveListOfLists()) {
+      TakeBackListOfLists(edits);
+      return false;
+    }
+  }
   bool wasCurrent = false;
   {
     platform::ExclusiveLock lock(m_modelLock);
-    if (entry >= 0) {
-      m_listChanges.Remove(m_listOfLists->EntryPath(entry));
-      m_listOfLists->RemoveEntry(entry);
-    }
     EraseListLocked(list);
     wasCurrent = m_currentList == list;
   }
-  if (entry >= 0) SaveListOfLists();
   if (wasCurrent) SelectPoolAsCurrent();
+  return true;
 }
 
 int COrganizerCatalogue::UpdateTrackListEntry(const TrackListPtr& list, const std::string& oldPath) {
   if (!list) return 0;
   platform::ScopedLock change(m_changeLock);
-  const int entry = IndexOfListsEntry(oldPath);
-  {
-    platform::ExclusiveLock lock(m_modelLock);
+  const ListsEditsMade edits = EditListOfLists({{oldPath, list->FilePath()}});
+  if (SaveListOfLists()) return 1;
+  TakeBackListOfLists(edits);
+  return 0;
+}
+
+COrganizerCatalogue::ListsEditsMade COrganizerCatalogue::EditListOfLists(const std::vector<ListsEdit>& edits) {
+  ListsEditsMade made{m_listChanges, {}};
+  platform::ExclusiveLock lock(m_modelLock);
+  for (const ListsEdit& edit : edits) {
+    const int entry = edit.from.empty() ? -1 : IndexOfListsEntry(edit.from);
     if (entry >= 0) {
-      m_listChanges.Remove(m_listOfLists->EntryPath(entry));
-      m_listOfLists->SetBarePath(entry, list->FilePath());
+      const std::string before = m_listOfLists->EntryPath(entry);
+      m_listChanges.Remove(before);
+      if (edit.to.empty()) {
+        m_listOfLists->RemoveEntry(entry);
+      } else {
+        m_listOfLists->SetBarePath(entry, edit.to);
+      }
+      made.entries.push_back({entry, before, edit.to});
+    } else if (!edit.to.empty() && IndexOfListsEntry(edit.to) < 0) {
+      made.entries.push_back({m_listOfLists->GetCount(), "", edit.to});
+      m_listOfLists->AppendBarePath(edit.to);
+    }
+    if (!edit.to.empty()) m_listChanges.Add(edit.to);
+  }
+  return made;
+}
+
+void COrganizerCatalogue::TakeBackListOfLists(const ListsEditsMade& edits) {
+  platform::ExclusiveLock lock(m_modelLock);
+  for (auto change = edits.entries.rbegin(); change != edits.entries.rend(); ++change) {
+    const int entry = change->after.empty() ? -1 : IndexOfListsEntry(change->after);
+    if (change->before.empty()) {
+      if (entry >= 0) m_listOfLists->RemoveEntry(entry);
+    } else if (entry >= 0) {
+      m_listOfLists->SetBarePath(entry, change->before);
     } else {
-      m_listOfLists->AppendBarePath(list->FilePath());
+      // Back at its place; what the failed save took in from another process may have moved it.
+      m_listOfLists->InsertBarePath(std::min(change->index, m_listOfLists->GetCount()), change->before);
     }
   }
-  m_listChanges.Add(list->FilePath());
-  return SaveListOfLists() ? 1 : 0;
+  m_listChanges.added = edits.changesBefore.added;
+  m_listChanges.removed = edits.changesBefore.removed;
+}
+
+void COrganizerCatalogue::AnnounceReplacedList(const TrackListPtr& list) {
+  NotifyListRemoved(list);
+  if (GetCurrentList() == list) SelectPoolAsCurrent();
 }
 
 bool COrganizerCatalogue::RenameTrackListFile(const TrackListPtr& list, const std::string& newName, bool overwrite) {
@@ -292,10 +338,10 @@ bool COrganizerCatalogue::StoreTrackList(const TrackListPtr& list, const media::
   const std::string oldPath = list->FilePath();
   // On a file system that ignores case, a case-only change names the list's own file.
   const bool moves = !IsSamePath(newPath, oldPath);
-  const bool replaces = moves && platform::FileExists(newPath);
+  TrackListPtr replaced;
   if (moves) {
-    if (FindTrackList(newPath, nullptr) || platform::FolderExists(newPath)) return false;
-    if (replaces && !overwrite) return false;
+    if (platform::FolderExists(newPath)) return false;
+    if ((FindTrackList(newPath, &replaced) || platform::FileExists(newPath)) && !overwrite) return false;
   }
 
   CatalogueList written;
@@ -303,6 +349,9 @@ bool COrganizerCatalogue::StoreTrackList(const TrackListPtr& list, const media::
   written.SetName(name);
   written.SetFilePath(newPath);
   written.RecomputeTotalTime();
+  // What the new path held comes back when the list of lists cannot name the list there.
+  platform::FileKeptAside kept;
+  if (newPath != oldPath && !kept.Keep(newPath)) return false;
   if (!SaveList(written)) return false;
 
   CatalogueList previous;
@@ -313,17 +362,29 @@ bool COrganizerCatalogue::StoreTrackList(const TrackListPtr& list, const media::
     list->TakeContents(contents);
     InsertListLocked(list);
   };
+  if (replaced) {
+    platform::ExclusiveLock lock(m_modelLock);
+    EraseListLocked(replaced);
+  }
   setContents(written);
   if (newPath != oldPath) {
     // The old file goes only once the list of lists names the new one: a crash in between
-    // leaves both files, never neither.
-    if (UpdateTrackListEntry(list, oldPath) != 1) {
-      if (!replaces && moves) platform::DeleteFile(newPath);
+    // leaves both files, never neither. The replaced list's entry goes in the same save.
+    std::vector<ListsEdit> changes;
+    if (replaced) changes.push_back({newPath, ""});
+    changes.push_back({oldPath, newPath});
+    const ListsEditsMade edits = EditListOfLists(changes);
+    if (!SaveListOfLists()) {
+      TakeBackListOfLists(edits);
+      kept.PutBack();
       setContents(previous);
+      platform::ExclusiveLock lock(m_modelLock);
+      if (replaced) InsertListLocked(replaced);
       return false;
     }
     if (moves) platform::DeleteFile(oldPath);
   }
+  if (replaced) AnnounceReplacedList(replaced);
   NotifyListChanged(list);
   return true;
 }

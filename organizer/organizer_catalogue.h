@@ -148,22 +148,28 @@ class COrganizerCatalogue {
   int AddTrackListFile(const std::string& path, bool fromScan);
   int ImportTrackListFile(const std::string& path, TrackListPtr* list);
   // Creates a new, empty track list named name (the part before its last '.'), saved in the
-  // SongList folder and registered. kAddNotTaken (nothing registered) when its file could not
-  // be written, or when a file of its path exists: a list's file is never written over, and
-  // another file only with overwrite (the user agreed to replace it).
+  // SongList folder and registered. A file of its path is written over only with overwrite (the
+  // user agreed to replace it); a list that holds it is then replaced, and announced removed,
+  // once the new list is registered. kAddNotTaken, and nothing changed on disk or in memory, when
+  // the file or MASTERTRACKS.QSI could not be written, or a file of its path exists without
+  // overwrite.
   int LoadTrackListFile(const std::string& name, TrackListPtr* list, bool overwrite = false);
   // A track-list file written outside the catalogue (an import, the player's Save As): the list
   // registered under path takes in the file as it now stands and the pages are told that it
   // changed; any other file joins as AddTrackListFile(path, false) adds it, with its results.
   int TakeInTrackListFile(const std::string& path);
-  void DeleteTrackList(const TrackListPtr& list);
+  // Forgets a track list and saves MASTERTRACKS.QSI without it; its file is left to the caller,
+  // which deletes it only after a true result. False, the list kept, when the list is not held
+  // or MASTERTRACKS.QSI could not be written.
+  bool DeleteTrackList(const TrackListPtr& list);
   int UpdateTrackListEntry(const TrackListPtr& list, const std::string& oldPath);
   // Gives a track list a new name (at most 39 characters): saves it under its new path, updates
   // and saves MASTERTRACKS.QSI, and only then deletes the old file. An unchanged path is saved
-  // in place. A file at the new path that no list holds is written over only with overwrite (the
-  // user agreed; a list holding it is dropped by the caller first). False, and nothing changed on
-  // disk or in memory, when the new file could not be written, the list's own file may not be
-  // written, or the new path is another list's or an existing file without overwrite.
+  // in place. A file at the new path is written over only with overwrite (the user agreed to
+  // replace it); another list that holds it is then replaced, and announced removed, once
+  // MASTERTRACKS.QSI names the renamed list there. False, and nothing changed on disk or in
+  // memory, when the new file or MASTERTRACKS.QSI could not be written, the list's own file may
+  // not be written, or the new path is an existing file or another list's without overwrite.
   bool RenameTrackListFile(const TrackListPtr& list, const std::string& newName, bool overwrite = false);
   // The same, the list taking the entries of tracks (and their total time) with its new name:
   // the list in memory changes only once its file holds the new entries.
@@ -263,6 +269,31 @@ class COrganizerCatalogue {
   void MergeListsFrom(const CatalogueList& disk) REQUIRES(m_changeLock);
   bool SaveListOfLists() REQUIRES(m_changeLock);
   bool SaveListOfListsLocked() REQUIRES(m_changeLock);
+  // One change of the list of lists: the entry that names from (empty: none, a new entry) comes
+  // to name to (empty: the entry goes). A new entry is made only for a path no entry names.
+  struct ListsEdit {
+    std::string from;
+    std::string to;
+  };
+  // What EditListOfLists changed, so that changes whose save failed can be taken back.
+  struct ListsEditsMade {
+    struct EntryChange {
+      int index;           // where the entry was
+      std::string before;  // its path as the entry held it; empty: the change appended it
+      std::string after;   // the path it names now; empty: the change removed it
+    };
+    FileChanges changesBefore;
+    std::vector<EntryChange> entries;
+  };
+  // Makes the edits in memory, in order, and records them as this process's changes; the caller
+  // saves the list of lists.
+  ListsEditsMade EditListOfLists(const std::vector<ListsEdit>& edits) REQUIRES(m_changeLock);
+  // The list of lists in memory as it was before the edits (what another process wrote, taken
+  // in by the failed save, stays).
+  void TakeBackListOfLists(const ListsEditsMade& edits) REQUIRES(m_changeLock);
+  // A list another took the place of, already out of the set: the pages are told it was removed,
+  // and the pool becomes current when it was.
+  void AnnounceReplacedList(const TrackListPtr& list) REQUIRES(m_changeLock);
   // Removes what writers killed before their rename left behind; a write in progress, of this
   // process or another (the player's own list saves take no folder lock), keeps its file.
   void RemoveUnfinishedWrites() const;

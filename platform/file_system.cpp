@@ -129,6 +129,8 @@ unsigned PermissionsFor(const std::string& path, std::optional<unsigned> mode) {
   return lstat(FileSystemPath(path).c_str(), &existing) == 0 && S_ISREG(existing.st_mode) ? existing.st_mode & 07777 : 0644;
 }
 
+}  // namespace
+
 void SyncFolderOf(const std::string& path) {
   const size_t slash = path.rfind(kPathSeparator);
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -138,6 +140,8 @@ void SyncFolderOf(const std::string& path) {
     close(folderFd);
   }
 }
+
+namespace {
 
 // Fills the open temporary file, syncs it (with toDisk) and renames it over path; the temporary
 // file is removed when any step fails. Both paths are the file system's.

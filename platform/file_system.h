@@ -49,6 +49,10 @@ WholeFileRead ReadWholeFile(const std::string& path, std::string& bytes, int& er
 // Flushes an open stream and has the system write the file's data to the disk (fsync).
 bool SyncStream(std::FILE* stream);
 
+// Has the system write the folder that holds path (a file system path) to the disk, so that a
+// rename or a new name in it outlives a crash.
+void SyncFolderOf(const std::string& path);
+
 // Writes bytes to a synced temporary file beside path (named as unfinished_writes.h says, so
 // that a clean-up can tell it from the user's files) and renames it over
 // path, then syncs the folder: a reader, or a crash, sees the old file or the whole new one,

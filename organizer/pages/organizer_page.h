@@ -120,15 +120,17 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   void UpdateTrackListFromTree(CTrackTreeCtrl* tree, CatalogueList* list, framework::HTREEITEM listItem);
   // Gives list the name newName (1 to 39 characters; other lengths are refused and told). When
   // a file of the new name exists, the user chooses to write over it (the list that had it is
-  // dropped) or enters another name, so the list's name afterwards may differ from newName.
+  // dropped once the renamed list is stored) or enters another name, so the list's name
+  // afterwards may differ from newName.
   // 1 renamed or nothing to do, 0 refused, cancelled or not written.
   int RenameTrackList(CatalogueList* list, const std::string& newName);
   // Asks for a name and creates an empty track list of it (made a valid file name); the pages
   // are told of the new list.
   void NewTrackList();
   // Deletes the track list selected in tree (after the "TrkListDelAsk" question) with its file,
-  // or removes the selected track from its list and saves the list. The list item of the item
-  // selected afterwards, or null.
+  // or removes the selected track from its list and saves the list. A list that cannot leave
+  // MASTERTRACKS.QSI stays with its file and item, and the user is told. The list item of the
+  // item selected afterwards, or null.
   framework::HTREEITEM DeleteTrackList(CTrackTreeCtrl* tree);
 
   // ---- Columns ----
@@ -182,11 +184,9 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   // reserved (when refuseReserved) or cancels (false).
   bool AskTrackListName(std::string& name, bool refuseReserved);
   // Settles the name list is stored under when it takes name: while another file has that
-  // name the user writes over it (overwrite set, the list holding it dropped) or enters another
-  // name. False when the user cancelled.
+  // name the user writes over it (overwrite set: the organizer replaces the list holding it once
+  // the list is stored there) or enters another name. False when the user cancelled.
   bool ChooseTrackListName(const std::shared_ptr<CatalogueList>& list, std::string& name, bool refuseReserved, bool& overwrite);
-  // Drops the track list the organizer holds under path, if any, telling the pages first.
-  void DropTrackListAt(const std::string& path);
   // Writes tracks to list under name after the questions of SaveTrackList.
   int StoreTrackList(const std::shared_ptr<CatalogueList>& list, const media::CSongList& tracks, std::string name, bool nameChanged,
                      std::string& newName);

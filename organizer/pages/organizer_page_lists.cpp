@@ -58,13 +58,6 @@ bool COrganizerPage::AskTrackListName(std::string& name, bool refuseReserved) {
   }
 }
 
-void COrganizerPage::DropTrackListAt(const std::string& path) {
-  TrackListPtr holder;
-  if (!m_pOrganizer || !m_pOrganizer->FindTrackList(path, &holder)) return;
-  m_pOrganizer->NotifyListRemoved(holder);
-  m_pOrganizer->DeleteTrackList(holder);
-}
-
 bool COrganizerPage::ChooseTrackListName(const TrackListPtr& list, std::string& name, bool refuseReserved, bool& overwrite) {
   overwrite = false;
   for (;;) {
@@ -72,7 +65,6 @@ bool COrganizerPage::ChooseTrackListName(const TrackListPtr& list, std::string& 
     // The list's own file (a name that maps to the same file name) is saved in place.
     if (path.empty() || IsSamePath(path, list->FilePath()) || !platform::FileExists(path)) return true;
     if (AskOverwriteList()) {
-      DropTrackListAt(path);
       overwrite = true;
       return true;
     }
@@ -195,7 +187,6 @@ void COrganizerPage::NewTrackList() {
     bool overwrite = false;
     if (platform::FileExists(path)) {
       if (!AskOverwriteList()) continue;
-      DropTrackListAt(path);
       overwrite = true;
     }
     TrackListPtr list;
@@ -227,9 +218,12 @@ framework::HTREEITEM COrganizerPage::DeleteTrackList(CTrackTreeCtrl* tree) {
     ask.m_strMiddleLine = list->GetName() + "?";
     if (ask.DoModal() != framework::IDOK) return tree->GetParentOrSelf(tree->GetSelectedItem());
     const std::string path = list->FilePath();
-    m_pOrganizer->NotifyListRemoved(list);
-    m_pOrganizer->DeleteTrackList(list);
     // The file goes once the list of lists no longer names it.
+    if (!m_pOrganizer->DeleteTrackList(list)) {
+      ReportTrackListNotDeleted(path);
+      return tree->GetParentOrSelf(tree->GetSelectedItem());
+    }
+    m_pOrganizer->NotifyListRemoved(list);
     platform::DeleteFile(path);
   }
   tree->DeleteItem(selected);

@@ -8,4 +8,8 @@ void ReportTrackListNotSaved(const std::string& path) {
   framework::AfxMessageBox("Unable to save track list: " + path, framework::MB_OK | framework::MB_ICONEXCLAMATION);
 }
 
+void ReportTrackListNotDeleted(const std::string& path) {
+  framework::AfxMessageBox("Unable to delete track list: " + path, framework::MB_OK | framework::MB_ICONEXCLAMATION);
+}
+
 }  // namespace organizer

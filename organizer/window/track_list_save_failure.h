@@ -1,11 +1,13 @@
 #pragma once
-// The message that tells the user a track list was not written: the import, and the pages'
-// saves, renames and new lists say it alike.
+// The messages that tell the user a track list was not written or not deleted: the import, and
+// the pages' saves, renames, new lists and deletions say them alike.
 #include <string>
 
 namespace organizer {
 
 // "Unable to save track list: " and the path, with an exclamation icon.
 void ReportTrackListNotSaved(const std::string& path);
+// "Unable to delete track list: " and the path, with an exclamation icon.
+void ReportTrackListNotDeleted(const std::string& path);
 
 }  // namespace organizer

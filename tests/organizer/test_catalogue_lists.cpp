@@ -1,6 +1,10 @@
 // Track lists: new lists and their file names, the set's order, the list of track lists and its
 // load, the queue before the load, the filter, renames and deletions.
+#include <functional>
+
 #include "catalogue_fixture.h"
+#include "support/file_size_limit.h"
+#include "support/tree_digest.h"
 
 namespace {
 
@@ -200,7 +204,7 @@ TEST_F(CatalogueLists, ASaveWithNewTracksAndANameChangesTheListOnlyOnceItsFileHo
     bool stored;
     const char* listName;  // afterwards
   } const cases[] = {
-      {"another list's file, even with overwrite", true, false, "Old"},
+      {"another list's file without overwrite", false, false, "Old"},
       {"a stray file without overwrite", false, false, "Old"},
       {"a folder of that name", true, false, "Old"},
       {"a stray file with overwrite", true, true, "Stray"},
@@ -262,9 +266,10 @@ TEST_F(CatalogueLists, ANewListWritesOverAStrayFileOnlyWhenAskedTo) {
   EXPECT_EQ(ListPaths(stray).size(), 1u);
   ASSERT_EQ(catalogue.LoadTrackListFile("Stray", &list, true), 1);
   EXPECT_EQ(ListPaths(stray).size(), 0u);
-  // A list's own file is never written over.
+  // A list's own file is written over only with overwrite, which replaces the list.
   organizer::TrackListPtr again;
-  EXPECT_EQ(catalogue.LoadTrackListFile("Stray", &again, true), 0);
+  EXPECT_EQ(catalogue.LoadTrackListFile("Stray", &again), 0);
+  EXPECT_EQ(again, nullptr);
   EXPECT_EQ(ListPaths(ListsFile()), (std::vector<std::string>{stray}));
 }
 
@@ -283,6 +288,144 @@ TEST_F(CatalogueLists, DeleteLeavesTheFileAndForgetsTheList) {
   EXPECT_TRUE(ListPaths(ListsFile()).empty());
   EXPECT_TRUE(platform::FileExists(SongLists() + "Doomed.qsl"));
   EXPECT_FALSE(catalogue.IsTrackListCurrent());
+}
+
+// Yes to "overwrite?" for a list's file: the list that held it leaves the set, is announced
+// removed and stops being current, only once the new list is registered there; the file is
+// named once.
+TEST_F(CatalogueLists, OverwriteReplacesTheListThatHoldsTheFile) {
+  struct Case {
+    const char* name;
+    bool rename;  // Big renamed to Small, else a new list named Small
+    std::vector<std::string> registered;
+  } const cases[] = {
+      {"a rename", true, {"Small.qsl"}},
+      {"a new list", false, {"Small.qsl", "Big.qsl"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempFolder folder;
+    const std::string songLists = folder.Path() + "SongList/";
+    TestCatalogue catalogue(songLists);
+    RecordingPage page(catalogue);
+    catalogue.SetPageWindows(page.Handle(), nullptr, nullptr);
+    catalogue.LoadTrackPool();
+    catalogue.LoadTrackLists();
+    organizer::TrackListPtr small, big, made;
+    ASSERT_EQ(catalogue.LoadTrackListFile("Small", &small), 1);
+    ASSERT_EQ(catalogue.LoadTrackListFile("Big", &big), 1);
+    catalogue.SelectListAsCurrent(small);
+    page.Pump();
+    page.received.clear();
+
+    if (c.rename) {
+      ASSERT_TRUE(catalogue.RenameTrackListFile(big, "Small", true));
+      made = big;
+    } else {
+      ASSERT_EQ(catalogue.LoadTrackListFile("Small", &made, true), 1);
+    }
+    EXPECT_EQ(made->FilePath(), songLists + "Small.qsl");
+    EXPECT_EQ(catalogue.FindTrackListObject(small.get()), nullptr);
+    organizer::TrackListPtr holder;
+    ASSERT_TRUE(catalogue.FindTrackList(songLists + "Small.qsl", &holder));
+    EXPECT_EQ(holder, made);
+    EXPECT_FALSE(catalogue.IsTrackListCurrent()) << "the pool shows in place of the replaced list";
+    std::vector<std::string> registered;
+    for (const std::string& name : c.registered) registered.push_back(songLists + name);
+    EXPECT_EQ(ListPaths(songLists + "MASTERTRACKS.QSI"), registered);
+    page.Pump();
+    ASSERT_FALSE(page.received.empty());
+    EXPECT_EQ(page.received[0].message, organizer::WM_ORGANIZER_LIST_REMOVED);
+    EXPECT_EQ(page.received[0].lParam, static_cast<platform::LPARAM>(small->GetSerial()));
+    for (const auto& entry : std::filesystem::directory_iterator(songLists))
+      EXPECT_EQ(entry.path().string().find(".tavoro-tmp-"), std::string::npos) << "nothing is left aside";
+  }
+}
+
+// On a nearly full disk (a limit on the size of a written file), a change of the lists whose
+// track-list file or MASTERTRACKS.QSI does not fit is refused, and it changes nothing: not a file,
+// not the set, not what the next save writes, not what the next start reads.
+TEST_F(CatalogueLists, AListChangeThatCannotBeWrittenChangesNothing) {
+  constexpr rlim_t kRoom = 4096;
+  using Change = std::function<bool(TestCatalogue&, const organizer::TrackListPtr& big, const organizer::TrackListPtr& small)>;
+  struct Case {
+    const char* name;
+    bool longListOfLists;  // MASTERTRACKS.QSI does not fit; else only Big's tracks do not
+    Change change;
+  };
+  const std::string dropped = MakeList(Other("Dropped.qsl"), "Dropped");
+  const Case cases[] = {
+      {"Big renamed over Small, Big's tracks too long", false,
+       [](TestCatalogue& catalogue, auto& big, auto&) { return catalogue.RenameTrackListFile(big, "Small", true); }},
+      {"Small renamed over Big", true,
+       [](TestCatalogue& catalogue, auto&, auto& small) { return catalogue.RenameTrackListFile(small, "Big", true); }},
+      {"Small renamed to a new name", true,
+       [](TestCatalogue& catalogue, auto&, auto& small) { return catalogue.RenameTrackListFile(small, "Fresh"); }},
+      {"a new list", true,
+       [](TestCatalogue& catalogue, auto&, auto&) {
+         organizer::TrackListPtr made;
+         return catalogue.LoadTrackListFile("Four K list", &made) == 1;
+       }},
+      {"a new list over Small", true,
+       [](TestCatalogue& catalogue, auto&, auto&) {
+         organizer::TrackListPtr made;
+         return catalogue.LoadTrackListFile("Small", &made, true) == 1;
+       }},
+      {"Small deleted", true, [](TestCatalogue& catalogue, auto&, auto& small) { return catalogue.DeleteTrackList(small); }},
+      {"a list file added", true,
+       [&](TestCatalogue& catalogue, auto&, auto&) { return catalogue.AddTrackListFile(dropped, false) == organizer::kAddAdded; }},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string songLists = m_folder.Path() + "case" + std::to_string(++number) + "/";
+    std::filesystem::create_directories(songLists);
+    std::vector<media::songlist_entry> tracks(60, Entry(m_folder.Path() + "Music/x.wav", "X", 2500));
+    WriteList(songLists + "Big.qsl", tracks, "Big");
+    WriteList(songLists + "Small.qsl", {tracks[0]}, "Small");
+    std::vector<media::songlist_entry> lists{Entry(songLists + "Big.qsl"), Entry(songLists + "Small.qsl")};
+    // Entries of lists on a share that is not mounted: kept, not loaded.
+    for (int i = 0; c.longListOfLists && i < 40; ++i)
+      lists.push_back(Entry(m_folder.Path() + "Share/a list kept on a share that is away " + std::to_string(i) + ".qsl"));
+    WriteList(songLists + "MASTERTRACKS.QSI", lists);
+    ASSERT_GT(std::filesystem::file_size(songLists + "Big.qsl"), kRoom);
+    ASSERT_EQ(std::filesystem::file_size(songLists + "MASTERTRACKS.QSI") > kRoom, c.longListOfLists);
+
+    TestCatalogue catalogue(songLists);
+    catalogue.LoadTrackLists();
+    organizer::TrackListPtr big, small;
+    ASSERT_TRUE(catalogue.FindTrackList(songLists + "Big.qsl", &big));
+    ASSERT_TRUE(catalogue.FindTrackList(songLists + "Small.qsl", &small));
+    const auto describe = [](const organizer::COrganizerCatalogue& lists) {
+      std::vector<std::string> described;
+      for (const auto& list : lists.SnapshotTrackLists())
+        described.push_back(list->GetName() + "@" + list->FilePath() + " tracks " + std::to_string(list->GetCount()));
+      return described;
+    };
+    const std::vector<std::string> listsBefore = describe(catalogue);
+    const testsupport::TreeDigest filesBefore = testsupport::DigestTree(songLists);
+    std::vector<std::string> registered = ListPaths(songLists + "MASTERTRACKS.QSI");
+
+    bool changed = true;
+    testing::internal::CaptureStderr();
+    {
+      testsupport::FileSizeLimit nearlyFull(kRoom);
+      ASSERT_TRUE(nearlyFull.IsSet());
+      changed = c.change(catalogue, big, small);
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(testsupport::DigestTree(songLists), filesBefore);
+    EXPECT_EQ(describe(catalogue), listsBefore);
+    // The next save writes the lists as they were, and a restart reads them so.
+    organizer::TrackListPtr later;
+    ASSERT_EQ(catalogue.LoadTrackListFile("Later", &later), 1);
+    registered.push_back(songLists + "Later.qsl");
+    EXPECT_EQ(ListPaths(songLists + "MASTERTRACKS.QSI"), registered);
+    TestCatalogue restarted(songLists);
+    restarted.LoadTrackLists();
+    EXPECT_EQ(describe(restarted), describe(catalogue));
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // bytes of the ".qsl" files and of MASTERTRACKS.QSI as a reader of the file layout of its own
 // reads them: saves from a track tree (missing tracks kept), reserved names, renames (39 and 40
 // characters, onto another list's file, onto the list's own file, a change of letter case),
-// new lists, deletions, Cancel in the name dialog and a folder that cannot be written.
+// new lists, deletions, Cancel in the name dialog, a folder that cannot be written and a disk
+// without room.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include "organizer_pages/organizer_page_fixture.h"
 #include "platform/file_system.h"
 #include "platform/qt_message_pump.h"
+#include "support/file_size_limit.h"
 #include "support/registry_sandbox.h"
 #include "support/run_without_root.h"
 #include "support/saved_track_list.h"
@@ -393,6 +395,83 @@ TEST_F(TrackListCommandsTest, ASaveOrRenameThatCannotBeWrittenSaysSoAndChangesNo
   EXPECT_EQ(testsupport::ReadImportFile(ListFile("Mix")), fileBefore);
   EXPECT_EQ(testsupport::ReadImportFile(SongLists() + "MASTERTRACKS.QSI"), listsBefore);
   EXPECT_FALSE(platform::FileExists(ListFile("Moved")));
+}
+
+// Room for 4 KB on the disk (a limit on the size of a written file), where neither Big's tracks
+// nor MASTERTRACKS.QSI fit, or a SongList folder that cannot be written: a rename over another
+// list, a new list and a deletion each say that they failed, and every list, its file, its item
+// and MASTERTRACKS.QSI stay as they were.
+TEST_F(TrackListCommandsTest, AListCommandThatCannotBeWrittenSaysSoAndLosesNoList) {
+  constexpr rlim_t kRoom = 4096;
+  const TrackListPtr big = MakeList("Big", Paths(40, Track("Alpha")));
+  const TrackListPtr small = MakeList("Small", {Track("Beta")});
+  ASSERT_TRUE(big && small);
+  for (int i = 0; i < 60; ++i) ASSERT_NE(MakeList("List " + std::to_string(i) + " that lengthens the lists file", {}), nullptr);
+  ASSERT_GT(std::filesystem::file_size(ListFile("Big")), kRoom);
+  ASSERT_GT(std::filesystem::file_size(SongLists() + "MASTERTRACKS.QSI"), kRoom);
+  const HTREEITEM smallItem = ShowList(small);
+  ASSERT_NE(smallItem, nullptr);
+  const std::string bigBefore = testsupport::ReadImportFile(ListFile("Big"));
+  const std::string smallBefore = testsupport::ReadImportFile(ListFile("Small"));
+  const Paths registeredBefore = Registered();
+  const size_t listsBefore = m_sheet->SnapshotTrackLists().size();
+
+  struct Case {
+    const char* name;
+    bool readOnlyFolder;  // else the disk has room for 4 KB
+    std::string answers;
+    std::function<void()> command;
+  };
+  const Case cases[] = {
+      {"Big renamed over Small, Yes", false, std::string("box:3035 ") + kYes + "\nbox:0 1\n",
+       [&] { EXPECT_EQ(m_page->RenameTrackList(big.get(), "Small"), 0); }},
+      {"a new list", false, "type:463 1111 Four K list\ndlg:463 1\nbox:0 1\n", [&] { m_page->NewTrackList(); }},
+      {"Small deleted", false, "dlg:581 1\nbox:0 1\n",
+       [&] {
+         ASSERT_TRUE(m_tree.SelectItem(smallItem));
+         EXPECT_EQ(m_page->DeleteTrackList(&m_tree), smallItem);
+       }},
+      {"Small deleted from a folder that cannot be written", true, "dlg:581 1\nbox:0 1\n",
+       [&] {
+         ASSERT_TRUE(m_tree.SelectItem(smallItem));
+         EXPECT_EQ(m_page->DeleteTrackList(&m_tree), smallItem);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answer(c.answers);
+    std::string said;
+    if (c.readOnlyFolder) {
+      // Another user may enter the test's folders, but cannot write in the SongList folder.
+      ASSERT_EQ(chmod(m_folder.Path().c_str(), 0755), 0);
+      ASSERT_EQ(chmod(SongLists().c_str(), 0555), 0);
+      testing::internal::CaptureStderr();
+      const std::string seen = testsupport::RunWithoutRoot([&] {
+        c.command();
+        std::string text = m_sheet->FindTrackListObject(small.get()) ? "held" : "dropped";
+        return text + (m_tree.GetRootItem() == smallItem ? " shown" : " gone");
+      });
+      said = testing::internal::GetCapturedStderr();
+      chmod(SongLists().c_str(), 0755);
+      EXPECT_EQ(seen, "held shown");
+    } else {
+      said = Said([&] {
+        testsupport::FileSizeLimit nearlyFull(kRoom);
+        ASSERT_TRUE(nearlyFull.IsSet());
+        c.command();
+      });
+      ASSERT_TRUE(SettleCommandsPage());
+    }
+    EXPECT_NE(said.find("answer box:0 "), std::string::npos) << "the failure is told: " << said;
+    EXPECT_EQ(testsupport::ReadImportFile(ListFile("Big")), bigBefore);
+    EXPECT_EQ(testsupport::ReadImportFile(ListFile("Small")), smallBefore);
+    EXPECT_EQ(Registered(), registeredBefore);
+    EXPECT_FALSE(platform::FileExists(ListFile("Four K list"))) << "no file is left that no list names";
+    EXPECT_EQ(m_sheet->SnapshotTrackLists().size(), listsBefore);
+    EXPECT_NE(m_sheet->FindTrackListObject(small.get()), nullptr);
+    EXPECT_EQ(big->GetName(), "Big");
+    EXPECT_EQ(m_tree.GetRootItem(), smallItem);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
-// Test helper: writes to regular files fail while the object lives (EFBIG, as on a full disk,
-// which root cannot write past either), each failed write counted as it raises SIGXFSZ.
+// Test helper: a limit on the size of the files this process writes, which makes writes fail
+// past it (EFBIG) as a nearly full disk does, which root cannot write past either. SIGXFSZ,
+// which would end the process, only counts the failed writes meanwhile. The limit and the
+// signal's handling are as before once the helper goes.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -10,20 +12,28 @@ namespace testsupport {
 
 class FileSizeLimit {
  public:
-  FileSizeLimit() {
+  // bytes: the largest file size writes may reach; 0 refuses every write that adds data.
+  explicit FileSizeLimit(rlim_t bytes = 0) {
+    if (getrlimit(RLIMIT_FSIZE, &m_savedLimit) != 0) return;
     struct sigaction count {};
     count.sa_handler = [](int) { failedWrites.fetch_add(1); };
-    sigaction(SIGXFSZ, &count, &m_savedAction);
-    getrlimit(RLIMIT_FSIZE, &m_savedLimit);
-    const rlimit none{0, m_savedLimit.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &none);
+    if (sigaction(SIGXFSZ, &count, &m_savedAction) != 0) return;
+    m_handled = true;
+    rlimit limit = m_savedLimit;
+    limit.rlim_cur = bytes;
+    m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
   }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_savedLimit);
-    sigaction(SIGXFSZ, &m_savedAction, nullptr);
-  }
+  ~FileSizeLimit() { Lift(); }
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  // False when the limit could not be set.
+  bool IsSet() const { return m_set; }
+  void Lift() {
+    if (m_set) setrlimit(RLIMIT_FSIZE, &m_savedLimit);
+    if (m_handled) sigaction(SIGXFSZ, &m_savedAction, nullptr);
+    m_set = m_handled = false;
+  }
 
   // The writes that failed so far, in this object's life and any earlier one's.
   static inline std::atomic<int> failedWrites{0};
@@ -31,6 +41,8 @@ class FileSizeLimit {
  private:
   rlimit m_savedLimit{};
   struct sigaction m_savedAction {};
+  bool m_handled = false;
+  bool m_set = false;
 };
 
 }  // namespace testsupport

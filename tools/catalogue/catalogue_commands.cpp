@@ -255,7 +255,10 @@ int DeleteTrackList(organizer::COrganizerCatalogue& catalogue, const Args& args)
   }
   const TrackListPtr list = ListAt(catalogue, args[0]);
   if (!list) return 1;
-  catalogue.DeleteTrackList(list);
+  if (!catalogue.DeleteTrackList(list)) {
+    std::fprintf(stderr, "catalogue: the track list %s could not be deleted\n", list->FilePath().c_str());
+    return 1;
+  }
   catalogue.NotifyListRemoved(list);
   std::printf("deleted\t%s\n", Escaped(list->FilePath()).c_str());
   return 0;
