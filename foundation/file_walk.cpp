@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "platform/file_system.h"
@@ -103,6 +104,19 @@ std::string WithSeparator(std::string folder) {
   return folder;
 }
 
+// Why a walk cannot start in folder (with its trailing separator); nothing when it can. Only a
+// path from the root names one folder whatever the current folder is.
+std::optional<StartRefusal> RefusalOf(const std::string& folder) {
+  if (folder.front() != platform::kPathSeparator) return StartRefusal::kNotFullPath;
+  if (!platform::FolderExists(folder)) {
+    // Without its separator, so that a file there is found as a file.
+    const std::string named = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+    return platform::GetFileIdentity(named) ? StartRefusal::kNotAFolder : StartRefusal::kMissing;
+  }
+  if (!platform::ReadFolderEntries(folder)) return StartRefusal::kUnreadable;
+  return std::nullopt;
+}
+
 }  // namespace
 
 FolderTreeWalk::FolderTreeWalk(std::string mask, FileWalkCallback callback, const std::atomic<bool>* cancel)
@@ -112,8 +126,10 @@ FolderTreeWalk::FolderTreeWalk(std::string mask, FileWalkCallback callback, cons
 
 TreeWalkEnd FolderTreeWalk::Walk(const std::string& start) {
   const std::string folder = WithSeparator(start);
-  if (folder.front() != platform::kPathSeparator || !platform::FolderExists(folder) || !platform::ReadFolderEntries(folder))
+  if (const std::optional<StartRefusal> refusal = RefusalOf(folder)) {
+    m_unentered.push_back({start, *refusal});
     return TreeWalkEnd::kNotEntered;
+  }
   m_end = TreeWalkEnd::kFinished;
   if (!IsSystemFolder(folder) && folder != m_userTrash) Descend(folder);
   return m_end;

@@ -38,6 +38,12 @@ void SearchFilesCancelable(const std::string& pattern, const FileWalkCallback& c
 
 // How a walk over the user's disks ended.
 enum class TreeWalkEnd { kFinished, kStopped, kCancelled, kNotEntered };
+// Why a start folder was not entered.
+enum class StartRefusal { kNotFullPath, kMissing, kNotAFolder, kUnreadable };
+struct UnenteredStart {
+  std::string folder;  // as the walk was given it
+  StartRefusal why;
+};
 
 // A walk over the user's disks for the organizer's scans, from absolute start folders. It
 // never changes the current folder, follows no folder links, enters each folder once across
@@ -49,8 +55,10 @@ enum class TreeWalkEnd { kFinished, kStopped, kCancelled, kNotEntered };
 class FolderTreeWalk {
  public:
   FolderTreeWalk(std::string mask, FileWalkCallback callback, const std::atomic<bool>* cancel);
-  // kNotEntered when start cannot be opened (nothing is walked then).
+  // kNotEntered when start cannot be opened (nothing is walked then; Unentered says why).
   TreeWalkEnd Walk(const std::string& start);
+  // The starts not entered so far, in the order they were given.
+  const std::vector<UnenteredStart>& Unentered() const { return m_unentered; }
   // Folders entered so far over all walks.
   size_t FoldersEntered() const { return m_entered.size(); }
   // Matching files and folders passed over because their names have no form in the user's code
@@ -68,6 +76,7 @@ class FolderTreeWalk {
   TreeWalkEnd m_end = TreeWalkEnd::kFinished;
   std::set<platform::FileIdentity> m_entered;
   std::vector<std::string> m_unrepresentable;
+  std::vector<UnenteredStart> m_unentered;
 };
 
 }  // namespace foundation

@@ -37,7 +37,7 @@ std::vector<BoxButton> ButtonsOf(uint32_t type) {
   }
 }
 
-int ShowBox(const std::string& text, const std::string& caption, uint32_t type) {
+int ShowBox(const std::string& text, const std::string& caption, uint32_t type, CWnd* owner) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     // No windows to show it in: the text still reaches the user, in the terminal's UTF-8.
     std::fprintf(stderr, "%s\n", platform::AnsiToUtf8(text).c_str());
@@ -46,8 +46,8 @@ int ShowBox(const std::string& text, const std::string& caption, uint32_t type) 
   // A window that holds the mouse (a face button pressed, its release still to come) would take
   // every click meant for the box.
   ReleaseCapture();
-  QPointer<QWidget> owner = DialogOwnerWidget(nullptr);
-  PlacedOverOwner<QMessageBox> box(owner);
+  QPointer<QWidget> over = DialogOwnerWidget(owner);
+  PlacedOverOwner<QMessageBox> box(over);
   if (type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setWindowTitle(ToQString(caption));
   box.setText(ToQString(text));
@@ -70,6 +70,38 @@ int ShowBox(const std::string& text, const std::string& caption, uint32_t type) 
   return CancelAnswer(type);
 }
 
+// The program's name, as its main window's title shows it.
+std::string ProgramCaption() {
+  std::string caption;
+  if (CWinApp* app = AfxGetApp(); app && !app->m_pszAppName.empty()) caption = app->m_pszAppName;
+  else LoadString(AFX_IDS_APP_TITLE, caption);
+  return caption;
+}
+
+// Shows the box over owner (null: the window a dialog of no owner's goes over), or answers it
+// from the test script.
+int AskWithBox(const std::string& text, const std::string& caption, uint32_t type, uint32_t stringId, CWnd* owner) {
+  if (!TestAnswers::Active()) return ShowBox(text, caption, type, owner);
+  std::string key = "box:" + std::to_string(stringId);
+  int result = CancelAnswer(type);
+  std::optional<std::string> answer = TestAnswers::Take(key);
+  if (answer && *answer == kShowAnswer) {
+    TestAnswers::ReportShown(key);
+    result = ShowBox(text, caption, type, owner);
+    TestAnswers::ReportAnsweredByUser(key, result);
+    return result;
+  }
+  if (answer) {
+    try {
+      result = std::stoi(*answer);
+    } catch (const std::exception&) {
+      // An answer that is no number cancels, as no button has that name.
+    }
+  }
+  TestAnswers::Report(key, std::to_string(result));
+  return result;
+}
+
 }  // namespace
 
 int CancelAnswer(uint32_t type) {
@@ -84,33 +116,15 @@ int CancelAnswer(uint32_t type) {
 }
 
 int AfxMessageBox(const std::string& text, uint32_t type, uint32_t stringId) {
-  // The program's name, as its main window's title shows it.
-  std::string caption;
-  if (CWinApp* app = AfxGetApp(); app && !app->m_pszAppName.empty()) caption = app->m_pszAppName;
-  else LoadString(AFX_IDS_APP_TITLE, caption);
-  return MessageBoxWithCaption(text, caption, type, stringId);
+  return AskWithBox(text, ProgramCaption(), type, stringId, nullptr);
+}
+
+int AfxMessageBoxOver(CWnd* owner, const std::string& text, uint32_t type, uint32_t stringId) {
+  return AskWithBox(text, ProgramCaption(), type, stringId, owner);
 }
 
 int MessageBoxWithCaption(const std::string& text, const std::string& caption, uint32_t type, uint32_t stringId) {
-  if (!TestAnswers::Active()) return ShowBox(text, caption, type);
-  std::string key = "box:" + std::to_string(stringId);
-  int result = CancelAnswer(type);
-  std::optional<std::string> answer = TestAnswers::Take(key);
-  if (answer && *answer == kShowAnswer) {
-    TestAnswers::ReportShown(key);
-    result = ShowBox(text, caption, type);
-    TestAnswers::ReportAnsweredByUser(key, result);
-    return result;
-  }
-  if (answer) {
-    try {
-      result = std::stoi(*answer);
-    } catch (const std::exception&) {
-      // An answer that is no number cancels, as no button has that name.
-    }
-  }
-  TestAnswers::Report(key, std::to_string(result));
-  return result;
+  return AskWithBox(text, caption, type, stringId, nullptr);
 }
 
 int AfxMessageBox(uint32_t stringId, uint32_t type) {

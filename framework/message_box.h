@@ -7,6 +7,8 @@
 
 namespace framework {
 
+class CWnd;
+
 // Buttons, icons and default button of a box (combined with |).
 inline constexpr uint32_t MB_OK = 0x0;
 inline constexpr uint32_t MB_OKCANCEL = 0x1;
@@ -36,6 +38,8 @@ inline constexpr int IDNO = 7;
 // Shows text with the program's title as caption and returns the button chosen. stringId names
 // the string the text came from (the headless key); 0 when it came from none.
 int AfxMessageBox(const std::string& text, uint32_t type = MB_OK, uint32_t stringId = 0);
+// The same over owner's window (centred over it, above it), whichever window is active.
+int AfxMessageBoxOver(CWnd* owner, const std::string& text, uint32_t type = MB_OK, uint32_t stringId = 0);
 // The same with a caption of the caller's (a library shows its own).
 int MessageBoxWithCaption(const std::string& text, const std::string& caption, uint32_t type, uint32_t stringId = 0);
 // The text of string stringId.

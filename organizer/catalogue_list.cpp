@@ -10,23 +10,34 @@
 
 namespace organizer {
 
-void CatalogueList::LoadFile(const std::string& path) {
+void CatalogueList::LoadFile(const std::string& path, ListFileOwner owner) {
   m_filePath = path;
   m_writable = true;
-  const bool existed = platform::FileExists(path);
+  m_loaded = true;
+  m_loadLeftChanges = false;
+  const bool catalogues = owner == ListFileOwner::kCatalogue;
+  // Not created here: a catalogue file appears with the first save that has something to hold,
+  // so a first run cut short before it is offered again.
+  if (catalogues && !platform::FileExists(path)) {
+    RecomputeTotalTime();
+    return;
+  }
   // Only song-list files are moved aside: a damaged list of lists may name any file.
   const std::string extension = foundation::UpperExtension(path);
   const bool songListFile = extension == "QSL" || extension == "QSI";
-  const bool loaded = Load(path) == 0;
+  m_loaded = (catalogues ? Load(path) : Read(path)) == 0;
   m_loadLeftChanges = LoadChangedEntries();
-  if (!loaded && LoadReadError() != 0) {
+  if (!m_loaded && LoadReadError() != 0) {
     // A failed open or read says nothing of the file: it stays as it is, and this process's
     // entries must not replace it.
     m_writable = false;
     platform::ReportFileNotReadNow(path, "song-list file", LoadReadError());
-  } else if (!loaded && existed && songListFile) {
+  } else if (!m_loaded && catalogues && songListFile) {
     m_writable = !platform::SetAsideUnreadableFile(path, "song-list file", "keeping the entries read intact").empty();
     m_loadLeftChanges = true;
+  } else if (!m_loaded && !catalogues) {
+    // The rest of a damaged file of the user's is still in it: what was read never replaces it.
+    m_writable = false;
   }
   RecomputeTotalTime();
 }

@@ -3,10 +3,12 @@
 // lists, each track list), with its file, its total playing time and whether its file may be
 // written.
 //
-// A file that cannot be read is never written over: the load moves it aside as
-// "<file>.unreadable-<date>-<time>", says so once, and keeps the entries that were read
-// intact, which the next save writes to the file's own name. When the file can be neither read
-// nor moved aside, the list is not written while this process runs.
+// A file that cannot be read is never written over. One of the catalogue's own files is moved
+// aside as "<file>.unreadable-<date>-<time>" by the load, which says so once and keeps the
+// entries that were read intact, for the next save to write to the file's own name. A file
+// found on disk is the user's: the load only reads it, and one that does not load whole stays
+// as it is and is not written. When the file can be neither read nor moved aside, the list is
+// not written while this process runs.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,13 +17,24 @@
 
 namespace organizer {
 
+// Whose file a list's file is, which decides what its load may do with it.
+enum class ListFileOwner {
+  // The catalogue's (MASTER.QSI, MASTERTRACKS.QSI, a track list made in the SongList folder):
+  // a missing one gives an empty list, created by its first save; a damaged one is moved aside.
+  kCatalogue,
+  // The user's, found on disk (a scan, an import, a list kept in a folder of the user's): read
+  // only, never created, converted on disk, moved or written by the load.
+  kUser,
+};
+
 class CatalogueList : public media::COrganizerSongList {
  public:
   CatalogueList() = default;
 
-  // Reads the file (a missing file gives an empty list and is created). The list's file is
-  // path from now on, read or not.
-  void LoadFile(const std::string& path);
+  // Reads the file as its owner allows. The list's file is path from now on, read or not.
+  void LoadFile(const std::string& path, ListFileOwner owner);
+  // The last LoadFile read the whole file (or found the catalogue's own file missing).
+  bool Loaded() const { return m_loaded; }
   // Writes the list to its file through a temporary file and a rename. False (and said on
   // standard error) when it could not be written, or when the file may not be written.
   bool SaveFile();
@@ -56,6 +69,7 @@ class CatalogueList : public media::COrganizerSongList {
  private:
   std::string m_filePath;
   bool m_writable = true;
+  bool m_loaded = true;
   bool m_loadLeftChanges = false;
   uint64_t m_serial = 0;
 };

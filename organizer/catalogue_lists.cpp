@@ -56,7 +56,7 @@ bool COrganizerCatalogue::LoadTrackLists() {
     platform::FileLock lock;
     LockFolder(lock);
     RemoveUnfinishedWrites();
-    loaded.LoadFile(m_listsPath);
+    loaded.LoadFile(m_listsPath, ListFileOwner::kCatalogue);
     m_listChanges = {};
     if (loaded.LoadReadError() == 0) m_listChanges.version = platform::GetFileVersion(m_listsPath);
   }
@@ -72,6 +72,7 @@ bool COrganizerCatalogue::LoadTrackLists() {
     platform::ExclusiveLock lock(m_modelLock);
     m_listOfLists->TakeContents(loaded);
   }
+  // A list of the user's that no longer loads whole stays out, as one that is away does.
   for (const std::string& path : present) ImportTrackListFile(path, nullptr);
   // Each queued list that joins saves the list of lists itself; the load writes only a file it
   // could not read whole.
@@ -150,6 +151,10 @@ int COrganizerCatalogue::RegisterTrackList(const std::string& path) {
   if (!IsListFileToTake(path)) return kAddNotTaken;
   platform::ScopedLock change(m_changeLock);
   if (FindTrackList(path, nullptr)) return kAddKnown;
+  // A file that joins from outside is the user's wherever it lies: one that is no song list, or
+  // a damaged one, stays as it is and out of the catalogue.
+  TrackListPtr list = ReadTrackListFile(path, ListFileOwner::kUser);
+  if (!list) return kAddNotTaken;
   // A list whose file was away at the load kept its entry: it comes back under that entry.
   if (IndexOfListsEntry(path) < 0) {
     const ListsEditsMade edits = EditListOfLists({{"", path}});
@@ -158,8 +163,10 @@ int COrganizerCatalogue::RegisterTrackList(const std::string& path) {
       return kAddNotTaken;
     }
   }
-  TrackListPtr list;
-  ImportTrackListFile(path, &list);
+  {
+    platform::ExclusiveLock lock(m_modelLock);
+    InsertListLocked(list);
+  }
   NotifyListAdded(list);
   return kAddAdded;
 }
@@ -171,7 +178,7 @@ int COrganizerCatalogue::TakeInTrackListFile(const std::string& path) {
     // While the lists are still to be loaded, the load reads the file as it now stands.
     if (!IsListScanPending() && FindTrackList(path, &list)) {
       CatalogueList loaded;
-      loaded.LoadFile(list->FilePath());
+      loaded.LoadFile(list->FilePath(), OwnerOf(list->FilePath()));
       {
         platform::ExclusiveLock lock(m_modelLock);
         EraseListLocked(list);
@@ -185,16 +192,29 @@ int COrganizerCatalogue::TakeInTrackListFile(const std::string& path) {
   return AddTrackListFile(path, false);
 }
 
-int COrganizerCatalogue::ImportTrackListFile(const std::string& path, TrackListPtr* list) {
-  auto imported = std::make_shared<CatalogueList>();
-  imported->LoadFile(path);
-  imported->SetSerial(NextSerial());
+ListFileOwner COrganizerCatalogue::OwnerOf(const std::string& path) const {
+  const bool inFolder = !m_folder.empty() && path.size() > m_folder.size() && path.compare(0, m_folder.size(), m_folder) == 0 &&
+                        path.find(platform::kPathSeparator, m_folder.size()) == std::string::npos;
+  return inFolder ? ListFileOwner::kCatalogue : ListFileOwner::kUser;
+}
+
+TrackListPtr COrganizerCatalogue::ReadTrackListFile(const std::string& path, ListFileOwner owner) {
+  auto read = std::make_shared<CatalogueList>();
+  read->LoadFile(path, owner);
+  if (owner == ListFileOwner::kUser && !read->Loaded()) return nullptr;
+  read->SetSerial(NextSerial());
+  return read;
+}
+
+bool COrganizerCatalogue::ImportTrackListFile(const std::string& path, TrackListPtr* list) {
+  TrackListPtr imported = ReadTrackListFile(path, OwnerOf(path));
+  if (!imported) return false;
   {
     platform::ExclusiveLock lock(m_modelLock);
     InsertListLocked(imported);
   }
   if (list) *list = std::move(imported);
-  return 1;
+  return true;
 }
 
 int COrganizerCatalogue::LoadTrackListFile(const std::string& name, TrackListPtr* list, bool overwrite) {
@@ -440,8 +460,7 @@ void COrganizerCatalogue::MergeListsFrom(const CatalogueList& disk) {
     const std::string file = ResolveInFolder(m_folder, path);
     if (!platform::FileExists(file) || !IsTrackListFileName(file)) continue;
     TrackListPtr list;
-    ImportTrackListFile(file, &list);
-    NotifyListAdded(list);
+    if (ImportTrackListFile(file, &list)) NotifyListAdded(list);
   }
 }
 

@@ -80,7 +80,7 @@ bool COrganizerCatalogue::LoadTrackPool() {
     platform::FileLock lock;
     LockFolder(lock);
     RemoveUnfinishedWrites();
-    loaded.LoadFile(m_poolPath);
+    loaded.LoadFile(m_poolPath, ListFileOwner::kCatalogue);
     m_poolChanges = {};
     if (loaded.LoadReadError() == 0) m_poolChanges.version = platform::GetFileVersion(m_poolPath);
   }

@@ -145,8 +145,12 @@ class COrganizerCatalogue {
   bool EndAddBatch();
 
   // ---- Track lists ----
+  // kAddNotTaken for a file that is no track list, or does not load whole: such a file stays as
+  // it is, out of the catalogue.
   int AddTrackListFile(const std::string& path, bool fromScan);
-  int ImportTrackListFile(const std::string& path, TrackListPtr* list);
+  // Loads a track list's file into a new member of the set; the list of lists is not touched.
+  // False, and nothing joins, for a file of the user's that does not load whole.
+  bool ImportTrackListFile(const std::string& path, TrackListPtr* list);
   // Creates a new, empty track list named name (the part before its last '.'), saved in the
   // SongList folder and registered. A file of its path is written over only with overwrite (the
   // user agreed to replace it); a list that holds it is then replaced, and announced removed,
@@ -234,6 +238,12 @@ class COrganizerCatalogue {
   // was the user's own, not part of a walk: a cancel meant for a walk does not drop it.
   int TakeIntoPool(const std::string& path, PoolRecordPtr* record);
   int RegisterTrackList(const std::string& path);
+  // The catalogue's own track lists lie in its SongList folder, where it makes them; a list
+  // anywhere else is the user's.
+  ListFileOwner OwnerOf(const std::string& path) const;
+  // A new list read from path with a serial of its own; null for a file of the user's that does
+  // not load whole.
+  TrackListPtr ReadTrackListFile(const std::string& path, ListFileOwner owner);
   // Enters a record for pool entry index (model lock held).
   PoolRecordPtr MakeRecordLocked(int index) REQUIRES(m_modelLock);
   PoolRecordPtr FindPoolTrackLocked(const std::string& path) const REQUIRES_SHARED(m_modelLock);

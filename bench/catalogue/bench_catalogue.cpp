@@ -279,7 +279,7 @@ void BM_ReadAndStatProcess(benchmark::State& state) {
 void BM_SavePool(benchmark::State& state) {
   if (!Prepare()) return state.SkipWithError("setup failed");
   organizer::CatalogueList pool;
-  pool.LoadFile(Loaded() + "MASTER.QSI");
+  pool.LoadFile(Loaded() + "MASTER.QSI", organizer::ListFileOwner::kCatalogue);
   pool.SetFilePath(Root() + "saved.QSI");
   for (auto _ : state) {
     if (!pool.SaveFile()) return state.SkipWithError("save failed");

@@ -222,9 +222,13 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   // Repaints a tree after a fill; a worker's fill leaves that to the tree's own messages.
   void InvalidateTree(framework::CTreeCtrl* tree) const;
   // A walk with the progress window over the organizer (or the main window), run beside the
-  // user-interface thread when called there. The start folders not entered are kept.
+  // user-interface thread when called there. The start folders not entered and the names left
+  // out are kept and told to the user afterwards; a first-run walk tells only what the first
+  // run has not told yet.
   void WalkWithProgress(const std::vector<std::string>& starts, const std::string& mask, const std::string& message,
-                        const std::function<int(const std::string& path)>& callback);
+                        bool firstRun, const std::function<int(const std::string& path)>& callback);
+  // The window the walk's reports go over: the organizer while it shows, else the main window.
+  framework::CWnd* ReportOwner();
   // One item of a track tree, made where the catalogue and the files are read (any thread) and
   // inserted on the tree's thread.
   struct TreeItem {
@@ -313,6 +317,9 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   std::string m_foundPath GUARDED_BY(m_walkLock);
   std::vector<std::string> m_unentered GUARDED_BY(m_walkLock);
   std::vector<std::string> m_unrepresentable GUARDED_BY(m_walkLock);
+  // The start folders and names the first run's walks told the user of: each is told once.
+  std::set<std::string> m_foldersToldInFirstRun GUARDED_BY(m_walkLock);
+  std::set<std::string> m_namesToldInFirstRun GUARDED_BY(m_walkLock);
   // Case-folded paths of the missing tracks the user was asked about (or answered for with
   // "Apply to all items").
   mutable platform::CriticalSection m_askedLock;

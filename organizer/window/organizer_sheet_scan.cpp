@@ -4,6 +4,7 @@
 // The user-interface thread never waits for a scan lock: the first-run questions are asked on it
 // before the scan thread starts, a scan it asks for while a load or walk runs elsewhere does
 // nothing, and a walk it runs itself goes to a thread of its own while it dispatches messages.
+#include <set>
 #include <thread>
 
 #include "foundation/file_walk.h"
@@ -14,6 +15,7 @@
 #include "organizer/track_paths.h"
 #include "organizer/window/organizer_sheet.h"
 #include "organizer/window/scan_progress_dlg.h"
+#include "organizer/window/scan_reports.h"
 #include "organizer/window/scan_tracks_dlg.h"
 #include "organizer/window/ui_task_window.h"
 #include "platform/event.h"
@@ -67,14 +69,14 @@ class ScanLockHolder {
   bool m_held = false;
 };
 
-// Files a walk passed over because the code page has no form for their names: the user is told,
-// a few by name, rather than finding them missing without a word.
-void ReportUnrepresentableNames(const std::vector<std::string>& paths) {
-  constexpr size_t kNamesShown = 10;
-  std::string text = "These files were left out: their names hold letters the current language setting cannot hold.\n";
-  for (size_t i = 0; i < paths.size() && i < kNamesShown; ++i) text += "\n" + paths[i];
-  if (paths.size() > kNamesShown) text += "\n(and " + std::to_string(paths.size() - kNamesShown) + " more)";
-  framework::AfxMessageBox(text, framework::MB_OK | framework::MB_ICONEXCLAMATION);
+// Keeps the items not told before and remembers them as told.
+template <typename Item, typename Key>
+std::vector<Item> NotToldBefore(const std::vector<Item>& items, std::set<std::string>& told, Key key) {
+  std::vector<Item> fresh;
+  for (const Item& item : items) {
+    if (told.insert(key(item)).second) fresh.push_back(item);
+  }
+  return fresh;
 }
 
 }  // namespace
@@ -177,7 +179,7 @@ std::string COrganizerSheet::GetFoundPath() const {
 }
 
 void COrganizerSheet::WalkWithProgress(const std::vector<std::string>& starts, const std::string& mask, const std::string& message,
-                                       const std::function<int(const std::string& path)>& callback) {
+                                       bool firstRun, const std::function<int(const std::string& path)>& callback) {
   std::unique_ptr<organizer::CScanDrivesDlg> progress;
   framework::CWnd* disabled = nullptr;
   m_tasks->Run([&] {
@@ -197,23 +199,27 @@ void COrganizerSheet::WalkWithProgress(const std::vector<std::string>& starts, c
     progress->ShowWindow(framework::SW_SHOW);
   });
 
-  std::vector<std::string> unentered;
+  std::vector<foundation::UnenteredStart> unentered;
   std::vector<std::string> unrepresentable;
   RunBesideUserInterface([&] {
     foundation::FolderTreeWalk walker(mask, callback, CancelFlag());
     for (const std::string& start : starts) {
-      const foundation::TreeWalkEnd end = walker.Walk(start);
-      if (end == foundation::TreeWalkEnd::kNotEntered) unentered.push_back(start);
-      if (end == foundation::TreeWalkEnd::kCancelled) break;
+      if (walker.Walk(start) == foundation::TreeWalkEnd::kCancelled) break;
     }
+    unentered = walker.Unentered();
     unrepresentable = walker.Unrepresentable();
   });
   {
     platform::ScopedLock lock(m_walkLock);
-    m_unentered = unentered;
+    m_unentered.clear();
+    for (const foundation::UnenteredStart& start : unentered) m_unentered.push_back(start.folder);
     m_unrepresentable = unrepresentable;
+    // The first run's two walks start alike and pass the same names: each is told once.
+    if (firstRun) {
+      unentered = NotToldBefore(unentered, m_foldersToldInFirstRun, [](const foundation::UnenteredStart& start) { return start.folder; });
+      unrepresentable = NotToldBefore(unrepresentable, m_namesToldInFirstRun, [](const std::string& path) { return path; });
+    }
   }
-  if (!unrepresentable.empty()) m_tasks->Run([&] { ReportUnrepresentableNames(unrepresentable); });
 
   m_tasks->Run([&] {
     if (disabled) {
@@ -222,7 +228,17 @@ void COrganizerSheet::WalkWithProgress(const std::vector<std::string>& starts, c
     }
     if (progress) progress->DestroyWindow();
     progress.reset();
+    // Told once the walk's window is gone, over the window it was over.
+    framework::CWnd* owner = ReportOwner();
+    organizer::ReportUnenteredFolders(unentered, owner);
+    organizer::ReportUnrepresentableNames(unrepresentable, owner);
   });
+}
+
+framework::CWnd* COrganizerSheet::ReportOwner() {
+  if (GetSafeHwnd() && IsWindowVisible()) return this;
+  framework::CWnd* main = framework::AfxGetMainWnd();
+  return main && main->GetSafeHwnd() ? main : nullptr;
 }
 
 int COrganizerSheet::ScanForTracks(int requested, const char* folder) {
@@ -245,7 +261,7 @@ int COrganizerSheet::ScanForTracks(int requested, const char* folder) {
     BeginAddBatch();
     // WAV files are taken from a walk only when the user hands them over; the others are tested
     // by extension before anything is read.
-    WalkWithProgress(StartFolders(folder, firstRunWalk ? m_chosenFolder : std::string()), kTrackMask, std::string(),
+    WalkWithProgress(StartFolders(folder, firstRunWalk ? m_chosenFolder : std::string()), kTrackMask, std::string(), firstRunWalk,
                      [this](const std::string& path) {
                        if (!organizer::IsTrackFileName(path, true)) return 1;
                        const int added = AddPoolTrack(path);
@@ -275,7 +291,7 @@ int COrganizerSheet::ScanForTrackLists(int requested, const char* folder) {
   ResetMissingTrackAnswers();
   RunBesideUserInterface([&] {
     WalkWithProgress(StartFolders(folder, firstRunWalk ? m_chosenFolder : std::string()), kTrackListMask, kListsScanMessage,
-                     [this](const std::string& path) { return AddTrackListFile(path, true) == kAddCancelled ? 0 : 1; });
+                     firstRunWalk, [this](const std::string& path) { return AddTrackListFile(path, true) == kAddCancelled ? 0 : 1; });
     CreateListsFileIfMissing();
   });
   SetCancel(false);

@@ -31,6 +31,16 @@ std::string WalkJoined(const std::set<std::string>& paths) {
   return text;
 }
 
+const char* RefusalWord(foundation::StartRefusal why) {
+  switch (why) {
+    case foundation::StartRefusal::kNotFullPath: return "relative";
+    case foundation::StartRefusal::kMissing: return "missing";
+    case foundation::StartRefusal::kNotAFolder: return "file";
+    case foundation::StartRefusal::kUnreadable: return "unreadable";
+  }
+  return "?";
+}
+
 class FolderTreeWalkTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,12 +119,18 @@ TEST_F(FolderTreeWalkTest, StartsThatCannotBeEnteredAreReportedAndCancelStops) {
       cancel.store(++calls == 2);
       return 1;
     }, &cancel);
-    for (const std::string& start : {root + "closed/", root + "missing/", std::string("relative/"), root + "Music/"})
+    for (const std::string& start : {root + "closed/", root + "missing/", std::string("relative/"), root + "a.mp3",
+                                     root + "a.mp3/", root + "Music/"})
       text += std::to_string(static_cast<int>(walk.Walk(start))) + " ";
-    return text + std::to_string(calls);
+    text += std::to_string(calls) + "\n";
+    for (const foundation::UnenteredStart& start : walk.Unentered())
+      text += start.folder + " " + RefusalWord(start.why) + "\n";
+    return text;
   });
-  // Not entered three times, then the walk that the callback cancelled after its second file.
-  EXPECT_EQ(ends, "3 3 3 2 2");
+  // Not entered five times, then the walk that the callback cancelled after its second file;
+  // each start not entered with why.
+  EXPECT_EQ(ends, "3 3 3 3 3 2 2\n" + root + "closed/ unreadable\n" + root + "missing/ missing\nrelative/ relative\n" + root +
+                      "a.mp3 file\n" + root + "a.mp3/ file\n");
 }
 
 TEST_F(FolderTreeWalkTest, EachFolderIsWalkedOnceOverSeveralStartsAndSystemFoldersNever) {

@@ -65,7 +65,7 @@ inline void WriteList(const std::string& file, const std::vector<media::songlist
 // The paths of a song-list file's entries as the catalogue reads them.
 inline std::vector<std::string> ListPaths(const std::string& file) {
   organizer::CatalogueList list;
-  list.LoadFile(file);
+  list.LoadFile(file, organizer::ListFileOwner::kUser);
   std::vector<std::string> paths;
   for (int i = 0; i < list.GetCount(); ++i) paths.push_back(list.EntryPath(i));
   return paths;

@@ -28,7 +28,7 @@ CatalogueState Read(const std::string& songLists) {
   state.pool = catalogue_test::ListPaths(songLists + "MASTER.QSI");
   for (const std::string& path : catalogue_test::ListPaths(songLists + "MASTERTRACKS.QSI")) {
     organizer::CatalogueList list;
-    list.LoadFile(path);
+    list.LoadFile(path, organizer::ListFileOwner::kUser);
     state.lists[path] = list.GetName();
   }
   return state;

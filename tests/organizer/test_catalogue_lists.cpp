@@ -1,6 +1,8 @@
 // Track lists: new lists and their file names, the set's order, the list of track lists and its
 // load, the queue before the load, the filter, renames and deletions.
+#include <algorithm>
 #include <functional>
+#include <random>
 
 #include "catalogue_fixture.h"
 #include "support/file_size_limit.h"
@@ -12,6 +14,8 @@ using catalogue_test::Entry;
 using catalogue_test::ListPaths;
 using catalogue_test::RecordingPage;
 using catalogue_test::TestCatalogue;
+using catalogue_test::ReadBytes;
+using catalogue_test::WriteBytes;
 using catalogue_test::WriteList;
 
 class CatalogueLists : public ::testing::Test {
@@ -23,6 +27,12 @@ class CatalogueLists : public ::testing::Test {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     WriteList(path, {Entry(m_folder.Path() + "Music/x.wav", "X", 2500)}, name);
     return path;
+  }
+  static std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   std::vector<std::string> Names(const organizer::COrganizerCatalogue& catalogue) const {
     std::vector<std::string> names;
@@ -115,6 +125,70 @@ TEST_F(CatalogueLists, LoadKeepsTheEntriesOfListsThatAreAway) {
   ASSERT_EQ(catalogue.LoadTrackListFile("Gone", &made), 1);
   EXPECT_EQ(made->FilePath(), gone);
   EXPECT_EQ(ListPaths(ListsFile()), (std::vector<std::string>{kept, gone, away}));
+}
+
+// A list file of the user's that does not load whole is left exactly as it is, however it comes:
+// found by a scan, dropped or imported, or named by MASTERTRACKS.QSI at a start. It stays out of
+// the catalogue (a scan or a drop adds nothing; a listed one keeps its entry, as a list that is
+// away does). Only a list of the catalogue's own, in its SongList folder, is moved aside.
+TEST_F(CatalogueLists, AListFileOfTheUsersThatDoesNotLoadIsLeftAsItIsAndStaysOut) {
+  std::mt19937 random(3000);
+  std::string noise(3000, '\0');
+  for (char& byte : noise) byte = static_cast<char>(random());
+  const std::string intact = ReadBytes(MakeList(Other("model.qsl"), "Model"));
+  const std::string cut = intact.substr(0, intact.size() - 8);  // inside its one entry's text
+  const std::string noMagic = std::string(40, 'n') + "XXXX" + std::string(100, '\x01');
+  enum class Came { kScan, kDrop, kListed };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {{"3000 random bytes", noise}, {"a list cut inside its entries", cut}, {"a header with no list magic", noMagic}};
+  const struct {
+    const char* name;
+    Came came;
+  } ways[] = {{"found by a scan", Came::kScan}, {"dropped", Came::kDrop}, {"listed at a start", Came::kListed}};
+  int round = 0;
+  for (const auto& file : files) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(file.name) + ", " + way.name);
+      std::filesystem::remove_all(SongLists());
+      const std::string folder = Other("lists" + std::to_string(round++) + "/");
+      const std::string path = folder + "garbage.qsl";
+      WriteBytes(path, file.bytes);
+      const auto version = platform::GetFileVersion(path);
+      if (way.came == Came::kListed) {
+        std::filesystem::create_directories(SongLists());
+        WriteList(ListsFile(), {Entry(path)});
+      }
+      TestCatalogue catalogue(SongLists());
+      ASSERT_TRUE(catalogue.LoadTrackLists());
+      if (way.came != Came::kListed) {
+        EXPECT_EQ(catalogue.AddTrackListFile(path, way.came == Came::kScan), organizer::kAddNotTaken);
+      }
+      EXPECT_TRUE(catalogue.SnapshotTrackLists().empty());
+      EXPECT_FALSE(catalogue.FindTrackList(path, nullptr));
+      EXPECT_EQ(ListPaths(ListsFile()), way.came == Came::kListed ? std::vector<std::string>{path} : std::vector<std::string>{});
+      EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"garbage.qsl"}) << "nothing moved, renamed or made beside it";
+      EXPECT_EQ(ReadBytes(path), file.bytes);
+      EXPECT_EQ(platform::GetFileVersion(path), version);
+    }
+  }
+
+  // The same cut list made by the catalogue in its own folder: moved aside, its entries read
+  // kept under its name.
+  std::filesystem::remove_all(SongLists());
+  const std::string own = SongLists() + "Model.qsl";
+  WriteBytes(own, cut);
+  WriteList(ListsFile(), {Entry(own)});
+  TestCatalogue catalogue(SongLists());
+  ASSERT_TRUE(catalogue.LoadTrackLists());
+  EXPECT_EQ(Names(catalogue), std::vector<std::string>{"Model@" + own});
+  std::vector<std::string> aside;
+  for (const std::string& name : FolderNames(SongLists())) {
+    if (name.rfind("Model.qsl.unreadable-", 0) == 0) aside.push_back(name);
+  }
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadBytes(SongLists() + aside[0]), cut);
 }
 
 TEST_F(CatalogueLists, ListsAddedBeforeTheLoadAreQueuedAndAnnounced) {

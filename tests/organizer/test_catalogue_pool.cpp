@@ -148,6 +148,21 @@ TEST_F(CataloguePool, ALoadWritesNothingWhateverIsMissing) {
   }
 }
 
+// The first load finds no catalogue file and makes none: a first run's walk follows it, and a
+// run cut short before that walk saved anything leaves the files missing, so the next start
+// offers the first run again. The first change writes the file.
+TEST_F(CataloguePool, AFirstLoadMakesNoCatalogueFile) {
+  TestCatalogue catalogue(SongLists());
+  ASSERT_TRUE(catalogue.LoadTrackPool());
+  ASSERT_TRUE(catalogue.LoadTrackLists());
+  EXPECT_FALSE(platform::FileExists(PoolFile()));
+  EXPECT_FALSE(platform::FileExists(SongLists() + "MASTERTRACKS.QSI"));
+  const std::string track = Present("first.wav");
+  EXPECT_TRUE(catalogue.AddTrackFile(track));
+  EXPECT_EQ(ListPaths(PoolFile()), std::vector<std::string>{track});
+  EXPECT_FALSE(catalogue.HadWriteFailure());
+}
+
 // A catalogue on a file system mounted read-only: it loads, and nothing is said to have failed.
 TEST_F(CataloguePool, ACatalogueInAReadOnlyFolderLoads) {
   const std::string mounted = m_folder.Path() + "readonly/";

@@ -8,7 +8,9 @@
 
 #include "framework/win_app.h"
 #include "framework/wnd.h"
+#include "framework_screen/virtual_display.h"
 #include "organizer/pages/organizer_pages.h"
+#include "organizer/pages/track_pool_page.h"
 #include "organizer/window/organizer_sheet.h"
 #include "platform/qt_message_pump.h"
 #include "resources/player_resources.h"
@@ -28,12 +30,19 @@ class OrganizerTestProgram {
   bool Started() const { return m_started; }
   framework::CWnd& Player() { return m_player; }
 
+  // An organizer over the catalogue in the SongList folder songLists, its pool and lists loaded;
+  // no window yet.
+  std::unique_ptr<COrganizerSheet> LoadOrganizer(const std::string& songLists) {
+    auto sheet = std::make_unique<COrganizerSheet>(nullptr, kOrganizerCaption, &m_player, 0, songLists);
+    sheet->LoadTrackPool();
+    sheet->LoadTrackLists();
+    return sheet;
+  }
+
   // An organizer over the catalogue in folder with track in its pool and the track list "Mix"
   // (empty; mix gets it); null when the track or the list could not be added.
   std::unique_ptr<COrganizerSheet> OpenOrganizer(const std::string& folder, const std::string& track, organizer::TrackListPtr& mix) {
-    auto sheet = std::make_unique<COrganizerSheet>(nullptr, kOrganizerCaption, &m_player, 0, folder + "SongList/");
-    sheet->LoadTrackPool();
-    sheet->LoadTrackLists();
+    auto sheet = LoadOrganizer(folder + "SongList/");
     if (!sheet->AddTrackFile(track) || sheet->LoadTrackListFile("Mix", &mix) != 1) return nullptr;
     return sheet;
   }
@@ -53,6 +62,19 @@ inline bool PumpUntilTrue(const std::function<bool()>& done) {
     if (done()) return true;
   }
   return false;
+}
+
+// Shows the organizer's Track Pool page and dispatches the window messages until the page's load
+// has ended and the page is on the screen; null when the page could not be shown.
+inline organizer::CTrackPoolPage* ShowLoadedTrackPool(COrganizerSheet& sheet, framework::CWnd& player) {
+  if (!sheet.ShowPage(kTrackPoolPage, &player)) return nullptr;
+  auto* page = dynamic_cast<organizer::CTrackPoolPage*>(sheet.GetPage(kTrackPoolPage));
+  if (!page) return nullptr;
+  while (page->IsLoading() || !screentest::PaintedOnScreen(*page)) {
+    platform::WaitMessage(20);
+    platform::PumpWaitingMessages();
+  }
+  return page;
 }
 
 }  // namespace organizertest

@@ -21,17 +21,11 @@ int main(int argc, char** argv) {
   organizertest::OrganizerTestProgram program;
   if (!program.Started()) return 1;
   framework::CWnd& player = program.Player();
-  COrganizerSheet sheet(nullptr, kOrganizerCaption, &player, 0, argv[1]);
-  sheet.LoadTrackPool();
-  sheet.LoadTrackLists();
+  const std::unique_ptr<COrganizerSheet> loaded = program.LoadOrganizer(argv[1]);
+  COrganizerSheet& sheet = *loaded;
   for (int i = 2; i < argc; ++i) sheet.AddTrackFile(argv[i]);
-  if (!sheet.ShowPage(kTrackPoolPage, &player)) return 1;
-  auto* page = dynamic_cast<organizer::CTrackPoolPage*>(sheet.GetPage(kTrackPoolPage));
+  organizer::CTrackPoolPage* page = organizertest::ShowLoadedTrackPool(sheet, player);
   if (!page) return 1;
-  while (page->IsLoading() || !screentest::PaintedOnScreen(*page)) {
-    platform::WaitMessage(20);
-    platform::PumpWaitingMessages();
-  }
   std::printf("ready %d %d\n", page->BaseUnits().cx, page->BaseUnits().cy);
   for (const unsigned id : {IDC_TRACK_POOL_LIST, IDC_TRACK_POOL_PLAY, IDC_TRACK_POOL_SCAN, IDC_TRACK_POOL_DELETE, IDC_TRACK_POOL_FILTER,
                             IDC_TRACK_POOL_ART_FRAME, IDC_TRACK_POOL_TITLE, IDC_TRACK_POOL_PATH}) {

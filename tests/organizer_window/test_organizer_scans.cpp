@@ -1,9 +1,11 @@
 // The organizer's drive scans headless: the first-run questions and what each answer leaves on
 // disk, a walk over a tree with a link loop, a trash folder and mixed-case names while a WAV is
-// added, the "Scan Directories" values, the search for a missing track; and the track-list
-// trees' resolution of missing tracks with the Missing Track dialog's answers.
+// added, the "Scan Directories" values, the boxes that name what a walk could not take in, the
+// search for a missing track; and the track-list trees' resolution of missing tracks with the
+// Missing Track dialog's answers.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -37,6 +39,7 @@
 #include "support/app_resource_module_scope.h"
 #include "support/registry_sandbox.h"
 #include "support/saved_track_list.h"
+#include "support/scoped_locale.h"
 #include "support/test_data_dir.h"
 
 using namespace framework;
@@ -73,6 +76,26 @@ void RunBesideMessages(const std::function<void()>& work, const std::function<vo
   worker.join();
   platform::PumpWaitingMessages();
 }
+
+// Reads every message box shown while it lives and closes it with OK, as the user who read it
+// does: the boxes' texts in the order shown.
+class BoxReader {
+ public:
+  BoxReader() {
+    m_look.setInterval(10);
+    QObject::connect(&m_look, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        texts.push_back(box->text().toStdString());
+        box->done(QMessageBox::Ok);
+      }
+    });
+    m_look.start();
+  }
+  std::vector<std::string> texts;
+
+ private:
+  QTimer m_look;
+};
 
 class OrganizerScanTest : public ::testing::Test {
  protected:
@@ -165,6 +188,12 @@ TEST_F(OrganizerScanTest, YesWalksTheChosenFolderForTracksThenForListsWhileAWavJ
     const std::string path = tracks + "Rock/party.qsl";
     ASSERT_EQ(party.Save(&path), 0);
   }
+  // A file of the user's that only has the name of a list: read, and left as it is.
+  std::string noise(3000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+  const std::string garbage = tracks + "lists/garbage.qsl";
+  std::filesystem::create_directories(tracks + "lists");
+  std::ofstream(garbage, std::ios::binary) << noise;
 
   Answer("dlg:588 1\n");  // Scan, over the Tracks folder the dialog offers first
   auto sheet = MakeSheet({true});
@@ -183,6 +212,12 @@ TEST_F(OrganizerScanTest, YesWalksTheChosenFolderForTracksThenForListsWhileAWavJ
   const std::vector<organizer::TrackListPtr> lists = sheet->SnapshotTrackLists();
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists[0]->GetName(), "Party");
+  EXPECT_EQ(testsupport::ReadSavedTrackList(sheet->GetListsFilePath()).paths, std::vector<std::string>{tracks + "Rock/party.qsl"});
+  std::vector<std::string> beside;
+  for (const auto& entry : std::filesystem::directory_iterator(tracks + "lists")) beside.push_back(entry.path().filename().string());
+  EXPECT_EQ(beside, std::vector<std::string>{"garbage.qsl"});
+  std::ifstream read(garbage, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(read), std::istreambuf_iterator<char>()), noise);
   EXPECT_EQ(m_asked.size(), 1u) << "the lists follow the tracks' answer without a question";
   EXPECT_EQ(m_app.GetProfileInt(organizer::CScanTracksDlg::kSection, "Num Entries", 0), 1);
   EXPECT_EQ(m_app.GetProfileString(organizer::CScanTracksDlg::kSection, "ListEntry0"), tracks);
@@ -265,18 +300,71 @@ TEST_F(OrganizerScanTest, ACancelBeforeTheFirstLoadKeepsTheQueuedAdditions) {
   EXPECT_EQ(testsupport::ReadSavedTrackList(sheet->GetListsFilePath()).paths, std::vector<std::string>{party});
 }
 
+// A requested scan on the user-interface thread says whether the pool changed; a start folder
+// it cannot walk is named to the user in a box that says why, by the scan for tracks and by the
+// scan for track lists alike, and nothing joins.
 TEST_F(OrganizerScanTest, ARequestedScanOnTheUserInterfaceThreadReportsChangeAndUnenterableFolders) {
   auto sheet = MakeSheet({});
   FirstRun(*sheet);
   const std::string music = m_folder.Path() + "music/";
   CopyScanFixture(kScanMp3, music + "one.mp3");
+  BoxReader boxes;
   EXPECT_EQ(sheet->ScanForTracks(1, music.c_str()), 1);
   EXPECT_EQ(PoolPaths(*sheet), std::set<std::string>{music + "one.mp3"});
   EXPECT_EQ(sheet->ScanForTracks(1, music.c_str()), 0) << "nothing new";
   EXPECT_TRUE(sheet->GetUnenteredFolders().empty());
-  const std::string missing = m_folder.Path() + "no such folder";
-  EXPECT_EQ(sheet->ScanForTracks(1, missing.c_str()), 0);
-  EXPECT_EQ(sheet->GetUnenteredFolders(), std::vector<std::string>{missing + "/"});
+  EXPECT_TRUE(boxes.texts.empty());
+
+  const struct {
+    const char* name;
+    std::string start;
+    std::string why;
+  } cases[] = {
+      {"a folder that does not exist", m_folder.Path() + "no such folder", "does not exist"},
+      {"a file's path", music + "one.mp3", "is not a folder"},
+      {"a path from the home folder", "~/Music/odd", "not a full folder path (one that begins with /)"},
+  };
+  const struct {
+    const char* name;
+    std::function<int(const char*)> scan;
+    int result;  // a scan for lists says that it walked
+  } scans[] = {
+      {"tracks", [&](const char* folder) { return sheet->ScanForTracks(1, folder); }, 0},
+      {"track lists", [&](const char* folder) { return sheet->ScanForTrackLists(1, folder); }, 1},
+  };
+  for (const auto& c : cases) {
+    for (const auto& scan : scans) {
+      SCOPED_TRACE(std::string(c.name) + ", " + scan.name);
+      boxes.texts.clear();
+      EXPECT_EQ(scan.scan(c.start.c_str()), scan.result);
+      EXPECT_EQ(sheet->GetUnenteredFolders(), std::vector<std::string>{c.start + "/"});
+      EXPECT_EQ(boxes.texts, std::vector<std::string>{"These folders could not be scanned:\n\n" + c.start + ": " + c.why});
+      EXPECT_EQ(PoolPaths(*sheet), std::set<std::string>{music + "one.mp3"});
+      EXPECT_TRUE(sheet->SnapshotTrackLists().empty());
+    }
+  }
+}
+
+// A first run walks the chosen folder twice, for tracks and then for track lists: the names it
+// leaves out (a file's and a folder's that the code page cannot hold) are told once.
+TEST_F(OrganizerScanTest, AFirstRunTellsTheNamesItLeftOutOnce) {
+  testsupport::ScopedLocale locale("C.UTF-8");
+  const std::string tracks = Tracks();
+  ASSERT_FALSE(tracks.empty());
+  CopyScanFixture(kScanMp3, tracks + "good.mp3");
+  CopyScanFixture(kScanMp3, tracks + "Latin1 \xE9.mp3");
+  CopyScanFixture(kScanMp3, tracks + "Ordner \xE9/inside.qsl");
+  // Every box that asks is shown and read; one answer more than should be needed.
+  Answer("dlg:588 1\nbox:0 show\nbox:0 show\n");
+  auto sheet = MakeSheet({true});
+  BoxReader boxes;
+  FirstRun(*sheet);
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0].rfind("These files were left out", 0), 0u) << boxes.texts[0];
+  EXPECT_NE(boxes.texts[0].find(tracks + "Latin1 "), std::string::npos) << boxes.texts[0];
+  EXPECT_NE(boxes.texts[0].find(tracks + "Ordner "), std::string::npos) << boxes.texts[0];
+  EXPECT_TRUE(TestAnswers::Take("box:0").has_value()) << "a second box was shown";
+  EXPECT_EQ(PoolPaths(*sheet), std::set<std::string>{tracks + "good.mp3"});
 }
 
 TEST_F(OrganizerScanTest, SearchLooksBelowTheOldFolderFirstThenTheDrives) {
@@ -365,7 +453,7 @@ class MissingTrackTreeTest : public OrganizerScanTest {
   }
   std::vector<std::string> FileEntries(const organizer::TrackListPtr& list) {
     organizer::CatalogueList read;
-    read.LoadFile(list->FilePath());
+    read.LoadFile(list->FilePath(), organizer::ListFileOwner::kUser);
     std::vector<std::string> names;
     for (int i = 0; i < read.GetCount(); ++i) names.push_back(std::filesystem::path(read.EntryPath(i)).filename().string());
     return names;
@@ -531,7 +619,7 @@ TEST_F(MissingTrackTreeTest, SearchReplacesTheEntryAndTheSameListIsNotAddedTwice
   EXPECT_EQ(FileEntries(party), (std::vector<std::string>{"a.mp3", "gone1.mp3", "gone2.mp3"}));
   EXPECT_TRUE(sheet->FindPoolTrack(music + "moved/gone1.mp3")) << "the found file joined the pool";
   organizer::CatalogueList read;
-  read.LoadFile(party->FilePath());
+  read.LoadFile(party->FilePath(), organizer::ListFileOwner::kUser);
   EXPECT_EQ(read.EntryPath(1), music + "moved/gone1.mp3");
   EXPECT_EQ(sheet->GetRememberedApplyToAll(), 1);
   EXPECT_EQ(sheet->AddTrackListToTree(&tree, party, 1), nullptr);

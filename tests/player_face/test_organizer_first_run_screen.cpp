@@ -1,5 +1,5 @@
 // The real player's first run under Xvfb, with no catalogue: the tracks question declined leaves
-// both catalogue files empty; accepted, the walk of the Tracks folder (a link loop, a trash
+// both catalogue files holding no entries; accepted, the walk of the Tracks folder (a link loop, a trash
 // folder, a folder without rights, mixed-case extensions) fills the Track Pool page with exactly
 // the tracks, while the player's window keeps answering: another process's messages are timed
 // all through the walk and the longest wait is printed.
@@ -17,6 +17,7 @@
 #include "player_on_display.h"
 #include "support/child_process.h"
 #include "support/files_appearing.h"
+#include "support/saved_track_list.h"
 
 namespace {
 
@@ -41,9 +42,8 @@ TEST(OrganizerFirstRun, DeclinedTheQuestionLeavesBothCatalogueFilesEmpty) {
   PlayerOnDisplay player(display.Name(), &faceplate, false, {}, {}, false, "dlg:651 2\n");
   ASSERT_TRUE(player.WaitForLineStarting("painted ")) << "the player never painted";
   const std::string songLists = player.Folder() + "SongList/";
-  // Once the question is answered, the first run's load makes both catalogue files, each whole
-  // at once. The organizer opens only then: its pages load the catalogue themselves, so a page
-  // shown before the question would make the files first.
+  // Once the question is declined, the first run writes both catalogue files, each whole at
+  // once. The organizer opens only then: its pages load the catalogue themselves.
   ASSERT_TRUE(testsupport::WaitForFilesToExist({songLists + "MASTER.QSI", songLists + "MASTERTRACKS.QSI"}, 30000))
       << "the first run made no catalogue files";
   EXPECT_EQ(player.Winsend({"Tavoro Player", "WM_COMMAND", "32833"}), "0");
@@ -55,7 +55,9 @@ TEST(OrganizerFirstRun, DeclinedTheQuestionLeavesBothCatalogueFilesEmpty) {
     SCOPED_TRACE(name);
     const std::filesystem::path file = songLists + name;
     ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+    const testsupport::SavedTrackList saved = testsupport::ReadSavedTrackList(file);
+    EXPECT_TRUE(saved.readable) << "a song list of no entries";
+    EXPECT_TRUE(saved.paths.empty());
   }
 }
 
