@@ -1,11 +1,10 @@
 #include "foundation/file_walk.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 #include <set>
 
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/local_drives.h"
 #include "platform/qt_message_pump.h"
@@ -25,13 +24,8 @@ Pattern SplitPattern(const std::string& pattern) {
   return {pattern.substr(0, slash + 1), mask.empty() ? "*" : mask};
 }
 
-bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
-  const size_t n = std::strlen(prefix);
-  return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
-}
-
 bool IsRecycleName(const std::string& name) {
-  return StartsWithIgnoringCase(name, "recycle") || StartsWithIgnoringCase(name, ".trash");
+  return platform::StartsWithIgnoringAsciiCase(name, "recycle") || platform::StartsWithIgnoringAsciiCase(name, ".trash");
 }
 
 // True when folder is, or lies below, a recycle folder at the root of a file system.
@@ -120,7 +114,7 @@ TreeWalkEnd FolderTreeWalk::Walk(const std::string& start) {
 }
 
 bool FolderTreeWalk::Skipped(const std::string& folder, const std::string& name) const {
-  if (StartsWithIgnoringCase(name, ".trash")) return true;
+  if (platform::StartsWithIgnoringAsciiCase(name, ".trash")) return true;
   const std::string path = folder + name + platform::kPathSeparator;
   return path == m_userTrash || IsSystemFolder(path);
 }
