@@ -2,7 +2,6 @@
 // media object for a "qvv:" address or an item without a path; and over a track the organizer
 // names.
 #include <algorithm>
-#include <cctype>
 
 #include "app/dialogs/media_dialog_guard.h"
 #include "app/dialogs/song_properties_dlg.h"
@@ -13,6 +12,7 @@
 #include "app/player_listener.h"
 #include "engine/media_node.h"
 #include "organizer/pages/page_messages.h"
+#include "platform/ascii_case.h"
 
 namespace app {
 
@@ -26,12 +26,7 @@ framework::CPalette* FacePalette(CPlayerEngine* engine) {
   return face ? face->palette.get() : nullptr;
 }
 
-bool IsLinkAddress(const std::string& path) {
-  constexpr char kScheme[] = "qvv:";
-  return path.size() >= 4 && std::equal(path.begin(), path.begin() + 4, kScheme, [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == b;
-         });
-}
+bool IsLinkAddress(const std::string& path) { return platform::StartsWithIgnoringAsciiCase(path, "qvv:"); }
 
 }  // namespace
 

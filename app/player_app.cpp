@@ -1,7 +1,6 @@
 #include "app/player_app.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "app/command_line.h"
@@ -28,6 +27,7 @@
 #include "net/resume_list.h"
 #include "net/net_texts.h"
 #include "platform/ansi_text.h"
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/named_mutex.h"
 #include "platform/window_messages.h"
@@ -50,14 +50,6 @@ int ReadVendorNumber() {
   const size_t got = std::fread(buffer, 1, kVendorBytes, file);
   std::fclose(file);
   return ParseVendorNumber(std::string(buffer, got));
-}
-
-bool EndsWithNoCase(const std::string& text, const char* suffix) {
-  const std::string tail(suffix);
-  if (text.size() < tail.size()) return false;
-  return std::equal(tail.begin(), tail.end(), text.end() - static_cast<ptrdiff_t>(tail.size()), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  });
 }
 
 // The command line's words as the system gave them, from the player's texts.
@@ -203,7 +195,7 @@ framework::CDocument* CTavoroMusicPlayerApp::OpenDocumentFile(const std::string&
 
 void CTavoroMusicPlayerApp::AddToRecentFileList(const std::string& path) {
   for (const char* extension : {".qv1", ".vqt", ".wav", ".qsl", ".mp3"})
-    if (EndsWithNoCase(path, extension)) {
+    if (platform::EndsWithIgnoringAsciiCase(path, extension)) {
       framework::CWinApp::AddToRecentFileList(path);
       return;
     }

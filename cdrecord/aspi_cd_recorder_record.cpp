@@ -1,6 +1,5 @@
 // The recorder over the device library: recording a track list, track by track, through a CD
 // image.
-#include <strings.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +22,7 @@
 #include "media/track_cd_image_chain.h"
 #include "media/wav_cd_image_chain.h"
 #include "organizer/track_title.h"
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/private_files.h"
 #include "platform/qt_message_pump.h"
@@ -49,8 +49,8 @@ bool EndsWithSeparator(const std::string& folder) { return !folder.empty() && fo
 std::unique_ptr<media::CConversionChain> MakeChain(const std::string& path, engine::CServiceBase* owner) {
   const size_t dot = path.rfind('.');
   const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
-  if (strcasecmp(extension.c_str(), ".MP3") == 0) return std::make_unique<media::CMp3CdImageChain>(owner);
-  if (strcasecmp(extension.c_str(), ".WAV") == 0) return std::make_unique<media::CWavCdImageChain>(owner);
+  if (platform::EqualsIgnoringAsciiCase(extension, ".MP3")) return std::make_unique<media::CMp3CdImageChain>(owner);
+  if (platform::EqualsIgnoringAsciiCase(extension, ".WAV")) return std::make_unique<media::CWavCdImageChain>(owner);
   return std::make_unique<media::CTrackCdImageChain>(owner);
 }
 

@@ -1,13 +1,12 @@
 // The recorder over the device library: the Auto Insert Notification of the recorder's model,
 // in the registry store's HKEY_LOCAL_MACHINE "Enum\SCSI\", one key per device model with one
 // subkey per instance.
-#include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "cdrdevice/cdr_device.h"
 #include "cdrecord/aspi_cd_recorder.h"
+#include "platform/ascii_case.h"
 #include "platform/registry.h"
 
 namespace cdrecord {
@@ -21,7 +20,7 @@ constexpr size_t kMaxNames = 255;
 
 // "PHILIPS CDD2600" as the key names write it: PHILIPS_CDD2600.
 std::string ModelKeyText(std::string name) {
-  for (char& c : name) c = c == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : name) c = c == ' ' ? '_' : platform::ToUpperAscii(c);
   return name;
 }
 
@@ -38,7 +37,7 @@ bool IsAutoInsertValueOn(const platform::RegistryKey& instance) {
 
 bool SetAutoInsertValue(const platform::RegistryKey& instance, uint8_t on) {
   for (const auto& name : FirstNames(instance.ValueNames())) {
-    if (strcasecmp(name.c_str(), kAutoInsertValue) != 0) continue;
+    if (!platform::EqualsIgnoringAsciiCase(name, kAutoInsertValue)) continue;
     const bool set = instance.SetBinary(name, {on});
     instance.Flush();
     return set;

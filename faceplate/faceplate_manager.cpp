@@ -1,10 +1,10 @@
 #include "faceplate/faceplate_manager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "foundation/program_folders.h"
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "framework/resource/resource_module.h"
 #include "resources/face_string_ids.h"
@@ -21,25 +21,13 @@ constexpr uint32_t kFaceplateOnlyStrings[] = {IDS_FACE_MEDIA_BEVEL_1, IDS_FACE_M
 constexpr uint32_t kClientTagString = 10041;
 constexpr uint32_t kSizeString = IDS_FACE_MEDIA_SIZE;
 
-bool BeginsWithGeneric(const std::string& name) {
-  static constexpr char kGeneric[] = "generic";
-  if (name.size() < 7) return false;
-  for (size_t i = 0; i < 7; ++i)
-    if (std::tolower(static_cast<unsigned char>(name[i])) != kGeneric[i]) return false;
-  return true;
-}
+bool BeginsWithGeneric(const std::string& name) { return platform::StartsWithIgnoringAsciiCase(name, "generic"); }
 
 bool EndsWith(const std::string& text, std::string_view tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-bool EndsWithFaceplateExtension(const std::string& name) {
-  if (name.size() < kFaceplateExtension.size()) return false;
-  const size_t start = name.size() - kFaceplateExtension.size();
-  for (size_t i = 0; i < kFaceplateExtension.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(name[start + i])) != kFaceplateExtension[i]) return false;
-  return true;
-}
+bool EndsWithFaceplateExtension(const std::string& name) { return platform::EndsWithIgnoringAsciiCase(name, kFaceplateExtension); }
 
 std::string UserFaceplateFolder() {
   std::string folder;

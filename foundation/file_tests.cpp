@@ -1,5 +1,6 @@
 #include "foundation/file_tests.h"
 
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 
 namespace foundation {
@@ -43,10 +44,7 @@ std::string UpperExtension(std::string_view path) {
   const std::string_view name = nameStart == std::string_view::npos ? path : path.substr(nameStart + 1);
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return {};
-  std::string extension(name.substr(dot + 1));
-  for (char& c : extension)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return extension;
+  return platform::UpperAscii(name.substr(dot + 1));
 }
 
 }  // namespace foundation

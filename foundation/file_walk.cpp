@@ -1,12 +1,11 @@
 #include "foundation/file_walk.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <set>
 
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/local_drives.h"
 #include "platform/qt_message_pump.h"
@@ -26,13 +25,8 @@ Pattern SplitPattern(const std::string& pattern) {
   return {pattern.substr(0, slash + 1), mask.empty() ? "*" : mask};
 }
 
-bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
-  const size_t n = std::strlen(prefix);
-  return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
-}
-
 bool IsRecycleName(const std::string& name) {
-  return StartsWithIgnoringCase(name, "recycle") || StartsWithIgnoringCase(name, ".trash");
+  return platform::StartsWithIgnoringAsciiCase(name, "recycle") || platform::StartsWithIgnoringAsciiCase(name, ".trash");
 }
 
 // True when folder is, or lies below, a recycle folder at the root of a file system.
@@ -136,7 +130,7 @@ TreeWalkEnd FolderTreeWalk::Walk(const std::string& start) {
 }
 
 bool FolderTreeWalk::Skipped(const std::string& folder, const std::string& name) const {
-  if (StartsWithIgnoringCase(name, ".trash")) return true;
+  if (platform::StartsWithIgnoringAsciiCase(name, ".trash")) return true;
   const std::string path = folder + name + platform::kPathSeparator;
   return path == m_userTrash || IsSystemFolder(path);
 }

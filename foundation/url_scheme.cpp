@@ -1,6 +1,6 @@
 #include "foundation/url_scheme.h"
 
-#include <strings.h>
+#include "platform/ascii_case.h"
 
 namespace foundation {
 namespace {
@@ -22,7 +22,7 @@ constexpr SchemePrefix kPrefixes[] = {
 
 int GetUrlScheme(std::string_view text, size_t* prefixLength) {
   for (const SchemePrefix& p : kPrefixes) {
-    if (text.size() >= p.length && strncasecmp(text.data(), p.prefix, p.length) == 0) {
+    if (platform::StartsWithIgnoringAsciiCase(text, std::string_view(p.prefix, p.length))) {
       if (prefixLength) *prefixLength = p.length;
       return p.code;
     }

@@ -24,6 +24,7 @@
 
 #include "framework/qt_text.h"
 #include "framework/static_ctrl.h"
+#include "platform/ascii_case.h"
 
 namespace framework {
 
@@ -36,11 +37,8 @@ constexpr uint32_t kComboTypeMask = 0x3;
 constexpr uint32_t kComboSimple = 0x1;
 constexpr LRESULT kButtonPushed = 0x4;  // BM_GETSTATE: the button is held down
 
-
 bool IsClass(const std::string& windowClass, const char* name) {
-  return windowClass.size() == std::strlen(name) &&
-         std::equal(windowClass.begin(), windowClass.end(), name,
-                    [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b)); });
+  return platform::EqualsIgnoringAsciiCase(windowClass, name);
 }
 
 void NotifyParent(CControl* control, UINT code) {

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
-#include <strings.h>
 
 #include "framework/control.h"
 #include "framework/input_prefilter.h"
 #include "framework/message_box.h"
 #include "framework/property_sheet.h"
+#include "platform/ascii_case.h"
 
 namespace framework {
 
@@ -22,7 +22,7 @@ bool CanPress(const CWnd* window) { return window && window->Widget() && window-
 
 bool IsPushButton(const CWnd* window) {
   const auto* control = dynamic_cast<const CControl*>(window);
-  if (!control || strcasecmp(control->WindowClass().c_str(), "BUTTON") != 0) return false;
+  if (!control || !platform::EqualsIgnoringAsciiCase(control->WindowClass(), "BUTTON")) return false;
   const uint32_t kind = control->GetStyle() & BS_TYPEMASK;
   return kind == kPushButton || kind == kDefPushButton || kind == BS_OWNERDRAW;
 }

@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "framework/dc.h"
 #include "framework/dib.h"
@@ -12,6 +11,7 @@
 #include "framework/qt_text.h"
 #include "framework/resource/resource_module.h"
 #include "framework/screen_depth.h"
+#include "platform/ascii_case.h"
 
 namespace framework {
 
@@ -35,7 +35,7 @@ constexpr int kSmallestBitmapCellAtDesign = 13;
 
 const FaceSubstitute* SubstituteOf(const std::string& face) {
   for (const FaceSubstitute& substitute : kSubstitutes)
-    if (strcasecmp(face.c_str(), substitute.face) == 0) return &substitute;
+    if (platform::EqualsIgnoringAsciiCase(face, substitute.face)) return &substitute;
   return nullptr;
 }
 constexpr int kLargestFontPixels = 2048;

@@ -1,11 +1,22 @@
 #include "framework/gui_toolkit.h"
 
 #include <QApplication>
+#include <clocale>
 
 #include "framework/toolkit_style.h"
 #include "platform/font_configuration_preload.h"
 
 namespace framework {
+
+std::unique_ptr<QApplication> MakeToolkitApplication(int& argc, char** argv) {
+  auto application = std::make_unique<QApplication>(argc, argv);
+  // The application object sets the C library's whole locale from the environment. Numbers that
+  // the program prints and parses (printf's "%.1f", its own files) keep the "C" decimal point;
+  // Qt's own go through QLocale, which does not depend on it. The character type stays the
+  // user's: the toolkit's compose and dead-key input need it.
+  std::setlocale(LC_NUMERIC, "C");
+  return application;
+}
 
 CGuiToolkit::CGuiToolkit(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
 
@@ -17,7 +28,7 @@ void CGuiToolkit::Start() {
   // ended yet is waited for rather than done twice. Before the application object: that sets the
   // process's locale, which the read (numbers in the configuration files) must not see change.
   platform::FontConfigurationPreload::Await(platform::kFontPreloadWaitMs);
-  m_application = std::make_unique<QApplication>(m_argc, m_argv);
+  m_application = MakeToolkitApplication(m_argc, m_argv);
   QApplication::setStyle(new ToolkitStyle());  // the application owns it
 }
 

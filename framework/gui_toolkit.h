@@ -8,6 +8,9 @@ class QApplication;
 
 namespace framework {
 
+// The toolkit's application object, with the C library's numbers left in the "C" locale.
+std::unique_ptr<QApplication> MakeToolkitApplication(int& argc, char** argv);
+
 class CGuiToolkit {
  public:
   // argc and argv must outlive this object, as the toolkit keeps them.

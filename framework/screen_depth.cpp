@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "framework/gui_toolkit.h"
+
 namespace framework {
 
 platform::DisplayDepth ScreenDepth() {
@@ -46,7 +48,7 @@ GuiApplicationScope::GuiApplicationScope() {
   static int argc = 1;
   static char name[] = "porlan";
   static char* argv[] = {name, nullptr};
-  m_made = new QApplication(argc, argv);
+  m_made = MakeToolkitApplication(argc, argv).release();
   m_ready = true;
 }
 

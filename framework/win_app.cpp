@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <algorithm>
-#include <cctype>
 
 #include "framework/cmd_ui.h"
 #include "framework/doc_template.h"
@@ -15,6 +14,7 @@
 #include "framework/resource/resource_module.h"
 #include "framework/settings_flush.h"
 #include "framework/wnd.h"
+#include "platform/ascii_case.h"
 #include "platform/qt_message_pump.h"
 #include "platform/registry.h"
 
@@ -26,9 +26,7 @@ CWinApp* g_app = nullptr;
 constexpr char kRecentSection[] = "Recent File List";
 
 bool SamePath(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
+  return platform::EqualsIgnoringAsciiCase(a, b);
 }
 
 }  // namespace

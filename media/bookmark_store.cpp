@@ -1,7 +1,6 @@
 #include "media/bookmark_store.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -9,6 +8,7 @@
 #include "foundation/program_folders.h"
 #include "foundation/user_texts.h"
 #include "platform/ansi_text.h"
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 
 namespace media {
@@ -48,9 +48,7 @@ std::optional<BookmarkRecord> RecordAt(std::string_view store, size_t offset) {
 bool SameName(const std::string& stored, const std::string& asked) {
   const std::string a = platform::StoredTextToAnsi(stored);
   const std::string b = platform::StoredTextToAnsi(asked);
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
+  return platform::EqualsIgnoringAsciiCase(a, b);
 }
 
 // The store's bytes; nothing when it exists but cannot be read. A missing store reads empty.

@@ -1,10 +1,9 @@
 #include "media/file_probes.h"
 
-#include <strings.h>
-
 #include "engine/engine_errors.h"
 #include "media/song_list.h"
 #include "media/track_file_source.h"
+#include "platform/ascii_case.h"
 #include "platform/positional_read.h"
 
 namespace media {
@@ -16,7 +15,7 @@ bool IsPartialDownloadOf(const std::string& path, const std::string* locator) {
   std::string text;
   reader.GetResumeInfo(&text, nullptr, nullptr, nullptr);
   if (text.empty()) return false;
-  return locator == nullptr || strcasecmp(text.c_str(), locator->c_str()) == 0;
+  return locator == nullptr || platform::EqualsIgnoringAsciiCase(text, *locator);
 }
 
 namespace {

@@ -1,18 +1,13 @@
 #include "media/organizer_song_list.h"
 
-#include <strings.h>
-
 #include "foundation/url_scheme.h"
 #include "media/text_field.h"
+#include "platform/ascii_case.h"
 
 namespace media {
 namespace {
 
 constexpr std::string_view kBareLocal = "local|";
-
-bool SameTextIgnoringCase(std::string_view a, const std::string& b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 }  // namespace
 
@@ -52,7 +47,7 @@ int COrganizerSongList::FindByName(const std::string& text) const {
   if (text.empty()) return -1;
   for (int i = 0; i < GetCount(); ++i) {
     songlist_entry candidate;
-    if (GetEntryKind(i, candidate) == 1 && SameTextIgnoringCase(FieldText(candidate.path), text)) return i;
+    if (GetEntryKind(i, candidate) == 1 && platform::EqualsIgnoringAsciiCase(FieldText(candidate.path), text)) return i;
   }
   return -1;
 }
@@ -62,7 +57,7 @@ int COrganizerSongList::FindByPath(const std::string& text) const {
   for (int i = 0; i < GetCount(); ++i) {
     songlist_entry candidate;
     GetEntry(i, candidate);
-    if (SameTextIgnoringCase(FieldText(candidate.path), text)) return i;
+    if (platform::EqualsIgnoringAsciiCase(FieldText(candidate.path), text)) return i;
   }
   return -1;
 }

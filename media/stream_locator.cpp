@@ -1,11 +1,11 @@
 #include "media/stream_locator.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
+
+#include "platform/ascii_case.h"
 
 namespace media {
 namespace {
@@ -45,10 +45,6 @@ bool SplitAt(std::string_view text, char stop, std::string_view& head, std::stri
 
 std::string_view CutAtLineEnd(std::string_view text) { return text.substr(0, text.find_first_of("\r\n")); }
 
-bool HasPrefix(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
-
 }  // namespace
 
 int ParseStreamLocator(std::string_view text, bool download, StreamLocator& record) {
@@ -74,7 +70,7 @@ int ParseStreamLocator(std::string_view text, bool download, StreamLocator& reco
 int ParseProxiedStreamLocator(std::string_view text, bool download, StreamLocator& record) {
   std::memset(&record, 0, sizeof(record));
   const std::string_view prefix = download ? "dhttp://" : "http://";
-  if (!HasPrefix(text, prefix)) return 0;
+  if (!platform::StartsWithIgnoringAsciiCase(text, prefix)) return 0;
   const std::string_view afterPrefix = text.substr(prefix.size());
 
   constexpr std::string_view kProxyEnd = "</proxy>";

@@ -1,12 +1,12 @@
 // The server-track player's side of downloads into track files: the partial file a download
 // locator continues, found among the registered ones or named directly.
-#include <strings.h>
 
 #include <vector>
 
 #include "engine/service_base.h"
 #include "media/track_file_source.h"
 #include "net/server_track_player.h"
+#include "platform/ascii_case.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void CServerTrackPlayer::FindPartialDownload(const std::string& locator) {
   std::string stored;
   uint32_t values[3] = {};
   // Locators name the same track whatever the letter case of the scheme and host.
-  if (!Opened(ReadServerReference(path, &stored, values)) || strcasecmp(stored.c_str(), locator.c_str()) != 0) return;
+  if (!Opened(ReadServerReference(path, &stored, values)) || !platform::EqualsIgnoringAsciiCase(stored, locator)) return;
   std::copy(values, values + 3, m_resume);
   m_partialPath = path;
 }

@@ -127,7 +127,7 @@ bool ImportLineReader::EmitLine(const Sink& sink) {
   } else {
     result.kind = line.front() == '#' ? ImportLineKind::kComment : IsLocator(line) ? ImportLineKind::kLocator : ImportLineKind::kPath;
     // A line that is not UTF-8 was written in Windows-1252, as earlier lists and players wrote them.
-    result.text = platform::StoredTextToAnsi(platform::Utf8ToAnsi(line));
+    result.text = platform::StoredTextToAnsi(line);
     // Read as Windows-1252 its letters may take more bytes: a line must still fit an entry's path.
     if (result.text.size() > kMaxEntryPathLength) result = ImportLine{ImportLineKind::kRefused, {}};
   }

@@ -3,8 +3,6 @@
 // catalogue_lists.cpp.
 #include "organizer/organizer_catalogue.h"
 
-#include <strings.h>
-
 #include <set>
 
 #include "foundation/app_profile.h"
@@ -14,6 +12,7 @@
 #include "organizer/organizer_messages.h"
 #include "organizer/track_paths.h"
 #include "platform/ansi_text.h"
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/window_messages.h"
 
@@ -253,7 +252,7 @@ void COrganizerCatalogue::LoadFilter() {
   m_currentList = m_pool;
   if (wanted.empty()) return;
   for (const TrackListPtr& list : m_lists) {
-    if (strcasecmp(CutListName(list->GetName()).c_str(), wanted.c_str()) == 0) {
+    if (platform::EqualsIgnoringAsciiCase(CutListName(list->GetName()), wanted)) {
       m_currentList = list;
       return;
     }

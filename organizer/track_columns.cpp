@@ -1,12 +1,12 @@
 #include "organizer/track_columns.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 
 #include "organizer/track_title.h"
+#include "platform/ascii_case.h"
 
 namespace organizer {
 namespace {
@@ -22,16 +22,10 @@ std::string_view TrimTrailing(std::string_view text) {
   return text;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // A text column whose "unknown" value shows as "--".
 std::string KnownOrDash(std::string_view text, std::string_view unknown) {
   const std::string_view trimmed = TrimTrailing(text);
-  return EqualNoCase(trimmed, unknown) ? std::string(kNoValue) : std::string(trimmed);
+  return platform::EqualsIgnoringAsciiCase(trimmed, unknown) ? std::string(kNoValue) : std::string(trimmed);
 }
 
 std::string FormatLocalDate(int64_t seconds) {

@@ -5,12 +5,11 @@
 
 #include "foundation/file_tests.h"
 #include "platform/ansi_text.h"
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 
 namespace organizer {
 namespace {
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Where the desktop mounts removable drives: on a folder it makes when the drive comes and
 // removes when it goes (/media/USER/LABEL, /run/media/USER/LABEL), or on one that stays (/mnt/NAME).
@@ -48,16 +47,12 @@ bool IsTrackFileName(std::string_view path, bool driveScanRunning) {
 
 bool IsTrackListFileName(std::string_view path) { return foundation::UpperExtension(path) == "QSL"; }
 
-std::string CaseFoldKey(std::string_view path) {
-  std::string key(path);
-  for (char& c : key) c = UpperAscii(c);
-  return key;
-}
+std::string CaseFoldKey(std::string_view path) { return platform::UpperAscii(path); }
 
 size_t CaseFoldHash(std::string_view path) {
   // FNV-1a over the upper-cased bytes.
   uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const char c : path) hash = (hash ^ static_cast<uint8_t>(UpperAscii(c))) * 0x100000001b3ULL;
+  for (const char c : path) hash = (hash ^ static_cast<uint8_t>(platform::ToUpperAscii(c))) * 0x100000001b3ULL;
   return static_cast<size_t>(hash);
 }
 

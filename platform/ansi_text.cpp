@@ -143,8 +143,14 @@ std::string Utf8ToAnsi(std::string_view text) {
 namespace platform {
 
 std::string StoredTextToAnsi(std::string_view text) {
-  if (IsAscii(text) || GetAnsiCodePage() != kUtf8CodePage || IsValidUtf8(text)) return std::string(text);
-  return WesternToUtf8(text);
+  if (IsAscii(text)) return std::string(text);
+  if (GetAnsiCodePage() == kUtf8CodePage) return IsValidUtf8(text) ? std::string(text) : WesternToUtf8(text);
+  // Under a legacy page, well-formed UTF-8 was stored by a run under a UTF-8 locale.
+  return IsValidUtf8(text) ? Utf8ToAnsi(text) : std::string(text);
+}
+
+std::string AnsiToStoredText(std::string_view text) {
+  return GetAnsiCodePage() == kUtf8CodePage ? std::string(text) : AnsiToUtf8(text);
 }
 
 bool IsRepresentableFileName(std::string_view name) { return FileSystemPath(PathFromFileSystem(name)) == name; }

@@ -26,8 +26,14 @@ size_t AnsiCharLength(std::string_view text, size_t at);
 size_t AnsiCutLength(std::string_view text, size_t limit);
 
 // A text read from a file the player stored (song list, catalogue, bookmarks, settings), in the
-// code page: under UTF-8, an earlier build's Windows-1252 text becomes UTF-8; else unchanged.
+// code page: under UTF-8, an earlier build's Windows-1252 text becomes UTF-8; under a legacy
+// page, a text stored under UTF-8 (well-formed UTF-8 beyond ASCII) becomes the page's, a
+// character the page lacks '?'; any other text is the page's own and stays.
 std::string StoredTextToAnsi(std::string_view text);
+// A text in the code page as the settings store keeps it: under a legacy page in UTF-8, which
+// StoredTextToAnsi gives back whole (a text of the page may look like UTF-8 by chance, "\xC3\xA9"
+// is "Ã©" in Windows-1252) and a run under UTF-8 reads as it is; under UTF-8 unchanged.
+std::string AnsiToStoredText(std::string_view text);
 
 // A path as the player holds it, for the system's file calls; and a name the system gave back.
 inline std::string FileSystemPath(std::string_view path) { return AnsiToUtf8(path); }

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/dde_frame.h"
 #include "platform/file_system.h"
 #include "platform/named_mutex.h"
@@ -34,9 +34,7 @@ bool ServicePath(const std::string& service, std::string& path) {
   if (service.empty() || service.size() > kDdeMaxName || service.find('/') != std::string::npos || service == "." ||
       service == "..")
     return false;
-  std::string name = service;
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  path = NamedMutex::RuntimeFolder() + "dde/" + name;
+  path = NamedMutex::RuntimeFolder() + "dde/" + LowerAscii(service);
   return path.size() < sizeof(sockaddr_un::sun_path);
 }
 

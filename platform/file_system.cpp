@@ -19,6 +19,7 @@
 #include "platform/safe_files.h"
 #include "platform/unfinished_writes.h"
 #include "platform/ansi_text.h"
+#include "platform/ascii_case.h"
 
 namespace platform {
 
@@ -272,8 +273,28 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
   return entries;
 }
 
+namespace {
+
+// ASCII letters in lower case; a character of a double-byte code page stays whole, since its
+// second byte may be an ASCII letter.
+std::string FoldedForMatch(const std::string& text) {
+  std::string folded;
+  folded.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = AnsiCharLength(text, at);
+    if (length == 1) folded += ToLowerAscii(text[at]);
+    else folded.append(text, at, length);
+    at += length;
+  }
+  return folded;
+}
+
+}  // namespace
+
+// Folded here rather than with FNM_CASEFOLD, which follows the locale's letters (a Turkish one
+// does not take 'I' for 'i'); fnmatch still reads the locale's multibyte characters.
 bool NameMatchesPattern(const std::string& name, const std::string& pattern) {
-  return fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+  return fnmatch(FoldedForMatch(pattern).c_str(), FoldedForMatch(name).c_str(), 0) == 0;
 }
 
 std::optional<std::vector<FolderEntry>> ReadFolderEntries(const std::string& folder) {

@@ -1,9 +1,9 @@
 #include "platform/locale.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/ascii_case.h"
 #include "platform/code_page.h"
 
 namespace platform {
@@ -72,7 +72,7 @@ bool NamesUtf8(const std::string& posixName) {
   if (dot == std::string::npos) return false;
   std::string codeset;
   for (char c : posixName.substr(dot + 1, posixName.find('@', dot) - dot - 1)) {
-    if (c != '-' && c != '_') codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c != '-' && c != '_') codeset += ToLowerAscii(c);
   }
   return codeset == "utf8";
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "platform/ascii_case.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/mutex.h"
@@ -26,11 +27,8 @@ constexpr size_t kLongestName = 255;
 constexpr int kLockTries = 200;
 constexpr int64_t kLockRetryMs = 10;
 
-std::string Folded(const std::string& name) {
-  std::string folded = name;
-  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return folded;
-}
+// ASCII folding: every process, whatever its locale, must give a name the same number.
+std::string Folded(const std::string& name) { return LowerAscii(name); }
 
 UINT PreferredNumber(const std::string& folded) {
   uint32_t hash = 2166136261u;  // FNV-1a

@@ -301,7 +301,9 @@ bool RegistryKey::SetValue(std::string_view name, const RegistryValue& value) co
     auto group = ResolveKey(file, m_path, true);
     if (!group) return false;
     std::string stored = ResolveValue(file, *group, name).value_or(EncodeValueName(name));
-    file.Set(JoinGroup(*group, stored), EncodeRegistryValue(value));
+    // A text is kept in the form QueryValue reads back whole under any code page.
+    const bool text = value.type == RegistryType::String;
+    file.Set(JoinGroup(*group, stored), EncodeRegistryValue(text ? RegistryValue::String(AnsiToStoredText(value.text)) : value));
     tell = store.NoteWrite();
   }
   TellOfWrite(tell);

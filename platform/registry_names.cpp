@@ -1,7 +1,8 @@
 #include "platform/registry_names.h"
 
-#include <cctype>
 #include <cstdio>
+
+#include "platform/ascii_case.h"
 
 namespace platform {
 
@@ -119,12 +120,7 @@ std::string EncodeValueName(std::string_view name) {
 
 std::string DecodeValueName(const std::string& stored) { return stored == "@" ? std::string() : Unescape(stored); }
 
-bool SameRegistryName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+bool SameRegistryName(std::string_view a, std::string_view b) { return EqualsIgnoringAsciiCase(a, b); }
 
 std::string EncodeRegistryValue(const RegistryValue& value) {
   switch (value.type) {

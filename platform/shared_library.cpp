@@ -2,31 +2,19 @@
 
 #include <dlfcn.h>
 
-#include <cctype>
-
 #include "platform/ansi_text.h"
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 
 namespace platform {
 
-namespace {
-
-bool EndsWithNoCase(const std::string& text, const std::string& tail) {
-  if (text.size() < tail.size()) return false;
-  for (size_t i = 0; i < tail.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) != tail[i]) return false;
-  return true;
-}
-
-}  // namespace
-
 std::vector<std::string> SharedLibrary::Candidates(const std::string& name) {
   if (name.find(kPathSeparator) != std::string::npos) return {name};
   std::string stem = name;
-  if (EndsWithNoCase(stem, ".dll")) stem.resize(stem.size() - 4);
+  if (EndsWithIgnoringAsciiCase(stem, ".dll")) stem.resize(stem.size() - 4);
   std::vector<std::string> files;
   // A file name as it stands: "x.so", or a versioned "libx.so.3".
-  if (EndsWithNoCase(stem, ".so") || stem.find(".so.") != std::string::npos) {
+  if (EndsWithIgnoringAsciiCase(stem, ".so") || stem.find(".so.") != std::string::npos) {
     files.push_back(stem);
   } else {
     if (stem.rfind("lib", 0) != 0) files.push_back("lib" + stem + ".so");

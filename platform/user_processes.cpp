@@ -5,20 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <sstream>
 
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 
 namespace platform {
 
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -59,7 +54,7 @@ std::vector<std::string> NamesOf(const std::string& folder) {
 std::vector<pid_t> FindUserProcessesNamed(const std::string& name) {
   std::vector<pid_t> found;
   if (name.empty()) return found;
-  const std::string wanted = Lower(name);
+  const std::string wanted = LowerAscii(name);
   const uid_t user = getuid();
   for (const FolderEntry& entry : ListFolder("/proc/")) {
     if (!entry.isFolder || entry.name.empty() || entry.name.size() > 9 ||
@@ -71,7 +66,7 @@ std::vector<pid_t> FindUserProcessesNamed(const std::string& name) {
     struct stat info;
     if (stat(folder.c_str(), &info) != 0 || info.st_uid != user) continue;
     for (const std::string& candidate : NamesOf(folder)) {
-      if (Lower(candidate) == wanted) {
+      if (LowerAscii(candidate) == wanted) {
         found.push_back(process);
         break;
       }

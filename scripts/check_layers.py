@@ -12,7 +12,7 @@ import os
 import re
 import sys
 
-from source_tree import report, root_from_arguments, source_files
+from source_tree import check_each_file
 
 # Folder -> folders it uses directly. A folder may include itself and, transitively, what the
 # folders it uses may use. "resources" is data (ids and tables) and open to all.
@@ -31,6 +31,8 @@ USES = {
     "cdrecord": ["organizer", "cdrdevice", "setuphelper"],
     "app": ["organizer", "cdrecord", "setuphelper", "net", "framework", "faceplate"],
 }
+# The product's top folders.
+PRODUCT_FOLDERS = [t for t in USES if "/" not in t]
 # Folders inside another folder that are layers of their own (a library the outer folder uses).
 INNER_LAYERS = []
 
@@ -111,11 +113,7 @@ def check_file(root, rel):
 
 
 def main():
-    root = root_from_arguments()
-    problems = []
-    for rel in source_files(root, [t for t in USES if "/" not in t]):
-        problems += check_file(root, rel)
-    return report(problems, "include(s) break the layers")
+    return check_each_file(PRODUCT_FOLDERS, check_file, "include(s) break the layers")
 
 
 if __name__ == "__main__":

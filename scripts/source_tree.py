@@ -18,6 +18,16 @@ def source_files(root, folders, endings=(".h", ".cpp", ".c")):
                     yield os.path.relpath(os.path.join(dirpath, name), root)
 
 
+def check_each_file(folders, check_file, what):
+    """The exit status of a check that reads each source file of the folders on its own:
+    check_file(root, rel) gives a file's problems, which are reported as report does."""
+    root = root_from_arguments()
+    problems = []
+    for rel in source_files(root, folders):
+        problems += check_file(root, rel)
+    return report(problems, what)
+
+
 def report(problems, what):
     """Prints the problems, one a line; the exit status: 1 when there were any."""
     for p in problems:

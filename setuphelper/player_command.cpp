@@ -1,20 +1,12 @@
 #include "setuphelper/player_command.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/ascii_case.h"
 
 namespace setuphelper {
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
 
 }  // namespace
 
@@ -35,16 +27,12 @@ std::string CommandProgram(std::string_view command) {
   return std::string(command.substr(start, end - start));
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) { return platform::EqualsIgnoringAsciiCase(a, b); }
 
 bool IsPlayerCommand(std::string_view command) {
   const std::string program = CommandProgram(command);
   const size_t slash = program.find_last_of("/\\");
-  const std::string name = Lower(slash == std::string::npos ? program : program.substr(slash + 1));
+  const std::string name = platform::LowerAscii(slash == std::string::npos ? program : program.substr(slash + 1));
   return name == "tavoroplayer" || name == "tavoroplayer.exe";
 }
 

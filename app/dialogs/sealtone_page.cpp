@@ -1,7 +1,5 @@
 #include "app/dialogs/sealtone_page.h"
 
-#include <cctype>
-
 #include "app/dialogs/song_properties_dlg.h"
 #include "faceplate/gdi_helpers.h"
 #include "faceplate/link_hand_cursor.h"
@@ -11,6 +9,7 @@
 #include "framework/dc.h"
 #include "framework/list_tree_messages.h"
 #include "framework/tree_ctrl.h"
+#include "platform/ascii_case.h"
 #include "platform/shell_open.h"
 #include "resources/face_bitmap_ids.h"
 #include "resources/song_properties_ids.h"
@@ -27,17 +26,11 @@ constexpr unsigned kTextIds[] = {IDC_SEAL_TITLE, IDC_SEAL_ARTIST, IDC_SEAL_ALBUM
 constexpr unsigned kCaptionIds[] = {IDC_SEAL_TITLE_CAPTION, IDC_SEAL_ARTIST_CAPTION, IDC_SEAL_ALBUM_CAPTION,
                                     IDC_SEAL_COPYRIGHT_CAPTION, IDC_SEAL_LABEL_CAPTION, IDC_SEAL_SITE_CAPTION};
 
-bool StartsWithNoCase(const std::string& text, const char* head) {
-  for (size_t i = 0; head[i]; ++i)
-    if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != head[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 std::string BrowsableAddress(const std::string& text) {
-  if (StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://")) return text;
-  if (StartsWithNoCase(text, "www.")) return "http://" + text;
+  if (platform::StartsWithIgnoringAsciiCase(text, "http://") || platform::StartsWithIgnoringAsciiCase(text, "https://")) return text;
+  if (platform::StartsWithIgnoringAsciiCase(text, "www.")) return "http://" + text;
   return {};
 }
 
@@ -133,8 +126,8 @@ void CSealtonePage::Fill() {
     m_site.SetWindowText(shown.sealTexts[5]);
     m_site.Invalidate(true);
     m_siteGiven = !shown.sealTexts[5].empty();
-    m_logoId = StartsWithNoCase(shown.compression, "mp3") ? IDB_LOGO_MP3
-               : StartsWithNoCase(shown.compression, "aac") ? IDB_LOGO_AAC
+    m_logoId = platform::StartsWithIgnoringAsciiCase(shown.compression, "mp3") ? IDB_LOGO_MP3
+               : platform::StartsWithIgnoringAsciiCase(shown.compression, "aac") ? IDB_LOGO_AAC
                                                             : IDB_LOGO_OTHER;
     m_logo = LoadFaceplateBitmap(m_logoId, Palette());
     const framework::CPoint corner = LogoCorner();

@@ -1,7 +1,6 @@
 #include "app/dialogs/song_properties_data.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,10 +10,9 @@
 #include "engine/media_node.h"
 #include "foundation/file_or_url.h"
 #include "foundation/user_texts.h"
-#include "media/mp3_file_source.h"
+#include "media/local_file_reader.h"
 #include "media/sealtone_record.h"
 #include "media/track_file_source.h"
-#include "media/wav_reader.h"
 
 namespace app {
 
@@ -29,18 +27,8 @@ constexpr int kOpenPlain = 0;
 constexpr size_t kTextRoom = 64;
 constexpr char kStreamingTrack[] = "Streaming track";
 
-bool EndsWithNoCase(const std::string& text, const char* tail) {
-  const size_t n = std::strlen(tail);
-  if (text.size() < n) return false;
-  return std::equal(text.end() - static_cast<ptrdiff_t>(n), text.end(), tail, [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  });
-}
-
 std::unique_ptr<engine::CFileSource> ReaderFor(const std::string& path) {
-  if (EndsWithNoCase(path, ".mp3")) return std::make_unique<media::CMp3FileSource>(nullptr);
-  if (EndsWithNoCase(path, ".wav")) return std::make_unique<media::CWavReader>(nullptr);
-  return std::make_unique<media::CTrackFileSource>(nullptr);
+  return media::MakeLocalFileReader(media::LocalFileKindOf(path));
 }
 
 template <size_t N>

@@ -1,8 +1,7 @@
 #include "app/downloads/download_target_name.h"
 
-#include <strings.h>
-
 #include "foundation/file_tests.h"
+#include "platform/ascii_case.h"
 #include "platform/safe_files.h"
 #include "platform/ansi_text.h"
 
@@ -24,8 +23,7 @@ void CutToFileSystemLength(std::string& text, size_t length) {
 }  // namespace
 
 bool HasTrackExtension(const std::string& name) {
-  const size_t n = std::char_traits<char>::length(kTrackExtension);
-  return name.size() >= n && strcasecmp(name.c_str() + name.size() - n, kTrackExtension) == 0;
+  return platform::EndsWithIgnoringAsciiCase(name, kTrackExtension);
 }
 
 std::string WithTrackExtension(const std::string& name) { return HasTrackExtension(name) ? name : name + kTrackExtension; }

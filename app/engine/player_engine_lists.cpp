@@ -2,7 +2,6 @@
 // (next, previous, a chosen row, the end of a track) with continuous and shuffle play, and a
 // missing entry is skipped with its message.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -17,6 +16,8 @@
 #include "foundation/url_scheme.h"
 #include "framework/win_app.h"
 #include "media/song_list.h"
+#include "media/text_field.h"
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/shell_open.h"
 
@@ -25,12 +26,7 @@ namespace app {
 namespace {
 
 bool IsDownloadEntry(const media::songlist_entry& entry) {
-  const char* action = entry.action;
-  const char* word = "download";
-  size_t i = 0;
-  for (; action[i] && word[i]; ++i)
-    if (std::tolower(static_cast<unsigned char>(action[i])) != word[i]) return false;
-  return action[i] == '\0' && word[i] == '\0';
+  return platform::EqualsIgnoringAsciiCase(media::FieldText(entry.action), "download");
 }
 
 // Entries that download rather than play: remote entries with a download locator, and local

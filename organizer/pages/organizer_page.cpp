@@ -1,15 +1,12 @@
 #include "organizer/pages/organizer_page.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <utility>
 
 #include "engine/file_source.h"
 #include "engine/media_kinds.h"
-#include "media/mp3_file_source.h"
-#include "media/track_file_source.h"
-#include "media/wav_reader.h"
+#include "media/local_file_reader.h"
 #include "faceplate/gdi_helpers.h"
 #include "faceplate/gif_image.h"
 #include "foundation/user_texts.h"
@@ -33,6 +30,7 @@
 #include "organizer/window/track_ctrl_messages.h"
 #include "organizer/window/track_list_ctrl.h"
 #include "organizer/window/track_tree_ctrl.h"
+#include "platform/ascii_case.h"
 #include "resources/organizer_ids.h"
 #include "resources/resource.h"
 
@@ -54,12 +52,6 @@ constexpr int kPicturePaletteFlags = 2;
 constexpr uint32_t kColumnCaptions[kTrackColumnCount] = {0, IDS_COLUMN_TITLE, IDS_COLUMN_ARTIST, IDS_COLUMN_ALBUM,
                                                          IDS_COLUMN_GENRE, IDS_COLUMN_TIME, IDS_COLUMN_DOWNLOAD_DATE};
 constexpr int kColumnSorts[kTrackColumnCount] = {kSortIcon, kSortText, kSortText, kSortText, kSortText, kSortText, kSortDownloadDate};
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 std::string LoadText(uint32_t id) {
   std::string text;
@@ -126,24 +118,10 @@ void COrganizerPage::SetPanelText(int id, const std::string& text) {
 
 namespace {
 
-// The reader of a track's path by its extension in any letter case: MP3, WAV, else the
-// player's own track file.
-std::unique_ptr<engine::CFileSource> TrackReaderFor(const std::string& path) {
-  auto endsWith = [&path](const char* tail) {
-    const size_t n = std::strlen(tail);
-    return path.size() >= n && std::equal(path.end() - static_cast<std::ptrdiff_t>(n), path.end(), tail, [](char a, char b) {
-             return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
-  };
-  if (endsWith(".mp3")) return std::make_unique<media::CMp3FileSource>(nullptr);
-  if (endsWith(".wav")) return std::make_unique<media::CWavReader>(nullptr);
-  return std::make_unique<media::CTrackFileSource>(nullptr);
-}
-
 // Image 1 of the file when it has 1 to kLargestPanelArt bytes and reads whole.
 std::vector<uint8_t> ReadPanelArt(const std::string& path) {
   constexpr int kAlbumArt = 1, kOpenPlain = 0;
-  std::unique_ptr<engine::CFileSource> reader = TrackReaderFor(path);
+  std::unique_ptr<engine::CFileSource> reader = media::MakeLocalFileReader(media::LocalFileKindOf(path));
   if (reader->Open(path, kOpenPlain) != 0) return {};
   reader->SelectBestSongFile(engine::kSongFileEntireOrClip);
   std::vector<uint8_t> art;
@@ -316,7 +294,7 @@ void COrganizerPage::AppendRecordTrack(media::COrganizerSongList& list, const Po
 bool COrganizerPage::SelectTrackByPath(CTrackListCtrl& view, const std::string& path) {
   for (int row = view.GetItemCount() - 1; row >= 0; --row) {
     const PoolRecord* record = view.RecordAt(row);
-    if (!record || !EqualNoCase(record->entry.path, path)) continue;
+    if (!record || !platform::EqualsIgnoringAsciiCase(record->entry.path, path)) continue;
     view.DeselectItem(-1);
     view.SelectItem(row);
     ShowTrackDetails(record);

@@ -1,5 +1,4 @@
 // COrganizerPage: the commands that save, rename, create and delete track lists from a page.
-#include <strings.h>
 
 #include "foundation/file_tests.h"
 #include "framework/data_exchange.h"
@@ -13,6 +12,7 @@
 #include "organizer/window/track_list_name_dlg.h"
 #include "organizer/window/track_list_save_failure.h"
 #include "organizer/window/track_tree_ctrl.h"
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/safe_files.h"
 #include "resources/organizer_dialog_ids.h"
@@ -42,7 +42,7 @@ void SayNameIsReserved() {
 
 bool COrganizerPage::IsReservedListName(const std::string& name) const {
   for (uint32_t id : {IDS_RESERVED_LIST_NAME, IDS_RESERVED_NEW_LIST_NAME}) {
-    if (strcasecmp(name.c_str(), LoadedString(id).c_str()) == 0) return true;
+    if (platform::EqualsIgnoringAsciiCase(name, LoadedString(id))) return true;
   }
   return false;
 }
@@ -123,7 +123,7 @@ void COrganizerPage::SaveTrackListFromTree(CatalogueList* list, CTrackTreeCtrl* 
   bool nameChanged = false;
   if (newName) {
     const std::string given = COrganizerCatalogue::CutListName(*newName);
-    nameChanged = strcasecmp(given.c_str(), name.c_str()) != 0;
+    nameChanged = !platform::EqualsIgnoringAsciiCase(given, name);
     name = given;
   }
   StoreTrackList(known, tracks, name, nameChanged, outNewName);

@@ -21,6 +21,7 @@
 #include "organizer/window/organizer_sheet.h"
 #include "organizer/window/track_ctrl_messages.h"
 #include "organizer/window/track_list_properties_dlg.h"
+#include "platform/ascii_case.h"
 #include "platform/clock.h"
 #include "platform/qt_message_pump.h"
 #include "platform/thread.h"
@@ -47,15 +48,6 @@ constexpr int kListsButtonCentred = -1;
 constexpr int64_t kTreeFinalWaitMs = platform::kSendMessageBoundMs + 1000;
 // How long each turn of a wait for a fill's end waits for messages before it looks again.
 constexpr int64_t kTreeWaitStepMs = 2;
-
-bool EndsWithNoCase(const std::string& text, const char* tail) {
-  const size_t n = std::char_traits<char>::length(tail);
-  if (text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (std::toupper(static_cast<unsigned char>(text[text.size() - n + i])) != tail[i]) return false;
-  }
-  return true;
-}
 
 // Minutes and seconds of a total time, the minutes as wide as they need.
 std::string FormatTotalTime(int64_t milliseconds) {
@@ -566,7 +558,7 @@ framework::LRESULT CTrackListsPage::OnDropList(framework::WPARAM, framework::LPA
   const char* file = reinterpret_cast<const char*>(path);
   if (!file || !*file || !m_pOrganizer) return 0;
   const std::string listPath = file;
-  if (!EndsWithNoCase(listPath, kM3uExtension)) {
+  if (!platform::EndsWithIgnoringAsciiCase(listPath, kM3uExtension)) {
     m_pOrganizer->AddTrackListFile(listPath, false);
     return 1;
   }

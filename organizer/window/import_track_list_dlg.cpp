@@ -1,7 +1,6 @@
 #include "organizer/window/import_track_list_dlg.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "foundation/file_walk.h"
@@ -15,6 +14,7 @@
 #include "organizer/window/organizer_sheet.h"
 #include "organizer/window/track_list_name_dlg.h"
 #include "organizer/window/track_list_save_failure.h"
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/local_drives.h"
 #include "resources/track_list_import_ids.h"
@@ -31,11 +31,6 @@ constexpr const char* kStatusSearching = "Searching for track...";
 constexpr const char* kStatusFinished = "Track list import finished...";
 constexpr const char* kStatusAborted = "Track list import aborted...";
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
-}
-
 // The first file below folder whose name is name (letter case aside: lists written on other
 // systems often spell it otherwise). The walker's mask also takes '*' and '?' as wildcards, so
 // each match is checked by its name.
@@ -44,7 +39,7 @@ std::string FindBelow(const std::string& folder, const std::string& name) {
   foundation::SearchFilesRecursive(
       platform::WithTrailingSeparator(folder) + name,
       [&](const std::string& path) {
-        if (!platform::FileExists(path) || !SameNameIgnoringCase(MissingTrackFileName(path), name)) return 1;
+        if (!platform::FileExists(path) || !platform::EqualsIgnoringAsciiCase(MissingTrackFileName(path), name)) return 1;
         found = path;
         return 0;
       },

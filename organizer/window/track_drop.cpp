@@ -1,12 +1,11 @@
 #include "organizer/window/track_drop.h"
 
-#include <strings.h>
-
 #include <string>
 #include <vector>
 
 #include "framework/message_box.h"
 #include "organizer/window/track_ctrl_messages.h"
+#include "platform/ascii_case.h"
 
 namespace organizer {
 
@@ -14,7 +13,7 @@ namespace {
 
 bool IsOneOf(const std::string& extension, std::initializer_list<const char*> names) {
   for (const char* name : names)
-    if (strcasecmp(extension.c_str(), name) == 0) return true;
+    if (platform::EqualsIgnoringAsciiCase(extension, name)) return true;
   return false;
 }
 

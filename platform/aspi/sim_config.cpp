@@ -1,5 +1,6 @@
 #include "platform/aspi/sim_config.h"
 
+#include <charconv>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -80,7 +81,10 @@ double ParseScale(const std::string& text) {
     else if (c < '0' || c > '9') return -1;
   }
   if (dots > 1 || text == ".") return -1;
-  const double value = std::stod(text);
+  // from_chars reads the "C" decimal point whatever the process's locale.
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return -1;
   return value <= 1000 ? value : -1;
 }
 

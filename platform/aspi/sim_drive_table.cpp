@@ -1,8 +1,8 @@
 #include "platform/aspi/sim_drive_table.h"
 
-#include <strings.h>
-
 #include <iterator>
+
+#include "platform/ascii_case.h"
 
 namespace aspi {
 
@@ -48,7 +48,7 @@ constexpr SimDriveModel kModels[] = {
 
 const SimDriveModel* FindSimDriveModel(const std::string& name) {
   for (const auto& model : kModels)
-    if (strcasecmp(model.name, name.c_str()) == 0) return &model;
+    if (platform::EqualsIgnoringAsciiCase(model.name, name)) return &model;
   return nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include "aspi/aspi_test_requests.h"
 #include "platform/aspi/sim_backend.h"
+#include "support/generated_locale.h"
 #include "support/registry_sandbox.h"
 
 namespace {
@@ -63,6 +64,26 @@ TEST(SimSpec, ReadsDelayLinesOfTheMedium) {
   EXPECT_EQ(drive.delayMs, (std::map<int, int>{{0x12, 1200}, {0x2A, aspi::kNeverMs}, {0x35, 5}}));
   EXPECT_EQ(drive.disc, aspi::SimDiscKind::Cdrw);
   EXPECT_EQ(errors.size(), 3u);
+}
+
+TEST(SimSpec, ReadsTimeScalesWithADecimalPointUnderAnyLocale) {
+  // A German locale's decimal point is a comma, which the C library's number readers follow.
+  testsupport::GeneratedLocale german("de_DE", "UTF-8");
+  if (!german.Missing().empty()) GTEST_SKIP() << german.Missing();
+  testsupport::ScopedCLocale locale(german);
+  ASSERT_TRUE(locale.Set());
+  const struct {
+    const char* value;
+    double scale;  // -1: refused
+  } cases[] = {{"0.5", 0.5}, {"2", 2}, {".25", 0.25}, {"1.", 1}, {"1000", 1000}, {"1000.5", -1},
+               {"0,5", -1},  {"1.2.3", -1}, {"-1", -1}};
+  for (const auto& c : cases) {
+    aspi::SimDriveConfig drive;
+    std::vector<std::string> errors;
+    aspi::ParseMediumText(std::string("time-scale ") + c.value + "\n", drive, &errors);
+    EXPECT_EQ(errors.empty(), c.scale >= 0) << c.value;
+    EXPECT_EQ(drive.timeScale, c.scale >= 0 ? c.scale : 0) << c.value;
+  }
 }
 
 class SimBus : public ::testing::Test {

@@ -44,7 +44,7 @@ TEST(AnsiText, TextsOfTheCodePageBecomeUnicodeAndComeBack) {
 }
 
 // Texts an earlier build stored are Windows-1252: under UTF-8 those that are not well-formed
-// UTF-8 read as Windows-1252; well-formed ones, and every text under a legacy page, stay.
+// UTF-8 read as Windows-1252; well-formed ones, and a legacy page's own texts under it, stay.
 TEST(AnsiText, StoredWindows1252TextsReadUnderUtf8) {
   const struct {
     const char* locale;
@@ -65,6 +65,42 @@ TEST(AnsiText, StoredWindows1252TextsReadUnderUtf8) {
     EXPECT_EQ(platform::AnsiToWide(c.held), c.shown);
     EXPECT_EQ(platform::FileSystemPath(c.stored), platform::FileSystemPath(c.held)) << "the same file either way";
   }
+}
+
+// Texts stored under a UTF-8 locale (catalogue, lists, settings) read under a legacy page: well-
+// formed UTF-8 beyond ASCII becomes the page's text, a character the page lacks '?'; the page's
+// own texts, which are no UTF-8, stay.
+TEST(AnsiText, StoredUtf8TextsReadUnderALegacyPage) {
+  const struct {
+    const char* locale;
+    std::string stored, held;
+    std::u16string shown;
+    bool utf8FileName;  // stored names a file whose name on the disk is those bytes
+  } cases[] = {
+      {"de_DE", "Caf\xC3\xA9 cr\xC3\xA8me \xE2\x80\x94 na\xC3\xAFve.mp3", "Caf\xE9 cr\xE8me \x97 na\xEFve.mp3",
+       u"Caf\u00e9 cr\u00e8me \u2014 na\u00efve.mp3", true},
+      {"de_DE", "Caf\xE9 cr\xE8me \x97", "Caf\xE9 cr\xE8me \x97", u"Caf\u00e9 cr\u00e8me \u2014", false},
+      {"de_DE", "\xCE\x9A\xCE\xB1 \xC3\xA9", "?? \xE9", u"?? \u00e9", false},
+      {"en_US", "plain", "plain", u"plain", true},
+      {"ru_RU.CP1251", "\xD0\x9C\xD0\xB8\xD1\x80", "\xCC\xE8\xF0", u"\u041c\u0438\u0440", true},
+      {"ru_RU.CP1251", "\xCC\xE8\xF0", "\xCC\xE8\xF0", u"\u041c\u0438\u0440", false},
+      {"ja_JP.SJIS", "\xE6\x97\xA5 A", "\x93\xFA A", u"\u65e5 A", true},
+      {"ja_JP.SJIS", "\x93\xFA A", "\x93\xFA A", u"\u65e5 A", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale + (" " + c.stored));
+    testsupport::ScopedLocale locale(c.locale);
+    EXPECT_EQ(platform::StoredTextToAnsi(c.stored), c.held);
+    EXPECT_EQ(platform::AnsiToWide(c.held), c.shown);
+    EXPECT_EQ(platform::StoredTextToAnsi(c.held), c.held) << "stored anew by this run, it reads back the same";
+    EXPECT_EQ(platform::StoredTextToAnsi(platform::AnsiToStoredText(c.held)), c.held) << "kept by the settings store";
+    if (c.utf8FileName) {
+      EXPECT_EQ(platform::FileSystemPath(c.held), c.stored) << "the file the stored text named";
+    }
+  }
+  // "Ã©" in Windows-1252 has the bytes of UTF-8's "é": the settings store keeps it apart.
+  testsupport::ScopedLocale western("de_DE");
+  EXPECT_EQ(platform::StoredTextToAnsi(platform::AnsiToStoredText("\xC3\xA9")), "\xC3\xA9");
 }
 
 TEST(AnsiText, NoByteIsLostAndAMissingCharacterBecomesAQuestionMark) {

@@ -100,7 +100,8 @@ TEST_F(RegistryTest, AnyTextRoundTripsAndKeepsTheFileReadable) {
 }
 
 // A settings store an earlier build wrote holds its texts in Windows-1252: in a UTF-8 locale they
-// read as UTF-8, and stay as they were in the file until they are set anew.
+// read as UTF-8, and stay as they were in the file until they are set anew. Texts set in a UTF-8
+// locale read in a legacy one in its code page, a letter it lacks as '?'.
 TEST_F(RegistryTest, AnEarlierBuildsWindows1252SettingsReadInAUtf8Locale) {
   {
     testsupport::ScopedLocale legacy("en_US");
@@ -118,6 +119,7 @@ TEST_F(RegistryTest, AnEarlierBuildsWindows1252SettingsReadInAUtf8Locale) {
     EXPECT_EQ(key->QueryString("Download Path"), "/home/u/Caf\xC3\xA9 M\xC3\xBCller/");
     EXPECT_EQ(key->QueryString("Proxy"), "plain");
     ASSERT_TRUE(key->SetString("Proxy", "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"));
+    ASSERT_TRUE(key->SetString("File1", "/m/Caf\xC3\xA9 cr\xC3\xA8me \xE2\x80\x94 na\xC3\xAFve.mp3"));
     ASSERT_TRUE(key->Flush());
   }
   sandbox.Reload();
@@ -125,7 +127,8 @@ TEST_F(RegistryTest, AnEarlierBuildsWindows1252SettingsReadInAUtf8Locale) {
   auto key = RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Earlier");
   ASSERT_TRUE(key);
   EXPECT_EQ(key->QueryString("Download Path"), "/home/u/Caf\xE9 M\xFCller/") << "not rewritten: it did not change";
-  EXPECT_EQ(key->QueryString("Proxy"), "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0");
+  EXPECT_EQ(key->QueryString("Proxy"), "??????");
+  EXPECT_EQ(key->QueryString("File1"), "/m/Caf\xE9 cr\xE8me \x97 na\xEFve.mp3");
 }
 
 TEST_F(RegistryTest, MalformedPathsAreRefused) {
