@@ -1,8 +1,8 @@
 // The listener's download sessions and failed downloads in the player's own process: a media
 // object that announces a download session starts the listener's manager, and a download that
-// ends with a network error or a refusal is ended before its message is shown (a session kept
-// for later, a song file's partial file deleted); a downloaded track joins the pool through the
-// organizer's own catalogue.
+// ends with a network error, a file the disk takes no more of, or a refusal is ended before its
+// message is shown (a session kept for later, a song file's partial file deleted); a downloaded
+// track joins the pool through the organizer's own catalogue.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "framework/win_app.h"
 #include "media/song_list.h"
 #include "media/text_field.h"
+#include "net/download_errors.h"
 #include "organizer/window/organizer_sheet.h"
 #include "tests/app/player_fixture.h"
 #include "tests/downloads/download_doubles.h"
@@ -49,6 +50,9 @@ TEST_F(DownloadListenerTest, FailedDownloadsEndBeforeTheirMessageEachTheWayItsKi
       {-49, 7, true, "box:1339"},   // a session is kept for later
       {-49, 0, false, "box:1339"},  // a song file's partial file cannot be resumed
       {-44, 7, false, "box:1334"},  // a refused file is cancelled
+      // A full disk: "There is not enough space ...", a session kept for when there is room.
+      {net::kErrDownloadWrite, 7, true, "box:3034"},
+      {net::kErrDownloadWrite, 0, false, "box:3034"},
   };
   int n = 0;
   for (const auto& c : cases) {
