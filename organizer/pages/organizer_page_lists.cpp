@@ -5,13 +5,13 @@
 #include "framework/data_exchange.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
+#include "framework/track_list_save_failure.h"
 #include "organizer/catalogue_list.h"
 #include "organizer/pages/organizer_page.h"
 #include "organizer/track_paths.h"
 #include "organizer/window/delete_confirm_dlg.h"
 #include "organizer/window/organizer_sheet.h"
 #include "organizer/window/track_list_name_dlg.h"
-#include "organizer/window/track_list_save_failure.h"
 #include "organizer/window/track_tree_ctrl.h"
 #include "platform/file_system.h"
 #include "platform/safe_files.h"
@@ -95,7 +95,7 @@ int COrganizerPage::StoreTrackList(const TrackListPtr& list, const media::CSongL
   bool overwrite = false;
   if (nameChanged && !ChooseTrackListName(list, name, true, overwrite)) return 0;
   if (!m_pOrganizer->SaveTrackListFile(list, tracks, name, overwrite)) {
-    ReportTrackListNotSaved(m_pOrganizer->TrackListPathFor(list, name));
+    framework::ReportTrackListNotSaved(m_pOrganizer->TrackListPathFor(list, name));
     return 0;
   }
   if (nameChanged) newName = list->GetName();
@@ -167,7 +167,7 @@ int COrganizerPage::RenameTrackList(CatalogueList* list, const std::string& newN
   bool overwrite = false;
   if (!ChooseTrackListName(known, name, false, overwrite)) return 0;
   if (!m_pOrganizer->RenameTrackListFile(known, name, overwrite)) {
-    ReportTrackListNotSaved(m_pOrganizer->TrackListPathFor(known, name));
+    framework::ReportTrackListNotSaved(m_pOrganizer->TrackListPathFor(known, name));
     return 0;
   }
   return 1;
@@ -189,7 +189,7 @@ void COrganizerPage::NewTrackList() {
       continue;
     }
     if (!m_pOrganizer->AppendTrackListFileName(fileName, &path)) {
-      ReportTrackListNotSaved(m_pOrganizer->GetSongListFolder() + fileName + ".qsl");
+      framework::ReportTrackListNotSaved(m_pOrganizer->GetSongListFolder() + fileName + ".qsl");
       return;
     }
     bool overwrite = false;
@@ -200,7 +200,7 @@ void COrganizerPage::NewTrackList() {
     }
     TrackListPtr list;
     if (m_pOrganizer->LoadTrackListFile(name, &list, overwrite) != 1 || !list) {
-      ReportTrackListNotSaved(path);
+      framework::ReportTrackListNotSaved(path);
       return;
     }
     m_pOrganizer->NotifyListAdded(list);
