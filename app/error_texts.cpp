@@ -6,7 +6,8 @@
 #include "app/player_errors.h"
 #include "engine/engine_errors.h"
 #include "media/track_file_source.h"
-#include "net/net_errors.h"
+#include "net/download_errors.h"
+#include "resources/download_ids.h"
 #include "resources/player_string_ids.h"
 
 namespace app {
@@ -43,6 +44,8 @@ constexpr ErrorText kErrorTexts[] = {
     {net::kErrDownloadCanceled, IDS_ERR_DOWNLOAD_CANCELED},
     {net::kErrRateExceeded, IDS_ERR_BANDWIDTH},
     {net::kErrDownloadRunning, IDS_ERR_DOWNLOAD_RUNNING},
+    // A download's file that took no more bytes is told as the space check before it tells it.
+    {net::kErrDownloadWrite, IDS_NOT_ENOUGH_SPACE},
     {media::kErrTrackVersion, IDS_ERR_FILE_VERSION},
     {media::kErrTrackNoAudio, IDS_ERR_NO_AUDIO},
     {net::kErrSocket, IDS_ERR_SOCKET},

@@ -20,7 +20,7 @@
 #include "net/server_track_player.h"
 #include "app/local_media_factory.h"
 #include "engine/media_kinds.h"
-#include "net/net_errors.h"
+#include "net/download_errors.h"
 #include "engine/engine_errors.h"
 #include "engine/media_node.h"
 #include "foundation/file_tests.h"
@@ -40,6 +40,7 @@ namespace {
 
 using engine::kContentDownload;
 using net::kErrBadMediaFile;
+using net::kErrDownloadWrite;
 using net::kErrNetwork;
 
 // Where the upgrade page's address takes the client string.
@@ -244,8 +245,9 @@ void CPlayerListener::EndFailedDownload(engine::CMediaObject* media, int code) {
     if (!manager || !manager->IsDownloading()) continue;
     // A media object that is gone had its download ended when it was closed.
     if (!media || media != static_cast<engine::CMediaObject*>(manager->GetMedia())) continue;
-    if (code == kErrNetwork) {
-      // A session keeps its partial file for later; a song file's cannot be resumed.
+    if (code == kErrNetwork || code == kErrDownloadWrite) {
+      // A session keeps its partial file for later (a full disk may have room again then); a
+      // song file's cannot be resumed.
       manager->EndDownload(manager->IsSession() ? CDownloadManager::kResumeLater : CDownloadManager::kCancel);
     } else if (manager == m_downloadManager.get()) {
       manager->EndDownload(CDownloadManager::kCancel);
@@ -269,7 +271,7 @@ void CPlayerListener::HandleFinished(engine::CMediaObject* media) {
 void CPlayerListener::CloseCongestionDialog() { m_closedCongestion.Close(std::move(m_congestion)); }
 
 void CPlayerListener::HandleError(engine::CMediaObject* media, int code) {
-  if (code == kErrNetwork || code == kErrBadMediaFile) EndFailedDownload(media, code);
+  if (code == kErrNetwork || code == kErrBadMediaFile || code == kErrDownloadWrite) EndFailedDownload(media, code);
   if (code == kErrServiceUnavailable && m_engine && m_engine->TryAlternateProtocol() == 0) return;
   if (code == kErrCancelled) return;
   if (code == kErrCongestion || code == engine::kErrRepeatedUnderrun) {

@@ -5,6 +5,7 @@
 
 #include "app/player_listener.h"
 #include "foundation/app_profile.h"
+#include "foundation/program_folders.h"
 #include "framework/message_box.h"
 #include "framework/save_song_list_dialog.h"
 #include "media/file_probes.h"
@@ -65,8 +66,11 @@ int CPlayerListener::UpdateResumeList(const std::string& path, int finished) {
 int CPlayerListener::SaveResumeListAs(char* path, size_t length) {
   if (!m_resumeList) return 0;
   std::string chosen;
-  const int saved = m_resumeList->SaveAs(chosen, [](media::CSongList& list, std::string& out) {
-    return framework::SaveSongListAs(list, out);
+  // The dialog starts in the song-list folder, where the player keeps its lists.
+  std::string folder;
+  if (!foundation::GetSongListDir(folder)) folder.clear();
+  const int saved = m_resumeList->SaveAs(chosen, [&folder](media::CSongList& list, std::string& out) {
+    return framework::SaveSongListAs(list, out, folder);
   });
   m_resumeList.reset();
   if (saved && path && chosen.size() < length) std::memcpy(path, chosen.c_str(), chosen.size() + 1);

@@ -9,6 +9,9 @@
 #include <functional>
 #include <string>
 
+#include "framework/track_list_save_failure.h"
+#include "platform/file_system.h"
+
 namespace framework {
 
 class CWnd;
@@ -31,16 +34,25 @@ int AskSongListPath(CWnd* owner, const std::string& listName, const std::string&
 std::string FileTitleOf(const std::string& path);
 
 // 1 with path set when the list was saved where the user chose; 0 when the dialog was
-// cancelled or the save failed (a list whose file was not written is not handed over).
+// cancelled (a list whose file was not written is not handed over). A save that fails is told
+// with its path and the dialog asks again, starting in the folder the user chose (when it is
+// one), so that the list is kept until it is written or the user gives it up.
 template <class SongList>
 int SaveSongListAs(SongList& list, std::string& path, const std::string& songListFolder = {}, CWnd* owner = nullptr) {
-  std::string chosen;
-  if (AskSongListPath(owner, list.GetName(), songListFolder, chosen) == 0) return 0;
-  const std::string title = FileTitleOf(chosen);
-  if (list.Save(&chosen, &title) != 0) return 0;
-  path = chosen;
-  HandOverSavedTrackList(chosen);
-  return 1;
+  std::string folder = songListFolder;
+  for (;;) {
+    std::string chosen;
+    if (AskSongListPath(owner, list.GetName(), folder, chosen) == 0) return 0;
+    const std::string title = FileTitleOf(chosen);
+    if (list.Save(&chosen, &title) == 0) {
+      path = chosen;
+      HandOverSavedTrackList(chosen);
+      return 1;
+    }
+    ReportTrackListNotSaved(chosen);
+    if (const std::string chosenFolder = platform::FolderOfPath(chosen); platform::FolderExists(chosenFolder))
+      folder = chosenFolder;
+  }
 }
 
 }  // namespace framework

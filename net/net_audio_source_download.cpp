@@ -191,8 +191,10 @@ void CNetAudioSource::OnSessionChunk(const QvsSessionChunk& piece) {
   SetWaitingForServer(0);
   if (!m_download || m_download->kind != CNetDownloadState::Kind::Session || !m_download->session.IsOpen()) return;
   WatchDownload();
-  const int result =
-      m_download->session.WriteChunk(piece.chunkType, piece.chunkSubId, piece.chunkSize, piece.offset, piece.data);
+  int result = m_download->session.WriteChunk(piece.chunkType, piece.chunkSubId, piece.chunkSize, piece.offset, piece.data);
+  // Bytes the stream held back reach the file here: a disk that filled up says so now, not
+  // after a later piece was written past a gap.
+  if (result == engine::kEngineOk && !m_download->session.FlushFile()) result = net::kErrDownloadWrite;
   if (result != engine::kEngineOk) {
     FailDownload(result);
     // Bytes past what the server announced make the file no track to resume: it goes.

@@ -19,11 +19,6 @@ int CopyOut(const std::string& text, char* buffer, size_t length) {
   return static_cast<int>(text.size() + 1);
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind(platform::kPathSeparator);
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string ExtensionOf(const std::string& path) {
   const size_t dot = path.rfind('.');
   const size_t slash = path.rfind(platform::kPathSeparator);
@@ -152,15 +147,30 @@ void CResumeList::RemoveValue(int k, int last) {
   const std::string removed = GetRegisteredPath(k);
   if (IsListFile(removed)) platform::DeleteFile(removed);
   DeleteValue(k);
-  for (int j = k + 1; j <= last; ++j) {
-    std::string moved = GetRegisteredPath(j);
-    if (IsListFile(moved)) moved = RenumberListFile(moved, j - 1);
-    WriteValue(j - 1, moved);
-  }
+  for (int j = k + 1; j <= last; ++j) MoveValueDown(j);
   if (last > k) DeleteValue(last);
 }
 
-std::string CResumeList::RenumberListFile(const std::string& path, int number) {
+void CResumeList::MoveValueDown(int j) {
+  const std::string path = GetRegisteredPath(j);
+  const std::string renamed = IsListFile(path) ? CopyListFileFor(path, j - 1) : path;
+  if (renamed == path) {
+    WriteValue(j - 1, path);
+    return;
+  }
+  // The old file goes only once the store names the copy, so that whichever value it keeps (a
+  // full disk refuses the write) names a file that is there.
+  if (WriteValue(j - 1, renamed)) {
+    platform::DeleteFile(path);
+    return;
+  }
+  // The store may hold the copy's name in memory, to be written at its next flush: it takes the
+  // old name back before the copy goes.
+  WriteValue(j - 1, path);
+  platform::DeleteFile(renamed);
+}
+
+std::string CResumeList::CopyListFileFor(const std::string& path, int number) {
   media::CSongList list;
   list.Load(path);
   // The list's name came with the list (a link document's title): it names a file of this folder
@@ -168,11 +178,10 @@ std::string CResumeList::RenumberListFile(const std::string& path, int number) {
   std::string name = platform::MakePlainFileName(list.GetName());
   if (name.empty() || name.find(kResumeListBaseName) != std::string::npos)
     name = kResumeListBaseName + std::to_string(number) + ExtensionOf(path);
-  const std::string renamed = FolderOf(path) + name;
+  const std::string renamed = platform::FolderOfPath(path) + name;
   // A list already under its new name stays where it is (a copy onto itself would lose it).
-  if (renamed == path) return path;
-  platform::CopyFile(path, renamed, false);
-  platform::DeleteFile(path);
+  if (renamed == path || !platform::CopyFile(path, renamed, false)) return path;
+  // A copy whose new name could not be written in is still the list, under its old name.
   list.Save(&renamed, &name);
   return renamed;
 }
@@ -201,6 +210,13 @@ bool CResumeList::GetListPath(std::string& path) const {
   return !m_listPath.empty();
 }
 
+std::string CResumeList::FreeListFileName(const std::string& folder) const {
+  // A list kept under an older number (its renumbering could not finish) is never written over.
+  int number = GetNextNumber();
+  while (platform::FileExists(folder + kResumeListBaseName + std::to_string(number) + ".qsl")) ++number;
+  return kResumeListBaseName + std::to_string(number) + ".qsl";
+}
+
 bool CResumeList::SaveAsResumeList(const std::string& partialPath) {
   if (!m_list) return false;
   m_listPath.clear();
@@ -210,7 +226,7 @@ bool CResumeList::SaveAsResumeList(const std::string& partialPath) {
   if (!foundation::GetSongListDir(folder)) return false;
   platform::CreateFolderTree(folder);
   std::string name = platform::MakePlainFileName(m_list->GetName());
-  if (name.empty()) name = kResumeListBaseName + std::to_string(GetNextNumber()) + ".qsl";
+  if (name.empty()) name = FreeListFileName(folder);
   const std::string path = folder + name;
   if (m_list->Save(&path, &name) != 0) return false;
   m_listPath = path;

@@ -89,8 +89,13 @@ class CResumeList {
   void RemoveValue(int k, int last);
   bool WriteValue(int n, const std::string& path);
   bool DeleteValue(int n);
-  // Renames list file path for its new number; the path the value takes.
-  std::string RenumberListFile(const std::string& path, int number);
+  // Value j becomes value j - 1; a list file it names is renamed for its new number.
+  void MoveValueDown(int j);
+  // "resumeDownloadListN.qsl" for the next number N whose file is not in folder yet.
+  std::string FreeListFileName(const std::string& folder) const;
+  // Copies list file path to its name for number and saves it there under that name: the
+  // copy's path, or path itself when the name is its own already or the copy failed.
+  std::string CopyListFileFor(const std::string& path, int number);
 
   CAppProfile& m_profile;
   std::unique_ptr<media::CSongList> m_list;

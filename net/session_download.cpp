@@ -47,7 +47,7 @@ int CSessionDownload::Start(const std::string& path, const SessionDownloadPlan& 
         length);
     if (scan.usable && scan.kind != kSessionAfresh && scan.capacity == plan.capacity &&
         scan.trailerWord == plan.trailerWord) {
-      if (!ContinueFrom(scan)) return engine::kErrFileOpenFailed;
+      if (!ContinueFrom(scan)) return kErrDownloadWrite;
       values->value1 = scan.kind;
       values->value2 = scan.present;
       m_resumed = true;
@@ -58,7 +58,9 @@ int CSessionDownload::Start(const std::string& path, const SessionDownloadPlan& 
   // "w+b" empties a file that is there: no byte of an older version stays behind.
   if (!OpenFile(path, foundation::CFileIO::kModeCreateUpdate)) return engine::kErrFileOpenFailed;
   ResetDirectory(plan.capacity);
-  return WritePartialForm() ? engine::kEngineOk : engine::kErrFileOpenFailed;
+  // The partial form is in the file before the first chunk comes: a disk that fills up from here
+  // on leaves a file that can be resumed, not an empty one.
+  return WritePartialForm() && Flush() ? engine::kEngineOk : kErrDownloadWrite;
 }
 
 bool CSessionDownload::WritePartialForm() {
@@ -124,14 +126,16 @@ int CSessionDownload::WriteChunk(uint16_t type, uint16_t subId, uint32_t size, u
       m_overran = true;
       return kErrNetwork;
     }
-    if (!AddDirectoryEntry(type, subId, size, &at)) return kErrNetwork;
+    const EntryAdded added = AddDirectoryEntry(type, subId, size, &at);
+    if (added == EntryAdded::kNotWritten) return kErrDownloadWrite;
+    if (added == EntryAdded::kNoRoom) return kErrNetwork;
   } else {
     if (Entries().empty()) return kErrNetwork;
     const media::track_chunk_entry& last = Entries().back();
     if (last.type != type || last.subId != subId || last.length != size) return kErrNetwork;
     at = last.offset;
   }
-  if (!WriteAt(uint64_t{at} + offset, data)) return engine::kErrFileOpenFailed;
+  if (!WriteAt(uint64_t{at} + offset, data)) return kErrDownloadWrite;
   m_bytesWritten += data.size();
   return engine::kEngineOk;
 }
@@ -166,7 +170,7 @@ int CSessionDownload::Finish(uint32_t chunkCount, uint32_t totalBytes) {
   const uint64_t end = End();
   const bool ok = WriteAt(0, head) && WriteAt(head.size(), digest) && Sync();
   SetEnd(end);
-  if (!ok) return engine::kErrFileOpenFailed;
+  if (!ok) return kErrDownloadWrite;
   CloseFile();
   m_finished = true;
   return engine::kEngineOk;

@@ -34,18 +34,18 @@ class CSessionDownload : public CTrackFileWriter {
  public:
   // Opens path and prepares it: with resume, continues what it holds when it can; otherwise (or
   // when it cannot) writes the partial form afresh. 0 and the values to send; -49 for a
-  // capacity outside 1 to 1024; -6 when the file cannot be opened or written.
+  // capacity outside 1 to 1024; -6 when the file cannot be opened, -20 when it cannot be written.
   int Start(const std::string& path, const SessionDownloadPlan& plan, bool resume, SessionStartValues* values);
   // A piece of a chunk. Offset 0 starts a new chunk at the aligned end; any other offset
   // continues the last chunk, whose type, sub-id and size must match. 0; -49 (nothing written)
   // for a piece outside its chunk, a continuation without its chunk, a full directory, or a
-  // chunk whose size passes the total the server announced (Overran() then tells so); -6 when
+  // chunk whose size passes the total the server announced (Overran() then tells so); -20 when
   // the file could not be written.
   int WriteChunk(uint16_t type, uint16_t subId, uint32_t size, uint32_t offset, std::span<const uint8_t> data);
   bool FlushFile() { return Flush(); }
   // The session's end: when the count and total equal the directory's and every chunk lies in
-  // the file, writes the finished form, syncs it to disk and closes: 0. -49 otherwise (the
-  // partial file stays as it is).
+  // the file, writes the finished form, syncs it to disk and closes: 0. -49 otherwise, -20 when
+  // the finished form could not be written (the partial file stays as it is).
   int Finish(uint32_t chunkCount, uint32_t totalBytes);
   // Closes the file; a partial file stays on disk.
   void Close();

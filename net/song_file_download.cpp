@@ -38,9 +38,9 @@ int CSongFileDownload::Start(const std::string& path, const SongFileDownloadItem
     cursor.PutShort(text.encoding);
     cursor.PutShort(static_cast<uint16_t>(length));
     cursor.PutBytes(text.text.data(), length);
-    if (!WriteChunk(media::kChunkText, text.key, chunk)) return engine::kErrFileOpenFailed;
+    if (!WriteChunk(media::kChunkText, text.key, chunk)) return kErrDownloadWrite;
   }
-  if (!WriteChunk(media::kChunkStreamInfo, 0, items.streamInfo)) return engine::kErrFileOpenFailed;
+  if (!WriteChunk(media::kChunkStreamInfo, 0, items.streamInfo)) return kErrDownloadWrite;
   for (uint16_t number = 1; number <= 2; ++number) {
     const SongFileDownloadItems::Picture& picture = items.pictures[number - 1];
     if (!picture.present) continue;
@@ -49,11 +49,12 @@ int CSongFileDownload::Start(const std::string& path, const SongFileDownloadItem
     cursor.PutShort(picture.value);
     cursor.PutShort(0);
     cursor.PutBytes(picture.bytes.data(), picture.bytes.size());
-    if (!WriteChunk(media::kChunkDataBlock, number, chunk)) return engine::kErrFileOpenFailed;
+    if (!WriteChunk(media::kChunkDataBlock, number, chunk)) return kErrDownloadWrite;
   }
   if (m_song.size == 0) {
     uint32_t at = 0;
-    if (AddDirectoryEntry(m_song.chunkType, m_song.subId, 0, &at)) m_songEntry = static_cast<int>(Entries().size() - 1);
+    if (AddDirectoryEntry(m_song.chunkType, m_song.subId, 0, &at) == EntryAdded::kAdded)
+      m_songEntry = static_cast<int>(Entries().size() - 1);
     return Finish();
   }
   return engine::kEngineOk;
@@ -63,7 +64,7 @@ bool CSongFileDownload::WriteChunk(uint16_t type, uint16_t subId, std::span<cons
   if (data.size() > UINT32_MAX) return true;
   uint32_t at = 0;
   // A chunk that finds the directory full is left out of the file; the download goes on.
-  if (!AddDirectoryEntry(type, subId, static_cast<uint32_t>(data.size()), &at)) return true;
+  if (AddDirectoryEntry(type, subId, static_cast<uint32_t>(data.size()), &at) != EntryAdded::kAdded) return true;
   return WriteAt(at, data);
 }
 
@@ -71,10 +72,10 @@ int CSongFileDownload::WriteData(uint32_t offset, std::span<const uint8_t> data)
   if (!IsOpen() || m_finished || data.empty()) return engine::kEngineOk;
   if (uint64_t{offset} + data.size() > m_song.size) return kErrNetwork;
   if (m_songEntry < 0) {
-    if (!AddDirectoryEntry(m_song.chunkType, m_song.subId, m_song.size, &m_songAt)) return kErrNetwork;
+    if (AddDirectoryEntry(m_song.chunkType, m_song.subId, m_song.size, &m_songAt) != EntryAdded::kAdded) return kErrNetwork;
     m_songEntry = static_cast<int>(Entries().size() - 1);
   }
-  if (!WriteAt(uint64_t{m_songAt} + offset, data)) return engine::kErrFileOpenFailed;
+  if (!WriteAt(uint64_t{m_songAt} + offset, data)) return kErrDownloadWrite;
   m_covered += Cover(offset, uint64_t{offset} + data.size());
   if (m_covered >= m_song.size) return Finish();
   return engine::kEngineOk;
@@ -85,8 +86,8 @@ int CSongFileDownload::WriteBlock(uint16_t type, uint16_t subId, uint32_t size, 
   // Only the data the message carries can be written.
   const std::span<const uint8_t> present = data.first(std::min<size_t>(size, data.size()));
   uint32_t at = 0;
-  if (!AddDirectoryEntry(type, subId, static_cast<uint32_t>(present.size()), &at)) return kErrNetwork;
-  return WriteAt(at, present) ? engine::kEngineOk : engine::kErrFileOpenFailed;
+  if (AddDirectoryEntry(type, subId, static_cast<uint32_t>(present.size()), &at) != EntryAdded::kAdded) return kErrNetwork;
+  return WriteAt(at, present) ? engine::kEngineOk : kErrDownloadWrite;
 }
 
 uint64_t CSongFileDownload::Cover(uint64_t from, uint64_t to) {
@@ -123,7 +124,7 @@ int CSongFileDownload::Finish() {
   }
   if (directoryAt > UINT32_MAX || !WriteAt(directoryAt, directory) ||
       !WriteAt(0, Layout1Header(static_cast<uint32_t>(directoryAt))) || !Sync())
-    return engine::kErrFileOpenFailed;
+    return kErrDownloadWrite;
   CloseFile();
   m_finished = true;
   return engine::kEngineOk;

@@ -43,14 +43,14 @@ struct SongFileChoice {
 class CSongFileDownload : public CTrackFileWriter {
  public:
   // Creates path ("w+b") and writes the header and the track's chunks: 0, -6 when the file
-  // cannot be opened, -19 when the header cannot be written. A chunk that finds the directory
-  // full is left out. A song file of size 0 is complete at once.
+  // cannot be opened, -19 when the header cannot be written, -20 when a chunk cannot. A chunk
+  // that finds the directory full is left out. A song file of size 0 is complete at once.
   int Start(const std::string& path, const SongFileDownloadItems& items, const SongFileChoice& song);
   // A piece of the song file at offset within it: 0; -49 when it lies outside the song file (or
-  // the directory is full), nothing written; -6 when the file could not be written.
+  // the directory is full), nothing written; -20 when the file could not be written.
   int WriteData(uint32_t offset, std::span<const uint8_t> data);
   // A further chunk: its entry takes the length of the data present, at most size. 0, -49 when
-  // the directory is full, -6 on a write failure; nothing once the file is complete.
+  // the directory is full, -20 on a write failure; nothing once the file is complete.
   int WriteBlock(uint16_t type, uint16_t subId, uint32_t size, std::span<const uint8_t> data);
   // Closes the file; a partial file stays on disk. What was written stays readable.
   void Close();

@@ -59,21 +59,22 @@ bool CTrackFileWriter::Flush() { return m_file.Flush() == foundation::CFileIO::k
 
 bool CTrackFileWriter::Sync() { return m_file.Sync() == foundation::CFileIO::kOk; }
 
-bool CTrackFileWriter::AddDirectoryEntry(uint16_t type, uint16_t subId, uint32_t length, uint32_t* position) {
-  if (m_entries.size() >= m_capacity) return false;
+CTrackFileWriter::EntryAdded CTrackFileWriter::AddDirectoryEntry(uint16_t type, uint16_t subId, uint32_t length,
+                                                                  uint32_t* position) {
+  if (m_entries.size() >= m_capacity) return EntryAdded::kNoRoom;
   const uint64_t at = Align4(m_end);
   // Offsets are 32-bit in both layouts.
-  if (at + length > UINT32_MAX) return false;
+  if (at + length > UINT32_MAX) return EntryAdded::kNoRoom;
   const uint64_t oldEnd = m_end;
   m_entries.push_back({type, subId, length, static_cast<uint32_t>(at)});
   m_end = at + length;
   if (!OnEntryAdded(m_entries.size() - 1)) {
     m_entries.pop_back();
     m_end = oldEnd;
-    return false;
+    return EntryAdded::kNotWritten;
   }
   *position = static_cast<uint32_t>(at);
-  return true;
+  return EntryAdded::kAdded;
 }
 
 void CTrackFileWriter::ResetDirectory(size_t capacity) {

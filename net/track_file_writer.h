@@ -38,9 +38,11 @@ class CTrackFileWriter {
   bool Flush();
   bool Sync();
 
-  // Adds an entry whose data starts at the aligned end and reserves its length: true and the
-  // data position, or false when the directory is full.
-  bool AddDirectoryEntry(uint16_t type, uint16_t subId, uint32_t length, uint32_t* position);
+  // Adds an entry whose data starts at the aligned end and reserves its length: kAdded and the
+  // data position; kNoRoom when the directory is full or the data would pass the 32-bit
+  // offsets; kNotWritten when the file did not take the entry (nothing is added then).
+  enum class EntryAdded { kAdded, kNoRoom, kNotWritten };
+  EntryAdded AddDirectoryEntry(uint16_t type, uint16_t subId, uint32_t length, uint32_t* position);
 
   const std::vector<media::track_chunk_entry>& Entries() const { return m_entries; }
   size_t Capacity() const { return m_capacity; }

@@ -46,6 +46,11 @@ std::string WithTrailingSeparator(std::string path) {
   return path;
 }
 
+std::string FolderOfPath(const std::string& path) {
+  const size_t slash = path.rfind(kPathSeparator);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 bool FileExists(const std::string& path) {
   struct stat info;
   return StatPath(path, info) && S_ISREG(info.st_mode);

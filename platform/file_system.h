@@ -157,5 +157,7 @@ void ReplaceCharactersNotAllowedInFileNames(std::string& name);
 
 // path with a trailing separator added when it lacks one (empty stays empty).
 std::string WithTrailingSeparator(std::string path);
+// The folder part of path up to its last separator, which it keeps; empty for a bare name.
+std::string FolderOfPath(const std::string& path);
 
 }  // namespace platform

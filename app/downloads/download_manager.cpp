@@ -39,11 +39,6 @@ bool ResumesPartialFile(engine::CMediaNode* media, std::string* path) {
   return media && media->GetResumeFilePath(path) == 0 && !path->empty();
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind(platform::kPathSeparator);
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 CDownloadManager::CDownloadManager(DownloadHost* host) : m_host(host) {}
@@ -190,7 +185,7 @@ bool CDownloadManager::AskTargetFile() {
   dialog.SetInitialFolder(m_host->DownloadFolder());
   if (dialog.DoModal() != framework::IDOK || dialog.GetPathName().empty()) return false;
   m_target = WithTrackExtension(dialog.GetPathName());
-  m_listFolder = FolderOf(m_target);
+  m_listFolder = platform::FolderOfPath(m_target);
   return true;
 }
 

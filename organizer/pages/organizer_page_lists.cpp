@@ -4,13 +4,13 @@
 #include "framework/data_exchange.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
+#include "framework/track_list_save_failure.h"
 #include "organizer/catalogue_list.h"
 #include "organizer/pages/organizer_page.h"
 #include "organizer/track_paths.h"
 #include "organizer/window/delete_confirm_dlg.h"
 #include "organizer/window/organizer_sheet.h"
 #include "organizer/window/track_list_name_dlg.h"
-#include "organizer/window/track_list_save_failure.h"
 #include "organizer/window/track_tree_ctrl.h"
 #include "platform/ascii_case.h"
 #include "platform/file_system.h"
@@ -87,7 +87,7 @@ int COrganizerPage::StoreTrackList(const TrackListPtr& list, const media::CSongL
   bool overwrite = false;
   if (nameChanged && !ChooseTrackListName(list, name, true, overwrite)) return 0;
   if (!m_pOrganizer->SaveTrackListFile(list, tracks, name, overwrite)) {
-    ReportTrackListNotSaved(m_pOrganizer->TrackListPathFor(list, name));
+    framework::ReportTrackListNotSaved(m_pOrganizer->TrackListPathFor(list, name));
     return 0;
   }
   if (nameChanged) newName = list->GetName();
@@ -159,7 +159,7 @@ int COrganizerPage::RenameTrackList(CatalogueList* list, const std::string& newN
   bool overwrite = false;
   if (!ChooseTrackListName(known, name, false, overwrite)) return 0;
   if (!m_pOrganizer->RenameTrackListFile(known, name, overwrite)) {
-    ReportTrackListNotSaved(m_pOrganizer->TrackListPathFor(known, name));
+    framework::ReportTrackListNotSaved(m_pOrganizer->TrackListPathFor(known, name));
     return 0;
   }
   return 1;
@@ -181,7 +181,7 @@ void COrganizerPage::NewTrackList() {
       continue;
     }
     if (!m_pOrganizer->AppendTrackListFileName(fileName, &path)) {
-      ReportTrackListNotSaved(m_pOrganizer->GetSongListFolder() + fileName + ".qsl");
+      framework::ReportTrackListNotSaved(m_pOrganizer->GetSongListFolder() + fileName + ".qsl");
       return;
     }
     bool overwrite = false;
@@ -191,7 +191,7 @@ void COrganizerPage::NewTrackList() {
     }
     TrackListPtr list;
     if (m_pOrganizer->LoadTrackListFile(name, &list, overwrite) != 1 || !list) {
-      ReportTrackListNotSaved(path);
+      framework::ReportTrackListNotSaved(path);
       return;
     }
     m_pOrganizer->NotifyListAdded(list);
@@ -220,7 +220,7 @@ framework::HTREEITEM COrganizerPage::DeleteTrackList(CTrackTreeCtrl* tree) {
     const std::string path = list->FilePath();
     // The file goes once the list of lists no longer names it.
     if (!m_pOrganizer->DeleteTrackList(list)) {
-      ReportTrackListNotDeleted(path);
+      framework::ReportTrackListNotDeleted(path);
       return tree->GetParentOrSelf(tree->GetSelectedItem());
     }
     m_pOrganizer->NotifyListRemoved(list);

@@ -7,13 +7,13 @@
 #include "foundation/program_folders.h"
 #include "framework/data_exchange.h"
 #include "framework/message_box.h"
+#include "framework/track_list_save_failure.h"
 #include "media/organizer_song_list.h"
 #include "organizer/organizer_catalogue.h"
 #include "organizer/track_list_import.h"
 #include "organizer/window/missing_track_dlg.h"
 #include "organizer/window/organizer_sheet.h"
 #include "organizer/window/track_list_name_dlg.h"
-#include "organizer/window/track_list_save_failure.h"
 #include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/local_drives.h"
@@ -92,7 +92,7 @@ class CImportTrackListDlg::DialogUser : public TrackListImportUser {
   bool AskOverwrite(const std::string&) override {
     return framework::AfxMessageBox(IDS_TRACK_LIST_EXISTS, framework::MB_YESNO | framework::MB_ICONQUESTION) == framework::IDYES;
   }
-  void ReportSaveFailure(const std::string& path) override { ReportTrackListNotSaved(path); }
+  void ReportSaveFailure(const std::string& path) override { framework::ReportTrackListNotSaved(path); }
 
  private:
   CImportTrackListDlg& m_dialog;

@@ -1,8 +1,13 @@
 // The listener's download sessions and failed downloads in the player's own process: a media
 // object that announces a download session starts the listener's manager, and a download that
-// ends with a network error or a refusal is ended before its message is shown (a session kept
-// for later, a song file's partial file deleted); a downloaded track joins the pool through the
-// organizer's own catalogue.
+// ends with a network error, a file the disk takes no more of, or a refusal is ended before its
+// message is shown (a session kept for later, a song file's partial file deleted); a downloaded
+// track joins the pool through the organizer's own catalogue; the list of a finished track-list
+// download is saved from the song-list folder, asked for again when its save fails.
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,9 +18,11 @@
 #include "app/main_frame.h"
 #include "app/player_messages.h"
 #include "engine/media_node.h"
+#include "framework/test_answers.h"
 #include "framework/win_app.h"
 #include "media/song_list.h"
 #include "media/text_field.h"
+#include "net/download_errors.h"
 #include "organizer/window/organizer_sheet.h"
 #include "tests/app/player_fixture.h"
 #include "tests/downloads/download_doubles.h"
@@ -49,6 +56,9 @@ TEST_F(DownloadListenerTest, FailedDownloadsEndBeforeTheirMessageEachTheWayItsKi
       {-49, 7, true, "box:1339"},   // a session is kept for later
       {-49, 0, false, "box:1339"},  // a song file's partial file cannot be resumed
       {-44, 7, false, "box:1334"},  // a refused file is cancelled
+      // A full disk: "There is not enough space ...", a session kept for when there is room.
+      {net::kErrDownloadWrite, 7, true, "box:3034"},
+      {net::kErrDownloadWrite, 0, false, "box:3034"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -114,6 +124,67 @@ TEST_F(DownloadListenerTest, AStatusReportEndsADownloadAtAHundredPercentWithoutW
     EXPECT_EQ(!Listener().IsDownloading(), c.ends) << told;
     if (Listener().IsDownloading()) Listener().GetDownloadManager()->EndDownload(app::CDownloadManager::kCancel);
   }
+}
+
+// The list of a finished track-list download, saved with "Save Songlist As": the dialog opens in
+// the song-list folder; a save that fails (here a folder holds the chosen name, refusing the
+// file as a full disk would) says so with its path and asks again in the folder the user chose;
+// the list is saved where the user then chooses. The dialogs are the real ones, read and answered
+// while they are open.
+TEST_F(DownloadListenerTest, ADownloadedListIsSavedFromTheSongListFolderAndAskedForAgainWhenItsSaveFails) {
+  media::CSongList downloaded;
+  for (const char* locator : {"qvvs://127.0.0.1:1/1/Song", "qvvs://127.0.0.1:1/2/Song"}) {
+    media::songlist_entry entry{};
+    entry.kind = media::kEntryRemote;
+    std::snprintf(entry.path, sizeof entry.path, "%s", locator);
+    std::snprintf(entry.action, sizeof entry.action, "%s", "download");
+    downloaded.InsertEntry(downloaded.GetCount(), &entry);
+  }
+  // The engine's first tick offers a pending download: it comes before there is one.
+  Engine().OnTimer();
+  ASSERT_EQ(Listener().BeginListDownload(&downloaded), 0);
+  std::filesystem::create_directories(File("taken/Trip.qsl"));
+  const std::vector<std::string> choices{File("taken/Trip.qsl"), File("Trip.qsl")};
+  std::vector<std::string> folders, boxes, others;
+  unsetenv("TAVORO_TEST_ANSWERS");
+  framework::TestAnswers::Reset();
+  QTimer answering;
+  answering.setInterval(20);
+  QObject::connect(&answering, &QTimer::timeout, [&] {
+    QWidget* open = QApplication::activeModalWidget();
+    if (!open || !open->isVisible()) return;
+    if (auto* box = qobject_cast<QMessageBox*>(open)) {
+      boxes.push_back(box->text().toStdString());
+      box->done(QMessageBox::Ok);
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(open)) {
+      folders.push_back(dialog->directory().absolutePath().toStdString());
+      if (folders.size() > choices.size()) {
+        dialog->reject();
+        return;
+      }
+      dialog->selectFile(QString::fromStdString(choices[folders.size() - 1]));
+      // As Save does, without the dialog's own look at the name (a folder holds the first).
+      static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    } else if (auto* other = qobject_cast<QDialog*>(open)) {
+      // No other question belongs here: it is closed, so that the test ends and says so.
+      others.push_back(other->windowTitle().toStdString());
+      other->reject();
+    }
+  });
+  answering.start();
+  char saved[260] = {};
+  EXPECT_EQ(Listener().SaveResumeListAs(saved, sizeof saved), 1);
+  answering.stop();
+  EXPECT_EQ(std::string(saved), choices[1]);
+  ASSERT_EQ(folders.size(), 2u);
+  EXPECT_TRUE(std::filesystem::equivalent(folders[0], s_programFolder->Path() + "SongList")) << folders[0];
+  EXPECT_TRUE(std::filesystem::equivalent(folders[1], File("taken"))) << folders[1];
+  EXPECT_EQ(boxes, std::vector<std::string>{"Unable to save track list: " + choices[0]});
+  EXPECT_TRUE(others.empty()) << testing::PrintToString(others);
+  media::CSongList written;
+  ASSERT_EQ(written.Load(choices[1]), 0);
+  EXPECT_EQ(written.GetCount(), 2);
+  EXPECT_EQ(written.GetName(), "Trip");
 }
 
 TEST_F(DownloadListenerTest, ADownloadedTrackJoinsThePoolOfTheOrganizersOwnCatalogue) {

@@ -100,6 +100,8 @@ TEST_F(PlayerEngineTest, EveryEngineErrorCodeMapsToItsMessage) {
       {-31, "A previous download is still in progress.\nPlease try again in a minute."},
       {-29, "Obsolete or unknown file version.\nThis file is not supported by this version of the player."},
       {-24, "This file does not contain any audio data."},
+      // A download's file that the disk takes no more of.
+      {-20, "There is not enough space available on the selected volume to save this file."},
       {-14, "Windows socket error.\nCheck your network settings in the Preferences dialog.\nAlso make sure that you are using a 32-bit version of the Windows Socket DLL."},
       {-7, "Invalid file type.\nThis file is not supported by this player."},
       {-6, "An error occured while attemping to open a file."},

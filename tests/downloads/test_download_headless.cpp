@@ -5,7 +5,8 @@
 // finished list saved under the name chosen in a second save dialog joins MASTERTRACKS.QSI,
 // whether the organizer's first-run load came before the player ended or not; with the
 // connection dropped in the first download the list is kept, the next start offers it and Resume
-// Now finishes both.
+// Now finishes both; a disk that fills up in the middle of a download is told as such, the
+// partial file is kept and, once there is room, the next start finishes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "support/file_bytes.h"
 #include "tests/app/player_process.h"
 #include "tests/net/delivery_server_process.h"
+#include "support/full_volume.h"
 #include "support/saved_track_list.h"
 #include "support/scoped_locale.h"
 
@@ -201,6 +203,41 @@ TEST_F(DownloadHeadless, AListCutInItsFirstDownloadIsOfferedAtTheNextStartAndFin
   ExitPlayer(m_sandbox, *again, &seen);
   EXPECT_EQ(testsupport::ReadFileText(first), ExpectedFile(Locator(1), m_sandbox.File("expected1")));
   EXPECT_EQ(testsupport::ReadFileText(second), ExpectedFile(Locator(2), m_sandbox.File("expected2")));
+}
+
+// The disk fills up while a track downloads (a tmpfs of its own stands for it; without the right
+// to mount one the test is skipped): the user is told that there is no room, not that a file
+// would not open, and the download ends kept for later. Once there is room again the next start
+// offers it, and Resume Now finishes the server's file.
+TEST_F(DownloadHeadless, ADiskThatFillsUpMidDownloadKeepsThePartialFileToFinishLater) {
+  testsupport::FullVolume volume(m_sandbox.File("volume"));
+  if (!volume.Mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  // The server holds back all but the session's first chunk until the disk is full.
+  m_server = std::make_unique<nettest::DeliveryServer>(
+      std::vector<std::string>{"--track", Welcome(), "--stall-after-type", "0x100C", "--stall-until-signal"});
+  ASSERT_NE(m_server->delivery, 0);
+  const std::string link = m_sandbox.File("one.qvvs");
+  std::ofstream(link) << Locator(1) << "\n";
+  const std::string target = m_sandbox.File("volume/Welcome.VQT");
+  m_sandbox.WriteAnswers("save " + m_sandbox.File("volume/Welcome") + "\nbox:3034 1\n");
+  auto player = m_sandbox.Start({link});
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitForLine(*player, "status Downloading", &seen)) << Joined(seen);
+  ASSERT_TRUE(volume.Fill());
+  ASSERT_TRUE(m_server->ReleaseStalls());
+  ASSERT_TRUE(WaitForLine(*player, "answer box:", &seen, true)) << Joined(seen);
+  EXPECT_EQ(seen.back(), "answer box:3034 1") << "the disk is full: " << Joined(seen);
+  ExitPlayer(m_sandbox, *player, &seen);
+  ASSERT_TRUE(fs::exists(target)) << "the partial file is kept";
+
+  volume.Free();
+  m_sandbox.WriteAnswers("dlg:516 1\n");
+  auto again = m_sandbox.Start({});
+  seen.clear();
+  ASSERT_TRUE(WaitForLine(*again, "answer dlg:516 1", &seen)) << Joined(seen);
+  ASSERT_TRUE(WaitForLine(*again, "WM_ORGANIZER_ADD_TRACK " + target, &seen)) << Joined(seen);
+  ExitPlayer(m_sandbox, *again, &seen);
+  EXPECT_EQ(testsupport::ReadFileText(target), ExpectedFile(Locator(1), m_sandbox.File("expected1")));
 }
 
 // A single-locator document as text editors save it: the locator and a line end (LF, CR LF), or

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -99,6 +101,8 @@ class DeliveryServer {
       words >> name >> delivery >> name >> http >> name >> relay;
     }
   }
+  // Lets the stalls of --stall-until-signal end.
+  bool ReleaseStalls() const { return m_process && m_process->Pid() > 0 && kill(m_process->Pid(), SIGUSR1) == 0; }
   std::string Delivery() const { return std::to_string(delivery); }
   std::string Http() const { return std::to_string(http); }
   std::string Relay() const { return std::to_string(relay); }

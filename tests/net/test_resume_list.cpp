@@ -1,12 +1,17 @@
 // The list of downloads still to finish in the profile: numbering without gaps, exact paths,
-// renumbered list files, locators found without case, and the start-up migration.
+// renumbered list files (none lost when a full disk stops the renumbering), locators found
+// without case, and the start-up migration.
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "foundation/app_profile.h"
 #include "media/song_list.h"
 #include "net/resume_list.h"
 #include "net/session_download.h"
+#include "platform/registry.h"
 #include "support/file_bytes.h"
+#include "support/full_volume.h"
 #include "support/registry_sandbox.h"
 #include "support/tree_digest.h"
 #include "tests/net/download_fixtures.h"
@@ -169,6 +174,105 @@ TEST_F(ResumeListTest, ListFilesAreDeletedOrRenumbered) {
   moved.Load(renamed);
   EXPECT_EQ(moved.GetName(), "resumeDownloadList2.qsl");
   EXPECT_EQ(moved.GetCount(), 2);
+}
+
+// Where a case keeps its lists (the program folder) and its settings, for the life of the object.
+class CaseFolders {
+ public:
+  CaseFolders(const std::string& program, const std::string& settings) {
+    fs::create_directories(program + "SongList");
+    fs::create_directories(settings);
+    setenv("TAVORO_PROGRAM_DIR", program.c_str(), 1);
+    platform::CloseRegistryStore();
+    setenv("TAVORO_REGISTRY_DIR", settings.c_str(), 1);
+  }
+  ~CaseFolders() {
+    platform::CloseRegistryStore();
+    setenv("TAVORO_REGISTRY_DIR", m_registry.c_str(), 1);
+    unsetenv("TAVORO_PROGRAM_DIR");
+  }
+
+ private:
+  const std::string m_registry = std::getenv("TAVORO_REGISTRY_DIR");
+};
+
+// The regular files of a folder, by name.
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// A list file moved down cannot always finish its move: the copy fails (a folder holds the new
+// name, or the lists' disk is full), the settings take no more (their disk is full), or both.
+// Whatever fails, a value names a file that holds the list: the next start, with room again,
+// still has it to resume, and a list saved then goes beside it, never over it. (The full disks
+// are tmpfs volumes of their own: without the right to mount one those cases are skipped.)
+TEST_F(ResumeListTest, AListMovedDownIsNeverLostWhenItsMoveCannotFinish) {
+  const struct {
+    const char* what;
+    bool folderAtNewName, listsFull, settingsFull;
+  } cases[] = {
+      {"a folder holds the new name", true, false, false},
+      {"the lists' disk is full", false, true, false},
+      {"the settings' disk is full", false, false, true},
+      {"one full disk holds both", false, true, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string here = m_folder.File("case" + std::to_string(n++)) + "/";
+    std::optional<testsupport::FullVolume> volume;
+    if (c.listsFull || c.settingsFull) {
+      volume.emplace(here + "volume");
+      if (!volume->Mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    }
+    const std::string program = here + (c.listsFull ? "volume/" : "") + "program/";
+    const CaseFolders folders(program, here + (c.settingsFull ? "volume/" : "") + "settings/");
+    const std::string songLists = program + "SongList/";
+    media::CSongList pending;
+    pending.SetName("resumeDownloadList2");
+    songlist_entry_for(pending, "qvvs://h:1/2/one");
+    songlist_entry_for(pending, "qvvs://h:1/2/two");
+    const std::string listFile = songLists + "resumeDownloadList2.qsl";
+    ASSERT_EQ(pending.Save(&listFile), 0);
+    // Value 1 is a partial file on a drive that is gone: the list moves down to 1.
+    for (const auto& [number, path] : {std::pair{"1", songLists + "gone.vqt"}, std::pair{"2", listFile}})
+      ASSERT_TRUE(m_profile.WriteProfileStringFlush(net::kResumableFilesSection, number, path.c_str(), true));
+    if (c.folderAtNewName) fs::create_directories(songLists + "resumeDownloadList1.qsl");
+    if (volume) {
+      ASSERT_TRUE(volume->Fill());
+    }
+
+    { net::CResumeList start(m_profile); }
+    // The next start reads what reached the disk, once there is room again.
+    platform::CloseRegistryStore();
+    if (volume) {
+      volume->Free();
+    }
+    net::CResumeList next(m_profile);
+    const std::string kept = Value(1);
+    EXPECT_EQ(Value(2), "");
+    ASSERT_TRUE(fs::is_regular_file(kept)) << "value 1: " << kept;
+    EXPECT_EQ(FilesIn(songLists), std::vector<std::string>{fs::path(kept).filename().string()});
+    media::CSongList list;
+    ASSERT_EQ(list.Load(kept), 0);
+    ASSERT_EQ(list.GetCount(), 2);
+
+    media::CSongList another;
+    songlist_entry_for(another, "qvvs://h:1/2/three");
+    songlist_entry_for(another, "qvvs://h:1/2/four");
+    net::CResumeList later(another, m_profile);
+    ASSERT_TRUE(later.SaveAsResumeList(""));
+    EXPECT_EQ(Value(1), kept);
+    EXPECT_NE(Value(2), kept);
+    media::CSongList stillThere;
+    ASSERT_EQ(stillThere.Load(kept), 0);
+    media::songlist_entry first{};
+    stillThere.GetEntry(0, first);
+    EXPECT_STREQ(first.path, "qvvs://h:1/2/one") << "the kept list is not written over";
+  }
 }
 
 TEST_F(ResumeListTest, AListFileAlreadyUnderItsNewNameIsKept) {

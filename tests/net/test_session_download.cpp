@@ -1,5 +1,6 @@
 // The file of a download session: its partial form while it runs, the finished form, resuming
-// from whatever an interruption left, and the faults that end a session with nothing written.
+// from whatever an interruption left (a disk that filled up among them), and the faults that end
+// a session with nothing written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "net/download_errors.h"
 #include "net/session_download.h"
 #include "support/file_bytes.h"
+#include "support/full_volume.h"
 #include "tests/net/download_fixtures.h"
 
 namespace {
@@ -166,6 +168,48 @@ TEST(SessionDownload, ResumedAfterACutAnywhereEndsByteIdentical) {
     ASSERT_EQ(End(download, chunks), 0) << k << "/" << b;
     EXPECT_EQ(testsupport::ReadFileBytes(path), whole) << "cut after " << k << " pieces and " << b << " bytes; resumed with "
                                      << values.value1 << "," << values.value2;
+  }
+}
+
+// The disk fills up in the middle of a session (a tmpfs of its own; without the right to mount
+// one the test is skipped): the piece it refuses ends the session as a file that took no more,
+// not as a fault of the server, whether the piece starts a chunk or goes on with one; once there
+// is room again the file resumes to the finished file.
+TEST(SessionDownload, APieceAFullDiskRefusesIsUnwrittenAndTheFileResumesOnceThereIsRoom) {
+  Folder folder("session_full_disk");
+  testsupport::FullVolume volume(folder.File("volume"));
+  if (!volume.Mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  const std::vector<Chunk> chunks = SessionChunks(100000);
+  const std::vector<uint8_t> whole = WholeSession(folder.File("whole.vqt"), chunks);
+  net::SessionStartValues freshValues;
+  // Pieces as the server sends them, larger than the stream's buffer: each one reaches the file.
+  const std::vector<Piece> all = Pieces(chunks, freshValues, 8192);
+  const struct {
+    const char* what;
+    size_t fullAfter;  // pieces written before the disk fills up
+  } cases[] = {{"the song file's first piece", 3}, {"a later piece of the song file", 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(all[c.fullAfter].offset == 0, c.fullAfter == 3);
+    const std::string path = folder.File("volume/full.vqt");
+    {
+      net::CSessionDownload download;
+      net::SessionStartValues values;
+      ASSERT_EQ(download.Start(path, Plan(chunks), false, &values), 0);
+      for (size_t i = 0; i < c.fullAfter; ++i) ASSERT_EQ(Send(download, all[i]), 0);
+      ASSERT_TRUE(download.FlushFile());
+      ASSERT_TRUE(volume.Fill());
+      EXPECT_EQ(Send(download, all[c.fullAfter]), net::kErrDownloadWrite);
+      download.Close();
+    }
+    volume.Free();
+    net::CSessionDownload download;
+    net::SessionStartValues values;
+    ASSERT_EQ(download.Start(path, Plan(chunks), true, &values), 0);
+    for (const Piece& p : Pieces(chunks, values, 8192)) ASSERT_EQ(Send(download, p), 0);
+    ASSERT_EQ(End(download, chunks), 0);
+    EXPECT_EQ(testsupport::ReadFileBytes(path), whole);
+    std::filesystem::remove(path);
   }
 }
 

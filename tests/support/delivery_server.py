@@ -39,6 +39,9 @@ Scripts (each applies to every session):
   --announce-less N      QVS_READY's total and QVS_REPOSITION's byte count say N bytes fewer
                          than the stream sends (a server that sends more than it announced)
   --stall-after-type T   as --stall-after, after the first frame of message type T (0x1002...)
+  --stall-until-signal   a stall (--stall-after, --stall-after-type) ends, in every session, once
+                         the server receives SIGUSR1: a test does what it must while the client
+                         waits (fills its disk), then lets the rest come
   --drop-after-type T    as --drop-after, after the first frame of message type T
   --reset                end a dropped connection with a reset (RST) in place of FIN
   --reset-after-description
@@ -89,6 +92,7 @@ import argparse
 import json
 import os
 import select
+import signal
 import socket
 import socketserver
 import struct
@@ -413,8 +417,11 @@ class Session:
             if self.ended_stream and self.options.close_at_end and not self.outbox:
                 self.close()
 
+    def stall_limit(self):
+        return None if self.state.stalls_released.is_set() else self.stall_after
+
     def stalled(self):
-        limit = self.stall_after
+        limit = self.stall_limit()
         return limit is not None and self.sent >= limit
 
     def streaming(self):
@@ -432,8 +439,8 @@ class Session:
         size = len(self.outbox)
         if self.options.segment:
             size = min(size, self.options.segment)
-        if self.stall_after is not None:
-            size = min(size, self.stall_after - self.sent)
+        if self.stall_limit() is not None:
+            size = min(size, self.stall_limit() - self.sent)
         if self.drop_after is not None:
             size = min(size, self.drop_after - self.sent)
         try:
@@ -731,6 +738,7 @@ class State:
         self.ended = 0
         self.done = threading.Event()
         self.delivery_port = 0
+        self.stalls_released = threading.Event()  # --stall-until-signal: SIGUSR1 came
 
     def next_number(self):
         with self.lock:
@@ -865,6 +873,7 @@ def main():
     parser.add_argument("--announce-less", type=int, default=0)
     parser.add_argument("--codec-config", action="store_true")
     parser.add_argument("--stall-after-type", type=lambda text: int(text, 0))
+    parser.add_argument("--stall-until-signal", action="store_true")
     parser.add_argument("--drop-after-type", type=lambda text: int(text, 0))
     parser.add_argument("--reset", action="store_true")
     parser.add_argument("--reset-after-description", action="store_true")
@@ -907,6 +916,8 @@ def main():
         return
 
     state = State(options)
+    if options.stall_until_signal:
+        signal.signal(signal.SIGUSR1, lambda *_: state.stalls_released.set())
     servers = [Server(("127.0.0.1", 0), handler, state) for handler in (DeliveryHandler, FrontEndHandler, RelayHandler)]
     state.delivery_port = servers[0].server_address[1]
     for server in servers:
