@@ -261,8 +261,11 @@ platform::LRESULT CMainFrame::OnMediaError(platform::WPARAM code, platform::LPAR
   CPlayerEngine* engine = PlayerEngine();
   CPlayerListener* listener = Listener();
   if (!engine || !listener) return 0;
-  // The object may be gone: only its serial travelled, and a stale one finds nothing.
-  engine->OnMediaError(listener->FindBySerial(static_cast<uintptr_t>(serial)), static_cast<int>(static_cast<intptr_t>(code)));
+  // The object may be gone: only its serial travelled, and a stale one finds nothing; what it
+  // said with a refused open was kept under the serial.
+  const auto number = static_cast<uintptr_t>(serial);
+  engine->OnMediaError(listener->FindBySerial(number), static_cast<int>(static_cast<intptr_t>(code)),
+                       listener->TakeOpenRefusal(number));
   return 0;
 }
 

@@ -120,8 +120,8 @@ void CTavoroMusicPlayerDoc::CheckNewerVersion(engine::CMediaObject* media) {
   if (m_listener) m_listener->CheckNewerVersion(media);
 }
 
-void CTavoroMusicPlayerDoc::ShowMediaError(engine::CMediaObject* media, int code) {
-  if (m_listener) m_listener->HandleError(media, code);
+void CTavoroMusicPlayerDoc::ShowMediaError(engine::CMediaObject* media, int code, const std::string& reason) {
+  if (m_listener) m_listener->HandleError(media, code, reason);
 }
 
 void CTavoroMusicPlayerDoc::ForgetEngine(CPlayerEngine* engine) {

@@ -156,9 +156,32 @@ void CPlayerListener::OnMediaStopped(engine::CMediaObject* media, int wasPlaying
 }
 
 void CPlayerListener::OnError(engine::CMediaObject* media, int code) {
+  const uintptr_t serial = SerialOf(media);
+  if (code == engine::kErrInvalidFile && serial != 0) KeepOpenRefusal(serial, media);
   // The code narrowed to 16 bits and sign-extended, as the message carries it.
   const auto narrowed = static_cast<platform::WPARAM>(static_cast<intptr_t>(static_cast<int16_t>(code)));
-  Post(WM_MEDIA_ERROR, narrowed, SerialOf(media));
+  Post(WM_MEDIA_ERROR, narrowed, serial);
+}
+
+void CPlayerListener::KeepOpenRefusal(uintptr_t serial, engine::CMediaObject* media) {
+  auto* node = dynamic_cast<engine::CMediaNode*>(media);
+  std::string reason = node ? node->GetOpenRefusal() : std::string();
+  if (reason.empty()) return;
+  platform::ScopedLock hold(m_lock);
+  // Reports the frame never shows (it is gone) leave no more than a few behind.
+  if (m_openRefusals.size() >= kKeptOpenRefusals) m_openRefusals.erase(m_openRefusals.begin());
+  m_openRefusals.emplace_back(serial, std::move(reason));
+}
+
+std::string CPlayerListener::TakeOpenRefusal(uintptr_t serial) {
+  platform::ScopedLock hold(m_lock);
+  for (auto it = m_openRefusals.begin(); it != m_openRefusals.end(); ++it) {
+    if (it->first != serial) continue;
+    std::string reason = std::move(it->second);
+    m_openRefusals.erase(it);
+    return reason;
+  }
+  return {};
 }
 
 void CPlayerListener::OnStateChange(engine::CMediaObject*, int state, int) {
@@ -270,7 +293,7 @@ void CPlayerListener::HandleFinished(engine::CMediaObject* media) {
 
 void CPlayerListener::CloseCongestionDialog() { m_closedCongestion.Close(std::move(m_congestion)); }
 
-void CPlayerListener::HandleError(engine::CMediaObject* media, int code) {
+void CPlayerListener::HandleError(engine::CMediaObject* media, int code, const std::string& reason) {
   if (code == kErrNetwork || code == kErrBadMediaFile || code == kErrDownloadWrite) EndFailedDownload(media, code);
   if (code == kErrServiceUnavailable && m_engine && m_engine->TryAlternateProtocol() == 0) return;
   if (code == kErrCancelled) return;
@@ -289,14 +312,14 @@ void CPlayerListener::HandleError(engine::CMediaObject* media, int code) {
   std::snprintf(buffer, sizeof buffer, "%s", unknown.c_str());
   GetErrorText(code, buffer, sizeof buffer);
   std::string text = buffer;
-  // A decoder that refused the stream said why; the box says it too, not only the status strip.
-  // (Other codes may have ended the media object above: it is looked at for this code only.)
+  // A decoder that refused the stream, or a reader that refused the file, said why; the box says
+  // it too, not only the status strip. (Other codes may have ended the media object above: it is
+  // looked at for this code only.)
+  std::string why = reason;
   if (code == engine::kErrDecoderFailed) {
-    if (auto* node = dynamic_cast<engine::CMediaNode*>(media)) {
-      const std::string reason = node->GetDecoderRefusal();
-      if (!reason.empty()) text += "\n\n" + reason;
-    }
+    if (auto* node = dynamic_cast<engine::CMediaNode*>(media)) why = node->GetDecoderRefusal();
   }
+  if (!why.empty()) text += "\n\n" + why;
   if (!m_errorBoxesUp.insert(text).second) return;
   framework::AfxMessageBox(text, framework::MB_OK, ErrorTextId(code));
   m_errorBoxesUp.erase(text);

@@ -65,7 +65,9 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
   int CreateMediaObject(engine::CMediaObject** media, const std::string& path) override;
 
   // On the user-interface thread, from the main frame's handlers of the posted reports.
-  void HandleError(engine::CMediaObject* media, int code);
+  // reason: what the media object said with a refused open (TakeOpenRefusal), shown with the
+  // message; empty for none.
+  void HandleError(engine::CMediaObject* media, int code, const std::string& reason = {});
   void HandleStarted(engine::CMediaObject* media);
   void HandlePlaying(engine::CMediaObject* media);
   void HandleFinished(engine::CMediaObject* media);
@@ -78,6 +80,9 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
   engine::CMediaObject* FindBySerial(uintptr_t serial) override;
   // The serial of an owned media object, 0 for one the listener does not own.
   uintptr_t SerialOfMedia(engine::CMediaObject* media) { return SerialOf(media); }
+  // Why the media object of serial refused to open, as it said in its report; once, empty when
+  // it said nothing.
+  std::string TakeOpenRefusal(uintptr_t serial);
 
   // The window the reports are posted to (the main frame).
   void SetNotifyWindow(platform::HWND window) { m_notify = window; }
@@ -109,8 +114,13 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
   int CheckNewerVersion(engine::CMediaObject* media);
 
  private:
+  // Refused opens whose reasons are kept until their reports are shown, at most.
+  static constexpr size_t kKeptOpenRefusals = 8;
+
   uintptr_t SerialOf(engine::CMediaObject* media);
   void Post(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
+  // Keeps what media says about its refused open under serial (on the thread of its report).
+  void KeepOpenRefusal(uintptr_t serial, engine::CMediaObject* media) EXCLUDES(m_lock);
 
   // A download that ended with a network error or a refusal is ended before its message shows:
   // the manager that runs one for media ends it.
@@ -142,6 +152,9 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
   std::string m_statusText GUARDED_BY(m_lock);
   engine::StatusKind m_statusKind GUARDED_BY(m_lock) = engine::StatusKind::kBusy;
   std::vector<std::string> m_serverMessages GUARDED_BY(m_lock);
+  // The reasons of refused opens by serial, taken when the report is made: the player drops the
+  // object before the report is shown. The oldest go beyond a few.
+  std::vector<std::pair<uintptr_t, std::string>> m_openRefusals GUARDED_BY(m_lock);
 };
 
 }  // namespace app

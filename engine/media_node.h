@@ -77,6 +77,9 @@ class CMediaNode : public CMediaObject {
   // Why the decoder refused the stream, after a kErrDecoderFailed; empty when it gave no reason
   // or the node decodes nothing.
   virtual std::string GetDecoderRefusal() const { return {}; }
+  // Why Open refused the file; empty when the node gave no reason. Asked by the owner from
+  // inside the node's kErrInvalidFile report, which Open makes on the thread that called it.
+  virtual std::string GetOpenRefusal() const { return {}; }
 
   CServiceBase* GetOwner() const { return m_owner; }
   CSourceElement* GetSource() const { return m_source; }

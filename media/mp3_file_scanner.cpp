@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "media/wave_format.h"  // the little-endian reads
+
 namespace media {
 
 namespace {
@@ -16,6 +18,35 @@ constexpr size_t kLyricsBeginSize = sizeof kLyricsBegin - 1;
 // The search for the start of a Lyrics3 block ends this far in front of the ID3v1 tag: the
 // largest block, a version-2 one of 999999 bytes with its size field and end marker, fits.
 constexpr uint64_t kLyrics3MaxSpan = 999999 + 6 + 9;
+// Tags written one behind another in front of the ID3v1 tag are taken off, up to this many.
+constexpr int kMaxEndTags = 16;
+
+// An APEv2 (or APEv1) tag ends in a 32-byte footer: "APETAGEX", u32 version, u32 size of the
+// items and the footer, u32 item count, u32 flags, 8 reserved bytes; all little-endian. With flag
+// bit 31 a 32-byte header of the same shape stands in front of the items.
+constexpr size_t kApeFooterSize = 32;
+constexpr char kApePreamble[] = "APETAGEX";
+constexpr size_t kApePreambleSize = sizeof kApePreamble - 1;
+constexpr size_t kApeVersionAt = 8;
+constexpr size_t kApeSizeAt = 12;
+constexpr size_t kApeFlagsAt = 20;
+constexpr uint32_t kApeVersion1 = 1000;
+constexpr uint32_t kApeVersion2 = 2000;
+constexpr uint32_t kApeHasHeader = 0x80000000u;
+constexpr uint32_t kApeIsHeader = 0x20000000u;
+
+// An ID3v2.4 tag may end in a footer, "3DI" and otherwise a copy of its header; behind the audio
+// that footer is how the tag is found.
+constexpr char kId3v2FooterId[] = "3DI";
+
+// The sync-safe size of an ID3v2 header or footer; false when the bytes cannot be one.
+bool ReadId3v2Size(const uint8_t head[kId3v2HeaderSize], uint64_t* size) {
+  // Version bytes 0xFF and size bytes with the top bit set do not occur in a tag header.
+  if (head[3] == 0xFF || head[4] == 0xFF || ((head[6] | head[7] | head[8] | head[9]) & 0x80) != 0) return false;
+  *size = 0;
+  for (int k = 6; k < 10; ++k) *size = (*size << 7) | head[k];
+  return true;
+}
 
 }  // namespace
 
@@ -32,11 +63,8 @@ uint32_t CMp3FileScanner::SkipId3v2Tags() {
   uint64_t at = 0;
   for (int i = 0; i < kMaxId3v2Tags; ++i) {
     uint8_t head[kId3v2HeaderSize];
-    if (!ReadAt(at, head, sizeof head) || std::memcmp(head, "ID3", 3) != 0) break;
-    // Version bytes 0xFF and size bytes with the top bit set do not occur in a tag header.
-    if (head[3] == 0xFF || head[4] == 0xFF || ((head[6] | head[7] | head[8] | head[9]) & 0x80) != 0) break;
     uint64_t size = 0;
-    for (int k = 6; k < 10; ++k) size = (size << 7) | head[k];  // sync-safe
+    if (!ReadAt(at, head, sizeof head) || std::memcmp(head, "ID3", 3) != 0 || !ReadId3v2Size(head, &size)) break;
     const bool footer = head[3] >= 4 && (head[5] & 0x10) != 0;
     at += kId3v2HeaderSize + size + (footer ? kId3v2HeaderSize : 0);
   }
@@ -98,6 +126,54 @@ bool CMp3FileScanner::ReadId3v1() {
   return m_info.id3v1.Parse(block);
 }
 
+uint64_t CMp3FileScanner::GetApeTagSize(uint64_t end) {
+  uint8_t footer[kApeFooterSize];
+  if (end < sizeof footer || !ReadAt(end - sizeof footer, footer, sizeof footer) ||
+      std::memcmp(footer, kApePreamble, kApePreambleSize) != 0)
+    return 0;
+  const uint32_t version = ReadLe32(footer + kApeVersionAt);
+  const uint32_t flags = ReadLe32(footer + kApeFlagsAt);
+  const uint64_t size = ReadLe32(footer + kApeSizeAt);
+  if ((version != kApeVersion1 && version != kApeVersion2) || (flags & kApeIsHeader) != 0 || size < kApeFooterSize)
+    return 0;
+  const bool hasHeader = (flags & kApeHasHeader) != 0;
+  const uint64_t whole = size + (hasHeader ? kApeFooterSize : 0);
+  if (whole > end) return 0;
+  // A header must stand where the size puts it, with the footer's version, size and item count:
+  // a size that lies leaves the end alone.
+  uint8_t header[kApeFooterSize];
+  if (hasHeader && (!ReadAt(end - whole, header, sizeof header) || std::memcmp(header, footer, kApeFlagsAt) != 0))
+    return 0;
+  return whole;
+}
+
+uint64_t CMp3FileScanner::GetAppendedId3v2Size(uint64_t end) {
+  uint8_t footer[kId3v2HeaderSize];
+  uint64_t size = 0;
+  if (end < sizeof footer || !ReadAt(end - sizeof footer, footer, sizeof footer) ||
+      std::memcmp(footer, kId3v2FooterId, 3) != 0 || !ReadId3v2Size(footer, &size))
+    return 0;
+  const uint64_t whole = kId3v2HeaderSize + size + kId3v2HeaderSize;
+  if (whole > end) return 0;
+  // The footer repeats the header after its identifier: the same version, flags and size.
+  uint8_t header[kId3v2HeaderSize];
+  if (!ReadAt(end - whole, header, sizeof header) || std::memcmp(header, "ID3", 3) != 0 ||
+      std::memcmp(header + 3, footer + 3, sizeof header - 3) != 0)
+    return 0;
+  return whole;
+}
+
+uint64_t CMp3FileScanner::CutEndTags(uint64_t end) {
+  for (int i = 0; i < kMaxEndTags; ++i) {
+    uint64_t size = GetApeTagSize(end);
+    if (size == 0) size = GetAppendedId3v2Size(end);
+    if (size == 0) break;
+    m_info.endTagBytes += static_cast<uint32_t>(size);
+    end -= size;
+  }
+  return end;
+}
+
 uint32_t CMp3FileScanner::GetLyrics3Size() {
   const uint64_t tag = m_fileLength - kId3v1Size;
   uint8_t marker[9];
@@ -152,6 +228,7 @@ bool CMp3FileScanner::GetInfo(CMp3FileInfo& out) {
     m_info.lyrics3Bytes = GetLyrics3Size();
     end -= m_info.lyrics3Bytes;
   }
+  end = CutEndTags(end);
   // Trailers that reach in front of the first frame leave no audio: the range is empty.
   m_info.audioEnd = static_cast<uint32_t>(std::max<uint64_t>(end, m_info.firstFrameOffset));
   const uint32_t beforeDataFrames = m_info.audioEnd;

@@ -1,9 +1,10 @@
 #pragma once
 // CMp3FileScanner: finds where the audio of an MP3 file lies. GetInfo reports the first valid
 // frame header and its offset, the end of the audio once the trailers behind it (ID3v1 tag,
-// Lyrics3 block, data frames) are cut off, and the ID3v1 texts. The search for the first frame
-// starts behind a leading ID3v2 tag, whose bytes (a UTF-16 byte-order mark, say) can look like
-// a frame header. The scanner only reads; the file stays open and belongs to the caller.
+// Lyrics3 block, APEv2 tags, ID3v2 tags with a footer, data frames) are cut off, and the ID3v1
+// texts. The search for the first frame starts behind a leading ID3v2 tag, whose bytes (a
+// UTF-16 byte-order mark, say) can look like a frame header. The scanner only reads; the file
+// stays open and belongs to the caller.
 //
 // Threads: one thread at a time, on the thread that owns the file.
 #include <cstddef>
@@ -28,6 +29,7 @@ struct CMp3FileInfo {
   // What else stands around the audio.
   uint32_t id3v2Bytes = 0;    // leading ID3v2 tags, 0 without one
   uint32_t lyrics3Bytes = 0;  // the Lyrics3 block in front of the ID3v1 tag, 0 without one
+  uint32_t endTagBytes = 0;   // APEv2 tags and appended ID3v2 tags in front of those, 0 without
 };
 
 class CMp3FileScanner {
@@ -60,6 +62,12 @@ class CMp3FileScanner {
   bool FindFirstFrame(uint32_t from);
   bool ReadId3v1();
   uint32_t GetLyrics3Size();
+  // The bytes of the APEv2 tag, or of the ID3v2 tag with a footer, that ends at `end`; 0 when
+  // none does or its size does not hold.
+  uint64_t GetApeTagSize(uint64_t end);
+  uint64_t GetAppendedId3v2Size(uint64_t end);
+  // The audio end once the APEv2 and appended ID3v2 tags in front of `end` are taken off.
+  uint64_t CutEndTags(uint64_t end);
   // Lowers the audio end to the first of the data frames that end the audio; false when there
   // are none.
   bool FindDataFrames();

@@ -25,13 +25,17 @@ void CWavMedia::Destroy() {
 
 int CWavMedia::Open(const std::string& path) {
   Close();
+  m_openRefusal.clear();
   if (!m_reader) m_reader.reset(new (std::nothrow) CWavReader(this));
   if (!m_reader || !MakeRenderer()) return Fail(engine::kErrDeviceCreateFailed);
   m_source = m_reader.get();
   m_output = m_renderer.get();
   m_reader->SetRegularFilesOnly(true);
   const int result = m_reader->Open(path, 0);
-  if (result != engine::kEngineOk) return Fail(result);
+  if (result != engine::kEngineOk) {
+    m_openRefusal = m_reader->GetHeaderProblem();
+    return Fail(result);
+  }
   const size_t size = 2 * size_t{m_reader->GetFormatBlock().avgBytesPerSec};
   m_ring.reset(new (std::nothrow) engine::CRingBuffer(size, m_reader.get(), m_renderer.get()));
   if (!m_ring || m_ring->GetCapacity() == 0) return Fail(engine::kErrDeviceCreateFailed);

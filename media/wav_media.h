@@ -19,6 +19,8 @@ class CWavMedia : public CLocalPlayer {
 
   // kErrInvalidFile or kErrFileOpenFailed (also told to the owner).
   int Open(const std::string& path) override;
+  // The reader's reason for refusing the last file Open was given; kept after the reader is gone.
+  std::string GetOpenRefusal() const override { return m_openRefusal; }
   int Close() override;
   int Prepare() override;
   int Unprepare() override;
@@ -35,6 +37,7 @@ class CWavMedia : public CLocalPlayer {
 
   std::unique_ptr<CWavReader> m_reader;
   std::unique_ptr<engine::CRingBuffer> m_ring;
+  std::string m_openRefusal;
 };
 
 }  // namespace media

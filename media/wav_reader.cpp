@@ -116,11 +116,14 @@ int CWavReader::ReadHeader() {
 
   if (!FindChunk("data", limit, &size)) return Refuse("no \"data\" chunk");
   const int64_t dataStart = m_file->Tell();
-  if (dataStart < 0 || static_cast<uint64_t>(dataStart) + size > static_cast<uint64_t>(fileSize))
-    return Refuse("the \"data\" chunk runs past the end of the file");
+  // Offsets are 32-bit: samples that start past 4 GiB cannot be reached.
+  if (dataStart < 0 || dataStart > fileSize || dataStart > int64_t{UINT32_MAX})
+    return Refuse("the \"data\" chunk lies where it cannot be read");
   m_dataOffset = static_cast<uint32_t>(dataStart);
-  // Whole sample frames only.
-  m_dataLength = size - size % m_format.blockAlign;
+  // A writer that could not go back to fill in the size (into a pipe: 0xFFFFFFFF), or a file cut
+  // short, claims more than there is: the samples are those the file holds, in whole frames.
+  const uint32_t held = static_cast<uint32_t>(std::min<uint64_t>(size, static_cast<uint64_t>(fileSize - dataStart)));
+  m_dataLength = held - held % m_format.blockAlign;
   m_songFileCount = 1;
   return engine::kEngineOk;
 }

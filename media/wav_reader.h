@@ -3,9 +3,9 @@
 // where the "data" chunk lies; the samples are handed on as linear PCM. Only what it can play
 // as such is accepted: PCM (format tag 1, or the extensible format with the PCM sub-format) of
 // 8 or 16 bits, 1 to 8 channels, 1000 to 192000 Hz. Anything else, and a header that is not
-// usable (no "fmt " or "data", a format record too short, data past the end of the file), makes
-// Open answer kErrInvalidFile; the reason is reported to the owner as text (ReportText) and
-// kept for GetHeaderProblem.
+// usable (no "fmt " or "data", a format record too short), makes Open answer kErrInvalidFile;
+// the reason is reported to the owner as text (ReportText) and kept for GetHeaderProblem. A
+// "data" chunk that claims more bytes than the file holds is played as far as the file goes.
 //
 // Threads: as the file source.
 #include <cstdint>

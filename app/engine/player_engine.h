@@ -143,7 +143,8 @@ class CPlayerEngine {
   void ShowPlaying();
   void ShowStopped();
   void UpdatePosition();
-  void OnMediaError(engine::CMediaObject* media, int code);
+  // reason: what the media object said with a refused open (CPlayerListener::TakeOpenRefusal).
+  void OnMediaError(engine::CMediaObject* media, int code, const std::string& reason = {});
   void OnMediaFinished(engine::CMediaObject* media);
 
   // Links of the current track.

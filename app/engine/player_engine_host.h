@@ -35,8 +35,9 @@ class PlayerEngineHost {
   virtual void BeginListDownload(media::CSongList* list) = 0;
   // Offers a newer player when media announces one.
   virtual void CheckNewerVersion(engine::CMediaObject* media) = 0;
-  // Shows what an error a media object reported means, on the user-interface thread.
-  virtual void ShowMediaError(engine::CMediaObject* media, int code) = 0;
+  // Shows what an error a media object reported means, on the user-interface thread; reason is
+  // what the object said with a refused open, empty when nothing.
+  virtual void ShowMediaError(engine::CMediaObject* media, int code, const std::string& reason) = 0;
   // The engine goes: nothing may reach it afterwards.
   virtual void ForgetEngine(CPlayerEngine* engine) = 0;
 

@@ -147,14 +147,14 @@ void CPlayerEngine::UpdatePosition() {
   if (m_face && m_face->seek) m_face->seek->SetValue(static_cast<int>(position / 100), true);
 }
 
-void CPlayerEngine::OnMediaError(engine::CMediaObject* media, int code) {
+void CPlayerEngine::OnMediaError(engine::CMediaObject* media, int code, const std::string& reason) {
   // Congestion and underruns hinder a stream without ending it; a cancelled open is no failure.
   const bool hinders = code == kErrCongestion || code == engine::kErrRepeatedUnderrun || code == kErrCancelled;
   if (media && media == static_cast<engine::CMediaObject*>(m_media) && !hinders) {
     m_mediaFailed = true;
     if (m_playList && m_currentIndex < m_playList->GetCount()) m_failedEntries.insert(m_currentIndex);
   }
-  if (m_host) m_host->ShowMediaError(media, code);
+  if (m_host) m_host->ShowMediaError(media, code, reason);
   // In a list download the refused entry is given up and the list goes on with the next one.
   if (code == kErrInvalidVoucher && m_listDownload) RemoveEntryAndPlayNext();
 }

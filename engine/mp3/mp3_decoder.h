@@ -40,7 +40,7 @@ class CMp3Decoder {
   unsigned SamplesPerFrame() const { return m_info.valid ? m_info.SamplesPerFrame() : 0; }
   const CMp3FrameHeader& FrameInfo() const { return m_info; }
   bool EndOfStream() const { return m_end; }
-  // Whether free-format frames, which are not decoded, were passed over.
+  // Whether a run of free-format frames, which are not decoded, was passed over.
   bool FreeFormatSeen() const { return m_bitstream.FreeFormatSeen(); }
 
   // Largest output of one frame: 1152 stereo samples of 16 bits.

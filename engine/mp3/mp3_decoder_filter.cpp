@@ -53,8 +53,7 @@ QVfiltErr CMp3DecoderFilter::Decode(uint8_t* memory, uint32_t* length) {
     if (status == kSscOk) break;
     if (status == kSscCrcError || status == kSscSyncSearched) continue;  // nothing to play yet
     if (status == kSscSyncEof) {
-      if (!m_anyFrameDecoded)
-        NoteRefusal(m_decoder->FreeFormatSeen() ? kFreeFormatRefusal : "no MPEG audio layer III frame found");
+      if (!m_anyFrameDecoded) NoteRefusal(m_decoder->FreeFormatSeen() ? kFreeFormatRefusal : kNoFrameRefusal);
       SetEndOfInput(true);
       return QVFILT_OK;
     }

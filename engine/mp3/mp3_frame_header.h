@@ -4,8 +4,9 @@
 
 namespace engine::mp3 {
 
-// What a user is told about a stream of free-format frames.
+// What a user is told about a stream of free-format frames, and about bytes without any frame.
 inline constexpr const char* kFreeFormatRefusal = "free-format MP3 is not supported";
+inline constexpr const char* kNoFrameRefusal = "no MPEG audio layer III frame found";
 
 struct CMp3FrameHeader {
   // Fields as they stand in the header.

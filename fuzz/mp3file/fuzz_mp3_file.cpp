@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const media::CMp3FileInfo& info = source.GetFileInfo();
   if (!info.found || info.firstFrameOffset < info.id3v2Bytes || info.firstFrameOffset > info.audioEnd ||
-      info.audioEnd > size || info.lyrics3Bytes > size)
+      info.audioEnd > size || info.lyrics3Bytes > size || info.endTagBytes > size)
     std::abort();
   const uint32_t length = static_cast<uint32_t>(source.GetDataLength());
   if (length != info.audioEnd - info.firstFrameOffset) std::abort();

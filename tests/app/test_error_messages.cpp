@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "engine/media_node.h"
-#include "engine/mp3/mp3_frame_header.h"
+#include "support/file_bytes.h"
+#include "support/wav_file_bytes.h"
 #include "tests/app/player_fixture.h"
 
 namespace {
@@ -34,6 +35,11 @@ void WriteLayerTwoStream(const std::string& path) {
     i += static_cast<size_t>(144000 * kbps / rate + ((data[i + 2] >> 1) & 1));
   }
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+// A mono WAV file of one second of silence at 8000 Hz in the shape given (format tag, bits).
+std::vector<uint8_t> SilentWavFile(uint16_t tag, uint16_t bits) {
+  return testsupport::WavFileBytes(tag, 1, 8000, bits, std::vector<uint8_t>(8000u * bits / 8, 0));
 }
 
 class ErrorMessagesTest : public apptest::InProcessPlayer {
@@ -75,6 +81,13 @@ TEST_F(ErrorMessagesTest, FilesThatCannotBePlayedSayWhatHappened) {
       {"an empty MP3 file", File("empty.mp3"), {}, true, invalid},
       {"an MP3 file of text", File("text.mp3"), std::vector<uint8_t>(4000, 'x'), true, invalid},
       {"a missing track list", missingList, {}, false, "The file " + missingList + " cannot be found. "},
+      // The WAV reader's reason follows the message, after a blank line.
+      {"a 24-bit WAV file", File("24bit.wav"), SilentWavFile(1, 24), true,
+       invalid + "\n\n24-bit samples: WAV files of 8 or 16 bits are played"},
+      {"a float WAV file", File("float.wav"), SilentWavFile(3, 32), true,
+       invalid + "\n\nWAV format tag 3 is not PCM (tag 1): only PCM WAV files are played"},
+      {"an A-law WAV file", File("alaw.wav"), SilentWavFile(6, 8), true,
+       invalid + "\n\nWAV format tag 6 is not PCM (tag 1): only PCM WAV files are played"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,18 +100,27 @@ TEST_F(ErrorMessagesTest, FilesThatCannotBePlayedSayWhatHappened) {
   }
 }
 
+// Streams the scanner takes for MP3 and the layer III decoder refuses: layer II frames, and the
+// samples of a WAV file named .mp3 (bit patterns in them look like frame headers, some like
+// free-format ones). Neither is a free-format stream.
 TEST_F(ErrorMessagesTest, AStreamTheDecoderRefusesSaysWhyInTheBox) {
-  const std::string path = File("layer2.mp3");
-  WriteLayerTwoStream(path);
-  Engine().OpenItem(path);
-  ASSERT_TRUE(PumpUntil([this] { return !m_texts.empty(); })) << "no box";
-  ASSERT_EQ(m_texts.size(), 1u);
-  EXPECT_EQ(m_texts[0].rfind("You are attempting to play a song format that this player does not understand.", 0), 0u) << m_texts[0];
-  // After the message, after a blank line, the layer III decoder's own reason for refusing.
-  const size_t gap = m_texts[0].rfind("\n\n");
-  ASSERT_NE(gap, std::string::npos) << m_texts[0];
-  const std::string reason = m_texts[0].substr(gap + 2);
-  EXPECT_TRUE(reason == engine::mp3::kFreeFormatRefusal || reason == "no MPEG audio layer III frame found") << reason;
+  const std::string layer2 = File("layer2.mp3");
+  WriteLayerTwoStream(layer2);
+  const std::string wav = File("wav.mp3");
+  testsupport::WriteFileBytes(wav, testsupport::SineWavFileBytes());
+  for (const std::string& path : {layer2, wav}) {
+    SCOPED_TRACE(path);
+    m_texts.clear();
+    Engine().OpenItem(path);
+    ASSERT_TRUE(PumpUntil([this] { return !m_texts.empty(); })) << "no box";
+    ASSERT_EQ(m_texts.size(), 1u);
+    EXPECT_EQ(m_texts[0].rfind("You are attempting to play a song format that this player does not understand.", 0), 0u)
+        << m_texts[0];
+    // After the message, after a blank line, the layer III decoder's own reason for refusing.
+    const size_t gap = m_texts[0].rfind("\n\n");
+    ASSERT_NE(gap, std::string::npos) << m_texts[0];
+    EXPECT_EQ(m_texts[0].substr(gap + 2), "no MPEG audio layer III frame found");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the wave device's WAV-file output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "media/wav_cd_image_chain.h"
@@ -116,18 +117,25 @@ TEST(WavCdImage, UnprepareClosesTheOutputAndPauseAllKeepsIt) {
 TEST(WavPlayback, PlaysTheSamplesOfTheFile) {
   TempFolder folder("wav_playback");
   const std::string played = folder.File("played.wav");
+  // A copy as a writer into a pipe leaves it: RIFF and "data" sizes 0xFFFFFFFF.
+  const std::string piped = folder.File("piped.wav");
+  std::vector<uint8_t> pipedBytes = ReadFile(DataPath("sine_s16_stereo_44100.wav"));
+  ASSERT_GE(pipedBytes.size(), 44u);
+  for (ptrdiff_t at : {4, 40}) std::fill_n(pipedBytes.begin() + at, 4, 0xFF);
+  testsupport::WriteFileBytes(piped, pipedBytes);
   setenv("TAVORO_AUDIO", ("wav:" + played).c_str(), 1);
-  for (const char* name : {"sine_s16_stereo_44100.wav", "sine_s16_mono_11025.wav", "sine_u8_mono_8000.wav"}) {
-    SCOPED_TRACE(name);
+  for (const std::string& path : {DataPath("sine_s16_stereo_44100.wav"), DataPath("sine_s16_mono_11025.wav"),
+                                  DataPath("sine_u8_mono_8000.wav"), piped}) {
+    SCOPED_TRACE(path);
     RecordingService service;
     {
       media::CWavMedia media(&service);
-      ASSERT_EQ(media.Open(DataPath(name)), 0);
+      ASSERT_EQ(media.Open(path), 0);
       ASSERT_EQ(media.Play(), 0);
       ASSERT_EQ(service.stopped.Wait(20000), platform::WaitResult::Signaled);
       media.Close();
     }
-    const std::vector<uint8_t> input = ReadFile(DataPath(name));
+    const std::vector<uint8_t> input = ReadFile(path);
     const std::vector<uint8_t> output = ReadFile(played);
     ASSERT_GE(output.size(), 44u);
     // The device writes a 44-byte header; the file under test has one too.

@@ -2,6 +2,8 @@
 // that it hands on exactly the samples of the "data" chunk from a seek position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/media_format.h"
 #include "foundation/file_io.h"
 #include "engine/ring_buffer.h"
@@ -33,8 +35,6 @@ std::vector<uint8_t> Renamed(std::vector<uint8_t> file, size_t at, const char* i
 
 std::vector<Refused> RefusedFiles() {
   const std::vector<uint8_t> good = Riff({Fmt(2, 44100, 16), Data(Ramp(400))});
-  Chunk overlong = Data(Ramp(100));
-  overlong.size = 1000;
   Chunk hugeList{"LIST", 0xFFFFFFF0u, Ramp(8)};
   Chunk fmtCutShort = Fmt(2, 44100, 16);
   fmtCutShort.body.resize(8);
@@ -48,7 +48,6 @@ std::vector<Refused> RefusedFiles() {
       {"zero channels", Riff({Fmt(0, 44100, 16), Data(Ramp(400))})},
       {"zero rate", Riff({Fmt(2, 0, 16), Data(Ramp(400))})},
       {"24-bit samples", Riff({Fmt(2, 44100, 24), Data(Ramp(600))})},
-      {"data past the end of the file", Riff({Fmt(2, 44100, 16), overlong})},
       {"no data chunk", Riff({Fmt(2, 44100, 16), {"LIST", 4, Ramp(4)}})},
       {"no fmt chunk", Riff({Data(Ramp(400))})},
       {"chunk size past the end", Riff({Fmt(2, 44100, 16), hugeList, Data(Ramp(400))})},
@@ -97,6 +96,21 @@ struct Accepted {
   uint16_t bits;
 };
 
+// A "data" chunk that claims more bytes than the file holds; the file ends with its last byte.
+Chunk Overlong(size_t held, uint32_t claimed) {
+  Chunk data = Data(Ramp(held));
+  data.size = claimed;
+  data.pad = false;
+  return data;
+}
+
+// As a writer into a pipe leaves it: RIFF and "data" sizes 0xFFFFFFFF, never filled in.
+std::vector<uint8_t> Piped(size_t held) {
+  std::vector<uint8_t> file = Riff({Fmt(2, 44100, 16), Overlong(held, 0xFFFFFFFFu)});
+  std::fill(file.begin() + 4, file.begin() + 8, 0xFF);
+  return file;
+}
+
 TEST(WavReader, FindsTheSamplesBehindOtherChunks) {
   const std::vector<Accepted> cases = {
       {"44-byte header", Riff({Fmt(2, 44100, 16), Data(Ramp(400))}), 44, 400, 2, 44100, 16},
@@ -109,6 +123,11 @@ TEST(WavReader, FindsTheSamplesBehindOtherChunks) {
       {"1 channel at 1000 Hz", Riff({Fmt(1, 1000, 8), Data(Ramp(400))}), 44, 400, 1, 1000, 8},
       {"partial last frame cut off", Riff({Fmt(2, 48000, 16), Data(Ramp(403))}), 44, 400, 2, 48000, 16},
       {"empty data", Riff({Fmt(2, 44100, 16), Data({})}), 44, 0, 2, 44100, 16},
+      // The samples that are there, in whole frames, however many the header claims.
+      {"data four times what the file holds", Riff({Fmt(2, 44100, 16), Overlong(400, 1600)}), 44, 400, 2, 44100, 16},
+      {"data past the end, cut inside a frame", Riff({Fmt(2, 44100, 16), Overlong(403, 1000)}), 44, 400, 2, 44100, 16},
+      {"sizes of a pipe", Piped(400), 44, 400, 2, 44100, 16},
+      {"sizes of a pipe, no samples", Piped(0), 44, 0, 2, 44100, 16},
   };
   TempFolder folder("wav_reader_accepted");
   for (const Accepted& c : cases) {
@@ -181,6 +200,21 @@ TEST(WavReader, TimesComeFromTheByteRate) {
   EXPECT_EQ(reader.GetDuration(), 1010);
   Pushed(reader);
   EXPECT_EQ(reader.GetTimePosition(), 1010);
+}
+
+// A file whose header claims more samples than it holds plays those it holds, from the start
+// and from a seek, and lasts as long as they do.
+TEST(WavReader, PlaysTheSamplesThatAFileCutShortHolds) {
+  TempFolder folder("wav_reader_overlong");
+  const std::vector<uint8_t> file = Piped(176400 + 1764 + 2);
+  testsupport::WriteFileBytes(folder.File("piped.wav"), file);
+  const std::vector<uint8_t> samples(file.begin() + 44, file.end() - 2);
+  media::CWavReader reader(nullptr);
+  ASSERT_EQ(reader.Open(folder.File("piped.wav"), 0), engine::kEngineOk);
+  EXPECT_EQ(reader.GetDuration(), 1010);
+  EXPECT_EQ(Pushed(reader), samples);
+  EXPECT_EQ(reader.SeekTo(1000), 1000);
+  EXPECT_EQ(Pushed(reader), std::vector<uint8_t>(samples.begin() + 176400, samples.end()));
 }
 
 // A WAV reader whose file tells how many bytes it had from the system.

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/mp3/mp3_decoder_filter.h"
+#include "support/wav_file_bytes.h"
 #include "tests/mp3/mp3_test_support.h"
 
 namespace {
@@ -117,30 +119,44 @@ TEST(Mp3DecoderFilter, WithholdsTheStartupDelayAndPlaysTheRest) {
 
 // Streams from tools/fixtures/layer3_writer.py: a channel mode change keeps the format the
 // listener heard first; a sample rate change ends the stream there; a free-format stream
-// plays nothing and says why.
+// plays nothing and says why. Bytes without frames, where some patterns only look like a
+// free-format header, say that no frame was found.
 TEST(Mp3DecoderFilter, StreamsThatChangeOrCannotPlay) {
   struct Case {
-    const char* file;
+    const char* what;
+    std::vector<uint8_t> bytes;
     uint32_t playedBytes;  // after the 1633-sample delay
     const char* refusal;
   };
+  std::vector<uint8_t> oneStrayHeader(4000, 0);
+  const uint8_t freeFormatHeader[] = {0xFF, 0xFB, 0x00, 0x44};
+  std::copy(std::begin(freeFormatHeader), std::end(freeFormatHeader), oneStrayHeader.begin() + 1000);
+  std::vector<uint8_t> freeFormatBehindSamples = testsupport::SineWavFileBytes();
+  const std::vector<uint8_t> freeFormat = Fixture("l3_m1_48k_free_format.mp3");
+  freeFormatBehindSamples.insert(freeFormatBehindSamples.end(), freeFormat.begin(), freeFormat.end());
   const Case kCases[] = {
-      {"l3_m1_48k_mono_dual_mono.mp3", (30 * 1152 - 1633) * 2, nullptr},
-      {"l3_m1_48k_stereo_mono_stereo.mp3", (30 * 1152 - 1633) * 4, nullptr},
-      {"l3_m1_rate_change.mp3", (10 * 1152 - 1633) * 4, "the MP3 stream changes its sample rate; it ends there"},
-      {"l3_m1_48k_free_format.mp3", 0, kFreeFormatRefusal},
+      {"l3_m1_48k_mono_dual_mono.mp3", Fixture("l3_m1_48k_mono_dual_mono.mp3"), (30 * 1152 - 1633) * 2, nullptr},
+      {"l3_m1_48k_stereo_mono_stereo.mp3", Fixture("l3_m1_48k_stereo_mono_stereo.mp3"), (30 * 1152 - 1633) * 4,
+       nullptr},
+      {"l3_m1_rate_change.mp3", Fixture("l3_m1_rate_change.mp3"), (10 * 1152 - 1633) * 4,
+       "the MP3 stream changes its sample rate; it ends there"},
+      {"l3_m1_48k_free_format.mp3", freeFormat, 0, kFreeFormatRefusal},
+      {"free-format frames behind a WAV file's samples", freeFormatBehindSamples, 0, kFreeFormatRefusal},
+      {"a WAV file", testsupport::SineWavFileBytes(), 0, "no MPEG audio layer III frame found"},
+      {"silence with one free-format header", oneStrayHeader, 0, "no MPEG audio layer III frame found"},
   };
   for (const Case& c : kCases) {
-    Rig rig(Fixture(c.file));
+    SCOPED_TRACE(c.what);
+    Rig rig(c.bytes);
     std::vector<uint32_t> lengths;
     std::vector<int16_t> pcm;
     rig.PullAll(&lengths, &pcm);
-    EXPECT_EQ(pcm.size() * 2, c.playedBytes) << c.file;
-    EXPECT_EQ(rig.listener.calls, c.playedBytes ? 1 : 0) << c.file;
+    EXPECT_EQ(pcm.size() * 2, c.playedBytes);
+    EXPECT_EQ(rig.listener.calls, c.playedBytes ? 1 : 0);
     if (c.refusal)
-      EXPECT_STREQ(rig.decoder.RefusalText(), c.refusal) << c.file;
+      EXPECT_STREQ(rig.decoder.RefusalText(), c.refusal);
     else
-      EXPECT_EQ(rig.decoder.RefusalText(), nullptr) << c.file;
+      EXPECT_EQ(rig.decoder.RefusalText(), nullptr);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/bit_reader.h"
 #include "engine/mp3/mp3_bit_buffer.h"
 #include "engine/mp3/mp3_frame_header.h"
+#include "engine/mp3/mp3_free_format_run.h"
 #include "engine/mp3/mp3_huffman.h"
 #include "engine/mp3/mp3_side_info.h"
 #include "engine/mp3/mp3_status.h"
@@ -108,6 +109,44 @@ TEST(Mp3FrameHeader, ParsesLayerThreeHeaders) {
     EXPECT_EQ(header.bitRate, c.bitRate) << std::hex << c.word;
     EXPECT_EQ(header.channels, c.channels) << std::hex << c.word;
     EXPECT_EQ(header.frameLengthBits, c.frameBits) << std::hex << c.word;
+  }
+}
+
+// Free-format headers passed over (byte offset, header word): a stream of them at one frame
+// length apart, the padding byte counted, is free format; alike headers scattered at other
+// distances, off whole bytes or closer than a frame can be, are not.
+TEST(Mp3FreeFormatRun, FramesOfOneLengthMakeARun) {
+  constexpr uint32_t kHeader = 0xFFFB0400;  // MPEG-1 layer III, 48000 Hz, free format, stereo
+  constexpr uint32_t kPadded = kHeader | 0x200;
+  const struct {
+    const char* what;
+    std::vector<std::pair<uint64_t, uint32_t>> headers;
+    bool found;
+  } cases[] = {
+      {"three frames of 400 bytes", {{0, kHeader}, {400, kHeader}, {800, kHeader}}, true},
+      {"padded frames one byte longer", {{0, kPadded}, {401, kHeader}, {801, kPadded}, {1202, kHeader}}, true},
+      {"mode extensions that change", {{100, kHeader}, {500, kHeader | 0x20}, {900, kHeader | 0x10}}, true},
+      {"a stray header between the frames", {{0, kHeader}, {150, kHeader}, {400, kHeader}, {800, kHeader}}, true},
+      {"the search jumped over a frame",
+       {{0, kHeader}, {400, kHeader}, {1600, kHeader}, {2000, kHeader}, {2400, kHeader}},
+       true},
+      {"two frames", {{0, kHeader}, {400, kHeader}}, false},
+      {"distances that differ", {{0, kHeader}, {400, kHeader}, {700, kHeader}, {1300, kHeader}}, false},
+      {"a padded frame no longer than the others", {{0, kPadded}, {400, kHeader}, {800, kHeader}}, false},
+      {"headers of another channel mode", {{0, kHeader}, {400, kHeader | 0xC0}, {800, kHeader}}, false},
+      {"headers of another rate", {{0, kHeader}, {400, kHeader ^ 0x400}, {800, kHeader}}, false},
+      {"closer than a frame can be", {{0, kHeader}, {8, kHeader}, {16, kHeader}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (uint64_t bitsOff : {uint64_t{0}, uint64_t{3}}) {
+      CMp3FreeFormatRun run;
+      for (const auto& [byte, word] : c.headers) run.Note(byte * 8 + bitsOff, word);
+      // Frames start on whole bytes: the same headers a few bits off are no frames.
+      EXPECT_EQ(run.Found(), c.found && bitsOff == 0) << bitsOff;
+      run.Reset();
+      EXPECT_FALSE(run.Found());
+    }
   }
 }
 

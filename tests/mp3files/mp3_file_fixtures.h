@@ -67,4 +67,38 @@ inline std::vector<uint8_t> Id3v1(const std::string& title, const std::string& c
   return tag;
 }
 
+// An APEv2 tag with items of `itemBytes` bytes (their content does not matter here): with its
+// 32-byte header when header is set, and the footer's size field off by sizeError.
+inline std::vector<uint8_t> ApeTag(size_t itemBytes, bool header, int64_t sizeError = 0) {
+  const auto part = [&](bool isHeader) {
+    std::vector<uint8_t> bytes = {'A', 'P', 'E', 'T', 'A', 'G', 'E', 'X'};
+    const uint32_t size = static_cast<uint32_t>(static_cast<int64_t>(itemBytes + 32) + sizeError);
+    const uint32_t flags = (header ? 0x80000000u : 0) | (isHeader ? 0x20000000u : 0);
+    for (uint32_t field : {2000u, size, 1u, flags})
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(field >> (8 * i)));
+    bytes.resize(32, 0);
+    return bytes;
+  };
+  std::vector<uint8_t> tag;
+  if (header) Append(tag, part(true));
+  tag.resize(tag.size() + itemBytes, 'a');
+  Append(tag, part(false));
+  return tag;
+}
+
+// An ID3v2.4 tag with a footer around a body of `bodyBytes` bytes, as a tagger appends it; the
+// footer's size field is `footerSize` when given, else the body's.
+inline std::vector<uint8_t> FootedId3v2(uint32_t bodyBytes, int64_t footerSize = -1) {
+  const auto syncSafe = [](uint32_t n) {
+    return std::vector<uint8_t>{static_cast<uint8_t>((n >> 21) & 0x7F), static_cast<uint8_t>((n >> 14) & 0x7F),
+                                static_cast<uint8_t>((n >> 7) & 0x7F), static_cast<uint8_t>(n & 0x7F)};
+  };
+  std::vector<uint8_t> tag = {'I', 'D', '3', 4, 0, 0x10};
+  Append(tag, syncSafe(bodyBytes));
+  tag.resize(tag.size() + bodyBytes, 0);
+  Append(tag, {'3', 'D', 'I', 4, 0, 0x10});
+  Append(tag, syncSafe(footerSize < 0 ? bodyBytes : static_cast<uint32_t>(footerSize)));
+  return tag;
+}
+
 }  // namespace mp3test

@@ -243,4 +243,62 @@ TEST_F(ScannerFiles, Id3v2TagsInFront) {
   EXPECT_FALSE(info.found);
 }
 
+// Tags that taggers append behind the audio, in front of any ID3v1 tag, are no audio: an APEv2
+// tag (with or without its header) and an ID3v2 tag with a footer, alone or one behind the other.
+// A size that does not hold leaves the end where it was.
+TEST_F(ScannerFiles, ApeAndFootedId3v2TagsAtTheEnd) {
+  using mp3test::ApeTag;
+  using mp3test::FootedId3v2;
+  const std::vector<uint8_t> audio = mp3test::CbrFrames(6);
+  const std::vector<uint8_t> id3v1 = mp3test::Id3v1("Song", "", 0);
+  const std::vector<uint8_t> ape = ApeTag(300, true);
+  const std::vector<uint8_t> footed = FootedId3v2(200);
+  std::vector<uint8_t> notSyncSafe = footed;
+  notSyncSafe.back() |= 0x80;
+  const struct {
+    const char* what;
+    std::vector<std::vector<uint8_t>> trailers;  // behind the audio, in this order
+    size_t cut;                                  // bytes of them that are tags taken off
+  } cases[] = {
+      {"APEv2 with header", {ape}, ape.size()},
+      {"APEv2 without header, then ID3v1", {ApeTag(100, false), id3v1}, 100 + 32},
+      {"ID3v2 with footer", {footed}, footed.size()},
+      {"ID3v2 with footer, APEv2, ID3v1", {footed, ape, id3v1}, footed.size() + ape.size()},
+      {"APEv2 then ID3v2 with footer", {ape, footed}, ape.size() + footed.size()},
+      {"APEv2 size past the file", {ApeTag(100, false, 100000)}, 0},
+      {"APEv2 size 0xFFFFFFFF", {ApeTag(100, true, 0xFFFFFFFFLL - 132)}, 0},
+      {"APEv2 size below its footer", {ApeTag(0, false, -1)}, 0},
+      {"APEv2 header not where the size puts it", {ApeTag(100, true, -4)}, 0},
+      {"ID3v2 footer size unlike the header's", {FootedId3v2(200, 150)}, 0},
+      {"ID3v2 footer size past the file", {FootedId3v2(200, 0x0FFFFFFF)}, 0},
+      {"ID3v2 footer whose size bytes cannot be sync-safe", {notSyncSafe}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = audio;
+    for (const auto& trailer : c.trailers) Append(bytes, trailer);
+    CMp3FileInfo info;
+    ASSERT_TRUE(ScanBytes(bytes, &info));
+    const size_t id3v1Bytes = info.hasId3v1 ? id3v1.size() : 0;
+    EXPECT_EQ(info.endTagBytes, c.cut);
+    EXPECT_EQ(info.audioEnd, bytes.size() - id3v1Bytes - c.cut);
+    if (c.cut > 0) {
+      EXPECT_EQ(info.audioEnd, audio.size());
+    }
+  }
+  // A headerless tag whose size reaches into the audio is taken at its word: the audio ends
+  // where the size says, and never in front of the first frame.
+  std::vector<uint8_t> bytes = audio;
+  Append(bytes, ApeTag(40, false, 8));
+  CMp3FileInfo info;
+  ASSERT_TRUE(ScanBytes(bytes, &info));
+  EXPECT_EQ(info.audioEnd, audio.size() - 8);
+  bytes = {0, 0, 0};
+  Append(bytes, mp3test::CbrFrames(1));
+  Append(bytes, ApeTag(100, false, 419));  // starts at byte 1
+  ASSERT_TRUE(ScanBytes(bytes, &info));
+  EXPECT_EQ(info.firstFrameOffset, 3u);
+  EXPECT_EQ(info.audioEnd, 3u);
+}
+
 }  // namespace

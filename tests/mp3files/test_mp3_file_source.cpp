@@ -10,6 +10,7 @@
 #include "engine/media_format.h"
 #include "media/mp3_file_source.h"
 #include "support/file_bytes.h"
+#include "support/scoped_locale.h"
 #include "tests/mp3files/mp3_file_fixtures.h"
 
 namespace {
@@ -152,6 +153,91 @@ TEST(Mp3FileSource, Id3v1Texts) {
   CMp3FileSource untagged(nullptr);
   ASSERT_EQ(untagged.Open(Fixture("cbr_m2_22k_mono.mp3"), 0), engine::kEngineOk);
   for (int key : {2, 5, 6, 7, 38}) EXPECT_EQ(untagged.GetTextItem(key, nullptr, 0), media::kErrMp3NoText);
+}
+
+// A UTF-8 text that filled an ID3v1 field was cut at the field's end, often inside a character:
+// those first bytes of it are left out, so that the rest reads as the UTF-8 it is; Latin-1 texts,
+// and texts that end before the field does, are read as before.
+TEST(Mp3FileSource, Id3v1TextsCutInsideAUtf8Character) {
+  const testsupport::ScopedLocale utf8("C.UTF-8");
+  engine::testing::TempFolder folder("mp3tags");
+  const std::string cyrillic =
+      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80 \xE2\x80\x94 "
+      "\xD0\xA7\xD0\xB0\xD0\xB9";               // "Привет, мир — Чай", 31 bytes
+  const std::string kanji = "\xE6\x97\xA5";     // 日
+  const std::string note = "\xF0\x9F\x8E\xB5";  // 🎵
+  const auto repeated = [](const std::string& text, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += text;
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::string field;  // at most the field's bytes: what a tagger cut the text to
+    bool inComment;     // the comment of a tag with a track number (28 bytes), else the title (30)
+    std::string shown;
+  } cases[] = {
+      {"two-byte letter cut after its first byte", cyrillic.substr(0, 30), false, cyrillic.substr(0, 29)},
+      {"the same in a comment in front of a track number", cyrillic.substr(0, 28), true, cyrillic.substr(0, 27)},
+      {"three-byte character cut after one byte", "a" + repeated(kanji, 9) + "\xE6\x97", false,
+       "a" + repeated(kanji, 9)},
+      {"three-byte character cut after two bytes", "ab" + repeated(kanji, 9) + "\xE6", false,
+       "ab" + repeated(kanji, 9)},
+      {"four-byte character cut after three bytes", "abc" + repeated(note, 6) + "\xF0\x9F\x8E", false,
+       "abc" + repeated(note, 6)},
+      {"four-byte character cut after one byte", "ab" + repeated(note, 6) + "abc\xF0", false,
+       "ab" + repeated(note, 6) + "abc"},
+      {"whole characters that fill the field", repeated(kanji, 10), false, repeated(kanji, 10)},
+      {"Latin-1 ending in a letter that looks like a lead byte", repeated("x", 26) + "Caf\xE9", false,
+       repeated("x", 26) + "Caf\xC3\xA9"},
+      {"Latin-1 with other letters in front", "M\xFCller " + repeated("x", 21) + "\xC7", false,
+       "M\xC3\xBCller " + repeated("x", 21) + "\xC3\x87"},
+      {"a broken character before the field's end is no cut", "\xCE\xA9" + repeated("x", 26) + "\xCE", false,
+       "\xC3\x8E\xC2\xA9" + repeated("x", 26) + "\xC3\x8E"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = mp3test::CbrFrames(4);
+    mp3test::Append(bytes, c.inComment ? mp3test::Id3v1("Song", c.field, 3) : mp3test::Id3v1(c.field, "", 0));
+    const std::string path = folder.File("tagged.mp3");
+    testsupport::WriteFileBytes(path, bytes);
+    CMp3FileSource source(nullptr);
+    ASSERT_EQ(source.Open(path, 0), engine::kEngineOk);
+    char buffer[128];
+    const int length = source.GetTextItem(c.inComment ? 38 : 5, buffer, sizeof buffer);
+    ASSERT_GE(length, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(length)), c.shown);
+  }
+}
+
+// A cover picture in a tag behind the audio is no playing time: the duration and the seek
+// table's end are those of the audio alone.
+TEST(Mp3FileSource, TagsBehindTheAudioAddNoTime) {
+  engine::testing::TempFolder folder("mp3endtags");
+  const std::vector<uint8_t> audio = mp3test::CbrFrames(200);  // 5.2 s at 128 kbit/s
+  const std::vector<uint8_t> id3v1 = mp3test::Id3v1("Song", "", 0);
+  const struct {
+    const char* what;
+    std::vector<std::vector<uint8_t>> trailers;
+  } cases[] = {
+      {"nothing", {}},
+      {"an APEv2 tag with a cover", {mp3test::ApeTag(64 * 1024, true)}},
+      {"an ID3v2 tag with a cover and a footer", {mp3test::FootedId3v2(48 * 1024)}},
+      {"both and an ID3v1 tag", {mp3test::FootedId3v2(48 * 1024), mp3test::ApeTag(64 * 1024, false), id3v1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = audio;
+    for (const auto& trailer : c.trailers) mp3test::Append(bytes, trailer);
+    const std::string path = folder.File("tagged.mp3");
+    testsupport::WriteFileBytes(path, bytes);
+    CMp3FileSource source(nullptr);
+    ASSERT_EQ(source.Open(path, 0), engine::kEngineOk);
+    EXPECT_EQ(source.GetDuration(), 5000);
+    EXPECT_EQ(source.GetDataLength(), static_cast<int>(audio.size()));
+    ASSERT_FALSE(source.GetSeekTable().empty());
+    EXPECT_EQ(source.GetSeekTable().back().offset, audio.size() - 1);
+  }
 }
 
 TEST(Mp3FileSource, RefusalsAndTheClosedState) {

@@ -110,7 +110,7 @@ bool ReadMp3(const std::vector<uint8_t>& file, Audio& audio, std::string& error)
     pos += length;
   }
   if (audio.frames.empty()) {
-    error = "no MPEG audio layer III frame found";
+    error = engine::mp3::kNoFrameRefusal;
     return false;
   }
   audio.codec = engine::kCodecMp3;
