@@ -4,12 +4,21 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
 #include "platform/safe_files.h"
 #include "platform/ansi_text.h"
 
 namespace platform {
+
+namespace {
+
+// The longest pause between two tries of a lock that is held.
+constexpr std::chrono::milliseconds kLockRetryLongest{50};
+
+}  // namespace
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
@@ -20,16 +29,24 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
   return *this;
 }
 
-bool FileLock::Acquire(const std::string& path, bool wait) {
+bool FileLock::AcquireWithin(const std::string& path, std::chrono::milliseconds wait) {
   Release();
   const int fd = OpenForWriting(path, WriteOpen::kCreateOrKeep, true, 0600);
   if (fd < 0) return false;
-  int result;
-  while ((result = flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
-  }
-  if (result != 0) {
-    close(fd);
-    return false;
+  // flock has no timed wait: the lock is tried again at growing intervals until the bound.
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  std::chrono::milliseconds interval{1};
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    const int error = errno;
+    const auto now = std::chrono::steady_clock::now();
+    if ((error != EINTR && error != EWOULDBLOCK) || now >= deadline) {
+      close(fd);
+      errno = error;
+      return false;
+    }
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(interval, deadline - now));
+    interval = std::min(interval * 2, kLockRetryLongest);
   }
   m_fd = fd;
   return true;

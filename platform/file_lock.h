@@ -2,9 +2,14 @@
 // An exclusive lock on a file, shared by every process that locks the same path (flock). The
 // kernel releases it when the holder ends in whatever way, so a killed process never leaves a
 // lock behind.
+#include <chrono>
 #include <string>
 
 namespace platform {
+
+// How long a lock that waits waits for its holder: every holder keeps it for one short read or
+// write, so a lock still held after this belongs to a process that is stopped or hung.
+inline constexpr std::chrono::milliseconds kFileLockWait{10000};
 
 class FileLock {
  public:
@@ -15,10 +20,12 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Creates the file when needed and locks it; with wait it blocks until the lock is free,
-  // without it fails at once when another holder has it. False when the file cannot be opened
-  // or the lock is taken.
-  bool Acquire(const std::string& path, bool wait);
+  // Creates the file when needed and locks it; with wait it waits up to kFileLockWait for the
+  // lock to be free, without it fails at once when another holder has it. False when the file
+  // cannot be opened or the lock is taken (errno EWOULDBLOCK).
+  bool Acquire(const std::string& path, bool wait) { return AcquireWithin(path, wait ? kFileLockWait : std::chrono::milliseconds{0}); }
+  // The same with a wait of its own.
+  bool AcquireWithin(const std::string& path, std::chrono::milliseconds wait);
   void Release();
   bool Held() const { return m_fd >= 0; }
 
