@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -15,7 +16,6 @@
 #include "platform/mutex.h"
 #include "platform/named_mutex.h"
 #include "platform/safe_files.h"
-#include "platform/thread.h"
 
 namespace platform {
 
@@ -24,8 +24,7 @@ namespace {
 constexpr UINT kRegisteredCount = kLastRegisteredMessage - kFirstRegisteredMessage + 1;
 constexpr size_t kLongestName = 255;
 // The table's lock is held for a read and an append; waiting longer means a stuck holder.
-constexpr int kLockTries = 200;
-constexpr int64_t kLockRetryMs = 10;
+constexpr std::chrono::milliseconds kTableLockWait{2000};
 
 // ASCII folding: every process, whatever its locale, must give a name the same number.
 std::string Folded(const std::string& name) { return LowerAscii(name); }
@@ -73,11 +72,7 @@ UINT NumberFromSharedTable(const std::string& folded) {
   std::string folder = NamedMutex::RuntimeFolder();
   if (folder.empty()) return 0;
   FileLock lock;
-  int tries = 0;
-  while (!lock.Acquire(folder + "registered-messages.lock", false)) {
-    if (++tries >= kLockTries) return 0;
-    SleepMs(kLockRetryMs);
-  }
+  if (!lock.AcquireWithin(folder + "registered-messages.lock", kTableLockWait)) return 0;
   std::string path = folder + "registered-messages";
   auto table = ReadTable(path);
   auto found = table.find(folded);
