@@ -14,7 +14,6 @@
 #include "platform/ascii_case.h"
 #include "platform/dde_frame.h"
 #include "platform/file_system.h"
-#include "platform/named_mutex.h"
 #include "platform/runtime_sockets.h"
 #include "platform/thread.h"
 
@@ -34,7 +33,9 @@ bool ServicePath(const std::string& service, std::string& path) {
   if (service.empty() || service.size() > kDdeMaxName || service.find('/') != std::string::npos || service == "." ||
       service == "..")
     return false;
-  path = NamedMutex::RuntimeFolder() + "dde/" + LowerAscii(service);
+  const std::string folder = RuntimeSubfolder("dde");
+  if (folder.empty()) return false;
+  path = folder + LowerAscii(service);
   return path.size() < sizeof(sockaddr_un::sun_path);
 }
 
@@ -198,7 +199,7 @@ struct DdeService::State {
 
 std::unique_ptr<DdeService> DdeService::Register(const std::string& name, Handlers handlers) {
   auto state = std::make_shared<State>();
-  if (!ServicePath(name, state->path) || !CreateFolderTree(NamedMutex::RuntimeFolder() + "dde/")) return nullptr;
+  if (!ServicePath(name, state->path) || !CreateFolderTree(RuntimeSubfolder("dde"))) return nullptr;
   // A socket that no one answers on was left by a service that ended; one that answers is taken.
   if (access(state->path.c_str(), F_OK) == 0) {
     const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);

@@ -12,7 +12,6 @@
 
 #include "platform/file_system.h"
 #include "platform/mutex.h"
-#include "platform/named_mutex.h"
 #include "platform/process_windows.h"
 #include "platform/runtime_sockets.h"
 #include "platform/thread.h"
@@ -44,7 +43,7 @@ class BroadcastListener {
     MutexLock guard(m_mutex);
     if (m_socket >= 0) return true;
     std::string folder = WindowListenerFolder();
-    if (!CreateFolderTree(folder)) return false;
+    if (folder.empty() || !CreateFolderTree(folder)) return false;
     m_path = folder + std::to_string(getpid());
     sockaddr_un address;
     if (!MakeUnixAddress(m_path, address)) return false;
@@ -130,6 +129,7 @@ bool StartBroadcastListener() { return Listener().Start(); }
 
 bool BroadcastToOtherProcesses(UINT message, WPARAM wParam, LPARAM lParam) {
   std::string folder = WindowListenerFolder();
+  if (folder.empty()) return false;
   if (!FolderExists(folder)) return true;
   BroadcastDatagram datagram;
   std::memcpy(datagram.magic, kMagic, sizeof kMagic);
@@ -145,7 +145,7 @@ bool BroadcastToOtherProcesses(UINT message, WPARAM wParam, LPARAM lParam) {
     sockaddr_un address;
     if (!MakeUnixAddress(path, address)) continue;
     if (sendto(fd, &datagram, sizeof datagram, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0 &&
-        (errno == ECONNREFUSED || errno == ENOENT))
+        (errno == ECONNREFUSED || errno == ENOENT) && IsSocket(path))
       unlink(path.c_str());  // its process has ended
   }
   close(fd);

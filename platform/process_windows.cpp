@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "platform/file_system.h"
-#include "platform/named_mutex.h"
 #include "platform/runtime_sockets.h"
 #include "platform/window_messages.h"
 #include "platform/window_registry.h"
@@ -132,8 +131,8 @@ class ReplySocket {
  public:
   ReplySocket() {
     static std::atomic<uint32_t> counter{0};
-    const std::string folder = NamedMutex::RuntimeFolder() + "replies/";
-    if (!CreateFolderTree(folder)) return;
+    const std::string folder = RuntimeSubfolder("replies");
+    if (folder.empty() || !CreateFolderTree(folder)) return;
     m_path = folder + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
     sockaddr_un address;
     if (!MakeUnixAddress(m_path, address)) return;

@@ -2,6 +2,7 @@
 // private runtime folder: attacks planted in a sandbox leave every file outside the target folder
 // byte-identical.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,10 @@
 #include <functional>
 #include <fstream>
 
+#include "platform/dde.h"
+#include "platform/instance_broadcast.h"
 #include "platform/named_mutex.h"
+#include "platform/process_windows.h"
 #include "platform/safe_files.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
@@ -321,6 +325,38 @@ TEST_F(RuntimeFolder, EveryStartInOneEnvironmentComesToTheSameFolderAndKeepsIt) 
       EXPECT_EQ(platform::NamedMutex::RuntimeFolder(), folder);
     }
   }
+}
+
+
+// With no runtime folder to be had (no XDG_RUNTIME_DIR, and a read-only temporary folder, a
+// tmpfs of its own; without the right to mount one the case is skipped), the sockets' folders
+// are not made in the working folder instead, and a user's own "windows" folder there is
+// neither read as the window listeners' nor emptied.
+TEST_F(RuntimeFolder, WithoutOneNothingLandsInTheWorkingFolder) {
+  const std::string readOnly = m_elsewhere.Path() + "readonly";
+  fs::create_directory(readOnly);
+  if (mount("none", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  setenv("TMPDIR", readOnly.c_str(), 1);
+  const std::string work = m_shared.Path() + "work";
+  fs::create_directories(work + "/windows");
+  testsupport::WriteFileText(work + "/windows/notes.txt", "the user's own\n");
+  const testsupport::TreeDigest before = testsupport::DigestTree(work);
+  const fs::path savedWorkingFolder = fs::current_path();
+  fs::current_path(work);
+
+  testing::internal::CaptureStderr();
+  const std::string folder = platform::NamedMutex::RuntimeFolder();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(folder, "");
+  EXPECT_NE(said.find("no runtime folder can be made"), std::string::npos) << said;
+  EXPECT_FALSE(platform::BroadcastToOtherProcesses(platform::kFirstRegisteredMessage, 0, 0));
+  EXPECT_FALSE(platform::DdeService::Register("TavoroTest", {}));
+  EXPECT_TRUE(platform::EnumOtherProcessWindows(100).empty());
+  EXPECT_FALSE(platform::SendMessageToOtherProcess({getpid(), 1, ""}, 1, platform::kFirstRegisteredMessage, 0, 0, 100));
+
+  fs::current_path(savedWorkingFolder);
+  umount2(readOnly.c_str(), MNT_DETACH);
+  EXPECT_EQ(testsupport::DigestTree(work), before);
 }
 
 }  // namespace
