@@ -41,7 +41,11 @@ bool CDocTemplate::CreateFrameAndView() {
   return true;
 }
 
-CDocument* CDocTemplate::OpenDocumentFile(const std::string& path, bool makeVisible) {
+CDocument* CDocTemplate::OpenDocumentFile(const std::string& path, bool makeVisible) { return OpenOrStartDocument(&path, makeVisible); }
+
+CDocument* CDocTemplate::OpenNewDocument(bool makeVisible) { return OpenOrStartDocument(nullptr, makeVisible); }
+
+CDocument* CDocTemplate::OpenOrStartDocument(const std::string* path, bool makeVisible) {
   bool created = false;
   if (!m_document) {
     m_document = m_newDocument();
@@ -52,11 +56,11 @@ CDocument* CDocTemplate::OpenDocumentFile(const std::string& path, bool makeVisi
     if (!CreateFrameAndView()) return nullptr;
     created = true;
   }
-  if (path.empty()) {
+  if (!path) {
     if (!m_document->OnNewDocument()) return nullptr;
   } else {
-    if (!m_document->OnOpenDocument(path)) return nullptr;
-    m_document->SetPathName(path);
+    if (!m_document->OnOpenDocument(*path)) return nullptr;
+    m_document->SetPathName(*path);
   }
   if (created) {
     if (CView* view = m_frame->GetActiveView()) view->OnInitialUpdate();

@@ -19,9 +19,12 @@ class CDocTemplate : public CCmdTarget {
                std::function<CView*()> newView);
   ~CDocTemplate() override;
 
-  // Opens path in the one document (creating document, frame and view first when needed), or
-  // starts a new document for an empty path. The document, or null when it failed.
+  // Opens path in the one document (creating document, frame and view first when needed); an
+  // empty path is offered to the document's open as it stands, which may refuse it. The
+  // document, or null when it failed.
   virtual CDocument* OpenDocumentFile(const std::string& path, bool makeVisible = true);
+  // Starts a new document in the one document, creating what OpenDocumentFile creates.
+  CDocument* OpenNewDocument(bool makeVisible = true);
   CDocument* GetDocument() const { return m_document; }
   CFrameWnd* GetFrame() const { return m_frame; }
   void ForgetFrame() { m_frame = nullptr; }
@@ -29,6 +32,8 @@ class CDocTemplate : public CCmdTarget {
 
  private:
   bool CreateFrameAndView();
+  // A new document for a null path, else the path opened.
+  CDocument* OpenOrStartDocument(const std::string* path, bool makeVisible);
 
   UINT m_resourceId;
   std::function<CDocument*()> m_newDocument;

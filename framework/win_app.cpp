@@ -153,7 +153,7 @@ CDocument* CWinApp::OpenDocumentFile(const std::string& path) {
 }
 
 void CWinApp::OnFileNew() {
-  if (m_template) m_template->OpenDocumentFile(std::string());
+  if (m_template) m_template->OpenNewDocument();
 }
 
 void CWinApp::OnFileOpen() {

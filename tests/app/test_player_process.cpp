@@ -421,7 +421,8 @@ std::unique_ptr<testsupport::ChildProcess> StartIn(const PlayerSandbox& sandbox,
 }  // namespace
 
 // A file named from the folder the user is in opens from there, at the first start and when a
-// later start in another folder hands it over; a name that is not there is told and leaves the
+// later start in another folder hands it over; a name that is not there is told, and a later start
+// that names no file (none, or only a switch) only brings the player forward: both leave the
 // playing track playing to its end.
 TEST(PlayerProcess, AFileNamedFromTheStartingFolderOpensAtTheFirstStartAndWhenHandedOver) {
   PlayerSandbox sandbox;
@@ -442,8 +443,13 @@ TEST(PlayerProcess, AFileNamedFromTheStartingFolderOpensAtTheFirstStartAndWhenHa
   auto missing = StartIn(sandbox, second, {"missing.wav"});
   EXPECT_EQ(ExitCode(missing->Wait()), 0);
   ASSERT_TRUE(WaitForLine(*player, "open -6 " + second + "missing.wav", &seen)) << testing::PrintToString(seen);
-  // The long track plays on to its own end (the end of a closed track is never reported).
   const size_t told = seen.size();
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"-nologo"}}) {
+    auto naming = StartIn(sandbox, second, arguments);
+    EXPECT_EQ(ExitCode(naming->Wait()), 0);
+    ASSERT_TRUE(WaitForLine(*player, "hand-over ", &seen)) << testing::PrintToString(seen);
+  }
+  // The long track plays on to its own end (the end of a closed track is never reported).
   ASSERT_TRUE(WaitForLine(*player, "finished", &seen)) << testing::PrintToString(seen);
   for (size_t i = told; i < seen.size(); ++i) EXPECT_NE(seen[i], "title Untitled") << "closed before its end";
   seen = ExitAndReadAll(sandbox, *player, seen);
