@@ -16,7 +16,11 @@ int CSeekSlider::OnLButtonDown(CPoint point) {
 int CSeekSlider::OnLButtonUp(CPoint point) {
   CFaceplateSlider::OnLButtonUp(point);
   if (GetValue() >= GetMaximum()) {
+    // The thumb goes back to the start without a seek. The press stopped the media where it
+    // stood; the track now stands stopped at its start, as the thumb shows it, not silent under
+    // a playing display.
     SetValue(GetMinimum(), true);
+    m_engine->Stop();
     return 1;
   }
   if (engine::CMediaNode* media = m_engine->GetMedia()) {

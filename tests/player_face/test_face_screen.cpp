@@ -416,6 +416,22 @@ TEST_F(FaceScreenPlaying, SpaceStillStopsPlayingAfterAClickOnTheMenuBar) {
   EXPECT_TRUE(player->WaitForLine("status Playing", 15000));
 }
 
+// Dropping the seek thumb past the right end of its track puts it back to the start; the track
+// then stands stopped at its start, as the thumb shows, and says so, where it was left silent
+// under a "Playing" display.
+TEST_F(FaceScreenPlaying, TheSeekThumbDroppedAtTheRightEndLeavesTheTrackStoppedAtItsStart) {
+  const int T = ProgramBitmap(477).height + faceplate.bitmaps.at(476).height;
+  const int trackY = y + T + 52;
+  const std::string drag = "DISPLAY=" + display.Name() + " xdotool mousemove " + std::to_string(x + 64) + " " + std::to_string(trackY) +
+                           " mousedown 1 mousemove " + std::to_string(x + 120) + " " + std::to_string(trackY) + " mousemove " +
+                           std::to_string(x + playing.canvas->Width() + 20) + " " + std::to_string(trackY) + " mouseup 1";
+  ASSERT_EQ(std::system(drag.c_str()), 0) << drag;
+  EXPECT_TRUE(player->WaitForLine("status Ready", 15000)) << "stopped well before the 30-second track's own end";
+  const std::string key = "DISPLAY=" + display.Name() + " xdotool key space";
+  ASSERT_EQ(std::system(key.c_str()), 0) << key;
+  EXPECT_TRUE(player->WaitForLine("status Playing", 15000));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
