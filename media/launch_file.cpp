@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "foundation/percent_encode.h"
 #include "foundation/url_scheme.h"
 #include "foundation/user_texts.h"
 #include "media/stream_locator.h"
@@ -105,22 +106,15 @@ int32_t TagNumber(std::string_view text, std::string_view open, std::string_view
   return static_cast<int32_t>(std::strtol(std::string(*value).c_str(), nullptr, 10));
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::string PercentDecode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2])));
-      i += 2;
+    if (const std::optional<char> byte = foundation::PercentEscapeAt(text, i)) {
+      out.push_back(*byte);
+      i += foundation::kPercentEscapeLength - 1;
     } else {
       out.push_back(text[i]);
     }

@@ -1,11 +1,14 @@
 #include "organizer/import_lines.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
+#include "foundation/percent_encode.h"
 #include "media/song_list.h"
 #include "organizer/track_paths.h"
 #include "platform/ansi_text.h"
+#include "platform/ascii_case.h"
 #include "platform/code_page.h"
 
 namespace organizer {
@@ -27,8 +30,80 @@ bool IsLocator(std::string_view line) {
   return std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon),
                      [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; });
 }
-// A line keeps the mark, the longest path and its CR; anything longer is refused.
-constexpr size_t kKeptLineBytes = kMaxEntryPathLength + kUtf8Mark.size() + 1;
+
+constexpr std::string_view kFileScheme = "file:";
+constexpr std::string_view kAuthorityMark = "//";
+constexpr std::string_view kLocalHost = "localhost";
+// The longest file URL whose path may fit an entry: every byte of the path escaped.
+constexpr size_t kLongestFileUrl =
+    kFileScheme.size() + kAuthorityMark.size() + kLocalHost.size() + foundation::kPercentEscapeLength * kMaxEntryPathLength;
+// A line keeps the mark, the longest file URL and its CR; anything longer is refused.
+constexpr size_t kKeptLineBytes = kLongestFileUrl + kUtf8Mark.size() + 1;
+
+// text in the user's code page as a line of that kind; refused when it does not fit an entry's path.
+ImportLine InCodePage(ImportLineKind kind, std::string_view text) {
+  if (text.size() > kMaxEntryPathLength) return {ImportLineKind::kRefused, {}};
+  // A line that is not UTF-8 was written in Windows-1252, as earlier lists and players wrote them.
+  ImportLine line{kind, platform::StoredTextToAnsi(text)};
+  // Read as Windows-1252 its letters may take more bytes: a line must still fit an entry's path.
+  if (line.text.size() > kMaxEntryPathLength) return {ImportLineKind::kRefused, {}};
+  return line;
+}
+
+// A file URL of this machine names an absolute path, read as a path line: "file:///x",
+// "file://localhost/x" and "file:/x" all name "/x". Another host, a bad escape or an escaped NUL
+// names no file here. Nothing when the line is no file URL ("file:x" stays a relative path).
+std::optional<ImportLine> ReadFileUrl(std::string_view line) {
+  if (!platform::StartsWithIgnoringAsciiCase(line, kFileScheme)) return std::nullopt;
+  std::string_view path = line.substr(kFileScheme.size());
+  if (!path.starts_with('/')) return std::nullopt;
+  if (path.starts_with(kAuthorityMark)) {
+    path.remove_prefix(kAuthorityMark.size());
+    const size_t pathStart = path.find('/');
+    const std::string_view host = path.substr(0, pathStart);
+    const bool here = host.empty() || platform::EqualsIgnoringAsciiCase(host, kLocalHost);
+    if (pathStart == std::string_view::npos || !here) return InCodePage(ImportLineKind::kBadFileUrl, line);
+    path.remove_prefix(pathStart);
+  }
+  const std::optional<std::string> decoded = foundation::PercentDecodeStrict(path);
+  if (!decoded || decoded->find('\0') != std::string::npos) return InCodePage(ImportLineKind::kBadFileUrl, line);
+  return InCodePage(ImportLineKind::kPath, *decoded);
+}
+
+// A whole line, its ending removed.
+ImportLine ReadLine(std::string_view line) {
+  if (line.find('\0') != std::string_view::npos) return {ImportLineKind::kRefused, {}};
+  if (line.empty()) return {ImportLineKind::kEmpty, {}};
+  if (line.front() == '#') return InCodePage(ImportLineKind::kComment, line);
+  if (std::optional<ImportLine> fileUrl = ReadFileUrl(line)) return std::move(*fileUrl);
+  return InCodePage(IsLocator(line) ? ImportLineKind::kLocator : ImportLineKind::kPath, line);
+}
+
+// written taken relative to listFolder unless it begins with '/', and made plain.
+std::string PlainPath(std::string_view written, std::string_view listFolder) {
+  std::string path(written);
+  if (!path.starts_with('/')) path = std::string(listFolder) + '/' + path;
+  // The parts, plain; a ".." above the root stays at the root.
+  std::vector<std::string_view> parts;
+  const std::string_view whole(path);
+  for (size_t start = 0; start <= whole.size();) {
+    const size_t end = std::min(whole.find('/', start), whole.size());
+    const std::string_view part = whole.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  const bool absolute = path.starts_with('/');
+  std::string resolved;
+  for (const std::string_view part : parts) {
+    if (absolute || !resolved.empty()) resolved += '/';
+    resolved += part;
+  }
+  return resolved.empty() && absolute ? std::string("/") : resolved;
+}
 
 }  // namespace
 
@@ -119,47 +194,21 @@ bool ImportLineReader::EmitLine(const Sink& sink) {
     line.remove_suffix(1);
     --length;
   }
-  ImportLine result;
-  if (length > kMaxEntryPathLength || line.find('\0') != std::string_view::npos) {
-    result.kind = ImportLineKind::kRefused;
-  } else if (line.empty()) {
-    result.kind = ImportLineKind::kEmpty;
-  } else {
-    result.kind = line.front() == '#' ? ImportLineKind::kComment : IsLocator(line) ? ImportLineKind::kLocator : ImportLineKind::kPath;
-    // A line that is not UTF-8 was written in Windows-1252, as earlier lists and players wrote them.
-    result.text = platform::StoredTextToAnsi(line);
-    // Read as Windows-1252 its letters may take more bytes: a line must still fit an entry's path.
-    if (result.text.size() > kMaxEntryPathLength) result = ImportLine{ImportLineKind::kRefused, {}};
-  }
+  // A line longer than the longest kept was cut: it cannot fit an entry.
+  const ImportLine result = length == line.size() ? ReadLine(line) : ImportLine{ImportLineKind::kRefused, {}};
   m_line.clear();
   m_lineLength = 0;
   return sink(result);
 }
 
-std::string ResolveImportLine(std::string_view line, std::string_view listFolder) {
-  std::string path(line);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  if (!path.starts_with('/')) path = std::string(listFolder) + '/' + path;
-  // The parts, plain; a ".." above the root stays at the root.
-  std::vector<std::string_view> parts;
-  const std::string_view whole(path);
-  for (size_t start = 0; start <= whole.size();) {
-    const size_t end = std::min(whole.find('/', start), whole.size());
-    const std::string_view part = whole.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
+std::vector<std::string> ImportLinePaths(std::string_view line, std::string_view listFolder) {
+  std::vector<std::string> paths{PlainPath(line, listFolder)};
+  if (line.find('\\') != std::string_view::npos) {
+    std::string windows(line);
+    std::replace(windows.begin(), windows.end(), '\\', '/');
+    paths.push_back(PlainPath(windows, listFolder));
   }
-  const bool absolute = path.starts_with('/');
-  std::string resolved;
-  for (const std::string_view part : parts) {
-    if (absolute || !resolved.empty()) resolved += '/';
-    resolved += part;
-  }
-  return resolved.empty() && absolute ? std::string("/") : resolved;
+  return paths;
 }
 
 std::string ImportListFolder(std::string_view path) {

@@ -4,11 +4,14 @@
 // ending is a line too. A UTF-8 byte-order mark before the first line is dropped, and every line
 // that is well-formed UTF-8 becomes the user's code page, so lists written in UTF-8 and lists
 // written in the code page both keep their names. A list that begins with a UTF-16 byte-order
-// mark (what "Unicode" text editors write) is read as UTF-16 of that byte order.
+// mark (what "Unicode" text editors write) is read as UTF-16 of that byte order. A file URL of
+// this machine ("file:///m/Caf%C3%A9.mp3", what Linux players write) is read as the path it
+// names, its escapes decoded, and then like any other path line.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace organizer {
 
@@ -18,11 +21,15 @@ enum class ImportLineKind {
   kEmpty,
   kRefused,  // longer than an entry's path holds, or holding a NUL: names no file we could keep
   kLocator,  // an address ("http://host/stream.mp3"): no file of the list's folder
+  // A file URL that names no file here (another host, an escape that is bad or a NUL): missing,
+  // asked about as written.
+  kBadFileUrl,
 };
 
 struct ImportLine {
   ImportLineKind kind = ImportLineKind::kEmpty;
-  // The line in the user's code page, without its ending; empty for a refused line.
+  // The line in the user's code page, without its ending (for a file URL of this machine, the
+  // path it names); empty for a refused line.
   std::string text;
 };
 
@@ -57,11 +64,13 @@ class ImportLineReader {
   bool m_stopped = false;
 };
 
-// Where a path line of a list in listFolder points: '\' is read as '/', a line that does not
-// begin with '/' is taken relative to the list's folder, and the result is made plain: "." and
-// empty parts are dropped and ".." takes the part before it away ("/m/lists/../x.mp3" is
-// "/m/x.mp3"), so one file has one path in the pool.
-std::string ResolveImportLine(std::string_view line, std::string_view listFolder);
+// Where a path line of a list in listFolder may point, in the order they are tried: the line as
+// written (a Linux file name may hold a '\'), then, for a line holding a '\', the line with '\'
+// read as '/', as lists written on Windows mean it. The last is the one a missing line is asked
+// about. A path that does not begin with '/' is taken relative to the list's folder, and each is
+// made plain: "." and empty parts are dropped and ".." takes the part before it away
+// ("/m/lists/../x.mp3" is "/m/x.mp3"), so one file has one path in the pool.
+std::vector<std::string> ImportLinePaths(std::string_view line, std::string_view listFolder);
 
 // The folder of a path (up to its last '/', without it); empty when it has none.
 std::string ImportListFolder(std::string_view path);

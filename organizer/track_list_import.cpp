@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "foundation/file_io.h"
 #include "foundation/file_tests.h"
@@ -27,14 +28,25 @@ class LineImport {
 
   bool Take(const ImportLine& line) {
     if (line.kind == ImportLineKind::kLocator) ++m_skips.addresses;
+    if (line.kind == ImportLineKind::kBadFileUrl) return AskAboutMissing(line.text);
     if (line.kind != ImportLineKind::kPath) return true;
-    const std::string path = ResolveImportLine(line.text, m_listFolder);
-    if (platform::FileExists(path)) {
-      Insert(path);
-      return true;
+    const std::vector<std::string> paths = ImportLinePaths(line.text, m_listFolder);
+    for (const std::string& path : paths) {
+      if (platform::FileExists(path)) {
+        Insert(path);
+        return true;
+      }
     }
     // A folder exists but is no track (an empty line's path, say, names the list's own folder).
-    if (platform::FolderExists(path)) return true;
+    for (const std::string& path : paths) {
+      if (platform::FolderExists(path)) return true;
+    }
+    return AskAboutMissing(paths.back());
+  }
+
+ private:
+  // The user removes the missing line, searches for its file or aborts the import (false).
+  bool AskAboutMissing(const std::string& path) {
     switch (m_user.AskMissing(path)) {
       case TrackListImportUser::MissingAnswer::kRemove:
         return true;
@@ -50,7 +62,6 @@ class LineImport {
     return false;
   }
 
- private:
   void Insert(const std::string& path) {
     // The base list's insertion: a file that cannot be read as a track (a folder, a text file)
     // is refused, never kept as a bare path.

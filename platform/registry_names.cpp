@@ -8,13 +8,6 @@ namespace platform {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 const char kHex[] = "0123456789abcdef";
 
 void AppendHexByte(std::string& out, unsigned byte) {
@@ -79,7 +72,7 @@ std::string Unescape(const std::string& stored) {
   out.reserve(stored.size());
   for (size_t i = 0; i < stored.size(); ++i) {
     if (stored[i] == '%' && i + 2 < stored.size()) {
-      int high = HexDigit(stored[i + 1]), low = HexDigit(stored[i + 2]);
+      int high = AsciiHexDigitValue(stored[i + 1]), low = AsciiHexDigitValue(stored[i + 2]);
       if (high >= 0 && low >= 0) {
         out += static_cast<char>(high * 16 + low);
         i += 2;
@@ -150,7 +143,7 @@ std::optional<RegistryValue> DecodeRegistryValue(std::string_view text) {
     if (digits.empty() || digits.size() > 8) return std::nullopt;
     uint32_t number = 0;
     for (char c : digits) {
-      int digit = HexDigit(c);
+      int digit = AsciiHexDigitValue(c);
       if (digit < 0) return std::nullopt;
       number = number << 4 | static_cast<uint32_t>(digit);
     }
@@ -162,7 +155,7 @@ std::optional<RegistryValue> DecodeRegistryValue(std::string_view text) {
     // Bytes are two hex digits each, separated by commas.
     for (size_t i = 0; i < digits.size(); i += 3) {
       if (i + 2 > digits.size()) return std::nullopt;
-      int high = HexDigit(digits[i]), low = HexDigit(digits[i + 1]);
+      int high = AsciiHexDigitValue(digits[i]), low = AsciiHexDigitValue(digits[i + 1]);
       if (high < 0 || low < 0) return std::nullopt;
       if (i + 2 < digits.size() && digits[i + 2] != ',') return std::nullopt;
       if (i + 2 == digits.size() - 1) return std::nullopt;  // a trailing comma

@@ -2,11 +2,12 @@
 // byte chooses, each path line resolved against a list folder and the list's proposed name made
 // from a line, as the import does. Every line must fit an entry's path, and every resolved path
 // must begin at the root, be free of "." and ".." steps, and lie in the list's folder unless its
-// line climbs out of it; no '\' is left.
+// line climbs out of it; the path asked about when none exists holds no '\'.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "organizer/import_lines.h"
 #include "organizer/track_paths.h"
@@ -21,16 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const organizer::ImportLineReader::Sink sink = [&](const organizer::ImportLine& line) {
     if (line.text.size() > organizer::kMaxEntryPathLength) std::abort();
     if (line.kind == organizer::ImportLineKind::kPath) {
-      const std::string path = organizer::ResolveImportLine(line.text, kFolder);
-      if (path.find('\\') != std::string::npos) std::abort();
-      if (!path.starts_with('/')) std::abort();
-      // Resolved paths are normal: no "." or ".." step is left, and a relative line that climbs no
-      // folder stays in the list's own.
-      if (path.find("/../") != std::string::npos || path.ends_with("/..") || path.find("/./") != std::string::npos) std::abort();
-      const bool climbs = line.text.find("..") != std::string::npos;
-      if (line.text.front() != '/' && line.text.front() != '\\' && !climbs && !path.starts_with(kFolder)) std::abort();
-      organizer::ProposedTrackListName(path);
-      organizer::ImportListFolder(path);
+      const std::vector<std::string> paths = organizer::ImportLinePaths(line.text, kFolder);
+      if (paths.empty() || paths.size() > 2) std::abort();
+      if (paths.back().find('\\') != std::string::npos) std::abort();
+      for (const std::string& path : paths) {
+        if (!path.starts_with('/')) std::abort();
+        // Resolved paths are normal: no "." or ".." step is left, and a relative line that climbs
+        // no folder stays in the list's own.
+        if (path.find("/../") != std::string::npos || path.ends_with("/..") || path.find("/./") != std::string::npos) std::abort();
+        const bool climbs = line.text.find("..") != std::string::npos;
+        if (line.text.front() != '/' && line.text.front() != '\\' && !climbs && !path.starts_with(kFolder)) std::abort();
+        organizer::ProposedTrackListName(path);
+        organizer::ImportListFolder(path);
+      }
     }
     return ++lines < 100000;
   };

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "media/organizer_song_list.h"
@@ -110,6 +111,12 @@ std::string Utf16(const std::string& text, bool bigEndian) {
   return bytes;
 }
 
+std::string Repeated(const std::string& text, size_t times) {
+  std::string repeated;
+  for (size_t i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 std::vector<ImportLine> ReadLinesInPieces(const std::string& bytes, size_t piece) {
   std::vector<ImportLine> lines;
   organizer::ImportLineReader reader;
@@ -148,6 +155,17 @@ TEST(ImportLineReaderTest, LinesAreTheSameWhereverTheBytesAreSplit) {
       {"addresses", "http://radio.example.com:8000/stream.mp3\nHTTPS://h/x\nmms://h/x\nc:\\x.mp3\n://x\n",
        {{K::kLocator, "http://radio.example.com:8000/stream.mp3"}, {K::kLocator, "HTTPS://h/x"}, {K::kLocator, "mms://h/x"},
         {K::kPath, "c:\\x.mp3"}, {K::kPath, "://x"}}},
+      {"file URLs of this machine", "file:///m/Caf%C3%A9.mp3\nfile://localhost/m/with%20space.mp3\r\nFILE://LocalHost/m/x.mp3\nfile:/m/one%20slash.mp3\n",
+       {{K::kPath, "/m/Caf\xE9.mp3"}, {K::kPath, "/m/with space.mp3"}, {K::kPath, "/m/x.mp3"}, {K::kPath, "/m/one slash.mp3"}}},
+      {"a file URL decoded once, its bytes read as any line's", "file:///m/x%2541.mp3\nfile:///m/Caf%E9.mp3\nfile:///m/a%5Cb.mp3\n",
+       {{K::kPath, "/m/x%41.mp3"}, {K::kPath, "/m/Caf\xE9.mp3"}, {K::kPath, "/m/a\\b.mp3"}}},
+      {"file URLs naming no file here", "file:///m/a%00b.mp3\nfile:///m/a%G1.mp3\nfile:///m/a%4\nfile:///m/a%\nfile://server/m/a.mp3\nfile://localhost\n",
+       {{K::kBadFileUrl, "file:///m/a%00b.mp3"}, {K::kBadFileUrl, "file:///m/a%G1.mp3"}, {K::kBadFileUrl, "file:///m/a%4"},
+        {K::kBadFileUrl, "file:///m/a%"}, {K::kBadFileUrl, "file://server/m/a.mp3"}, {K::kBadFileUrl, "file://localhost"}}},
+      {"file: without a slash is a relative path", "file:a.mp3\n", {{K::kPath, "file:a.mp3"}}},
+      // The longest path an entry holds, every byte escaped, is kept; one byte more is refused.
+      {"an escaped path of 511 bytes", "\xEF\xBB\xBF" "file://localhost/" + Repeated("%78", 510) + "\r\nfile:///" + Repeated("%78", 511) + "\r\n",
+       {{K::kPath, "/" + std::string(510, 'x')}, {K::kRefused, ""}}},
       {"UTF-16 little-endian", Utf16("\uFEFFa\r\nCaf\u00E9\n#x", false), {{K::kPath, "a"}, {K::kPath, "Caf\xE9"}, {K::kComment, "#x"}}},
       {"UTF-16 big-endian", Utf16("\uFEFFa\nb", true), {{K::kPath, "a"}, {K::kPath, "b"}}},
       {"a lone UTF-16 byte at the end", Utf16("\uFEFFa\n", false) + "b", {{K::kPath, "a"}, {K::kPath, "?"}}},
@@ -180,23 +198,26 @@ TEST(ImportLineReaderTest, ASinkThatStopsEndsTheReading) {
 }
 
 TEST(ImportPathsTest, LinesResolveAgainstTheListFolderAndNamesComeFromTheFile) {
+  // The line as written first; with a '\', then the line as a list written on Windows means it.
   const struct {
     const char* line;
-    const char* expected;
+    std::vector<std::string> expected;
   } lines[] = {
-      {"a.mp3", "/lists/a.mp3"},
-      {"sub\\b.mp3", "/lists/sub/b.mp3"},
-      {"sub/b.mp3", "/lists/sub/b.mp3"},
-      {"/music/c.mp3", "/music/c.mp3"},
-      {"\\music\\c.mp3", "/music/c.mp3"},
-      {"../up.mp3", "/up.mp3"},
-      {"./sub/../a.mp3", "/lists/a.mp3"},
-      {"..\\..\\..\\root.mp3", "/root.mp3"},
-      {"/music//x/./y.mp3", "/music/x/y.mp3"},
+      {"a.mp3", {"/lists/a.mp3"}},
+      {"sub\\b.mp3", {"/lists/sub\\b.mp3", "/lists/sub/b.mp3"}},
+      {"sub/b.mp3", {"/lists/sub/b.mp3"}},
+      {"/music/c.mp3", {"/music/c.mp3"}},
+      {"\\music\\c.mp3", {"/lists/\\music\\c.mp3", "/music/c.mp3"}},
+      {"../up.mp3", {"/up.mp3"}},
+      {"./sub/../a.mp3", {"/lists/a.mp3"}},
+      {"..\\..\\..\\root.mp3", {"/lists/..\\..\\..\\root.mp3", "/root.mp3"}},
+      {"/music//x/./y.mp3", {"/music/x/y.mp3"}},
+      {"/home/u/odd/AC\\DC.mp3", {"/home/u/odd/AC\\DC.mp3", "/home/u/odd/AC/DC.mp3"}},
+      {"C:\\Music\\x.mp3", {"/lists/C:\\Music\\x.mp3", "/lists/C:/Music/x.mp3"}},
   };
   for (const auto& c : lines) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(organizer::ResolveImportLine(c.line, "/lists"), c.expected);
+    EXPECT_EQ(organizer::ImportLinePaths(c.line, "/lists"), c.expected);
   }
   const struct {
     std::string path;
@@ -219,6 +240,22 @@ TEST(ImportPathsTest, LinesResolveAgainstTheListFolderAndNamesComeFromTheFile) {
 
 // ---- Whole imports ----
 
+// A path as a file URL's path, as Linux players write it: every byte but letters, digits, "-._~"
+// and '/' escaped.
+std::string EscapedPath(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || std::string_view("-._~/").find(c) != std::string_view::npos) {
+      escaped += c;
+    } else {
+      escaped += {'%', kHex[byte >> 4], kHex[byte & 0x0F]};
+    }
+  }
+  return escaped;
+}
+
 // A track named in Czech, Polish, Greek, Russian and Japanese.
 const std::string kScriptTrack = "Dvo\xC5\x99\xC3\xA1k \xC5\x81\xC3\xB3" "d\xC5\xBA \xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \xE6\x9D\xB1\xE4\xBA\xAC.wav";
 
@@ -230,7 +267,8 @@ class TrackListImportTest : public ::testing::Test {
     m_songLists = m_root + "SongList/";
     std::filesystem::create_directories(m_songLists);
     for (const std::string& track :
-         std::vector<std::string>{"lists/a.wav", "lists/sub/b.wav", "music/c.wav", "lists/Caf\xC3\xA9.wav", "lists/" + kScriptTrack}) {
+         std::vector<std::string>{"lists/a.wav", "lists/sub/b.wav", "music/c.wav", "lists/Caf\xC3\xA9.wav", "lists/" + kScriptTrack,
+                                  "music/with space.wav", "lists/x%41.wav", "odd/AC\\DC.wav", "odd/AC/DC.wav", "lists/AC\\DC.wav"}) {
       std::filesystem::create_directories(std::filesystem::path(m_root + track).parent_path());
       std::filesystem::copy_file(ImportFixtureWav(), m_root + track);
     }
@@ -279,8 +317,21 @@ TEST_F(TrackListImportTest, ListsOfEveryKindSaveTheirTracksInOrder) {
       {"Windows-1252", "Caf\xE9.wav\r\n", {cafe}, {}},
       {"not tracks and empty lines", "notes.txt\n\nsub\n\na.wav\n", {"lists/a.wav"}, {}},
       {"missing lines removed", "gone.wav\na.wav\nsub\\gone.wav\n", {"lists/a.wav"}, {"lists/gone.wav", "lists/sub/gone.wav"}},
+      // A Linux name may hold a '\': the line as written wins over the line read as Windows writes it.
+      {"a backslash in a Linux name beside Windows lines",
+       m_root + "odd/AC\\DC.wav\nAC\\DC.wav\n..\\music\\c.wav\n..\\odd\\AC\\DC.wav\n..\\odd\\gone\\DC.wav\n",
+       {"odd/AC\\DC.wav", "lists/AC\\DC.wav", "music/c.wav", "odd/AC/DC.wav"}, {"odd/gone/DC.wav"}},
+      {"file URLs of this machine",
+       "#EXTM3U\nfile://" + EscapedPath(m_root + "lists/Caf\xC3\xA9.wav") + "\r\nfile://localhost" + EscapedPath(m_root + "music/with space.wav") +
+           "\r\nfile:" + EscapedPath(m_root + "lists/a.wav") + "\nfile://" + EscapedPath(m_root + "odd/AC\\DC.wav") +
+           "\nfile://" + EscapedPath(m_root + "lists/x%41.wav") + "\nfile://" + EscapedPath(m_root + "lists/gone.wav") + "\n",
+       {cafe, "music/with space.wav", "lists/a.wav", "odd/AC\\DC.wav", "lists/x%41.wav"}, {"lists/gone.wav"}},
+      {"a file URL of Windows-1252 bytes", "file://" + EscapedPath(m_root + "lists/Caf\xE9.wav") + "\n", {cafe}, {}},
   };
-  if (std::string(l.locale) == "C.UTF-8") cases.push_back({"every script", kScriptTrack + "\n", {"lists/" + kScriptTrack}, {}});
+  if (std::string(l.locale) == "C.UTF-8") {
+    cases.push_back({"every script", kScriptTrack + "\n", {"lists/" + kScriptTrack}, {}});
+    cases.push_back({"every script, escaped", "file://" + EscapedPath(m_root + "lists/" + kScriptTrack) + "\n", {"lists/" + kScriptTrack}, {}});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ScriptedImportUser user;
@@ -315,6 +366,33 @@ TEST_F(TrackListImportTest, AddressLinesArePassedOverAndCounted) {
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(skipped.addresses, 2);
   EXPECT_TRUE(user.missingAsked.empty());
+  EXPECT_EQ(ReadSavedTrackList(*saved).paths, std::vector<std::string>{m_root + "lists/a.wav"});
+}
+
+// A file URL of another host, or with an escape that is bad or a NUL, names no file here: it is
+// asked about as written, never taken for an address.
+TEST_F(TrackListImportTest, FileUrlsNamingNoFileHereAreAskedAboutAsWritten) {
+  const std::string track = EscapedPath(m_root + "lists/a.wav");
+  const std::vector<std::string> unusable = {
+      "file://otherhost" + track,  // names a file of this machine's path, on another
+      "file://" + track + "%00",
+      "file://" + EscapedPath(m_root + "lists/") + "a%G1.wav",
+      "file://" + track + "%",
+      "file:" + track + "%4",
+      "file://localhost",
+  };
+  std::string bytes = "#EXTM3U\n";
+  for (const std::string& line : unusable) bytes += line + "\n";
+  bytes += "file://localhost" + track + "\n";
+  ScriptedImportUser user;
+  user.names = {"elsewhere"};
+  WriteImportFile(m_root + "lists/elsewhere.m3u", bytes);
+  media::COrganizerSongList target;
+  organizer::ImportSkips skipped;
+  const std::optional<std::string> saved = organizer::ImportTrackList(target, m_root + "lists/elsewhere.m3u", m_songLists, user, &skipped);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(user.missingAsked, unusable);
+  EXPECT_EQ(skipped.addresses, 0);
   EXPECT_EQ(ReadSavedTrackList(*saved).paths, std::vector<std::string>{m_root + "lists/a.wav"});
 }
 

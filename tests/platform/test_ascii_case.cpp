@@ -56,6 +56,14 @@ TEST_F(UnderTurkishLocale, HelpersFoldAsciiLettersOnly) {
     EXPECT_EQ(platform::StartsWithIgnoringAsciiCase(std::string(p.a) + " tail", p.b), p.equal) << p.a;
     EXPECT_EQ(platform::EndsWithIgnoringAsciiCase(std::string("head ") + p.a, p.b), p.equal) << p.a;
   }
+  // Hexadecimal digits of either case, and no other byte ("İ" and "ı" begin with C4).
+  const std::string lowerDigits = "0123456789abcdef", upperDigits = "0123456789ABCDEF";
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const size_t lower = lowerDigits.find(c), upper = upperDigits.find(c);
+    const int expected = lower != std::string::npos ? static_cast<int>(lower) : upper != std::string::npos ? static_cast<int>(upper) : -1;
+    EXPECT_EQ(platform::AsciiHexDigitValue(c), expected) << byte;
+  }
 }
 
 TEST_F(UnderTurkishLocale, FilePatternsFoldAsciiLettersOnly) {
