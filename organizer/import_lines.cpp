@@ -211,6 +211,10 @@ std::vector<std::string> ImportLinePaths(std::string_view line, std::string_view
   return paths;
 }
 
+bool IsM3uListName(std::string_view path) {
+  return platform::EndsWithIgnoringAsciiCase(path, ".m3u") || platform::EndsWithIgnoringAsciiCase(path, ".m3u8");
+}
+
 std::string ImportListFolder(std::string_view path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));

@@ -72,6 +72,10 @@ class ImportLineReader {
 // ("/m/lists/../x.mp3" is "/m/x.mp3"), so one file has one path in the pool.
 std::vector<std::string> ImportLinePaths(std::string_view line, std::string_view listFolder);
 
+// Whether path names an M3U play list to import: ".m3u", or ".m3u8", the name other players give
+// one written in UTF-8 (which the import reads as it reads any list), in any case.
+bool IsM3uListName(std::string_view path);
+
 // The folder of a path (up to its last '/', without it); empty when it has none.
 std::string ImportListFolder(std::string_view path);
 

@@ -38,6 +38,7 @@
 #include "media/file_probes.h"
 #include "media/song_list.h"
 #include "media/track_file_source.h"
+#include "organizer/import_lines.h"
 #include "organizer/track_title.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -181,7 +182,7 @@ int CPlayerEngine::OpenItem(const std::string& path) {
     OpenTrackListFile(path);
     return 0;
   }
-  if (extension == "M3U") {
+  if (organizer::IsM3uListName(path)) {
     const std::string question = "Track list '" + path +
                                  "' must be imported to be used in the Tavoro Player.\nDo you want to import this track list?";
     if (framework::AfxMessageBox(question, framework::MB_YESNO | framework::MB_ICONQUESTION) == framework::IDYES) {

@@ -15,6 +15,7 @@
 #include "framework/sys_colors.h"
 #include "framework/view.h"
 #include "framework/win_app.h"
+#include "organizer/import_lines.h"
 #include "organizer/organizer_messages.h"
 #include "organizer/pages/page_messages.h"
 #include "organizer/window/import_track_list_dlg.h"
@@ -39,7 +40,6 @@ constexpr char kRemoveText[] = "Re&move";
 constexpr char kScanListsCaption[] = "Scan for Track Lists";
 constexpr char kImportQuestion[] =
     "Track list '%s' must be imported to be used in the Tavoro Player.\nDo you want to import this track list?";
-constexpr char kM3uExtension[] = ".M3U";
 // Where the buttons' icons and texts sit on them.
 constexpr int kListsButtonIconSize = 16;
 constexpr int kListsButtonCentred = -1;
@@ -558,7 +558,7 @@ framework::LRESULT CTrackListsPage::OnDropList(framework::WPARAM, framework::LPA
   const char* file = reinterpret_cast<const char*>(path);
   if (!file || !*file || !m_pOrganizer) return 0;
   const std::string listPath = file;
-  if (!platform::EndsWithIgnoringAsciiCase(listPath, kM3uExtension)) {
+  if (!IsM3uListName(listPath)) {
     m_pOrganizer->AddTrackListFile(listPath, false);
     return 1;
   }

@@ -79,18 +79,25 @@ TEST(TrackListImportScreen, AnM3uOnTheCommandLineIsImportedAfterYesAndItsListPla
             std::vector<std::string>{sandbox.File("SongList/party.qsl")});
 }
 
+// The question comes for an M3U list by either name other players give one (".m3u8" for one in
+// UTF-8), never "Invalid file type"; No imports nothing.
 TEST(TrackListImportScreen, NoToTheQuestionImportsNothing) {
   screentest::VirtualDisplay display("800x600");
   ASSERT_FALSE(display.Name().empty());
-  PlayerSandbox sandbox;
-  const ImportedListFixture fixture(sandbox);
-  sandbox.WriteAnswers("box:0 7\n");
-  auto player = StartOnDisplay(sandbox, display.Name(), {fixture.list}, {});
-  std::vector<std::string> seen;
-  ASSERT_TRUE(WaitForLine(*player, "answer box:0 7", &seen));
-  ExitPlayerOnDisplay(sandbox, *player);
-  for (const std::string& line : seen) EXPECT_EQ(line.find("answer dlg:591"), std::string::npos) << line;
-  EXPECT_FALSE(std::filesystem::exists(sandbox.File("SongList/party.qsl")));
+  for (const char* extension : {".m3u", ".M3U8"}) {
+    SCOPED_TRACE(extension);
+    PlayerSandbox sandbox;
+    const ImportedListFixture fixture(sandbox);
+    const std::string list = fixture.folder + "party" + extension;
+    if (list != fixture.list) std::filesystem::rename(fixture.list, list);
+    sandbox.WriteAnswers("box:0 7\n");
+    auto player = StartOnDisplay(sandbox, display.Name(), {list}, {});
+    std::vector<std::string> seen;
+    ASSERT_TRUE(WaitForLine(*player, "answer box:0 7", &seen)) << testing::PrintToString(seen);
+    ExitPlayerOnDisplay(sandbox, *player);
+    for (const std::string& line : seen) EXPECT_EQ(line.find("answer dlg:591"), std::string::npos) << line;
+    EXPECT_FALSE(std::filesystem::exists(sandbox.File("SongList/party.qsl")));
+  }
 }
 
 TEST(TrackListImportScreen, FileImportTrackListImportsTheChosenFile) {
