@@ -36,6 +36,9 @@ class CDialog : public CWnd {
   // CancelModalDialogs finds it). For a dialog shown while its thread is busy, which must be the
   // only window that answers. Takes effect at its next show.
   void SetBlocksOtherWindows(bool block);
+  // The window the dialog is placed over and belongs to from its next DoModal or creation on (the
+  // parent given at construction until then): for an owner chosen only when the dialog shows.
+  void SetOwnerWindow(CWnd* owner) { m_parentWnd = owner; }
   void EndDialog(int result);
   // Shows the members in the controls (UpdateData(false)).
   virtual bool OnInitDialog();

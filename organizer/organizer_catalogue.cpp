@@ -251,12 +251,18 @@ void COrganizerCatalogue::LoadFilter() {
   if (m_currentList) return;
   m_currentList = m_pool;
   if (wanted.empty()) return;
+  // Names that differ only in letter case may both be lists: the one saved is chosen before the
+  // first that matches it without case.
+  TrackListPtr caseOnly;
   for (const TrackListPtr& list : m_lists) {
-    if (platform::EqualsIgnoringAsciiCase(CutListName(list->GetName()), wanted)) {
+    const std::string name = CutListName(list->GetName());
+    if (name == wanted) {
       m_currentList = list;
       return;
     }
+    if (!caseOnly && platform::EqualsIgnoringAsciiCase(name, wanted)) caseOnly = list;
   }
+  if (caseOnly) m_currentList = caseOnly;
 }
 
 void COrganizerCatalogue::SaveFilter() {

@@ -128,7 +128,9 @@ bool CTrackPoolPage::OnInitDialog() {
     const std::string name = m_pOrganizer->GetCurrentListName();
     const TrackListPtr current = m_pOrganizer->GetCurrentList();
     if (!name.empty() && current != m_pOrganizer->GetPool()) {
-      const int found = m_filterCombo.FindString(0, name);
+      // The current list's own item: another's name may begin with this one's, or differ only in case.
+      int found = current ? FindComboItem(current->GetSerial()) : -1;
+      if (found < 0) found = m_filterCombo.FindString(0, name);
       m_filterCombo.SetCurSel(found >= 0 ? found : 0);
     }
   }

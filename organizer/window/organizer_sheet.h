@@ -227,8 +227,9 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   // run has not told yet.
   void WalkWithProgress(const std::vector<std::string>& starts, const std::string& mask, const std::string& message,
                         bool firstRun, const std::function<int(const std::string& path)>& callback);
-  // The window the walk's reports go over: the organizer while it shows, else the main window.
-  framework::CWnd* ReportOwner();
+  // The window the organizer's reports and questions go over: the organizer while it shows, else
+  // the main window. The user-interface thread.
+  framework::CWnd* DialogOwner();
   // One item of a track tree, made where the catalogue and the files are read (any thread) and
   // inserted on the tree's thread.
   struct TreeItem {

@@ -229,13 +229,13 @@ void COrganizerSheet::WalkWithProgress(const std::vector<std::string>& starts, c
     if (progress) progress->DestroyWindow();
     progress.reset();
     // Told once the walk's window is gone, over the window it was over.
-    framework::CWnd* owner = ReportOwner();
+    framework::CWnd* owner = DialogOwner();
     organizer::ReportUnenteredFolders(unentered, owner);
     organizer::ReportUnrepresentableNames(unrepresentable, owner);
   });
 }
 
-framework::CWnd* COrganizerSheet::ReportOwner() {
+framework::CWnd* COrganizerSheet::DialogOwner() {
   if (GetSafeHwnd() && IsWindowVisible()) return this;
   framework::CWnd* main = framework::AfxGetMainWnd();
   return main && main->GetSafeHwnd() ? main : nullptr;

@@ -197,8 +197,13 @@ int COrganizerSheet::AskMissingTrackQuestion(const TrackListPtr& list, int* inde
                                              CMissingTrackDlg& dialog, const std::string& path) {
   if (!dialog.m_bApplyToAll) {
     int answer = framework::IDCANCEL;
-    // The question belongs to the user-interface thread; a worker's fill waits for it.
-    if (!m_tasks->Run([&] { answer = dialog.DoModal(); })) dialog.m_nChoice = CMissingTrackDlg::kThirdButton;
+    // The question belongs to the user-interface thread, where its owner is chosen; a worker's
+    // fill waits for it.
+    const bool asked = m_tasks->Run([&] {
+      dialog.SetOwnerWindow(DialogOwner());
+      answer = dialog.DoModal();
+    });
+    if (!asked) dialog.m_nChoice = CMissingTrackDlg::kThirdButton;
     if (answer != framework::IDOK) {
       InsertMissingTreeItem(tree, parent, path);
       return 1;
@@ -292,7 +297,7 @@ HTREEITEM COrganizerSheet::AddTrackListToTree(CTreeCtrl* tree, const TrackListPt
   bool shown = true;
   RunOnUserInterfaceThread([&] { shown = FindListTreeItem(tree, list.get()) != nullptr; });
   if (shown) return nullptr;
-  CMissingTrackDlg dialog(framework::AfxGetMainWnd());
+  CMissingTrackDlg dialog;
   if (remember) {
     dialog.m_bApplyToAll = m_rememberedApplyToAll.load();
     dialog.m_nChoice = m_rememberedChoice.load();
@@ -334,7 +339,7 @@ void COrganizerSheet::FillTrackListTree(CTreeCtrl* tree, const std::atomic<bool>
     std::vector<ListTreeItems> batch;
     batch.reserve(reading.size());
     for (const ReadEntries& read : reading) {
-      CMissingTrackDlg dialog(framework::AfxGetMainWnd());
+      CMissingTrackDlg dialog;
       dialog.m_bApplyToAll = m_rememberedApplyToAll.load();
       dialog.m_nChoice = m_rememberedChoice.load();
       ListTreeItems items{read.list, {}};
@@ -370,7 +375,7 @@ void COrganizerSheet::AddPoolTracksToTree(CTreeCtrl* tree, HTREEITEM parent, con
   if (IsTrackScanPending()) ScanForTracks(0, nullptr);
   if (IsListScanPending()) ScanForTrackLists(0, nullptr);
   if (!tree || !parent) return;
-  CMissingTrackDlg dialog(framework::AfxGetMainWnd());
+  CMissingTrackDlg dialog;
   AddTrackEntriesToTree(GetPool(), tree, parent, running, &dialog, false);
   InvalidateTree(tree);
 }
@@ -392,7 +397,7 @@ void COrganizerSheet::CheckTrackListsAgainstPool() {
   if (!GetPool()) return;
   ResetMissingTrackAnswers();
   // One dialog for the whole check: "Apply to all items" holds across the lists.
-  CMissingTrackDlg dialog(framework::AfxGetMainWnd());
+  CMissingTrackDlg dialog;
   for (const TrackListPtr& list : SnapshotTrackLists()) {
     AddTrackEntriesToTree(list, nullptr, nullptr, nullptr, &dialog, false);
     NotifyListChanged(list);

@@ -209,22 +209,29 @@ TEST_F(CatalogueLists, ListsAddedBeforeTheLoadAreQueuedAndAnnounced) {
   EXPECT_EQ(page.received[0].subject, early);
 }
 
+// Names that differ only in letter case live side by side: the saved name chooses its own list
+// before one that matches it only without case, and a name another list begins with is no match.
 TEST_F(CatalogueLists, TheFilterChoosesAListByNameOrThePool) {
-  const std::string rock = MakeList(Other("Rock.qsl"), "Rock");
   std::filesystem::create_directories(SongLists());
-  WriteList(ListsFile(), {Entry(rock)});
+  // In the set's order (by bytes): "ROCK 2", "Rock", "ÉMILE", "Émile".
+  WriteList(ListsFile(), {Entry(MakeList(Other("Rock.qsl"), "Rock")), Entry(MakeList(Other("Rock2.qsl"), "ROCK 2")),
+                          Entry(MakeList(Other("Emile1.qsl"), "Émile")), Entry(MakeList(Other("Emile2.qsl"), "ÉMILE"))});
   struct Case {
     const char* saved;
-    bool listCurrent;
-  } const cases[] = {{"ROCK", true}, {"Rock", true}, {"Jazz", false}, {"", false}};
+    const char* current;  // the list's name; empty: the pool
+  } const cases[] = {
+      {"Rock", "Rock"},          {"ROCK", "Rock"},   {"rock 2", "ROCK 2"}, {"Roc", ""},
+      {"Émile", "Émile"},        {"ÉMILE", "ÉMILE"}, {"ÉMile", "ÉMILE"},   {"Jazz", ""},
+      {"", ""},
+  };
   for (const Case& c : cases) {
     TestCatalogue catalogue(SongLists());
     catalogue.filter = c.saved;
     catalogue.LoadTrackPool();
     catalogue.LoadTrackLists();
-    EXPECT_EQ(catalogue.IsTrackListCurrent(), c.listCurrent) << c.saved;
+    EXPECT_EQ(catalogue.IsTrackListCurrent(), *c.current != '\0') << c.saved;
     catalogue.SaveFilter();
-    EXPECT_EQ(catalogue.filter, c.listCurrent ? "Rock" : "") << c.saved;
+    EXPECT_EQ(catalogue.filter, c.current) << c.saved;
   }
 }
 

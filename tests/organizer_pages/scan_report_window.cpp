@@ -1,11 +1,14 @@
-// Test program: scan_report_window FOLDER START. The Music Organizer window on the display (its
-// catalogue kept in FOLDER) scans START for tracks, as its Track Pool page's Scan does, while the
-// player window is the active one. It prints
-// "organizer LEFT TOP RIGHT BOTTOM" (the window on the screen) once it is there; for each message
-// box the scan shows, once the box is on the screen, "box LEFT TOP RIGHT BOTTOM OWNER" (OWNER the
-// window it belongs to: organizer, player or none) and its text as "text LINE" lines, then it
-// closes the box with OK; at last "scanned RESULT", and it ends.
+// Test program: scan_report_window FOLDER START [MOVED]. The Music Organizer window on the
+// display (its catalogue kept in FOLDER) scans START for tracks with its Track Pool page's Scan,
+// while the player window is the active one; with MOVED, its track list "Moved" names that file,
+// which is not there. It prints "organizer LEFT TOP RIGHT BOTTOM" (the window on the screen) once
+// it is there; for each message box and Missing Track question the scan shows (not its progress
+// window), once it is on the screen, "box LEFT TOP RIGHT BOTTOM OWNER" (OWNER the window it
+// belongs to: organizer, player or none), its caption as "title TEXT" and a message box's text as
+// "text LINE" lines, then it closes a message box with OK and the question with Escape's answer
+// (Ignore); at last "scanned RESULT" (1: the pool changed), and it ends.
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
@@ -16,6 +19,8 @@
 #include "organizer_test_program.h"
 
 namespace {
+
+constexpr const char* kMissingTrackCaption = "Missing Track Error";
 
 QWindow* ShownWindow(framework::CWnd& window) { return window.Widget()->window()->windowHandle(); }
 
@@ -35,7 +40,12 @@ int main(int argc, char** argv) {
   framework::CWnd& player = program.Player();
   const std::unique_ptr<COrganizerSheet> loaded = program.LoadOrganizer(argv[1]);
   COrganizerSheet& sheet = *loaded;
-  if (!organizertest::ShowLoadedTrackPool(sheet, player)) return 1;
+  if (argc > 3) {
+    organizer::TrackListPtr moved;
+    if (sheet.LoadTrackListFile("Moved", &moved) != 1 || moved->InsertPath(0, argv[3]) != 0 || !moved->SaveFile()) return 1;
+  }
+  organizer::CTrackPoolPage* page = organizertest::ShowLoadedTrackPool(sheet, player);
+  if (!page) return 1;
   // The user turned to the player meanwhile: the box still belongs to the organizer.
   player.ShowWindow(framework::SW_SHOWNORMAL);
   player.Widget()->window()->activateWindow();
@@ -48,18 +58,27 @@ int main(int argc, char** argv) {
   QTimer look;
   look.setInterval(10);
   QObject::connect(&look, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+    auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    auto* box = qobject_cast<QMessageBox*>(shown);
+    if (!box && !(shown && shown->windowTitle() == QLatin1String(kMissingTrackCaption))) return;
+    if (!shown->windowHandle() || !shown->windowHandle()->isExposed()) return;
     QGuiApplication::sync();
-    const QRect frame = box->frameGeometry();
+    const QRect frame = shown->frameGeometry();
     std::printf("box %d %d %d %d %s\n", frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height(),
-                OwnerName(box->windowHandle()->transientParent(), sheet, player));
-    for (const QString& line : box->text().split('\n')) std::printf("text %s\n", line.toStdString().c_str());
+                OwnerName(shown->windowHandle()->transientParent(), sheet, player));
+    std::printf("title %s\n", shown->windowTitle().toStdString().c_str());
+    if (box) {
+      for (const QString& line : box->text().split('\n')) std::printf("text %s\n", line.toStdString().c_str());
+    }
     std::fflush(stdout);
-    box->done(QMessageBox::Ok);
+    if (box) {
+      box->done(QMessageBox::Ok);
+    } else {
+      shown->reject();
+    }
   });
   look.start();
-  const int result = sheet.ScanForTracks(1, argv[2]);
+  const int result = page->ScanAndReload(argv[2]) ? 1 : 0;
   look.stop();
   std::printf("scanned %d\n", result);
   std::fflush(stdout);

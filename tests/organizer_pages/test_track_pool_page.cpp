@@ -149,6 +149,60 @@ TEST_F(TrackPoolPageTest, TheLoadListsThePoolSortedByTitleAndTheFilterShowsOneLi
   EXPECT_EQ(Titles(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
 }
 
+// The organizer keeps the filter's list when it closes. Started again, the page names the list
+// it shows, though other lists' names differ from it only in letter case or begin with it.
+TEST_F(TrackPoolPageTest, AfterARestartTheFilterNamesAndShowsTheListChosenBefore) {
+  const std::string alpha = Wav("Alpha.wav"), beta = Wav("Beta.wav"), gamma = Wav("Gamma.wav");
+  struct Case {
+    const char* name;
+    std::vector<std::string> tracks;
+    std::vector<std::string> titles;
+  } const cases[] = {
+      {"ROCK 2", {beta}, {"Beta"}},
+      {"Rock", {alpha}, {"Alpha"}},
+      {"ÉMILE", {gamma}, {"Gamma"}},
+      {"Émile", {alpha, beta, gamma}, {"Alpha", "Beta", "Gamma"}},
+  };
+  MakeSheet();
+  for (const std::string& track : {alpha, beta, gamma}) ASSERT_TRUE(m_sheet->AddTrackFile(track)) << track;
+  for (const Case& c : cases) {
+    organizer::TrackListPtr list;
+    ASSERT_EQ(m_sheet->LoadTrackListFile(c.name, &list), 1) << c.name;
+    for (const std::string& track : c.tracks) list->InsertPath(list->GetCount(), track);
+    ASSERT_TRUE(list->SaveFile()) << c.name;
+  }
+  auto showTrackPool = [this] {
+    if (!m_sheet) MakeSheet();
+    ASSERT_TRUE(m_sheet->ShowPage(kTrackPoolPage, &m_player));
+    m_page = dynamic_cast<CTrackPoolPage*>(m_sheet->GetPage(kTrackPoolPage));
+    ASSERT_NE(m_page, nullptr);
+    ASSERT_TRUE(WaitForLoad());
+  };
+  auto close = [this] {
+    m_sheet->DestroyWindow();
+    m_sheet.reset();
+    m_page = nullptr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(showTrackPool());
+    CComboBox combo(m_page->GetDlgItem(IDC_TRACK_POOL_FILTER));
+    int item = combo.GetCount() - 1;
+    while (item > 0 && combo.GetLBText(item) != c.name) --item;
+    ASSERT_GT(item, 0);
+    ChooseFilter(item);
+    ASSERT_TRUE(WaitForLoad());
+    ASSERT_EQ(Titles(), c.titles);
+    close();
+
+    ASSERT_NO_FATAL_FAILURE(showTrackPool());
+    CComboBox again(m_page->GetDlgItem(IDC_TRACK_POOL_FILTER));
+    EXPECT_EQ(again.GetLBText(again.GetCurSel()), c.name);
+    EXPECT_EQ(Titles(), c.titles);
+    close();
+  }
+}
+
 TEST_F(TrackPoolPageTest, PlayTakesTheCurrentRowOrAListOfTheSelectedRowsInOrder) {
   const std::string alpha = Wav("Alpha.wav"), beta = Wav("Beta.wav"), gamma = Wav("Gamma.wav");
   Open({alpha, beta, gamma});
