@@ -24,6 +24,7 @@
 
 #include "framework/qt_text.h"
 #include "framework/static_ctrl.h"
+#include "framework/static_label.h"
 #include "platform/ascii_case.h"
 
 namespace framework {
@@ -105,7 +106,8 @@ bool AnswerTextMessage(CControl* control, UINT message, WPARAM wParam, LPARAM lP
     case WM_SETTEXT: {
       const std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
       control->CWnd::SetWindowText(text);
-      if (auto* label = qobject_cast<QLabel*>(w)) label->setText(ToQString(text));
+      if (auto* shown = dynamic_cast<StaticLabel*>(w)) shown->SetWholeText(text);
+      else if (auto* label = qobject_cast<QLabel*>(w)) label->setText(ToQString(text));
       else if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(ToQString(text));
       else if (auto* edit = qobject_cast<QTextEdit*>(w)) edit->setPlainText(ToQString(text));
       else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(ToQString(text));
@@ -174,15 +176,8 @@ QWidget* CControl::CreateWidget(QWidget* parentWidget) {
   const QString text = ToQString(GetWindowText());
   if (IsClass(m_class, "BUTTON")) return CreateButton(this, style, text, parentWidget);
   if (IsClass(m_class, "STATIC")) {
-    auto* label = new QLabel(text, parentWidget);
-    const uint32_t kind = style & SS_TYPEMASK;
-    if (kind <= SS_RIGHT) {
-      // Left, centred and right text wrap at word boundaries and start at the top, as those
-      // static styles draw.
-      label->setWordWrap(true);
-      label->setAlignment(Qt::AlignTop | (kind == SS_CENTER ? Qt::AlignHCenter : kind == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft));
-    }
-    return label;
+    if ((style & SS_TYPEMASK) <= SS_RIGHT) return new StaticLabel(GetWindowText(), style, parentWidget);
+    return new QLabel(text, parentWidget);
   }
   if (IsClass(m_class, "EDIT")) return CreateEdit(this, style, text, parentWidget);
   if (IsClass(m_class, "LISTBOX")) return CreateListWidget(this, style, parentWidget);

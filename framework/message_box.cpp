@@ -1,9 +1,12 @@
 #include "framework/message_box.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "framework/qt_text.h"
 #include "framework/resource/resource_module.h"
 #include "framework/test_answers.h"
+#include "framework/text_breaks.h"
 #include "framework/win_app.h"
 #include "framework/wnd.h"
 #include "platform/ansi_text.h"
@@ -37,6 +41,28 @@ std::vector<BoxButton> ButtonsOf(uint32_t type) {
   }
 }
 
+// The widest a box's text grows before the box wraps it, as the toolkit's boxes have it: half
+// the screen, at most this. A wider word (a path) is broken too, so the box grows downwards and
+// stays on the screen.
+constexpr int kWidestBoxLine = 500;
+
+void ShowTextInBox(QMessageBox& box, const QString& text) {
+  box.setTextFormat(Qt::PlainText);
+  box.ensurePolished();
+  const QScreen* screen = box.screen();
+  const int widest = std::min(screen ? screen->availableGeometry().width() / 2 : kWidestBoxLine, kWidestBoxLine);
+  const QString shown = WithBreaksInWideWords(text, widest, box.fontMetrics());
+  box.setText(shown);
+  if (shown == text) return;
+  // Text copied out of the box (its text selected) leaves without the marks, so that a path
+  // pasted elsewhere is the path.
+  QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, &box, [](QClipboard::Mode mode) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString copied = clipboard->text(mode);
+    if (copied.contains(kBreakMark)) clipboard->setText(WithoutBreakMarks(copied), mode);
+  });
+}
+
 int ShowBox(const std::string& text, const std::string& caption, uint32_t type, CWnd* owner) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     // No windows to show it in: the text still reaches the user, in the terminal's UTF-8.
@@ -50,7 +76,7 @@ int ShowBox(const std::string& text, const std::string& caption, uint32_t type, 
   PlacedOverOwner<QMessageBox> box(over);
   if (type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setWindowTitle(ToQString(caption));
-  box.setText(ToQString(text));
+  ShowTextInBox(box, ToQString(text));
   switch (type & 0xF0) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

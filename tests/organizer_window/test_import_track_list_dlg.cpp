@@ -1,7 +1,9 @@
 // The Import Track List dialog over a catalogue, headless, its nested questions answered from a
 // script: the Missing Track dialog's Search finds a file below the list's folder, "Apply to all
 // items" with Remove passes over the further missing lines without asking again, Abort saves
-// nothing, and the saved list joins the catalogue with its tracks in the pool.
+// nothing, and the saved list joins the catalogue with its tracks in the pool; the list's path
+// shows its file name.
+#include <QLabel>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -15,7 +17,9 @@
 #include "organizer/organizer_catalogue.h"
 #include "organizer/window/import_track_list_dlg.h"
 #include "resources/player_resources.h"
+#include "resources/track_list_import_ids.h"
 #include "support/app_resource_module_scope.h"
+#include "support/label_lines.h"
 #include "support/registry_sandbox.h"
 #include "support/saved_track_list.h"
 #include "support/test_data_dir.h"
@@ -118,6 +122,30 @@ TEST_F(ImportTrackListDlgTest, AnImportOverAnExistingListLeavesTheCatalogueHoldi
   ASSERT_EQ(after->GetCount(), 1);
   EXPECT_EQ(after->EntryPath(0), m_root + "lists/a.wav") << "the list in memory is what the import wrote";
   EXPECT_EQ(catalogue.SnapshotTrackLists().size(), 1u);
+}
+
+// The list's path, too long for the dialog's one line, shows its folders shortened and the list's
+// file name whole; the whole path is the line's tip and the text the dialog reads back.
+TEST_F(ImportTrackListDlgTest, TheListsPathShowsOnOneLineWithItsFileNameWhole) {
+  std::string folders = m_root;
+  for (int i = 0; i < 4; ++i) folders += "Κατάλογος_Κατάλογος_/";
+  const std::string name = "Λίστα_Κατάλογος_Κατάλογος.m3u";
+  organizer::CImportTrackListDlg dialog;
+  dialog.SetSourcePath(folders + name);
+  ASSERT_TRUE(dialog.CreateFromTemplate());
+  EXPECT_EQ(dialog.GetDlgItemText(IDC_IMPORT_FILE), folders + name);
+  auto* label = qobject_cast<QLabel*>(dialog.GetDlgItem(IDC_IMPORT_FILE)->Widget());
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(testsupport::InkInsideRoom(*label));
+  const std::vector<QString> lines = testsupport::LaidOutLines(*label);
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string shown = lines.front().toStdString();
+  EXPECT_EQ(shown.substr(shown.size() - name.size() - 4), ".../" + name);
+  const size_t dots = shown.find("...");
+  EXPECT_GT(dots, 0u) << "the start of the path shows: " << shown;
+  EXPECT_EQ((folders + name).compare(0, dots, shown, 0, dots), 0) << shown;
+  EXPECT_EQ(label->toolTip().toStdString(), folders + name);
+  dialog.DestroyWindow();
 }
 
 }  // namespace

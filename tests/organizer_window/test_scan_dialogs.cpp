@@ -1,10 +1,13 @@
 // "Scan for Tracks" and "Missing Track Error" headless: the combo's items and the "Scan
 // Directories" values Scan writes (five recent folders at most, the newest first), Cancel writing
-// nothing; the Missing Track dialog's choice, carried over only with "Apply to all items".
+// nothing; the Missing Track dialog's choice, carried over only with "Apply to all items", and
+// the missing file's name shown whole.
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include "framework/combo_box_ex.h"
 #include "framework/message_box.h"
+#include "framework/qt_text.h"
 #include "framework/test_answers.h"
 #include "framework/win_app.h"
 #include "organizer/window/missing_track_dlg.h"
@@ -13,6 +16,7 @@
 #include "answer_script.h"
 #include "resources/player_resources.h"
 #include "support/app_resource_module_scope.h"
+#include "support/label_lines.h"
 #include "support/registry_sandbox.h"
 
 using namespace framework;
@@ -126,6 +130,64 @@ TEST_F(ScanDialogsTest, MissingTrackChoicesCarryOverOnlyWithApplyToAll) {
   EXPECT_EQ(shown.GetDlgItemText(IDC_MISSING_ABORT), "Ignore");
   EXPECT_EQ(shown.GetWindowText(), "Missing Track Error");
   shown.DestroyWindow();
+}
+
+// Ten letters and no blank, in the user's code page (UTF-8).
+std::string GreekRun(int times) {
+  std::string run;
+  for (int i = 0; i < times; ++i) run += "Κατάλογος_";
+  return run;
+}
+
+// What is missing, a path without blanks, shows with the file's name whole, inside the text's
+// room, which no other control of the dialog covers; the dialog reads the path back as it was.
+TEST_F(ScanDialogsTest, TheMissingTrackDialogShowsTheMissingFilesNameWhole) {
+  // A name of 251 bytes, near the longest the file system takes.
+  const std::string name = GreekRun(13) + ".mp3";
+  struct Case {
+    const char* what;
+    std::string path;
+    bool shortened;
+  };
+  const Case cases[] = {
+      {"a short path", "/home/ann/Music/song.mp3", false},
+      {"the longest name in a folder", "/tmp/su/t3/home/Music/" + name, false},
+      {"the longest name in a deep folder", "/tmp/su/t3/home/" + GreekRun(5) + "/" + GreekRun(5) + "/" + name, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    organizer::CMissingTrackDlg shown;
+    shown.m_strText = c.path;
+    ASSERT_TRUE(shown.CreateFromTemplate());
+    EXPECT_EQ(shown.GetDlgItemText(IDC_MISSING_TEXT), c.path);
+    auto* label = qobject_cast<QLabel*>(shown.GetDlgItem(IDC_MISSING_TEXT)->Widget());
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(testsupport::InkInsideRoom(*label));
+    const QString text = testsupport::JoinedLines(testsupport::LaidOutLines(*label));
+    if (c.shortened) {
+      EXPECT_TRUE(text.endsWith("..." + ToQString(c.path.substr(c.path.rfind('/'))))) << text.toStdString();
+    } else {
+      EXPECT_EQ(text.toStdString(), c.path);
+    }
+    CRect room, client;
+    shown.GetDlgItem(IDC_MISSING_TEXT)->GetWindowRect(room);
+    shown.GetClientRect(client);
+    CPoint origin;
+    shown.ClientToScreen(origin);
+    client = CRect{origin.x, origin.y, origin.x + client.Width(), origin.y + client.Height()};
+    for (CWnd* other : shown.Children()) {
+      CRect place;
+      other->GetWindowRect(place);
+      EXPECT_TRUE(place.left >= client.left && place.top >= client.top && place.right <= client.right && place.bottom <= client.bottom)
+          << "inside the dialog: " << other->GetWindowText();
+      if (other->GetDlgCtrlID() == IDC_MISSING_TEXT) continue;
+      EXPECT_TRUE(place.bottom <= room.top || place.top >= room.bottom || place.right <= room.left || place.left >= room.right)
+          << "clear of the text: " << other->GetWindowText();
+    }
+    ASSERT_TRUE(shown.UpdateData(true));
+    EXPECT_EQ(shown.m_strText, c.path) << "read back as it was set";
+    shown.DestroyWindow();
+  }
 }
 
 }  // namespace
