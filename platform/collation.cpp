@@ -1,107 +1,104 @@
 #include "platform/collation.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
-#include <optional>
+#include <iterator>
 
+#include "platform/ansi_text.h"
+#include "platform/ascii_case.h"
 #include "platform/code_page.h"
+#include "platform/collation_table.h"
 #include "platform/locale.h"
 
 namespace platform {
 namespace {
 
-// The base letter of each precomposed letter of U+00C0..U+017F whose accent is a non-spacing
-// mark; '.' where the letter has no such decomposition (Æ, Ø, ß, Đ, Ł, Œ ...) and stays itself.
-constexpr std::string_view kLatin1Bases =
-    "AAAAAA.CEEEEIIII.NOOOOO..UUUUY.."   // U+00C0..U+00DF
-    "aaaaaa.ceeeeiiii.nooooo..uuuuy.y";  // U+00E0..U+00FF
-constexpr std::string_view kLatinExtendedABases =
-    "AaAaAaCcCcCcCcDd..EeEeEeEeEeGgGg"   // U+0100..U+011F
-    "GgGgHh..IiIiIiIiI...JjKk.LlLlLl."   // U+0120..U+013F
-    "...NnNnNn...OoOoOo..RrRrRrSsSsSs"   // U+0140..U+015F
-    "SsTtTt..UuUuUuUuUuUuWwYyYZzZzZz.";  // U+0160..U+017F
-
-char32_t WithoutAccent(char32_t c) {
-  char base = '.';
-  if (c >= 0xC0 && c <= 0xFF) base = kLatin1Bases[c - 0xC0];
-  if (c >= 0x100 && c <= 0x17F) base = kLatinExtendedABases[c - 0x100];
-  return base == '.' ? c : static_cast<char32_t>(base);
+// The run of the fold table that holds c; nothing when c is its own key.
+const collation_table::FoldRun* FindFoldRun(char32_t c) {
+  const auto* begin = std::begin(collation_table::kFoldRuns);
+  const auto startsAfter = [](char32_t point, const collation_table::FoldRun& run) { return point < run.first; };
+  const auto* after = std::upper_bound(begin, std::end(collation_table::kFoldRuns), c, startsAfter);
+  if (after == begin) return nullptr;
+  const collation_table::FoldRun& run = after[-1];
+  const char32_t index = c - run.first;
+  if (index % run.step != 0 || index / run.step >= run.count) return nullptr;
+  return &run;
 }
 
-bool IsNonSpacingMark(char32_t c) {
-  return (c >= 0x300 && c <= 0x36F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
-         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
-}
-
-char32_t NarrowForm(char32_t c) {
-  if (c >= 0xFF01 && c <= 0xFF5E) return c - 0xFF01 + 0x21;
-  if (c == 0x3000) return 0x20;
-  return c;
-}
-
-char32_t UpperCase(char32_t c) {
-  if (c >= 'a' && c <= 'z') return c - 0x20;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
-  if (c >= 0x100 && c <= 0x17F) {
-    // Pairs of capital and small letters: capitals at even code points, except in the runs
-    // U+0139..U+0148 and U+0179..U+017E, where they sit at odd ones.
-    const bool oddCapitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    if (c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
-    if (oddCapitals ? (c % 2 == 0) : (c % 2 == 1)) return c - 1;
-    return c;
+// An ignored mark after the base of a letter that keeps its own key (и and a breve: й) makes
+// the base that letter, as the precomposed letter folds.
+void JoinKeptLetter(char32_t mark, CollationKey& key) {
+  if (key.empty()) return;
+  for (const collation_table::KeptLetter& kept : collation_table::kKeptLetters) {
+    if (kept.base == key.back() && kept.mark == mark) {
+      key.back() = kept.letter;
+      return;
+    }
   }
-  if (c == 0x3C2) return 0x3A3;  // final sigma
-  if (c >= 0x3B1 && c <= 0x3C9) return c - 0x20;
-  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
-  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
-  return c;
 }
 
-// Appends the code points of well-formed UTF-8; false (key untouched past its old end) when the
-// text is not.
-bool AppendUtf8(std::string_view text, std::u32string& out) {
-  if (!IsValidUtf8(text)) return false;
+void AppendKeyOf(char32_t c, CollationKey& key) {
+  if (c < 0x80) {
+    key.push_back(static_cast<char32_t>(ToUpperAscii(static_cast<char>(c))));
+    return;
+  }
+  const collation_table::FoldRun* run = FindFoldRun(c);
+  if (run == nullptr) {
+    key.push_back(c);
+  } else if (run->length == collation_table::kShift) {
+    key.push_back(static_cast<char32_t>(static_cast<int32_t>(c) + run->value));
+  } else if (run->length == 0) {
+    JoinKeptLetter(c, key);
+  } else {
+    key.append(collation_table::kFoldKeys + run->value, run->length);
+  }
+}
+
+size_t Utf8CharacterCount(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char byte) { return (static_cast<uint8_t>(byte) & 0xC0) != 0x80; }));
+}
+
+// Well-formed UTF-8, which the caller has checked.
+void AppendKeysOfUtf8(std::string_view text, CollationKey& key) {
   for (size_t i = 0; i < text.size();) {
     const auto byte = static_cast<uint8_t>(text[i]);
     const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
     char32_t c = length == 1 ? byte : length == 2 ? (byte & 0x1F) : length == 3 ? (byte & 0x0F) : (byte & 0x07);
     for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
-    out.push_back(c);
+    AppendKeyOf(c, key);
     i += static_cast<size_t>(length);
   }
-  return true;
 }
 
-std::u32string CodePoints(std::string_view text) {
-  std::u32string points;
-  points.reserve(text.size());
-  if (AppendUtf8(text, points)) return points;
-  points.clear();
-  if (std::optional<std::string> utf8 = SingleByteToUtf8(text, GetAnsiCodePage())) {
-    if (AppendUtf8(*utf8, points)) return points;
-    points.clear();
+void AppendKeysOfUtf16(std::u16string_view text, CollationKey& key) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    AppendKeyOf(c, key);
   }
-  for (char byte : text) points.push_back(static_cast<uint8_t>(byte));  // Latin-1 at worst
-  return points;
 }
 
 }  // namespace
 
 CollationKey MakeCollationKey(std::string_view text) {
   CollationKey key;
-  bool ascii = true;
-  for (char byte : text) ascii = ascii && static_cast<uint8_t>(byte) < 0x80;
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char byte) { return static_cast<uint8_t>(byte) < 0x80; });
   if (ascii) {
-    // The common case, without decoding.
+    // The common case, the same in every code page, without decoding.
     key.resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i) key[i] = UpperCase(static_cast<uint8_t>(text[i]));
+    std::transform(text.begin(), text.end(), key.begin(), [](char byte) { return static_cast<char32_t>(ToUpperAscii(byte)); });
     return key;
   }
-  const std::u32string points = CodePoints(text);
-  key.reserve(points.size());
-  for (char32_t c : points) {
-    if (IsNonSpacingMark(c)) continue;
-    key.push_back(UpperCase(WithoutAccent(NarrowForm(c))));
+  if (GetAnsiCodePage() == kUtf8CodePage && IsValidUtf8(text)) {
+    // Mostly one code point of key a character (ß, Æ and ligatures take more).
+    key.reserve(Utf8CharacterCount(text));
+    AppendKeysOfUtf8(text, key);
+  } else {
+    // The code page's own text, or under UTF-8 an earlier build's.
+    const std::u16string wide = AnsiToWide(text);
+    key.reserve(wide.size());
+    AppendKeysOfUtf16(wide, key);
   }
   return key;
 }

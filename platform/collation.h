@@ -1,8 +1,11 @@
 #pragma once
 // Comparison of display texts as the organizer's lists sort them: without regard to letter case,
-// to full-width forms and to accents and other non-spacing marks. Folded characters then compare
-// by their code points. A text is read as UTF-8 when it is well-formed UTF-8, else as the ANSI
-// code page (texts of older lists).
+// to full-width and half-width forms and to accents and other non-spacing marks, in every script
+// (é, ά, ё, ệ sort as e, α, е, e); letters drawn with their mark (Æ, Ø, Đ, Ł, ß) sort as the
+// letters they are written with (AE, O, D, L, SS). Folded characters then compare by their code
+// points. The table of folds is platform/collation_table.h, generated from Unicode's data.
+// A text is in the ANSI code page (platform/ansi_text.h): under UTF-8 a text that is not
+// well-formed UTF-8 is an earlier build's Windows-1252.
 //
 // A sort key is computed once per text, so that a sort of n rows folds n texts rather than
 // 2 n log n of them; keys compare with their own operator<.

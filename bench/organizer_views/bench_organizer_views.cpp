@@ -1,7 +1,9 @@
 // 10,000 rows of seven columns, as the organizer's Track Pool shows them, inserted into the
 // framework's report list view and sorted by title, beside a plain QTreeView over a
 // QStandardItemModel holding the same rows and sorting them with its own sort. Both views are
-// parented to a window and take their rows one at a time, as a fill does.
+// parented to a window and take their rows one at a time, as a fill does. The sorts run twice:
+// over titles in ASCII and over titles in several alphabets with accents, whose keys need the
+// folding table.
 //
 // Goals: insert at most 1.5 times and sort at most 1.5 times the plain view's time; at most
 // 1 KiB of memory per row beyond the texts (counter bytes_per_row_beyond_texts).
@@ -46,6 +48,18 @@ const std::vector<Row>& Rows() {
   return rows;
 }
 
+// The same rows with titles of an international library.
+const std::vector<Row>& InternationalRows() {
+  static const std::vector<Row> rows = [] {
+    const char* words[] = {"Έλα",   "έλα",    "Ωμέγα", "Ἀθῆναι", "Ёжик",  "Яблоко", "Ærø",   "Østen",
+                           "Ștefan", "Việt",  "Zoë",   "Λάμψη",  "ΛΑΜΨΗ", "Добрый", "Straße", "Łódź"};
+    std::vector<Row> made = Rows();
+    for (size_t i = 0; i < made.size(); ++i) made[i][1] = words[i % std::size(words)] + made[i][1].substr(5);
+    return made;
+  }();
+  return rows;
+}
+
 QApplication& Application() {
   static int argc = 1;
   static char name[] = "bench_organizer_views";
@@ -64,9 +78,9 @@ class ListFixture {
     const char* headings[] = {"", "Title", "Artist", "Album", "Genre", "Time", "Download Date"};
     for (int c = 0; c < kColumns; ++c) list.InsertColumn(c, headings[c], framework::LVCFMT_LEFT, 100);
   }
-  void Fill() {
+  void Fill(const std::vector<Row>& rows = Rows()) {
     for (int i = 0; i < kRows; ++i) {
-      const Row& row = Rows()[static_cast<size_t>(i)];
+      const Row& row = rows[static_cast<size_t>(i)];
       framework::LVITEM item;
       item.mask = framework::LVIF_TEXT | framework::LVIF_IMAGE | framework::LVIF_PARAM | framework::LVIF_STATE;
       item.iItem = list.GetItemCount();
@@ -88,9 +102,9 @@ class ModelFixture {
     view.setUniformRowHeights(true);
     view.resize(700, 400);
   }
-  void Fill() {
+  void Fill(const std::vector<Row>& rows = Rows()) {
     for (int i = 0; i < kRows; ++i) {
-      const Row& row = Rows()[static_cast<size_t>(i)];
+      const Row& row = rows[static_cast<size_t>(i)];
       QList<QStandardItem*> items;
       for (int c = 0; c < kColumns; ++c) items.append(new QStandardItem(QString::fromStdString(row[static_cast<size_t>(c)])));
       items[0]->setData(i + 1, Qt::UserRole);
@@ -132,11 +146,14 @@ void BM_PlainQtViewInsert(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The sorts' argument: 0 the ASCII titles, 1 the international ones.
+const std::vector<Row>& RowsOf(const benchmark::State& state) { return state.range(0) ? InternationalRows() : Rows(); }
+
 // Each pass sorts the other way, so that no pass finds the rows in order.
 void BM_ListViewSortByTitle(benchmark::State& state) {
   Application();
   ListFixture fixture;
-  fixture.Fill();
+  fixture.Fill(RowsOf(state));
   bool descending = false;
   for (auto _ : state) {
     fixture.list.SortItemsByColumnText(1, descending);
@@ -151,7 +168,7 @@ void BM_ListViewSortByTitle(benchmark::State& state) {
 void BM_PlainQtViewSortByTitle(benchmark::State& state) {
   Application();
   ModelFixture fixture;
-  fixture.Fill();
+  fixture.Fill(RowsOf(state));
   fixture.model.setSortRole(Qt::DisplayRole);
   bool descending = false;
   for (auto _ : state) {
@@ -180,8 +197,8 @@ void BM_ListViewMemoryPerRow(benchmark::State& state) {
 
 BENCHMARK(BM_ListViewInsert)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PlainQtViewInsert)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ListViewSortByTitle)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_PlainQtViewSortByTitle)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ListViewSortByTitle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PlainQtViewSortByTitle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ListViewMemoryPerRow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
