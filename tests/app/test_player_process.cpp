@@ -16,6 +16,7 @@
 #include "tests/app/player_process.h"
 #include "tests/app/song_lists.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/open_files.h"
 
 namespace {
 
@@ -287,6 +288,27 @@ TEST(PlayerProcess, AnMp3FilePlaysTheSamplesOfAnIndependentDecode) {
     worst = std::max(worst, std::abs(a - b));
   }
   EXPECT_LE(worst, 2);
+}
+
+// A file played to its end leaves the player stopped ("Ready"), and a stopped player holds no
+// sound device: another program may take the card. The WAV file it plays into stands for the
+// card. Every kind of file, whichever chain plays it.
+TEST(PlayerProcess, AFilePlayedToItsEndLetsTheSoundDeviceGo) {
+  PlayerSandbox sandbox;
+  const std::string wav = Data("wav/sine_s16_mono_11025.wav");
+  const std::string track = sandbox.File("pcm.qv1");
+  ASSERT_EQ(std::system((std::string(TRACKGEN_PATH) + " --song '" + wav + "' '" + track + "'").c_str()), 0);
+  for (const std::string& file : {wav, Data("mp3file/cbr_m2_22k_mono.mp3"), track}) {
+    SCOPED_TRACE(file);
+    const std::string played = sandbox.File("played.wav");
+    auto player = sandbox.Start({file}, played);
+    std::vector<std::string> seen;
+    ASSERT_TRUE(WaitForLine(*player, "finished", &seen));
+    ASSERT_TRUE(WaitForLine(*player, "status ", &seen, true));
+    EXPECT_EQ(seen.back(), "status Ready");
+    EXPECT_FALSE(testsupport::HoldsOpen(played, player->Pid())) << "the stopped player still holds the device";
+    ExitPlayer(sandbox, *player);
+  }
 }
 
 TEST(PlayerProcess, AnMp3WhoseTagsGiveNoTitleIsShownByItsFileName) {

@@ -1,7 +1,8 @@
 // The MP3 player to the WAV-file audio backend and the MP3 CD-image chain, against mpg123's
 // decode of the same file: a whole file plays to its samples, pause and resume change nothing,
-// seeks land within one frame of their time, stop and close; a file that is not MP3 is refused
-// and reported; 22050 Hz mono becomes a 44100 Hz stereo CD image.
+// seeks land within one frame of their time, stop and close; the device is let go once playback
+// has ended; a file that is not MP3 is refused and reported; 22050 Hz mono becomes a 44100 Hz
+// stereo CD image.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "support/file_bytes.h"
 #include "tests/engine/raw_pcm_player.h"
 #include "tests/mp3files/mp3_file_fixtures.h"
+#include "tests/support/open_files.h"
 
 namespace {
 
@@ -178,6 +180,29 @@ TEST_F(Mp3PlayerTest, VariableBitRateSeeksLandWithinASeekStep) {
       EXPECT_NEAR(landedMs, ms, 200.0);
     }
   }
+}
+
+// The end of playback stops the chain on the device's own thread, which cannot close the device
+// there. The Stop that follows (the player engine's, at every end) finds nothing playing, but must
+// still let the device go, or the sound card stays taken while the player shows itself stopped.
+// Play then opens it again and plays the track from its start.
+TEST_F(Mp3PlayerTest, AStopAfterTheEndLetsTheDeviceGoAndPlayStartsAgain) {
+  const std::vector<int16_t> reference = Reference();
+  engine::testing::RecordingService service;
+  media::CMp3Player player(&service);
+  ASSERT_EQ(player.Open(Fixture("cbr_m2_22k_mono.mp3")), engine::kEngineOk);
+  for (size_t run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(testing::Message() << "run " << run);
+    ASSERT_EQ(player.Play(), engine::kEngineOk);
+    ASSERT_TRUE(service.WaitForEvent("stopped 1", run, 30000));
+    EXPECT_EQ(player.Stop(), engine::kErrMissing) << "the end stopped it";
+    player.Seek(0);
+    EXPECT_FALSE(testsupport::HoldsOpen(played)) << "the device is still open";
+    const WavAudio audio = ReadWav(played);
+    EXPECT_EQ(audio.samples.size(), reference.size() - kDecoderDelay);
+    EXPECT_LE(MaxDifference(audio.samples, reference, kDecoderDelay, 0), 2);
+  }
+  EXPECT_EQ(player.Close(), engine::kEngineOk);
 }
 
 TEST_F(Mp3PlayerTest, StopCloseAndRefusals) {
