@@ -16,6 +16,7 @@
 #include "tests/app/player_process.h"
 #include "tests/app/song_lists.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/full_volume.h"
 #include "tests/support/open_files.h"
 
 namespace {
@@ -416,6 +417,24 @@ TEST(PlayerProcess, AListPlaysPastItsFailedEntriesAndStopsAfterARoundOfFailures)
       EXPECT_EQ(WavData(played), WavData(good));
     }
   }
+}
+
+// A sound device that fails while it plays (a card unplugged; here the disk under the WAV file
+// fills) is told to the user, and the player stops, rather than showing "Playing" over silence
+// for ever.
+TEST(PlayerProcess, ASoundDeviceThatFailsWhilePlayingIsToldAndThePlayerStops) {
+  PlayerSandbox sandbox;
+  const testsupport::FullVolume small(sandbox.File("small"), 64);
+  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a file system here";
+  const std::string played = sandbox.File("small/played.wav");
+  auto player = sandbox.Start({Data("mp3file/long_cbr_lame_noheader.mp3")}, played);
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitForLine(*player, "answer box:", &seen, true)) << testing::PrintToString(seen);
+  ASSERT_TRUE(WaitForLine(*player, "finished", &seen)) << testing::PrintToString(seen);
+  ASSERT_TRUE(WaitForLine(*player, "status ", &seen, true));
+  EXPECT_EQ(seen.back(), "status Ready");
+  seen = ExitAndReadAll(sandbox, *player, seen);
+  EXPECT_EQ(CountPrefixed(seen, "answer box:"), 1u) << testing::PrintToString(seen);
 }
 
 }  // namespace
