@@ -68,6 +68,7 @@ int CWaveRenderer::Open(const CMediaFormat& format, int headerCount) {
   m_rebuffering = false;
   m_lastResume = 0;
   m_lateUnderrunReported = false;
+  m_deviceFailed = false;
   m_threshold = m_device->MsToBytes(bufferMs);
   if (m_threshold + 2 * m_minimumChunk > capacity) {
     m_threshold = capacity > 2 * m_minimumChunk ? capacity - 2 * m_minimumChunk : 0;
@@ -82,6 +83,7 @@ int CWaveRenderer::Prime() {
   {
     platform::ScopedLock lock(m_lock);
     if (m_primed) return 0;
+    m_deviceFailed = false;
     result = m_device->Pause();
     uint32_t capacity = static_cast<uint32_t>(m_input->GetCapacity());
     uint32_t n = static_cast<uint32_t>(std::max(m_device->GetHeaderCount() - 1, 2));
@@ -244,6 +246,17 @@ void CWaveRenderer::Send(const Reports& reports) {
     ReportStatus(reports.statuses[i], 0);
     if (reports.statuses[i] == kStatusRebuffering && reports.lateUnderrun) ReportError(kErrRepeatedUnderrun);
   }
+  if (reports.deviceFailed) {
+    ReportError(kWaveDeviceCallFailed);
+    // Nothing more will play: the owner ends playback as at the end of the data.
+    OnDrained();
+  }
+}
+
+bool CWaveRenderer::DeviceFailed(int result, Reports& reports) {
+  if (result != kWaveDeviceCallFailed) return false;
+  if (!std::exchange(m_deviceFailed, true)) reports.deviceFailed = true;
+  return true;
 }
 
 void CWaveRenderer::CheckRebuffer(Reports& reports) {
@@ -253,7 +266,7 @@ void CWaveRenderer::CheckRebuffer(Reports& reports) {
   bool endOfData = m_input->IsEndOfData();
   if (queued <= 0 && !endOfData) {
     if (m_rebuffering) return;  // already paused and reported
-    PauseOutput();
+    if (DeviceFailed(PauseOutput(), reports)) return;
     m_rebuffering = true;
     reports.statuses[reports.statusCount++] = kStatusRebuffering;
     if (m_lastResume != 0 && !m_lateUnderrunReported &&
@@ -266,7 +279,7 @@ void CWaveRenderer::CheckRebuffer(Reports& reports) {
     // A full input ends the wait too: the threshold was fitted to the buffer with the smallest
     // chunk, so the bytes short of a larger chunk, or those the headers cannot take, may keep it
     // out of reach, and the producer waits for room that only playing makes.
-    m_device->Restart();
+    if (DeviceFailed(m_device->Restart(), reports)) return;
     m_rebuffering = false;
     m_lastResume = Now();
     if (m_lastResume == 0) m_lastResume = 1;  // 0 means no resume in this run
@@ -275,8 +288,9 @@ void CWaveRenderer::CheckRebuffer(Reports& reports) {
 }
 
 void CWaveRenderer::RunPump(Reports& reports) {
-  if (!m_device || !m_input) return;
+  if (!m_device || !m_input || m_deviceFailed) return;
   CheckRebuffer(reports);
+  if (m_deviceFailed) return;
   for (;;) {
     // Looked at afresh each round, the end mark first: the producer goes on writing meanwhile,
     // and a count taken before its last bytes came, read with the end mark set after them,
@@ -306,8 +320,9 @@ void CWaveRenderer::RunPump(Reports& reports) {
       m_input->CommitRead(chunk);
     } else {
       ApplyFades(span, chunk);
-      if (m_device->Write(span, static_cast<int>(chunk)) != 0) {
+      if (const int written = m_device->Write(span, static_cast<int>(chunk)); written != 0) {
         m_input->CancelRead();
+        if (DeviceFailed(written, reports)) return;
         break;
       }
       m_bytesToEnd = chunk > m_bytesToEnd ? 0 : m_bytesToEnd - chunk;

@@ -16,6 +16,12 @@
 // or follows a Stop. After Stop returns no pump queues another span until the renderer is
 // primed again. The pump reports status and errors to the owner after it has let go of the
 // lock.
+//
+// A device that fails after the open (kWaveDeviceCallFailed from a write, a pause or a restart
+// of the pump: a sound card unplugged, a full disk under a WAV file) takes nothing more. The pump
+// then writes no more in this run, reports the code once and tells the owner the drain, so that
+// the owner ends playback as at the end of the data: a producer waiting for room that only
+// playing makes would otherwise wait for ever. Open and Prime begin a new run.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -73,12 +79,16 @@ class CWaveRenderer : public CSinkElement {
     int statuses[4] = {};
     int statusCount = 0;
     bool lateUnderrun = false;
+    bool deviceFailed = false;
   };
 
   void OnSpanReturned();
   void Pump() EXCLUDES(m_lock);
   void RunPump(Reports& reports) REQUIRES(m_lock);
   void CheckRebuffer(Reports& reports) REQUIRES(m_lock);
+  // True when a device result of the pump says that the device failed after the open; the first
+  // of a run is reported.
+  bool DeviceFailed(int result, Reports& reports) REQUIRES(m_lock);
   void ApplyFades(uint8_t* span, uint32_t length) REQUIRES(m_lock);
   void Send(const Reports& reports);
 
@@ -103,6 +113,8 @@ class CWaveRenderer : public CSinkElement {
   bool m_rebuffering GUARDED_BY(m_lock) = false;
   bool m_lateUnderrunReported GUARDED_BY(m_lock) = false;
   uint32_t m_lastResume GUARDED_BY(m_lock) = 0;
+  // The device failed in this run: the pump queues nothing more.
+  bool m_deviceFailed GUARDED_BY(m_lock) = false;
   // A drain that came between Prime and Start; cleared by Stop.
   bool m_drainHeld GUARDED_BY(m_lock) = false;
   // Written under the lock; read without it by OnDataAvailable to skip a pointless pump.

@@ -68,7 +68,7 @@ void CCodedFilePlayer::DropDecoder() {
 
 int CCodedFilePlayer::Close() {
   if (m_reader) Stop();
-  CloseOutputStage();
+  CloseOutput();
   if (m_reader) m_reader->Close();
   if (m_renderer) m_renderer->Close();
   DropDecoder();
@@ -101,12 +101,12 @@ int CCodedFilePlayer::OpenOutputStage() {
   if (result == engine::kEngineOk) {
     m_outputOpen = true;
   } else if (m_pcm) {
-    CloseOutputStage();
+    CloseOutput();
   }
   return result;
 }
 
-void CCodedFilePlayer::CloseOutputStage() {
+void CCodedFilePlayer::CloseOutput() {
   if (m_outputOpen && m_renderer) m_renderer->Close();
   m_outputOpen = false;
   if (m_pcm) {
@@ -199,7 +199,7 @@ int CCodedFilePlayer::StopChain(bool closeDevice) {
   }
   if (m_compressed) m_compressed->Reset();
   if (m_pcm) m_pcm->Reset();
-  if (closeDevice) CloseOutputStage();
+  if (closeDevice) CloseOutput();
   return result;
 }
 
@@ -210,7 +210,7 @@ int CCodedFilePlayer::Unprepare() {
   m_reader->Pause();
   if (m_decoder) m_decoder->Pause();
   const int result = m_renderer->Pause();
-  CloseOutputStage();
+  CloseOutput();
   SetPrepared(false);
   return result;
 }

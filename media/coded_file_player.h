@@ -62,7 +62,8 @@ class CCodedFilePlayer : public CLocalPlayer {
   int StopChain(bool closeDevice) override;
   void Destroy() override;
   int OpenOutputStage();
-  void CloseOutputStage();
+  // The renderer's device and the PCM ring.
+  void CloseOutput() override;
   void DropDecoder();
 
   std::unique_ptr<engine::CDecoderStage> m_decoder;

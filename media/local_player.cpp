@@ -40,7 +40,11 @@ void CLocalPlayer::OnElementDrained(engine::CMediaElement* element) {
 
 int CLocalPlayer::StopChainOnce(bool closeDevice, bool always) {
   platform::ScopedLock lock(m_stopLock);
-  if (!always && !IsPlaying() && !IsPrepared()) return engine::kErrMissing;
+  if (!always && !IsPlaying() && !IsPrepared()) {
+    // The end of playback stopped the chain with the device left open.
+    if (closeDevice) CloseOutput();
+    return engine::kErrMissing;
+  }
   return StopChain(closeDevice);
 }
 

@@ -5,6 +5,8 @@
 // the device and tells the owner OnMediaStopped; the owner may Stop and Close the player from
 // inside that report, so the rings and the decoder stage that the reporting thread is still
 // inside are retired here, not freed, until a later call on another thread or the destructor.
+// The owner's Stop after the end finds nothing playing, but still closes the device that the
+// drain left open, so that a stopped player holds no sound card.
 //
 // Threads: the operations on the player's (user-interface) thread; the drain on the wave
 // callback thread. The chain is stopped by one thread at a time, under the stop lock: a stop of
@@ -37,8 +39,11 @@ class CLocalPlayer : public engine::CMediaNode {
   // Stops every element; closeDevice also closes the output device (never on its callback
   // thread). Called with the stop lock held.
   virtual int StopChain(bool closeDevice) = 0;
-  // StopChain under the stop lock; unless always, only when the chain is playing or prepared
-  // (else kErrMissing).
+  // Closes the output device and what only it reads (StopChainOnce calls it with the stop lock
+  // held).
+  virtual void CloseOutput() = 0;
+  // StopChain under the stop lock; unless always, only when the chain is playing or prepared,
+  // else kErrMissing, after CloseOutput when closeDevice is set.
   int StopChainOnce(bool closeDevice, bool always = false);
   // Drops every element and buffer after a failed open.
   virtual void Destroy() = 0;

@@ -90,11 +90,15 @@ int CWavMedia::StopChain(bool closeDevice) {
   if (m_renderer) {
     SetPositionOffset(static_cast<uint32_t>(std::max(0, m_renderer->GetTimePosition())));
     m_renderer->Stop();
-    if (closeDevice) m_renderer->Close();
   }
+  if (closeDevice) CloseOutput();
   if (m_ring) m_ring->Reset();
   MarkStopped();
   return engine::kEngineOk;
+}
+
+void CWavMedia::CloseOutput() {
+  if (m_renderer) m_renderer->Close();
 }
 
 int CWavMedia::Close() {
@@ -102,7 +106,7 @@ int CWavMedia::Close() {
     Stop();
     m_reader->Close();
   }
-  if (m_renderer) m_renderer->Close();
+  CloseOutput();
   if (m_ring) {
     m_ring->DetachListeners();
     if (m_reader) m_reader->ClearOutput();

@@ -33,6 +33,7 @@ class CWavMedia : public CLocalPlayer {
 
  private:
   int StopChain(bool closeDevice) override;
+  void CloseOutput() override;
   void Destroy() override;
 
   std::unique_ptr<CWavReader> m_reader;

@@ -394,14 +394,16 @@ int CServerTrackPlayer::StopChain(bool closeDevice) {
   if (m_renderer) {
     SetPositionOffset(GetPosition());
     result = m_renderer->Stop();
-    if (closeDevice) {
-      m_renderer->Close();
-      m_outputOpen = false;
-    }
+    if (closeDevice) CloseOutput();
   }
   if (m_queue) m_queue->Reset();
   if (m_ring) m_ring->Reset();
   return result;
+}
+
+void CServerTrackPlayer::CloseOutput() {
+  if (m_renderer) m_renderer->Close();
+  m_outputOpen = false;
 }
 
 int CServerTrackPlayer::Stop() {
@@ -445,10 +447,7 @@ int CServerTrackPlayer::ConnectAgain(bool keepDecoder) {
   const bool wasPlaying = IsPlaying();
   const uint32_t position = wasPlaying ? GetPosition() : GetPositionOffset();
   Stop();
-  if (m_renderer) {
-    m_renderer->Close();
-    m_outputOpen = false;
-  }
+  CloseOutput();
   ReleaseChain(keepDecoder);
   const int result = Connect(true);
   if (result != 0) return result;
@@ -473,8 +472,7 @@ int CServerTrackPlayer::Close() {
   if (m_net) m_net->Close();
   if (m_decoder) m_decoder->Close();
   m_decoderBuilt = false;
-  if (m_renderer) m_renderer->Close();
-  m_outputOpen = false;
+  CloseOutput();
   ReleaseChain(false);
   FreeRetired();
   m_partialPath.clear();

@@ -105,6 +105,7 @@ class CServerTrackPlayer : public media::CLocalPlayer {
   // Detaches and frees the buffers, and the decoder unless keepDecoder.
   void ReleaseChain(bool keepDecoder);
   int StopChain(bool closeDevice) override;
+  void CloseOutput() override;
   void Destroy() override;
   // Reconnect and Restart: Stop, new connection, back to where playback was.
   int ConnectAgain(bool keepDecoder);

@@ -77,6 +77,8 @@ int CDecoderStage::StartDecoding() {
   // A decode thread that was stopped from inside a report, or did not end in time, may still
   // be in the graph: nothing restarts until it has ended.
   if (OnDecodeThread() || !ReleaseEndedThread()) return kErrDecoderSetup;
+  // Its graph holds what that run had read: the new run starts from a fresh one.
+  if (m_graphKept) TearDown();
   if (BuildChain() != kEngineOk) return kErrDecoderSetup;
   m_stopRequest = false;
   m_running = true;
@@ -215,6 +217,7 @@ bool CDecoderStage::BuildListenedChain(std::unique_ptr<Chain>& chain, const CCon
 }
 
 void CDecoderStage::TearDown() {
+  m_graphKept = false;
   if (!m_chainBuilt) return;
   m_chainBuilt = false;
   m_sourceFilter.reset();
@@ -242,6 +245,7 @@ int CDecoderStage::Stop() {
   if (ended && m_sourceFilter) m_sourceFilter->SetWaiter(nullptr);
   m_stopping = false;
   if (ended) TearDown();
+  else m_graphKept = true;
   return kEngineOk;
 }
 

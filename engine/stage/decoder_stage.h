@@ -14,8 +14,8 @@
 // Stopping: Stop sets the stop request, wakes the decode thread (also out of a wait for input)
 // and waits up to kStopWaitMs for it to end; the thread is never killed. A thread that is still
 // busy after that keeps its graph: Stop returns, a later Start refuses with kErrDecoderSetup
-// until the thread has ended, and the next Stop or Close from another thread frees the graph
-// once it has (the destructor waits for it without a bound, since the graph cannot be freed
+// until the thread has ended, and the next Start, Stop or Close from another thread frees the
+// graph once it has (the destructor waits for it without a bound, since the graph cannot be freed
 // under it).
 //
 // Reports on the decode thread: the owner may call Stop, Pause and Close from inside a report
@@ -148,6 +148,8 @@ class CDecoderStage : public CTransformElement, private IInputWaiter {
 
   // The graph: built by the owner's thread while stopped, pulled by the decode thread.
   bool m_chainBuilt = false;
+  // A Stop left the graph to a decode thread still inside it; the next Start tears it down.
+  std::atomic<bool> m_graphKept{false};
   std::unique_ptr<CQueueSourceFilter> m_sourceFilter;
   std::unique_ptr<aac::CAacChainFilter> m_aacChain;
   std::unique_ptr<CAc3ChainFilter> m_ac3Chain;

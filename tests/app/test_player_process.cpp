@@ -16,6 +16,8 @@
 #include "tests/app/player_process.h"
 #include "tests/app/song_lists.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/full_volume.h"
+#include "tests/support/open_files.h"
 
 namespace {
 
@@ -289,6 +291,27 @@ TEST(PlayerProcess, AnMp3FilePlaysTheSamplesOfAnIndependentDecode) {
   EXPECT_LE(worst, 2);
 }
 
+// A file played to its end leaves the player stopped ("Ready"), and a stopped player holds no
+// sound device: another program may take the card. The WAV file it plays into stands for the
+// card. Every kind of file, whichever chain plays it.
+TEST(PlayerProcess, AFilePlayedToItsEndLetsTheSoundDeviceGo) {
+  PlayerSandbox sandbox;
+  const std::string wav = Data("wav/sine_s16_mono_11025.wav");
+  const std::string track = sandbox.File("pcm.qv1");
+  ASSERT_EQ(std::system((std::string(TRACKGEN_PATH) + " --song '" + wav + "' '" + track + "'").c_str()), 0);
+  for (const std::string& file : {wav, Data("mp3file/cbr_m2_22k_mono.mp3"), track}) {
+    SCOPED_TRACE(file);
+    const std::string played = sandbox.File("played.wav");
+    auto player = sandbox.Start({file}, played);
+    std::vector<std::string> seen;
+    ASSERT_TRUE(WaitForLine(*player, "finished", &seen));
+    ASSERT_TRUE(WaitForLine(*player, "status ", &seen, true));
+    EXPECT_EQ(seen.back(), "status Ready");
+    EXPECT_FALSE(testsupport::HoldsOpen(played, player->Pid())) << "the stopped player still holds the device";
+    ExitPlayer(sandbox, *player);
+  }
+}
+
 TEST(PlayerProcess, AnMp3WhoseTagsGiveNoTitleIsShownByItsFileName) {
   // lame's file carries an ID3v2 tag with no title and no ID3v1 tag: the face and the window
   // show the file's name, as the organizer does, never "Title Unknown".
@@ -394,6 +417,24 @@ TEST(PlayerProcess, AListPlaysPastItsFailedEntriesAndStopsAfterARoundOfFailures)
       EXPECT_EQ(WavData(played), WavData(good));
     }
   }
+}
+
+// A sound device that fails while it plays (a card unplugged; here the disk under the WAV file
+// fills) is told to the user, and the player stops, rather than showing "Playing" over silence
+// for ever.
+TEST(PlayerProcess, ASoundDeviceThatFailsWhilePlayingIsToldAndThePlayerStops) {
+  PlayerSandbox sandbox;
+  const testsupport::FullVolume small(sandbox.File("small"), 64);
+  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a file system here";
+  const std::string played = sandbox.File("small/played.wav");
+  auto player = sandbox.Start({Data("mp3file/long_cbr_lame_noheader.mp3")}, played);
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitForLine(*player, "answer box:", &seen, true)) << testing::PrintToString(seen);
+  ASSERT_TRUE(WaitForLine(*player, "finished", &seen)) << testing::PrintToString(seen);
+  ASSERT_TRUE(WaitForLine(*player, "status ", &seen, true));
+  EXPECT_EQ(seen.back(), "status Ready");
+  seen = ExitAndReadAll(sandbox, *player, seen);
+  EXPECT_EQ(CountPrefixed(seen, "answer box:"), 1u) << testing::PrintToString(seen);
 }
 
 }  // namespace

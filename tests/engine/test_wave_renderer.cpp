@@ -2,6 +2,7 @@
 
 #include "support/file_bytes.h"
 #include "tests/support/device_volume_sandbox.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/process_threads.h"
 #include "tests/support/thread_rest.h"
 
@@ -419,12 +420,13 @@ TEST_F(PlaybackTest, ShortTailPlaysOnceEndOfDataIsSet) {
 // ended no new data wakes the renderer: the headers the device hands back must, or the tail
 // stays queued and the track never ends.
 namespace {
-// A renderer that signals when its input has drained: everything queued has played.
+// A renderer that signals when its input has drained (everything queued has played), after it
+// has told its owner.
 struct DrainSignallingRenderer : CWaveRenderer {
   using CWaveRenderer::CWaveRenderer;
   void OnDrained() override {
-    drained.Set();
     CWaveRenderer::OnDrained();
+    drained.Set();
   }
   platform::Event drained{true, false};
 };
@@ -557,5 +559,47 @@ TEST_F(PlaybackTest, AnEmptyFileReportsItsEndWhenPlayed) {
     EXPECT_FALSE(player.IsPlaying());
     player.Close();
     EXPECT_EQ(service.Count("stopped 1"), 1u);
+  }
+}
+
+// A device that fails after the open (a sound card unplugged; here a file-size limit stops the WAV
+// device's writes) hands back what it held and takes nothing more. The renderer must tell its
+// owner the device's error once and end playback (the drain), whether the pump's next write or the
+// pause of the dry-out that follows finds the failure; more data then queues nothing and tells
+// nothing. The next run on the same device tells it again.
+TEST_F(PlaybackTest, ADeviceThatFailsAfterTheOpenIsToldOnceAndEndsPlayback) {
+  setenv("TAVORO_AUDIO", ("wav:" + (dir / "out.wav").string()).c_str(), 1);
+  const std::string failed = "error " + std::to_string(kWaveDeviceCallFailed);
+  struct Case {
+    const char* name;
+    size_t fed;  // two headers of 2000 bytes take 4000 at once
+  };
+  for (const Case& c : {Case{"found by a write", 12000}, Case{"found by the pause of the dry-out", 4000}}) {
+    SCOPED_TRACE(c.name);
+    testsupport::FileSizeLimit nearlyFull(44 + 1000);
+    ASSERT_TRUE(nearlyFull.IsSet());
+    RecordingOwner owner;
+    RendererOnBuffer<DrainSignallingRenderer> wired(&owner, 16000);
+    auto& renderer = wired.renderer;
+    ASSERT_EQ(renderer.Open(Pcm16(1, 8000), 0), 0);
+    FeedSilence(wired.ring, c.fed);
+    ASSERT_EQ(renderer.Start(), 0);
+    ASSERT_EQ(renderer.drained.Wait(5000), platform::WaitResult::Signaled) << "playback never ended";
+    ASSERT_TRUE(wired.WaitUntilNothingIsLent());
+    EXPECT_EQ(owner.Count(failed), 1);
+    EXPECT_EQ(owner.Count("drained"), 1);
+    const size_t readable = wired.ring.GetReadable();
+    FeedSilence(wired.ring, 4000);
+    EXPECT_EQ(wired.ring.GetReadable(), readable + 4000) << "a span was queued on the failed device";
+    EXPECT_EQ(owner.Count(failed), 1);
+    EXPECT_EQ(owner.Count("drained"), 1);
+    renderer.Stop();
+    EXPECT_EQ(renderer.Prime(), kWaveDeviceCallFailed);
+    EXPECT_EQ(owner.Count("drained"), 1) << "told before the start";
+    EXPECT_EQ(renderer.Start(), kWaveDeviceCallFailed);
+    EXPECT_EQ(owner.Count(failed), 2);
+    EXPECT_EQ(owner.Count("drained"), 2);
+    renderer.Stop();
+    renderer.Close();
   }
 }

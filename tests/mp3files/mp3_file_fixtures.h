@@ -20,10 +20,10 @@ struct ReferenceLength {
   uint32_t channels = 0;
 };
 
-// lengths.txt: "name samples rate channels" per line.
-inline std::map<std::string, ReferenceLength> ReferenceLengths() {
+// lengths.txt, or long_lengths.txt for the long files: "name samples rate channels" per line.
+inline std::map<std::string, ReferenceLength> ReferenceLengths(const std::string& list = "lengths.txt") {
   std::map<std::string, ReferenceLength> lengths;
-  std::ifstream in(Fixture("lengths.txt"));
+  std::ifstream in(Fixture(list));
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream fields(line);

@@ -1,7 +1,8 @@
 // The MP3 player to the WAV-file audio backend and the MP3 CD-image chain, against mpg123's
 // decode of the same file: a whole file plays to its samples, pause and resume change nothing,
-// seeks land within one frame of their time, stop and close; a file that is not MP3 is refused
-// and reported; 22050 Hz mono becomes a 44100 Hz stereo CD image.
+// seeks land within one frame of their time, stop and close; the device is let go once playback
+// has ended, also when it failed; a file that is not MP3 is refused and reported; 22050 Hz mono
+// becomes a 44100 Hz stereo CD image.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,11 +10,15 @@
 #include <cstring>
 
 #include "engine/engine_errors.h"
+#include "engine/wave_out_device.h"
 #include "media/mp3_cd_image_chain.h"
 #include "media/mp3_player.h"
 #include "support/file_bytes.h"
 #include "tests/engine/raw_pcm_player.h"
 #include "tests/mp3files/mp3_file_fixtures.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/open_files.h"
+#include "tests/support/process_threads.h"
 
 namespace {
 
@@ -22,6 +27,7 @@ using mp3test::Fixture;
 
 constexpr uint32_t kRate = 22050;
 constexpr size_t kFrameSamples = 576;
+constexpr size_t kMpeg1FrameSamples = 1152;
 // mpg123's decode has these samples in front of ours: the decoder withholds its start-up delay.
 constexpr size_t kDecoderDelay = 1633;
 
@@ -178,6 +184,59 @@ TEST_F(Mp3PlayerTest, VariableBitRateSeeksLandWithinASeekStep) {
       EXPECT_NEAR(landedMs, ms, 200.0);
     }
   }
+}
+
+// The end of playback stops the chain on the device's own thread, which cannot close the device
+// there. The Stop that follows (the player engine's, at every end) finds nothing playing, but must
+// still let the device go, or the sound card stays taken while the player shows itself stopped.
+// Play then opens it again and plays the track from its start.
+TEST_F(Mp3PlayerTest, AStopAfterTheEndLetsTheDeviceGoAndPlayStartsAgain) {
+  const std::vector<int16_t> reference = Reference();
+  engine::testing::RecordingService service;
+  media::CMp3Player player(&service);
+  ASSERT_EQ(player.Open(Fixture("cbr_m2_22k_mono.mp3")), engine::kEngineOk);
+  for (size_t run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(testing::Message() << "run " << run);
+    ASSERT_EQ(player.Play(), engine::kEngineOk);
+    ASSERT_TRUE(service.WaitForEvent("stopped 1", run, 30000));
+    EXPECT_EQ(player.Stop(), engine::kErrMissing) << "the end stopped it";
+    player.Seek(0);
+    EXPECT_FALSE(testsupport::HoldsOpen(played)) << "the device is still open";
+    const WavAudio audio = ReadWav(played);
+    EXPECT_EQ(audio.samples.size(), reference.size() - kDecoderDelay);
+    EXPECT_LE(MaxDifference(audio.samples, reference, kDecoderDelay, 0), 2);
+  }
+  EXPECT_EQ(player.Close(), engine::kEngineOk);
+}
+
+// A device that fails while it plays (a sound card unplugged; here the disk under the WAV file
+// fills) takes nothing more, while the decoder, far ahead, waits for room that only playing
+// makes. Playback must end with the device's error, told once, and every thread of the chain must
+// end. Once the disk has room again, Play plays the whole track.
+TEST_F(Mp3PlayerTest, ADeviceThatFailsWhilePlayingEndsPlaybackWithItsErrorOnce) {
+  const std::string failed = "error " + std::to_string(engine::kWaveDeviceCallFailed);
+  const mp3test::ReferenceLength whole = mp3test::ReferenceLengths("long_lengths.txt").at("long_cbr_lame_noheader");
+  engine::testing::RecordingService service;
+  media::CMp3Player player(&service);
+  // Ten seconds of 44100 Hz mono: five times what the PCM ring holds.
+  ASSERT_EQ(player.Open(Fixture("long_cbr_lame_noheader.mp3")), engine::kEngineOk);
+  const int threads = testsupport::ProcessThreadCount();
+  {
+    testsupport::FileSizeLimit nearlyFull(64 * 1024);
+    ASSERT_TRUE(nearlyFull.IsSet());
+    ASSERT_EQ(player.Play(), engine::kEngineOk);
+    ASSERT_TRUE(service.WaitForEvent("stopped 1", 1, 10000)) << testing::PrintToString(service.Events());
+    EXPECT_EQ(player.Stop(), engine::kErrMissing) << "the failure ended playback";
+    EXPECT_EQ(testsupport::ThreadCountSettledAt(threads), threads) << "a thread of the chain still runs";
+  }
+  EXPECT_EQ(service.Count(failed), 1u) << testing::PrintToString(service.Events());
+  player.Seek(0);
+  ASSERT_EQ(player.Play(), engine::kEngineOk);
+  ASSERT_TRUE(service.WaitForEvent("stopped 1", 2, 30000));
+  EXPECT_EQ(service.Count(failed), 1u);
+  EXPECT_EQ(player.Close(), engine::kEngineOk);
+  const double samples = static_cast<double>(ReadWav(played).samples.size());
+  EXPECT_NEAR(samples, static_cast<double>(whole.samples), 2.0 * kMpeg1FrameSamples);
 }
 
 TEST_F(Mp3PlayerTest, StopCloseAndRefusals) {

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "media/mp3_file_source.h"
 #include "media/mp3_stream_measure.h"
@@ -17,18 +15,7 @@ namespace {
 using mp3test::Fixture;
 using mp3test::ReferenceLength;
 
-// long_lengths.txt: "name samples rate channels" per line.
-std::map<std::string, ReferenceLength> LongReferenceLengths() {
-  std::map<std::string, ReferenceLength> lengths;
-  std::ifstream in(Fixture("long_lengths.txt"));
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::string name;
-    ReferenceLength length;
-    if (fields >> name >> length.samples >> length.rate >> length.channels) lengths[name] = length;
-  }
-  return lengths;
-}
+std::map<std::string, ReferenceLength> LongReferenceLengths() { return mp3test::ReferenceLengths("long_lengths.txt"); }
 
 bool Has(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
 

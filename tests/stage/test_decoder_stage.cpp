@@ -1,8 +1,9 @@
 // CDecoderStage on its decode thread: byte-exact linear PCM at CD rate with start and end times
 // across many partial ring reservations, run-state and start reports, block-queue input, setup
-// errors, and Stop from each place where the decode thread can sleep.
+// errors, and Stop from each place where the decode thread can sleep or from inside its report.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -12,8 +13,10 @@
 #include "engine/media_format.h"
 #include "engine/ring_buffer.h"
 #include "engine/stage/decoder_stage.h"
+#include "platform/event.h"
 #include "platform/thread.h"
 #include "tests/engine/recording_element.h"
+#include "tests/support/file_bytes.h"
 
 namespace engine {
 namespace {
@@ -295,6 +298,62 @@ TEST(DecoderStage, StopEndsTheDecodeThreadWhereverItSleeps) {
     stage.Close();
     stage.ClearInput();
     stage.ClearOutput();
+  }
+}
+
+// The owner may stop the stage from inside a report on the decode thread (the end of playback
+// told there), part way through the stream: the thread and its graph, still holding what it had
+// read, stay until the thread has ended. The next Start decodes its input from a fresh graph, with
+// nothing of the stopped run in front of it: as a stage that never ran does.
+TEST(DecoderStage, AStartAfterAStopFromTheDecodeThreadDecodesAsAFreshStage) {
+  struct Case {
+    const char* name;
+    CMediaFormat format;
+    std::vector<uint8_t> input;
+  };
+  const std::string mp3 = std::string(TAVORO_TEST_DATA) + "/mp3/m1_48k_stereo_noise.mp3";
+  const Case cases[] = {
+      {"linear PCM", Pcm(44100, 2, 2), Ramp16(44100)},
+      {"MP3", Pcm(48000, 2, 2, kCodecMp3), testsupport::ReadFileBytes(mp3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto decode = [&](Rig& rig) {
+      Fill(rig.input, c.input);
+      rig.input.SetEndOfData(true);
+      ASSERT_EQ(rig.stage.Start(), 0);
+    };
+    Rig fresh(8192);
+    fresh.stage.Configure(nullptr, 0, c.format);
+    decode(fresh);
+    ASSERT_EQ(fresh.collector.ended.Wait(10000), platform::WaitResult::Signaled);
+
+    Rig rig(8192);
+    rig.stage.Configure(nullptr, 0, c.format);
+    // The first run stops at its first output and reads nothing. Its loop ends once the report
+    // returns, and marks its output ended; a late report of it, before the next Start has waited
+    // for its thread, finds the output emptied.
+    std::atomic<bool> stopAtOnce{true};
+    platform::Event firstRunOver{true, false};
+    rig.collector.onDataAvailable = [&] {
+      if (!stopAtOnce) {
+        rig.collector.Take();
+        return;
+      }
+      rig.stage.Stop();
+      if (rig.output.IsEndOfData()) firstRunOver.Set();
+    };
+    decode(rig);
+    ASSERT_EQ(firstRunOver.Wait(10000), platform::WaitResult::Signaled);
+    rig.output.Reset();
+    rig.input.Reset();
+    stopAtOnce = false;
+    decode(rig);
+    ASSERT_EQ(rig.collector.ended.Wait(10000), platform::WaitResult::Signaled);
+    const std::vector<uint8_t> once = fresh.collector.Bytes(), again = rig.collector.Bytes();
+    EXPECT_GT(once.size(), 8192u) << "a run longer than the output ring";
+    ASSERT_EQ(again.size(), once.size()) << "the stopped run's bytes come first";
+    EXPECT_TRUE(again == once);
   }
 }
 
