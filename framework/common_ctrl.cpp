@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 
@@ -222,6 +223,12 @@ void CCommonCtrl::EndLabelEditor(bool cancel) {
   editor->deleteLater();
   if (Widget() && !cancel) Widget()->setFocus(Qt::OtherFocusReason);
   if (done) done(cancel ? nullptr : &text);
+}
+
+int CCommonCtrl::PagedRow(int from, int perPage, int count, bool down) {
+  const int step = std::max(perPage - 1, 1);
+  const int start = std::max(from, 0);
+  return down ? std::min(start + step, count - 1) : std::max(start - step, 0);
 }
 
 bool CCommonCtrl::ShiftDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }

@@ -81,6 +81,11 @@ class CCommonCtrl : public CControl {
   // Ends the edit now, keeping (or with cancel dropping) what was typed.
   void EndLabelEditor(bool cancel);
 
+  // The row Page Up (or with down Page Down) moves to from row `from` (-1: none yet) among count
+  // rows of which perPage show whole: a page less one row on, so that the row left stays in
+  // sight, at least one row, within the rows.
+  static int PagedRow(int from, int perPage, int count, bool down);
+
   // The modifier keys held at this moment.
   static bool ShiftDown();
   static bool ControlDown();

@@ -488,8 +488,8 @@ void CListCtrl::OnKeyDown(UINT key) {
     case VK_DOWN: target = focus < 0 ? 0 : std::min(focus + 1, count - 1); break;
     case VK_HOME: target = 0; break;
     case VK_END: target = count - 1; break;
-    case VK_PRIOR: target = std::max((focus < 0 ? 0 : focus) - perPage + 1, 0); break;
-    case VK_NEXT: target = std::min((focus < 0 ? 0 : focus) + perPage - 1, count - 1); break;
+    case VK_PRIOR:
+    case VK_NEXT: target = PagedRow(focus, perPage, count, key == VK_NEXT); break;
     case VK_SPACE:
       if (focus >= 0) {
         const bool selected = m_rows[static_cast<size_t>(focus)].state & LVIS_SELECTED;

@@ -10,6 +10,9 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "framework/qt_color.h"
+#include "framework/sys_colors.h"
+
 namespace framework {
 namespace {
 
@@ -117,6 +120,12 @@ QRect ToolkitStyle::subControlRect(ComplexControl control, const QStyleOptionCom
     case SC_GroupBoxContents: return parts.frame.adjusted(2, 2, -2, -2);
     default: return QProxyStyle::subControlRect(control, option, part, widget);
   }
+}
+
+void ToolkitStyle::polish(QPalette& palette) {
+  QProxyStyle::polish(palette);
+  const QColor grey = ToQColor(GetSysColor(COLOR_GRAYTEXT));
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) palette.setColor(QPalette::Disabled, role, grey);
 }
 
 QIcon ToolkitStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {

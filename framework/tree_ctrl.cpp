@@ -173,6 +173,7 @@ LRESULT CTreeCtrl::HandleTreeMessage(UINT message, WPARAM wParam, LPARAM lParam,
     case platform::WM_MOUSEMOVE: OnMouseMove(point, wParam); return 0;
     case platform::WM_LBUTTONDBLCLK: OnDoubleClick(point); return 0;
     case platform::WM_KEYDOWN: OnKeyDown(static_cast<UINT>(wParam)); return 0;
+    case platform::WM_CHAR: OnChar(static_cast<char16_t>(wParam)); return 0;
     case platform::WM_CAPTURECHANGED: m_press = Press::None; return 0;
     case platform::WM_DESTROY:
       // The items are freed with the control; nobody is told any more.

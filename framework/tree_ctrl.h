@@ -8,6 +8,10 @@
 // TVN_ITEMEXPANDED), deletions (TVN_DELETEITEM) and custom draw (NM_CUSTOMDRAW, NMTVCUSTOMDRAW)
 // through WM_NOTIFY.
 //
+// Keys move the selection among the items that show: arrows, Home and End, Page Up and Page Down
+// by the rows in sight, and typed text (WM_CHAR) to the next item whose label starts with it
+// (type-ahead, type_ahead.h). Each move is a keyboard selection change (TVC_BYKEYBOARD).
+//
 // Item handles are numbers that are never reused: a handle of a deleted item names nothing.
 // Every operation is a message (TVM_*) to the control's handle; see common_ctrl.h for threads.
 #include <memory>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "framework/common_ctrl.h"
+#include "framework/type_ahead.h"
 
 namespace framework {
 
@@ -116,6 +121,8 @@ class CTreeCtrl : public CCommonCtrl {
   int VisibleIndex(const Node* node) const;
   int Depth(const Node* node) const;
   int ItemHeight() const;
+  // The rows that show whole, at least one.
+  int RowsPerPage() const;
   int IndentOf(const Node* node) const;
   void Changed();
   void UpdateScrollRanges();
@@ -130,6 +137,8 @@ class CTreeCtrl : public CCommonCtrl {
   void OnMouseMove(CPoint point, WPARAM keys);
   void OnDoubleClick(CPoint point);
   void OnKeyDown(UINT key);
+  // Typed text moves the selection to the next shown item whose label starts with it.
+  void OnChar(char16_t unit);
   void NotifyItem(UINT code, Node* node, UINT action, CPoint point);
 
   std::unordered_map<uintptr_t, std::unique_ptr<Node>> m_nodes;
@@ -143,6 +152,7 @@ class CTreeCtrl : public CCommonCtrl {
   mutable std::vector<Node*> m_visible;
   mutable bool m_visibleDirty = true;
   bool m_repaintPending = false;
+  TypeAhead m_typeAhead;
 
   Press m_press = Press::None;
   CPoint m_pressPoint;

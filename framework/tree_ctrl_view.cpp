@@ -28,6 +28,8 @@ int CTreeCtrl::ItemHeight() const {
   return std::max(Font().CellHeight() + 3, icon);
 }
 
+int CTreeCtrl::RowsPerPage() const { return std::max(1, ViewRect().Height() / ItemHeight()); }
+
 int CTreeCtrl::Depth(const Node* node) const {
   int depth = 0;
   for (const Node* up = node->parent; up; up = up->parent) ++depth;
@@ -74,7 +76,7 @@ void CTreeCtrl::UpdateScrollRanges() {
   int widest = 0;
   const auto& visible = Visible();
   const int first = VerticalPosition();
-  const int perPage = std::max(1, ViewRect().Height() / ItemHeight());
+  const int perPage = RowsPerPage();
   for (int i = first; i < std::min<int>(static_cast<int>(visible.size()), first + perPage + 1); ++i) {
     const Node* node = visible[static_cast<size_t>(i)];
     widest = std::max(widest, IndentOf(node) + HorizontalPosition() + kIndent + TextWidth(node->text) + 2 * kLabelPadding);
@@ -112,7 +114,7 @@ bool CTreeCtrl::DoEnsureVisible(Node* node) {
   if (expanded) Changed();
   const int index = VisibleIndex(node);
   UpdateScrollRanges();
-  const int perPage = std::max(1, ViewRect().Height() / ItemHeight());
+  const int perPage = RowsPerPage();
   const int top = VerticalPosition();
   if (index < top) SetVerticalPosition(index);
   else if (index >= top + perPage) SetVerticalPosition(index - perPage + 1);
@@ -377,6 +379,8 @@ void CTreeCtrl::OnKeyDown(UINT key) {
     case VK_DOWN: target = visible[static_cast<size_t>(std::min(at + 1, static_cast<int>(visible.size()) - 1))]; break;
     case VK_HOME: target = visible.front(); break;
     case VK_END: target = visible.back(); break;
+    case VK_PRIOR:
+    case VK_NEXT: target = visible[static_cast<size_t>(PagedRow(at, RowsPerPage(), static_cast<int>(visible.size()), key == VK_NEXT))]; break;
     case VK_LEFT:
       if (caret && (caret->state & TVIS_EXPANDED) && caret->firstChild) DoExpand(caret, TVE_COLLAPSE, true);
       else if (caret) target = caret->parent;
@@ -387,7 +391,21 @@ void CTreeCtrl::OnKeyDown(UINT key) {
       break;
     default: return;
   }
+  // A move by other keys ends the typed search: letters typed next start a new one.
+  m_typeAhead.Reset();
   if (target) DoSelect(target, TVGN_CARET, TVC_BYKEYBOARD);
+}
+
+void CTreeCtrl::OnChar(char16_t unit) {
+  const auto& visible = Visible();
+  if (visible.empty()) return;
+  const std::optional<TypeAhead::Search> search = m_typeAhead.Type(unit, TypeAhead::Clock::now(), TypeAheadPause());
+  if (!search) return;
+  const int at = m_caret ? VisibleIndex(m_caret) : -1;
+  const int start = search->fromNext ? at + 1 : std::max(at, 0);
+  const int found = FindItemByPrefix(static_cast<int>(visible.size()), start, search->prefix,
+                                     [&visible](int index) -> const std::string& { return visible[static_cast<size_t>(index)]->text; });
+  if (found >= 0) DoSelect(visible[static_cast<size_t>(found)], TVGN_CARET, TVC_BYKEYBOARD);
 }
 
 }  // namespace framework

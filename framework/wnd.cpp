@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 
 #include "framework/capture_guard.h"
@@ -92,6 +93,14 @@ UINT CWnd::VirtualKeyOf(int key) {
 
 namespace {
 
+// Whether a key press types text: characters that are not controls, typed without Control or
+// Alt (those are commands).
+bool TypesText(const QKeyEvent* event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  const QString text = event->text();
+  return !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar unit) { return unit.category() == QChar::Other_Control; });
+}
+
 WPARAM MouseKeys(const QMouseEvent* event) {
   WPARAM keys = 0;
   if (event->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
@@ -151,14 +160,11 @@ class WndWidget : public QWidget {
   void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, platform::WM_MOUSEMOVE); }
   void keyPressEvent(QKeyEvent* e) override {
     if (!m_owner) return;
-    UINT vk = CWnd::VirtualKeyOf(e->key());
-    if (vk == 0) return QWidget::keyPressEvent(e);
-    CWnd* top = m_owner;
-    while (top->GetParent()) top = top->GetParent();
-    bool control = e->modifiers() & Qt::ControlModifier, shift = e->modifiers() & Qt::ShiftModifier,
-         alt = e->modifiers() & Qt::AltModifier;
-    if (top->PreTranslateKey(vk, control, shift, alt)) return;
-    m_owner->SendMessage(platform::WM_KEYDOWN, vk, e->isAutoRepeat() ? (1 << 30) | 1 : 1);
+    const UINT vk = CWnd::VirtualKeyOf(e->key());
+    const bool typesText = TypesText(e);
+    if (vk == 0 && !typesText) return QWidget::keyPressEvent(e);
+    if (vk != 0 && !SendKeyDown(e, vk)) return;
+    if (typesText) SendTypedText(e);
   }
   void dragEnterEvent(QDragEnterEvent* e) override {
     if (m_owner && m_owner->m_acceptFiles && e->mimeData()->hasUrls()) e->acceptProposedAction();
@@ -174,6 +180,25 @@ class WndWidget : public QWidget {
   }
 
  private:
+  // WM_KEYDOWN, unless the top-level window's PreTranslateKey took the key first (false).
+  bool SendKeyDown(const QKeyEvent* e, UINT vk) {
+    CWnd* top = m_owner;
+    while (top->GetParent()) top = top->GetParent();
+    const bool control = e->modifiers() & Qt::ControlModifier, shift = e->modifiers() & Qt::ShiftModifier,
+               alt = e->modifiers() & Qt::AltModifier;
+    if (top->PreTranslateKey(vk, control, shift, alt)) return false;
+    m_owner->SendMessage(platform::WM_KEYDOWN, vk, RepeatFlags(e));
+    return true;
+  }
+  // The text a key types follows its key, one WM_CHAR a UTF-16 unit, as the window system
+  // translates a key that was not taken; the key may have ended the window meanwhile.
+  void SendTypedText(const QKeyEvent* e) {
+    for (const QChar unit : e->text()) {
+      if (!m_owner) return;
+      m_owner->SendMessage(platform::WM_CHAR, unit.unicode(), RepeatFlags(e));
+    }
+  }
+  static LPARAM RepeatFlags(const QKeyEvent* e) { return e->isAutoRepeat() ? (1 << 30) | 1 : 1; }
   void Mouse(QMouseEvent* e, UINT message) {
     if (!m_owner) return;
     // A window holding the capture takes the message, in its own client coordinates.

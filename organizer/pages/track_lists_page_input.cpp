@@ -18,6 +18,22 @@ using framework::HTREEITEM;
 
 constexpr uint16_t kListsKeyA = 'A';
 
+// The keys with which the tree moves its selection: the arrows, Home and End, the page keys, and
+// the letters and digits that type ahead to an item.
+bool MovesTreeSelection(unsigned key) {
+  switch (key) {
+    case framework::VK_UP:
+    case framework::VK_DOWN:
+    case framework::VK_LEFT:
+    case framework::VK_RIGHT:
+    case framework::VK_HOME:
+    case framework::VK_END:
+    case framework::VK_PRIOR:
+    case framework::VK_NEXT: return true;
+    default: return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
+  }
+}
+
 framework::CPoint PointOf(framework::LPARAM point) { return {framework::GET_X_LPARAM(point), framework::GET_Y_LPARAM(point)}; }
 
 // The tree item under the mouse, and the point in the tree's client coordinates.
@@ -75,12 +91,12 @@ void CTrackListsPage::HandleTreeKey(unsigned key, bool alt) {
         PlaySelectedTreeItem(m_tree);
       }
       return;
-    case framework::VK_UP:
-    case framework::VK_DOWN: m_bTreeKey = 1; return;
     case framework::VK_F2:
       if (const HTREEITEM item = m_tree.GetSelectedItem()) m_tree.EditLabel(item);
       return;
-    default: return;
+    default:
+      if (MovesTreeSelection(key)) m_bTreeKey = 1;
+      return;
   }
 }
 

@@ -2,9 +2,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSlider>
+#include <QStyle>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -21,7 +23,9 @@
 #include "framework/property_sheet.h"
 #include "framework/slider_ctrl.h"
 #include "framework/tab_ctrl.h"
+#include "framework/sys_colors.h"
 #include "framework/test_answers.h"
+#include "framework/toolkit_style.h"
 #include "framework_test_ids.h"
 #include "framework_test_resources.h"
 #include "platform/event.h"
@@ -327,6 +331,54 @@ TEST_F(SheetTest, AnOwnerDrawnButtonIsDrawnWithItsTemplatesFont) {
   button.Widget()->grab();
   ASSERT_FALSE(button.fontCells.empty());
   EXPECT_EQ(button.fontCells.back(), templateFont.CellHeight());
+}
+
+// The program's style on the application while it lives, as the program sets it at its start; the
+// platform's own style again after.
+class ProgramStyle {
+ public:
+  ProgramStyle() : m_previous(QApplication::style()->name()) { QApplication::setStyle(new ToolkitStyle()); }
+  ~ProgramStyle() { QApplication::setStyle(m_previous); }
+  ProgramStyle(const ProgramStyle&) = delete;
+  ProgramStyle& operator=(const ProgramStyle&) = delete;
+
+ private:
+  const QString m_previous;
+};
+
+COLORREF ColourOf(const QColor& colour) { return RGB(colour.red(), colour.green(), colour.blue()); }
+
+// While the organizer scans, its pages' controls are disabled: their text, grey, must still
+// stand out from the pages' face as the system's grey text does, not all but vanish.
+TEST_F(SheetTest, DisabledTextStandsOutFromThePagesFace) {
+  ProgramStyle style;
+  sheet.m_psh.nStartPage = 0;
+  ASSERT_TRUE(sheet.Create(nullptr, WS_POPUP | WS_CAPTION | WS_VISIBLE));
+  ASSERT_TRUE(sheet.SetActivePage(1));
+  struct Case {
+    const char* name;
+    CPropertyPage* page;
+    UINT id;
+  };
+  for (const Case& c : {Case{"static", &controls, IDC_HALF_LEFT}, Case{"check box", &fields, IDC_ENABLED},
+                        Case{"radio button", &fields, IDC_PROXY_NONE}, Case{"edit", &fields, IDC_COUNT}}) {
+    SCOPED_TRACE(c.name);
+    CWnd* control = c.page->GetDlgItem(c.id);
+    ASSERT_NE(control, nullptr);
+    control->EnableWindow(false);
+    const QWidget* widget = control->Widget();
+    EXPECT_EQ(ColourOf(widget->palette().color(QPalette::Disabled, widget->foregroundRole())), GetSysColor(COLOR_GRAYTEXT));
+  }
+  // The static's text as the page draws it: its darkest pixel is about the grey text's, far from
+  // the face.
+  CWnd* label = controls.GetDlgItem(IDC_HALF_LEFT);
+  const QImage drawn = controls.Widget()->grab(label->Widget()->geometry()).toImage();
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  ASSERT_EQ(ColourOf(drawn.pixelColor(drawn.width() - 1, drawn.height() - 1)), face) << "the page's face around the text";
+  int darkest = 255;
+  for (int y = 0; y < drawn.height(); ++y)
+    for (int x = 0; x < drawn.width(); ++x) darkest = std::min(darkest, qGray(drawn.pixel(x, y)));
+  EXPECT_LE(darkest, GetGValue(face) - 48) << "grey text on the face, not the platform's near-face grey";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -357,4 +359,148 @@ TEST_F(TreeViewTest, CustomDrawColoursAnItemAndSkipsOrDeletesOthersSafely) {
   EXPECT_EQ(LabelColours(tree, plain, GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_BTNFACE)),
             (std::set<COLORREF>{GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_BTNFACE)}));
   EXPECT_EQ(tree.GetCount(), 3u);
+}
+
+namespace {
+
+// A step of the user's: a named key ("<PgDn>", "<PgUp>", "<Home>", "<End>", "<Up>"), or text
+// typed a character at a time, each a key press carrying its character, as the toolkit delivers
+// them (a capital with Shift held).
+void PressKeys(CTreeCtrl& tree, const std::string& step) {
+  static const std::map<std::string, Qt::Key> named{
+      {"<PgDn>", Qt::Key_PageDown}, {"<PgUp>", Qt::Key_PageUp}, {"<Home>", Qt::Key_Home}, {"<End>", Qt::Key_End}, {"<Up>", Qt::Key_Up}};
+  if (const auto key = named.find(step); key != named.end()) {
+    QKeyEvent press(QEvent::KeyPress, key->second, Qt::NoModifier);
+    QApplication::sendEvent(tree.Widget(), &press);
+    return;
+  }
+  for (const QChar c : QString::fromStdString(step)) {
+    // The toolkit's code of a Latin-1 key is its capital's.
+    QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+    QApplication::sendEvent(tree.Widget(), &press);
+  }
+}
+
+// The toolkit's keyboard input interval while it lives: typing after a pause this long starts a
+// new search.
+class InputInterval {
+ public:
+  explicit InputInterval(int milliseconds) : m_previous(QApplication::keyboardInputInterval()) {
+    QApplication::setKeyboardInputInterval(milliseconds);
+  }
+  ~InputInterval() { QApplication::setKeyboardInputInterval(m_previous); }
+  InputInterval(const InputInterval&) = delete;
+  InputInterval& operator=(const InputInterval&) = delete;
+
+ private:
+  const int m_previous;
+};
+
+// An interval no test outlasts, and one that every key outlasts.
+constexpr int kQuickSuccession = 3600 * 1000;
+constexpr int kEveryKeyAPause = 0;
+
+// The organizer's track tree in small: a list of every track, expanded; a collapsed list whose
+// hidden track no key reaches; a list after it.
+class TrackTree {
+ public:
+  explicit TrackTree(ControlHost& host) {
+    EXPECT_TRUE(tree.Create("", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+                            CRect{0, 0, 250, 200}, &host, 1203));
+    const HTREEITEM all = tree.InsertItem("All Tracks");
+    for (const char* title : {"Alpha", "Beta", "\xc3\x89lan", "elephant", "Omega", "Rain", "Rhapsody", "Road", "Rock", "Rondo"})
+      tree.InsertItem(title, all);
+    for (int number = 1; number <= 40; ++number) {
+      char title[16];
+      std::snprintf(title, sizeof title, "Track %02d", number);
+      tree.InsertItem(title, all);
+    }
+    tree.Expand(all, TVE_EXPAND);
+    tree.InsertItem("Rage", tree.InsertItem("Road Trip"));
+    tree.InsertItem("rock classics");
+  }
+  // The labels of the items that show, top to bottom.
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> shown;
+    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextVisibleItem(item)) shown.push_back(tree.GetItemText(item));
+    return shown;
+  }
+  HTREEITEM Find(const std::string& label) const {
+    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextVisibleItem(item))
+      if (tree.GetItemText(item) == label) return item;
+    return nullptr;
+  }
+  std::string Selected() const { return tree.GetItemText(tree.GetSelectedItem()); }
+
+  CTreeCtrl tree;
+};
+
+}  // namespace
+
+// Page Up and Page Down move the selection by the rows in sight less one, so that the row left
+// stays in sight; typed text moves it to the next item that shows whose label starts with it,
+// without regard to case and accents. Each move is told as the arrow keys' are.
+TEST_F(TreeViewTest, PageKeysAndTypedTextMoveTheSelection) {
+  TrackTree probe(host);
+  const std::vector<std::string> shown = probe.Shown();
+  const int rows = static_cast<int>(probe.tree.GetVisibleCount());
+  ASSERT_GT(rows, 2);
+  ASSERT_GT(static_cast<int>(shown.size()), 3 * rows) << "more items than three pages";
+  const int last = static_cast<int>(shown.size()) - 1;
+  const auto row = [&](int index) { return shown[static_cast<size_t>(std::clamp(index, 0, last))]; };
+  struct Case {
+    const char* name;
+    std::string start;
+    std::vector<std::string> steps;
+    int interval;
+    std::string selected;
+  };
+  const Case cases[] = {
+      {"Page Down", "All Tracks", {"<PgDn>"}, kQuickSuccession, row(rows - 1)},
+      {"Page Down twice", "All Tracks", {"<PgDn>", "<PgDn>"}, kQuickSuccession, row(2 * (rows - 1))},
+      {"Page Up from the end", "All Tracks", {"<End>", "<PgUp>"}, kQuickSuccession, row(last - (rows - 1))},
+      {"Page Up at the top", "Alpha", {"<PgUp>"}, kQuickSuccession, "All Tracks"},
+      {"Page Down near the end stops at the last", "All Tracks", {"<End>", "<Up>", "<PgDn>"}, kQuickSuccession, row(last)},
+      {"a letter", "Beta", {"r"}, kQuickSuccession, "Rain"},
+      {"the same letter again", "Beta", {"rr"}, kQuickSuccession, "Rhapsody"},
+      {"the same letter thrice", "Beta", {"rrr"}, kQuickSuccession, "Road"},
+      {"letters in quick succession", "Beta", {"ro"}, kQuickSuccession, "Road"},
+      {"a longer prefix stays on an item that still matches", "Beta", {"roc"}, kQuickSuccession, "Rock"},
+      {"capitals", "Beta", {"RO"}, kQuickSuccession, "Road"},
+      {"accents, typed or in the label", "Beta", {"\xc3\xa9la"}, kQuickSuccession, "\xc3\x89lan"},
+      {"past an item the prefix leaves", "Beta", {"ele"}, kQuickSuccession, "elephant"},
+      {"spaces and digits", "Alpha", {"track 2"}, kQuickSuccession, "Track 20"},
+      {"after a pause a new search", "Beta", {"ro"}, kEveryKeyAPause, "Omega"},
+      {"after a pause the same letter on", "Beta", {"rr"}, kEveryKeyAPause, "Rhapsody"},
+      {"nothing matches", "Beta", {"q"}, kQuickSuccession, "Beta"},
+      {"a collapsed list's items are passed over", "Road Trip", {"r"}, kQuickSuccession, "rock classics"},
+      {"round past the end", "rock classics", {"r"}, kQuickSuccession, "Rain"},
+      {"a move by another key between letters starts a new search", "Beta", {"r", "<Up>", "o"}, kQuickSuccession, "Omega"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackTree tracks(host);
+    InputInterval interval(c.interval);
+    ASSERT_TRUE(tracks.tree.SelectItem(tracks.Find(c.start)));
+    for (const std::string& step : c.steps) PressKeys(tracks.tree, step);
+    EXPECT_EQ(tracks.Selected(), c.selected);
+  }
+
+  // A typed letter's move is told as an arrow key's: the key first, then the change, made by the
+  // keyboard, which the parent may refuse.
+  TrackTree tracks(host);
+  InputInterval interval(kEveryKeyAPause);
+  ASSERT_TRUE(tracks.tree.SelectItem(tracks.Find("Beta")));
+  for (const std::string& step : {std::string("r"), std::string("<PgDn>")}) {
+    SCOPED_TRACE(step);
+    host.notices.clear();
+    PressKeys(tracks.tree, step);
+    ASSERT_EQ(host.Codes(), (std::vector<UINT>{TVN_KEYDOWN, TVN_SELCHANGING, TVN_SELCHANGED}));
+    EXPECT_EQ(host.Last(TVN_SELCHANGED)->action, TVC_BYKEYBOARD);
+    EXPECT_EQ(host.Last(TVN_SELCHANGED)->treeItem, tracks.tree.GetSelectedItem());
+  }
+  host.answers[TVN_SELCHANGING] = [](NMHDR*) { return LRESULT{1}; };
+  const std::string before = tracks.Selected();
+  PressKeys(tracks.tree, "a");
+  EXPECT_EQ(tracks.Selected(), before);
 }

@@ -15,6 +15,13 @@ inline constexpr framework::CRect kPressedButton{4, 44, 64, 66};
 inline constexpr framework::CRect kDisabledButton{70, 44, 130, 66};
 inline constexpr framework::CRect kFocusedButton{136, 44, 196, 66};
 
+// The "tree" mode: a tree with a list of tracks, expanded, its first item selected.
+inline constexpr int kTreeWidth = 240, kTreeHeight = 160;
+inline constexpr unsigned kTreeId = 1230;
+inline constexpr const char* kTreeList = "All Tracks";
+inline constexpr const char* kTreeTitles[] = {"Alpha", "Beta", "Rain", "Road", "Rock"};
+inline constexpr int kTreeNumberedTracks = 30;  // "Track 01" ... after the titles
+
 // The focus mark inside a button's face.
 inline framework::CRect FocusRect(const framework::CRect& item) { return {item.left + 3, item.top + 3, item.right - 3, item.bottom - 3}; }
 

@@ -3,6 +3,10 @@
 //                                  first-page control's own drawing to FOLDER/<id>.png
 //   controls_window labels         label windows with end and path ellipsis and owner-drawn
 //                                  buttons pressed, disabled and focused
+//   controls_window tree           a tree with the keyboard (controls_screen.h): prints "rows N"
+//                                  (the rows in sight), and "selected LABEL" at each change of
+//                                  its selection; typed text never pauses long enough to start
+//                                  a new search
 // Once the window is on the screen it prints "ready X Y" (its client area's corner on the
 // screen), then lines "control ID X Y WIDTH HEIGHT" in that client area's coordinates, and runs
 // until its window is closed.
@@ -22,6 +26,7 @@
 #include "framework/property_page.h"
 #include "framework/property_sheet.h"
 #include "framework/sys_colors.h"
+#include "framework/tree_ctrl.h"
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
 #include "support/app_resource_module_scope.h"
@@ -130,6 +135,45 @@ class LabelsWindow : public CWnd {
   void PostNcDestroy() override { platform::PostQuitMessage(0); }
 };
 
+// Prints "selected LABEL" whenever its tree's selection changes.
+class TreeWindow : public LabelsWindow {
+ public:
+  LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == TVN_SELCHANGED) {
+      std::printf("selected %s\n", tree.GetItemText(reinterpret_cast<const NMTREEVIEW*>(lParam)->itemNew.hItem).c_str());
+      std::fflush(stdout);
+    }
+    return LabelsWindow::WindowProc(hwnd, message, wParam, lParam);
+  }
+  CTreeCtrl tree;
+};
+
+int ShowTree() {
+  // An hour: no key a test types comes after a pause that long.
+  constexpr int kNoPause = 3600 * 1000;
+  QApplication::setKeyboardInputInterval(kNoPause);
+  auto* window = new TreeWindow();
+  if (!window->Create("Tree", 0, CRect{kWindowX, kWindowY, kWindowX + kTreeWidth, kWindowY + kTreeHeight}, nullptr, 0)) return 1;
+  CTreeCtrl& tree = window->tree;
+  if (!tree.Create("", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+                   CRect{0, 0, kTreeWidth, kTreeHeight}, window, kTreeId))
+    return 1;
+  const HTREEITEM list = tree.InsertItem(kTreeList);
+  for (const char* title : kTreeTitles) tree.InsertItem(title, list);
+  for (int number = 1; number <= kTreeNumberedTracks; ++number) {
+    char title[16];
+    std::snprintf(title, sizeof title, "Track %02d", number);
+    tree.InsertItem(title, list);
+  }
+  tree.Expand(list, TVE_EXPAND);
+  tree.SelectItem(list);
+  std::printf("rows %u\n", tree.GetVisibleCount());
+  window->ShowWindow(SW_SHOWNORMAL);
+  window->m_focused = &tree;
+  window->PostMessage(platform::WM_APP);
+  return 0;
+}
+
 // Draws the plain face and the focus mark, nothing else, so that every pixel is known.
 class FaceButton : public CButton {
  public:
@@ -172,8 +216,10 @@ int main(int argc, char** argv) {
     window->ShowWindow(SW_SHOWNORMAL);
     window->m_focused = &focused;
     window->PostMessage(platform::WM_APP);
+  } else if (mode == "tree") {
+    if (ShowTree() != 0) return 1;
   } else {
-    std::fprintf(stderr, "usage: controls_window sheet FOLDER | labels\n");
+    std::fprintf(stderr, "usage: controls_window sheet FOLDER | labels | tree\n");
     return 2;
   }
   return platform::RunMessageLoop();

@@ -1,6 +1,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -166,6 +168,44 @@ TEST(ControlsScreen, LabelsShortenByTheirRuleAndOwnerDrawnButtonsShowTheirStates
           ADD_FAILURE() << "pixel " << px << "," << py;
       }
     EXPECT_EQ(wrong, 0);
+  }
+  window.Kill();
+}
+
+// Keys typed on the display reach a tree as the user's: Page Down and Page Up move its selection
+// by the rows in sight less one, and typed letters to the next item that starts with them.
+TEST(ControlsScreen, ATreeMovesItsSelectionByPagesAndByTypedText) {
+  XServer x;
+  ASSERT_FALSE(x.Display().empty());
+  testsupport::TempFolder folder;
+  const std::vector<std::string> environment{"DISPLAY=" + x.Display(), "QT_QPA_PLATFORM=xcb", "TAVORO_REGISTRY_DIR=" + folder.Path()};
+  testsupport::ChildProcess window("controls_window", {"tree"}, environment);
+  std::string line;
+  int rows = 0;
+  ASSERT_TRUE(window.ReadLinesUntil([&](const std::string& read) { return std::sscanf(read.c_str(), "rows %d", &rows) == 1; }, 20000));
+  Shown shown;
+  ASSERT_TRUE(ReadReport(window, shown, 1));
+  std::vector<std::string> items{kTreeList};
+  items.insert(items.end(), std::begin(kTreeTitles), std::end(kTreeTitles));
+  for (int number = 1; number <= kTreeNumberedTracks; ++number) items.push_back((number < 10 ? "Track 0" : "Track ") + std::to_string(number));
+  ASSERT_GT(rows, 2);
+  ASSERT_GT(static_cast<int>(items.size()), rows);
+  struct Step {
+    std::vector<std::string> xdotool;
+    std::vector<std::string> selected;  // in turn
+  };
+  const Step steps[] = {
+      {{"key", "Next"}, {items[static_cast<size_t>(rows - 1)]}},
+      {{"key", "Prior"}, {kTreeList}},
+      {{"type", "roc"}, {"Rain", "Road", "Rock"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.xdotool.back());
+    testsupport::ProgramLines("xdotool", step.xdotool, environment);
+    for (const std::string& expected : step.selected) {
+      ASSERT_TRUE(window.ReadLinesUntil([&](const std::string& read) { return (line = read).rfind("selected ", 0) == 0; }, 20000));
+      EXPECT_EQ(line, "selected " + expected);
+    }
   }
   window.Kill();
 }

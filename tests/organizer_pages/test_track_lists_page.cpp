@@ -3,6 +3,8 @@
 // drags the user builds lists with (rows onto a list or a track, tracks moved and copied
 // between lists), driven by mouse messages at the items' rectangles and checked in the list
 // files as an independent reader sees them.
+#include <QApplication>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -507,6 +509,25 @@ TEST_F(TrackListsPageTest, TreeKeysAndPressesPlayOnlyAwayFromTheLinesAndFlagTheN
   Tree().SendMessage(platform::WM_KEYDOWN, VK_DOWN, 1);
   EXPECT_EQ(Tree().GetSelectedItem(), TrackItem("Mix", "Beta"));
   EXPECT_EQ(m_page->GetDlgItemText(IDC_TRACK_LISTS_TITLE).rfind("Beta", 0), 0u);
+  // So do every other key that moves it, pressed as the user presses them: a typed letter, the
+  // page keys.
+  struct Step {
+    Qt::Key key;
+    const char* text;
+    const char* title;  // of the track selected; null for a list
+    const char* list;
+  };
+  for (const Step& step : {Step{Qt::Key_A, "a", "Alpha", "Mix"}, Step{Qt::Key_PageDown, "", nullptr, "Rock"},
+                           Step{Qt::Key_PageUp, "", nullptr, "Mix"}, Step{Qt::Key_B, "b", "Beta", "Mix"}}) {
+    SCOPED_TRACE(step.key);
+    QKeyEvent press(QEvent::KeyPress, step.key, Qt::NoModifier, step.text);
+    QApplication::sendEvent(Tree().Widget(), &press);
+    EXPECT_EQ(m_page->GetDlgItemText(IDC_TRACK_LISTS_LIST_NAME), step.list);
+    if (step.title) {
+      EXPECT_EQ(Tree().GetItemText(Tree().GetSelectedItem()), step.title);
+      EXPECT_EQ(m_page->GetDlgItemText(IDC_TRACK_LISTS_TITLE).rfind(step.title, 0), 0u);
+    }
+  }
   // Enter plays the selection, whatever control the key reaches first.
   EXPECT_TRUE(m_page->TranslatePageKey(VK_RETURN, false, false, false));
   EXPECT_EQ(m_player.played.back(), "track:" + m_tracks["Beta"]);
