@@ -6,6 +6,8 @@
 // download is saved from the song-list folder, asked for again when its save fails.
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -162,7 +164,12 @@ TEST_F(DownloadListenerTest, ADownloadedListIsSavedFromTheSongListFolderAndAsked
         dialog->reject();
         return;
       }
-      dialog->selectFile(QString::fromStdString(choices[folders.size() - 1]));
+      const QString choice = QString::fromStdString(choices[folders.size() - 1]);
+      dialog->selectFile(choice);
+      // The dialog's folder model loads on a thread of its own; once it knows the name for a
+      // folder it empties the name box, and the dialog would give its folder. The name is
+      // typed again, as a user would, so that it is the name chosen whenever the model loaded.
+      if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(QFileInfo(choice).fileName());
       // As Save does, without the dialog's own look at the name (a folder holds the first).
       static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
     } else if (auto* other = qobject_cast<QDialog*>(open)) {
