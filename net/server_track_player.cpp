@@ -407,7 +407,11 @@ void CServerTrackPlayer::CloseOutput() {
 }
 
 int CServerTrackPlayer::Stop() {
-  if (!IsPlaying()) return engine::kErrMissing;
+  if (!IsPlaying()) {
+    // The end of playback stopped the chain with the device left open.
+    CloseOutput();
+    return engine::kErrMissing;
+  }
   return StopChain(true);
 }
 

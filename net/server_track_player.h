@@ -60,6 +60,8 @@ class CServerTrackPlayer : public media::CLocalPlayer {
   int Prepare() override;
   int Unprepare() override;
   int Play() override;
+  // Stops the chain; after the end, with nothing playing, it still closes the device the end
+  // left open, and gives kErrMissing.
   int Stop() override;
   int Pause() override;
   int Reconnect() override;

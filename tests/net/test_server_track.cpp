@@ -21,6 +21,7 @@
 #include "net/server_track_player.h"
 #include "net/server_wait.h"
 #include "support/file_bytes.h"
+#include "support/open_files.h"
 #include "tests/net/delivery_server_process.h"
 #include "tests/net/socket_test_support.h"
 
@@ -429,6 +430,33 @@ TEST_F(ServerTrackTest, AStreamLongerThanAnnouncedEndsWithTheFrameThatCompletesT
     EXPECT_EQ(played.size(), c.played);
     const std::vector<uint8_t> media = MadeUpMedia(65536);
     EXPECT_EQ(FirstDifference(played, media), std::min(c.played, played.size()));
+  }
+}
+
+// A track played to its end leaves the chain stopped with the device still open; the owner's
+// Stop then finds nothing playing but must still let the device go, as the file written as the
+// device shows, so that a stopped player holds no sound card.
+TEST_F(ServerTrackTest, AStopAfterTheEndClosesTheDevice) {
+  for (const bool pcm : {false, true}) {
+    SCOPED_TRACE(pcm ? "linear PCM" : "decoded");
+    const fs::path out = TempDir() / (pcm ? "end_pcm.wav" : "end_decoded.wav");
+    setenv("TAVORO_AUDIO", ("wav:" + out.string()).c_str(), 1);
+    DeliveryServer server(pcm ? std::vector<std::string>{"--frame-bytes", "1000"}
+                              : std::vector<std::string>{"--track", WelcomeTrack(), "--codec-config"});
+    m_player.reset();
+    if (pcm) m_player = std::make_unique<PcmTrackPlayer>(&m_service);
+    CServerTrackPlayer& player = Player();
+    const int finishedBefore = m_service.finished.load();
+    ASSERT_EQ(player.Open(Locator(server)), 0);
+    ASSERT_EQ(player.Play(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_service.finished.load() > finishedBefore; }, kWaitMs));
+    EXPECT_FALSE(player.IsPlaying());
+    player.Stop();
+    EXPECT_FALSE(testsupport::HoldsOpen(out.string())) << "the stopped player still holds the device";
+    // The track plays again from a fresh open of the device.
+    ASSERT_EQ(player.Play(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_service.finished.load() > finishedBefore + 1; }, kWaitMs));
+    player.Close();
   }
 }
 
