@@ -313,10 +313,11 @@ int COrganizerSheet::SearchMissingTrack(const std::string& oldPath, const char* 
   const std::string name = oldPath.substr(oldPath.rfind(platform::kPathSeparator) + 1);
   std::unique_ptr<organizer::CSearchingDlg> searching;
   m_tasks->Run([&] {
-    framework::CWnd* main = framework::AfxGetMainWnd();
-    searching = std::make_unique<organizer::CSearchingDlg>([this] { RequestCancel(); }, main);
+    // It belongs to the window it stands over, so that it stays above the one the user works in.
+    framework::CWnd* owner = DialogOwner();
+    searching = std::make_unique<organizer::CSearchingDlg>([this] { RequestCancel(); }, owner);
     searching->SetTrackName(name);
-    if (!searching->CreateFromTemplate(main && main->GetSafeHwnd() ? main : nullptr)) {
+    if (!searching->CreateFromTemplate(owner)) {
       searching.reset();
       return;
     }

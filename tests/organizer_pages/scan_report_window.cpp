@@ -1,14 +1,19 @@
-// Test program: scan_report_window FOLDER START [MOVED]. The Music Organizer window on the
-// display (its catalogue kept in FOLDER) scans START for tracks with its Track Pool page's Scan,
-// while the player window is the active one; with MOVED, its track list "Moved" names that file,
-// which is not there. It prints "organizer LEFT TOP RIGHT BOTTOM" (the window on the screen) once
-// it is there; for each message box and Missing Track question the scan shows (not its progress
-// window), once it is on the screen, "box LEFT TOP RIGHT BOTTOM OWNER" (OWNER the window it
-// belongs to: organizer, player or none), its caption as "title TEXT" and a message box's text as
-// "text LINE" lines, then it closes a message box with OK and the question with Escape's answer
-// (Ignore); at last "scanned RESULT" (1: the pool changed), and it ends.
+// Test program: scan_report_window FOLDER START [MOVED [search]]. The Music Organizer window on
+// the display (its catalogue kept in FOLDER) scans START for tracks with its Track Pool page's
+// Scan, while the player window is the active one; with MOVED, its track list "Moved" names that
+// file, which is not there. It prints "organizer LEFT TOP RIGHT BOTTOM" (the window on the screen)
+// once it is there; for each message box and Missing Track question the scan shows (not its
+// progress window), once it is on the screen, "box LEFT TOP RIGHT BOTTOM OWNER" (OWNER the window
+// it belongs to: organizer, player or none), its caption as "title TEXT" and a message box's text
+// as "text LINE" lines, then it closes a message box with OK and the question with Escape's
+// answer (Ignore). With "search", the first question is answered with its Search... button
+// instead, and the "Searching..." window that follows (the search walks /usr/) is printed the
+// same way as "searching LEFT TOP RIGHT BOTTOM OWNER" and cancelled with Escape. At last "scanned
+// RESULT" (1: the pool changed), and it ends.
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
@@ -21,6 +26,7 @@
 namespace {
 
 constexpr const char* kMissingTrackCaption = "Missing Track Error";
+constexpr const char* kSearchingCaption = "Searching...";
 
 QWindow* ShownWindow(framework::CWnd& window) { return window.Widget()->window()->windowHandle(); }
 
@@ -28,6 +34,24 @@ const char* OwnerName(QWindow* owner, framework::CWnd& organizer, framework::CWn
   if (owner && owner == ShownWindow(organizer)) return "organizer";
   if (owner && owner == ShownWindow(player)) return "player";
   return "none";
+}
+
+void PrintFrame(const char* what, QWidget* shown, framework::CWnd& organizer, framework::CWnd& player) {
+  QGuiApplication::sync();
+  const QRect frame = shown->frameGeometry();
+  std::printf("%s %d %d %d %d %s\n", what, frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height(),
+              OwnerName(shown->windowHandle()->transientParent(), organizer, player));
+  std::printf("title %s\n", shown->windowTitle().toStdString().c_str());
+}
+
+// The shown top-level window captioned title, once it is on the screen.
+QWidget* ExposedWindow(const char* title) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && window->windowTitle() == QLatin1String(title) && window->windowHandle() &&
+        window->windowHandle()->isExposed())
+      return window;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -44,6 +68,10 @@ int main(int argc, char** argv) {
     organizer::TrackListPtr moved;
     if (sheet.LoadTrackListFile("Moved", &moved) != 1 || moved->InsertPath(0, argv[3]) != 0 || !moved->SaveFile()) return 1;
   }
+  bool search = argc > 4 && std::string(argv[4]) == "search";
+  // Long enough a walk to be seen and cancelled.
+  if (search) sheet.SetLocalDrives({"/usr/"});
+  bool searchingSeen = false;
   organizer::CTrackPoolPage* page = organizertest::ShowLoadedTrackPool(sheet, player);
   if (!page) return 1;
   // The user turned to the player meanwhile: the box still belongs to the organizer.
@@ -58,21 +86,29 @@ int main(int argc, char** argv) {
   QTimer look;
   look.setInterval(10);
   QObject::connect(&look, &QTimer::timeout, [&] {
+    if (QWidget* searching = ExposedWindow(kSearchingCaption)) {
+      if (!searchingSeen) PrintFrame("searching", searching, sheet, player);
+      searchingSeen = true;
+      std::fflush(stdout);
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(searching->focusWidget() ? searching->focusWidget() : searching, &escape);
+      return;
+    }
     auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     auto* box = qobject_cast<QMessageBox*>(shown);
     if (!box && !(shown && shown->windowTitle() == QLatin1String(kMissingTrackCaption))) return;
     if (!shown->windowHandle() || !shown->windowHandle()->isExposed()) return;
-    QGuiApplication::sync();
-    const QRect frame = shown->frameGeometry();
-    std::printf("box %d %d %d %d %s\n", frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height(),
-                OwnerName(shown->windowHandle()->transientParent(), sheet, player));
-    std::printf("title %s\n", shown->windowTitle().toStdString().c_str());
+    PrintFrame("box", shown, sheet, player);
     if (box) {
       for (const QString& line : box->text().split('\n')) std::printf("text %s\n", line.toStdString().c_str());
     }
     std::fflush(stdout);
     if (box) {
       box->done(QMessageBox::Ok);
+    } else if (search) {
+      search = false;
+      for (QPushButton* button : shown->findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("&Search...")) button->click();
     } else {
       shown->reject();
     }

@@ -27,6 +27,7 @@ struct ShownBox {
 struct ScanSeen {
   framework::CRect organizer;
   std::vector<ShownBox> boxes;
+  std::vector<ShownBox> searching;  // the "Searching..." progress windows
   int scanned = -1;
 };
 
@@ -43,13 +44,17 @@ ScanSeen RunScan(const testsupport::TempFolder& folder, const std::vector<std::s
                                    {"DISPLAY=" + screen.Name(), "QT_QPA_PLATFORM=xcb", "TAVORO_REGISTRY_DIR=" + folder.Path(),
                                     "TAVORO_PROGRAM_DIR=" + folder.Path()});
   EXPECT_TRUE(window.Started());
+  ShownBox* last = nullptr;  // the window the title and text lines describe
   for (std::string line; window.ReadLine(line, 30000);) {
     int a = 0, b = 0, c = 0, d = 0;
     char owner[16] = {};
     if (std::sscanf(line.c_str(), "organizer %d %d %d %d", &a, &b, &c, &d) == 4) seen.organizer = {a, b, c, d};
-    if (std::sscanf(line.c_str(), "box %d %d %d %d %15s", &a, &b, &c, &d, owner) == 5) seen.boxes.push_back({{a, b, c, d}, owner, {}, {}});
-    if (line.rfind("title ", 0) == 0 && !seen.boxes.empty()) seen.boxes.back().title = line.substr(6);
-    if (line.rfind("text ", 0) == 0 && !seen.boxes.empty()) seen.boxes.back().lines.push_back(line.substr(5));
+    if (std::sscanf(line.c_str(), "box %d %d %d %d %15s", &a, &b, &c, &d, owner) == 5)
+      last = &seen.boxes.emplace_back(ShownBox{{a, b, c, d}, owner, {}, {}});
+    if (std::sscanf(line.c_str(), "searching %d %d %d %d %15s", &a, &b, &c, &d, owner) == 5)
+      last = &seen.searching.emplace_back(ShownBox{{a, b, c, d}, owner, {}, {}});
+    if (line.rfind("title ", 0) == 0 && last) last->title = line.substr(6);
+    if (line.rfind("text ", 0) == 0 && last) last->lines.push_back(line.substr(5));
     if (std::sscanf(line.c_str(), "scanned %d", &a) == 1) {
       seen.scanned = a;
       break;
@@ -92,3 +97,17 @@ TEST(ScanReportScreen, ATrackListsMovedTrackIsAskedAboutInADialogCentredOverTheO
 }
 
 }  // namespace
+
+// Search... for the moved track: its progress window belongs to the organizer too and stands over
+// it, so that it is above the window the user works in.
+TEST(ScanReportScreen, TheSearchForAMovedTrackShowsItsProgressOverTheOrganizer) {
+  testsupport::TempFolder folder;
+  std::filesystem::create_directories(folder.Path() + "music");
+  std::filesystem::copy_file(tavoro_test_data("mp3/l3_m1_44k_switched_blocks.mp3"), folder.Path() + "music/Delta.mp3");
+  const ScanSeen seen = RunScan(folder, {folder.Path() + "music/", folder.Path() + "gone/Moved.mp3", "search"});
+  EXPECT_EQ(seen.scanned, 1) << "Delta joined";
+  ASSERT_GT(seen.organizer.Width(), 0);
+  ASSERT_EQ(seen.searching.size(), 1u) << "no Searching window was seen";
+  EXPECT_EQ(seen.searching[0].title, "Searching...");
+  ExpectOverTheOrganizer(seen.searching[0], seen.organizer);
+}
