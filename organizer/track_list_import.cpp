@@ -27,8 +27,10 @@ class LineImport {
   const ImportSkips& Skips() const { return m_skips; }
 
   bool Take(const ImportLine& line) {
+    // An address names no file here: the user is asked about it as about any missing line, so
+    // that nothing leaves the list unsaid.
     if (line.kind == ImportLineKind::kLocator) ++m_skips.addresses;
-    if (line.kind == ImportLineKind::kBadFileUrl) return AskAboutMissing(line.text);
+    if (line.kind == ImportLineKind::kLocator || line.kind == ImportLineKind::kBadFileUrl) return AskAboutMissing(line.text);
     if (line.kind != ImportLineKind::kPath) return true;
     const std::vector<std::string> paths = ImportLinePaths(line.text, m_listFolder);
     for (const std::string& path : paths) {

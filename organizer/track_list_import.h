@@ -36,9 +36,10 @@ class TrackListImportUser {
   virtual void ReportSaveFailure(const std::string& path) = 0;
 };
 
-// What an import passed over without asking.
+// What an import met that a track list cannot keep.
 struct ImportSkips {
-  // Lines holding an address ("http://host/stream.mp3"): a track list keeps files only.
+  // Lines holding an address ("http://host/stream.mp3"): a track list keeps files only, so each
+  // is asked about as a missing track.
   int addresses = 0;
 };
 

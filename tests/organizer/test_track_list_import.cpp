@@ -354,19 +354,23 @@ TEST_F(TrackListImportTest, ListsOfEveryKindSaveTheirTracksInOrder) {
   }
 }
 
-// An address line names no file of the list's folder: it is not asked about, not kept (a track
-// list holds files), and counted.
-TEST_F(TrackListImportTest, AddressLinesArePassedOverAndCounted) {
+// An address line names no file of the list's folder: it is asked about as written, like any
+// missing line, never kept as an address (a track list holds files) and counted; Search... looks
+// for a file of its name.
+TEST_F(TrackListImportTest, AddressLinesAreAskedAboutAsMissingTracksAndCounted) {
+  using A = TrackListImportUser::MissingAnswer;
   ScriptedImportUser user;
   user.names = {"radio"};
-  WriteImportFile(m_root + "lists/radio.m3u", "#EXTM3U\nhttp://radio.example.com:8000/stream.mp3\na.wav\nhttps://h/b.mp3\n");
+  user.missingAnswers = {A::kRemove, A::kSearch};
+  user.searchResult = m_root + "lists/a.wav";
+  WriteImportFile(m_root + "lists/radio.m3u", "#EXTM3U\nhttp://radio.example.com:8000/stream.mp3\na.wav\nhttps://h/a.wav\n");
   media::COrganizerSongList target;
   organizer::ImportSkips skipped;
   const std::optional<std::string> saved = organizer::ImportTrackList(target, m_root + "lists/radio.m3u", m_songLists, user, &skipped);
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(skipped.addresses, 2);
-  EXPECT_TRUE(user.missingAsked.empty());
-  EXPECT_EQ(ReadSavedTrackList(*saved).paths, std::vector<std::string>{m_root + "lists/a.wav"});
+  EXPECT_EQ(user.missingAsked, (std::vector<std::string>{"http://radio.example.com:8000/stream.mp3", "https://h/a.wav"}));
+  EXPECT_EQ(ReadSavedTrackList(*saved).paths, (std::vector<std::string>{m_root + "lists/a.wav", m_root + "lists/a.wav"}));
 }
 
 // A file URL of another host, or with an escape that is bad or a NUL, names no file here: it is
