@@ -170,27 +170,35 @@ int CQVClientSocket::Connect(const char* relayHost, unsigned relayPort, const ch
   if (CQVSocket::Connect(viaRelay ? relayHost : host, viaRelay ? relayPort : port)) return 0;
   const int error = QVSocketLastError();
   if (error == ws::WSAEWOULDBLOCK) return 0;
+  // No connection: the caller tells the error; the status no longer says it connects.
+  m_owner->ReportStatusText(kQvTextReady, engine::StatusKind::kSettled);
   return MapConnectError(error);
 }
 
 void CQVClientSocket::OnConnect(int error) {
   m_mediaBytes = 0;
   if (error != 0) {
-    m_owner->OnError(MapConnectError(error));
+    EndAttempt(MapConnectError(error));
     return;
   }
   if (!m_httpAddress.empty()) {
     const int sent = SendHttpGet();
-    if (sent < 0) m_owner->OnError(net::kErrSocket);
+    if (sent < 0) EndAttempt(net::kErrSocket);
     // The session request follows the front end's status line.
     if (sent != 0) return;
   }
   SendConnectRequest();
 }
 
+void CQVClientSocket::EndAttempt(int code) {
+  // Told before the error, whose handling may release this socket.
+  m_owner->ReportStatusText(kQvTextReady, engine::StatusKind::kSettled);
+  m_owner->OnError(code);
+}
+
 void CQVClientSocket::SendConnectRequest() {
   if (!SendFrame(m_connectFrame)) {
-    m_owner->OnError(net::kErrSocket);
+    EndAttempt(net::kErrSocket);
     return;
   }
   m_connectFrameSent = true;
@@ -342,7 +350,7 @@ void CQVClientSocket::OnTimer(unsigned id) {
     m_window->StopTimer(kTimerFrontEnd);
     if (m_state == kStateHttpStatus || m_state == kStateHttpLine) {
       m_state = kStateStopped;
-      m_owner->OnError(net::kErrFrontEnd);
+      EndAttempt(net::kErrFrontEnd);
     }
     return;
   }
@@ -391,7 +399,7 @@ void CQVClientSocket::OnClose(int) {
   m_window->StopTimer(kTimerFrontEnd);
   if (m_state == kStateHttpStatus || m_state == kStateHttpLine) {
     m_state = kStateStopped;
-    m_owner->OnError(net::kErrFrontEnd);
+    EndAttempt(net::kErrFrontEnd);
     return;
   }
   OnSessionLost();
@@ -479,7 +487,7 @@ void CQVClientSocket::ReceiveHttpStatus() {
     // The front end said no: the session cannot begin.
     m_window->StopTimer(kTimerFrontEnd);
     m_state = kStateStopped;
-    m_owner->OnError(net::kErrFrontEnd);
+    EndAttempt(net::kErrFrontEnd);
     return;
   }
   BeginStep(kStateHttpLine, 1);
@@ -499,7 +507,7 @@ void CQVClientSocket::ReceiveHttpLine() {
   if (m_httpStatus < 200 || m_httpStatus > 299) {
     // No status code in the line: the front end is not one.
     m_state = kStateStopped;
-    m_owner->OnError(net::kErrFrontEnd);
+    EndAttempt(net::kErrFrontEnd);
     return;
   }
   SendConnectRequest();
@@ -531,8 +539,7 @@ bool CQVClientSocket::ReceiveFrameHeader() {
     m_state = kStateStopped;
     StopMediaWatch();
     m_sessionOver = true;
-    m_owner->OnError(m_frames.RefusalCode() == kQvRefusalObsoletePlayer ? net::kErrObsoletePlayer
-                                                                        : net::kErrServerCannotTalk);
+    EndAttempt(m_frames.RefusalCode() == kQvRefusalObsoletePlayer ? net::kErrObsoletePlayer : net::kErrServerCannotTalk);
     return false;
   }
   m_frameType = m_frames.FrameType();

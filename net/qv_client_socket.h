@@ -172,6 +172,9 @@ class CQVClientSocket : public CQVSocket {
   int Connect(const char* relayHost, unsigned relayPort, const char* host, unsigned port, std::vector<uint8_t> frame,
               const char* httpAddress, const char* status);
   void SendConnectRequest();
+  // A session that cannot begin (no connection, the front end or the server says no): the
+  // status settles on "Ready" and the owner is told code.
+  void EndAttempt(int code);
   // 1 when the GET went out (the receiver awaits the status line), 0 when the address names no
   // path (nothing is sent), -14 when the send failed.
   int SendHttpGet();

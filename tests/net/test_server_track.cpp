@@ -52,6 +52,7 @@ class RecordingService : public engine::CServiceBase {
   void OnMediaPlaying(engine::CMediaObject*) override { ++playing; }
   void OnMediaStopped(engine::CMediaObject*, int wasPlaying) override { (wasPlaying ? finished : stopped)++; }
   void OnServerMessage(engine::CMediaObject*, const std::string& text) override { messages.push_back(text); }
+  void OnStatusText(engine::CMediaObject*, const std::string& text, engine::StatusKind) override { texts.push_back(text); }
 
   CPlayerSettings m_settings;
   std::mutex m_errorsLock;
@@ -61,6 +62,7 @@ class RecordingService : public engine::CServiceBase {
   std::atomic<int> finished{0};
   std::atomic<int> stopped{0};
   std::vector<std::string> messages;
+  std::vector<std::string> texts;  // the status texts, in order
 };
 
 std::vector<uint8_t> Frame(uint16_t type, const std::vector<uint8_t>& payload) {
@@ -456,6 +458,55 @@ TEST_F(ServerTrackTest, AStopAfterTheEndClosesTheDevice) {
     // The track plays again from a fresh open of the device.
     ASSERT_EQ(player.Play(), 0);
     ASSERT_TRUE(PumpUntil([&] { return m_service.finished.load() > finishedBefore + 1; }, kWaitMs));
+    player.Close();
+  }
+}
+
+// A session that fails before it begins (nothing listens, the front end or the server says no)
+// ends the attempt: the status no longer says it connects or waits, but settles on "Ready", as a
+// server's status leaves it.
+TEST_F(ServerTrackTest, ASessionThatFailsToBeginLeavesTheStatusReady) {
+  setenv("TAVORO_AUDIO", "null", 1);
+  const struct {
+    const char* name;
+    std::vector<std::string> script;  // empty: no server at all
+    bool http;
+    int error;
+  } cases[] = {
+      {"nothing listens", {}, false, -38},
+      {"the front end says 404", {"--http-status", "404"}, true, -69},
+      {"the server refuses the player", {"--refuse", "16"}, false, -50},
+      {"the server cannot talk", {"--refuse", "3"}, false, -35},
+      {"the server's status", {"--status", "5"}, false, -38},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<DeliveryServer> server;
+    std::string locator = "qvv://127.0.0.1:1/1/welcome";
+    if (!c.script.empty()) {
+      server = std::make_unique<DeliveryServer>(c.script);
+      locator = c.http ? "http://127.0.0.1:" + server->Http() + "/front/qvv</proxy>127.0.0.1:" + server->Delivery() + "|1|welcome"
+                       : Locator(*server);
+    }
+    {
+      std::lock_guard<std::mutex> hold(m_service.m_errorsLock);
+      m_service.errors.clear();
+    }
+    m_service.texts.clear();
+    m_player.reset();
+    CServerTrackPlayer& player = Player();
+    const int opened = player.Open(locator);
+    const int played = opened == 0 ? player.Play() : opened;
+    if (played == 0) {
+      ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<int> errors = m_service.Errors();
+        return std::find(errors.begin(), errors.end(), c.error) != errors.end();
+      }, kWaitMs)) << testing::PrintToString(m_service.Errors());
+    } else {
+      EXPECT_EQ(played, c.error);
+    }
+    ASSERT_FALSE(m_service.texts.empty());
+    EXPECT_EQ(m_service.texts.back(), "Ready") << testing::PrintToString(m_service.texts);
     player.Close();
   }
 }
