@@ -101,7 +101,7 @@ CRect CFrameWnd::ClientAreaInWidget() const {
 
 void CFrameWnd::BuildMenuBar() {
   if (!m_menuBar || !m_menu) return;
-  m_menuBar->clear();
+  ClearQtMenuBar(m_menuBar);
   for (int i = 0; i < m_menu->GetMenuItemCount(); ++i) {
     CMenu* popup = m_menu->GetSubMenu(i);
     const CMenu::Item& item = m_menu->Items()[i];

@@ -2,13 +2,32 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 
 #include "framework/qt_text.h"
 
 namespace framework {
 
-void FillQtMenu(QMenu* qtMenu, const CMenu& menu, const QtMenuHooks& hooks) {
+void DeleteMadeSubmenus(QWidget* menu) {
+  for (QAction* action : menu->actions()) {
+    QMenu* sub = action->menu();
+    // Later: the submenu may be the one whose opening asked for this.
+    if (sub && sub->parent() == menu) sub->deleteLater();
+  }
+}
+
+void ClearQtMenu(QMenu* qtMenu) {
+  DeleteMadeSubmenus(qtMenu);
   qtMenu->clear();
+}
+
+void ClearQtMenuBar(QMenuBar* bar) {
+  DeleteMadeSubmenus(bar);
+  bar->clear();
+}
+
+void FillQtMenu(QMenu* qtMenu, const CMenu& menu, const QtMenuHooks& hooks) {
+  ClearQtMenu(qtMenu);
   for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
     const CMenu::Item& item = menu.Items()[i];
     if (item.separator) {

@@ -8,6 +8,8 @@
 
 class QAction;
 class QMenu;
+class QMenuBar;
+class QWidget;
 
 namespace framework {
 
@@ -20,6 +22,11 @@ struct QtMenuHooks {
   std::function<void(QAction* action, UINT id)> addedCommand;
 };
 
+// Empty a menu or a menu bar. The submenus it made (addMenu) are its children and own their
+// menu actions, so a bare clear() would leave each one behind, with its drawing buffers, at
+// every fill; these delete them too.
+void ClearQtMenu(QMenu* qtMenu);
+void ClearQtMenuBar(QMenuBar* bar);
 // Empties qtMenu and fills it with menu's items.
 void FillQtMenu(QMenu* qtMenu, const CMenu& menu, const QtMenuHooks& hooks);
 // The command id an action of FillQtMenu stands for; 0 for none.

@@ -232,6 +232,26 @@ TEST_F(FrameTest, RecentFileListShowsEveryEntryInOrderAndOpensEach) {
   EXPECT_EQ(recentTexts(), (std::vector<std::string>{"&1 /music/a.qv1", "&2 /music/d.wav", "&3 /music/b&&c.mp3"}));
 }
 
+// Every opening lays a popup out afresh and every redraw of the bar makes its popups anew: the
+// submenus of the last layout go, so that opening menus again and again keeps nothing.
+TEST_F(FrameTest, MenusLaidOutAgainLeaveNoSubmenuBehind) {
+  auto menusOfTheBar = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return m_frame->MenuBarWidget()->findChildren<QMenu*>().size();
+  };
+  // The bar's own menus (its overflow menu among them) and its three popups.
+  const auto before = menusOfTheBar();
+  ASSERT_TRUE(OpenPopup(2).count("More"));
+  EXPECT_EQ(menusOfTheBar(), before + 1) << "the one inside Routes";
+  for (int i = 0; i < 20; ++i) OpenPopup(2);
+  EXPECT_EQ(menusOfTheBar(), before + 1);
+  for (int i = 0; i < 20; ++i) m_frame->DrawMenuBar();
+  EXPECT_EQ(menusOfTheBar(), before) << "Routes is not open: nothing inside it is made";
+  // The popups made last still work.
+  OpenPopup(2).at("View")->trigger();
+  EXPECT_EQ(m_calls.commands[ID_VIEW_COMMAND], 1);
+}
+
 TEST_F(FrameTest, AcceleratorsSendTheirCommandsUnlessDisabled) {
   QWidget* view = m_frame->GetActiveView()->Widget();
   auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
