@@ -100,6 +100,9 @@ bool CTavoroMusicPlayerApp::InitInstance() {
   CPlayerCommandLineInfo standard;
   standard.ParseCommandLine(m_arguments);
   CSplashWindow::EnableSplash(standard.m_bShowSplash);
+  // A box asked for before the window toolkit runs (a stored faceplate that cannot be used)
+  // starts it, so that the user sees the box and not only the terminal.
+  framework::SetBoxToolkitStarter([this] { StartGui(); });
   SetRegistryKey("Tavoro Audio");
   // A start that finds a player running hands its command line over before it reads settings
   // or faceplates: only the first instance pays for them. The launcher takes that step before
@@ -179,6 +182,7 @@ void CTavoroMusicPlayerApp::ShowMessage(const StartFailure& failure) {
 }
 
 int CTavoroMusicPlayerApp::ExitInstance() {
+  framework::SetBoxToolkitStarter(nullptr);
   if (m_mutex) m_mutex->Release();
   m_mutex.reset();
   if (m_firstInstance) m_settings.Save();

@@ -63,8 +63,16 @@ void ShowTextInBox(QMessageBox& box, const QString& text) {
   });
 }
 
+std::function<void()>& BoxToolkitStarter() {
+  static std::function<void()> starter;
+  return starter;
+}
+
+bool HasWindowToolkit() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
 int ShowBox(const std::string& text, const std::string& caption, uint32_t type, CWnd* owner) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+  if (!HasWindowToolkit() && BoxToolkitStarter()) BoxToolkitStarter()();
+  if (!HasWindowToolkit()) {
     // No windows to show it in: the text still reaches the user, in the terminal's UTF-8.
     std::fprintf(stderr, "%s\n", platform::AnsiToUtf8(text).c_str());
     return CancelAnswer(type);
@@ -129,6 +137,8 @@ int AskWithBox(const std::string& text, const std::string& caption, uint32_t typ
 }
 
 }  // namespace
+
+void SetBoxToolkitStarter(std::function<void()> starter) { BoxToolkitStarter() = std::move(starter); }
 
 int CancelAnswer(uint32_t type) {
   switch (type & 0xF) {

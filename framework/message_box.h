@@ -3,6 +3,7 @@
 // (TAVORO_TEST_ANSWERS, see test_answers.h) a box shows nothing and answers from the script under
 // the key "box:ID", ID being the string id of its text (0 for a text with no id).
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace framework {
@@ -50,5 +51,10 @@ int MessageBoxFormatted(uint32_t stringId, uint32_t type, const std::string& arg
 // What a box of that type answers when it is closed without a choice: Cancel where it has one,
 // else its only or last button (OK, No, Abort).
 int CancelAnswer(uint32_t type);
+
+// How a program that starts the window toolkit late (to start sooner) starts it for a box asked
+// for before then; without one, or when it starts none, such a box's text goes to the terminal.
+// Set and used on the user-interface thread.
+void SetBoxToolkitStarter(std::function<void()> starter);
 
 }  // namespace framework

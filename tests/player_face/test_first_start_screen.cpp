@@ -167,6 +167,34 @@ class KeptProfile {
   std::string m_display;
 };
 
+// The faceplate the player starts with (the default one, stored or not) is a file it cannot use:
+// the box that says so shows and waits for the user at start, before the player's window, as it
+// does when the faceplate is chosen later; it never only reaches the terminal.
+TEST(FirstStart, AFaceplateThatCannotBeUsedIsToldInABoxAtStart) {
+  Display display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+  KeptProfile profile(display.Name());
+  std::filesystem::create_directories(profile.Root() + "FacePlates");
+  std::ofstream(profile.Root() + "FacePlates/TavoroMusicPlayer.fpt") << "";  // cut off to nothing
+  std::ofstream(profile.Root() + "answers") << "box:1391 show\n";
+  auto player = profile.Start();
+  std::string seen;
+  const auto record = [&](const std::string& line) {
+    seen += line + "\n";
+    return line == "shown box:1391";
+  };
+  ASSERT_TRUE(player->ReadLinesUntil(record, PlayerOnDisplay::kLineWaitMs)) << seen;
+  // The box, captioned with the program's name; the player's window is not there yet.
+  ASSERT_FALSE(FocusedWindow(display.Name(), "^Tavoro MusicPlayer$").empty()) << "the box is on the screen";
+  ToolLines(display.Name(), "xdotool", {"key", "Return"});
+  ASSERT_TRUE(player->ReadLinesUntil([&](const std::string& line) {
+    seen += line + "\n";
+    return line.starts_with("painted ");
+  }, PlayerOnDisplay::kLineWaitMs)) << "the player goes on with its built-in face\n" << seen;
+  EXPECT_NE(seen.find("answered box:1391 1"), std::string::npos) << seen;
+  EXPECT_TRUE(profile.Exit(*player));
+}
+
 struct Paint {
   int x = 0, y = 0, width = 0, height = 0;
 };
