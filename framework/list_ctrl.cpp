@@ -257,6 +257,7 @@ LRESULT CListCtrl::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam,
     case platform::WM_MOUSEMOVE: OnMouseMove({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, wParam); return 0;
     case platform::WM_LBUTTONDBLCLK: OnDoubleClick({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
     case platform::WM_KEYDOWN: OnKeyDown(static_cast<UINT>(wParam)); return 0;
+    case platform::WM_CHAR: OnChar(static_cast<char16_t>(wParam)); return 0;
     case platform::WM_CAPTURECHANGED: m_press = Press::None; return 0;
     case platform::WM_DESTROY:
       EndLabelEditor(true);

@@ -7,6 +7,12 @@
 // (LVN_BEGINLABELEDIT and LVN_ENDLABELEDIT decide). The parent hears of changes through
 // WM_NOTIFY (LVN_*, NM_CLICK, NM_DBLCLK, NM_RCLICK, NM_CUSTOMDRAW).
 //
+// Keys move the focused row and select it alone: arrows, Home and End, Page Up and Page Down by
+// the rows in sight, and typed text (WM_CHAR) to the next row whose text in the first column
+// shown starts with it (type-ahead, type_ahead.h), a first column that holds no text (icons
+// alone) passed over. Each move is told as LVN_ITEMCHANGING and LVN_ITEMCHANGED after the key's
+// LVN_KEYDOWN.
+//
 // Every operation is a message (LVM_*) to the control's handle; see common_ctrl.h for threads.
 #include <array>
 #include <functional>
@@ -15,6 +21,7 @@
 #include <vector>
 
 #include "framework/common_ctrl.h"
+#include "framework/type_ahead.h"
 #include "platform/collation.h"
 
 namespace framework {
@@ -174,6 +181,11 @@ class CListCtrl : public CCommonCtrl {
   void OnMouseMove(CPoint point, WPARAM keys);
   void OnDoubleClick(CPoint point);
   void OnKeyDown(UINT key);
+  // Typed text moves the focus and the selection to the next row whose first text starts with it.
+  void OnChar(char16_t unit);
+  // The sub-item whose texts typed text is matched with: the leftmost shown column that holds
+  // a text in some row; -1 when none does.
+  int TypeAheadSubItem() const;
   void SelectOnly(int row);
   void SelectRange(int from, int to, bool keepOthers);
   void MoveFocus(int row, bool extend, bool keepSelection);
@@ -205,6 +217,7 @@ class CListCtrl : public CCommonCtrl {
   bool m_deferredSelect = false;  // a press on a selected row selects it alone at release
   int m_pressWidth = 0;
   int m_editRow = -1;
+  TypeAhead m_typeAhead;
 };
 
 }  // namespace framework

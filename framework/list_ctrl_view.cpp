@@ -503,7 +503,37 @@ void CListCtrl::OnKeyDown(UINT key) {
     }
     default: return;
   }
+  // A move by other keys ends the typed search: letters typed next start a new one.
+  m_typeAhead.Reset();
   MoveFocus(target, ShiftDown(), ControlDown());
+}
+
+int CListCtrl::TypeAheadSubItem() const {
+  // Without columns (not a report view) the rows' labels.
+  if (m_order.empty()) return 0;
+  for (const int column : m_order) {
+    const Column& shown = m_columns[static_cast<size_t>(column)];
+    if (shown.width <= 0) continue;
+    const size_t subItem = static_cast<size_t>(shown.subItem);
+    if (std::any_of(m_rows.begin(), m_rows.end(), [subItem](const Row& row) { return !row.texts().Get(subItem).empty(); }))
+      return shown.subItem;
+  }
+  return -1;
+}
+
+void CListCtrl::OnChar(char16_t unit) {
+  const int count = static_cast<int>(m_rows.size());
+  if (count == 0) return;
+  const std::optional<TypeAhead::Search> search = m_typeAhead.Type(unit, TypeAhead::Clock::now(), TypeAheadPause());
+  const int subItem = search ? TypeAheadSubItem() : -1;
+  if (subItem < 0) return;
+  const int focus = NextItem(-1, LVNI_FOCUSED);
+  const int start = search->fromNext ? focus + 1 : std::max(focus, 0);
+  const int found = FindItemByPrefix(count, start, search->prefix, [this, subItem](int row) -> const std::string& {
+    return m_rows[static_cast<size_t>(row)].texts().Get(static_cast<size_t>(subItem));
+  });
+  // As an arrow key's move: the row alone selected, whatever modifier typed the text.
+  if (found >= 0) MoveFocus(found, false, false);
 }
 
 }  // namespace framework

@@ -450,5 +450,8 @@ inline constexpr uint16_t VK_RIGHT = 0x27;
 inline constexpr uint16_t VK_DOWN = 0x28;
 inline constexpr uint16_t VK_DELETE = 0x2E;
 inline constexpr uint16_t VK_F2 = 0x71;
+// A key that types a character but has no key code of its own (an accented letter, a
+// punctuation mark): its WM_KEYDOWN carries this, its WM_CHAR the character.
+inline constexpr uint16_t VK_PACKET = 0xE7;
 
 }  // namespace framework

@@ -24,6 +24,7 @@
 #include "framework/icon.h"
 #include "framework/image_list.h"
 #include "framework/input_prefilter.h"
+#include "framework/list_tree_messages.h"
 #include "framework/qt_text.h"
 #include "framework/remote_messages.h"
 #include "framework/sys_colors.h"
@@ -160,10 +161,12 @@ class WndWidget : public QWidget {
   void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, platform::WM_MOUSEMOVE); }
   void keyPressEvent(QKeyEvent* e) override {
     if (!m_owner) return;
-    const UINT vk = CWnd::VirtualKeyOf(e->key());
     const bool typesText = TypesText(e);
-    if (vk == 0 && !typesText) return QWidget::keyPressEvent(e);
-    if (vk != 0 && !SendKeyDown(e, vk)) return;
+    // Every key that types is pressed before it types, as in the window system, so that a
+    // control's parent hears of the press (LVN_KEYDOWN, TVN_KEYDOWN) before the text moves it.
+    const UINT vk = KeyDownCode(e, typesText);
+    if (vk == 0) return QWidget::keyPressEvent(e);
+    if (!SendKeyDown(e, vk)) return;
     if (typesText) SendTypedText(e);
   }
   void dragEnterEvent(QDragEnterEvent* e) override {
@@ -180,6 +183,12 @@ class WndWidget : public QWidget {
   }
 
  private:
+  // The key code a press's WM_KEYDOWN carries: the key's own, VK_PACKET for a key that types
+  // text without one, 0 for a key that is neither (the press is not the window's).
+  static UINT KeyDownCode(const QKeyEvent* e, bool typesText) {
+    const UINT vk = CWnd::VirtualKeyOf(e->key());
+    return vk == 0 && typesText ? VK_PACKET : vk;
+  }
   // WM_KEYDOWN, unless the top-level window's PreTranslateKey took the key first (false).
   bool SendKeyDown(const QKeyEvent* e, UINT vk) {
     CWnd* top = m_owner;

@@ -184,7 +184,6 @@ class CTrackListsPage : public COrganizerPage {
   framework::CMenu m_emptyTreeMenu;
   framework::CMenu m_rowMenu;
   const framework::CMenu* m_lastMenu = nullptr;
-  int m_bTreeKey = 0;
   int m_bSelectAll = 0;
   std::unique_ptr<media::COrganizerSongList> m_selectionList;
   TrackColumnNames m_columnNames;

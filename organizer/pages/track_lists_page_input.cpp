@@ -18,22 +18,6 @@ using framework::HTREEITEM;
 
 constexpr uint16_t kListsKeyA = 'A';
 
-// The keys with which the tree moves its selection: the arrows, Home and End, the page keys, and
-// the letters and digits that type ahead to an item.
-bool MovesTreeSelection(unsigned key) {
-  switch (key) {
-    case framework::VK_UP:
-    case framework::VK_DOWN:
-    case framework::VK_LEFT:
-    case framework::VK_RIGHT:
-    case framework::VK_HOME:
-    case framework::VK_END:
-    case framework::VK_PRIOR:
-    case framework::VK_NEXT: return true;
-    default: return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
-  }
-}
-
 framework::CPoint PointOf(framework::LPARAM point) { return {framework::GET_X_LPARAM(point), framework::GET_Y_LPARAM(point)}; }
 
 // The tree item under the mouse, and the point in the tree's client coordinates.
@@ -75,9 +59,11 @@ void CTrackListsPage::OnTreeClick(framework::NMHDR*, framework::LRESULT* result)
 
 void CTrackListsPage::OnTreeSelChanged(framework::NMHDR* header, framework::LRESULT* result) {
   *result = 0;
-  if (!m_bTreeKey) return;
-  ShowTreeSelection(reinterpret_cast<framework::NMTREEVIEW*>(header)->itemNew.hItem);
-  m_bTreeKey = 0;
+  // Every move by the keyboard shows its item, whichever key made it (arrows, page keys, typed
+  // text of any script). A press shows its item on the click; the page's own selections show
+  // what they choose themselves.
+  const auto* change = reinterpret_cast<const framework::NMTREEVIEW*>(header);
+  if (change->action == framework::TVC_BYKEYBOARD) ShowTreeSelection(change->itemNew.hItem);
 }
 
 void CTrackListsPage::HandleTreeKey(unsigned key, bool alt) {
@@ -94,9 +80,7 @@ void CTrackListsPage::HandleTreeKey(unsigned key, bool alt) {
     case framework::VK_F2:
       if (const HTREEITEM item = m_tree.GetSelectedItem()) m_tree.EditLabel(item);
       return;
-    default:
-      if (MovesTreeSelection(key)) m_bTreeKey = 1;
-      return;
+    default: return;
   }
 }
 

@@ -6,11 +6,14 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "control_host.h"
+#include "typed_keys.h"
 #include "framework/image_list.h"
 #include "framework/list_ctrl.h"
 #include "framework/sys_colors.h"
@@ -18,6 +21,10 @@
 using namespace framework;
 using frameworktest::At;
 using frameworktest::ControlHost;
+using frameworktest::InputInterval;
+using frameworktest::kEveryKeyAPause;
+using frameworktest::kQuickSuccession;
+using frameworktest::PressKeys;
 
 namespace {
 
@@ -489,4 +496,159 @@ TEST_F(ListViewTest, ARowDragImageHoldsTheRowsLabel) {
   EXPECT_GT(image->GetIconSize().cx, 40);
   EXPECT_EQ(corner.y, 0 + [&] { CRect r; list.GetItemRect(0, &r, LVIR_BOUNDS); return r.top; }());
   EXPECT_EQ(list.CreateDragImage(3, nullptr), nullptr);
+}
+
+namespace {
+
+// The organizer's list of tracks in small, in report view: rows of titles and artists, in
+// columns laid out as the layout says.
+class TrackRows {
+ public:
+  enum class Layout {
+    kTitleFirst,      // title, artist
+    kIconsFirst,      // a column of icons alone (no texts), then title, artist
+    kArtistInFront,   // title, artist, the artist's header dragged in front
+  };
+  TrackRows(ControlHost& host, Layout layout) {
+    EXPECT_TRUE(list.Create("", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect{0, 0, 300, 200}, &host, 1009));
+    list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+    const bool icons = layout == Layout::kIconsFirst;
+    m_title = icons ? 1 : 0;
+    if (icons) list.InsertColumn(0, "Icon", LVCFMT_LEFT, 22);
+    list.InsertColumn(m_title, "Title", LVCFMT_LEFT, 120);
+    list.InsertColumn(m_title + 1, "Artist", LVCFMT_LEFT, 100);
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const char* title : {"Alpha", "Beta", "\xc3\x89lan", "elephant", "Omega", "Rain", "Rhapsody", "Road", "Rock", "Rondo"})
+      rows.emplace_back(title, "Zed");
+    for (int number = 1; number <= 40; ++number) {
+      char title[16];
+      std::snprintf(title, sizeof title, "Track %02d", number);
+      rows.emplace_back(title, "Zed");
+    }
+    rows.emplace_back("Zulu", "Queen");
+    for (const auto& [title, artist] : rows) {
+      const int row = list.InsertItem(list.GetItemCount(), icons ? "" : title);
+      if (icons) list.SetItemText(row, m_title, title);
+      list.SetItemText(row, m_title + 1, artist);
+    }
+    if (layout == Layout::kArtistInFront) {
+      const int order[] = {1, 0};
+      EXPECT_TRUE(list.SetColumnOrderArray(2, order));
+    }
+  }
+  int Row(const std::string& title) const {
+    for (int row = 0; row < list.GetItemCount(); ++row)
+      if (list.GetItemText(row, m_title) == title) return row;
+    return -1;
+  }
+  void Choose(const std::string& title) {
+    const int row = Row(title);
+    list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.SetSelectionMark(row);
+  }
+  // The focused row's title, and whether it is the one row selected.
+  std::string Focused() const {
+    const int row = list.GetNextItem(-1, LVNI_FOCUSED);
+    return row >= 0 ? list.GetItemText(row, m_title) : "(none)";
+  }
+  bool FocusedAlone() const {
+    const int row = list.GetNextItem(-1, LVNI_FOCUSED);
+    return list.GetSelectedCount() == 1 && list.GetNextItem(-1, LVNI_SELECTED) == row;
+  }
+
+  CListCtrl list;
+
+ private:
+  int m_title = 0;
+};
+
+}  // namespace
+
+// Typed text moves the focus and the selection to the next row whose text in the first column
+// shown starts with it, without regard to case and accents; letters in quick succession make
+// one prefix, the same letter again steps on, a pause or another key starts anew.
+TEST_F(ListViewTest, TypedTextMovesToTheNextRowThatStartsWithIt) {
+  using Layout = TrackRows::Layout;
+  struct Case {
+    const char* name;
+    std::string start;
+    std::vector<std::string> steps;
+    int interval;
+    std::string focused;
+    Layout layout = Layout::kTitleFirst;
+  };
+  const Case cases[] = {
+      {"a letter", "Beta", {"r"}, kQuickSuccession, "Rain"},
+      {"the same letter again", "Beta", {"rr"}, kQuickSuccession, "Rhapsody"},
+      {"the same letter thrice", "Beta", {"rrr"}, kQuickSuccession, "Road"},
+      {"letters in quick succession", "Beta", {"ro"}, kQuickSuccession, "Road"},
+      {"a longer prefix stays on a row that still matches", "Beta", {"roc"}, kQuickSuccession, "Rock"},
+      {"capitals, typed with Shift, select the row alone", "Beta", {"RO"}, kQuickSuccession, "Road"},
+      {"accents, typed or in the text", "Beta", {"\xc3\xa9la"}, kQuickSuccession, "\xc3\x89lan"},
+      {"past a row the prefix leaves", "Beta", {"ele"}, kQuickSuccession, "elephant"},
+      {"spaces and digits", "Alpha", {"track 2"}, kQuickSuccession, "Track 20"},
+      {"after a pause a new search", "Beta", {"ro"}, kEveryKeyAPause, "Omega"},
+      {"after a pause the same letter on", "Beta", {"rr"}, kEveryKeyAPause, "Rhapsody"},
+      {"nothing matches", "Beta", {"x"}, kQuickSuccession, "Beta"},
+      {"round past the end", "Rondo", {"a"}, kQuickSuccession, "Alpha"},
+      {"a move by another key between letters starts a new search", "Beta", {"r", "<Down>", "o"}, kQuickSuccession, "Omega"},
+      {"a first column of icons alone is passed over", "Beta", {"ro"}, kQuickSuccession, "Road", Layout::kIconsFirst},
+      {"the column shown first, wherever it was made", "Beta", {"q"}, kQuickSuccession, "Zulu", Layout::kArtistInFront},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackRows tracks(host, c.layout);
+    InputInterval interval(c.interval);
+    tracks.Choose(c.start);
+    for (const std::string& step : c.steps) PressKeys(tracks.list, step);
+    EXPECT_EQ(tracks.Focused(), c.focused);
+    EXPECT_TRUE(tracks.FocusedAlone());
+  }
+}
+
+// A typed letter's move is told to the parent as an arrow key's is: its key first (a letter
+// without a key code of its own as VK_PACKET), then the same changes of the rows' states; the
+// row it reaches is scrolled into view, and the parent may refuse the move.
+TEST_F(ListViewTest, ATypedMoveIsToldAsAnArrowKeysMove) {
+  InputInterval interval(kEveryKeyAPause);
+  const auto movedBy = [this](const std::string& step, const char* from) {
+    TrackRows tracks(host, TrackRows::Layout::kTitleFirst);
+    tracks.Choose(from);
+    host.notices.clear();
+    PressKeys(tracks.list, step);
+    return host.notices;
+  };
+  const auto sameChanges = [](const std::vector<ControlHost::Notice>& typed, const std::vector<ControlHost::Notice>& arrow) {
+    ASSERT_EQ(typed.size(), arrow.size());
+    for (size_t k = 1; k < typed.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(typed[k].code, arrow[k].code);
+      EXPECT_EQ(typed[k].item, arrow[k].item);
+      EXPECT_EQ(typed[k].newState, arrow[k].newState);
+      EXPECT_EQ(typed[k].oldState, arrow[k].oldState);
+    }
+  };
+  const std::vector<ControlHost::Notice> arrow = movedBy("<Down>", "Beta");
+  ASSERT_FALSE(arrow.empty());
+  ASSERT_TRUE(std::any_of(arrow.begin(), arrow.end(), [](const ControlHost::Notice& n) { return n.code == LVN_ITEMCHANGED; }));
+  for (const std::string& letter : {std::string("e"), std::string("\xc3\xa9"), std::string("E")}) {
+    SCOPED_TRACE(letter);
+    const std::vector<ControlHost::Notice> typed = movedBy(letter, "Beta");
+    ASSERT_FALSE(typed.empty());
+    EXPECT_EQ(typed.front().code, LVN_KEYDOWN);
+    EXPECT_EQ(typed.front().item, letter == "\xc3\xa9" ? VK_PACKET : 'E');
+    sameChanges(typed, arrow);
+  }
+
+  TrackRows tracks(host, TrackRows::Layout::kTitleFirst);
+  tracks.Choose("Alpha");
+  PressKeys(tracks.list, "z");
+  const int zulu = tracks.Row("Zulu");
+  EXPECT_EQ(tracks.Focused(), "Zulu");
+  EXPECT_LE(tracks.list.GetTopIndex(), zulu);
+  EXPECT_LT(zulu, tracks.list.GetTopIndex() + tracks.list.GetCountPerPage());
+  host.answers[LVN_ITEMCHANGING] = [](NMHDR*) { return LRESULT{1}; };
+  PressKeys(tracks.list, "a");
+  EXPECT_EQ(tracks.Focused(), "Zulu");
+  host.answers.erase(LVN_ITEMCHANGING);
 }

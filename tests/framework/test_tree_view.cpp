@@ -16,6 +16,7 @@
 
 #include "support/smoothed_ink.h"
 #include "control_host.h"
+#include "typed_keys.h"
 #include "framework/image_list.h"
 #include "framework/sys_colors.h"
 #include "framework/tree_ctrl.h"
@@ -23,6 +24,10 @@
 using namespace framework;
 using frameworktest::At;
 using frameworktest::ControlHost;
+using frameworktest::InputInterval;
+using frameworktest::kEveryKeyAPause;
+using frameworktest::kQuickSuccession;
+using frameworktest::PressKeys;
 
 namespace {
 
@@ -363,43 +368,6 @@ TEST_F(TreeViewTest, CustomDrawColoursAnItemAndSkipsOrDeletesOthersSafely) {
 
 namespace {
 
-// A step of the user's: a named key ("<PgDn>", "<PgUp>", "<Home>", "<End>", "<Up>"), or text
-// typed a character at a time, each a key press carrying its character, as the toolkit delivers
-// them (a capital with Shift held).
-void PressKeys(CTreeCtrl& tree, const std::string& step) {
-  static const std::map<std::string, Qt::Key> named{
-      {"<PgDn>", Qt::Key_PageDown}, {"<PgUp>", Qt::Key_PageUp}, {"<Home>", Qt::Key_Home}, {"<End>", Qt::Key_End}, {"<Up>", Qt::Key_Up}};
-  if (const auto key = named.find(step); key != named.end()) {
-    QKeyEvent press(QEvent::KeyPress, key->second, Qt::NoModifier);
-    QApplication::sendEvent(tree.Widget(), &press);
-    return;
-  }
-  for (const QChar c : QString::fromStdString(step)) {
-    // The toolkit's code of a Latin-1 key is its capital's.
-    QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
-    QApplication::sendEvent(tree.Widget(), &press);
-  }
-}
-
-// The toolkit's keyboard input interval while it lives: typing after a pause this long starts a
-// new search.
-class InputInterval {
- public:
-  explicit InputInterval(int milliseconds) : m_previous(QApplication::keyboardInputInterval()) {
-    QApplication::setKeyboardInputInterval(milliseconds);
-  }
-  ~InputInterval() { QApplication::setKeyboardInputInterval(m_previous); }
-  InputInterval(const InputInterval&) = delete;
-  InputInterval& operator=(const InputInterval&) = delete;
-
- private:
-  const int m_previous;
-};
-
-// An interval no test outlasts, and one that every key outlasts.
-constexpr int kQuickSuccession = 3600 * 1000;
-constexpr int kEveryKeyAPause = 0;
-
 // The organizer's track tree in small: a list of every track, expanded; a collapsed list whose
 // hidden track no key reaches; a list after it.
 class TrackTree {
@@ -491,7 +459,8 @@ TEST_F(TreeViewTest, PageKeysAndTypedTextMoveTheSelection) {
   TrackTree tracks(host);
   InputInterval interval(kEveryKeyAPause);
   ASSERT_TRUE(tracks.tree.SelectItem(tracks.Find("Beta")));
-  for (const std::string& step : {std::string("r"), std::string("<PgDn>")}) {
+  // A letter without a key code of its own is pressed (VK_PACKET) before it types.
+  for (const std::string& step : {std::string("r"), std::string("<PgDn>"), std::string("\xc3\xa9")}) {
     SCOPED_TRACE(step);
     host.notices.clear();
     PressKeys(tracks.tree, step);

@@ -1,5 +1,7 @@
 #pragma once
-// What controls_window shows in its "labels" mode, shared with the test that checks the screen.
+// What controls_window shows in its modes, shared with the tests that check the screen.
+#include <string>
+
 #include "framework/gdi_types.h"
 
 namespace controlsscreen {
@@ -21,6 +23,16 @@ inline constexpr unsigned kTreeId = 1230;
 inline constexpr const char* kTreeList = "All Tracks";
 inline constexpr const char* kTreeTitles[] = {"Alpha", "Beta", "Rain", "Road", "Rock"};
 inline constexpr int kTreeNumberedTracks = 30;  // "Track 01" ... after the titles
+
+// The "list" mode: a report list laid out as the organizer's, a column of icons alone and one of
+// titles, its first row chosen.
+inline constexpr int kListWidth = 240, kListHeight = 160;
+inline constexpr unsigned kListId = 1231;
+inline constexpr const char* kListTitles[] = {"Alpha", "Beta", "\xc3\x89lan", "Rain", "Road", "Rock"};
+inline constexpr int kListNumberedTracks = 30;  // "Track 01" ... after the titles
+
+// The title of the numbered tracks after the named ones: "Track 01" ...
+inline std::string NumberedTrack(int number) { return (number < 10 ? "Track 0" : "Track ") + std::to_string(number); }
 
 // The focus mark inside a button's face.
 inline framework::CRect FocusRect(const framework::CRect& item) { return {item.left + 3, item.top + 3, item.right - 3, item.bottom - 3}; }

@@ -7,6 +7,10 @@
 //                                  (the rows in sight), and "selected LABEL" at each change of
 //                                  its selection; typed text never pauses long enough to start
 //                                  a new search
+//   controls_window list           a list with the keyboard (controls_screen.h): prints "key N"
+//                                  at each key it tells its parent (LVN_KEYDOWN), and "selected
+//                                  TITLE" at each row that becomes selected; typed text never
+//                                  pauses long enough to start a new search
 // Once the window is on the screen it prints "ready X Y" (its client area's corner on the
 // screen), then lines "control ID X Y WIDTH HEIGHT" in that client area's coordinates, and runs
 // until its window is closed.
@@ -18,6 +22,7 @@
 #include <string>
 
 #include "framework/label_wnd.h"
+#include "framework/list_ctrl.h"
 #include "controls_screen.h"
 #include "framework/button.h"
 #include "framework/dc.h"
@@ -148,29 +153,79 @@ class TreeWindow : public LabelsWindow {
   CTreeCtrl tree;
 };
 
-int ShowTree() {
+// A window of the keyboard modes, made but not shown yet; null when it could not be made.
+template <class Window>
+Window* MakeKeysWindow(const char* title, int width, int height) {
   // An hour: no key a test types comes after a pause that long.
   constexpr int kNoPause = 3600 * 1000;
   QApplication::setKeyboardInputInterval(kNoPause);
-  auto* window = new TreeWindow();
-  if (!window->Create("Tree", 0, CRect{kWindowX, kWindowY, kWindowX + kTreeWidth, kWindowY + kTreeHeight}, nullptr, 0)) return 1;
+  auto* window = new Window();
+  if (!window->Create(title, 0, CRect{kWindowX, kWindowY, kWindowX + width, kWindowY + height}, nullptr, 0)) return nullptr;
+  return window;
+}
+
+// Shows a window of the keyboard modes with the keyboard focus in its control.
+void ShowKeysWindow(LabelsWindow* window, CWnd* control) {
+  window->ShowWindow(SW_SHOWNORMAL);
+  window->m_focused = control;
+  window->PostMessage(platform::WM_APP);
+}
+
+int ShowTree() {
+  auto* window = MakeKeysWindow<TreeWindow>("Tree", kTreeWidth, kTreeHeight);
+  if (!window) return 1;
   CTreeCtrl& tree = window->tree;
   if (!tree.Create("", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                    CRect{0, 0, kTreeWidth, kTreeHeight}, window, kTreeId))
     return 1;
   const HTREEITEM list = tree.InsertItem(kTreeList);
   for (const char* title : kTreeTitles) tree.InsertItem(title, list);
-  for (int number = 1; number <= kTreeNumberedTracks; ++number) {
-    char title[16];
-    std::snprintf(title, sizeof title, "Track %02d", number);
-    tree.InsertItem(title, list);
-  }
+  for (int number = 1; number <= kTreeNumberedTracks; ++number) tree.InsertItem(NumberedTrack(number), list);
   tree.Expand(list, TVE_EXPAND);
   tree.SelectItem(list);
   std::printf("rows %u\n", tree.GetVisibleCount());
-  window->ShowWindow(SW_SHOWNORMAL);
-  window->m_focused = &tree;
-  window->PostMessage(platform::WM_APP);
+  ShowKeysWindow(window, &tree);
+  return 0;
+}
+
+// Prints "key N" for each key its list tells, "selected TITLE" for each row that becomes selected.
+class ListWindow : public LabelsWindow {
+ public:
+  LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_NOTIFY) Print(reinterpret_cast<const NMHDR*>(lParam));
+    return LabelsWindow::WindowProc(hwnd, message, wParam, lParam);
+  }
+  CListCtrl list;
+
+ private:
+  void Print(const NMHDR* header) {
+    if (header->code == LVN_KEYDOWN) {
+      std::printf("key %u\n", static_cast<unsigned>(reinterpret_cast<const NMLVKEYDOWN*>(header)->wVKey));
+    } else if (header->code == LVN_ITEMCHANGED) {
+      const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
+      if (!(change->uNewState & ~change->uOldState & LVIS_SELECTED)) return;
+      std::printf("selected %s\n", list.GetItemText(change->iItem, 1).c_str());
+    } else {
+      return;
+    }
+    std::fflush(stdout);
+  }
+};
+
+int ShowList() {
+  auto* window = MakeKeysWindow<ListWindow>("List", kListWidth, kListHeight);
+  if (!window) return 1;
+  CListCtrl& list = window->list;
+  if (!list.Create("", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect{0, 0, kListWidth, kListHeight}, window, kListId))
+    return 1;
+  list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  list.InsertColumn(0, "Icon", LVCFMT_LEFT, 22);
+  list.InsertColumn(1, "Title", LVCFMT_LEFT, 200);
+  const auto add = [&list](const std::string& title) { list.SetItemText(list.InsertItem(list.GetItemCount(), ""), 1, title); };
+  for (const char* title : kListTitles) add(title);
+  for (int number = 1; number <= kListNumberedTracks; ++number) add(NumberedTrack(number));
+  list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ShowKeysWindow(window, &list);
   return 0;
 }
 
@@ -218,8 +273,10 @@ int main(int argc, char** argv) {
     window->PostMessage(platform::WM_APP);
   } else if (mode == "tree") {
     if (ShowTree() != 0) return 1;
+  } else if (mode == "list") {
+    if (ShowList() != 0) return 1;
   } else {
-    std::fprintf(stderr, "usage: controls_window sheet FOLDER | labels | tree\n");
+    std::fprintf(stderr, "usage: controls_window sheet FOLDER | labels | tree | list\n");
     return 2;
   }
   return platform::RunMessageLoop();

@@ -10,6 +10,7 @@
 #include "controls_screen.h"
 #include "framework/dc.h"
 #include "framework/gdi_objects.h"
+#include "framework/list_tree_messages.h"
 #include "framework/sys_colors.h"
 #include "support/child_process.h"
 #include "virtual_display.h"
@@ -187,7 +188,7 @@ TEST(ControlsScreen, ATreeMovesItsSelectionByPagesAndByTypedText) {
   ASSERT_TRUE(ReadReport(window, shown, 1));
   std::vector<std::string> items{kTreeList};
   items.insert(items.end(), std::begin(kTreeTitles), std::end(kTreeTitles));
-  for (int number = 1; number <= kTreeNumberedTracks; ++number) items.push_back((number < 10 ? "Track 0" : "Track ") + std::to_string(number));
+  for (int number = 1; number <= kTreeNumberedTracks; ++number) items.push_back(NumberedTrack(number));
   ASSERT_GT(rows, 2);
   ASSERT_GT(static_cast<int>(items.size()), rows);
   struct Step {
@@ -205,6 +206,41 @@ TEST(ControlsScreen, ATreeMovesItsSelectionByPagesAndByTypedText) {
     for (const std::string& expected : step.selected) {
       ASSERT_TRUE(window.ReadLinesUntil([&](const std::string& read) { return (line = read).rfind("selected ", 0) == 0; }, 20000));
       EXPECT_EQ(line, "selected " + expected);
+    }
+  }
+  window.Kill();
+}
+
+// Letters typed on the display reach a list as the user's: each is told as a key (one without a
+// key code of its own as VK_PACKET), then the list selects the next row whose title starts with
+// the text typed, past a first column of icons alone.
+TEST(ControlsScreen, AListMovesItsSelectionByTypedText) {
+  XServer x;
+  ASSERT_FALSE(x.Display().empty());
+  testsupport::TempFolder folder;
+  const std::vector<std::string> environment{"DISPLAY=" + x.Display(), "QT_QPA_PLATFORM=xcb", "TAVORO_REGISTRY_DIR=" + folder.Path(),
+                                             "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  testsupport::ChildProcess window("controls_window", {"list"}, environment);
+  Shown shown;
+  ASSERT_TRUE(ReadReport(window, shown, 1));
+  const auto key = [](unsigned code) { return "key " + std::to_string(code); };
+  struct Step {
+    std::vector<std::string> xdotool;
+    std::vector<std::string> told;  // in turn
+  };
+  const Step steps[] = {
+      {{"type", "roc"}, {key('R'), "selected Rain", key('O'), "selected Road", key('C'), "selected Rock"}},
+      {{"key", "Home"}, {key(VK_HOME), "selected Alpha"}},
+      {{"type", "\xc3\xa9"}, {key(VK_PACKET), "selected \xc3\x89lan"}},
+  };
+  std::string line;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.xdotool.back());
+    testsupport::ProgramLines("xdotool", step.xdotool, environment);
+    for (const std::string& expected : step.told) {
+      ASSERT_TRUE(window.ReadLinesUntil(
+          [&](const std::string& read) { return (line = read).rfind("selected ", 0) == 0 || line.rfind("key ", 0) == 0; }, 20000));
+      EXPECT_EQ(line, expected);
     }
   }
   window.Kill();

@@ -483,8 +483,10 @@ TEST_F(TrackListsPageTest, AnM3uDroppedOnTheTreeIsImportedOnlyAfterYesAndAQslIsA
   EXPECT_EQ(m_page->SendMessage(organizer::WM_ORGANIZER_DROP_LIST, 0, reinterpret_cast<LPARAM>("")), 0);
 }
 
-TEST_F(TrackListsPageTest, TreeKeysAndPressesPlayOnlyAwayFromTheLinesAndFlagTheNextSelection) {
-  Open();
+TEST_F(TrackListsPageTest, TreeKeysAndPressesPlayOnlyAwayFromTheLinesAndEveryKeyboardMoveShows) {
+  const std::string echo = "\xc3\x89" "cho";
+  m_tracks[echo] = Wav(echo + ".wav");
+  Open({{"Mix", {m_tracks[echo]}}});
   Tree().SelectItem(TrackItem("Mix", "Alpha"));
   // A double press within the tree's left margin plays nothing.
   CRect rect;
@@ -510,7 +512,7 @@ TEST_F(TrackListsPageTest, TreeKeysAndPressesPlayOnlyAwayFromTheLinesAndFlagTheN
   EXPECT_EQ(Tree().GetSelectedItem(), TrackItem("Mix", "Beta"));
   EXPECT_EQ(m_page->GetDlgItemText(IDC_TRACK_LISTS_TITLE).rfind("Beta", 0), 0u);
   // So do every other key that moves it, pressed as the user presses them: a typed letter, the
-  // page keys.
+  // page keys, a letter that has no key code of its own.
   struct Step {
     Qt::Key key;
     const char* text;
@@ -518,7 +520,9 @@ TEST_F(TrackListsPageTest, TreeKeysAndPressesPlayOnlyAwayFromTheLinesAndFlagTheN
     const char* list;
   };
   for (const Step& step : {Step{Qt::Key_A, "a", "Alpha", "Mix"}, Step{Qt::Key_PageDown, "", nullptr, "Rock"},
-                           Step{Qt::Key_PageUp, "", nullptr, "Mix"}, Step{Qt::Key_B, "b", "Beta", "Mix"}}) {
+                           Step{Qt::Key_PageUp, "", nullptr, "Mix"}, Step{Qt::Key_B, "b", "Beta", "Mix"},
+                           Step{Qt::Key_Up, "", "Alpha", "Mix"}, Step{Qt::Key_Eacute, "\xc3\xa9", echo.c_str(), "Mix"},
+                           Step{Qt::Key_Up, "", "Beta", "Mix"}}) {
     SCOPED_TRACE(step.key);
     QKeyEvent press(QEvent::KeyPress, step.key, Qt::NoModifier, step.text);
     QApplication::sendEvent(Tree().Widget(), &press);

@@ -27,6 +27,7 @@
 #include "framework/view.h"
 #include "framework/list_tree_messages.h"
 #include "framework/test_answers.h"
+#include "framework/typed_keys.h"
 #include "framework/win_app.h"
 #include "media/song_list.h"
 #include "media/text_field.h"
@@ -509,6 +510,28 @@ TEST_F(TrackPoolPageTest, ThePanelFollowsTheKeysAndClearsWhenItsRowGoes) {
   EXPECT_EQ(Titles(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
   EXPECT_EQ(panelTitle(), "");
   EXPECT_EQ(m_page->GetDlgItem(IDC_TRACK_POOL_PATH)->GetWindowText(), "");
+}
+
+// Letters typed in the list, as the user types them, move to the next track whose title starts
+// with them, accents or not, and the panel shows it as after an arrow key.
+TEST_F(TrackPoolPageTest, ThePanelFollowsTypedText) {
+  const std::string echo = "\xc3\x89" "cho";
+  Open({Wav("Alpha.wav"), Wav("Beta.wav"), Wav("Gamma.wav"), Wav("Delta.wav"), Wav(echo + ".wav")});
+  CTrackListCtrl& list = m_page->ListView();
+  list.SetFocus();
+  frameworktest::InputInterval interval(frameworktest::kEveryKeyAPause);
+  const struct {
+    const char* typed;
+    std::string title;
+  } steps[] = {{"d", "Delta"}, {"\xc3\xa9", echo}, {"g", "Gamma"}, {"e", echo}, {"B", "Beta"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.typed);
+    frameworktest::PressKeys(list, step.typed);
+    ASSERT_GE(list.m_nCurrentRow, 0);
+    EXPECT_EQ(list.GetItemText(list.m_nCurrentRow, 1), step.title);
+    const std::string panel = m_page->GetDlgItem(IDC_TRACK_POOL_TITLE)->GetWindowText();
+    EXPECT_EQ(panel.rfind(step.title, 0), 0u) << panel;
+  }
 }
 
 // A file dragged from the file manager onto the pool's list is taken, and joins the pool.
