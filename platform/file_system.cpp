@@ -168,6 +168,26 @@ bool CommitTemporary(int fd, const std::string& temporary, const std::string& pa
 
 }  // namespace
 
+std::string LinkedFilePath(const std::string& path) {
+  // As many hops as the system follows before it calls the chain a loop.
+  constexpr int kMostLinkHops = 40;
+  std::string current = FileSystemPath(path);
+  for (int hop = 0; hop < kMostLinkHops; ++hop) {
+    struct stat info;
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    char target[PATH_MAX];
+    const ssize_t length = readlink(current.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) break;
+    std::string next(target, static_cast<size_t>(length));
+    if (next.front() != kPathSeparator) {
+      const size_t slash = current.rfind(kPathSeparator);
+      next = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + next;
+    }
+    current = std::move(next);
+  }
+  return PathFromFileSystem(current);
+}
+
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<unsigned> mode) {
   if (path.empty()) {
     errno = EINVAL;

@@ -53,6 +53,12 @@ bool SyncStream(std::FILE* stream);
 // rename or a new name in it outlives a crash.
 void SyncFolderOf(const std::string& path);
 
+// The file a name stands for when the name is a symbolic link (a link of a link too): the last
+// link's target, made absolute from the link's folder, whether or not it exists yet; otherwise
+// the name itself. For the user's own files kept elsewhere through a link, which a replacement
+// writes where they are rather than putting a plain file in the link's place.
+std::string LinkedFilePath(const std::string& path);
+
 // Writes bytes to a synced temporary file beside path (named as unfinished_writes.h says, so
 // that a clean-up can tell it from the user's files) and renames it over
 // path, then syncs the folder: a reader, or a crash, sees the old file or the whole new one,

@@ -281,7 +281,9 @@ bool RegistryFile::HasPending() const { return !m_impl->pending.empty(); }
 RegistryFlushResult RegistryFile::Sync() {
   FileLock lock;
   if (!lock.Acquire(m_impl->GuardPath(), true)) return {false, m_impl->GuardPath(), errno};
-  RemoveUnfinishedWrites(m_impl->path);
+  // A settings file kept elsewhere through a link (a dotfiles folder) is written where it is.
+  const std::string written = LinkedFilePath(m_impl->path);
+  RemoveUnfinishedWrites(written);
   // Whatever its fingerprint: a file edited in place may keep it.
   const bool fileRead = m_impl->TakeInFile(true, true);
   if (!m_impl->writable) return {false, m_impl->path, m_impl->unwritableError};
@@ -291,7 +293,7 @@ RegistryFlushResult RegistryFile::Sync() {
     m_impl->pending.clear();
     return {};
   }
-  if (!ReplaceFileContents(m_impl->path, Serialise(m_impl->view), 0600)) return {false, m_impl->path, errno};
+  if (!ReplaceFileContents(written, Serialise(m_impl->view), 0600)) return {false, m_impl->path, errno};
   m_impl->onDisk = m_impl->view;
   m_impl->onDiskPrint = FingerprintOf(m_impl->path);
   m_impl->pending.clear();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -318,6 +319,49 @@ TEST_F(RegistryTest, AFlushThatChangesNothingLeavesTheFileInPlace) {
   EXPECT_EQ(reopened->QueryString("Faceplate"), "TavoroMusicPlayer");
   EXPECT_TRUE(RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Tavoro Audio\\Empty"));
   EXPECT_NE(bytes, ReadWholeFile(sandbox.UserFile()));
+}
+
+// A settings file kept elsewhere through a link (a dotfiles folder, a link of a link, one still to
+// be made) is read and written where it is: the link stays a link and its target takes the change.
+TEST_F(RegistryTest, ASettingsFileBehindALinkIsWrittenWhereTheLinkLeads) {
+  namespace fs = std::filesystem;
+  auto key = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Tavoro Audio");
+  ASSERT_TRUE(key && key->SetDword("viewMode", 2) && key->Flush());
+  const std::string file = sandbox.UserFile();
+  const std::string kept = fs::path(file).parent_path().string() + "/dotfiles/";
+  fs::create_directories(kept + "deeper");
+  const struct {
+    const char* what;
+    std::string target;  // where the file's bytes live
+    std::vector<std::pair<std::string, std::string>> links;  // link, what it names
+  } cases[] = {
+      {"a link to a file elsewhere", kept + "cu.ini", {{file, kept + "cu.ini"}}},
+      {"a link named relative to its folder", kept + "rel.ini", {{file, "dotfiles/rel.ini"}}},
+      {"a link to a link", kept + "deeper/cu.ini", {{file, kept + "hop.ini"}, {kept + "hop.ini", "deeper/cu.ini"}}},
+      {"a link to a file not made yet", kept + "new.ini", {{file, kept + "new.ini"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = ReadWholeFile(file);
+    for (const auto& link : c.links) fs::remove(link.first);
+    if (c.what != std::string("a link to a file not made yet")) WriteWholeFile(c.target, bytes);
+    for (const auto& link : c.links) fs::create_symlink(link.second, link.first);
+    sandbox.Reload();
+    auto opened = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Tavoro Audio");
+    ASSERT_TRUE(opened && opened->SetDword("viewMode", 1) && opened->Flush());
+    for (const auto& link : c.links) EXPECT_TRUE(fs::is_symlink(link.first)) << link.first;
+    EXPECT_NE(ReadWholeFile(c.target).find("viewMode"), std::string::npos);
+    sandbox.Reload();
+    auto again = RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Tavoro Audio");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->QueryDword("viewMode"), 1u);
+    ASSERT_TRUE(again->SetDword("viewMode", 2) && again->Flush());
+    for (const auto& link : c.links) fs::remove(link.first);
+    fs::copy_file(c.target, file);
+    fs::remove(c.target);
+  }
+  // No temporary file was left beside a link or a target.
+  for (const auto& entry : fs::directory_iterator(kept)) EXPECT_TRUE(entry.is_directory()) << entry.path();
 }
 
 // The listener hears of the first change after each flush of the whole store, once, and hears
