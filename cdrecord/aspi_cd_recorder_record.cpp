@@ -17,12 +17,12 @@
 #include "foundation/app_profile.h"
 #include "foundation/file_tests.h"
 #include "framework/message_box.h"
+#include "media/cd_image_length.h"
 #include "media/mp3_cd_image_chain.h"
 #include "media/text_field.h"
 #include "media/track_cd_image_chain.h"
 #include "media/wav_cd_image_chain.h"
 #include "organizer/track_title.h"
-#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/private_files.h"
 #include "platform/qt_message_pump.h"
@@ -47,10 +47,11 @@ constexpr size_t kWipeBlockBytes = 256 * 1024;
 bool EndsWithSeparator(const std::string& folder) { return !folder.empty() && folder.back() == platform::kPathSeparator; }
 
 std::unique_ptr<media::CConversionChain> MakeChain(const std::string& path, engine::CServiceBase* owner) {
-  const size_t dot = path.rfind('.');
-  const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
-  if (platform::EqualsIgnoringAsciiCase(extension, ".MP3")) return std::make_unique<media::CMp3CdImageChain>(owner);
-  if (platform::EqualsIgnoringAsciiCase(extension, ".WAV")) return std::make_unique<media::CWavCdImageChain>(owner);
+  switch (media::CdImageSourceOf(path)) {
+    case media::CdImageSource::kMp3: return std::make_unique<media::CMp3CdImageChain>(owner);
+    case media::CdImageSource::kWav: return std::make_unique<media::CWavCdImageChain>(owner);
+    case media::CdImageSource::kTrackFile: break;
+  }
   return std::make_unique<media::CTrackCdImageChain>(owner);
 }
 
@@ -527,7 +528,9 @@ bool CAspiCDRecorder::RecordTrackList() {
   RecorderUi().EnableOwner(m_owner, true);
   if (!stopped) {
     const int count = m_tracksRecorded;
-    RecorderMessage(IDS_CDR_RECORDING_DONE, framework::MB_OK, std::to_string(count) + (count == 1 ? " track" : " tracks"));
+    // A simulated write put nothing on the disc, and the count is this run's, not the disc's.
+    RecorderMessage(m_simWrite.load() ? IDS_CDR_SIMULATION_DONE : IDS_CDR_RECORDING_DONE, framework::MB_OK,
+                    std::to_string(count) + (count == 1 ? " track" : " tracks"));
   }
   return true;
 }

@@ -58,6 +58,8 @@ DiscTime QueuedTrackCost(int durationMs, bool afterAnother);
 
 // Bytes of CD audio per second: 44,100 frames of two 16-bit samples.
 inline constexpr uint64_t kCdBytesPerSecond = 176400;
+// Sample frames of CD audio in one block.
+inline constexpr uint64_t kCdFramesPerBlock = 44100 / static_cast<uint64_t>(kBlocksPerSecond);
 // The image's header and the slack the free-space check keeps.
 inline constexpr uint64_t kImageHeadroomBytes = 5032;
 // The free space a CD image of a track of that many whole seconds needs.

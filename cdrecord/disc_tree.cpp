@@ -236,17 +236,21 @@ bool CDiscTree::QueryDisc() {
 
 bool CDiscTree::IsDiscWritable() { return QueryDisc() && m_recorder->IsDiscWritable(); }
 
-void CDiscTree::SetQueue(CDiscNode& node, std::vector<organizer::PoolRecordPtr> records) {
-  node.queuedRecords = std::move(records);
-  node.queued.RemoveEntries([&] {
-    std::vector<int> all(static_cast<size_t>(node.queued.GetCount()));
+void CDiscTree::FillSongList(media::CSongList& list, const std::vector<organizer::PoolRecordPtr>& records) {
+  list.RemoveEntries([&] {
+    std::vector<int> all(static_cast<size_t>(list.GetCount()));
     for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
     return all;
   }());
-  for (const organizer::PoolRecordPtr& record : node.queuedRecords) {
+  for (const organizer::PoolRecordPtr& record : records) {
     const media::songlist_entry entry = record->entry.ToRecord();
-    node.queued.InsertEntry(node.queued.GetCount(), &entry);
+    list.InsertEntry(list.GetCount(), &entry);
   }
+}
+
+void CDiscTree::SetQueue(CDiscNode& node, std::vector<organizer::PoolRecordPtr> records) {
+  node.queuedRecords = std::move(records);
+  FillSongList(node.queued, node.queuedRecords);
 }
 
 void CDiscTree::RebuildQueuedLists() {

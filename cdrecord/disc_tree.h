@@ -8,7 +8,8 @@
 //
 // A drop queues only what can be written: a disc holds at most 99 tracks (those on it and
 // those queued) and a queued track must leave time on the disc. A track whose file is gone by
-// the time Record starts is named in a message and left out before anything is written.
+// the time Record starts is named in a message, and the user is asked whether to record the
+// others, before anything is written; it stays queued.
 //
 // Threads: MakeRecorder may run on any thread (the page's device-list thread makes the recorder
 // there, where loading the device library and finding the drives takes its time); everything
@@ -17,6 +18,7 @@
 // one made while another recorder is in the library waits for it, or gets no device.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,8 +129,11 @@ class CDiscTree {
   // Rebuilds every node's queue from its items (a queued track may have moved between discs).
   void RebuildQueuedLists();
   static void SetQueue(CDiscNode& node, std::vector<organizer::PoolRecordPtr> records);
-  // Leaves out the queued tracks whose files are gone, each named in a message.
-  void DropMissingTracks(CDiscNode& node);
+  // Makes list hold the records' entries, in order.
+  static void FillSongList(media::CSongList& list, const std::vector<organizer::PoolRecordPtr>& records);
+  // The queued tracks whose files are there, after asking about each that is gone whether to go
+  // on with the others; nullopt when the user stops. The queue is left as it is.
+  static std::optional<std::vector<organizer::PoolRecordPtr>> TracksToRecord(const CDiscNode& node);
   int QueuedPlusDiscTracks(const CDiscNode& node) const;
   void SetLabelText(Label label, const std::string& text);
 

@@ -1,6 +1,9 @@
 // The disc tree's commands: drops of tracks and track lists onto a disc, Remove, Record and
 // Finalize. Every refusal is a message and leaves the queues as they were.
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "cdrecord/disc_time.h"
 #include "cdrecord/disc_tree.h"
@@ -175,17 +178,17 @@ void CDiscTree::OnDropOnDisc(HTREEITEM newItem) {
   UpdateLabels();
 }
 
-void CDiscTree::DropMissingTracks(CDiscNode& node) {
+std::optional<std::vector<organizer::PoolRecordPtr>> CDiscTree::TracksToRecord(const CDiscNode& node) {
   std::vector<organizer::PoolRecordPtr> present;
   for (const organizer::PoolRecordPtr& record : node.queuedRecords) {
     if (platform::FileExists(record->entry.path)) {
       present.push_back(record);
-    } else {
-      RecorderMessage(IDS_CDR_SOURCE_UNOPENABLE, 0, record->entry.path);
+      continue;
     }
+    RecorderMessage(IDS_CDR_SOURCE_UNOPENABLE, framework::MB_OK, record->entry.path);
+    if (RecorderMessage(IDS_CDR_CONTINUE_OTHERS, framework::MB_YESNO) == framework::IDNO) return std::nullopt;
   }
-  if (present.size() == node.queuedRecords.size()) return;
-  SetQueue(node, std::move(present));
+  return present;
 }
 
 bool CDiscTree::Record() {
@@ -195,26 +198,33 @@ bool CDiscTree::Record() {
     RecorderMessage(IDS_CDR_NOTHING_QUEUED);
     return false;
   }
-  // Tracks gone since they were queued are named and left out before anything is written.
-  DropMissingTracks(*node);
+  // Tracks gone since they were queued are asked about before anything is written; they stay
+  // queued either way.
+  const std::optional<std::vector<organizer::PoolRecordPtr>> present = TracksToRecord(*node);
+  if (!present) return false;
   RefreshDisc(*node);
   // RefreshDisc left the node's drive the recorder's current one.
-  if (node->queuedRecords.empty()) return false;
-  if (!CheckRecordOnDisc(*m_recorder, node->queued)) return false;
-  if (!m_recorder->SetTrackList(node->queued)) return false;
+  if (present->empty()) return false;
+  media::CSongList list;
+  FillSongList(list, *present);
+  if (!CheckRecordOnDisc(*m_recorder, list)) return false;
+  if (!m_recorder->SetTrackList(list)) return false;
   if (!RecordTrackListWithPlaybackStopped(*m_recorder)) return false;
 
   // The tracks' files may have changed (a track file gains its CD image): the organizer's
   // pages show their states again.
   bool changed = false;
-  for (const organizer::PoolRecordPtr& record : node->queuedRecords) {
+  for (const organizer::PoolRecordPtr& record : *present) {
     const int state = organizer::GetTrackState(record->entry.path);
     if (record->state.exchange(state) != state) changed = true;
   }
-  // The tracks written in full leave the queue; a track cut short or never reached stays.
-  const size_t recorded = static_cast<size_t>(std::clamp(m_recorder->TracksRecorded(), 0, static_cast<int>(node->queuedRecords.size())));
-  SetQueue(*node, std::vector<organizer::PoolRecordPtr>(node->queuedRecords.begin() + static_cast<std::ptrdiff_t>(recorded),
-                                                       node->queuedRecords.end()));
+  // The tracks written in full leave the queue; a track cut short, never reached or gone stays.
+  const size_t recorded = static_cast<size_t>(std::clamp(m_recorder->TracksRecorded(), 0, static_cast<int>(present->size())));
+  const auto written = present->begin() + static_cast<std::ptrdiff_t>(recorded);
+  std::vector<organizer::PoolRecordPtr> left;
+  std::copy_if(node->queuedRecords.begin(), node->queuedRecords.end(), std::back_inserter(left),
+               [&](const organizer::PoolRecordPtr& record) { return std::find(present->begin(), written, record) == written; });
+  SetQueue(*node, std::move(left));
   if (changed && m_catalogue) m_catalogue->NotifyCurrentListChanged();
   RefreshDisc(*node);
   return true;

@@ -20,6 +20,8 @@ inline constexpr uint32_t SS_TYPEMASK = 0x1F;
 inline constexpr uint32_t SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2;
 // "&" is drawn as it stands instead of marking a mnemonic: for names that come from outside.
 inline constexpr uint32_t SS_NOPREFIX = 0x80;
+// Text that does not fit the static's lines loses characters from its end to "...".
+inline constexpr uint32_t SS_ENDELLIPSIS = 0x4000;
 // A path that does not fit the static's lines loses characters of its folders to "...", so that
 // the file name at its end shows.
 inline constexpr uint32_t SS_PATHELLIPSIS = 0x8000;

@@ -3,9 +3,12 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "framework/compact_path.h"
 #include "framework/qt_text.h"
@@ -36,10 +39,27 @@ bool LinesFit(const QString& shown, const QRect& room, const QFont& font) {
   return top + QFontMetrics(font).height() <= room.height();
 }
 
+// The longest start of text, cut where a character ends, that fits with "..." after it; text
+// itself when it fits. fits is asked a few times only: the cut is searched by halves.
+QString EndShortened(const QString& text, const std::function<bool(const QString&)>& fits) {
+  if (fits(text)) return text;
+  std::vector<qsizetype> cuts{0};
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size(); at = finder.toNextBoundary()) cuts.push_back(at);
+  const QString ellipsis = QStringLiteral("...");
+  size_t low = 0, high = cuts.size() - 1;  // cuts[low] fits, or nothing does
+  while (low < high) {
+    const size_t middle = (low + high + 1) / 2;
+    if (fits(text.left(cuts[middle]) + ellipsis)) low = middle;
+    else high = middle - 1;
+  }
+  return text.left(cuts[low]) + ellipsis;
+}
+
 }  // namespace
 
 StaticLabel::StaticLabel(const std::string& text, uint32_t style, QWidget* parent)
-    : QLabel(parent), m_whole(text), m_pathEllipsis(style & SS_PATHELLIPSIS) {
+    : QLabel(parent), m_whole(text), m_pathEllipsis(style & SS_PATHELLIPSIS), m_endEllipsis(style & SS_ENDELLIPSIS) {
   const uint32_t kind = style & SS_TYPEMASK;
   // A static's text is shown as it stands, never as markup: names from outside reach it.
   setTextFormat(Qt::PlainText);
@@ -69,12 +89,16 @@ void StaticLabel::ShowInRoom() {
   const QFontMetrics metrics = fontMetrics();
   const auto shown = [&](const std::string& text) { return WithBreaksInWideWords(ToQString(text), room.width(), metrics); };
   std::string kept = m_whole;
+  // Whole lines only: a line cut through by the label's bottom edge would hide the name.
   if (m_pathEllipsis && room.width() > 0) {
-    // Whole lines only: a line cut through by the label's bottom edge would hide the name.
     kept = CompactPath(m_whole, [&](const std::string& candidate) { return LinesFit(shown(candidate), room, font()); });
+  } else if (m_endEllipsis && room.width() > 0) {
+    kept = FromQString(EndShortened(ToQString(m_whole), [&](const QString& candidate) {
+      return LinesFit(WithBreaksInWideWords(candidate, room.width(), metrics), room, font());
+    }));
   }
   setText(shown(kept));
-  if (m_pathEllipsis) setToolTip(kept == m_whole ? QString() : ToQString(m_whole));
+  if (m_pathEllipsis || m_endEllipsis) setToolTip(kept == m_whole ? QString() : ToQString(m_whole));
 }
 
 }  // namespace framework

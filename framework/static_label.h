@@ -5,7 +5,8 @@
 // label's size or its font changes. Lines break at blanks, and a word wider than the label (a
 // path) breaks after a '/' or, where a part is wider still, anywhere (text_breaks.h). With
 // SS_PATHELLIPSIS a path too long for the label's lines has its folders shortened with "..."
-// so that the file name at its end still shows (compact_path.h); its whole text is the tip.
+// so that the file name at its end still shows (compact_path.h); with SS_ENDELLIPSIS text too
+// long for them ends in "..." where a character ends. Either way the whole text is the tip.
 #include <QLabel>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,7 @@ class StaticLabel : public QLabel {
   void ShowInRoom();
   std::string m_whole;
   bool m_pathEllipsis;
+  bool m_endEllipsis;
 };
 
 }  // namespace framework

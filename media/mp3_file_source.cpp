@@ -89,6 +89,11 @@ int CMp3FileSource::Close() {
   return engine::kEngineOk;
 }
 
+bool CMp3FileSource::CountPlayableFrames(uint32_t* frames) {
+  *frames = 0;
+  return m_file && m_record && CountMp3Frames(*m_file, m_info, frames);
+}
+
 uint32_t CMp3FileSource::DurationSeconds() const {
   if (!m_record) return 0;
   // A variable bit rate stream lasts as long as its frames play.

@@ -70,6 +70,9 @@ class CMp3FileSource : public engine::CFileSource {
   // What Open found, for the tools and the song-list entries.
   const CMp3FileInfo& GetFileInfo() const { return m_info; }
   const Mp3StreamMeasure& GetStreamMeasure() const { return m_measure; }
+  // Every frame the decoder can play, counted in the file (see CountMp3Frames); false before
+  // Open or when the file cannot be read.
+  bool CountPlayableFrames(uint32_t* frames);
   // The stream as a song-file record of the track file layout; null before Open.
   const SongFileRecord* GetStreamRecord() const { return m_record.get(); }
   // Made at its first use: an open that only describes the file (a catalogue taking it in)

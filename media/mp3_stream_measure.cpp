@@ -158,6 +158,16 @@ Mp3HeaderFrame ReadMp3HeaderFrame(const uint8_t* frame, size_t size, const CMpeg
   return Mp3HeaderFrame::kNone;
 }
 
+bool CountMp3Frames(foundation::CFileIO& file, const CMp3FileInfo& info, uint32_t* frames) {
+  *frames = 0;
+  if (!info.found || info.firstHeader.FrameLength() == 0 || info.audioEnd <= info.firstFrameOffset) return true;
+  Mp3StreamMeasure walked;
+  CFrameWalk walk(file, info, info.audioEnd);
+  if (!walk.Run(&walked, false)) return false;
+  *frames = walked.frames;
+  return true;
+}
+
 bool MeasureMp3Stream(foundation::CFileIO& file, const CMp3FileInfo& info, Mp3StreamMeasure* out) {
   *out = Mp3StreamMeasure();
   const CMpegHeader& first = info.firstHeader;

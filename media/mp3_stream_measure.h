@@ -25,6 +25,12 @@ struct Mp3StreamMeasure {
 // cannot be read there; out then holds the first frame's bit rate.
 bool MeasureMp3Stream(foundation::CFileIO& file, const CMp3FileInfo& info, Mp3StreamMeasure* out);
 
+// Counts every whole frame of the audio range that the decoder can play (those of the first
+// frame's version, layer and rate; a header frame too) by walking the range: what a measure
+// only estimates for a constant bit rate stream. Free format has none. False when the file
+// cannot be read there.
+bool CountMp3Frames(foundation::CFileIO& file, const CMp3FileInfo& info, uint32_t* frames);
+
 // The kinds of header frame that can open a stream, told by the tag at its usual place.
 enum class Mp3HeaderFrame { kNone, kXing, kInfo, kVbri };
 

@@ -58,6 +58,7 @@
 #define IDS_CDR_RECORDING_DONE        1243
 #define IDS_CDR_NOTHING_QUEUED        1244
 #define IDS_CDR_NOTHING_TO_CLOSE      1245
+#define IDS_CDR_SIMULATION_DONE       1246
 #define IDS_CDR_WRITING_TO_DISC       1052
 #define IDS_CDR_SIMULATED             1072
 #define IDS_CDR_CONVERTING            1076

@@ -117,6 +117,9 @@ bool RunToc() {
 bool RunProgress() {
   SetProgressRecorder recorder;
   cdrecord::CRecordProgressDlg& dialog = recorder.Dialog();
+  // A title longer than one line of the dialog: Greek, Cyrillic and an emoji.
+  dialog.SetSongName("Τα παιδιά του Πειραιά \xF0\x9F\x8E\xB5 Песня о далёкой родине и тёплом море");
+  dialog.StartConvert();
   dialog.StartWrite(true);
   dialog.Show();
   if (!ShowAndReport(dialog)) return false;

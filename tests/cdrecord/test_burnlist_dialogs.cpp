@@ -1,6 +1,6 @@
 // What the user is asked around a recording: the Auto Insert Notification of the recorder's own
-// model (switched off on Yes, never a restart), and the progress dialog's Cancel while a track
-// is converted or written.
+// model (switched off on Yes, never a restart), the progress dialog's Cancel while a track is
+// converted or written, and the last word of a simulated write.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -80,6 +80,13 @@ TEST_F(BurnlistDialogs, AutoInsertOfOtherDevicesOnlyAsksNothing) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.lines, (std::vector<std::string>{"dialog 488", "message 1243"}));
   EXPECT_EQ(AutoInsert("0&OTHER_DISK&1", "ROOT&SCSI&0000"), std::vector<uint8_t>{1});
+}
+
+TEST_F(BurnlistDialogs, ASimulatedWriteEndsSayingSoAndLeavesTheDiscBlank) {
+  SetRecorderSetting("CDR_SIM_WRITE_SETTING", 1);
+  const ProgramRun run = RecordWithAnswers("");
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"dialog 488", "message 1246"}));
+  EXPECT_FALSE(std::filesystem::exists(m_image + "/track01.cdda"));
 }
 
 TEST_F(BurnlistDialogs, DontShowTickedBeforeCancelStopsThisRecordingAndSilencesTheNext) {

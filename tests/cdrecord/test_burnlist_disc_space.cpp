@@ -1,7 +1,7 @@
 // The time left on the disc in the drive, as each drive family reports it: a list that fits is
 // taken (the recording's first question, the warning, comes up and is cancelled), one that does
 // not is refused with message 1038 before anything is written. 80 mm, 74- and 80-minute discs,
-// blank and half written. And a recorder that never answers the tray lock records in bounded time.
+// blank and half written; MP3s by the images they make, not by their durations cut to seconds. And a recorder that never answers the tray lock records in bounded time.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,21 +41,35 @@ class BurnlistDiscSpace : public ::testing::Test {
     std::ofstream(image + "/medium") << medium;
     return image;
   }
-  // burnlist of songs of those lengths; the recording warning, when it comes, is cancelled.
-  ProgramRun Offer(const std::string& model, const std::string& image, const std::vector<int>& seconds) {
+  // Copies of a third of a second of MP3, whose duration is cut to 0 seconds.
+  std::vector<std::string> ShortMp3s(int count) {
+    std::vector<std::string> copies;
+    for (int i = 0; i < count; ++i) {
+      copies.push_back(m_folder.Path() + "short" + std::to_string(i) + ".MP3");
+      std::filesystem::copy_file(std::string(TAVORO_TEST_DATA) + "/mp3/m1_48k_stereo_noise.mp3", copies.back(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    return copies;
+  }
+  // burnlist of songs of those lengths, then the extra files; the recording warning, when it
+  // comes, is cancelled.
+  ProgramRun Offer(const std::string& model, const std::string& image, const std::vector<int>& seconds,
+                   const std::vector<std::string>& extra = {}) {
     std::vector<std::string> files;
     for (int s : seconds) files.push_back(Song(s));
+    files.insert(files.end(), extra.begin(), extra.end());
     const std::string answers = m_folder.Path() + "answers";
     std::ofstream(answers) << "dlg:488 2\n";
     return RunProgram("burnlist", files,
                       {"TAVORO_ASPI=sim:" + model + ":" + image, "TMPDIR=" + m_tmp, "TAVORO_TEST_ANSWERS=" + answers});
   }
   // The list is taken or refused, and nothing is written either way.
-  void ExpectOffer(const std::string& model, const std::string& image, const std::vector<int>& seconds, bool fits) {
-    SCOPED_TRACE(model + " " + testing::PrintToString(seconds));
+  void ExpectOffer(const std::string& model, const std::string& image, const std::vector<int>& seconds, bool fits,
+                   const std::vector<std::string>& extra = {}) {
+    SCOPED_TRACE(model + " " + testing::PrintToString(seconds) + " and " + std::to_string(extra.size()) + " more");
     const std::string cue = dravtest::ReadWhole(image + "/disc.cue");
     const size_t writes = WritingCommands(image + "/commands.log").size();
-    const ProgramRun run = Offer(model, image, seconds);
+    const ProgramRun run = Offer(model, image, seconds, extra);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.lines, std::vector<std::string>{fits ? "dialog 488" : "message 1038"});
     EXPECT_EQ(dravtest::ReadWhole(image + "/disc.cue"), cue);
@@ -91,6 +105,17 @@ TEST_F(BurnlistDiscSpace, EightyMinuteDiscTakesWhatA74MinuteOneCannot) {
     ExpectOffer(model, image, {2227, 2227}, true);  // 74:14
     ExpectOffer(model, image, {2399, 2399}, true);  // 79:58 and the pause
     ExpectOffer(model, image, {2399, 2400}, false);
+  }
+}
+
+TEST_F(BurnlistDiscSpace, Mp3sCountTheWholeImageTheyMake) {
+  // Each MP3 lasts 14 frames of 1,152 samples at 48 kHz, shown as 0 seconds: its image takes up
+  // to 27 blocks and the pause 150, 23.6 seconds for ten of them, not 20.
+  const std::vector<std::string> mp3s = ShortMp3s(10);
+  for (const char* model : {"HP8100", "PhilipsCDD2600"}) {
+    const std::string image = FreshDisc("disc mini\n");
+    ExpectOffer(model, image, {1416}, true, mp3s);
+    ExpectOffer(model, image, {1420}, false, mp3s);  // fills the disc to the second by the shown times
   }
 }
 

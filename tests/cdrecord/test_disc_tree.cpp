@@ -346,33 +346,50 @@ TEST_F(DiscTreeTest, RemoveTakesOnlyQueuedTracksBackAndReturnsTheirTime) {
   EXPECT_EQ(ui.asked, (std::vector<std::string>{"message 1047"}));
 }
 
-TEST_F(DiscTreeTest, RecordLeavesOutTracksWhoseFilesAreGoneNamingEach) {
+TEST_F(DiscTreeTest, RecordAsksAboutTracksWhoseFilesAreGoneAndKeepsThemQueued) {
   const std::string doomed = folder.Path() + "doomed.wav";
-  std::filesystem::copy_file(wav, doomed);
-  const auto discs = MakeTree();
-  const HTREEITEM device = discs->SelectedDiscItem();
-  discs->DropTrack(device, Record(doomed, 1000, "Doomed"));
-  discs->DropTrack(device, Record(wav, 1000, "Kept"));
-  std::filesystem::remove(doomed);
-  ui.asked.clear();
-  ASSERT_TRUE(discs->Record());
-  EXPECT_EQ(ui.asked, (std::vector<std::string>{"message 1380 " + doomed}));
-  const auto& recorded = discs->Recorder()->GetTrackList();
-  ASSERT_EQ(recorded.GetCount(), 1);
-  media::songlist_entry entry{};
-  recorded.GetEntry(0, entry);
-  EXPECT_EQ(media::FieldText(entry.path), wav);
+  struct Case {
+    const char* name;
+    int answer;        // to "record the others?"
+    bool recorded;     // Record's result
+    int recordings;
+    std::vector<std::string> queuedAfter;
+  };
+  const Case cases[] = {
+      {"Yes records the others", framework::IDYES, true, 1, {"Doomed (00:01)"}},
+      {"No stops before anything is written", framework::IDNO, false, 0, {"Doomed (00:01)", "Kept (00:01)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.DeleteAllItems();
+    ScriptedRecorder::recordings = 0;
+    std::filesystem::copy_file(wav, doomed, std::filesystem::copy_options::overwrite_existing);
+    const auto discs = MakeTree();
+    const HTREEITEM device = discs->SelectedDiscItem();
+    discs->DropTrack(device, Record(doomed, 1000, "Doomed"));
+    discs->DropTrack(device, Record(wav, 1000, "Kept"));
+    std::filesystem::remove(doomed);
+    ui.asked.clear();
+    ui.answers = {framework::IDOK, c.answer};
+    EXPECT_EQ(discs->Record(), c.recorded);
+    EXPECT_EQ(ui.asked, (std::vector<std::string>{"message 1380 " + doomed, "message 1381"}));
+    EXPECT_EQ(ScriptedRecorder::recordings, c.recordings);
+    EXPECT_EQ(Children(device), c.queuedAfter);
+    if (c.recorded) {
+      const auto& recorded = discs->Recorder()->GetTrackList();
+      ASSERT_EQ(recorded.GetCount(), 1);
+      media::songlist_entry entry{};
+      recorded.GetEntry(0, entry);
+      EXPECT_EQ(media::FieldText(entry.path), wav);
 
-  // Nothing left to record: nothing is written.
-  std::filesystem::copy_file(wav, doomed);
-  discs->DropTrack(device, Record(doomed, 1000, "Doomed"));
-  ASSERT_EQ(discs->Nodes().front()->queued.GetCount(), 1);
-  std::filesystem::remove(doomed);
-  ui.asked.clear();
-  EXPECT_FALSE(discs->Record());
-  EXPECT_EQ(ui.asked, (std::vector<std::string>{"message 1380 " + doomed}));
-  EXPECT_EQ(ScriptedRecorder::recordings, 1);
-  EXPECT_TRUE(Children(device).empty());
+      // Nothing left to record: nothing is written, and the track stays queued.
+      ui.asked.clear();
+      EXPECT_FALSE(discs->Record());
+      EXPECT_EQ(ui.asked, (std::vector<std::string>{"message 1380 " + doomed, "message 1381"}));
+      EXPECT_EQ(ScriptedRecorder::recordings, 1);
+      EXPECT_EQ(Children(device), c.queuedAfter);
+    }
+  }
 }
 
 TEST_F(DiscTreeTest, RecordWithNothingQueuedSaysSo) {

@@ -125,9 +125,15 @@ TEST_F(RecordingDialogsScreen, TheWaitDialogSpinsItsDiscThroughTheMask) {
 
 TEST_F(RecordingDialogsScreen, TheProgressDialogBlinksAndFillsItsBar) {
   const ScreenReport report = Run("progress");
-  ExpectTemplateLayout(report, 220, 80,
-                       {{1189, 7, 7, 206, 8}, {1092, 7, 19, 206, 8}, {1090, 7, 33, 206, 12}, {1093, 7, 62, 80, 8}, {2, 163, 59, 50, 14}});
+  ExpectTemplateLayout(report, 220, 92,
+                       {{1189, 7, 7, 206, 20}, {1092, 7, 31, 206, 8}, {1090, 7, 45, 206, 12}, {1093, 7, 74, 80, 8}, {2, 163, 71, 50, 14}});
   ASSERT_EQ(report.shots.size(), 5u);
+  // A long title goes on in the song label's second line, and nothing of it is drawn below.
+  const CRect song = report.controls.at(1189);
+  const CRect secondLine{song.left, song.top + song.Height() / 2, song.right, song.bottom};
+  EXPECT_GT(UnlikeFirst(report.shots.at("blink_on"), report.origin, secondLine), 30);
+  const CRect below{song.left, song.bottom, song.right, report.controls.at(1092).top};
+  EXPECT_EQ(UnlikeFirst(report.shots.at("blink_on"), report.origin, below), 0);
   // "Simulated" is drawn in one capture and gone in the next.
   const CRect blink = report.controls.at(1093);
   EXPECT_GT(UnlikeFirst(report.shots.at("blink_on"), report.origin, blink), 30);

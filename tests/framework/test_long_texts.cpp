@@ -1,7 +1,8 @@
 // Texts longer than their room, laid out as the user sees them: a word wider than a static (a
 // path without blanks) wraps after its '/'s, or anywhere where a part is wider still, so every
 // character shows; a path static shortens the folders and keeps the file name; a message box
-// grows to hold such a path and stays on the screen. The program reads every text back as it
+// grows to hold such a path and stays on the screen; an end-ellipsis static ends what does not
+// fit in "..." and tips the whole text. The program reads every text back as it
 // set it.
 #include <QApplication>
 #include <QClipboard>
@@ -150,6 +151,41 @@ TEST_F(LongTextDialogTest, APathStaticKeepsTheFileNameAndShortensTheFoldersWhenT
     EXPECT_TRUE(shown.endsWith("..." + name)) << shown.toStdString();
     EXPECT_TRUE(whole.startsWith(shown.left(shown.indexOf("...")))) << "the start of the path shows: " << shown.toStdString();
     EXPECT_EQ(label->toolTip(), whole) << "the whole path is the tip";
+  }
+}
+
+TEST_F(LongTextDialogTest, AnEndEllipsisStaticShowsWhatFitsItsLinesAndTipsTheWholeText) {
+  struct Case {
+    std::string text;
+    bool shortened;
+  };
+  const std::string emoji = "\xF0\x9F\x8E\xB5";  // U+1F3B5, a surrogate pair in the label
+  const Case cases[] = {
+      {"Song: \"" + GreekRun(2) + "\"", false},
+      {"Song: \"" + GreekRun(3) + " Песня " + GreekRun(1) + "\"", false},  // two lines
+      {"Song: \"" + GreekRun(12) + " " + emoji + emoji + " Песня про " + GreekRun(12) + "\"", true},
+      {"Song: \"" + GreekRun(30) + "\"", true},  // one word, wider than both lines
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    m_dialog.SetDlgItemText(IDC_END_LINES, c.text);
+    EXPECT_EQ(m_dialog.GetDlgItemText(IDC_END_LINES), c.text);
+    QLabel* label = LabelOf(m_dialog, IDC_END_LINES);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(testsupport::InkInsideRoom(*label));
+    const QString shown = testsupport::JoinedLines(testsupport::LaidOutLines(*label));
+    const QString whole = ToQString(c.text);
+    if (!c.shortened) {
+      EXPECT_EQ(shown.toStdString(), whole.toStdString());
+      EXPECT_TRUE(label->toolTip().isEmpty());
+      continue;
+    }
+    ASSERT_TRUE(shown.endsWith("...")) << shown.toStdString();
+    const QString kept = shown.chopped(3);
+    EXPECT_TRUE(whole.startsWith(kept)) << shown.toStdString();
+    EXPECT_GT(kept.size(), whole.size() / 4) << "the room is used: " << shown.toStdString();
+    EXPECT_FALSE(kept.back().isHighSurrogate()) << "no character is cut in two";
+    EXPECT_EQ(label->toolTip(), whole) << "the whole text is the tip";
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
+#include "media/cd_image_length.h"
 #include "media/wav_cd_image_chain.h"
 #include "media/wav_media.h"
 #include "support/file_bytes.h"
@@ -50,7 +52,8 @@ TEST_P(WavCdImage, MatchesSoxResampling) {
   const CdCase& c = GetParam();
   TempFolder folder(std::string("wav_cd_") + c.name);
   const std::string out = folder.File("cd.wav");
-  const std::vector<std::string> events = Convert(DataPath(std::string(c.name) + ".wav"), out);
+  const std::string input = DataPath(std::string(c.name) + ".wav");
+  const std::vector<std::string> events = Convert(input, out);
   EXPECT_EQ(events.back(), "stopped 1");
 
   const std::vector<uint8_t> file = ReadFile(out);
@@ -61,6 +64,12 @@ TEST_P(WavCdImage, MatchesSoxResampling) {
   const std::vector<int16_t> reference = Samples16(ReadFile(DataPath(std::string(c.name) + ".cd.wav")));
   // Same duration within two sample frames of rounding.
   EXPECT_NEAR(static_cast<double>(produced.size()), static_cast<double>(reference.size()), 4.0);
+  // The recorder's fit check takes the bound for the image's length: never short of it, and
+  // over by no more than the resampler's rounding.
+  const std::optional<uint64_t> bound = media::MostCdImageFrames(input);
+  ASSERT_TRUE(bound.has_value());
+  EXPECT_LE(produced.size() / 2, *bound);
+  EXPECT_LE(*bound, produced.size() / 2 + 4);
   const double snr = SnrDb(produced, reference, 2000);
   std::printf("%-24s SNR %.1f dB (bound %.0f)\n", c.name, snr, c.minSnrDb);
   EXPECT_GT(snr, c.minSnrDb);

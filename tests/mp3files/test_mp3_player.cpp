@@ -11,6 +11,7 @@
 
 #include "engine/engine_errors.h"
 #include "engine/wave_out_device.h"
+#include "media/cd_image_length.h"
 #include "media/mp3_cd_image_chain.h"
 #include "media/mp3_player.h"
 #include "support/file_bytes.h"
@@ -339,6 +340,38 @@ TEST(Mp3CdImageChain, MonoAt22050HzBecomesCdAudio) {
   testsupport::WriteFileBytes(text, std::vector<uint8_t>(100, 'x'));
   EXPECT_EQ(chain.Open(text), media::kErrNotMp3);
   EXPECT_EQ(chain.GetSource(), nullptr);
+}
+
+// The recorder's fit check takes the bound for the image's length, where an MP3's duration is
+// cut to whole seconds: the image of every kind of stream is never longer than the bound, and
+// the bound is over by no more than the frame it adds, a cut frame and the decoder's delay.
+TEST(Mp3CdImageChain, ImageIsNeverLongerThanItsBound) {
+  struct Case {
+    std::string path;
+    uint32_t rate;
+    size_t frameSamples;
+  };
+  const std::string mp3 = std::string(TAVORO_TEST_DATA) + "/mp3/";
+  const Case cases[] = {
+      {Fixture("cbr_m1_44k_128.mp3"), 44100, kMpeg1FrameSamples},
+      {Fixture("cbr_m2_22k_mono.mp3"), kRate, kFrameSamples},
+      {Fixture("cbr_m25_11k.mp3"), 11025, kFrameSamples},
+      {Fixture("cbr_m1_48k_info_id3v2.mp3"), 48000, kMpeg1FrameSamples},
+      {Fixture("vbr_m1_44k_noheader.mp3"), 44100, kMpeg1FrameSamples},
+      {Fixture("vbr_m25_8k_xing.mp3"), 8000, kFrameSamples},
+      {mp3 + "m1_48k_stereo_noise.mp3", 48000, kMpeg1FrameSamples},
+      {mp3 + "l3_m1_rate_change.mp3", 44100, kMpeg1FrameSamples},
+  };
+  engine::testing::TempFolder folder("mp3cdbound");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const WavAudio audio = ConvertToCdImage(c.path, folder.File("image.wav"));
+    const std::optional<uint64_t> bound = media::MostCdImageFrames(c.path);
+    ASSERT_TRUE(bound.has_value());
+    const uint64_t frames = audio.samples.size() / 2;
+    EXPECT_LE(frames, *bound);
+    EXPECT_LE(*bound, frames + (2 * c.frameSamples + kDecoderDelay) * 44100 / c.rate);
+  }
 }
 
 }  // namespace
