@@ -36,9 +36,25 @@ int SortedPosition(const QComboBox* combo, const QString& text) {
 
 }  // namespace
 
+void KeepTypedTextAsTyped(QComboBox* combo) {
+  if (!combo->isEditable()) return;
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setCompleter(nullptr);
+}
+
+int ReportedSelection(const QComboBox* combo) {
+  const int index = combo->currentIndex();
+  if (index < 0) return CB_ERR;
+  // Typing over the selected item leaves the toolkit's current index where it was; the item is
+  // no longer what the field shows.
+  if (combo->isEditable() && combo->currentText() != combo->itemText(index)) return CB_ERR;
+  return index;
+}
+
 QWidget* CreateComboWidget(CControl* control, uint32_t style, QWidget* parent) {
   auto* combo = new QComboBox(parent);
   combo->setEditable((style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST);  // all but drop-down lists take typing
+  KeepTypedTextAsTyped(combo);
   combo->setProperty("tavoroSorted", (style & CBS_SORT) != 0);
   combo->setCurrentIndex(-1);
   QObject::connect(combo, &QComboBox::activated, combo, [control](int) {
@@ -74,7 +90,7 @@ bool AnswerComboMessage(QComboBox* combo, UINT message, WPARAM wParam, LPARAM lP
       return true;
     case CB_RESETCONTENT: combo->clear(); result = 0; return true;
     case CB_GETCOUNT: result = combo->count(); return true;
-    case CB_GETCURSEL: result = combo->currentIndex() < 0 ? CB_ERR : combo->currentIndex(); return true;
+    case CB_GETCURSEL: result = ReportedSelection(combo); return true;
     case CB_SETCURSEL:
       if (!ValidIndex(combo, wParam)) {
         combo->setCurrentIndex(-1);

@@ -26,6 +26,7 @@ class CComboBox {
   int DeleteString(int index);
   void ResetContent();
   int GetCount() const;
+  // CB_ERR when no item is selected, or when the field shows typed text that is not the item's.
   int GetCurSel() const;
   // Selects item index; -1 clears the selection (and answers CB_ERR). CB_ERR outside the list.
   int SetCurSel(int index);

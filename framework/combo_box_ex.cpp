@@ -5,8 +5,9 @@
 #include <QPixmap>
 #include <algorithm>
 
-#include "framework/image_list.h"
+#include "framework/control_kinds.h"
 #include "framework/control_messages.h"
+#include "framework/image_list.h"
 #include "framework/qt_text.h"
 
 namespace framework {
@@ -41,6 +42,7 @@ CComboBoxEx::~CComboBoxEx() {
 QWidget* CComboBoxEx::CreateWidget(QWidget* parentWidget) {
   auto* combo = new QComboBox(parentWidget);
   combo->setEditable((GetStyle() & kComboKind) != kDropDownList);
+  KeepTypedTextAsTyped(combo);
   QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this](int) {
     if (CWnd* parent = GetParent())
       parent->SendMessage(platform::WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), CBN_SELCHANGE), reinterpret_cast<LPARAM>(m_hWnd));
@@ -95,7 +97,7 @@ LRESULT CComboBoxEx::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return combo->count();
     case CB_RESETCONTENT: combo->clear(); return 0;
     case CB_GETCOUNT: return combo->count();
-    case CB_GETCURSEL: return combo->currentIndex();
+    case CB_GETCURSEL: return ReportedSelection(combo);
     case CB_SETCURSEL:
       if (!inside) {
         combo->setCurrentIndex(-1);

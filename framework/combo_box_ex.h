@@ -4,7 +4,7 @@
 // end), read (CBEM_GETITEM), changed and deleted; the combo messages of a plain combo box (count,
 // selection, texts, item data) work on it by number too. A selection the user makes is told to
 // the parent as WM_COMMAND (id, CBN_SELCHANGE). Styles: CBS_DROPDOWN takes typing,
-// CBS_DROPDOWNLIST does not.
+// CBS_DROPDOWNLIST does not; text typed over the selected item leaves no item selected.
 //
 // Every operation is a message to the control's handle; see common_ctrl.h for threads.
 #include <string>
@@ -50,6 +50,7 @@ class CComboBoxEx : public CCommonCtrl {
   int DeleteItem(int index);
   void ResetContent();
   int GetCount() const;
+  // -1 when no item is selected, or when the field shows typed text that is not the item's.
   int GetCurSel() const;
   // -1 clears the selection; -1 back for an index outside the list.
   int SetCurSel(int index);

@@ -16,6 +16,12 @@ class CControl;
 
 QWidget* CreateComboWidget(CControl* control, uint32_t style, QWidget* parent);
 bool AnswerComboMessage(QComboBox* combo, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+// A combo box that takes typing keeps what is typed as typed: it neither completes it nor adds it
+// as an item on Enter. For every combo kind with a field (plain and ComboBoxEx).
+void KeepTypedTextAsTyped(QComboBox* combo);
+// The selected item as CB_GETCURSEL reports it: CB_ERR when none is, or when the field shows
+// text (typed or set) that is not the selected item's.
+int ReportedSelection(const QComboBox* combo);
 
 QWidget* CreateTrackbarWidget(CControl* control, uint32_t style, QWidget* parent);
 bool AnswerTrackbarMessage(QSlider* slider, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);

@@ -115,7 +115,8 @@ void CScanTracksDlg::OnBrowse() {
 
 void CScanTracksDlg::OnOK() {
   framework::CComboBoxEx* combo = Combo();
-  if (combo && combo->GetCurSel() >= 0) m_nSelection = combo->GetCurSel();
+  // -1 for a typed folder: the caller then walks the combo's text, not every drive.
+  if (combo) m_nSelection = combo->GetCurSel();
   framework::CWinApp* app = framework::AfxGetApp();
   if (combo && app && m_nFixedItems < combo->GetCount()) {
     m_nFolderCount = combo->GetCount() - m_nFixedItems;

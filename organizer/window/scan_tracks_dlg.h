@@ -3,7 +3,8 @@
 // hard drive), each local hard drive, then the recent folders of the profile section "Scan
 // Directories" (at most five, most recent first); Browse... adds a folder at the top of the
 // recent ones. Scan writes the recent folders and the selection back; Cancel writes nothing.
-// The caller reads m_nSelection (0: every local hard drive) and m_strChosen.
+// The caller reads m_nSelection (0: every local hard drive; -1: a folder typed in the combo's
+// field) and m_strChosen.
 #include <string>
 #include <vector>
 

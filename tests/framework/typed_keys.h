@@ -12,14 +12,21 @@
 
 namespace frameworktest {
 
-// A step of the user's: a named key ("<PgDn>", "<PgUp>", "<Home>", "<End>", "<Up>", "<Down>"),
-// or text typed a character at a time, each a key press carrying its character, as the toolkit
-// delivers them (a capital with Shift held).
+// A step of the user's: a named key ("<PgDn>", "<PgUp>", "<Home>", "<End>", "<Up>", "<Down>",
+// "<Enter>", "<Ctrl+A>"), or text typed a character at a time, each a key press carrying its
+// character, as the toolkit delivers them (a capital with Shift held).
 inline void PressKeys(framework::CWnd& control, const std::string& step) {
-  static const std::map<std::string, Qt::Key> named{{"<PgDn>", Qt::Key_PageDown}, {"<PgUp>", Qt::Key_PageUp}, {"<Home>", Qt::Key_Home},
-                                                    {"<End>", Qt::Key_End},       {"<Up>", Qt::Key_Up},         {"<Down>", Qt::Key_Down}};
+  struct NamedKey {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  static const std::map<std::string, NamedKey> named{
+      {"<PgDn>", {Qt::Key_PageDown, Qt::NoModifier}}, {"<PgUp>", {Qt::Key_PageUp, Qt::NoModifier}},
+      {"<Home>", {Qt::Key_Home, Qt::NoModifier}},     {"<End>", {Qt::Key_End, Qt::NoModifier}},
+      {"<Up>", {Qt::Key_Up, Qt::NoModifier}},         {"<Down>", {Qt::Key_Down, Qt::NoModifier}},
+      {"<Enter>", {Qt::Key_Return, Qt::NoModifier}},  {"<Ctrl+A>", {Qt::Key_A, Qt::ControlModifier}}};
   if (const auto key = named.find(step); key != named.end()) {
-    QKeyEvent press(QEvent::KeyPress, key->second, Qt::NoModifier);
+    QKeyEvent press(QEvent::KeyPress, key->second.key, key->second.modifiers);
     QApplication::sendEvent(control.Widget(), &press);
     return;
   }

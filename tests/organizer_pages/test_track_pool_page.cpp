@@ -2,11 +2,15 @@
 // filter, play of one row and of several, Scan with its dialog and the track lists' check,
 // Delete and Remove with their questions, Ctrl+A, the column widths and order it keeps, and the
 // details panel with its album art.
+#include <QApplication>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -24,6 +28,7 @@
 #include "framework/control_messages.h"
 #include "framework/cursor.h"
 #include "framework/frame_wnd.h"
+#include "framework/input_prefilter.h"
 #include "framework/view.h"
 #include "framework/list_tree_messages.h"
 #include "framework/test_answers.h"
@@ -40,6 +45,7 @@
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
 #include "resources/organizer_ids.h"
+#include "resources/organizer_scan_ids.h"
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
 
@@ -442,6 +448,86 @@ TEST_F(TrackPoolPageTest, ScanWalksTheChosenFolderShowsThePoolAndChecksTheTrackL
       EXPECT_EQ(m_page->ListView().m_nCurrentRow, 0);
     }
     while (m_mix->GetCount() > 1) m_mix->RemoveEntry(m_mix->GetCount() - 1);
+  }
+}
+
+// The user at the modal windows a scan shows: in "Scan for Tracks", once the focus is in its
+// folder field, keys are pressed there as the window system delivers them; every message box is
+// read and closed with OK. A dialog whose field never gets the focus is cancelled.
+class ScanDialogUser {
+ public:
+  explicit ScanDialogUser(std::vector<std::string> keys) : m_keys(std::move(keys)) {
+    m_look.setInterval(10);
+    QObject::connect(&m_look, &QTimer::timeout, [this] { Look(); });
+    m_look.start();
+  }
+  std::vector<std::string> boxes;
+  bool typed = false;
+
+ private:
+  static constexpr int kLooksForTheFocus = 500;
+
+  void Look() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      boxes.push_back(box->text().toStdString());
+      box->done(QMessageBox::Ok);
+      return;
+    }
+    if (!modal || modal->windowTitle() != "Scan for Tracks" || typed) return;
+    CWnd* field = WindowOfWidget(QApplication::focusWidget());
+    if (!field || field->GetDlgCtrlID() != IDC_SCAN_FOLDER_COMBO) {
+      if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && ++m_looks > kLooksForTheFocus) dialog->reject();
+      return;
+    }
+    typed = true;
+    for (const std::string& step : m_keys) frameworktest::PressKeys(*field, step);
+  }
+
+  std::vector<std::string> m_keys;
+  QTimer m_look;
+  int m_looks = 0;
+};
+
+// A folder typed into the Scan dialog's field, over its chosen item (here every local hard
+// drive), is where the walk goes; typed as the start of a recent folder, it is not completed to
+// it. A typed folder that is not there is named in a box, and nothing joins. The recent folders
+// stay as they were, and the selection written is none (-1).
+TEST_F(TrackPoolPageTest, AFolderTypedIntoTheScanDialogIsTheOneWalked) {
+  const std::string alpha = Wav("Alpha.wav");
+  const std::string mp3 = tavoro_test_data("mp3/l3_m1_44k_switched_blocks.mp3");
+  for (const char* file : {"drive/Echo.mp3", "typed-old/Delta.mp3", "typed/Golf.mp3"}) {
+    std::filesystem::create_directories(std::filesystem::path(m_folder.Path() + file).parent_path());
+    std::filesystem::copy_file(mp3, m_folder.Path() + file);
+  }
+  Open({alpha});
+  m_sheet->SetLocalDrives({m_folder.Path() + "drive/"});
+  const std::string recent = m_folder.Path() + "typed-old/";
+  m_app.WriteProfileInt(organizer::CScanTracksDlg::kSection, "Num Entries", 1);
+  m_app.WriteProfileString(organizer::CScanTracksDlg::kSection, "ListEntry0", recent);
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::vector<std::string> titles;
+    std::vector<std::string> boxes;
+  };
+  const std::string missing = m_folder.Path() + "not here";
+  const Case cases[] = {
+      {"a folder whose path starts a recent folder's", m_folder.Path() + "typed", {"Alpha", "Golf"}, {}},
+      {"a folder that is not there", missing, {"Alpha", "Golf"}, {"These folders could not be scanned:\n\n" + missing + ": does not exist"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_app.WriteProfileInt(organizer::CScanTracksDlg::kSection, "LastSelection", 0);
+    ScanDialogUser user({"<Ctrl+A>", c.typed, "<Enter>"});
+    m_page->SendMessage(platform::WM_COMMAND, IDC_TRACK_POOL_SCAN, 0);
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_TRUE(user.typed) << "the folder field had the focus";
+    EXPECT_EQ(user.boxes, c.boxes);
+    EXPECT_EQ(Titles(), c.titles);
+    EXPECT_EQ(m_app.GetProfileInt(organizer::CScanTracksDlg::kSection, "Num Entries", 0), 1);
+    EXPECT_EQ(m_app.GetProfileString(organizer::CScanTracksDlg::kSection, "ListEntry0"), recent);
+    EXPECT_EQ(m_app.GetProfileInt(organizer::CScanTracksDlg::kSection, "LastSelection", 0), -1);
   }
 }
 
