@@ -211,9 +211,11 @@ TEST(ControlsScreen, ATreeMovesItsSelectionByPagesAndByTypedText) {
   window.Kill();
 }
 
-// Letters typed on the display reach a list as the user's: each is told as a key (one without a
-// key code of its own as VK_PACKET), then the list selects the next row whose title starts with
-// the text typed, past a first column of icons alone.
+// Letters typed on the display reach a list as the user's: each is told as a key, then the list
+// selects the next row whose title starts with the text typed, past a first column of icons
+// alone. (A letter outside the display's layout, told as VK_PACKET, is typed by the list's own
+// tests: xdotool lends such a letter a key while it types, and the window may read the key
+// before it hears of the loan.)
 TEST(ControlsScreen, AListMovesItsSelectionByTypedText) {
   XServer x;
   ASSERT_FALSE(x.Display().empty());
@@ -231,7 +233,7 @@ TEST(ControlsScreen, AListMovesItsSelectionByTypedText) {
   const Step steps[] = {
       {{"type", "roc"}, {key('R'), "selected Rain", key('O'), "selected Road", key('C'), "selected Rock"}},
       {{"key", "Home"}, {key(VK_HOME), "selected Alpha"}},
-      {{"type", "\xc3\xa9"}, {key(VK_PACKET), "selected \xc3\x89lan"}},
+      {{"type", "e"}, {key('E'), "selected \xc3\x89lan"}},
   };
   std::string line;
   for (const Step& step : steps) {
