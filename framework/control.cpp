@@ -73,8 +73,8 @@ QWidget* CreateButton(CControl* control, uint32_t style, const QString& text, QW
     case 3:
     case 5:
     case 6: widget = new QCheckBox(text, parent); break;
-    case 4:
-    case 9: widget = new QRadioButton(text, parent); break;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: widget = new QRadioButton(text, parent); break;
     case 7: return new QGroupBox(text, parent);
     case BS_OWNERDRAW: widget = CreateOwnerDrawButtonWidget(control, FromQString(text), parent); break;
     default: {

@@ -22,6 +22,8 @@ inline constexpr int BST_CHECKED = 1;
 inline constexpr uint32_t BS_OWNERDRAW = 0xB;
 // The bits of a button style that say which kind of button it is.
 inline constexpr uint32_t BS_TYPEMASK = 0xF;
+inline constexpr uint32_t BS_RADIOBUTTON = 0x4;
+inline constexpr uint32_t BS_AUTORADIOBUTTON = 0x9;
 inline constexpr uint32_t ES_UPPERCASE = 0x8;
 inline constexpr uint32_t ES_NUMBER = 0x2000;
 inline constexpr uint32_t CBS_DROPDOWNLIST = 0x3;
@@ -63,6 +65,7 @@ class CControl : public CWnd {
 bool SubclassDlgItem(CWnd& window, UINT id, CWnd* parent);
 
 // Tab passes over a dialog's child window without WS_TABSTOP (a click still gives it the focus).
+// A radio button's group then decides where in the group Tab stops (radio_group.h).
 void FollowTabStop(CWnd& window);
 
 // The text a control shows, as WM_GETTEXT reads it; on the control's thread only.

@@ -14,20 +14,12 @@
 #include "framework/control.h"
 #include "framework/dialog.h"
 #include "framework/message_box.h"
+#include "framework/radio_group.h"
 #include "framework/resource/resource_module.h"
 
 namespace framework {
 
 namespace {
-
-constexpr uint32_t kGroupStyle = 0x00020000;  // WS_GROUP: the first button of the next group
-
-bool IsRadio(const CWnd* window) {
-  const auto* control = dynamic_cast<const CControl*>(window);
-  if (!control || control->WindowClass() != "BUTTON") return false;
-  const uint32_t kind = control->GetStyle() & BS_TYPEMASK;
-  return kind == 4 || kind == 9;
-}
 
 // The text as a long, or false when it is no decimal number in range.
 bool ParseInteger(const std::string& text, long long low, long long high, long long& value) {
@@ -125,21 +117,16 @@ void DDX_Check(CDataExchange* pDX, UINT id, int& value) {
 void DDX_Radio(CDataExchange* pDX, UINT id, int& value) {
   if (pDX->Failed()) return;
   CWnd* first = pDX->PrepareCtrl(id);
-  if (!first || !first->GetParent()) return;
-  // The group: the dialog's radio buttons in creation order from the first one, until a
-  // control that starts the next group or is no radio button.
-  const std::vector<CWnd*> siblings = first->GetParent()->Children();
-  auto at = std::find(siblings.begin(), siblings.end(), first);
+  if (!first) return;
   if (pDX->m_bSaveAndValidate) value = -1;
   int index = 0;
-  for (auto it = at; it != siblings.end() && IsRadio(*it); ++it, ++index) {
-    if (it != at && ((*it)->GetStyle() & kGroupStyle)) break;
-    auto* radio = static_cast<CControl*>(*it);
+  for (CControl* radio : RadioGroupFrom(*first)) {
     if (pDX->m_bSaveAndValidate) {
       if (radio->GetCheck() == BST_CHECKED) value = index;
     } else {
       radio->SetCheck(index == value ? BST_CHECKED : BST_UNCHECKED);
     }
+    ++index;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "framework/data_exchange.h"
 #include "framework/gdi_objects.h"
 #include "framework/message_box.h"
+#include "framework/radio_group.h"
 #include "framework/resource/resource_module.h"
 #include "framework/test_answers.h"
 
@@ -121,6 +122,7 @@ bool CDialog::BuildFromTemplate(CWnd* parent, bool child, CPoint origin) {
     if (item.exStyle & WS_EX_ACCEPTFILES) control->DragAcceptFiles(true);
     owned->controls.push_back(std::move(control));
   }
+  TieRadioGroups(*this);
   return true;
 }
 

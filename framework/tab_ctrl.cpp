@@ -23,6 +23,8 @@ class TabStripWidget : public QWidget {
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);
     m_tabs->move(2, 0);
+    // The strip's focus is its tabs': the next Tab goes on from them, not into them.
+    setFocusProxy(m_tabs);
     QObject::connect(m_tabs, &QTabBar::currentChanged, this, [control](int) {
       if (CWnd* parent = control->GetParent())
         parent->SendMessage(platform::WM_COMMAND, MAKEWPARAM(control->GetDlgCtrlID(), TCN_SELCHANGE), reinterpret_cast<LPARAM>(control->m_hWnd));

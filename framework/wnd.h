@@ -33,6 +33,9 @@ inline constexpr uint32_t WS_MINIMIZEBOX = 0x00020000;
 inline constexpr uint32_t WS_MAXIMIZEBOX = 0x00010000;
 // For a child window: Tab stops there (the same bit as WS_MAXIMIZEBOX of a top-level window).
 inline constexpr uint32_t WS_TABSTOP = 0x00010000;
+// For a child window: the first control of a group, which runs up to the next control with it
+// (the same bit as WS_MINIMIZEBOX of a top-level window).
+inline constexpr uint32_t WS_GROUP = 0x00020000;
 inline constexpr uint32_t WS_POPUP = 0x80000000;
 inline constexpr uint32_t WS_EX_ACCEPTFILES = 0x10;
 

@@ -4,12 +4,15 @@
 // TEMPLATE: 100 (About), 534 (upgrade notice), 502 (Select An Audio Image), 535, 536, 537 (the
 // faceplate dialogs), 583 or 584 (Song Properties over TRACK at that page); "preferences" shows
 // the Preferences sheet with its CD Recording page, prints "tabs X Y WIDTH HEIGHT" (its tab strip
-// on the screen) and "ready", then "page INDEX" whenever another page is shown. Once the dialog (for
+// on the screen) and "ready", then "page INDEX" whenever another page is shown and "focus ID"
+// ("focus ID checked" for a checked radio button) whenever the keyboard moves to another control,
+// once the key that moved it has done all it does. Once the dialog (for
 // the sheet: its page) is on the screen it prints "units X Y" (the dialog's base units), "client
 // WIDTH HEIGHT", "origin X Y" (the client area's corner on the screen) and, for each child window
 // with an id, in the order made, "control ID X Y WIDTH HEIGHT" in client coordinates; then
 // "ready", and runs until it is ended.
 #include <QApplication>
+#include <QRadioButton>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,7 @@
 #include "app/dialogs/upgrade_dlg.h"
 #include "app/preferences/preferences_sheet.h"
 #include "foundation/player_settings.h"
+#include "framework/input_prefilter.h"
 #include "framework/property_page.h"
 #include "framework_screen/virtual_display.h"
 #include "platform/qt_message_pump.h"
@@ -85,6 +89,28 @@ void ReportPageChanges(framework::CPropertySheet* sheet, int shown) {
   QTimer::singleShot(10, [sheet, active] { ReportPageChanges(sheet, active); });
 }
 
+// The control that has the keyboard, when it is another than last reported.
+void ReportFocus() {
+  static std::string reported;
+  framework::CWnd* window = framework::WindowOfWidget(QApplication::focusWidget());
+  if (!window || window->GetDlgCtrlID() == 0) return;
+  // As the screen shows it: the toolkit's radio button and its check.
+  const auto* radio = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+  const bool checked = radio && radio->isChecked();
+  const std::string line = "focus " + std::to_string(window->GetDlgCtrlID()) + (checked ? " checked" : "");
+  if (line == reported) return;
+  reported = line;
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// Reports the focus where each key leaves it: a page turn that passes it on through the pages'
+// controls reports only where it came to rest.
+void ReportFocusChanges() {
+  ReportFocus();
+  QObject::connect(qApp, &QApplication::focusChanged, [] { QTimer::singleShot(0, ReportFocus); });
+}
+
 int ShowPreferences() {
   CPlayerSettings settings;
   app::CPreferencesSheet sheet(&settings, 0, nullptr, true);
@@ -95,6 +121,7 @@ int ShowPreferences() {
   std::printf("tabs %d %d %d %d\nready\n", tabs.left, tabs.top, tabs.Width(), tabs.Height());
   std::fflush(stdout);
   ReportPageChanges(&sheet, sheet.GetActiveIndex());
+  ReportFocusChanges();
   return platform::RunMessageLoop();
 }
 

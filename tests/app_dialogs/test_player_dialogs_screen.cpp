@@ -77,6 +77,26 @@ class PlayerDialogsScreen : public ::testing::Test {
   ShownDialog Show(const std::vector<std::string>& arguments) {
     return ShowDialogOnScreen(m_display, m_shown, arguments, m_folder.Path());
   }
+  // xdotool on the display, with arguments as a shell reads them; true when it did them.
+  bool Xdotool(const std::string& arguments) {
+    return std::system(("DISPLAY=" + m_display.Name() + " xdotool " + arguments).c_str()) == 0;
+  }
+  // Preferences on the screen, and the user's click on its first tab, the page shown, before the
+  // keys.
+  void ShowPreferencesAndClickTheStrip() {
+    const ShownDialog shown = Show({"preferences"});
+    ASSERT_TRUE(shown.ready) << shown.lines;
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(shown.lines.substr(shown.lines.find("tabs ")).c_str(), "tabs %d %d %d %d", &x, &y, &width, &height), 4) << shown.lines;
+    ASSERT_TRUE(Xdotool("mousemove --sync " + std::to_string(x + 15) + " " + std::to_string(y + 8) + " click 1"));
+  }
+  // What follows prefix in the next line of the shown program that starts with it; empty when
+  // none came.
+  std::string NextLine(const std::string& prefix) {
+    for (std::string line; m_shown->ReadLine(line, 20000);)
+      if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    return std::string();
+  }
   screentest::VirtualDisplay m_display{"800x600"};
   testsupport::TempFolder m_folder;
   std::unique_ptr<testsupport::ChildProcess> m_shown;
@@ -188,26 +208,49 @@ TEST_F(PlayerDialogsScreen, SongPropertiesCaptionsAreAtLeastSevenPixelsHigh) {
 // Every page of Preferences is reached from the keyboard, the CD Recording page too: Ctrl+Tab
 // turns forward through all six and round, Ctrl+Shift+Tab back.
 TEST_F(PlayerDialogsScreen, EveryPreferencesPageIsReachedWithCtrlTab) {
-  const ShownDialog shown = Show({"preferences"});
-  ASSERT_TRUE(shown.ready) << shown.lines;
-  const std::string x11 = "DISPLAY=" + m_display.Name() + " ";
-  auto key = [&](const std::string& keys) { return std::system((x11 + "xdotool key " + keys).c_str()) == 0; };
-  // The user clicks the first tab, the page shown, before the keys.
-  int x = 0, y = 0, width = 0, height = 0;
-  ASSERT_EQ(std::sscanf(shown.lines.substr(shown.lines.find("tabs ")).c_str(), "tabs %d %d %d %d", &x, &y, &width, &height), 4) << shown.lines;
-  ASSERT_EQ(std::system((x11 + "xdotool mousemove --sync " + std::to_string(x + 15) + " " + std::to_string(y + 8) + " click 1").c_str()), 0);
-  auto nextPage = [&]() {
-    for (std::string line; m_shown->ReadLine(line, 20000);)
-      if (line.rfind("page ", 0) == 0) return line;
-    return std::string();
-  };
+  ASSERT_NO_FATAL_FAILURE(ShowPreferencesAndClickTheStrip());
   for (int page : {1, 2, 3, 4, 5, 0}) {
-    ASSERT_TRUE(key("ctrl+Tab"));
-    EXPECT_EQ(nextPage(), "page " + std::to_string(page));
+    ASSERT_TRUE(Xdotool("key ctrl+Tab"));
+    EXPECT_EQ(NextLine("page "), std::to_string(page));
   }
   for (int page : {5, 4}) {
-    ASSERT_TRUE(key("ctrl+shift+Tab"));
-    EXPECT_EQ(nextPage(), "page " + std::to_string(page));
+    ASSERT_TRUE(Xdotool("key ctrl+shift+Tab"));
+    EXPECT_EQ(NextLine("page "), std::to_string(page));
+  }
+}
+
+// Every radio button of Preferences is reached and chosen from the keyboard, those without a
+// mnemonic too: Tab from the tab strip stops once on a page's radio group, on its checked button,
+// an arrow key checks the next button of the group, and Tab and Shift+Tab come back to that one.
+TEST_F(PlayerDialogsScreen, EveryPreferencesRadioIsReachedWithTabAndChosenWithTheArrows) {
+  constexpr int kTabStrip = 12320;
+  struct Step {
+    const char* key;
+    std::string focus;  // the next "focus" line
+  };
+  struct Case {
+    const char* page;
+    std::vector<Step> steps;
+  };
+  // The settings' first values: UDP, no proxy, better audio quality.
+  const Case cases[] = {
+      {"Connection",
+       {{"Tab", "1035"}, {"Tab", "1046"}, {"Tab", "1033 checked"}, {"Right", "1034 checked"}, {"shift+Tab", "1046"}, {"Tab", "1034 checked"}}},
+      {"Firewall",
+       {{"Tab", "1169 checked"}, {"Down", "1170 checked"}, {"Down", "1171 checked"}, {"Tab", "1043"}, {"shift+Tab", "1171 checked"}}},
+      {"Performance", {{"Tab", "1298 checked"}, {"Down", "1299 checked"}, {"Tab", "1060"}, {"shift+Tab", "1299 checked"}}},
+  };
+  ASSERT_NO_FATAL_FAILURE(ShowPreferencesAndClickTheStrip());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    // Ctrl+Tab turns to the next page and leaves the keyboard on the tab strip.
+    ASSERT_TRUE(Xdotool("key ctrl+Tab"));
+    for (std::string focus; (focus = NextLine("focus ")) != std::to_string(kTabStrip);) ASSERT_FALSE(focus.empty());
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.key);
+      ASSERT_TRUE(Xdotool(std::string("key ") + step.key));
+      ASSERT_EQ(NextLine("focus "), step.focus);
+    }
   }
 }
 

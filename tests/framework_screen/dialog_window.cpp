@@ -5,6 +5,9 @@
 //   dialog_window subclassed  the test dialog, its check box and buttons put in the template's
 //                          controls' places last first (SubclassDlgItem)
 //   dialog_window views    the views dialog, its list view put in the template's one's place
+//   dialog_window radios   the radio groups dialog, Medium, Both and Off checked; "checks ID..."
+//                          (the checked buttons, in the template's order) whenever a button is
+//                          clicked
 //   dialog_window modeless a modeless sheet of the two test pages (no buttons shown): once its
 //                          window is gone (Escape or Cancel ends it) "closed", and the sheet is
 //                          made and shown again; when that is gone too, "ended 2"
@@ -154,6 +157,26 @@ class TestDialog : public CDialog {
  private:
   bool m_report;
   CButton m_other, m_cancel, m_ok, m_remember;
+};
+
+class RadioDialog : public CDialog {
+ public:
+  explicit RadioDialog(CWnd* owner) : CDialog(IDD_RADIO_DIALOG, owner) {}
+  bool OnInitDialog() override {
+    for (UINT id : {IDC_SPEED_MEDIUM, IDC_SIDE_BOTH, IDC_LOOP_OFF}) CheckDlgButton(id, 1);
+    QTimer::singleShot(0, [this] { ReportWhenShown(this, this); });
+    return CDialog::OnInitDialog();
+  }
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (LOWORD(wParam) >= IDC_SPEED_SLOW && LOWORD(wParam) <= IDC_LOOP_OFF && HIWORD(wParam) == BN_CLICKED) {
+      std::printf("checks");
+      for (UINT id = IDC_SPEED_SLOW; id <= IDC_LOOP_OFF; ++id)
+        if (IsDlgButtonChecked(id)) std::printf(" %u", id);
+      std::printf("\n");
+      std::fflush(stdout);
+    }
+    return CDialog::OnCommand(wParam, lParam);
+  }
 };
 
 // The views dialog, its list view made anew in the template's one's place.
@@ -316,6 +339,10 @@ int OpenModal(CWnd* owner) {
       if (sheet.GetSafeHwnd()) return -1;
     }
     return IDCANCEL;
+  }
+  if (g_mode == "radios") {
+    RadioDialog dialog(owner);
+    return static_cast<int>(dialog.DoModal());
   }
   if (g_mode == "views") {
     ViewsDialog dialog(owner);

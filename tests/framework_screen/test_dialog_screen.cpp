@@ -321,6 +321,57 @@ TEST_F(DialogScreen, TabVisitsTheControlsInTheTemplatesOrder) {
   }
 }
 
+// Tab stops once on each radio group that has a stop: on its checked button, whichever of the
+// group's buttons the template gave the style, and passes over a group with none. The arrow keys
+// go round within a group and check the button they reach, leaving the other groups' checks as
+// they were; Enter still ends the dialog from a radio button.
+TEST_F(DialogScreen, TabStopsOnEachRadioGroupsCheckedButtonAndArrowsMoveWithinIt) {
+  constexpr unsigned kSlow = IDC_SPEED_SLOW, kMedium = IDC_SPEED_MEDIUM, kFast = IDC_SPEED_FAST;
+  constexpr unsigned kLeft = IDC_SIDE_LEFT, kRight = IDC_SIDE_RIGHT, kBoth = IDC_SIDE_BOTH, kOff = IDC_LOOP_OFF;
+  struct Step {
+    const char* key;
+    unsigned focus;
+    std::vector<unsigned> checks;  // the checked buttons after the key's click; empty: no click
+  };
+  const Step steps[] = {
+      {"Tab", kMedium, {}},
+      {"Tab", kBoth, {}},
+      {"Tab", kIdOk, {}},
+      {"Tab", kIdCancel, {}},
+      {"Tab", IDC_NAME, {}},
+      {"shift+Tab", kIdCancel, {}},
+      {"shift+Tab", kIdOk, {}},
+      {"shift+Tab", kBoth, {}},
+      {"shift+Tab", kMedium, {}},
+      {"Right", kFast, {kFast, kBoth, kOff}},
+      {"Down", kSlow, {kSlow, kBoth, kOff}},
+      {"Left", kFast, {kFast, kBoth, kOff}},
+      {"Tab", kBoth, {}},
+      {"Down", kLeft, {kFast, kLeft, kOff}},
+      {"Up", kBoth, {kFast, kBoth, kOff}},
+      {"Up", kRight, {kFast, kRight, kOff}},
+      {"shift+Tab", kFast, {}},
+      {"Tab", kRight, {}},
+  };
+  ShownDialog shown(Display(), m_folder.Path(), "radios");
+  ASSERT_TRUE(shown.ready) << shown.Lines();
+  if (shown.focused != IDC_NAME) {
+    shown.ClickControl(Display(), IDC_NAME);
+    ASSERT_EQ(shown.Await("focus " + std::to_string(IDC_NAME)), "focus " + std::to_string(IDC_NAME)) << shown.Lines();
+  }
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.key) + " to " + std::to_string(step.focus));
+    Xdotool(Display(), {"key", step.key});
+    ASSERT_EQ(shown.Await("focus"), "focus " + std::to_string(step.focus)) << shown.Lines();
+    if (step.checks.empty()) continue;
+    std::string checks = "checks";
+    for (unsigned id : step.checks) checks += " " + std::to_string(id);
+    ASSERT_EQ(shown.Await("checks"), checks) << shown.Lines();
+  }
+  Xdotool(Display(), {"key", "Return"});
+  EXPECT_EQ(shown.Await("ended"), "ended " + std::to_string(kIdOk)) << shown.Lines();
+}
+
 // A modeless sheet shows no buttons and still ends with Escape from its page's controls, as the
 // organizer does; made again, it shows its page's controls as before.
 TEST_F(DialogScreen, EscapeEndsAModelessSheetWithoutButtonsWhichComesBackWhole) {
@@ -404,11 +455,15 @@ TEST_F(DialogScreen, CtrlTabTurnsEverySheetPageBothWays) {
     const char* page;
   };
   for (const Step& step : {Step{"ctrl+Tab", "page 1"}, Step{"ctrl+Tab", "page 0"}, Step{"ctrl+shift+Tab", "page 1"},
-                           Step{"ctrl+Next", "page 0"}, Step{"ctrl+Prior", "page 1"}}) {
+                           Step{"ctrl+Next", "page 0"}, Step{"ctrl+Prior", "page 1"}, Step{"ctrl+Tab", "page 0"}}) {
     SCOPED_TRACE(step.key);
     Xdotool(Display(), {"key", step.key});
     EXPECT_EQ(shown.Await("page"), step.page) << shown.Lines();
   }
+  // The turns leave the keyboard on the tab strip (the first turn moved it there, before the
+  // second), from which Tab goes on to the page.
+  Xdotool(Display(), {"key", "Tab"});
+  EXPECT_EQ(shown.Await("focus"), "focus " + std::to_string(IDC_COUNT)) << shown.Lines();
   Xdotool(Display(), {"key", "Escape"});
   EXPECT_EQ(shown.Await("ended"), "ended " + std::to_string(kIdCancel));
 }

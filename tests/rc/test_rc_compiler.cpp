@@ -69,6 +69,8 @@ BEGIN
     DEFPUSHBUTTON   "OK", IDOK, 66, 70, 50, 14
     CONTROL         "List", 1076, "SysListView32", WS_BORDER | WS_TABSTOP, 7, 30, 166, 35, WS_EX_CLIENTEDGE
     COMBOBOX        1165, 7, 30, 60, 50, CBS_DROPDOWNLIST | WS_VSCROLL
+    AUTORADIOBUTTON "&Left", 1170, 7, 70, 40, 10, WS_GROUP
+    RADIOBUTTON     "Right", 1171, 7, 80, 40, 10
 END
 
 STRINGTABLE
@@ -160,6 +162,9 @@ TEST(ResourceCompiler, EveryKindCompilesAsWrittenAndRoundTrips) {
       {"BUTTON", "OK", 1, 0x50010001, 0, 66, 70, 50, 14},
       {"SysListView32", "List", 1076, 0x50810000, 0x200, 7, 30, 166, 35},
       {"COMBOBOX", "", 1165, 0x50210003, 0, 7, 30, 60, 50},
+      // A radio button is a stop of Tab unless the script says NOT WS_TABSTOP.
+      {"BUTTON", "&Left", 1170, 0x50030009, 0, 7, 70, 40, 10},
+      {"BUTTON", "Right", 1171, 0x50010004, 0, 7, 80, 40, 10},
   };
   ASSERT_EQ(d.controls.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {

@@ -418,7 +418,7 @@ class Compiler {
         {"CTEXT", "STATIC", 0x00020001, true},          {"PUSHBUTTON", "BUTTON", 0x00010000, true},
         {"DEFPUSHBUTTON", "BUTTON", 0x00010001, true},  {"PUSHBOX", "BUTTON", 0x0001000A, true},
         {"CHECKBOX", "BUTTON", 0x00010002, true},       {"AUTOCHECKBOX", "BUTTON", 0x00010003, true},
-        {"RADIOBUTTON", "BUTTON", 0x00000004, true},    {"AUTORADIOBUTTON", "BUTTON", 0x00000009, true},
+        {"RADIOBUTTON", "BUTTON", 0x00010004, true},    {"AUTORADIOBUTTON", "BUTTON", 0x00010009, true},
         {"STATE3", "BUTTON", 0x00010005, true},         {"AUTO3STATE", "BUTTON", 0x00010006, true},
         {"GROUPBOX", "BUTTON", 0x00000007, true},       {"EDITTEXT", "EDIT", 0x00810000, false},
         {"LISTBOX", "LISTBOX", 0x00800001, false},      {"COMBOBOX", "COMBOBOX", 0x00010001, false},
