@@ -69,7 +69,8 @@ bool ReadCurrent(DesktopFile& file) {
 bool WriteWhenChanged(const DesktopFile& file, const std::string& text, bool& changed) {
   changed = file.current != std::optional<std::string>(text);
   if (!changed) return true;
-  return platform::CreateFolderTree(file.folder) && platform::ReplaceFileContents(file.folder + file.name, text);
+  // A file the user keeps elsewhere through a link (a dotfiles folder) is written where it is.
+  return platform::CreateFolderTree(file.folder) && platform::ReplaceFileContents(platform::LinkedFilePath(file.folder + file.name), text);
 }
 
 // The types the entry lists, in our order.

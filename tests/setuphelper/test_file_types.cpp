@@ -163,6 +163,23 @@ TEST(FileTypes, OwnershipNeedsTheExactRowThePlayersCommandAndTheDesktopDefault) 
   }
 }
 
+// The user's mimeapps.list kept elsewhere through a link (a dotfiles folder): the registration
+// writes the list where it is, keeps its other lines, and the link stays a link.
+TEST(FileTypes, AMimeappsListBehindALinkIsWrittenWhereTheLinkLeads) {
+  setuphelpertest::DesktopSandbox sandbox;
+  const std::string kept = sandbox.Root() + "dotfiles/mimeapps.list";
+  const std::string list = sandbox.Config() + "/mimeapps.list";
+  setuphelpertest::WriteFileText(kept, "[Default Applications]\ntext/plain=editor.desktop;\n");
+  std::filesystem::create_directories(sandbox.Config());
+  std::filesystem::create_symlink(kept, list);
+  ASSERT_TRUE(RegisterTrackFileTypes(kProgram));
+  EXPECT_TRUE(std::filesystem::is_symlink(list));
+  const std::string text = setuphelpertest::ReadFileText(kept);
+  EXPECT_NE(text.find("text/plain=editor.desktop;"), std::string::npos) << text;
+  EXPECT_NE(text.find("audio/x-tavoro-file=tavoro-player.desktop;"), std::string::npos) << text;
+  EXPECT_TRUE(IsTrackTypeOurs());
+}
+
 TEST(FileTypes, NothingRegisteredIsNotOurs) {
   setuphelpertest::DesktopSandbox sandbox;
   EXPECT_FALSE(IsTrackTypeOurs());
