@@ -112,12 +112,12 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   int SaveTrackList(CatalogueList* list, std::string& newName, bool nameChanged);
   // Saves list with the tracks under its item in tree, in tree order (a track shown as missing
   // is kept by its path), under newName when given (at most 39 characters) or its own name.
-  // outNewName as SaveTrackList's.
-  void SaveTrackListFromTree(CatalogueList* list, CTrackTreeCtrl* tree, framework::HTREEITEM listItem, const std::string* newName,
-                             std::string& outNewName);
+  // outNewName and the result as SaveTrackList's (0 also when the list is not the organizer's).
+  int SaveTrackListFromTree(CatalogueList* list, CTrackTreeCtrl* tree, framework::HTREEITEM listItem, const std::string* newName,
+                            std::string& outNewName);
   // SaveTrackListFromTree under the list's own name; when the user gave the list another name
-  // while it was saved, the list item shows it.
-  void UpdateTrackListFromTree(CTrackTreeCtrl* tree, CatalogueList* list, framework::HTREEITEM listItem);
+  // while it was saved, the list item shows it. False when it was not saved.
+  bool UpdateTrackListFromTree(CTrackTreeCtrl* tree, CatalogueList* list, framework::HTREEITEM listItem);
   // Gives list the name newName (1 to 39 characters; other lengths are refused and told). When
   // a file of the new name exists, the user chooses to write over it (the list that had it is
   // dropped once the renamed list is stored) or enters another name, so the list's name

@@ -104,11 +104,11 @@ int COrganizerPage::SaveTrackList(CatalogueList* list, std::string& newName, boo
   return StoreTrackList(known, *tracks, known->GetName(), nameChanged, newName);
 }
 
-void COrganizerPage::SaveTrackListFromTree(CatalogueList* list, CTrackTreeCtrl* tree, framework::HTREEITEM listItem,
-                                           const std::string* newName, std::string& outNewName) {
+int COrganizerPage::SaveTrackListFromTree(CatalogueList* list, CTrackTreeCtrl* tree, framework::HTREEITEM listItem,
+                                          const std::string* newName, std::string& outNewName) {
   outNewName.clear();
   const TrackListPtr known = m_pOrganizer ? m_pOrganizer->FindTrackListObject(list) : nullptr;
-  if (!known || !tree || !listItem) return;
+  if (!known || !tree || !listItem) return 0;
   media::COrganizerSongList tracks;
   for (framework::HTREEITEM child = tree->GetChildItem(listItem); child; child = tree->GetNextSiblingItem(child)) {
     if (const auto* record = reinterpret_cast<const PoolRecord*>(tree->GetItemData(child))) {
@@ -126,13 +126,14 @@ void COrganizerPage::SaveTrackListFromTree(CatalogueList* list, CTrackTreeCtrl* 
     nameChanged = !platform::EqualsIgnoringAsciiCase(given, name);
     name = given;
   }
-  StoreTrackList(known, tracks, name, nameChanged, outNewName);
+  return StoreTrackList(known, tracks, name, nameChanged, outNewName);
 }
 
-void COrganizerPage::UpdateTrackListFromTree(CTrackTreeCtrl* tree, CatalogueList* list, framework::HTREEITEM listItem) {
+bool COrganizerPage::UpdateTrackListFromTree(CTrackTreeCtrl* tree, CatalogueList* list, framework::HTREEITEM listItem) {
   std::string newName;
-  SaveTrackListFromTree(list, tree, listItem, nullptr, newName);
+  const bool saved = SaveTrackListFromTree(list, tree, listItem, nullptr, newName) != 0;
   if (!newName.empty() && tree && listItem) tree->SetItemText(listItem, newName);
+  return saved;
 }
 
 int COrganizerPage::RenameTrackList(CatalogueList* list, const std::string& newName) {

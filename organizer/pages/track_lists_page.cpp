@@ -350,10 +350,23 @@ HTREEITEM CTrackListsPage::FindListItem(const CatalogueList* list) const {
   return nullptr;
 }
 
-void CTrackListsPage::SaveListOfItem(HTREEITEM listItem) {
+bool CTrackListsPage::SaveListOfItem(HTREEITEM listItem) {
   const TrackListPtr list = ListOfItem(listItem);
-  if (!list) return;
-  UpdateTrackListFromTree(&m_tree, list.get(), listItem);
+  if (!list) return false;
+  if (!UpdateTrackListFromTree(&m_tree, list.get(), listItem)) {
+    // A change that did not reach the file is not shown as made.
+    ShowListAsItStands(listItem);
+    return false;
+  }
+  ShowListTotals(listItem);
+  return true;
+}
+
+void CTrackListsPage::ShowListAsItStands(HTREEITEM listItem) {
+  const TrackListPtr list = ListOfItem(listItem);
+  if (!list || !m_pOrganizer) return;
+  m_tree.DeleteChildren(listItem);
+  m_pOrganizer->AddTrackListTracksToTree(list, &m_tree, listItem);
   ShowListTotals(listItem);
 }
 

@@ -138,8 +138,11 @@ class CTrackListsPage : public COrganizerPage {
   framework::HTREEITEM FindListItem(const CatalogueList* list) const;
   // The list a list item stands for, as the organizer holds it; null for none.
   TrackListPtr ListOfItem(framework::HTREEITEM listItem) const;
-  // Saves the list of listItem from its children and shows its totals.
-  void SaveListOfItem(framework::HTREEITEM listItem);
+  // Saves the list of listItem from its children and shows its totals. When it could not be
+  // saved (the user was told), the item shows the list as it stands again: false.
+  bool SaveListOfItem(framework::HTREEITEM listItem);
+  // The children of listItem anew from its list as the organizer holds it, and its totals.
+  void ShowListAsItStands(framework::HTREEITEM listItem);
   // The drops that end a drag over the tree.
   void DropRows();
   void DropTreeItem(bool copy);

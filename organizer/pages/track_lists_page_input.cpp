@@ -267,8 +267,13 @@ void CTrackListsPage::DropTreeItem(bool copy) {
   const HTREEITEM placed = m_tree.InsertDroppedItem(&sourceList, copy);
   if (!placed) return;
   const HTREEITEM receiver = m_tree.GetParentOrSelf(placed);
-  SaveListOfItem(receiver);
-  if (!copy && sourceList && sourceList != receiver) SaveListOfItem(sourceList);
+  const bool moved = !copy && sourceList && sourceList != receiver;
+  if (!SaveListOfItem(receiver)) {
+    // The track stays where it was: its list is not saved without it.
+    if (moved) ShowListAsItStands(sourceList);
+    return;
+  }
+  if (moved) SaveListOfItem(sourceList);
 }
 
 }  // namespace organizer

@@ -328,6 +328,26 @@ TEST_F(TrackListsPageTest, ATrackMovedSavesBothListsAndOneCopiedWithCtrlSavesOnl
   EXPECT_EQ(SavedPaths("Rock"), (std::vector<std::string>{m_tracks["Alpha"], gone}));
 }
 
+// A move whose receiving list cannot be written (told to the user) leaves the track where it was:
+// its own list is not saved without it, and both lists show what their files hold.
+TEST_F(TrackListsPageTest, ATrackMovedToAListThatCannotBeSavedStaysInItsOwnList) {
+  Open();
+  const std::string rockBytes = testsupport::ReadImportFile(m_lists["Rock"]->FilePath());
+  // A folder (not empty) where Mix's file was: the new file cannot take its place.
+  const std::string mixFile = m_lists["Mix"]->FilePath();
+  std::filesystem::remove(mixFile);
+  std::filesystem::create_directories(mixFile + "/held");
+  Tree().Expand(ListItem("Mix"), TVE_EXPAND);
+  Tree().Expand(ListItem("Rock"), TVE_EXPAND);
+  DragTreeItem(TrackItem("Rock", "Gamma"), ListItem("Mix"));
+  EXPECT_EQ(testsupport::ReadImportFile(m_lists["Rock"]->FilePath()), rockBytes) << "Gamma is still in Rock's file";
+  EXPECT_EQ(Children("Rock"), (std::vector<std::string>{"Gamma"}));
+  EXPECT_EQ(Children("Mix"), (std::vector<std::string>{"Alpha", "Beta"}));
+  // The same within a list: the order shown is the file's.
+  DragTreeItem(TrackItem("Mix", "Beta"), TrackItem("Mix", "Alpha"));
+  EXPECT_EQ(Children("Mix"), (std::vector<std::string>{"Alpha", "Beta"}));
+}
+
 TEST_F(TrackListsPageTest, ATrackDroppedOnItselfOrAListDraggedChangesNothing) {
   Open();
   const std::string mixBytes = testsupport::ReadImportFile(m_lists["Mix"]->FilePath());
