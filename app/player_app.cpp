@@ -20,6 +20,7 @@
 #include "framework/command_ids.h"
 #include "framework/doc_template.h"
 #include "framework/file_dialog.h"
+#include "framework/gui_toolkit.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
 #include "foundation/app_profile.h"
@@ -152,6 +153,12 @@ bool CTavoroMusicPlayerApp::RunFirstInstance(const std::string& file) {
   // that raced it may have written one already, which must not be overwritten.
   m_firstInstance = true;
   StartGui();
+  if (const std::optional<int> depth = framework::UndrawableScreenDepth()) {
+    // Its window would stay black, and so would any box: the terminal is told.
+    std::fprintf(stderr, "tavoro: the display has %d-bit colour; the player draws on %d-bit colour or more\n", *depth,
+                 framework::kFewestDrawableScreenBits);
+    return false;
+  }
   m_organizerAfterFirstPaint = true;
   OnFileNew();
   m_organizerAfterFirstPaint = false;

@@ -1,12 +1,20 @@
 #include "framework/gui_toolkit.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <clocale>
 
 #include "framework/toolkit_style.h"
 #include "platform/font_configuration_preload.h"
 
 namespace framework {
+
+std::optional<int> UndrawableScreenDepth() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen || screen->depth() >= kFewestDrawableScreenBits) return std::nullopt;
+  return screen->depth();
+}
 
 std::unique_ptr<QApplication> MakeToolkitApplication(int& argc, char** argv) {
   auto application = std::make_unique<QApplication>(argc, argv);

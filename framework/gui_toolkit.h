@@ -3,10 +3,17 @@
 // made on first need only (a start that hands its command line to a running player never pays
 // for it), and kept until this object is destroyed, after the program's application object.
 #include <memory>
+#include <optional>
 
 class QApplication;
 
 namespace framework {
+
+// The fewest bits a pixel the toolkit draws with: on a palette screen it paints nothing.
+inline constexpr int kFewestDrawableScreenBits = 16;
+// The screen's bits a pixel when the toolkit cannot draw on it; nothing when it can, or when no
+// toolkit runs.
+std::optional<int> UndrawableScreenDepth();
 
 // The toolkit's application object, with the C library's numbers left in the "C" locale.
 std::unique_ptr<QApplication> MakeToolkitApplication(int& argc, char** argv);

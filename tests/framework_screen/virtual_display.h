@@ -22,8 +22,9 @@ namespace screentest {
 // not start.
 class VirtualDisplay {
  public:
-  explicit VirtualDisplay(const std::string& size)
-      : m_server("Xvfb", {"-displayfd", "1", "-screen", "0", size + "x24", "-nolisten", "tcp"}) {
+  // depth: bits a pixel (8 gives a palette screen).
+  explicit VirtualDisplay(const std::string& size, int depth = 24)
+      : m_server("Xvfb", {"-displayfd", "1", "-screen", "0", size + "x" + std::to_string(depth), "-nolisten", "tcp"}) {
     std::string number;
     if (m_server.Started() && m_server.ReadLine(number, 20000)) m_name = ":" + number;
   }

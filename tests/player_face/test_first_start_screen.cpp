@@ -195,6 +195,21 @@ TEST(FirstStart, AFaceplateThatCannotBeUsedIsToldInABoxAtStart) {
   EXPECT_TRUE(profile.Exit(*player));
 }
 
+// A palette display (8 bits a pixel), on which the toolkit paints nothing: the player does not
+// stand there as a black window but ends at once, having said why on the terminal.
+TEST(FirstStart, OnAPaletteDisplayThePlayerEndsInsteadOfShowingABlackWindow) {
+  screentest::VirtualDisplay display("800x600", 8);
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+  KeptProfile profile(display.Name());
+  auto player = profile.Start();
+  const std::vector<std::string> lines = player->ReadAllLines(PlayerOnDisplay::kLineWaitMs);
+  player->Kill();  // one still running after the bound is a fault; it is ended here
+  std::string seen;
+  for (const std::string& line : lines) seen += line + "\n";
+  EXPECT_EQ(testsupport::ExitCode(player->Wait()), 1) << seen;
+  EXPECT_EQ(seen.find("instance first"), std::string::npos) << "no window was made\n" << seen;
+}
+
 struct Paint {
   int x = 0, y = 0, width = 0, height = 0;
 };
