@@ -25,13 +25,20 @@ const collation_table::FoldRun* FindFoldRun(char32_t c) {
   return &run;
 }
 
+// A folded code point as it sorts: a Cyrillic letter at its place in the alphabets' order (І
+// after И, Ґ after Г), every other one as itself.
+char32_t Placed(char32_t folded) {
+  const char32_t index = folded - collation_table::kCyrillicFirst;
+  return index < std::size(collation_table::kCyrillicPlaces) ? collation_table::kCyrillicPlaces[index] : folded;
+}
+
 // An ignored mark after the base of a letter that keeps its own key (и and a breve: й) makes
 // the base that letter, as the precomposed letter folds.
 void JoinKeptLetter(char32_t mark, CollationKey& key) {
   if (key.empty()) return;
   for (const collation_table::KeptLetter& kept : collation_table::kKeptLetters) {
-    if (kept.base == key.back() && kept.mark == mark) {
-      key.back() = kept.letter;
+    if (Placed(kept.base) == key.back() && kept.mark == mark) {
+      key.back() = Placed(kept.letter);
       return;
     }
   }
@@ -44,13 +51,14 @@ void AppendKeyOf(char32_t c, CollationKey& key) {
   }
   const collation_table::FoldRun* run = FindFoldRun(c);
   if (run == nullptr) {
-    key.push_back(c);
+    key.push_back(Placed(c));
   } else if (run->length == collation_table::kShift) {
-    key.push_back(static_cast<char32_t>(static_cast<int32_t>(c) + run->value));
+    key.push_back(Placed(static_cast<char32_t>(static_cast<int32_t>(c) + run->value)));
   } else if (run->length == 0) {
     JoinKeptLetter(c, key);
   } else {
-    key.append(collation_table::kFoldKeys + run->value, run->length);
+    const char32_t* folded = collation_table::kFoldKeys + run->value;
+    std::transform(folded, folded + run->length, std::back_inserter(key), Placed);
   }
 }
 

@@ -90,6 +90,29 @@ TEST(Collation, IgnoresCaseAndMarksOfEveryAlphabet) {
   for (const CollationCase& c : cases) ExpectComparisons(c);
 }
 
+// Cyrillic letters beyond Russian's sort where their alphabets put them, not after я (Unicode
+// numbers them before а or after я): Ukrainian, Belarusian, Serbian and Kazakh words among the
+// words of the letter they follow. Other scripts keep their places around Cyrillic.
+TEST(Collation, CyrillicLettersSortInTheirAlphabetsOrder) {
+  testsupport::ScopedLocale locale("C.UTF-8");
+  const CollationCase cases[] = {
+      {"Ґанок", "Гуцул", 1},  {"Ґанок", "Дніпро", -1},  // Ukrainian: г ґ д
+      {"Євген", "Ера", 1},    {"Євген", "Жанна", -1},   // е є ж
+      {"Ігор", "Иван", 1},    {"Ігор", "Андрій", 1},    // и і ї й
+      {"Їжак", "Ігор", 1},    {"Їжак", "Йосип", -1},
+      {"їжак", "ЇЖАК", 0},    {"І\xCC\x88жак", "їжак", 0},  // і and a combining diaeresis is ї
+      {"Ўзор", "Улада", 1},   {"Ўзор", "Фота", -1},     // Belarusian: у ў ф
+      {"Ђорђе", "Драган", 1}, {"Ђорђе", "Ена", -1},     // Serbian: д ђ е
+      {"Љубав", "Лука", 1},   {"Љубав", "Мост", -1},    // л љ м
+      {"Џеп", "Чаша", 1},     {"Џеп", "Шума", -1},      // ч џ ш
+      {"Әке", "Арман", 1},    {"Әке", "Бала", -1},      // Kazakh: а ә б
+      {"Қазақ", "Кітап", 1},  {"Қазақ", "Лақ", -1},     // к қ л
+      {"Ωμέγα", "Ґанок", -1}, {"Ґанок", "Աշոտ", -1},   // Greek, Cyrillic, Armenian
+      {"Ёжик", "ежик", 0},    {"Ѓорѓи", "Горан", 1},    // ё and ѓ keep folding to е and г
+  };
+  for (const CollationCase& c : cases) ExpectComparisons(c);
+}
+
 // The tester's Track Pool by title, and the keys sort as the comparison does.
 TEST(Collation, TitlesOfSeveralAlphabetsSortAmongTheirBaseLetters) {
   testsupport::ScopedLocale locale("C.UTF-8");
@@ -123,6 +146,7 @@ TEST(Collation, TextsOfALegacyCodePageAreReadInIt) {
   } cases[] = {
       {"el_GR.ISO-8859-7", {"\xB8\xEB\xE1", "\xE5\xEB\xE1", 0}},  // Έλα, ελα
       {"ru_RU.CP1251", {"\xA8\xE6\xE8\xEA", "\xE5\xE6\xE8\xEA", 0}},  // Ёжик, ежик
+      {"ru_RU.CP1251", {"\xB2\xE3\xEE\xF0", "\xC0\xED\xE4\xF0\xB3\xE9", 1}},  // Ігор after Андрій
       {"en_US.ISO-8859-1", {"\xC6on", "aeon", 0}},                    // Æon
       {"en_US.ISO-8859-1", {"\xC3\xA9", "a\xA9", 0}},                 // Ã© is not é
       {"ja_JP.SJIS", {"\x8D\x41", "\x8D\x61", -1}},                   // 喉 and 溝, not a and A
