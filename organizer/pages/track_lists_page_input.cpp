@@ -273,7 +273,10 @@ void CTrackListsPage::DropTreeItem(bool copy) {
     if (moved) ShowListAsItStands(sourceList);
     return;
   }
-  if (moved) SaveListOfItem(sourceList);
+  if (!moved) return;
+  SaveListOfItem(sourceList);
+  // The totals shown stay the receiver's, where the user dropped.
+  ShowListTotals(receiver);
 }
 
 }  // namespace organizer

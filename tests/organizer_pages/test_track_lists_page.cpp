@@ -312,6 +312,9 @@ TEST_F(TrackListsPageTest, ATrackMovedSavesBothListsAndOneCopiedWithCtrlSavesOnl
   EXPECT_EQ(SavedPaths("Mix"), Paths({"Alpha", "Beta", "Gamma"}));
   EXPECT_EQ(Children("Rock"), (std::vector<std::string>{gone}));
   EXPECT_EQ(SavedPaths("Rock"), (std::vector<std::string>{gone})) << "the missing track is kept by its path";
+  // The totals shown are the receiver's, which the user dropped on.
+  EXPECT_EQ(m_page->GetDlgItemText(IDC_TRACK_LISTS_LIST_NAME), "Mix");
+  EXPECT_EQ(m_page->GetDlgItemText(IDC_TRACK_LISTS_TRACK_COUNT), "3");
 
   // Copy: Ctrl at the release; Mix's Alpha copied after Rock's missing track. Mix's file stays.
   const std::string mixBytes = testsupport::ReadImportFile(m_lists["Mix"]->FilePath());
