@@ -402,21 +402,39 @@ bool IsFileSystemRoot(const std::string& folder) {
 
 bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front() == kPathSeparator; }
 
-std::string GetCurrentFolder() {
+namespace {
+
+// The current folder as the system names it, with a trailing separator; empty when unreadable.
+std::string CurrentSystemFolder() {
   char buffer[PATH_MAX];
   if (!getcwd(buffer, sizeof buffer)) return {};
-  return WithTrailingSeparator(PathFromFileSystem(buffer));
+  return WithTrailingSeparator(buffer);
+}
+
+// A relative path taken from folder (leading "./" dropped); empty when folder is.
+std::string JoinedToFolder(const std::string& folder, std::string_view path) {
+  while (path.starts_with("./")) {
+    path.remove_prefix(2);
+    while (!path.empty() && path.front() == kPathSeparator) path.remove_prefix(1);
+  }
+  return folder.empty() ? std::string() : folder + std::string(path);
+}
+
+}  // namespace
+
+std::string GetCurrentFolder() {
+  const std::string folder = CurrentSystemFolder();
+  return folder.empty() ? folder : PathFromFileSystem(folder);
 }
 
 std::string AbsolutePath(const std::string& path) {
   if (path.empty() || IsAbsolutePath(path)) return path;
-  std::string_view rest = path;
-  while (rest.starts_with("./")) {
-    rest.remove_prefix(2);
-    while (!rest.empty() && rest.front() == kPathSeparator) rest.remove_prefix(1);
-  }
-  const std::string folder = GetCurrentFolder();
-  return folder.empty() ? std::string() : folder + std::string(rest);
+  return JoinedToFolder(GetCurrentFolder(), path);
+}
+
+std::string AbsoluteSystemPath(const std::string& systemPath) {
+  if (systemPath.empty() || IsAbsolutePath(systemPath)) return systemPath;
+  return JoinedToFolder(CurrentSystemFolder(), systemPath);
 }
 
 bool SetCurrentFolder(const std::string& path) { return !path.empty() && chdir(FileSystemPath(path).c_str()) == 0; }

@@ -136,6 +136,9 @@ std::string GetCurrentFolder();  // with a trailing separator; empty when it can
 // path as it names its file from any folder: a relative path is taken from the current folder
 // (leading "./" dropped, links not resolved). Empty when the current folder cannot be read.
 std::string AbsolutePath(const std::string& path);
+// The same for a path as the system gave it (a command-line word), taken from the current
+// folder as the system names it: a folder whose name has no form in the code page stays itself.
+std::string AbsoluteSystemPath(const std::string& systemPath);
 bool SetCurrentFolder(const std::string& path);
 
 // TMPDIR when it names a folder, else /tmp; with a trailing separator.

@@ -20,10 +20,11 @@ namespace {
 bool IsWebAddress(const std::string& text) { return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0; }
 
 // A file named relative to the folder the user started in names it from there: the running
-// player's own folder is another. The hand-over word and locators are no files.
+// player's own folder is another. The hand-over word and locators are no files. The word is
+// the system's, and so is the result.
 std::string FileArgumentPath(const std::string& word) {
   if (word.empty() || word == kExitPlayerCommand || word.find("://") != std::string::npos) return word;
-  const std::string absolute = platform::AbsolutePath(word);
+  const std::string absolute = platform::AbsoluteSystemPath(word);
   return absolute.empty() ? word : absolute;
 }
 
@@ -36,15 +37,16 @@ void HandOver(InstanceStart& start) {
   TraceForTests("instance handed-over");
 }
 
-// The words that name something become the player's texts. A file whose name has no form in
-// the code page would reach another name, or none, and be reported as not found: it is dropped
-// and the user told why. False when it was.
+// The words that name something become the player's texts. A file whose path (with the
+// folder a relative name is taken from) has no form in the code page would reach another name,
+// or none, and be reported as not found: it is dropped and the user told why. False when it was.
 bool TakeSystemWords(InstanceStart& start) {
   CPlayerCommandLineInfo& commandLine = start.commandLine;
   commandLine.m_url = platform::PathFromFileSystem(commandLine.m_url);
   std::string& file = commandLine.m_strFileName;
+  file = FileArgumentPath(file);
   if (platform::IsRepresentableFileName(file)) {
-    file = FileArgumentPath(platform::PathFromFileSystem(file));
+    file = platform::PathFromFileSystem(file);
     return true;
   }
   start.failures.push_back({IDS_FILE_NAME_NOT_HELD, platform::PathFromFileSystem(file)});

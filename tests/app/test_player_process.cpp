@@ -513,6 +513,15 @@ TEST(PlayerProcess, AFileNameTheLanguageSettingCannotHoldIsToldAtTheFirstStartAn
   EXPECT_EQ(ExitCode(later->Wait()), 0);
   EXPECT_EQ(CountPrefixed(told, "answer box:3052"), 1u) << testing::PrintToString(told);
   EXPECT_EQ(CountPrefixed(told, "instance "), 0u) << testing::PrintToString(told);
+  // A plain name taken from a folder whose own name the texts cannot hold: the same.
+  const std::string folder = sandbox.File("Caf\xE9 dir/");
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  std::filesystem::copy_file(Data("wav/sine_s16_mono_11025.wav"), folder + "plain.wav");
+  auto inFolder = StartIn(sandbox, folder, {"plain.wav"});
+  const std::vector<std::string> toldInFolder = inFolder->ReadAllLines(30000);
+  EXPECT_EQ(ExitCode(inFolder->Wait()), 0);
+  EXPECT_EQ(CountPrefixed(toldInFolder, "answer box:3052"), 1u) << testing::PrintToString(toldInFolder);
+  EXPECT_EQ(CountPrefixed(toldInFolder, "instance "), 0u) << testing::PrintToString(toldInFolder);
   seen = ExitAndReadAll(sandbox, *player, seen);
   EXPECT_EQ(CountPrefixed(seen, "answer box:"), 1u) << testing::PrintToString(seen);
   EXPECT_EQ(CountPrefixed(seen, "open "), 0u) << testing::PrintToString(seen);
