@@ -20,6 +20,7 @@
 #include "platform/unfinished_writes.h"
 #include "platform/ansi_text.h"
 #include "platform/ascii_case.h"
+#include "platform/environment_folder.h"
 
 namespace platform {
 
@@ -440,12 +441,8 @@ std::string AbsoluteSystemPath(const std::string& systemPath) {
 bool SetCurrentFolder(const std::string& path) { return !path.empty() && chdir(FileSystemPath(path).c_str()) == 0; }
 
 std::string GetTempFolder() {
-  const char* fromEnvironment = std::getenv("TMPDIR");
-  if (fromEnvironment && *fromEnvironment) {
-    const std::string folder = PathFromFileSystem(fromEnvironment);
-    if (FolderExists(folder)) return WithTrailingSeparator(folder);
-  }
-  return "/tmp/";
+  const std::optional<std::string> folder = FolderFromEnvironment("TMPDIR", FolderPathRule::kAny);
+  return folder && FolderExists(*folder) ? *folder : "/tmp/";
 }
 
 std::optional<uint64_t> GetFreeDiskSpace(const std::string& path) {
@@ -476,11 +473,9 @@ std::string GetProgramFolder() {
 
 std::string GetUserDataFolder() {
   // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules ask.
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == kPathSeparator)
-    return WithTrailingSeparator(PathFromFileSystem(data)) + "tavoro/";
-  const char* home = std::getenv("HOME");
-  if (!home || home[0] != kPathSeparator) return {};
-  return WithTrailingSeparator(PathFromFileSystem(home)) + ".local/share/tavoro/";
+  if (auto data = FolderFromEnvironment("XDG_DATA_HOME", FolderPathRule::kAbsolute)) return *data + "tavoro/";
+  const std::optional<std::string> home = UserHomeFolder();
+  return home ? *home + ".local/share/tavoro/" : std::string();
 }
 
 bool FolderHasEntries(const std::string& folder) {

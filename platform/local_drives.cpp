@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/ansi_text.h"
+#include "platform/environment_folder.h"
 #include "platform/file_system.h"
 
 namespace platform {
@@ -92,16 +93,12 @@ std::vector<std::string> LocalHardDrivesFromMounts(const std::string& mountsText
   return drives;
 }
 
-std::string GetHomeFolder() {
-  const char* home = getenv("HOME");
-  if (!home || home[0] != '/') return {};
-  return WithSeparator(PathFromFileSystem(home));
-}
+std::string GetHomeFolder() { return UserHomeFolder().value_or(""); }
 
 std::vector<std::string> GetLocalHardDrives() {
-  const char* home = getenv("HOME");
+  // The mounts table is in the system's bytes: the home folder joins it in them.
   std::vector<std::string> drives =
-      LocalHardDrivesFromMounts(ReadWholeFile("/proc/self/mounts"), home ? home : "", IsFixedBlockDevice);
+      LocalHardDrivesFromMounts(ReadWholeFile("/proc/self/mounts"), FileSystemPath(GetHomeFolder()), IsFixedBlockDevice);
   for (std::string& drive : drives) drive = PathFromFileSystem(drive);
   return drives;
 }

@@ -9,7 +9,8 @@
 
 namespace platform {
 
-// $HOME with a trailing separator; empty when it is not an absolute path.
+// The user's home folder (platform/environment_folder.h) with a trailing separator; empty
+// without one.
 std::string GetHomeFolder();
 
 // Each folder with a trailing separator, without repeats.

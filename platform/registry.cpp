@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/ansi_text.h"
+#include "platform/environment_folder.h"
 #include "platform/file_system.h"
 #include "platform/mutex.h"
 #include "platform/registry_file.h"
@@ -27,11 +28,9 @@ const char* RootFileName(RegistryRoot root) {
 }
 
 std::string StoreFolderFromEnvironment() {
-  if (const char* dir = std::getenv("TAVORO_REGISTRY_DIR"); dir && *dir) return WithTrailingSeparator(PathFromFileSystem(dir));
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
-    return WithTrailingSeparator(PathFromFileSystem(config)) + "tavoro/";
-  const char* home = std::getenv("HOME");
-  return WithTrailingSeparator(PathFromFileSystem(home && *home ? home : ".")) + ".config/tavoro/";
+  if (auto dir = FolderFromEnvironment("TAVORO_REGISTRY_DIR", FolderPathRule::kAny)) return *dir;
+  if (auto config = FolderFromEnvironment("XDG_CONFIG_HOME", FolderPathRule::kAny)) return *config + "tavoro/";
+  return UserHomeFolder().value_or("./") + ".config/tavoro/";
 }
 
 // The open store files, one per root, opened on first use.

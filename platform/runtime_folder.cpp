@@ -15,6 +15,7 @@
 
 #include "platform/ansi_text.h"
 #include "platform/critical_section.h"
+#include "platform/environment_folder.h"
 #include "platform/file_system.h"
 #include "platform/named_mutex.h"
 
@@ -61,11 +62,8 @@ struct Candidate {
 // last name only, mode 0700), so that the choice is the same before the toolkit ran and after.
 std::vector<Candidate> Candidates() {
   std::vector<Candidate> candidates;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) {
-    const std::string folder = WithTrailingSeparator(PathFromFileSystem(runtime));
-    candidates.push_back({folder + "tavoro/", WithoutTrailingSeparator(folder)});
-  }
+  if (auto folder = FolderFromEnvironment("XDG_RUNTIME_DIR", FolderPathRule::kAny))
+    candidates.push_back({*folder + "tavoro/", WithoutTrailingSeparator(*folder)});
   candidates.push_back({GetTempFolder() + "tavoro-" + std::to_string(geteuid()) + "/", {}});
   return candidates;
 }

@@ -26,7 +26,8 @@ std::vector<std::string> FolderList(const char* variable, const char* fallback) 
 }
 
 std::vector<std::string> ApplicationFolders() {
-  std::vector<std::string> folders{DesktopDataFolder() + "applications/"};
+  std::vector<std::string> folders;
+  if (auto data = DesktopDataFolder()) folders.push_back(*data + "applications/");
   for (const std::string& data : FolderList("XDG_DATA_DIRS", "/usr/local/share/:/usr/share/"))
     folders.push_back(data + "applications/");
   return folders;
@@ -110,7 +111,8 @@ std::optional<std::string> EntryExec(std::string_view entryText) {
 }
 
 std::optional<std::string> DesktopDefaultFor(const std::string& type) {
-  std::vector<std::string> lists{DesktopConfigFolder() + "mimeapps.list"};
+  std::vector<std::string> lists;
+  if (auto config = DesktopConfigFolder()) lists.push_back(*config + "mimeapps.list");
   for (const std::string& config : FolderList("XDG_CONFIG_DIRS", "/etc/xdg/")) lists.push_back(config + "mimeapps.list");
   for (const std::string& applications : ApplicationFolders()) lists.push_back(applications + "mimeapps.list");
   for (const std::string& path : lists) {

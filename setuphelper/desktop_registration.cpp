@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string_view>
 
+#include "platform/ansi_text.h"
 #include "platform/child_program.h"
+#include "platform/environment_folder.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "setuphelper/desktop_entry.h"
 #include "setuphelper/mimeapps_list.h"
@@ -32,11 +34,15 @@ const std::array<DesktopType, 4> kDesktopTypes{{
 
 constexpr int64_t kMimeDatabaseWaitMs = 60000;
 
-std::string XdgFolder(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  if (value && platform::IsAbsolutePath(value)) return platform::WithTrailingSeparator(value);
-  const char* home = std::getenv("HOME");
-  return platform::WithTrailingSeparator(std::string(home ? home : "") + fallback);
+// The lock file, in the applications folder, that one registration at a time holds from its
+// reads to its last write: two at once would each rewrite the files from what it read and drop
+// the other's types, and two update-mime-database runs clash.
+constexpr const char* kRegistrationLockName = ".tavoro-player.lock";
+
+std::optional<std::string> XdgFolder(const char* variable, const char* underHome) {
+  if (auto folder = platform::FolderFromEnvironment(variable, platform::FolderPathRule::kAbsolute)) return folder;
+  if (auto home = platform::UserHomeFolder()) return *home + underHome;
+  return std::nullopt;
 }
 
 // A file the registration writes, with its text as it stands: nothing when there is none.
@@ -119,8 +125,8 @@ std::string EntryText(const std::string& exec, const std::vector<bool>& register
 
 }  // namespace
 
-std::string DesktopDataFolder() { return XdgFolder("XDG_DATA_HOME", "/.local/share"); }
-std::string DesktopConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
+std::optional<std::string> DesktopDataFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share/"); }
+std::optional<std::string> DesktopConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config/"); }
 
 bool DesktopExecValue(const std::string& programPath, std::string& exec) {
   if (!platform::IsAbsolutePath(programPath)) return false;
@@ -155,10 +161,15 @@ bool DesktopExecValue(const std::string& programPath, std::string& exec) {
 bool RegisterDesktopTypes(const std::string& programPath, const std::vector<std::string>& types) {
   std::string exec;
   if (!DesktopExecValue(programPath, exec)) return false;
-  const std::string mimeFolder = DesktopDataFolder() + "mime/";
+  const std::optional<std::string> data = DesktopDataFolder();
+  const std::optional<std::string> config = DesktopConfigFolder();
+  if (!data || !config) return false;
+  const std::string mimeFolder = *data + "mime/";
   DesktopFile package{mimeFolder + "packages/", "tavoro-player.xml", std::nullopt};
-  DesktopFile entry{DesktopDataFolder() + "applications/", kDesktopId, std::nullopt};
-  DesktopFile list{DesktopConfigFolder(), "mimeapps.list", std::nullopt};
+  DesktopFile entry{*data + "applications/", kDesktopId, std::nullopt};
+  DesktopFile list{*config, "mimeapps.list", std::nullopt};
+  platform::FileLock registration;
+  if (!platform::CreateFolderTree(entry.folder) || !registration.Acquire(entry.folder + kRegistrationLockName, true)) return false;
   // All three are read before any is written: one that cannot be read fails the call with
   // nothing changed.
   if (!ReadCurrent(package) || !ReadCurrent(entry) || !ReadCurrent(list)) return false;
@@ -175,7 +186,7 @@ bool RegisterDesktopTypes(const std::string& programPath, const std::vector<std:
   if (!WriteWhenChanged(package, PackageText(registered), packageChanged)) return false;
   // The database is built again when the package changed or was never built from it.
   if (packageChanged || !platform::FileExists(mimeFolder + "mime.cache")) {
-    if (platform::RunProgram({"update-mime-database", mimeFolder}, kMimeDatabaseWaitMs) != std::optional<int>(0)) {
+    if (platform::RunProgram({"update-mime-database", platform::FileSystemPath(mimeFolder)}, kMimeDatabaseWaitMs) != std::optional<int>(0)) {
       return false;
     }
   }
@@ -188,7 +199,8 @@ bool RegisterDesktopTypes(const std::string& programPath, const std::vector<std:
 }
 
 bool IsDesktopDefault(const std::string& type) {
-  const auto list = DesktopFileText(DesktopConfigFolder() + "mimeapps.list");
+  const std::optional<std::string> config = DesktopConfigFolder();
+  const auto list = config ? DesktopFileText(*config + "mimeapps.list") : std::nullopt;
   return list && DefaultApplication(*list, type) == std::optional<std::string>(kDesktopId);
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/program_folders.h"
 #include "support/environment_override.h"
 #include "support/registry_sandbox.h"
+#include "support/run_without_root.h"
 
 namespace {
 
@@ -73,15 +74,19 @@ TEST(ProgramFolders, TheUsersFoldersLieInTheDataFolderAndAreCreatedWhenNamed) {
   }
 }
 
+// Without $HOME the account's home folder serves; a user without an account entry has none.
 TEST(ProgramFolders, WithoutHomeOrDataFolderTheUsersFoldersCannotBeNamed) {
   EnvironmentOverride noOverride(foundation::kProgramDirVariable, nullptr);
   EnvironmentOverride noHome("HOME", nullptr);
   EnvironmentOverride noData("XDG_DATA_HOME", nullptr);
-  std::string folder = "untouched";
-  EXPECT_EQ(foundation::GetUserDir(folder), 0);
-  EXPECT_EQ(foundation::GetSongListDir(folder), 0);
-  EXPECT_EQ(foundation::GetTracksDir(folder), 0);
-  EXPECT_TRUE(folder.empty());
+  const std::optional<std::string> named = testsupport::RunAsUserWithoutAccount([] {
+    std::string folder = "untouched";
+    std::string results = std::to_string(foundation::GetUserDir(folder)) + std::to_string(foundation::GetSongListDir(folder)) +
+                          std::to_string(foundation::GetTracksDir(folder));
+    return results + (folder.empty() ? " none" : " " + folder);
+  });
+  if (!named) GTEST_SKIP() << "only root can run as a user without an account entry";
+  EXPECT_EQ(*named, "000 none");
 }
 
 TEST(ProgramFolders, FollowTheOverrideWithOrWithoutItsSeparator) {

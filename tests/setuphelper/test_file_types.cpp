@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <future>
+#include <set>
 
 #include "desktop_sandbox.h"
 #include "platform/registry.h"
@@ -13,6 +14,9 @@
 #include "setuphelper/desktop_registration.h"
 #include "setuphelper/file_types.h"
 #include "setuphelper/type_sets.h"
+#include "support/environment_override.h"
+#include "support/run_without_root.h"
+#include "support/scoped_locale.h"
 
 namespace {
 
@@ -235,6 +239,32 @@ TEST(FileTypes, TheTypeSetsRefuseAnEmptyOrRelativeProgramPathAndWriteNothing) {
   EXPECT_FALSE(RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Netscape"));
   EXPECT_EQ(setuphelpertest::Contents(sandbox.Root()), files);
   EXPECT_EQ(setuphelpertest::Contents(sandbox.Registry().Folder()), store);
+}
+
+// A home folder whose name is not UTF-8 under a UTF-8 locale cannot be held in the code page:
+// read back through it, it would name a folder beside it. Without another home (an account with
+// no entry) the registration fails and writes nothing, there or anywhere beside it.
+TEST(FileTypes, AHomeTheCodePageCannotHoldIsNeverWrittenBeside) {
+  setuphelpertest::DesktopSandbox sandbox;
+  testsupport::ScopedLocale locale("C.UTF-8");
+  const std::string home = sandbox.Root() + "pl\xE9home";
+  ASSERT_TRUE(std::filesystem::create_directory(home));
+  // Open to the user without an account, so that a stray folder could be made.
+  for (const std::string& folder : {sandbox.Root(), home}) std::filesystem::permissions(folder, std::filesystem::perms::all);
+  testsupport::EnvironmentOverride homeOverride("HOME", home.c_str());
+  testsupport::EnvironmentOverride noData("XDG_DATA_HOME", nullptr);
+  testsupport::EnvironmentOverride noConfig("XDG_CONFIG_HOME", nullptr);
+  const auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox.Root())) names.insert(entry.path().string());
+    return names;
+  };
+  const auto before = listing();
+  const std::optional<std::string> registered =
+      testsupport::RunAsUserWithoutAccount([] { return RegisterDesktopTypes(kProgram, {"audio/mpeg"}) ? "1" : "0"; });
+  if (!registered) GTEST_SKIP() << "only root can run as a user without an account entry";
+  EXPECT_EQ(*registered, "0");
+  EXPECT_EQ(listing(), before);
 }
 
 // Runs the call on a thread of its own and gives it 30 s. A call still running then is stuck on

@@ -157,6 +157,33 @@ TEST(PorlanExports, SetMp3TypeMakesThePlayerTheDefaultButLeavesMp3FilesTyped) {
   EXPECT_EQ(RunTool("xdg-mime", {"query", "default", "audio/mpeg"}, sandbox).output, "tavoro-player.desktop\n");
 }
 
+// Two setup programs registering different types at once: each registration rewrites the three
+// files from what it read, so one at a time runs, and both sets of types stay. A few rounds,
+// since two calls that happen not to overlap prove nothing.
+TEST(PorlanExports, TwoRegistrationsAtOnceKeepBothCallsTypes) {
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    DesktopSandbox sandbox;
+    FakePlayer player(sandbox);
+    std::vector<std::string> environment = sandbox.Environment();
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    testsupport::ChildProcess ourTypes("porlan-call", {"SetQVTypes", player.path}, environment);
+    testsupport::ChildProcess mp3("porlan-call", {"SetMp3Type", player.path}, environment);
+    for (testsupport::ChildProcess* call : {&ourTypes, &mp3}) {
+      EXPECT_EQ(call->ReadAllLines(60000), std::vector<std::string>{"1"});
+      EXPECT_EQ(testsupport::ExitCode(call->Wait()), 0);
+    }
+    const std::string entry = ReadFileText(sandbox.Data() + "/applications/tavoro-player.desktop");
+    EXPECT_NE(entry.find("MimeType=audio/x-tavoro-file;audio/x-tavoro;audio/x-tavoro-secure;audio/mpeg;\n"), std::string::npos)
+        << entry;
+    const std::string package = ReadFileText(sandbox.Data() + "/mime/packages/tavoro-player.xml");
+    EXPECT_NE(package.find("audio/x-tavoro-secure"), std::string::npos) << package;
+    const std::string defaults = ReadFileText(sandbox.Config() + "/mimeapps.list");
+    for (const char* type : {"audio/x-tavoro-file", "audio/x-tavoro", "audio/x-tavoro-secure", "audio/mpeg"})
+      EXPECT_NE(defaults.find(std::string(type) + "=tavoro-player.desktop;"), std::string::npos) << type << "\n" << defaults;
+  }
+}
+
 // Another player installed for the system claims MP3 files, as a distribution's package does:
 // its entry, the desktop database's cache and the system's default name it. Setting the type
 // makes ours the default for the desktop's tools all the same.
@@ -250,7 +277,10 @@ TEST(PorlanExports, AFifoInPlaceOfADesktopFileFailsTheCallAndStays) {
     struct stat info {};
     ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
-    EXPECT_EQ(Contents(sandbox.Root()), files);  // nothing of the desktop's written
+    // Nothing of the desktop's written; the registration's own empty lock file may stand.
+    auto after = Contents(sandbox.Root());
+    after.erase(sandbox.Data() + "/applications/.tavoro-player.lock");
+    EXPECT_EQ(after, files);
   }
 }
 
