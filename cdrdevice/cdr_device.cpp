@@ -27,7 +27,8 @@ CCDRDEVICE::CCDRDEVICE()
       m_hostAdapter(dravik::kNoPosition),
       m_target(dravik::kNoPosition),
       m_displayName(nullptr),
-      m_vendorProduct(nullptr) {
+      m_vendorProduct(nullptr),
+      m_deviceIndex(-1) {
   instancePtr = this;
 }
 

@@ -32,7 +32,12 @@ class DRAVIK_EXPORT CCDRDEVICE {
   int init(char* name);
   // The caller owns and deletes the array.
   int GetDeviceList(platform::CStringArray** out);
+  // Opens the recorder at that row of the list: recorders of one model share a name, so the
+  // row's position in the scan says which one.
   int SetCurrentDevice(int index);
+  // The list row of the current drive; -1 without a drive, or when its name is on several rows
+  // and it was not chosen by row.
+  int GetCurrentDevice();
   int scsiDevicePresent();
   int readRawAudio(unsigned long start, unsigned char* buffer, unsigned short length);
   int setISRCcode(const char* const isrc);
@@ -67,6 +72,9 @@ class DRAVIK_EXPORT CCDRDEVICE {
   void Clear();
   void BuildDeviceNameList();
   int initCDR(const char* name);
+  // The scan for SetCurrentDevice: takes the index-th supported recorder in the list's order
+  // when it still has the listed name.
+  int initListedCDR(int index, const char* name);
   int CreateCDRDevice(int model);
   void updateProgressCtrlUI(int position);
   void setProgressCtrlUIrange(int range);
@@ -86,6 +94,8 @@ class DRAVIK_EXPORT CCDRDEVICE {
 
  protected:
   static CCDRDEVICE* instancePtr;
+  // After the published members, which keep their places. See GetCurrentDevice.
+  int m_deviceIndex;
 };
 
 // The instance the library created when it was loaded.

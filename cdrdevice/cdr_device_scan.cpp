@@ -54,8 +54,10 @@ int CCDRDEVICE::SetCurrentDevice(int index) {
   if (!m_deviceNames || index < 0 || index >= m_deviceNames->GetSize() || ScanBusy(m_drive)) return 0;
   const std::string name = m_deviceNames->GetAt(index);
   Clear();
-  return initCDR(name.c_str());
+  return initListedCDR(index, name.c_str());
 }
+
+int CCDRDEVICE::GetCurrentDevice() { return m_drive ? m_deviceIndex : -1; }
 
 void CCDRDEVICE::Clear() {
   delete m_drive;
@@ -64,6 +66,7 @@ void CCDRDEVICE::Clear() {
   m_displayName = nullptr;
   delete[] m_vendorProduct;
   m_vendorProduct = nullptr;
+  m_deviceIndex = -1;
 }
 
 void CCDRDEVICE::BuildDeviceNameList() {
@@ -87,6 +90,7 @@ int CCDRDEVICE::initCDR(const char* name) {
   if (!scan->AspiReady()) return 0;
   BuildDeviceNameList();
   int result = 0;
+  bool taken = false;
   for (unsigned char adapter = 0; adapter < aspi::kAdapters; ++adapter) {
     int takenRow = -1;
     unsigned char takenTarget = 0;
@@ -103,9 +107,39 @@ int CCDRDEVICE::initCDR(const char* name) {
       m_hostAdapter = adapter;
       m_target = takenTarget;
       result = CreateCDRDevice(takenRow);
+      taken = true;
     }
   }
+  // A name is no row when several recorders have it.
+  if (taken) m_deviceIndex = m_vendorProduct && m_deviceNames ? m_deviceNames->UniqueIndexOf(m_vendorProduct) : -1;
   return result;
+}
+
+int CCDRDEVICE::initListedCDR(int index, const char* name) {
+  auto scan = MakeScanObject();
+  if (!scan->AspiReady()) return 0;
+  int seen = 0;
+  for (unsigned char adapter = 0; adapter < aspi::kAdapters; ++adapter) {
+    int takenRow = -1;
+    unsigned char takenTarget = 0;
+    ScanAdapter(*scan, adapter, [&](unsigned char target, int row) {
+      if (seen++ != index) return false;
+      takenRow = row;
+      takenTarget = target;
+      return true;
+    });
+    if (takenRow < 0) continue;
+    char formed[dravik::kNameSlotBytes];
+    FormDeviceName(takenRow, formed);
+    if (std::strcmp(name, formed) != 0) break;
+    m_hostAdapter = adapter;
+    m_target = takenTarget;
+    if (!CreateCDRDevice(takenRow)) return 0;
+    m_deviceIndex = index;
+    return 1;
+  }
+  // The buses changed since the list was made: the name alone chooses.
+  return initCDR(name);
 }
 
 int CCDRDEVICE::CreateCDRDevice(int model) {

@@ -125,6 +125,11 @@ bool CAspiCDRecorder::SelectDevice(int index) {
   return true;
 }
 
+int CAspiCDRecorder::CurrentDeviceIndex() {
+  CDeviceLibraryHold hold(g_deviceLibraryGate, this);
+  return hold && m_device ? m_device->GetCurrentDevice() : -1;
+}
+
 bool CAspiCDRecorder::EnableSimulatedWrite(int on) {
   CDeviceLibraryHold hold(g_deviceLibraryGate, this);
   if (!hold || !m_device->enableSimWrtMode(on)) return false;

@@ -77,6 +77,7 @@ class CAspiCDRecorder : public CCDRecorder {
   bool Init() override;
   bool GetDeviceList(platform::CStringArray** list) override;
   bool SelectDevice(int index) override;
+  int CurrentDeviceIndex() override;
   bool EnableSimulatedWrite(int on) override;
   bool IsDiscWritable() override;
   bool GetDiscInfo(int* flags, int* trackCount, _trkTime* times, DiscTime* freeTime) override;

@@ -46,6 +46,9 @@ class CCDRecorder : public foundation::CCdRecorderBase {
   // A new array of device names, which the caller deletes; false leaves *list as it was.
   virtual bool GetDeviceList(platform::CStringArray** list) = 0;
   virtual bool SelectDevice(int index) = 0;
+  // The list index of the current device; -1 when the recorder cannot tell (its name alone may
+  // then say, when no other device has it).
+  virtual int CurrentDeviceIndex() { return -1; }
   virtual bool EnableSimulatedWrite(int on) = 0;
   // A disc is present and more tracks can be written to it.
   virtual bool IsDiscWritable() = 0;

@@ -218,11 +218,12 @@ void CDiscTree::SetCurrentDevice(int index) {
 
 int CDiscTree::FindDeviceIndex() const {
   if (!m_recorder || !m_deviceList) return -1;
+  const int current = m_recorder->CurrentDeviceIndex();
+  if (current >= 0) return current < m_deviceList->GetSize() ? current : -1;
+  // Drives of one model share a name, which then says nothing of which one is current.
   std::string name;
   m_recorder->GetDeviceName(name);
-  for (int i = 0; i < m_deviceList->GetSize(); ++i)
-    if (m_deviceList->GetAt(i) == name) return i;
-  return -1;
+  return m_deviceList->UniqueIndexOf(name);
 }
 
 bool CDiscTree::QueryDisc() {

@@ -100,7 +100,8 @@ class CDiscTree {
   void OnDropOnDisc(framework::HTREEITEM newItem);
   void OnSelectDevice(framework::HTREEITEM item);
   void SetCurrentDevice(int index);
-  // Index of the recorder's current device in the device list; -1 when absent.
+  // Index of the recorder's current device in the device list: as the recorder tells it, else
+  // by its name when that is on one row only; -1 when unknown.
   int FindDeviceIndex() const;
   bool QueryDisc();
   // Tracks on the disc the last QueryDisc found.

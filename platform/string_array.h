@@ -21,6 +21,16 @@ class CStringArray {
     return GetSize() - 1;
   }
   void RemoveAll() { m_items.clear(); }
+  // The index of the one item equal to item; -1 when no item or several are.
+  int UniqueIndexOf(const std::string& item) const {
+    int found = -1;
+    for (int i = 0; i < GetSize(); ++i) {
+      if (GetAt(i) != item) continue;
+      if (found >= 0) return -1;
+      found = i;
+    }
+    return found;
+  }
 
  private:
   std::vector<std::string> m_items;

@@ -68,6 +68,60 @@ TEST_F(Scan, NamesAreComparedExactlyAndAFailedScanKeepsTheDrive) {
   EXPECT_NE(dynamic_cast<dravik::CCdrHP8100*>(m_device.Drive()), nullptr);
 }
 
+// Recorders of one model share a name: a row of the list opens the recorder at that place of
+// the scan, and the device knows its row unless a shared name chose it.
+TEST_F(Scan, ARowOpensTheRecorderAtItsPlaceAmongRecordersOfOneName) {
+  m_bus.AddDrive(0, 5, "HP      ", "CD-Writer+ 8100 ");
+  m_bus.AddDrive(0, 3, "HP      ", "CD-Writer+ 8100 ");
+  m_bus.AddDrive(1, 0, "PHILIPS ", "CDD2600         ");
+  m_bus.AddDrive(2, 1, "HP      ", "CD-Writer+ 8100 ");
+  ASSERT_EQ(m_device.init(nullptr), 1);
+  ASSERT_EQ(List(), (std::vector<std::string>{kHP8100, kHP8100, kPhilips, kHP8100}));
+  EXPECT_EQ(m_device.GetCurrentDevice(), -1) << "the HP on adapter 2, whose name three rows have";
+
+  struct Case {
+    int row;
+    int adapter;
+    int target;
+    const std::string& name;
+  };
+  // Back and forth, so that each row is left for another before it is chosen again.
+  const Case cases[] = {{1, 0, 5, kHP8100}, {0, 0, 3, kHP8100}, {3, 2, 1, kHP8100},
+                        {2, 1, 0, kPhilips}, {1, 0, 5, kHP8100}, {3, 2, 1, kHP8100}, {0, 0, 3, kHP8100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    ASSERT_EQ(m_device.SetCurrentDevice(c.row), 1);
+    EXPECT_EQ(m_device.Adapter(), c.adapter);
+    EXPECT_EQ(m_device.Target(), c.target);
+    EXPECT_EQ(Selected(), c.name);
+    EXPECT_EQ(m_device.GetCurrentDevice(), c.row);
+  }
+
+  // A name picks as it always did; it tells the row only when no other recorder has it.
+  std::string philips = kPhilips, hp = kHP8100;
+  ASSERT_EQ(m_device.init(philips.data()), 1);
+  EXPECT_EQ(m_device.GetCurrentDevice(), 2);
+  ASSERT_EQ(m_device.init(hp.data()), 1);
+  EXPECT_EQ(m_device.Adapter(), 2);
+  EXPECT_EQ(m_device.Target(), 1);
+  EXPECT_EQ(m_device.GetCurrentDevice(), -1);
+}
+
+// A recorder gone since the list was made: its row opens whichever recorder has its name.
+TEST_F(Scan, ARowWhosePlaceChangedIsOpenedByItsName) {
+  m_bus.AddDrive(0, 1, "PHILIPS ", "CDD2600         ");
+  m_bus.AddDrive(0, 2, "HP      ", "CD-Writer+ 8100 ");
+  ASSERT_EQ(m_device.init(nullptr), 1);
+  m_bus.Clear();
+  m_bus.AddDrive(0, 2, "HP      ", "CD-Writer+ 8100 ");
+  ASSERT_EQ(m_device.SetCurrentDevice(1), 1);
+  EXPECT_EQ(Selected(), kHP8100);
+  EXPECT_EQ(m_device.Target(), 2);
+  EXPECT_EQ(m_device.GetCurrentDevice(), 1);
+  EXPECT_EQ(m_device.SetCurrentDevice(0), 0) << "no PHILIPS left";
+  EXPECT_EQ(m_device.GetCurrentDevice(), -1);
+}
+
 TEST_F(Scan, TheListIsBuiltOnceAndHandedOutAsACopy) {
   EXPECT_EQ(List(), (std::vector<std::string>{"no list"})) << "no scan has run yet";
   m_bus.AddDrive(0, 6, "HP      ", "CD-Writer+ 8100 ");
