@@ -409,7 +409,7 @@ void CRecordTracksPage::OnOptions() {
 void CRecordTracksPage::OnPlay() { PlaySelectedTreeItem(m_trackTree); }
 
 void CRecordTracksPage::OnDeleteTrackOrList() {
-  if (m_trackTree.GetSelectedItem() != AllTracksItem()) DeleteTrackList(&m_trackTree);
+  if (!BelongsToAllTracks(m_trackTree.GetSelectedItem())) DeleteTrackList(&m_trackTree);
 }
 
 void CRecordTracksPage::OnRename() {
@@ -438,6 +438,11 @@ HTREEITEM CRecordTracksPage::AllTracksItem() const {
   for (HTREEITEM item = m_trackTree.GetRootItem(); item; item = m_trackTree.GetNextSiblingItem(item))
     if (m_trackTree.GetItemData(item) == 0) return item;
   return nullptr;
+}
+
+bool CRecordTracksPage::BelongsToAllTracks(HTREEITEM item) const {
+  const HTREEITEM all = AllTracksItem();
+  return item && (item == all || m_trackTree.GetParentItem(item) == all);
 }
 
 organizer::TrackListPtr CRecordTracksPage::ListOfItem(HTREEITEM item) const {
@@ -479,10 +484,15 @@ HTREEITEM CRecordTracksPage::ItemUnderCursor(organizer::CTrackTreeCtrl& tree) co
   return ItemAt(tree, point);
 }
 
-void CRecordTracksPage::OnDeviceDblClk(NMHDR*, LRESULT* result) {
-  *result = 0;
+void CRecordTracksPage::PlaySelectedDeviceChild() {
+  // A drive plays nothing; its disc's and queued tracks do.
   const HTREEITEM item = m_deviceTree.GetSelectedItem();
   if (item && m_deviceTree.GetParentItem(item)) PlaySelectedTreeItem(m_deviceTree);
+}
+
+void CRecordTracksPage::OnDeviceDblClk(NMHDR*, LRESULT* result) {
+  *result = 0;
+  PlaySelectedDeviceChild();
 }
 
 void CRecordTracksPage::OnTrackDblClk(NMHDR*, LRESULT* result) {
@@ -575,32 +585,50 @@ void CRecordTracksPage::OnTrackEndLabelEdit(NMHDR* header, LRESULT* result) {
   if (list && RenameTrackList(list.get(), text)) m_trackTree.SetItemText(item, list->GetName());
 }
 
+void CRecordTracksPage::HandleTrackTreeKey(unsigned key, bool alt) {
+  if (key == framework::VK_DELETE || key == framework::VK_BACK) {
+    OnDeleteTrackOrList();
+  } else if (key == framework::VK_RETURN) {
+    alt ? OnTrackProperties() : OnPlay();
+  }
+}
+
+void CRecordTracksPage::HandleDeviceTreeKey(unsigned key) {
+  if (key == framework::VK_DELETE || key == framework::VK_BACK) {
+    OnRemove();
+  } else if (key == framework::VK_RETURN) {
+    PlaySelectedDeviceChild();
+  }
+}
+
 void CRecordTracksPage::OnTrackKeyDown(NMHDR* header, LRESULT* result) {
   *result = 0;
-  const auto* key = reinterpret_cast<const framework::NMTVKEYDOWN*>(header);
-  if (key->wVKey == framework::VK_RETURN) OnPlay();
+  // Enter typed in the window comes through TranslatePageKey, which knows of Alt; an Enter that
+  // reaches the tree itself plays.
+  HandleTrackTreeKey(reinterpret_cast<const framework::NMTVKEYDOWN*>(header)->wVKey, false);
 }
 
 void CRecordTracksPage::OnDeviceKeyDown(NMHDR* header, LRESULT* result) {
   *result = 0;
-  const auto* key = reinterpret_cast<const framework::NMTVKEYDOWN*>(header);
-  if (key->wVKey == framework::VK_DELETE || key->wVKey == framework::VK_BACK) {
-    OnRemove();
-  } else if (key->wVKey == framework::VK_RETURN) {
-    OnDeviceDblClk(header, result);
-  }
+  HandleDeviceTreeKey(reinterpret_cast<const framework::NMTVKEYDOWN*>(header)->wVKey);
 }
 
-bool CRecordTracksPage::TranslatePageKey(unsigned virtualKey, bool, bool, bool) {
+bool CRecordTracksPage::TranslatePageKey(unsigned virtualKey, bool, bool, bool alt) {
   if (!GetSafeHwnd() || !IsWindowVisible()) return false;
   if (virtualKey == framework::VK_RETURN || virtualKey == framework::VK_ESCAPE) {
-    // Enter and Escape end a track list's rename; in the track tree Enter plays.
+    // Enter and Escape end a track list's rename; else Enter is the focused tree's, which the
+    // window's default-button rule would otherwise take before the tree hears of it.
     if (m_trackTree.IsEditingLabel()) {
       m_trackTree.EndEditLabelNow(virtualKey == framework::VK_ESCAPE);
       return true;
     }
     if (m_trackTree.HasFocus()) {
-      if (virtualKey == framework::VK_RETURN) OnPlay();
+      HandleTrackTreeKey(virtualKey, alt);
+      return true;
+    }
+    // Escape in the device tree still ends the window.
+    if (virtualKey == framework::VK_RETURN && m_deviceTree.HasFocus()) {
+      HandleDeviceTreeKey(virtualKey);
       return true;
     }
     return false;

@@ -115,6 +115,9 @@ class CRecordTracksPage : public organizer::COrganizerPage {
   void OnTrackEndLabelEdit(framework::NMHDR* header, framework::LRESULT* result);
   void OnTrackKeyDown(framework::NMHDR* header, framework::LRESULT* result);
   void OnDeviceKeyDown(framework::NMHDR* header, framework::LRESULT* result);
+  // A key of the tree's: from its own notification, or Enter taken at the window (with Alt).
+  void HandleTrackTreeKey(unsigned key, bool alt);
+  void HandleDeviceTreeKey(unsigned key);
 
  private:
   enum class DragFrom { kNone, kTrackTree, kDeviceTree };
@@ -140,6 +143,9 @@ class CRecordTracksPage : public organizer::COrganizerPage {
   bool StartTreeDrag(organizer::CTrackTreeCtrl& tree, framework::HTREEITEM item, framework::CPoint pagePoint);
   // The catalogue's list a top-level track-tree item shows; null for none.
   organizer::TrackListPtr ListOfItem(framework::HTREEITEM item) const;
+  // "All Tracks" or one of its tracks: the pool, which the tree's deletes leave alone.
+  bool BelongsToAllTracks(framework::HTREEITEM item) const;
+  void PlaySelectedDeviceChild();
   organizer::PoolRecordPtr RecordOfItem(const organizer::CTrackTreeCtrl& tree, framework::HTREEITEM item) const;
   framework::HTREEITEM FindListItem(uint64_t serial) const;
 

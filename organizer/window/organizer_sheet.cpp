@@ -98,6 +98,9 @@ bool COrganizerSheet::ShowPage(int page, CWnd* parent) {
     ApplyBusyState(m_busy.load() == 0);
   }
   ShowWindow(SW_SHOWNORMAL);
+  // Showing a window that is already shown leaves it where it was, behind the player that asked
+  // for the page: the window comes to the front with the keyboard.
+  SetForegroundWindow();
   SetActivePage(page);
   return true;
 }

@@ -3,6 +3,8 @@
 // commands do to it, the requests to play it sends the main window, the busy count that page
 // threads change from their own threads, and windows opened and closed while a page thread fills
 // and the pool loses tracks.
+#include <QApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -28,6 +30,17 @@ using namespace framework;
 namespace {
 
 std::vector<int> Corners(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// Whether the window becomes the active one within a bounded number of message rounds.
+bool BecomesActive(const CWnd& window) {
+  constexpr int kRounds = 2000;
+  for (int round = 0; round < kRounds; ++round) {
+    platform::PumpWaitingMessages();
+    if (QApplication::activeWindow() == window.Widget()->window()) return true;
+    platform::WaitMessage(1);
+  }
+  return false;
+}
 
 // The player's main window: it keeps what the organizer asks it to play.
 class RecordingPlayer : public CWnd {
@@ -194,6 +207,22 @@ TEST_F(OrganizerSheetTest, ClosingHidesAndEachPageCommandShowsTheSameWindowOnIts
   EXPECT_EQ(Rect(sheet).left, 20);
   EXPECT_EQ(Rect(sheet).top, 30);
   EXPECT_EQ(ShownPage(sheet), 2);
+}
+
+// A page asked for from the player's menu while the organizer stands behind the player brings
+// the organizer forward with the keyboard.
+TEST_F(OrganizerSheetTest, EachPageCommandMakesTheOrganizerTheActiveWindowOverThePlayer) {
+  COrganizerSheet sheet(nullptr, kOrganizerCaption, &m_player, 0, SongLists());
+  m_player.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(sheet.ShowPage(0, &m_player));
+  for (int page : {1, 2, 0}) {
+    SCOPED_TRACE(page);
+    m_player.SetForegroundWindow();
+    ASSERT_TRUE(BecomesActive(m_player));
+    ASSERT_TRUE(sheet.ShowPage(page, &m_player));
+    EXPECT_TRUE(BecomesActive(sheet));
+  }
+  sheet.DestroyWindow();
 }
 
 TEST_F(OrganizerSheetTest, PlayRequestsReachTheMainWindowAndNothingIsSentWithoutOne) {

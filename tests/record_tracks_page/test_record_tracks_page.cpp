@@ -4,6 +4,10 @@
 // on the disc, Record writes what burnlist writes for the same files, Finalize closes the disc,
 // Scan reads the drive again, Options names the selected drive, and without a recorder the page
 // says "No devices" with its commands disabled.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cdrecord/burnlist_run.h"
@@ -24,7 +29,10 @@
 #include "framework/menu.h"
 #include "framework/test_answers.h"
 #include "framework/win_app.h"
+#include "media/text_field.h"
+#include "organizer/organizer_messages.h"
 #include "organizer/pages/organizer_pages.h"
+#include "organizer/pages/page_messages.h"
 #include "organizer/window/organizer_sheet.h"
 #include "platform/event.h"
 #include "platform/qt_message_pump.h"
@@ -66,6 +74,35 @@ HTREEITEM ChildNamed(const framework::CTreeCtrl& tree, HTREEITEM parent, const s
     if (tree.GetItemText(item).rfind(prefix, 0) == 0) return item;
   return nullptr;
 }
+
+std::string FileNameOf(std::string_view path) { return std::filesystem::path(path).filename().string(); }
+
+// The player's main window: what the organizer asked of it, as "play:FILE", "list:FILE" or
+// "properties:FILE".
+class HeardPlayer : public framework::CWnd {
+ public:
+  const framework::MessageMap* GetMessageMap() const override {
+    using framework::MapMessage;
+    static const framework::MessageMap map(framework::CWnd::StaticMap(), {
+        MapMessage<HeardPlayer>(organizer::WM_PLAY_TRACK_RECORD, &HeardPlayer::OnPlayRecord),
+        MapMessage<HeardPlayer>(organizer::WM_PLAY_TRACK_LIST, &HeardPlayer::OnPlayList),
+        MapMessage<HeardPlayer>(organizer::WM_SHOW_TRACK_PROPERTIES, &HeardPlayer::OnProperties)});
+    return &map;
+  }
+  framework::LRESULT OnPlayRecord(framework::WPARAM, framework::LPARAM record) { return Heard("play:", record); }
+  framework::LRESULT OnProperties(framework::WPARAM, framework::LPARAM record) { return Heard("properties:", record); }
+  framework::LRESULT OnPlayList(framework::WPARAM, framework::LPARAM file) {
+    heard.push_back("list:" + FileNameOf(reinterpret_cast<const char*>(file)));
+    return 0;
+  }
+  std::vector<std::string> heard;
+
+ private:
+  framework::LRESULT Heard(const std::string& what, framework::LPARAM record) {
+    heard.push_back(what + FileNameOf(media::FieldText(reinterpret_cast<const media::songlist_entry*>(record)->path)));
+    return 0;
+  }
+};
 
 class RecordTracksPageTest : public ::testing::Test {
  protected:
@@ -134,6 +171,14 @@ class RecordTracksPageTest : public ::testing::Test {
     m_page->SendMessage(platform::WM_LBUTTONUP, 0, at);
     return !m_page->IsTreeDragging();
   }
+  // The control holds the keyboard of its window, made the active one.
+  static bool GiveKeyboardTo(framework::CWnd& control) {
+    QWidget* window = control.Widget()->window();
+    control.SetForegroundWindow();
+    if (!PumpUntilTrue([window] { return QApplication::activeWindow() == window; })) return false;
+    control.SetFocus();
+    return QApplication::focusWidget() == control.Widget();
+  }
   bool Enabled(int id) { return m_page->GetDlgItem(static_cast<framework::UINT>(id))->IsWindowEnabled(); }
   void Press(int id) { m_page->SendMessage(platform::WM_COMMAND, static_cast<framework::WPARAM>(id), 0); }
   HTREEITEM FirstDevice() { return m_page->DeviceTree().GetRootItem(); }
@@ -153,7 +198,7 @@ class RecordTracksPageTest : public ::testing::Test {
   testsupport::RegistrySandbox m_registry;
   cdrtest::RecorderUiDouble m_ui;
   framework::CWinApp m_app;
-  framework::CWnd m_player;
+  HeardPlayer m_player;
   std::unique_ptr<COrganizerSheet> m_sheet;
   cdrecord::CRecordTracksPage* m_page = nullptr;
 };
@@ -387,4 +432,80 @@ TEST_F(RecordTracksPageTest, TheTrackMenuOfARightClickRemovesTheTrackFromItsList
   organizer::TrackListPtr list;
   ASSERT_TRUE(m_sheet->FindTrackList(SongLists() + "Mix.qsl", &list));
   EXPECT_EQ(list->GetCount(), 1);
+}
+
+// The trees' keys as the user presses them, the tree holding the keyboard in the active window:
+// Enter plays, Alt+Enter shows a track's properties, Delete and Backspace do what the menus'
+// Remove does, and leave "All Tracks" and its tracks alone; Enter on a queued track plays it.
+TEST_F(RecordTracksPageTest, TheTreesKeysPlayShowPropertiesAndRemoveAsTheirMenusDo) {
+  // A blank disc in the first drive, whatever an earlier test recorded.
+  std::filesystem::remove_all(Bus().first);
+  std::filesystem::create_directory(Bus().first);
+  const std::string a = Wav("alpha.wav", dravtest::kChunk, 1), b = Wav("bravo.wav", dravtest::kChunk, 2);
+  Open({a, b}, {a, b});
+  organizer::CTrackTreeCtrl& tracks = m_page->TrackTree();
+  organizer::CTrackTreeCtrl& devices = m_page->DeviceTree();
+  ASSERT_TRUE(DragToDevice(ChildNamed(tracks, m_page->AllTracksItem(), "alpha"), FirstDevice()));
+  ASSERT_EQ(Queued(), (std::vector<std::string>{"alpha.wav"}));
+  // The one question, whether to delete the list: yes.
+  const std::string answers = m_folder.Path() + "answers";
+  std::ofstream(answers) << "dlg:581 1\n";
+  testsupport::EnvironmentOverride scripted("TAVORO_TEST_ANSWERS", answers.c_str());
+  framework::TestAnswers::Reset();
+  // The track tree as "list: track track" per top-level item.
+  auto shape = [&tracks] {
+    std::vector<std::string> lines;
+    for (HTREEITEM top = tracks.GetRootItem(); top; top = tracks.GetNextSiblingItem(top)) {
+      std::string line = tracks.GetItemText(top) + ":";
+      for (const std::string& child : ChildTexts(tracks, top)) line += " " + child;
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  const std::vector<std::string> whole = shape();
+  ASSERT_EQ(whole, (std::vector<std::string>{"All Tracks: alpha bravo", "Mix: alpha bravo"}));
+
+  const struct {
+    const char* tree;  // "tracks", or "devices" for the first drive's queued track
+    const char* list;  // a top-level item of the track tree
+    const char* track;  // a child of it, or "" for the item itself
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::vector<std::string> heard;
+    std::vector<std::string> shapeAfter;
+  } cases[] = {
+      {"tracks", "All Tracks", "alpha", Qt::Key_Return, Qt::NoModifier, {"play:alpha.wav"}, whole},
+      {"tracks", "All Tracks", "alpha", Qt::Key_Return, Qt::AltModifier, {"properties:alpha.wav"}, whole},
+      {"tracks", "Mix", "", Qt::Key_Return, Qt::AltModifier, {}, whole},
+      {"tracks", "Mix", "", Qt::Key_Return, Qt::NoModifier, {"list:Mix.qsl"}, whole},
+      {"devices", "", "", Qt::Key_Return, Qt::NoModifier, {"play:alpha.wav"}, whole},
+      {"tracks", "All Tracks", "alpha", Qt::Key_Delete, Qt::NoModifier, {}, whole},
+      {"tracks", "All Tracks", "", Qt::Key_Backspace, Qt::NoModifier, {}, whole},
+      {"tracks", "Mix", "alpha", Qt::Key_Delete, Qt::NoModifier, {}, {"All Tracks: alpha bravo", "Mix: bravo"}},
+      {"tracks", "Mix", "", Qt::Key_Backspace, Qt::NoModifier, {}, {"All Tracks: alpha bravo"}},
+  };
+  for (const auto& step : cases) {
+    SCOPED_TRACE(std::string(step.tree) + " " + step.list + "/" + step.track + " " +
+                 QKeySequence(QKeyCombination(step.modifiers, step.key)).toString().toStdString());
+    const bool inTracks = std::string(step.tree) == "tracks";
+    organizer::CTrackTreeCtrl& tree = inTracks ? tracks : devices;
+    HTREEITEM item = inTracks ? ChildNamed(tree, nullptr, step.list) : devices.GetChildItem(FirstDevice());
+    if (*step.track) item = ChildNamed(tree, item, step.track);
+    ASSERT_NE(item, nullptr);
+    tree.SelectItem(item);
+    ASSERT_TRUE(GiveKeyboardTo(tree));
+    m_player.heard.clear();
+    QKeyEvent press(QEvent::KeyPress, step.key, step.modifiers);
+    QApplication::sendEvent(tree.Widget(), &press);
+    platform::PumpWaitingMessages();
+    EXPECT_EQ(m_player.heard, step.heard);
+    EXPECT_EQ(shape(), step.shapeAfter);
+  }
+  EXPECT_FALSE(std::filesystem::exists(SongLists() + "Mix.qsl"));
+  EXPECT_EQ(Queued(), (std::vector<std::string>{"alpha.wav"}));
+  // Escape is not the device tree's: it still ends the window.
+  ASSERT_TRUE(GiveKeyboardTo(devices));
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(devices.Widget(), &escape);
+  EXPECT_EQ(m_sheet->GetSafeHwnd(), nullptr);
 }
