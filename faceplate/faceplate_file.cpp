@@ -143,6 +143,11 @@ bool CFaceplateFile::Open(const std::string& path, bool showMessage) {
   return true;
 }
 
+bool CFaceplateFile::EntriesLieInFile() const {
+  return std::all_of(m_entries.begin(), m_entries.end(),
+                     [this](const FaceplateEntry& entry) { return uint64_t{entry.offset} + entry.size <= m_fileSize; });
+}
+
 void CFaceplateFile::Close() {
   m_file.Close();
   m_fileSize = 0;

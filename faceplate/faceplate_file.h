@@ -81,6 +81,10 @@ class CFaceplateFile {
   // the file, is too large or cannot be read in full.
   bool ReadEntryData(uint16_t id, std::vector<uint8_t>& data);
 
+  // True when every entry's data lies inside the file: a file cut short (a download that lost
+  // its end) has entries past its end.
+  bool EntriesLieInFile() const;
+
   const std::string& FileName() const { return m_fileName; }
   uint16_t Version() const { return m_version; }
   uint16_t SecondVersion() const { return m_secondVersion; }

@@ -68,10 +68,11 @@ void CFaceplateDownloadDlg::StartTransfer() {
   transfer->request.localName = m_name + kFaceplateSuffix;
   transfer->request.maxBytes = kMaxFaceplateBytes;
   transfer->request.cancel = &transfer->cancel;
-  // Only a file the player can open as a faceplate takes the name.
+  // Only a file the player can open as a faceplate, with all of its images, takes the name: a
+  // server's file may be cut short although its length was as announced.
   transfer->request.accept = [](const std::string& path) {
     CFaceplateFile file;
-    return file.Open(path, false);
+    return file.Open(path, false) && file.EntriesLieInFile();
   };
   m_transfer = transfer;
   const bool started = m_thread.Start([transfer] {

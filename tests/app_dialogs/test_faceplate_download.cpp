@@ -137,7 +137,7 @@ TEST_F(FaceplateDownloadDlgTest, AWholeFaceplateEndsTheDialogOnceItIsInPlace) {
 }
 
 TEST_F(FaceplateDownloadDlgTest, AFailedDownloadSays1390AndKeepsTheFileThatWasThere) {
-  const char* const routes[] = {"faceplate/nolength?", "missing/x?", "faceplate/cut?", "faceplate/junk?", "faceplate/huge?"};
+  const char* const routes[] = {"faceplate/nolength?", "missing/x?", "faceplate/cut?", "faceplate/halved?", "faceplate/junk?", "faceplate/huge?"};
   ASSERT_TRUE(platform::CreateFolderTree(m_folder));
   const std::string older = FpdFixture("Whole.fpt");
   for (const char* route : routes) {

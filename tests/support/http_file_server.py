@@ -116,6 +116,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.head(200, len(stepped))
             self.wfile.write(stepped[: len(stepped) // 2])
             self.close_connection = True
+        elif how == "halved":
+            # Cut short by its sender, the length announced that of the half sent: its layout
+            # text is whole, its last image is not.
+            painted = faceplate("Painted.fpt")
+            self.reply(200, painted[: len(painted) // 2])
         elif how == "junk":
             self.reply(200, pattern(1050))
         elif how == "stall":
