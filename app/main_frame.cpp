@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/desktop_open.h"
 #include "app/dialogs/media_dialog_guard.h"
 #include "app/dialogs/question_dlg.h"
 #include "framework/message_box.h"
@@ -33,7 +34,6 @@
 #include "organizer/window/organizer_sheet.h"
 #include "platform/file_system.h"
 #include "platform/instance_handover.h"
-#include "platform/shell_open.h"
 #include "resources/resource.h"
 
 namespace app {
@@ -453,7 +453,7 @@ void CMainFrame::OnMakerPage(platform::UINT id) {
   }
   // Without the site's address a page alone would name a local file.
   const std::string site = ProgramWebText(IDS_MAKER_SITE);
-  if (!site.empty()) platform::ShellOpen(site + page);
+  if (!site.empty()) OpenWithDesktop(site + page);
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/desktop_open.h"
 #include "app/downloads/download_manager.h"
 #include "app/error_texts.h"
 #include "app/engine/player_engine.h"
@@ -29,7 +30,6 @@
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
 #include "platform/os_release.h"
-#include "platform/shell_open.h"
 #include "platform/window_messages.h"
 #include "resources/player_string_ids.h"
 #include "resources/resource.h"
@@ -142,7 +142,7 @@ int CPlayerListener::OpenUpgradePage() {
   if (address.empty()) return result;
   // The table's text is an address, never a format: only its one mark is replaced.
   if (const size_t mark = address.find(kUpgradeIdMark); mark != std::string::npos) address.replace(mark, kUpgradeIdMark.size(), id);
-  platform::ShellOpen(address);
+  OpenWithDesktop(address);
   return result;
 }
 

@@ -1,8 +1,8 @@
 #include "app/program_web_address.h"
 
+#include "app/desktop_open.h"
 #include "foundation/web_address.h"
 #include "framework/resource/resource_module.h"
-#include "platform/shell_open.h"
 #include "resources/resource.h"
 
 namespace app {
@@ -13,6 +13,6 @@ std::string ProgramWebText(uint32_t stringId) {
   return foundation::ProgramWebAddress(address);
 }
 
-bool OpenHomePage() { return platform::ShellOpen(ProgramWebText(IDS_HOME_PAGE_ADDRESS)); }
+bool OpenHomePage() { return OpenWithDesktop(ProgramWebText(IDS_HOME_PAGE_ADDRESS)); }
 
 }  // namespace app

@@ -6,8 +6,10 @@
 
 namespace platform {
 
-// How long ShellOpen waits for xdg-open to answer before taking the start as a success.
-inline constexpr int64_t kShellOpenWaitMs = 10000;
+// How long ShellOpen waits for xdg-open to answer before taking the start as a success: long
+// enough for it to find no program or hand the target to a running one, short enough that the
+// window that asked stays usable (without a desktop, xdg-open runs the browser and waits for it).
+inline constexpr int64_t kShellOpenWaitMs = 1500;
 
 // Runs "xdg-open target" and waits, at most kShellOpenWaitMs, for its answer: true when it
 // succeeded or is still busy starting the program; false when it could not be started or

@@ -63,6 +63,7 @@
 #define IDS_INCOMPLETE_DOWNLOAD 3042
 #define IDS_FILE_NOT_FOUND 3051
 #define IDS_FILE_NAME_NOT_HELD 3052
+#define IDS_SHELL_OPEN_FAILED 3054
 #define IDS_PLAYER_TITLE 10040
 #define IDS_PROMO_ADDRESS 14100
 // The maker's web addresses; TAVORO_WEB_BASE takes the place of their scheme and host.

@@ -1,5 +1,6 @@
 #include "app/dialogs/sealtone_page.h"
 
+#include "app/desktop_open.h"
 #include "app/dialogs/song_properties_dlg.h"
 #include "faceplate/gdi_helpers.h"
 #include "faceplate/link_hand_cursor.h"
@@ -10,7 +11,6 @@
 #include "framework/list_tree_messages.h"
 #include "framework/tree_ctrl.h"
 #include "platform/ascii_case.h"
-#include "platform/shell_open.h"
 #include "resources/face_bitmap_ids.h"
 #include "resources/song_properties_ids.h"
 
@@ -176,7 +176,7 @@ platform::LRESULT CSealtonePage::OnLButtonUp(platform::WPARAM, platform::LPARAM 
   const framework::CPoint point{static_cast<int16_t>(framework::LOWORD(static_cast<uintptr_t>(lParam))),
                                 static_cast<int16_t>(framework::HIWORD(static_cast<uintptr_t>(lParam)))};
   const std::string address = AddressAt(point);
-  if (!address.empty()) platform::ShellOpen(address);
+  if (!address.empty()) OpenWithDesktop(address);
   return 0;
 }
 
@@ -191,7 +191,7 @@ platform::LRESULT CSealtonePage::OnNotify(platform::WPARAM, platform::LPARAM lPa
   framework::GetCursorPos(&at);
   m_certificates.ScreenToClient(at);
   const std::string query = StatusQueryFor(m_certificates.GetSelectedItem(), at.x);
-  if (!query.empty()) platform::ShellOpen(query);
+  if (!query.empty()) OpenWithDesktop(query);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "faceplate/faceplate_manager.h"
 #include "faceplate/link_hand_cursor.h"
+#include "app/desktop_open.h"
 #include "app/engine/player_engine.h"
 #include "app/engine/player_face.h"
 #include "app/player_messages.h"
@@ -13,7 +14,6 @@
 #include "framework/cursor.h"
 #include "framework/win_app.h"
 #include "framework/wnd.h"
-#include "platform/shell_open.h"
 #include "resources/face_string_ids.h"
 #include "resources/resource.h"
 
@@ -67,7 +67,7 @@ int CPlayerEngine::OnLButtonDown(int x, int y) {
     char link[kBrandingLinkSize] = {};
     if (CFaceplateManager* manager = TheFaceplateManager()) manager->LoadString(IDS_FACE_BRANDING_ADDRESS, link, sizeof link, true);
     const std::string address(link, strnlen(link, sizeof link));
-    if (IsWebAddress(address)) platform::ShellOpen(address);
+    if (IsWebAddress(address)) OpenWithDesktop(address);
     return 1;
   }
   struct Link {

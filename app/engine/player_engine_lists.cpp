@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "app/desktop_open.h"
 #include "app/engine/player_engine.h"
 #include "app/player_errors.h"
 #include "engine/engine_errors.h"
@@ -19,7 +20,6 @@
 #include "media/text_field.h"
 #include "platform/ascii_case.h"
 #include "platform/file_system.h"
-#include "platform/shell_open.h"
 
 namespace app {
 
@@ -103,7 +103,7 @@ int CPlayerEngine::PlayListEntry(media::CSongList* list, int index) {
   bool download = false;
   if (entry.kind == media::kEntryRemote) {
     if (scheme == foundation::kSchemeProxyStream) {
-      platform::ShellOpen(entry.path);
+      OpenWithDesktop(entry.path);
       return engine::kErrFileOpenFailed;
     }
     download = IsDownloadEntry(entry);

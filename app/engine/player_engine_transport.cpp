@@ -2,6 +2,7 @@
 // actions of the current track.
 #include <cstring>
 
+#include "app/desktop_open.h"
 #include "app/engine/player_engine.h"
 
 #include "app/downloads/download_manager.h"
@@ -23,7 +24,6 @@
 #include "media/song_list.h"
 #include "net/server_wait.h"
 #include "platform/clock.h"
-#include "platform/shell_open.h"
 #include "resources/resource.h"
 
 namespace app {
@@ -251,7 +251,7 @@ int CPlayerEngine::HasFreeDownload() const { return m_media && m_media->GetDownl
 
 void CPlayerEngine::OpenTextItem(int key) {
   const std::string address = TextItem(key);
-  if (IsWebAddress(address)) platform::ShellOpen(address);
+  if (IsWebAddress(address)) OpenWithDesktop(address);
 }
 
 void CPlayerEngine::OpenPromo() {
@@ -269,7 +269,7 @@ void CPlayerEngine::OpenPromo() {
     char text[260] = {};
     if (manager->LoadString(IDS_PROMO_ADDRESS, text, sizeof text, true) > 0) address.assign(text, strnlen(text, sizeof text));
   }
-  if (IsWebAddress(address)) platform::ShellOpen(address);
+  if (IsWebAddress(address)) OpenWithDesktop(address);
 }
 
 void CPlayerEngine::OnFreeDownload() {

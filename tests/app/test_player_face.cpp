@@ -123,6 +123,20 @@ TEST_F(PlayerFaceTest, LinkButtonsOpenTheTracksWebAddressesAndADisabledOneFallsT
   }
 }
 
+// No program of the desktop opens the address (xdg-open finds none): the user is told, as the
+// desktop's own error box told it.
+TEST_F(PlayerFaceTest, ALinkThatNoProgramOpensIsToldNamingTheAddress) {
+  std::ofstream(File("bin/xdg-open")) << "#!/bin/sh\necho \"$1\" >> '" << File("opened") << "'\nexit 3\n";
+  const std::string address = "http://shop.example/cd?\xCF\x89\xCE\xB4\xCE\xAE";
+  ASSERT_EQ(Engine().OpenFile(MakeTrack({"53=" + address}), 1), 0);
+  WriteAnswers("box:" + std::to_string(IDS_SHELL_OPEN_FAILED) + " 1\n");
+  testing::internal::CaptureStderr();
+  PressCentre(Face().buyCd->GetRect());
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Opened(), address + "\n");
+  EXPECT_NE(told.find("answer box:" + std::to_string(IDS_SHELL_OPEN_FAILED)), std::string::npos) << told;
+}
+
 TEST_F(PlayerFaceTest, TheTopImageOpensTheHomePage) {
   const app::FaceGeometry& g = Face().geometry;
   ASSERT_GT(g.topHeight, 0);

@@ -53,4 +53,18 @@ TEST_F(ShellOpenTest, FailuresOfTheOpenerAreFailures) {
   EXPECT_FALSE(platform::ShellOpen("https://example.test/"));
 }
 
+// Without a desktop xdg-open runs the browser and waits for it: the start is taken as made
+// while it still runs, and the window that asked gets on.
+TEST_F(ShellOpenTest, AnOpenerStillRunningAfterTheWaitIsTakenAsStarted) {
+  const std::string release = folder.Path() + "release";
+  ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
+  const std::string script = folder.Path() + "xdg-open";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << Record() << "'\nread line < '" << release << "'\nexit 4\n";
+  chmod(script.c_str(), 0755);
+  EXPECT_TRUE(platform::ShellOpen("https://example.test/slow"));
+  EXPECT_EQ(Recorded(), "https://example.test/slow\n");
+  // The opener ends; its end is collected off the caller's thread.
+  std::ofstream(release) << "go\n";
+}
+
 }  // namespace

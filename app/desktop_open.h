@@ -1,0 +1,13 @@
+#pragma once
+// Opening an address or a document with the desktop's program for it, as the player's links,
+// pages and menu commands do. The desktop's own error box of the platform the player was made
+// for is the player's here: when no program opens the target, the user is told so, naming it.
+#include <string>
+
+namespace app {
+
+// platform::ShellOpen on target; when that fails, message IDS_SHELL_OPEN_FAILED names the
+// target. False when it failed.
+bool OpenWithDesktop(const std::string& target);
+
+}  // namespace app
