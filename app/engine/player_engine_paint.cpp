@@ -56,6 +56,22 @@ std::string FormatTime(int seconds) {
   return text;
 }
 
+// A time on the button face, clipped to its field: a time of 100 minutes or more is wider than the
+// field, and what ran over would cover the next box and never be wiped.
+void DrawTimeInField(framework::CDC* dc, framework::CFont* font, CRect field, int seconds) {
+  const COLORREF buttonFace = framework::GetSysColor(framework::COLOR_BTNFACE);
+  dc->FillSolidRect(field, buttonFace);
+  framework::CFont* previousFont = dc->SelectObject(font);
+  const COLORREF previousBk = dc->SetBkColor(buttonFace);
+  const COLORREF previousText = dc->SetTextColor(framework::GetSysColor(framework::COLOR_BTNTEXT));
+  const int previousMode = dc->SetBkMode(framework::OPAQUE);
+  dc->DrawText(FormatTime(std::max(seconds, 0)), field, framework::DT_SINGLELINE | framework::DT_NOPREFIX);
+  dc->SetBkMode(previousMode);
+  dc->SetTextColor(previousText);
+  dc->SetBkColor(previousBk);
+  dc->SelectObject(previousFont);
+}
+
 // The media's file source, which knows the track's Sealtone marks; null for other sources.
 engine::CFileSource* FileSourceOf(engine::CMediaNode* media) {
   return media ? dynamic_cast<engine::CFileSource*>(media->GetSource()) : nullptr;
@@ -227,15 +243,7 @@ void CPlayerEngine::DrawStatusStrip(framework::CDC* dc) {
   DrawTime(dc, m_media ? static_cast<int>(m_media->GetPosition() / 1000) : 0);
   DrawStatusText(dc);
   const int duration = m_media ? std::max(m_media->GetDuration(), 0) / 1000 : 0;
-  framework::CFont* previousFont = dc->SelectObject(&face.fonts.status);
-  const COLORREF previousBk = dc->SetBkColor(buttonFace);
-  const COLORREF previousText = dc->SetTextColor(framework::GetSysColor(framework::COLOR_BTNTEXT));
-  const int previousMode = dc->SetBkMode(framework::OPAQUE);
-  dc->TextOut(g.durationX, top + 3, FormatTime(duration));
-  dc->SetBkMode(previousMode);
-  dc->SetTextColor(previousText);
-  dc->SetBkColor(previousBk);
-  dc->SelectObject(previousFont);
+  DrawTimeInField(dc, &face.fonts.status, CRect{g.durationX, top + 3, width - 3, H - 2}, duration);
 }
 
 void CPlayerEngine::DrawStatusText(framework::CDC* dc) {
@@ -261,16 +269,7 @@ void CPlayerEngine::DrawTime(framework::CDC* dc, int seconds) {
   int width = 0, H = 0;
   GetFaceSize(&width, &H);
   const int top = H - face.geometry.stripHeight;
-  const COLORREF buttonFace = framework::GetSysColor(framework::COLOR_BTNFACE);
-  const CRect field{face.geometry.elapsedX, top + 3, face.geometry.durationX - 8, H - 3};
-  dc->FillSolidRect(field, buttonFace);
-  framework::CFont* previousFont = dc->SelectObject(&face.fonts.status);
-  const COLORREF previousBk = dc->SetBkColor(buttonFace);
-  const COLORREF previousText = dc->SetTextColor(framework::GetSysColor(framework::COLOR_BTNTEXT));
-  dc->TextOut(field.left, field.top, FormatTime(std::max(seconds, 0)));
-  dc->SetTextColor(previousText);
-  dc->SetBkColor(previousBk);
-  dc->SelectObject(previousFont);
+  DrawTimeInField(dc, &face.fonts.status, CRect{face.geometry.elapsedX, top + 3, face.geometry.durationX - 7, H - 2}, seconds);
 }
 
 void CPlayerEngine::DrawTimeNow(int seconds) {

@@ -1,6 +1,7 @@
 // The player window's face in the test's own process: presses on the face's elements and
 // regions, addresses that may be opened, the tabs' hover, the panels' contents and the track
 // list's scrolling. Opened addresses reach a stand-in xdg-open on PATH that writes them down.
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -372,6 +373,71 @@ TEST_F(PlayerFaceTest, TheClockSleepsWhileNothingCanChangeAndWakesWithTheTranspo
   tick();
   tick();
   EXPECT_FALSE(clockRuns());
+}
+
+}  // namespace
+
+namespace {
+
+// A silent WAV of 8-bit mono samples at 1000 Hz, seconds long.
+void WriteSilentWav(const std::string& path, uint32_t seconds) {
+  const uint32_t bytes = seconds * 1000;
+  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  std::ofstream out(path, std::ios::binary);
+  out << "RIFF" << le32(36 + bytes) << "WAVEfmt " << le32(16);
+  out << std::string{1, 0, 1, 0} << le32(1000) << le32(1000) << std::string{1, 0, 8, 0};
+  out << "data" << le32(bytes) << std::string(bytes, '\x80');
+}
+
+// How many pixels of two images of one size differ.
+int DifferingPixels(const QImage& a, const QImage& b) {
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+  return differing;
+}
+
+// Times of 100 minutes and more are wider than their fields: each is cut at its own box, and
+// nothing of it covers the boxes' edges, the other box or the face beside them, nor stays behind.
+TEST_F(PlayerFaceTest, TimesOfAHundredMinutesStayInsideTheirOwnBoxes) {
+  constexpr int kSeconds = 101 * 60 + 5;
+  const app::FaceGeometry& g = Face().geometry;
+  int width = 0, height = 0;
+  Engine().GetFaceSize(&width, &height);
+  const int top = height - g.stripHeight;
+  // The insides of the elapsed time's and the duration's sunken boxes.
+  const QRect elapsed(QPoint(g.elapsedX - 1, top + 3), QPoint(g.durationX - 8, height - 3));
+  const QRect duration(QPoint(g.durationX - 1, top + 3), QPoint(width - 4, height - 3));
+  const QRect times(QPoint(g.elapsedX - 2, top), QPoint(width - 1, height - 1));
+  // The two boxes and the strip beside them, their insides blanked: what no time may change.
+  auto aroundTimes = [&] {
+    QImage image = View()->Surface().copy(times);
+    for (const QRect& inside : {elapsed, duration})
+      for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) image.setPixel(x - times.left(), y - times.top(), 0);
+    return image;
+  };
+  auto inside = [&](const QRect& box) { return View()->Surface().copy(box); };
+  Engine().RedrawStatusStrip();
+  const QImage frame = aroundTimes();  // no track: both times fit
+
+  WriteSilentWav(File("long.wav"), kSeconds);
+  ASSERT_EQ(Engine().OpenFile(File("long.wav"), 1), 0);
+  Engine().Stop();
+  ASSERT_EQ(Engine().GetMedia()->GetDuration() / 1000, kSeconds);
+  Engine().RedrawStatusStrip();
+  EXPECT_EQ(DifferingPixels(aroundTimes(), frame), 0) << "the duration ran over its box";
+  const QImage longDuration = inside(duration), noTimeYet = inside(elapsed);
+
+  Engine().DrawTimeNow(kSeconds);  // the seek thumb dragged to the end
+  EXPECT_EQ(DifferingPixels(aroundTimes(), frame), 0) << "the elapsed time ran over its box";
+  EXPECT_EQ(DifferingPixels(inside(duration), longDuration), 0) << "the elapsed time wrote into the duration";
+  EXPECT_GT(DifferingPixels(inside(elapsed), noTimeYet), 0) << "the elapsed time shows";
+
+  Engine().DrawTimeNow(0);  // and let go
+  EXPECT_EQ(DifferingPixels(inside(elapsed), noTimeYet), 0);
+  EXPECT_EQ(DifferingPixels(inside(duration), longDuration), 0) << "digits of the longer time stayed behind";
+  EXPECT_EQ(DifferingPixels(aroundTimes(), frame), 0);
 }
 
 }  // namespace
