@@ -242,7 +242,11 @@ void CTavoroMusicPlayerApp::ShowPreferences(int startPage, int recorderDevice) {
 }
 
 void CTavoroMusicPlayerApp::ApplyEditedSettings() {
-  if (!m_settings.IsChanged()) return;
+  // Each check takes only the first changed value into the saved copy; every one is taken, or
+  // a later sheet that changes a value back to its stale copy would count as no change.
+  bool changed = false;
+  while (m_settings.IsChanged()) changed = true;
+  if (!changed) return;
   m_settings.Save();
   if (CPlayerEngine* engine = PlayerEngine()) engine->ApplySettings();
 }

@@ -74,7 +74,8 @@ bool IsSameFolder(const std::string& a, const std::string& b) {
 bool ChangeFaceplateFolder(CAppProfile& profile, const std::string& oldFolder, const std::string& newFolder) {
   if (IsSameFolder(oldFolder, newFolder)) return true;
   const std::string folder = platform::WithTrailingSeparator(newFolder);
-  if (!platform::FolderExists(folder) && !platform::CreateFolderTree(folder)) {
+  // A relative name would mean another folder once the current folder moves.
+  if (!platform::IsAbsolutePath(folder) || (!platform::FolderExists(folder) && !platform::CreateFolderTree(folder))) {
     framework::MessageBoxFormatted(IDS_FACEPLATE_FOLDER_FAILED, framework::MB_OK | framework::MB_ICONEXCLAMATION, folder);
     return false;
   }

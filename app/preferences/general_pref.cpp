@@ -81,7 +81,9 @@ void CGeneralPref::OnBrowseFaceplate() {
 }
 
 std::optional<PageRefusal> CGeneralPref::FindRefusal() {
-  if (DownloadTextTyped() && !platform::FolderExists(m_downloadText)) return PageRefusal{IDS_DOWNLOAD_PATH_INVALID, IDC_DOWNLOAD_PATH};
+  // A relative name would follow the current folder, which moves with the download folder.
+  if (DownloadTextTyped() && (!platform::IsAbsolutePath(m_downloadText) || !platform::FolderExists(m_downloadText)))
+    return PageRefusal{IDS_DOWNLOAD_PATH_INVALID, IDC_DOWNLOAD_PATH};
   return std::nullopt;
 }
 

@@ -67,7 +67,11 @@ TEST_F(GeneralPageTest, ATypedDownloadFolderMustExistAsAFolder) {
   const struct {
     std::string typed;
     bool taken;
-  } cases[] = {{Folder("missing"), false}, {Folder("a file"), false}, {Folder("chosen"), true}};
+  } cases[] = {{Folder("missing"), false}, {Folder("a file"), false}, {Folder("chosen"), true},
+               // Relative to the current folder, which is the download folder: another folder
+               // once that changes.
+               {"Λήψεις Загрузки", false}, {"./Λήψεις Загрузки", false}};
+  fs::create_directories(Folder("kept/Λήψεις Загрузки"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     Store({{"Buffer MS", 2000}}, {{"Download Path", Folder("kept")}});
@@ -175,14 +179,20 @@ TEST_F(GeneralPageTest, AFolderThatCannotBeMadeIsNamedAndTheOldOneKept) {
   const std::string old = Folder("faces/");
   fs::create_directories(old);
   Write(Folder("plain file"), "x");
-  UseFaceplateFolder(old);
-  Store({});
-  Open(0);
-  Field(IDC_FACEPLATE_PATH)->SetText(Folder("plain file/faces/"));
-  std::vector<std::string> asked;
-  ASSERT_TRUE(PressOkAndApply(&asked));
-  EXPECT_EQ(Keys(asked), std::vector<std::string>{"box:1394"});
-  EXPECT_EQ(StoredText(foundation::kFaceplatesPathValue), old);
+  // A relative name would be made below whatever the current folder is.
+  for (const std::string& typed : {Folder("plain file/faces/"), std::string("Πρόσωπα Лица"), std::string("./faces")}) {
+    SCOPED_TRACE(typed);
+    UseFaceplateFolder(old);
+    Store({});
+    const std::string current = CurrentFolder();
+    Open(0);
+    Field(IDC_FACEPLATE_PATH)->SetText(typed);
+    std::vector<std::string> asked;
+    ASSERT_TRUE(PressOkAndApply(&asked));
+    EXPECT_EQ(Keys(asked), std::vector<std::string>{"box:1394"});
+    EXPECT_EQ(StoredText(foundation::kFaceplatesPathValue), old);
+    EXPECT_FALSE(fs::exists(fs::path(current) / "Πρόσωπα Лица"));
+  }
 }
 
 TEST_F(GeneralPageTest, FaceplateDownloadingAndTheExpandedViewReachTheStoreOnlyWhenSaved) {

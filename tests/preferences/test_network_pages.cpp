@@ -48,6 +48,24 @@ TEST_F(PreferencesTest, APageNeverShownStoresNothing) {
   EXPECT_EQ(StoredInt("Buffer MS"), 500);
 }
 
+TEST_F(PreferencesTest, EverySheetStoresWhatItShowsAfterSeveralValuesChangedAtOnce) {
+  // Two values changed by one sheet, then the later one changed back by the next sheet.
+  Store({{"Streaming Bandwidth", 20}, {"Protocol", 2}});
+  Open(kConnectionPage);
+  framework::CComboBox(Field(IDC_BANDWIDTH)).SetCurSel(3);
+  Field(IDC_PROTOCOL_UDP)->Click();
+  ASSERT_TRUE(PressOkAndApply());
+  EXPECT_EQ(StoredInt("Streaming Bandwidth"), 40);
+  EXPECT_EQ(StoredInt("Protocol"), 1);
+
+  Open(kConnectionPage);
+  Field(IDC_PROTOCOL_TCP)->Click();
+  ASSERT_TRUE(PressOkAndApply());
+  EXPECT_EQ(StoredInt("Protocol"), 2) << "a value changed back is stored too";
+  EXPECT_EQ(Settings().GetProtocol(), 2);
+  EXPECT_FALSE(Settings().IsChanged()) << "nothing is left for a later check";
+}
+
 TEST_F(PreferencesTest, RadiosShowTheStoredChoiceAndANumberOutsideThemIsKept) {
   const struct {
     int page;
