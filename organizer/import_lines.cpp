@@ -10,6 +10,7 @@
 #include "platform/ansi_text.h"
 #include "platform/ascii_case.h"
 #include "platform/code_page.h"
+#include "platform/file_system.h"
 
 namespace organizer {
 
@@ -77,32 +78,6 @@ ImportLine ReadLine(std::string_view line) {
   if (line.front() == '#') return InCodePage(ImportLineKind::kComment, line);
   if (std::optional<ImportLine> fileUrl = ReadFileUrl(line)) return std::move(*fileUrl);
   return InCodePage(IsLocator(line) ? ImportLineKind::kLocator : ImportLineKind::kPath, line);
-}
-
-// written taken relative to listFolder unless it begins with '/', and made plain.
-std::string PlainPath(std::string_view written, std::string_view listFolder) {
-  std::string path(written);
-  if (!path.starts_with('/')) path = std::string(listFolder) + '/' + path;
-  // The parts, plain; a ".." above the root stays at the root.
-  std::vector<std::string_view> parts;
-  const std::string_view whole(path);
-  for (size_t start = 0; start <= whole.size();) {
-    const size_t end = std::min(whole.find('/', start), whole.size());
-    const std::string_view part = whole.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  const bool absolute = path.starts_with('/');
-  std::string resolved;
-  for (const std::string_view part : parts) {
-    if (absolute || !resolved.empty()) resolved += '/';
-    resolved += part;
-  }
-  return resolved.empty() && absolute ? std::string("/") : resolved;
 }
 
 }  // namespace
@@ -202,11 +177,11 @@ bool ImportLineReader::EmitLine(const Sink& sink) {
 }
 
 std::vector<std::string> ImportLinePaths(std::string_view line, std::string_view listFolder) {
-  std::vector<std::string> paths{PlainPath(line, listFolder)};
+  std::vector<std::string> paths{platform::PlainPath(line, listFolder)};
   if (line.find('\\') != std::string_view::npos) {
     std::string windows(line);
     std::replace(windows.begin(), windows.end(), '\\', '/');
-    paths.push_back(PlainPath(windows, listFolder));
+    paths.push_back(platform::PlainPath(windows, listFolder));
   }
   return paths;
 }

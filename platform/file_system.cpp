@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/safe_files.h"
 #include "platform/unfinished_writes.h"
@@ -436,6 +437,30 @@ std::string AbsolutePath(const std::string& path) {
 std::string AbsoluteSystemPath(const std::string& systemPath) {
   if (systemPath.empty() || IsAbsolutePath(systemPath)) return systemPath;
   return JoinedToFolder(CurrentSystemFolder(), systemPath);
+}
+
+std::string PlainPath(std::string_view written, std::string_view folder) {
+  std::string path(written);
+  if (!IsAbsolutePath(path)) path = std::string(folder) + kPathSeparator + path;
+  std::vector<std::string_view> parts;
+  const std::string_view whole(path);
+  for (size_t start = 0; start <= whole.size();) {
+    const size_t end = std::min(whole.find(kPathSeparator, start), whole.size());
+    const std::string_view part = whole.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  const bool absolute = IsAbsolutePath(path);
+  std::string plain;
+  for (const std::string_view part : parts) {
+    if (absolute || !plain.empty()) plain += kPathSeparator;
+    plain += part;
+  }
+  return plain.empty() && absolute ? std::string(1, kPathSeparator) : plain;
 }
 
 bool SetCurrentFolder(const std::string& path) { return !path.empty() && chdir(FileSystemPath(path).c_str()) == 0; }

@@ -140,6 +140,10 @@ std::string AbsolutePath(const std::string& path);
 // folder as the system names it: a folder whose name has no form in the code page stays itself.
 std::string AbsoluteSystemPath(const std::string& systemPath);
 bool SetCurrentFolder(const std::string& path);
+// written taken from folder unless it begins with the separator, and made plain in its text
+// alone: "." parts and doubled separators dropped, a ".." taking away the part before it (at the
+// root it stays at the root). One file's spellings become one path; links are not looked at.
+std::string PlainPath(std::string_view written, std::string_view folder);
 
 // TMPDIR when it names a folder, else /tmp; with a trailing separator.
 std::string GetTempFolder();

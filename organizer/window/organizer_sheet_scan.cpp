@@ -43,6 +43,13 @@ std::string WithSeparator(std::string folder) {
   return folder;
 }
 
+// A full folder path in one spelling ("." parts and doubled separators gone), so that a rescan
+// names the files as the scan before it did and adds none of them again. Any other text is left
+// for the walk to refuse.
+std::string StartFolder(const std::string& typed) {
+  return WithSeparator(platform::IsAbsolutePath(typed) ? platform::PlainPath(typed, {}) : typed);
+}
+
 // Holds a scan lock and marks the scan busy; on the user-interface thread only when the lock
 // is free at once.
 class ScanLockHolder {
@@ -86,8 +93,8 @@ std::vector<std::string> COrganizerSheet::GetLocalDrives() const {
 }
 
 std::vector<std::string> COrganizerSheet::StartFolders(const char* folder, const std::string& chosen) const {
-  if (!chosen.empty()) return {WithSeparator(chosen)};
-  if (folder && *folder) return {WithSeparator(folder)};
+  if (!chosen.empty()) return {StartFolder(chosen)};
+  if (folder && *folder) return {StartFolder(folder)};
   return GetLocalDrives();
 }
 
@@ -326,7 +333,7 @@ int COrganizerSheet::SearchMissingTrack(const std::string& oldPath, const char* 
   });
   // The old folder's tree first, then every local hard drive; the first match ends the search.
   std::vector<std::string> starts;
-  if (*oldFolder == platform::kPathSeparator) starts.push_back(WithSeparator(oldFolder));
+  if (*oldFolder == platform::kPathSeparator) starts.push_back(StartFolder(oldFolder));
   for (const std::string& drive : GetLocalDrives()) starts.push_back(drive);
   auto search = [&] {
     foundation::FolderTreeWalk walker(name, [this](const std::string& path) {

@@ -312,6 +312,13 @@ TEST_F(OrganizerScanTest, ARequestedScanOnTheUserInterfaceThreadReportsChangeAnd
   EXPECT_EQ(sheet->ScanForTracks(1, music.c_str()), 1);
   EXPECT_EQ(PoolPaths(*sheet), std::set<std::string>{music + "one.mp3"});
   EXPECT_EQ(sheet->ScanForTracks(1, music.c_str()), 0) << "nothing new";
+  // The same folder typed another way names the same files.
+  const std::string parent = m_folder.Path();
+  for (const std::string& spelled : {parent + "./music", parent + "/music//", parent + "music/../music/."}) {
+    SCOPED_TRACE(spelled);
+    EXPECT_EQ(sheet->ScanForTracks(1, spelled.c_str()), 0) << "nothing new";
+  }
+  EXPECT_EQ(PoolPaths(*sheet), std::set<std::string>{music + "one.mp3"});
   EXPECT_TRUE(sheet->GetUnenteredFolders().empty());
   EXPECT_TRUE(boxes.texts.empty());
 
