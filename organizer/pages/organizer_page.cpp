@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "engine/file_source.h"
@@ -307,11 +308,13 @@ void COrganizerPage::RemoveFromPool(CTrackListCtrl& view) {
   if (!m_pOrganizer) return;
   CDeleteConfirmDlg ask(CDeleteConfirmDlg::kRemovePoolTracksKey, this);
   bool removed = false;
+  // The walk restarts after each removal; a track the user chose to keep is not asked about again.
+  std::set<decltype(PoolRecord::serial)> kept;
   int row = view.GetNextItem(-1, framework::LVNI_SELECTED);
   while (row >= 0) {
     PoolRecord* shown = view.RecordAt(row);
     const PoolRecordPtr record = shown ? m_pOrganizer->FindPoolTrackBySerial(shown->serial) : nullptr;
-    if (!shown) {
+    if (!shown || kept.contains(shown->serial)) {
       row = view.GetNextItem(row, framework::LVNI_SELECTED);
       continue;
     }
@@ -319,6 +322,7 @@ void COrganizerPage::RemoveFromPool(CTrackListCtrl& view) {
     ask.m_strMiddleLine = "'" + MakeTrackTitleFromRecord(*shown) + "'";
     ask.m_strBottomLine = "from the Track Pool?";
     if (ask.DoModal() != framework::IDOK) {
+      kept.insert(shown->serial);
       row = view.GetNextItem(row, framework::LVNI_SELECTED);
       continue;
     }
