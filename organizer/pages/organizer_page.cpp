@@ -304,34 +304,41 @@ bool COrganizerPage::SelectTrackByPath(CTrackListCtrl& view, const std::string& 
   return false;
 }
 
-void COrganizerPage::RemoveFromPool(CTrackListCtrl& view) {
-  if (!m_pOrganizer) return;
-  CDeleteConfirmDlg ask(CDeleteConfirmDlg::kRemovePoolTracksKey, this);
+bool COrganizerPage::WalkSelectedRows(CTrackListCtrl& view, const std::function<bool(int row, PoolRecord& shown)>& removeRow) {
   bool removed = false;
-  // The walk restarts after each removal; a track the user chose to keep is not asked about again.
   std::set<decltype(PoolRecord::serial)> kept;
   int row = view.GetNextItem(-1, framework::LVNI_SELECTED);
   while (row >= 0) {
     PoolRecord* shown = view.RecordAt(row);
-    const PoolRecordPtr record = shown ? m_pOrganizer->FindPoolTrackBySerial(shown->serial) : nullptr;
     if (!shown || kept.contains(shown->serial)) {
       row = view.GetNextItem(row, framework::LVNI_SELECTED);
       continue;
     }
-    ask.m_strTopLine = "Are you sure you want to remove track";
-    ask.m_strMiddleLine = "'" + MakeTrackTitleFromRecord(*shown) + "'";
-    ask.m_strBottomLine = "from the Track Pool?";
-    if (ask.DoModal() != framework::IDOK) {
+    if (!removeRow(row, *shown)) {
       kept.insert(shown->serial);
       row = view.GetNextItem(row, framework::LVNI_SELECTED);
       continue;
     }
-    DeleteRowsOfTrack(view, row);
-    // A record already gone from the pool (another page removed it) has left its rows all the same.
-    if (record) m_pOrganizer->RemovePoolTrack(record);
     removed = true;
     row = view.GetNextItem(-1, framework::LVNI_SELECTED);
   }
+  return removed;
+}
+
+void COrganizerPage::RemoveFromPool(CTrackListCtrl& view) {
+  if (!m_pOrganizer) return;
+  CDeleteConfirmDlg ask(CDeleteConfirmDlg::kRemovePoolTracksKey, this);
+  const bool removed = WalkSelectedRows(view, [&](int row, PoolRecord& shown) {
+    const PoolRecordPtr record = m_pOrganizer->FindPoolTrackBySerial(shown.serial);
+    ask.m_strTopLine = "Are you sure you want to remove track";
+    ask.m_strMiddleLine = "'" + MakeTrackTitleFromRecord(shown) + "'";
+    ask.m_strBottomLine = "from the Track Pool?";
+    if (ask.DoModal() != framework::IDOK) return false;
+    DeleteRowsOfTrack(view, row);
+    // A record already gone from the pool (another page removed it) has left its rows all the same.
+    if (record) m_pOrganizer->RemovePoolTrack(record);
+    return true;
+  });
   if (removed) view.DeselectItem(-1);
 }
 

@@ -210,26 +210,20 @@ void CTrackPoolPage::DeleteSelectedTracks() {
   CDeleteConfirmDlg ask(CDeleteConfirmDlg::kDeleteTrackFilesKey, this);
   ask.m_strTopLine = kDeleteTopLine;
   framework::LoadString(IDS_DELETE_TRACK_QUESTION, ask.m_strMiddleLine);
-  int row = m_list.GetNextItem(-1, framework::LVNI_SELECTED);
-  while (row >= 0) {
-    PoolRecord* shown = m_list.RecordAt(row);
-    if (!shown || ask.DoModal() != framework::IDOK) {
-      row = m_list.GetNextItem(row, framework::LVNI_SELECTED);
-      continue;
-    }
+  WalkSelectedRows(m_list, [&](int row, PoolRecord& shown) {
+    if (ask.DoModal() != framework::IDOK) return false;
     const framework::HCURSOR previous = framework::SetCursor(framework::LoadStandardCursor(framework::IDC_WAIT));
-    const bool deleted = platform::DeleteFile(shown->entry.path);
+    const bool deleted = platform::DeleteFile(shown.entry.path);
     framework::SetCursor(previous);
     if (!deleted) {
       framework::AfxMessageBox(kDeleteFailed, framework::MB_ICONEXCLAMATION);
-      row = m_list.GetNextItem(row, framework::LVNI_SELECTED);
-      continue;
+      return false;
     }
-    const PoolRecordPtr record = m_pOrganizer->FindPoolTrackBySerial(shown->serial);
+    const PoolRecordPtr record = m_pOrganizer->FindPoolTrackBySerial(shown.serial);
     DeleteRowsOfTrack(m_list, row);
     if (record) m_pOrganizer->RemovePoolTrack(record);
-    row = m_list.GetNextItem(-1, framework::LVNI_SELECTED);
-  }
+    return true;
+  });
 }
 
 void CTrackPoolPage::RemoveSelectedTracks() {

@@ -253,17 +253,32 @@ TEST_F(TrackPoolPageTest, RemoveAsksForEachTrackAndDontAskHoldsOnlyWithYes) {
   EXPECT_TRUE(std::filesystem::exists(alpha)) << "removal leaves the files";
 }
 
-// Each removal restarts the walk at the first selected row: a track the user kept stays kept.
-TEST_F(TrackPoolPageTest, ATrackKeptWithNoIsNotAskedAboutAgainAfterALaterRemoval) {
-  const std::string alpha = Wav("Alpha.wav"), beta = Wav("Beta.wav"), gamma = Wav("Gamma.wav");
-  Open({alpha, beta, gamma});
-  Answer("dlg:581 2\ndlg:581 1\ndlg:581 1\n");
-  SelectRows({0, 1, 2});
-  m_page->RemoveSelectedTracks();
-  EXPECT_EQ(Titles(), (std::vector<std::string>{"Alpha"}));
-  EXPECT_NE(m_sheet->FindPoolTrack(alpha), nullptr);
-  EXPECT_EQ(m_sheet->FindPoolTrack(beta), nullptr);
-  EXPECT_EQ(m_sheet->FindPoolTrack(gamma), nullptr);
+// Each removal restarts the walk at the first selected row: a track the user kept stays kept,
+// in the pool and, for Delete, on the disk.
+class KeptTrackTest : public TrackPoolPageTest {
+ protected:
+  void RunKeepingTheFirst(void (CTrackPoolPage::*command)(), bool filesGo) {
+    const std::string alpha = Wav("Alpha.wav"), beta = Wav("Beta.wav"), gamma = Wav("Gamma.wav");
+    Open({alpha, beta, gamma});
+    Answer("dlg:581 2\ndlg:581 1\ndlg:581 1\n");
+    SelectRows({0, 1, 2});
+    (m_page->*command)();
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Alpha"}));
+    EXPECT_NE(m_sheet->FindPoolTrack(alpha), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(alpha));
+    for (const std::string& gone : {beta, gamma}) {
+      EXPECT_EQ(m_sheet->FindPoolTrack(gone), nullptr);
+      EXPECT_EQ(std::filesystem::exists(gone), !filesGo);
+    }
+  }
+};
+
+TEST_F(KeptTrackTest, RemoveFromPoolDoesNotAskAgainAboutATrackKeptWithNo) {
+  RunKeepingTheFirst(&CTrackPoolPage::RemoveSelectedTracks, false);
+}
+
+TEST_F(KeptTrackTest, DeleteTrackDoesNotAskAgainAboutATrackKeptWithNo) {
+  RunKeepingTheFirst(&CTrackPoolPage::DeleteSelectedTracks, true);
 }
 
 TEST_F(TrackPoolPageTest, DeleteRemovesTheFileOnYesAndIsRefusedWhileBusy) {
