@@ -132,6 +132,37 @@ TEST_F(SongPropertiesGathering, AMarkedTrackShowsTheMarksTextsAndItsCertificates
   EXPECT_TRUE(shown.certificates[0].validated[6]) << "the audio data";
 }
 
+// A mark's title longer than any buffer of the design's size stands whole in front of the
+// duration: the label shortens it, where a character ends.
+TEST_F(SongPropertiesGathering, ALongMarkedTitleIsKeptWholeInFrontOfTheDuration) {
+  std::string title;
+  for (int i = 0; i < 60; ++i) title += "\xD0\x96";  // "Ж" 60 times, 120 bytes
+  const std::string track = Track("long.vqt", "--song " + tavoro_test_data("aac/sine_stereo_24000.aac") + " --mark 'audio=0;text=1=" + title + "'");
+  media::songlist_entry record;
+  app::ReadTrackRecord(track, record);
+  const app::SongProperties shown = app::GatherFromRecord(record);
+  ASSERT_TRUE(shown.hasRecord);
+  ASSERT_EQ(shown.sealTexts[0], title);
+  EXPECT_EQ(shown.summary, title + app::SongSummary("", record.duration)) << "the title, then \" (mm:ss)\"";
+}
+
+TEST(SongSummary, TheWholeTitleThenMinutesAndSeconds) {
+  const std::string greek = "\xCE\xA9\xCE\xB4\xCE\xAE ";  // "Ωδή "
+  std::string longTitle;
+  for (int i = 0; i < 40; ++i) longTitle += greek;
+  const struct {
+    std::string title;
+    int32_t durationMs;
+    std::string summary;
+  } cases[] = {
+      {"Kept Title", 205000, "Kept Title (03:25)"},
+      {longTitle, 6000999, longTitle + " (100:00)"},
+      {"100% %s", 59999, "100% %s (00:59)"},
+      {"", -1, " (00:00)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::SongSummary(c.title, c.durationMs), c.summary);
+}
+
 // A 1x1 GIF89a.
 std::vector<unsigned char> OnePixelGif() {
   return {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x21, 0xF9, 4,
