@@ -75,7 +75,13 @@ QWidget* CreateButton(CControl* control, uint32_t style, const QString& text, QW
     case 6: widget = new QCheckBox(text, parent); break;
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON: widget = new QRadioButton(text, parent); break;
-    case 7: return new QGroupBox(text, parent);
+    case BS_GROUPBOX: {
+      // A group box is a frame with a title, transparent to the mouse as a static is: the
+      // moves and presses over it are those of the window beneath (its dialog).
+      auto* group = new QGroupBox(text, parent);
+      group->setAttribute(Qt::WA_TransparentForMouseEvents);
+      return group;
+    }
     case BS_OWNERDRAW: widget = CreateOwnerDrawButtonWidget(control, FromQString(text), parent); break;
     default: {
       auto* button = new QPushButton(text, parent);
@@ -176,8 +182,11 @@ QWidget* CControl::CreateWidget(QWidget* parentWidget) {
   const QString text = ToQString(GetWindowText());
   if (IsClass(m_class, "BUTTON")) return CreateButton(this, style, text, parentWidget);
   if (IsClass(m_class, "STATIC")) {
-    if ((style & SS_TYPEMASK) <= SS_RIGHT) return new StaticLabel(GetWindowText(), style, parentWidget);
-    return new QLabel(text, parentWidget);
+    QLabel* label = (style & SS_TYPEMASK) <= SS_RIGHT ? new StaticLabel(GetWindowText(), style, parentWidget) : new QLabel(text, parentWidget);
+    // A label passes on the mouse input it is given, so a static without SS_NOTIFY lets its
+    // parent hear the moves over it as well as the presses, and still shows its own tip.
+    label->setMouseTracking(!(style & SS_NOTIFY));
+    return label;
   }
   if (IsClass(m_class, "EDIT")) return CreateEdit(this, style, text, parentWidget);
   if (IsClass(m_class, "LISTBOX")) return CreateListWidget(this, style, parentWidget);

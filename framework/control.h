@@ -24,6 +24,7 @@ inline constexpr uint32_t BS_OWNERDRAW = 0xB;
 inline constexpr uint32_t BS_TYPEMASK = 0xF;
 inline constexpr uint32_t BS_RADIOBUTTON = 0x4;
 inline constexpr uint32_t BS_AUTORADIOBUTTON = 0x9;
+inline constexpr uint32_t BS_GROUPBOX = 0x7;
 inline constexpr uint32_t ES_UPPERCASE = 0x8;
 inline constexpr uint32_t ES_NUMBER = 0x2000;
 inline constexpr uint32_t CBS_DROPDOWNLIST = 0x3;

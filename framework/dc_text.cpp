@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "framework/qt_color.h"
+#include "framework/compact_path.h"
 #include "framework/dc.h"
 #include "framework/font_text_cache.h"
 #include "framework/image_rows.h"
@@ -134,7 +135,10 @@ int CDC::DrawText(const std::string& rawText, CRect& rect, unsigned format) {
   const CFont& font = CurrentFont();
   TextsOf texts(font);
   const int cell = font.CellHeight();
-  if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS)) text = texts->Elided(text, format & DT_PATH_ELLIPSIS, std::max(rect.Width(), 0));
+  const int room = std::max(rect.Width(), 0);
+  // A path gives up characters of its folders first, so that its file name shows whole.
+  if (format & DT_PATH_ELLIPSIS) text = CompactPath(text, [&texts, room](const std::string& shown) { return texts->Width(shown) <= room; });
+  else if (format & DT_END_ELLIPSIS) text = texts->Elided(text, room);
   auto measure = [&texts](const std::string& line) { return texts->Width(line); };
   std::vector<std::string> lines =
       BreakTextLines(text, std::max(rect.Width(), 0), format & DT_SINGLELINE, format & DT_WORDBREAK, measure);

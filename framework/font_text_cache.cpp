@@ -86,13 +86,13 @@ int FontTextCache::Width(const std::string& text) {
   return WidthLocked(text);
 }
 
-std::string FontTextCache::Elided(const std::string& text, bool middle, int width) {
+std::string FontTextCache::Elided(const std::string& text, int width) {
   std::string key = text;
-  key += middle ? "\x01m" : "\x01r";
+  key += '\x01';
   key += std::to_string(width);
   platform::ScopedLock lock(m_lock);
   if (auto found = m_elided.find(key); found != m_elided.end()) return found->second;
-  std::string elided = FromQString(MetricsLocked().elidedText(ToQString(text), middle ? Qt::ElideMiddle : Qt::ElideRight, width));
+  std::string elided = FromQString(MetricsLocked().elidedText(ToQString(text), Qt::ElideRight, width));
   MakeRoom(m_elided, kMostElided);
   m_elided.emplace(std::move(key), elided);
   return elided;

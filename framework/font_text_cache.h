@@ -45,9 +45,8 @@ class FontTextCache {
 
   // QFontMetrics::horizontalAdvance of the text.
   int Width(const std::string& text) EXCLUDES(m_lock);
-  // QFontMetrics::elidedText: the text with its end (or, with middle, its middle) replaced by an
-  // ellipsis so that it fits width.
-  std::string Elided(const std::string& text, bool middle, int width) EXCLUDES(m_lock);
+  // QFontMetrics::elidedText: the text with its end replaced by an ellipsis so that it fits width.
+  std::string Elided(const std::string& text, int width) EXCLUDES(m_lock);
   FontTextMetrics Metrics() EXCLUDES(m_lock);
   // The pixels of text from its second drawing on, when they reproduce it; null: draw it with
   // Qt (the first time, and always for a text whose pixels do not reproduce it).

@@ -1,5 +1,7 @@
 #include "framework/static_ctrl.h"
 
+#include <QWidget>
+
 #include "framework/control_messages.h"
 #include "framework/dc.h"
 #include "framework/sys_colors.h"
@@ -12,6 +14,14 @@ const MessageMap* CStatic::StaticMap() {
 }
 
 CBrush* CStatic::CtlColor(CDC*, UINT) { return nullptr; }
+
+QWidget* CStatic::CreateWidget(QWidget* parentWidget) {
+  QWidget* widget = CWnd::CreateWidget(parentWidget);
+  // A page that draws a link under a static (the Sealtone page's artist site) hears the mouse
+  // over it, as it would through a static that hit-tests transparent.
+  widget->setAttribute(Qt::WA_TransparentForMouseEvents, !(GetStyle() & SS_NOTIFY));
+  return widget;
+}
 
 void CStatic::SetWindowText(const std::string& text) {
   CWnd::SetWindowText(text);

@@ -20,6 +20,9 @@ inline constexpr uint32_t SS_TYPEMASK = 0x1F;
 inline constexpr uint32_t SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2;
 // "&" is drawn as it stands instead of marking a mnemonic: for names that come from outside.
 inline constexpr uint32_t SS_NOPREFIX = 0x80;
+// The static takes the mouse itself; without it a static is transparent to the mouse, whose
+// moves and presses over it go to the window beneath (its parent).
+inline constexpr uint32_t SS_NOTIFY = 0x100;
 // Text that does not fit the static's lines loses characters from its end to "...".
 inline constexpr uint32_t SS_ENDELLIPSIS = 0x4000;
 // A path that does not fit the static's lines loses characters of its folders to "...", so that
@@ -37,6 +40,7 @@ class CStatic : public CWnd {
   void SetWindowText(const std::string& text) override;
 
  protected:
+  QWidget* CreateWidget(QWidget* parentWidget) override;
   LRESULT OnPaint(WPARAM, LPARAM);
 };
 

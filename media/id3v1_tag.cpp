@@ -30,8 +30,8 @@ size_t Utf8SequenceLength(char c) {
 
 }  // namespace
 
-std::string_view WithoutCutUtf8Tail(std::string_view text, size_t fieldSize) {
-  if (text.size() != fieldSize || platform::IsValidUtf8(text)) return text;
+std::string_view WithoutCutUtf8Tail(std::string_view text) {
+  if (platform::IsValidUtf8(text)) return text;
   // The last lead byte, with at most the two continuation bytes a cut character keeps.
   size_t lead = text.size();
   while (lead > 0 && text.size() - lead < 2 && IsUtf8Continuation(text[lead - 1])) --lead;

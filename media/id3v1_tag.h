@@ -11,8 +11,6 @@ inline constexpr size_t kId3v1Size = 128;
 // Bytes of the text fields: title, artist, album and comment; the year.
 inline constexpr size_t kId3v1TextSize = 30;
 inline constexpr size_t kId3v1YearSize = 4;
-// An ID3v1.1 comment ends in front of the zero byte and the track number.
-inline constexpr size_t kId3v1TrackCommentSize = kId3v1TextSize - 2;
 
 struct CId3v1Tag {
   char title[kId3v1TextSize + 1] = {};
@@ -26,13 +24,12 @@ struct CId3v1Tag {
 
   // Fills the record from a block that starts with "TAG"; false (and an empty record) otherwise.
   bool Parse(const uint8_t block[kId3v1Size]);
-  // The bytes the comment may fill: fewer when a track number follows it.
-  size_t CommentSize() const { return hasTrack ? kId3v1TrackCommentSize : kId3v1TextSize; }
 };
 
-// A field's text without the first bytes of a UTF-8 character that the field's end cut off:
-// only when the text fills the field and is UTF-8 with a character of several bytes in front
-// of those bytes. Any other text (Latin-1 "Caf\xE9" too) comes back as it is.
-std::string_view WithoutCutUtf8Tail(std::string_view text, size_t fieldSize);
+// A field's text without the first bytes of a UTF-8 character that a tagger's cut left at its
+// end (at the field's end, or one byte short of it to keep a terminating zero): only when the
+// text before those bytes is UTF-8 with a character of several bytes. Any other text (Latin-1
+// "Caf\xE9" or "M\xFCller \xD0" too) comes back as it is.
+std::string_view WithoutCutUtf8Tail(std::string_view text);
 
 }  // namespace media

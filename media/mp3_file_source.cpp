@@ -149,16 +149,14 @@ int CMp3FileSource::ReadHeader() {
 void CMp3FileSource::LoadTagTexts() {
   // ID3v1 texts are Latin-1 as Windows-1252 wrote it (or, from some taggers, UTF-8): under a
   // UTF-8 code page the former become UTF-8; a legacy code page takes the bytes as its own.
-  // A UTF-8 text cut mid-character at the field's end would not be UTF-8 and be read as Latin-1.
+  // A UTF-8 text cut mid-character by its tagger would not be UTF-8 and be read as Latin-1.
   const CId3v1Tag& tag = m_info.id3v1;
-  const auto text = [](const char* field, size_t size) {
-    return platform::StoredTextToAnsi(WithoutCutUtf8Tail(field, size));
-  };
-  m_tags = {{kTextTitle, text(tag.title, kId3v1TextSize)},
-            {kTextArtist, text(tag.artist, kId3v1TextSize)},
-            {kTextAlbum, text(tag.album, kId3v1TextSize)},
-            {kTextYear, text(tag.year, kId3v1YearSize)},
-            {kTextComment, text(tag.comment, tag.CommentSize())}};
+  const auto text = [](const char* field) { return platform::StoredTextToAnsi(WithoutCutUtf8Tail(field)); };
+  m_tags = {{kTextTitle, text(tag.title)},
+            {kTextArtist, text(tag.artist)},
+            {kTextAlbum, text(tag.album)},
+            {kTextYear, text(tag.year)},
+            {kTextComment, text(tag.comment)}};
 }
 
 int CMp3FileSource::GetSongFileInfo(int, engine::CMediaFormat* format) {

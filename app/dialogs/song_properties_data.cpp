@@ -83,9 +83,11 @@ void CopySealtone(const media::CSealtoneRecord& record, SongProperties& shown) {
 
 std::string SongSummary(const std::string& title, int32_t durationMs) {
   const int32_t seconds = std::max<int32_t>(durationMs, 0) / 1000;
-  char buffer[kTextRoom + 32];
-  std::snprintf(buffer, sizeof buffer, "%s (%2.2d:%2.2d)", title.c_str(), seconds / 60, seconds % 60);
-  return buffer;
+  // Only the numbers go through the buffer: the title is whole, however long, for the label to
+  // shorten where a character ends.
+  char time[16];
+  std::snprintf(time, sizeof time, "%2.2d:%2.2d", seconds / 60, seconds % 60);
+  return title + " (" + time + ")";
 }
 
 void DescribeFormat(engine::CMediaFormat format, SongProperties& shown) {

@@ -38,7 +38,7 @@ struct SongProperties {
 // Art above this size is not read (it could only be a damaged or hostile file).
 inline constexpr size_t kLargestAlbumArt = 16u << 20;
 
-// "%s (%2.2d:%02.2d)" of the title and the duration's whole minutes and remaining seconds.
+// The whole title, then "(%2.2d:%02.2d)" of the duration's whole minutes and remaining seconds.
 std::string SongSummary(const std::string& title, int32_t durationMs);
 // The audio texts of a format: compression, encoded and playback rate, data rate, channels.
 void DescribeFormat(engine::CMediaFormat format, SongProperties& shown);

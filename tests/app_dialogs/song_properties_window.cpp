@@ -9,18 +9,25 @@
 //   "mark LEFT TOP"                     the corner where the logo or the invalid-mark picture sits
 //   "ready"
 // and runs until it is ended; after each double press that reached the program it prints
-// "pressed", once the press was handled.
+// "pressed", once the press was handled. With "site" it prints "site X Y", the middle of the
+// artist site's static, before "ready"; then after each move of the mouse "cursor hand X Y" or
+// "cursor other X Y", the cursor the move to X Y left, and after each release of a button "released".
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "app/dialogs/sealtone_page.h"
 #include "app/dialogs/song_properties_dlg.h"
 #include "app_dialogs/player_program.h"
+#include "faceplate/link_hand_cursor.h"
+#include "framework/cursor.h"
 #include "framework/tree_ctrl.h"
 #include "framework_screen/virtual_display.h"
 #include "platform/qt_message_pump.h"
@@ -51,17 +58,37 @@ void ListRows(framework::CTreeCtrl& tree, framework::HTREEITEM first, int depth,
   }
 }
 
-// Says "pressed" once a double press has been handled: the report is queued behind it.
-class DoublePressReport : public QObject {
+// Says what the mouse did once the program handled it: "pressed" after a double press; with
+// site, "cursor hand X Y" or "cursor other X Y" after a move to X Y on the screen and "released"
+// after a release, each seen
+// once, as it reaches the window. The report is queued behind the event's handling.
+class MouseReport : public QObject {
+ public:
+  explicit MouseReport(bool site) : m_site(site) {}
+
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonDblClick)
-      QTimer::singleShot(0, [] {
-        std::printf("pressed\n");
-        std::fflush(stdout);
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonDblClick) ReportWhenHandled([] { return std::string("pressed"); });
+    if (!watched->isWindowType()) return false;
+    if (m_site && event->type() == QEvent::MouseMove) {
+      const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+      ReportWhenHandled([at] {
+        return std::string(framework::GetCursor() == app::LinkHandCursor() ? "cursor hand " : "cursor other ") +
+               std::to_string(at.x()) + " " + std::to_string(at.y());
       });
+    }
+    if (m_site && event->type() == QEvent::MouseButtonRelease) ReportWhenHandled([] { return std::string("released"); });
     return false;
   }
+
+ private:
+  static void ReportWhenHandled(const std::function<std::string()>& line) {
+    QTimer::singleShot(0, [line] {
+      std::printf("%s\n", line().c_str());
+      std::fflush(stdout);
+    });
+  }
+  bool m_site;
 };
 
 void PrintRect(const char* what, const framework::CRect& rect) {
@@ -84,6 +111,7 @@ int main(int argc, char** argv) {
   const bool select = argc > 2 && std::strcmp(argv[2], "select") == 0;
   const bool bottom = argc > 2 && std::strcmp(argv[2], "bottom") == 0;
   const bool press = argc > 4 && std::strcmp(argv[2], "press") == 0;
+  const bool site = argc > 2 && std::strcmp(argv[2], "site") == 0;
 
   app::CSongPropertiesDlg sheet("Song Properties", argv[1], nullptr, nullptr, app::CSongPropertiesDlg::kSealtonePage);
   if (!sheet.Create(nullptr, framework::WS_POPUP | framework::WS_CAPTION | framework::WS_SYSMENU | framework::WS_VISIBLE)) return 1;
@@ -146,14 +174,19 @@ int main(int argc, char** argv) {
   framework::CRect place;
   page->GetDlgItem(IDC_SEAL_LOGO_PLACE)->GetWindowRect(place);
   std::printf("mark %d %d\n", place.left, place.top);
-  DoublePressReport pressReport;
+  MouseReport mouseReport(site);
+  if (site) {
+    const framework::CRect text = OnScreen(*page, page->SiteRect());
+    std::printf("site %d %d\n", (text.left + text.right) / 2, (text.top + text.bottom) / 2);
+    program.Qt().installEventFilter(&mouseReport);
+  }
   if (pressed) {
     framework::CRect label;
     if (!tree.GetItemRect(pressed, &label, true)) return 1;
     const int x = std::atoi(argv[4]) < 0 ? (label.left + label.right) / 2 : std::atoi(argv[4]);
     const framework::CRect at = OnScreen(tree, {x, label.top, x, label.bottom});
     std::printf("press %d %d\n", at.left, (at.top + at.bottom) / 2);
-    program.Qt().installEventFilter(&pressReport);
+    program.Qt().installEventFilter(&mouseReport);
   }
   std::printf("ready\n");
   std::fflush(stdout);

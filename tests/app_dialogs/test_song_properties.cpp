@@ -1,6 +1,7 @@
 // Song Properties: what the sheet gathers from files that trackgen and the fixtures made (plain
 // WAV, missing files, marked tracks, album art of every size), the certificate tree and its
 // status queries, and the sheet over a media object that was closed before it gathered.
+#include <QLabel>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "framework/dialog.h"
 #include "framework/tree_ctrl.h"
 #include "resources/song_properties_ids.h"
+#include "support/label_lines.h"
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
 #include "app/program_texts/program_texts.h"
@@ -130,6 +132,37 @@ TEST_F(SongPropertiesGathering, AMarkedTrackShowsTheMarksTextsAndItsCertificates
   ASSERT_EQ(shown.certificates.size(), 1u);
   EXPECT_FALSE(shown.certificates[0].certificates.empty());
   EXPECT_TRUE(shown.certificates[0].validated[6]) << "the audio data";
+}
+
+// A mark's title longer than any buffer of the design's size stands whole in front of the
+// duration: the label shortens it, where a character ends.
+TEST_F(SongPropertiesGathering, ALongMarkedTitleIsKeptWholeInFrontOfTheDuration) {
+  std::string title;
+  for (int i = 0; i < 60; ++i) title += "\xD0\x96";  // "Ж" 60 times, 120 bytes
+  const std::string track = Track("long.vqt", "--song " + tavoro_test_data("aac/sine_stereo_24000.aac") + " --mark 'audio=0;text=1=" + title + "'");
+  media::songlist_entry record;
+  app::ReadTrackRecord(track, record);
+  const app::SongProperties shown = app::GatherFromRecord(record);
+  ASSERT_TRUE(shown.hasRecord);
+  ASSERT_EQ(shown.sealTexts[0], title);
+  EXPECT_EQ(shown.summary, title + app::SongSummary("", record.duration)) << "the title, then \" (mm:ss)\"";
+}
+
+TEST(SongSummary, TheWholeTitleThenMinutesAndSeconds) {
+  const std::string greek = "\xCE\xA9\xCE\xB4\xCE\xAE ";  // "Ωδή "
+  std::string longTitle;
+  for (int i = 0; i < 40; ++i) longTitle += greek;
+  const struct {
+    std::string title;
+    int32_t durationMs;
+    std::string summary;
+  } cases[] = {
+      {"Kept Title", 205000, "Kept Title (03:25)"},
+      {longTitle, 6000999, longTitle + " (100:00)"},
+      {"100% %s", 59999, "100% %s (00:59)"},
+      {"", -1, " (00:00)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::SongSummary(c.title, c.durationMs), c.summary);
 }
 
 // A 1x1 GIF89a.
@@ -349,6 +382,50 @@ TEST_F(SongPropertiesGathering, OpenedAtTheSealtonePageItSaysItIsCheckingUntilTh
   EXPECT_TRUE(page->IsFilled());
   EXPECT_EQ(page->GetDlgItemText(IDC_SEAL_TITLE), "Checked");
   sheet->DestroyWindow();
+}
+
+// A mark's texts come from outside and may be of any length: each stays on its one row, a long
+// one ending in "..." with the whole text as its tip; "&" is shown as it stands.
+TEST_F(SongPropertiesGathering, LongMarkTextsEndInAnEllipsisOnTheirRowWithTheWholeTextAsTheirTip) {
+  const std::string tail = " & Its Many Companions Who Walk Beside It Far Past The Edge Of The Page, Row After Row";
+  struct Case {
+    unsigned id;
+    int code;  // the mark's text entry
+    std::string text;
+  };
+  const Case cases[] = {
+      {IDC_SEAL_TITLE, 1, "A Title" + tail},
+      {IDC_SEAL_ALBUM, 2, "An Album" + tail},
+      {IDC_SEAL_COPYRIGHT, 3, "(C) A Copyright Holder" + tail},
+      {IDC_SEAL_LABEL, 5, "A Record Label" + tail},
+      {IDC_SEAL_ARTIST, 4, "Short & Sweet"},
+  };
+  std::string mark = "audio=0";
+  for (const Case& c : cases) mark += ";text=" + std::to_string(c.code) + "=" + c.text;
+  const std::string track = Track("long_texts.vqt", "--song " + tavoro_test_data("aac/sine_stereo_24000.aac") + " --mark '" + mark + "'");
+  auto sheet = ShownSheet(track, app::CSongPropertiesDlg::kSealtonePage);
+  ASSERT_NE(sheet, nullptr);
+  sheet->SendMessage(platform::WM_TIMER, app::CSongPropertiesDlg::kGatherTimer, 0);
+  auto* page = dynamic_cast<app::CSealtonePage*>(sheet->GetActivePage());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->IsFilled());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(page->GetDlgItemText(c.id), c.text) << "the page keeps the whole text";
+    auto* label = qobject_cast<QLabel*>(page->GetDlgItem(c.id)->Widget());
+    ASSERT_NE(label, nullptr);
+    const std::vector<QString> lines = testsupport::LaidOutLines(*label);
+    ASSERT_EQ(lines.size(), 1u) << label->text().toStdString();
+    const bool isLong = c.text.size() > 20;
+    if (isLong) {
+      EXPECT_TRUE(lines[0].endsWith("...")) << lines[0].toStdString();
+      EXPECT_TRUE(QString::fromStdString(c.text).startsWith(lines[0].chopped(3))) << lines[0].toStdString();
+      EXPECT_EQ(label->toolTip().toStdString(), c.text);
+    } else {
+      EXPECT_EQ(lines[0].toStdString(), c.text);
+      EXPECT_TRUE(label->toolTip().isEmpty());
+    }
+  }
 }
 
 // The organizer's record goes (its list changed) between the sheet's opening and its gathering:

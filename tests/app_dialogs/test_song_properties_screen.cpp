@@ -40,6 +40,7 @@ struct ShownSealtonePage {
   int markX = 0, markY = 0;
   std::vector<std::string> rows;  // "DEPTH DATA TEXT" of every item of the expanded tree
   int pressX = 0, pressY = 0;
+  int siteX = 0, siteY = 0;
   bool ready = false;
   std::string lines;
 };
@@ -77,6 +78,11 @@ class SealtonePageScreen : public ::testing::Test {
     return keys;
   }
 
+  // An AAC track with a mark of the given text items on its audio, signed by a chain of three.
+  static std::string MarkedTrack(const std::string& name, const std::string& texts) {
+    return Track(name, "--song " + tavoro_test_data("aac/sine_stereo_24000.aac") + " --mark-keys " + ChainOfThree() +
+                           " --mark 'audio=0;" + texts + "'");
+  }
   // A track (or marked MP3 file) from trackgen's options; empty on failure.
   static std::string Track(const std::string& name, const std::string& options) {
     const std::string path = s_folder->Path() + name;
@@ -108,6 +114,7 @@ class SealtonePageScreen : public ::testing::Test {
       std::sscanf(line.c_str(), "logo %u %d %d %d %d", &page.logoId, &logo.left, &logo.top, &logo.right, &logo.bottom);
       std::sscanf(line.c_str(), "mark %d %d", &page.markX, &page.markY);
       std::sscanf(line.c_str(), "press %d %d", &page.pressX, &page.pressY);
+      std::sscanf(line.c_str(), "site %d %d", &page.siteX, &page.siteY);
       if (line.rfind("row ", 0) == 0) page.rows.push_back(line.substr(4));
       if (line == "ready") {
         page.ready = true;
@@ -160,8 +167,7 @@ constexpr COLORREF kCertificateBlue = framework::RGB(0, 0, 220);
 
 TEST_F(SealtonePageScreen, CertificatesAreBlueUnderlinedLinksAndHeadingsPlainText) {
   ASSERT_TRUE(s_keysMade) << "openssl makes the DSA keys";
-  const std::string track = Track("three.vqt", "--song " + tavoro_test_data("aac/sine_stereo_24000.aac") + " --mark-keys " +
-                                                   ChainOfThree() + " --mark 'audio=0;text=1=Three Links;text=4=Chain'");
+  const std::string track = MarkedTrack("three.vqt", "text=1=Three Links;text=4=Chain");
   ASSERT_FALSE(track.empty());
   screentest::VirtualDisplay display("800x600");
   ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
@@ -201,8 +207,7 @@ TEST_F(SealtonePageScreen, CertificatesAreBlueUnderlinedLinksAndHeadingsPlainTex
 
 TEST_F(SealtonePageScreen, TheFocusedSelectedCertificateShowsInTheHighlightColours) {
   ASSERT_TRUE(s_keysMade) << "openssl makes the DSA keys";
-  const std::string track = Track("selected.vqt", "--song " + tavoro_test_data("aac/sine_stereo_24000.aac") + " --mark-keys " +
-                                                      ChainOfThree() + " --mark 'audio=0;text=1=Selected'");
+  const std::string track = MarkedTrack("selected.vqt", "text=1=Selected");
   ASSERT_FALSE(track.empty());
   screentest::VirtualDisplay display("800x600");
   std::unique_ptr<testsupport::ChildProcess> window;
@@ -287,6 +292,33 @@ TEST_F(SealtonePageScreen, AChainOfTenListsEveryAuthorityAndADoublePressAsksForT
     ASSERT_EQ(line, "pressed");
     EXPECT_EQ(TakeOpened(s_folder->Path()), c.opened.empty() ? "" : c.opened + "\n");
   }
+}
+
+// The artist site is a coloured static in the page: the mouse over it is the page's, which
+// shows the hand and opens the address at a click.
+TEST_F(SealtonePageScreen, TheArtistSiteShowsTheHandAndAClickOnItOpensItsAddress) {
+  ASSERT_TRUE(s_keysMade) << "openssl makes the DSA keys";
+  const std::string track = MarkedTrack("site.vqt", "text=1=Linked;text=6=http://site.example/");
+  ASSERT_FALSE(track.empty());
+  screentest::VirtualDisplay display("800x600");
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+  std::unique_ptr<testsupport::ChildProcess> window;
+  const ShownSealtonePage page = Show(display, window, track, "site");
+  ASSERT_TRUE(page.ready) << page.lines;
+  ASSERT_GT(page.siteX, 0) << page.lines;
+  TakeOpened(s_folder->Path());
+  // The program's report of the first event that ends in ending, after xdotool did what it was told.
+  const auto awaited = [&](const std::string& xdotool, const std::string& ending) {
+    if (!Run("DISPLAY=" + display.Name() + " xdotool " + xdotool)) return std::string("xdotool failed");
+    std::string line;
+    while (window->ReadLine(line, 20000))
+      if (line.size() >= ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0) return line;
+    return std::string("no report");
+  };
+  const std::string site = std::to_string(page.siteX) + " " + std::to_string(page.siteY);
+  EXPECT_EQ(awaited("mousemove " + site, " " + site), "cursor hand " + site);
+  EXPECT_EQ(awaited("click 1", "released"), "released");
+  EXPECT_EQ(TakeOpened(s_folder->Path()), "http://site.example/\n");
 }
 
 // The picture a masked draw leaves: the bitmap where the mask is black, the page where white.

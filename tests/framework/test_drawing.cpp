@@ -1,12 +1,15 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "framework/dc.h"
 #include "framework/sys_colors.h"
 #include "framework/wnd.h"
 #include "platform/qt_message_pump.h"
+#include "support/path_shortened.h"
+#include "support/scoped_locale.h"
 
 using namespace framework;
 
@@ -239,6 +242,52 @@ TEST(Drawing, DrawTextCentresMeasuresAndShortensWithAnEllipsis) {
   dc.DrawText("A rather long track title", narrow, DT_END_ELLIPSIS | DT_SINGLELINE);
   for (int y = 0; y < 40; ++y)
     for (int x = 40; x < 120; ++x) ASSERT_EQ(dc.GetPixel(x, y), RGB(255, 255, 255)) << x << "," << y;
+}
+
+// What DrawText draws of text in one line of a box width wide in the given format.
+QImage DrawnLine(const std::string& text, int width, unsigned format) {
+  CFont font;
+  font.CreateFont(16, 0, 0, 0, FW_NORMAL, false, false, false, 0, 0, 0, 0, 0, "Liberation Sans");
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CBitmap canvas;
+  canvas.CreateBitmap(width + 40, 20);
+  dc.SelectObject(&canvas);
+  dc.SelectObject(&font);
+  dc.FillSolidRect(CRect{0, 0, width + 40, 20}, RGB(255, 255, 255));
+  dc.SetBkMode(TRANSPARENT);
+  CRect box{0, 0, width, 20};
+  dc.DrawText(text, box, format | DT_SINGLELINE | DT_NOPREFIX);
+  return canvas.Image().copy();
+}
+
+TEST(Drawing, APathTooWideLosesCharactersOfItsFoldersBeforeAnyOfItsFileName) {
+  const testsupport::ScopedLocale utf8("C.UTF-8");
+  CFont font;
+  font.CreateFont(16, 0, 0, 0, FW_NORMAL, false, false, false, 0, 0, 0, 0, 0, "Liberation Sans");
+  CDC measure;
+  measure.CreateCompatibleDC(nullptr);
+  measure.SelectObject(&font);
+  struct Case {
+    const char* name;
+    std::string path;
+    int width;
+  };
+  const Case cases[] = {
+      {"folders give way", "/home/user/Music/Some Artist/An Album With A Long Name/03 - A Track.mp3", 260},
+      {"folders and name in Greek and Cyrillic",
+       "/w/\xCE\xA0\xCE\xBF\xCE\xBB\xCF\x8D \xCE\xBC\xCE\xB1\xCE\xBA\xCF\x81\xCF\x8D\xCF\x82 \xCF\x86\xCE\xAC\xCE\xBA\xCE\xB5\xCE\xBB\xCE\xBF\xCF\x82/"
+       "\xCE\xA9\xCE\xB4\xCE\xAE \xE2\x80\x94 \xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.wav",
+       150},
+      {"a name wider than the box loses its start", "/music/A file name far too long for the box to hold.mp3", 120},
+      {"a path that fits stays whole", "/music/Song.mp3", 260},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string expected =
+        testsupport::PathShortenedByHand(c.path, [&](const std::string& text) { return measure.GetTextExtent(text).cx <= c.width; });
+    EXPECT_TRUE(DrawnLine(c.path, c.width, DT_PATH_ELLIPSIS) == DrawnLine(expected, c.width, 0)) << "not drawn as " << expected;
+  }
 }
 
 TEST(Drawing, BitmapResourcesAreReadFromTheirDib) {

@@ -43,7 +43,7 @@ TEST(FontTextThreads, ThreadsAskingOneFontAtOnceGetWhatOneThreadGets) {
     pixels.push_back(alone.Pixels(text));
     ASSERT_NE(pixels.back(), nullptr) << text;
   }
-  const std::string elided = alone.Elided(texts[0], false, 40);
+  const std::string elided = alone.Elided(texts[0], 40);
 
   FontTextCache& shared = *font.Texts();
   platform::Event start(true, false);
@@ -58,7 +58,7 @@ TEST(FontTextThreads, ThreadsAskingOneFontAtOnceGetWhatOneThreadGets) {
           if (auto kept = shared.Pixels(texts[i]); kept && !SameRuns(*kept, *pixels[i])) ++wrong[t];
           // Texts asked for once each fill the tables, so they start again while others read.
           shared.Pixels("filler " + std::to_string(t) + " " + std::to_string(round) + " " + std::to_string(i));
-          if (i == 0 && shared.Elided(texts[0], false, 40) != elided) ++wrong[t];
+          if (i == 0 && shared.Elided(texts[0], 40) != elided) ++wrong[t];
         }
     });
   start.Set();

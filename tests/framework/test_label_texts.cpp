@@ -1,17 +1,23 @@
 // Labels the program draws itself, put in the place of a template's statics: the dialog sets and
 // reads their texts as it did the statics', and what they draw follows the text.
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/color_label.h"
 #include "framework/control.h"
 #include "framework/dialog.h"
 #include "framework/label_wnd.h"
+#include "framework/static_ctrl.h"
 #include "framework/sys_colors.h"
 #include "framework/toolkit_style.h"
 #include "framework_test_ids.h"
@@ -213,3 +219,100 @@ TEST_F(LabelDialogTest, AStaticWithoutPrefixesDrawsItsAmpersands) {
 }
 
 }  // namespace
+
+// A window that writes down the mouse messages it hears, with their client points.
+class MouseHearingWindow : public CWnd {
+ public:
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map(CWnd::StaticMap(), {
+        MapMessage<MouseHearingWindow>(platform::WM_MOUSEMOVE, &MouseHearingWindow::OnMove),
+        MapMessage<MouseHearingWindow>(platform::WM_LBUTTONDOWN, &MouseHearingWindow::OnDown),
+        MapMessage<MouseHearingWindow>(platform::WM_LBUTTONUP, &MouseHearingWindow::OnUp),
+    });
+    return &map;
+  }
+  std::vector<std::string> heard;
+
+ private:
+  LRESULT Hear(const char* what, LPARAM point) {
+    heard.push_back(std::string(what) + " " + std::to_string(static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(point)))) + "," +
+                    std::to_string(static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(point)))));
+    return 0;
+  }
+  LRESULT OnMove(WPARAM, LPARAM point) { return Hear("move", point); }
+  LRESULT OnDown(WPARAM, LPARAM point) { return Hear("down", point); }
+  LRESULT OnUp(WPARAM, LPARAM point) { return Hear("up", point); }
+};
+
+class HearingStatic : public CStatic {
+ public:
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map(CStatic::StaticMap(), {MapMessage<HearingStatic>(platform::WM_LBUTTONUP, &HearingStatic::OnUp)});
+    return &map;
+  }
+  int ups = 0;
+
+ private:
+  LRESULT OnUp(WPARAM, LPARAM) {
+    ++ups;
+    return 0;
+  }
+};
+
+// The mouse as the window system delivers it: to the top-level window, at a point of it.
+void MouseAt(CWnd& window, QEvent::Type type, QPoint at) {
+  QWidget* top = window.Widget()->window();
+  QMouseEvent event(type, at, top->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(top->windowHandle(), &event);
+}
+
+// A static without SS_NOTIFY is transparent to the mouse, and so is the group box it stands
+// in: a move, press and release over it reach its parent at the parent's own points (the
+// Sealtone page opens the link a coloured static shows so). With SS_NOTIFY it takes them
+// itself. A template's static whose text is shortened keeps its tip, which the window under
+// the mouse shows.
+TEST(StaticMouse, WithoutNotifyAStaticLetsTheMouseThroughToItsParent) {
+  const std::string longText(200, 'W');
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<CWnd>()> make;
+    uint32_t style;
+    bool parentHears;
+  };
+  const Case cases[] = {
+      {"a static", [] { return std::make_unique<HearingStatic>(); }, 0, true},
+      {"a colour label", [] { return std::make_unique<CColorLabel>(RGB(0, 0, 220), FW_NORMAL, false, true); }, 0, true},
+      {"a template's static with a tip", [] { return std::make_unique<CControl>("STATIC"); }, SS_ENDELLIPSIS | SS_NOPREFIX, true},
+      {"a static with SS_NOTIFY", [] { return std::make_unique<HearingStatic>(); }, SS_NOTIFY, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MouseHearingWindow parent;
+    ASSERT_TRUE(parent.Create("page", WS_POPUP | WS_VISIBLE, CRect{40, 30, 340, 130}, nullptr, 0));
+    parent.Widget()->show();
+    ASSERT_NE(parent.Widget()->windowHandle(), nullptr);
+    CControl group("BUTTON");
+    ASSERT_TRUE(group.Create("Group", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, CRect{5, 0, 200, 80}, &parent, 1281));
+    std::unique_ptr<CWnd> label = c.make();
+    ASSERT_TRUE(label->Create(longText, WS_CHILD | WS_VISIBLE | c.style, CRect{20, 10, 120, 30}, &parent, 1233));
+    const QPoint over = label->Widget()->mapTo(parent.Widget(), QPoint(5, 5));
+    MouseAt(parent, QEvent::MouseMove, over);
+    MouseAt(parent, QEvent::MouseButtonPress, over);
+    MouseAt(parent, QEvent::MouseButtonRelease, over);
+    const std::string point = "25,15";  // the static's 5,5 in its parent
+    if (c.parentHears) {
+      EXPECT_EQ(parent.heard, (std::vector<std::string>{"move " + point, "down " + point, "up " + point}));
+    } else {
+      EXPECT_TRUE(parent.heard.empty());
+      EXPECT_EQ(dynamic_cast<HearingStatic&>(*label).ups, 1);
+    }
+    if (c.style & SS_ENDELLIPSIS) {
+      EXPECT_EQ(label->Widget()->toolTip().toStdString(), longText);
+      EXPECT_EQ(parent.Widget()->childAt(over), label->Widget()) << "the tip is asked of the window under the mouse";
+    }
+    label->DestroyWindow();
+    group.DestroyWindow();
+    parent.DestroyWindow();
+  }
+}

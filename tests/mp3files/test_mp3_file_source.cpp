@@ -155,9 +155,9 @@ TEST(Mp3FileSource, Id3v1Texts) {
   for (int key : {2, 5, 6, 7, 38}) EXPECT_EQ(untagged.GetTextItem(key, nullptr, 0), media::kErrMp3NoText);
 }
 
-// A UTF-8 text that filled an ID3v1 field was cut at the field's end, often inside a character:
-// those first bytes of it are left out, so that the rest reads as the UTF-8 it is; Latin-1 texts,
-// and texts that end before the field does, are read as before.
+// A UTF-8 text that a tagger cut to an ID3v1 field (to its end, or a byte short of it to keep a
+// terminating zero) often ends inside a character: those first bytes of it are left out, so that
+// the rest reads as the UTF-8 it is; Latin-1 texts, whatever their length, are read as before.
 TEST(Mp3FileSource, Id3v1TextsCutInsideAUtf8Character) {
   const testsupport::ScopedLocale utf8("C.UTF-8");
   engine::testing::TempFolder folder("mp3tags");
@@ -192,8 +192,13 @@ TEST(Mp3FileSource, Id3v1TextsCutInsideAUtf8Character) {
        repeated("x", 26) + "Caf\xC3\xA9"},
       {"Latin-1 with other letters in front", "M\xFCller " + repeated("x", 21) + "\xC7", false,
        "M\xC3\xBCller " + repeated("x", 21) + "\xC3\x87"},
-      {"a broken character before the field's end is no cut", "\xCE\xA9" + repeated("x", 26) + "\xCE", false,
-       "\xC3\x8E\xC2\xA9" + repeated("x", 26) + "\xC3\x8E"},
+      {"two-byte letter cut one byte short of the field", repeated("\xD0\x96", 14) + "\xD0", false, repeated("\xD0\x96", 14)},
+      {"a short text cut after a letter's first byte", "\xCE\xA9" + repeated("x", 6) + "\xCE", false, "\xCE\xA9" + repeated("x", 6)},
+      {"a short comment cut inside a letter", cyrillic.substr(0, 26), true, cyrillic.substr(0, 25)},
+      {"short Latin-1 ending in a letter that looks like a lead byte", "Abc \xD0", false, "Abc \xC3\x90"},
+      {"short Latin-1 with other letters in front", "M\xFCller \xD0", false, "M\xC3\xBCller \xC3\x90"},
+      {"a broken character inside the text is no cut", "\xCE\xA9x\xCE" + repeated("x", 3), false,
+       "\xC3\x8E\xC2\xA9x\xC3\x8E" + repeated("x", 3)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,6 @@
 // The labels of the organizer's pages on a real display, captured by another program: the details
 // panel's title in bold, its artist in italic, each line shortened with "..." where it does not
-// fit (the path in its middle), and the Track Lists page's totals in bold. Each label's pixels
+// fit (the path in its folders, its file name kept whole), and the Track Lists page's totals in bold. Each label's pixels
 // are compared with the same text drawn here by Qt alone in the labels' font and elide mode, and
 // each stands high enough for a person to read.
 #include <QFont>
@@ -22,6 +22,7 @@
 #include "framework_screen/virtual_display.h"
 #include "resources/organizer_ids.h"
 #include "support/child_process.h"
+#include "support/path_shortened.h"
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
 
@@ -34,7 +35,7 @@ struct ShownLabel {
 };
 
 // How a label draws: its font's weight and slant, and where "..." goes when the text is too wide.
-enum class Elide { kNone, kEnd, kMiddle };
+enum class Elide { kNone, kEnd, kPath };
 struct LabelLook {
   unsigned id;
   int weight;
@@ -77,8 +78,11 @@ QColor SystemColour(int index) {
 QImage ReferenceLabel(const LabelLook& look, const std::string& text, int width, int height, Elide elide) {
   const LabelFont label = MakeLabelFont(look.weight, look.italic);
   QString shown = QString::fromUtf8(text.c_str());
-  if (elide != Elide::kNone)
-    shown = QFontMetrics(label.font).elidedText(shown, elide == Elide::kEnd ? Qt::ElideRight : Qt::ElideMiddle, width);
+  const QFontMetrics metrics(label.font);
+  if (elide == Elide::kEnd) shown = metrics.elidedText(shown, Qt::ElideRight, width);
+  if (elide == Elide::kPath)
+    shown = QString::fromStdString(testsupport::PathShortenedByHand(
+        text, [&](const std::string& candidate) { return metrics.horizontalAdvance(QString::fromStdString(candidate)) <= width; }));
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(SystemColour(framework::COLOR_BTNFACE));
   QPainter painter(&image);
@@ -125,14 +129,14 @@ TEST(PanelLabelsScreen, TitleBoldArtistItalicAndLongLinesEndInAnEllipsisAsQtDraw
        {{IDC_TRACK_POOL_TITLE, 700, false, Elide::kEnd},
         {IDC_TRACK_POOL_ARTIST, 400, true, Elide::kEnd},
         {IDC_TRACK_POOL_ALBUM, 400, false, Elide::kEnd},
-        {IDC_TRACK_POOL_PATH, 400, false, Elide::kMiddle}},
+        {IDC_TRACK_POOL_PATH, 400, false, Elide::kPath}},
        {IDC_TRACK_POOL_PATH}},
       {"Track Lists",
        "1",
        {{IDC_TRACK_LISTS_TITLE, 700, false, Elide::kEnd},
         {IDC_TRACK_LISTS_ARTIST, 400, true, Elide::kEnd},
         {IDC_TRACK_LISTS_ALBUM, 400, false, Elide::kEnd},
-        {IDC_TRACK_LISTS_PATH, 400, false, Elide::kMiddle},
+        {IDC_TRACK_LISTS_PATH, 400, false, Elide::kPath},
         {IDC_TRACK_LISTS_LIST_NAME, 700, false, Elide::kNone},
         {IDC_TRACK_LISTS_TRACK_COUNT, 700, false, Elide::kNone},
         {IDC_TRACK_LISTS_TOTAL_TIME, 700, false, Elide::kNone}},
