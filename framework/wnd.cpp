@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 
@@ -453,11 +454,26 @@ void CWnd::MoveWindow(const CRect& rect, bool repaint) {
   if (repaint) Invalidate();
 }
 
+namespace {
+
+// Where a top-level widget is on the screen. While it is shown, where the window system last put
+// it: when the system moves and resizes it at once, the widget's own geometry keeps the old place
+// until the resize has been handled. While it is hidden, the widget's own geometry, which a move
+// then changes alone.
+QPoint ScreenOrigin(const QWidget& topLevel) {
+  const QWindow* shown = topLevel.windowHandle();
+  return shown && shown->isVisible() ? shown->geometry().topLeft() : topLevel.geometry().topLeft();
+}
+
+}  // namespace
+
 void CWnd::GetWindowRect(CRect& rect) const {
   rect = CRect();
   if (!m_widget) return;
-  QPoint origin = m_widget->mapToGlobal(QPoint(0, 0));
-  if (!m_parent) origin = m_widget->geometry().topLeft();
+  // A child's place from its top-level window's: every window of one top-level maps through
+  // the same origin, so a rectangle taken to the screen and back comes back the same.
+  const QWidget* topLevel = m_widget->window();
+  const QPoint origin = ScreenOrigin(*topLevel) + m_widget->mapTo(topLevel, QPoint(0, 0));
   rect = CRect{origin.x(), origin.y(), origin.x() + m_widget->width(), origin.y() + m_widget->height()};
 }
 

@@ -6,12 +6,14 @@
 #include "framework/dc.h"
 #include "framework/sys_colors.h"
 #include "media/organizer_song_list.h"
+#include "platform/ansi_text.h"
 #include "resources/organizer_dialog_ids.h"
 
 namespace organizer {
 
 namespace {
 
+// Bytes of the list's name shown, cut at a whole character.
 constexpr size_t kShownNameMax = 40;
 
 }  // namespace
@@ -36,7 +38,8 @@ std::string FormatListTotalTime(int64_t milliseconds) {
 
 std::string WrapPathForTwoLines(const std::string& path, const std::function<bool(const std::string&)>& fits) {
   size_t length = path.size();
-  while (length > 0 && !fits(path.substr(0, length))) --length;
+  // A character at a time from the end: a cut inside one would show two broken halves.
+  while (length > 0 && !fits(path.substr(0, length))) length = platform::AnsiCutLength(path, length - 1);
   return path.substr(0, length) + "\n" + path.substr(length);
 }
 
@@ -58,7 +61,8 @@ void CTrackListPropertiesDlg::DoDataExchange(framework::CDataExchange* pDX) {
 
 bool CTrackListPropertiesDlg::OnInitDialog() {
   if (m_list) {
-    m_strName = m_list->GetName().substr(0, kShownNameMax);
+    const std::string& name = m_list->GetName();
+    m_strName = name.substr(0, platform::AnsiCutLength(name, kShownNameMax));
     m_strFile = m_list->GetPath();
     if (std::optional<platform::FileTimes> times = platform::GetFileLocalTimes(m_strFile)) {
       m_strLastModified = FormatListFileTime(times->modified);

@@ -22,8 +22,8 @@ namespace organizer {
 std::string FormatListFileTime(const platform::LocalDateTime& time);
 // Minutes and seconds, at least two digits each: 75:05, 100:00.
 std::string FormatListTotalTime(int64_t milliseconds);
-// The path cut where it stops fitting: the longest beginning that fits, "\n", and the rest
-// (an empty rest when the whole path fits).
+// The path cut where it stops fitting: the longest beginning of whole characters that fits,
+// "\n", and the rest (an empty rest when the whole path fits).
 std::string WrapPathForTwoLines(const std::string& path, const std::function<bool(const std::string&)>& fits);
 
 class CTrackListPropertiesDlg : public framework::CDialog {

@@ -22,6 +22,10 @@
 //                          picker has the keyboard, "picked RESULT" when it ends (the sheet
 //                          stays open)
 //   dialog_window sheetopen    the same with the file dialog
+//   dialog_window sizable  the sheet with a sizable frame; "sized WIDTH HEIGHT X Y PLACEDX PLACEDY"
+//                          on each size change: its client size, and its tab control's top left
+//                          corner in its client area, mapped through the screen (GetWindowRect,
+//                          ScreenToClient) and as the toolkit placed it
 //   dialog_window second   a second frame at kSecond (titled "second_window"), made active, then
 //                          two message boxes asked with no owner named, one after the other: each
 //                          prints "dialog X Y WIDTH HEIGHT" and "ready" once shown and "box
@@ -202,6 +206,42 @@ class TestSheet : public CPropertySheet {
   }
 };
 
+// The test sheet with a sizable frame, which prints "sized WIDTH HEIGHT X Y PLACEDX PLACEDY" on
+// each size change: its client size, and where its tab control is in its client area, once
+// mapped through the screen as a sheet's layout finds it and once as the toolkit placed it.
+class SizableSheet : public CPropertySheet {
+ public:
+  explicit SizableSheet(CWnd* owner) : CPropertySheet("Sizable Sheet", owner) {}
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map(CPropertySheet::StaticMap(), {MapMessage<SizableSheet>(platform::WM_CREATE, &SizableSheet::OnCreate),
+                                                              MapMessage<SizableSheet>(platform::WM_SIZE, &SizableSheet::OnSize)});
+    return &map;
+  }
+  bool OnInitDialog() override {
+    QTimer::singleShot(0, [this] { ReportWhenShown(this, GetPage(0)); });
+    return CPropertySheet::OnInitDialog();
+  }
+
+ private:
+  LRESULT OnCreate(WPARAM, LPARAM) {
+    ModifyStyle(DS_MODALFRAME, WS_THICKFRAME);
+    return 0;
+  }
+  LRESULT OnSize(WPARAM, LPARAM size) {
+    CWnd* tabs = GetTabControl();
+    if (!tabs || !tabs->Widget()) return 0;
+    CRect r;
+    tabs->GetWindowRect(r);
+    CPoint mapped{r.left, r.top};
+    ScreenToClient(mapped);
+    const QPoint placed = tabs->Widget()->pos();
+    std::printf("sized %d %d %d %d %d %d\n", static_cast<int>(size & 0xFFFF), static_cast<int>((size >> 16) & 0xFFFF), mapped.x,
+                mapped.y, placed.x(), placed.y());
+    std::fflush(stdout);
+    return 0;
+  }
+};
+
 // Prints "ready" once a picker of the toolkit's own is the active window; tries again until then.
 void ReportActivePicker() {
   QWidget* picker = QApplication::activeModalWidget();
@@ -293,22 +333,21 @@ int BoxesOverSecondWindow() {
   return IDCANCEL;
 }
 
+// A sheet of the two test pages, run modally over owner.
+template <class Sheet>
+int RunModalSheet(CWnd* owner) {
+  TurningPage first(IDD_TEST_PAGE_ONE), second(IDD_TEST_PAGE_TWO);
+  Sheet sheet(owner);
+  sheet.AddPage(&first);
+  sheet.AddPage(&second);
+  return static_cast<int>(sheet.DoModal());
+}
+
 int OpenModal(CWnd* owner) {
   if (g_mode == "second") return BoxesOverSecondWindow();
-  if (g_mode == "sheetfolder" || g_mode == "sheetopen") {
-    TurningPage first(IDD_TEST_PAGE_ONE), second(IDD_TEST_PAGE_TWO);
-    PickerSheet sheet(owner);
-    sheet.AddPage(&first);
-    sheet.AddPage(&second);
-    return static_cast<int>(sheet.DoModal());
-  }
-  if (g_mode == "sheet") {
-    TurningPage first(IDD_TEST_PAGE_ONE), second(IDD_TEST_PAGE_TWO);
-    TestSheet sheet(owner);
-    sheet.AddPage(&first);
-    sheet.AddPage(&second);
-    return static_cast<int>(sheet.DoModal());
-  }
+  if (g_mode == "sheetfolder" || g_mode == "sheetopen") return RunModalSheet<PickerSheet>(owner);
+  if (g_mode == "sheet") return RunModalSheet<TestSheet>(owner);
+  if (g_mode == "sizable") return RunModalSheet<SizableSheet>(owner);
   if (g_mode == "box") {
     ReportModalBox();
     return AfxMessageBox("A question over the owner", MB_OKCANCEL);

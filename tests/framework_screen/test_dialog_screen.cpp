@@ -4,6 +4,7 @@
 // Enter, Escape and Ctrl+Tab typed with xdotool reach them from any control.
 #include <QImage>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -393,6 +394,57 @@ TEST_F(DialogScreen, EscapeEndsAModelessSheetWithoutButtonsWhichComesBackWhole) 
   }
   for (unsigned id : {unsigned{IDC_COUNT}, unsigned{IDC_HOST}, unsigned{IDC_ENABLED}, kSheetTabs}) EXPECT_EQ(again.count(id), 1u) << id << "\n" << shown.Lines();
   ClickAt(Display(), shown.controls.at(IDC_HOST).left + 5, shown.controls.at(IDC_HOST).top + 5);
+  Xdotool(Display(), {"key", "Escape"});
+  EXPECT_EQ(shown.Await("ended"), "ended " + std::to_string(kIdCancel)) << shown.Lines();
+}
+
+// Moves and resizes a top-level window in one request, as a window manager does while the user
+// drags the window's top or left edge: the program learns of both changes in one event.
+bool MoveAndResize(const std::string& display, const std::string& decimalId, const CRect& to) {
+  xcb_connection_t* server = xcb_connect(display.c_str(), nullptr);
+  if (xcb_connection_has_error(server)) {
+    xcb_disconnect(server);
+    return false;
+  }
+  const uint32_t values[] = {static_cast<uint32_t>(to.left), static_cast<uint32_t>(to.top), static_cast<uint32_t>(to.Width()),
+                             static_cast<uint32_t>(to.Height())};
+  xcb_configure_window(server, static_cast<xcb_window_t>(std::strtoul(decimalId.c_str(), nullptr, 10)),
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+  // A round trip: the server has made the change when its answer comes.
+  std::free(xcb_get_input_focus_reply(server, xcb_get_input_focus(server), nullptr));
+  const bool made = !xcb_connection_has_error(server);
+  xcb_disconnect(server);
+  return made;
+}
+
+// A sheet that lays itself out on each size change from its controls' places on the screen finds
+// them where they are: after a resize alone and after a move and resize at once, in either
+// direction.
+TEST_F(DialogScreen, ASizableSheetFindsItsControlsInPlaceWhenItsFrameMovesAndResizesAtOnce) {
+  ShownDialog shown(Display(), m_folder.Path(), "sizable");
+  ASSERT_TRUE(shown.ready) << shown.Lines();
+  const std::string sheetId = FindWindow(Display(), "^Sizable Sheet$");
+  ASSERT_FALSE(sheetId.empty());
+  const CRect opened = Geometry(Display(), sheetId);
+  struct Change {
+    const char* what;
+    int left, top, growX, growY;  // where it goes, and how much bigger than it opened
+  };
+  const Change changes[] = {
+      {"resized in place", opened.left, opened.top, 100, 60},
+      {"moved up and left, bigger", 10, 5, 240, 180},
+      {"moved down and right, smaller", 200, 150, 30, 20},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    const int width = opened.Width() + c.growX, height = opened.Height() + c.growY;
+    ASSERT_TRUE(MoveAndResize(Display(), sheetId, CRect{c.left, c.top, c.left + width, c.top + height}));
+    const std::string sized = shown.Await("sized " + std::to_string(width) + " " + std::to_string(height) + " ");
+    int x = 0, y = 0, placedX = 0, placedY = 0;
+    ASSERT_EQ(std::sscanf(sized.c_str(), "sized %*d %*d %d %d %d %d", &x, &y, &placedX, &placedY), 4) << shown.Lines();
+    EXPECT_EQ(x, placedX) << sized;
+    EXPECT_EQ(y, placedY) << sized;
+  }
   Xdotool(Display(), {"key", "Escape"});
   EXPECT_EQ(shown.Await("ended"), "ended " + std::to_string(kIdCancel)) << shown.Lines();
 }

@@ -15,11 +15,13 @@
 #include "organizer/window/delete_confirm_dlg.h"
 #include "organizer/window/track_list_name_dlg.h"
 #include "organizer/window/track_list_properties_dlg.h"
+#include "platform/code_page.h"
 #include "resources/organizer_dialog_ids.h"
 #include "answer_script.h"
 #include "resources/player_resources.h"
 #include "support/app_resource_module_scope.h"
 #include "support/registry_sandbox.h"
+#include "support/scoped_locale.h"
 
 using namespace framework;
 
@@ -173,6 +175,62 @@ TEST(TrackListProperties, APathIsCutWhereItStopsFitting) {
   EXPECT_EQ(organizer::WrapPathForTwoLines("/music/lists/party.qsl", within(7)), "/music/\nlists/party.qsl");
   EXPECT_EQ(organizer::WrapPathForTwoLines("/x", within(0)), "\n/x");
   EXPECT_EQ(organizer::WrapPathForTwoLines("", within(5)), "\n");
+}
+
+// A width that ends inside a letter of several bytes cuts before that letter, never inside it.
+TEST(TrackListProperties, APathIsCutBetweenLettersOfSeveralBytes) {
+  testsupport::ScopedLocale locale("C.UTF-8");
+  auto within = [](size_t width) { return [width](const std::string& text) { return text.size() <= width; }; };
+  struct Case {
+    const char* path;
+    size_t width;  // in bytes
+    const char* wrapped;
+  };
+  const Case cases[] = {
+      {"/μουσική/λίστα.qsl", 8, "/μου\nσική/λίστα.qsl"},       // Greek, two bytes a letter
+      {"/μουσική/λίστα.qsl", 9, "/μουσ\nική/λίστα.qsl"},       // the width ends on a letter's end
+      {"/музыка/списки.qsl", 6, "/му\nзыка/списки.qsl"},       // Cyrillic
+      {"/€uro/list.qsl", 3, "/\n€uro/list.qsl"},               // three bytes
+      {"/🎵/party.qsl", 4, "/\n🎵/party.qsl"},                 // four bytes
+      {"/🎵/party.qsl", 5, "/🎵\n/party.qsl"},
+      {"🎵🎶", 7, "🎵\n🎶"},
+      {"🎵", 3, "\n🎵"},
+  };
+  for (const Case& c : cases) {
+    const std::string wrapped = organizer::WrapPathForTwoLines(c.path, within(c.width));
+    EXPECT_EQ(wrapped, c.wrapped) << c.path << " within " << c.width;
+    const std::string first = wrapped.substr(0, wrapped.find('\n'));
+    EXPECT_TRUE(platform::IsValidUtf8(first)) << c.path << " within " << c.width;
+  }
+}
+
+// The name shows its first 40 bytes, less where the 40th byte is inside a letter.
+TEST_F(OrganizerDialogsTest, PropertiesShowTheNamesFirstFortyBytesInWholeLetters) {
+  testsupport::ScopedLocale locale("C.UTF-8");
+  auto times = [](const std::string& text, int count) {
+    std::string repeated;
+    for (int i = 0; i < count; ++i) repeated += text;
+    return repeated;
+  };
+  struct Case {
+    std::string name, shown;
+  };
+  const Case cases[] = {
+      {times("a", 45), times("a", 40)},
+      {times("Ω", 25), times("Ω", 20)},              // the 40th byte ends a letter
+      {"x" + times("Ж", 25), "x" + times("Ж", 19)},  // the 40th byte is a letter's first
+      {"ab" + times("🎵", 10), "ab" + times("🎵", 9)},
+      {"Party 🎉", "Party 🎉"},
+  };
+  for (const Case& c : cases) {
+    media::COrganizerSongList list;
+    list.SetName(c.name);
+    organizer::CTrackListPropertiesDlg dialog(&list);
+    ASSERT_TRUE(dialog.CreateFromTemplate());
+    ASSERT_NE(dialog.GetDlgItem(IDC_LIST_PROPERTIES_NAME), nullptr);
+    EXPECT_EQ(dialog.GetDlgItem(IDC_LIST_PROPERTIES_NAME)->GetWindowText(), c.shown) << c.name;
+    dialog.DestroyWindow();
+  }
 }
 
 TEST_F(OrganizerDialogsTest, PropertiesShowTheListAndItsFile) {
