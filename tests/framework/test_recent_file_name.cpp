@@ -13,7 +13,7 @@ namespace {
 
 using testsupport::Repeated;
 
-TEST(RecentFileName, LongPathsAreShortenedFromTheMiddleAndLongNamesKeepTheirExtension) {
+TEST(RecentFileName, LongPathsAreShortenedFromTheMiddleAndLongNamesAreShownWhole) {
   testsupport::ScopedLocale locale("C.UTF-8");
   const std::string greekName = Repeated("\u0393", 60) + ".mp3";  // 64 letters, 124 bytes
   const struct {
@@ -26,8 +26,9 @@ TEST(RecentFileName, LongPathsAreShortenedFromTheMiddleAndLongNamesKeepTheirExte
       {"Greek folders count letters, not bytes", "/home/\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC/\u03A9\u03B4\u03AE/x.mp3",
        "/home/\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC/\u03A9\u03B4\u03AE/x.mp3"},
       {"a name that fits alone", "/home/user/Music/A rather long song name 1.mp3", "A rather long song name 1.mp3"},
-      {"a name too long by itself", "/home/user/Music/" + greekName, Repeated("\u0393", 23) + "....mp3"},
-      {"no extension", "/m/" + Repeated("a", 40), Repeated("a", 27) + "..."},
+      // Shown whole: names that begin alike stay apart.
+      {"a name too long by itself", "/home/user/Music/" + greekName, greekName},
+      {"no extension", "/m/" + Repeated("a", 40), Repeated("a", 40)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
