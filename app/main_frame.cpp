@@ -67,6 +67,7 @@ const framework::MessageMap* CMainFrame::GetMessageMap() const {
       framework::MapMessage<F>(WM_MEDIA_STARTED, &F::OnMediaStarted),
       framework::MapMessage<F>(WM_MEDIA_PLAYING, &F::OnMediaPlaying),
       framework::MapMessage<F>(WM_MEDIA_STATUS, &F::OnMediaStatus),
+      framework::MapMessage<F>(WM_DESKTOP_OPEN_FAILED, &F::OnDesktopOpenFailed),
       framework::MapRegisteredMessage<F>(&WM_PLAYER_COMMAND_LINE, &F::OnCommandLineMessage),
       framework::MapMessage<F>(platform::WM_GETMINMAXINFO, &F::OnGetMinMaxInfo),
       framework::MapMessage<F>(platform::WM_MOVE, &F::OnMove),
@@ -282,6 +283,11 @@ platform::LRESULT CMainFrame::OnMediaStarted(platform::WPARAM, platform::LPARAM 
 
 platform::LRESULT CMainFrame::OnMediaPlaying(platform::WPARAM, platform::LPARAM serial) {
   if (CPlayerListener* listener = Listener()) listener->HandlePlaying(listener->FindBySerial(static_cast<uintptr_t>(serial)));
+  return 0;
+}
+
+platform::LRESULT CMainFrame::OnDesktopOpenFailed(platform::WPARAM, platform::LPARAM) {
+  TellLateDesktopOpenFailures();
   return 0;
 }
 

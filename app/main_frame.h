@@ -39,6 +39,7 @@ class CMainFrame : public framework::CFrameWnd {
   platform::LRESULT OnMediaStarted(platform::WPARAM, platform::LPARAM serial);
   platform::LRESULT OnMediaPlaying(platform::WPARAM, platform::LPARAM serial);
   platform::LRESULT OnMediaStatus(platform::WPARAM state, platform::LPARAM);
+  platform::LRESULT OnDesktopOpenFailed(platform::WPARAM, platform::LPARAM);
   platform::LRESULT OnCommandLineMessage(platform::WPARAM, platform::LPARAM);
   // Opens the files handed over, in order, once no question is open (until then timer 12
   // comes back to them), and shows the frame in its view.

@@ -29,6 +29,8 @@ namespace app {
 inline constexpr platform::UINT WM_MEDIA_STARTED = 0x8040;  // lParam the media's serial
 inline constexpr platform::UINT WM_MEDIA_PLAYING = 0x8041;  // lParam the media's serial
 inline constexpr platform::UINT WM_MEDIA_STATUS = 0x8042;   // wParam the state, or kStatusTextKept
+// A desktop program's opener failed after the player had gone on (see desktop_open.h).
+inline constexpr platform::UINT WM_DESKTOP_OPEN_FAILED = 0x8043;
 
 // WM_MEDIA_STATUS: the text the listener kept from OnStatusText.
 inline constexpr platform::WPARAM kStatusTextKept = 0xFFFF;

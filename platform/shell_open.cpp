@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -14,21 +15,26 @@ extern char** environ;
 
 namespace platform {
 
-bool ShellOpen(const std::string& target) {
+bool ShellOpen(const std::string& target, std::function<void()> lateFailure) {
   if (target.empty()) return false;
   std::string program = "xdg-open";
   // A path or an address of the player's, given to a program of the desktop.
   std::string argument = AnsiToUtf8(target);
   std::vector<char*> argv{program.data(), argument.data(), nullptr};
+  const auto started = std::chrono::steady_clock::now();
   pid_t pid = 0;
   if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
   int status = 0;
   if (!WaitForChildExit(pid, status, kShellOpenWaitMs)) {
     // Still starting the program: it is on its way; its end is collected off this thread.
-    std::thread([pid] {
-      int ignored = 0;
-      while (waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+    std::thread([pid, started, lateFailure = std::move(lateFailure)] {
+      int late = 0;
+      pid_t ended = 0;
+      while ((ended = waitpid(pid, &late, 0)) < 0 && errno == EINTR) {
       }
+      const bool failed = ended == pid && !(WIFEXITED(late) && WEXITSTATUS(late) == 0);
+      if (failed && lateFailure && std::chrono::steady_clock::now() - started <= std::chrono::milliseconds(kShellOpenLateFailureMs))
+        lateFailure();
     }).detach();
     return true;
   }

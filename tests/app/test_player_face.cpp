@@ -2,7 +2,10 @@
 // regions, addresses that may be opened, the tabs' hover, the panels' contents and the track
 // list's scrolling. Opened addresses reach a stand-in xdg-open on PATH that writes them down.
 #include <QImage>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +139,41 @@ TEST_F(PlayerFaceTest, ALinkThatNoProgramOpensIsToldNamingTheAddress) {
   const std::string told = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Opened(), address + "\n");
   EXPECT_NE(told.find("answer box:" + std::to_string(IDS_SHELL_OPEN_FAILED)), std::string::npos) << told;
+}
+
+// Without a desktop, xdg-open may take longer than the player waits to find that no program
+// opens the address: the player has gone on, and the user is told when it has found that.
+TEST_F(PlayerFaceTest, ALinkWhoseOpenerFailsAfterTheWaitIsToldLater) {
+  const std::string release = File("release");
+  ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
+  std::ofstream(File("bin/xdg-open")) << "#!/bin/sh\necho \"$1\" >> '" << File("opened") << "'\nread line < '" << release
+                                      << "'\nexit 3\n";
+  const std::string address = "http://shop.example/cd?\xCF\x89\xCE\xB4\xCE\xAE";
+  ASSERT_EQ(Engine().OpenFile(MakeTrack({"53=" + address}), 1), 0);
+  WriteAnswers("box:" + std::to_string(IDS_SHELL_OPEN_FAILED) + " 1\n");
+  // What the boxes report on standard error, read as it comes.
+  int told[2];
+  ASSERT_EQ(pipe2(told, O_NONBLOCK | O_CLOEXEC), 0);
+  const int savedError = dup(STDERR_FILENO);
+  dup2(told[1], STDERR_FILENO);
+  std::string reported;
+  const auto readTold = [&] {
+    char bytes[512];
+    for (ssize_t n; (n = read(told[0], bytes, sizeof bytes)) > 0;) reported.append(bytes, static_cast<size_t>(n));
+    return reported;
+  };
+  const std::string key = "answer box:" + std::to_string(IDS_SHELL_OPEN_FAILED);
+  PressCentre(Face().buyCd->GetRect());
+  const bool toldAtOnce = readTold().find(key) != std::string::npos;
+  std::ofstream(release) << "go\n";
+  const bool toldLater = PumpUntil([&] { return readTold().find(key) != std::string::npos; }, 20000);
+  dup2(savedError, STDERR_FILENO);
+  close(savedError);
+  close(told[0]);
+  close(told[1]);
+  EXPECT_FALSE(toldAtOnce) << "the opener was still at work when the click ended";
+  EXPECT_TRUE(toldLater) << reported;
+  EXPECT_EQ(Opened(), address + "\n");
 }
 
 TEST_F(PlayerFaceTest, TheTopImageOpensTheHomePage) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
+
+#include "platform/event.h"
 #include "platform/shell_open.h"
 #include "support/file_bytes.h"
 #include "support/registry_sandbox.h"
@@ -61,10 +64,14 @@ TEST_F(ShellOpenTest, AnOpenerStillRunningAfterTheWaitIsTakenAsStarted) {
   const std::string script = folder.Path() + "xdg-open";
   std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << Record() << "'\nread line < '" << release << "'\nexit 4\n";
   chmod(script.c_str(), 0755);
-  EXPECT_TRUE(platform::ShellOpen("https://example.test/slow"));
+  // Shared with the thread that hears the end, which may still hold it after the test has.
+  const auto failedLater = std::make_shared<platform::Event>(true, false);
+  EXPECT_TRUE(platform::ShellOpen("https://example.test/slow", [failedLater] { failedLater->Set(); }));
   EXPECT_EQ(Recorded(), "https://example.test/slow\n");
-  // The opener ends; its end is collected off the caller's thread.
+  EXPECT_NE(failedLater->Wait(0), platform::WaitResult::Signaled);
+  // The opener ends with a failure; its end is collected off the caller's thread, which hears it.
   std::ofstream(release) << "go\n";
+  EXPECT_EQ(failedLater->Wait(20000), platform::WaitResult::Signaled);
 }
 
 }  // namespace
