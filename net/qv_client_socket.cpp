@@ -13,6 +13,7 @@
 #include "net/qv_requests.h"
 #include "net/qv_server_messages.h"
 #include "net/server_wait.h"
+#include "platform/ansi_text.h"
 #include "platform/clock.h"
 
 namespace ws = platform::winsock;
@@ -738,10 +739,12 @@ void CQVClientSocket::HandleError(std::span<const uint8_t> payload) {
   StopMediaWatch();
   const int error = MapServerError(code);
   if (error == net::kErrUnknownServerStatus) {
-    const int shown = static_cast<int>(std::min(message.text.size(), kQvServerTextLimit));
+    // Cut on a whole letter: a letter cut in two would make the whole text read as another code page.
+    const std::string_view whole(reinterpret_cast<const char*>(message.text.data()), message.text.size());
+    const int shown = static_cast<int>(platform::AnsiCutLength(whole, kQvServerTextLimit));
     char text[kQvServerTextLimit + 64];
     std::snprintf(text, sizeof text, "\nServer Error %u: %.*s ", code, shown,
-                  reinterpret_cast<const char*>(message.text.data()));
+                  whole.data());
     m_owner->ShowServerMessage(text);
   } else {
     if (code == 14) m_owner->OnServerIdle();

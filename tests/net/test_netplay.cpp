@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/environment_override.h"
 #include "support/registry_sandbox.h"
 #include "tests/net/delivery_server_process.h"
 
@@ -216,14 +217,27 @@ TEST_F(NetplayTest, EveryServerStatusMapsToItsEngineCode) {
   }
 }
 
-TEST_F(NetplayTest, AnUnknownStatusShowsTheServersTextCutTo479Characters) {
-  const std::string text(600, 'x');
-  DeliveryServer server({"--status", "77", "--status-text", text});
-  ASSERT_NE(server.delivery, 0);
-  RunResult run = Play({"--set", "Protocol=0", "--wait", "3000", Stream(server)});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Contains(run.lines, "message \\nServer Error 77: " + std::string(479, 'x') + " "));
-  for (const std::string& line : run.lines) EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
+TEST_F(NetplayTest, AnUnknownStatusShowsTheServersTextCutTo479BytesOnAWholeLetter) {
+  testsupport::EnvironmentOverride locale("LC_ALL", "C.UTF-8");
+  std::string greek;
+  for (int i = 0; i < 60; ++i) greek += "\u03A3\u03C6\u03AC\u03BB\u03BC\u03B1 ";  // 13 bytes
+  // 479 bytes end inside the 37th word's last letter, which goes whole.
+  std::string greekShown;
+  for (int i = 0; i < 36; ++i) greekShown += "\u03A3\u03C6\u03AC\u03BB\u03BC\u03B1 ";
+  greekShown += "\u03A3\u03C6\u03AC\u03BB\u03BC";
+  const struct {
+    const char* name;
+    std::string text, shown;
+  } cases[] = {{"ASCII", std::string(600, 'x'), std::string(479, 'x')}, {"Greek in UTF-8", greek, greekShown}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeliveryServer server({"--status", "77", "--status-text", c.text});
+    ASSERT_NE(server.delivery, 0);
+    RunResult run = Play({"--set", "Protocol=0", "--wait", "3000", Stream(server)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Contains(run.lines, "message \\nServer Error 77: " + c.shown + " "));
+    for (const std::string& line : run.lines) EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
+  }
 }
 
 TEST_F(NetplayTest, StreamsThatArriveOddlyStillPlayWhole) {

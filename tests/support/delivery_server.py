@@ -18,7 +18,7 @@ session on the same connection. The relay forwards each connection to the delive
 
 Scripts (each applies to every session):
   --refuse CODE          answer QVC_CONNECT with a refusal frame
-  --status CODE          answer QVC_CONNECT with QVS_ERROR CODE (--status-text TEXT)
+  --status CODE          answer QVC_CONNECT with QVS_ERROR CODE (--status-text TEXT, in UTF-8)
   --status-after-type T  send the --status frame after the first frame of message type T in
                          place of answering QVC_CONNECT with it; then nothing more
   --status-at-end        send the --status frame after the last media frame
@@ -469,7 +469,7 @@ class Session:
                 pass
 
     def status_frame(self):
-        text = self.options.status_text.encode("latin-1")
+        text = self.options.status_text.encode("utf-8")
         return frame(QVS_ERROR, struct.pack(">I", self.options.status) + text)
 
     def queue(self, data):
