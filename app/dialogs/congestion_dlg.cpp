@@ -5,6 +5,7 @@
 #include "engine/media_node.h"
 #include "engine/service_base.h"
 #include "foundation/player_settings.h"
+#include "framework/list_tree_messages.h"
 #include "net/server_track_player.h"
 #include "net/stream_stats.h"
 #include "resources/network_dialog_ids.h"
@@ -68,6 +69,14 @@ platform::LRESULT CCongestionDlg::OnTimer(platform::WPARAM, platform::LPARAM) {
 
 void CCongestionDlg::End() {
   if (m_end) m_end();
+}
+
+bool CCongestionDlg::PreTranslateKey(platform::UINT virtualKey, bool control, bool shift, bool alt) {
+  if (virtualKey == framework::VK_ESCAPE && !control && !shift && !alt) {
+    OnCancel();
+    return true;
+  }
+  return framework::CDialog::PreTranslateKey(virtualKey, control, shift, alt);
 }
 
 void CCongestionDlg::OnKeepPlaying() {

@@ -37,6 +37,9 @@ class CCongestionDlg : public framework::CDialog {
   void OnLowerStreamingRate();
   void OnSwitchToTcp();
   void OnCancel() override { OnKeepPlaying(); }
+  // Escape keeps playing, as Cancel would: the dialog has no Cancel button of its own, and a
+  // modeless dialog without one is not cancelled by the framework's keys.
+  bool PreTranslateKey(platform::UINT virtualKey, bool control, bool shift, bool alt) override;
 
   engine::CMediaNode* GetMedia() const { return m_media; }
 

@@ -1,6 +1,8 @@
 // The Network Congestion dialog the listener opens on a congestion report (also on a real UDP
 // stream from the test delivery server), and the Connection Statistics window of the view, in
 // the player of the test's own process.
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -110,6 +112,23 @@ TEST_F(NetworkDialogs, ButtonsThatCannotHelpAreDisabled) {
     EXPECT_EQ(Enabled(IDC_SWITCH_TCP), c.tcp) << c.protocol;
     Press(IDC_KEEP_PLAYING);
     EXPECT_EQ(Congestion(), nullptr);
+    EXPECT_TRUE(track->reconnects.empty());
+  }
+}
+
+// Escape from any of its buttons keeps playing, as the dialog's Cancel does.
+TEST_F(NetworkDialogs, EscapeFromAnyButtonKeepsPlaying) {
+  for (const platform::UINT focused : {IDC_KEEP_PLAYING, IDC_STOP_PLAYBACK, IDC_LOWER_RATE, IDC_SWITCH_TCP}) {
+    SCOPED_TRACE(focused);
+    auto track = Track();
+    ShowCongestion(20, 1, track.get());
+    framework::CWnd* button = Congestion()->GetDlgItem(focused);
+    ASSERT_NE(button, nullptr);
+    button->SetFocus();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(button->Widget(), &escape);
+    EXPECT_EQ(Congestion(), nullptr);
+    EXPECT_EQ(track->stops, 0);
     EXPECT_TRUE(track->reconnects.empty());
   }
 }
