@@ -157,10 +157,11 @@ std::string CPlayerEngine::TrackTitle() const {
     char buffer[kTitleBufferSize] = {};
     if (m_media->GetTextItem(kItemTitle, buffer, sizeof buffer) > 0) title.assign(buffer, strnlen(buffer, sizeof buffer));
   }
-  // A track whose tags give no title is shown by its file's name, as the organizer shows it.
+  // A local track whose tags give no title is shown by its file's name, as the organizer shows
+  // it; a server track has no file name, only a locator, until its server names it.
   std::string unknown;
   framework::LoadString(IDS_TITLE_UNKNOWN, unknown);
-  if (title.empty() && m_media) title = organizer::MakeTrackTitle(m_mediaPath, unknown);
+  if (title.empty() && m_media && platform::FileExists(m_mediaPath)) title = organizer::MakeTrackTitle(m_mediaPath, unknown);
   return title.empty() ? unknown : title;
 }
 

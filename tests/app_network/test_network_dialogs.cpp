@@ -218,6 +218,19 @@ TEST_F(NetworkDialogs, ARealUdpStreamWithLossIsLoweredOneStepAndReconnects) {
   Engine().Stop();
 }
 
+// A server track is named by its server; until the server has, the title is unknown, never a
+// piece of its locator taken for a file name.
+TEST_F(NetworkDialogs, AServerTrackIsTitleUnknownUntilItsServerNamesIt) {
+  nettest::DeliveryServer server({"--silence"});
+  ASSERT_NE(server.delivery, 0);
+  for (const std::string& locator : {"qvv://127.0.0.1:" + server.Delivery() + "/7/jazz.live", "qvv://127.0.0.1:" + server.Delivery() + "/1/song"}) {
+    SCOPED_TRACE(locator);
+    ASSERT_EQ(Engine().OpenItem(locator), 0);
+    EXPECT_EQ(Engine().GetTitle(), "Title Unknown");
+    Engine().Stop();
+  }
+}
+
 TEST_F(NetworkDialogs, StatisticsWriteEachFieldOnlyWhenItChanges) {
   auto* frame = dynamic_cast<framework::CFrameWnd*>(m_app->m_pMainWnd);
   ASSERT_NE(frame, nullptr);
