@@ -146,7 +146,9 @@ int CDownloadManager::StartDownload(engine::CMediaNode* media, int ask) {
       media->StopDownload();
       m_progress.reset();
       m_busy = false;
-      if (engine::CServiceBase* hooks = m_host->ResumeHooks()) hooks->OnError(media, started);
+      engine::CServiceBase* hooks = m_host->ResumeHooks();
+      if (m_host->IsListDownload()) EndListWithoutTarget(hooks);
+      if (hooks) hooks->OnError(media, started);
       return 0;
     }
     if (framework::CWnd* main = MainWindow(); main && main->m_hWnd) main->EnableWindow(false);
@@ -233,6 +235,14 @@ void CDownloadManager::EndDownload(int reason) {
   m_media = nullptr;
   if (m_host->RemoveEntryAndPlayNext()) return;
   OfferPendingOrOpen();
+}
+
+void CDownloadManager::EndListWithoutTarget(engine::CServiceBase* hooks) {
+  // As a list kept for later, but no partial file took the entry's place: the listener's list is
+  // saved as it stands and let go, so that no later download lands in it.
+  ResetListChoice();
+  if (hooks) hooks->SaveResumeList(std::string());
+  m_host->ClearTrackList();
 }
 
 void CDownloadManager::OfferPendingOrOpen() {

@@ -16,6 +16,7 @@
 
 namespace engine {
 class CMediaNode;
+class CServiceBase;
 }
 namespace framework {
 class CWnd;
@@ -75,6 +76,9 @@ class CDownloadManager {
   // download, else opens what was downloaded.
   void OfferPendingOrOpen();
   void ResetListChoice();
+  // A track-list download whose entry could not begin ends as one kept for later, its list
+  // unchanged.
+  void EndListWithoutTarget(engine::CServiceBase* hooks);
   void RetireProgressDialog();
 
   DownloadHost* const m_host;
