@@ -359,6 +359,8 @@ void CPlayerEngine::OnPlaybackStarted() {
   }
   SetDocumentTitle(TrackTitle());
   if (HasTextItem(kItemFaceplates)) SelectTrackFaceplate(true);
+  // A stream learns of its song files and links after it opened: its buttons are set again now.
+  UpdateLinkButtons();
   Invalidate();
   // A stream entry of a list that asks for its download starts it once it plays.
   if (TakeCurrentDownloadEntry()) OnFreeDownload();

@@ -1,6 +1,7 @@
-// Free Download on a stream in the player's own process, against the test delivery server: the
-// Download File dialog lists the stream's song files as the server describes them, and the chosen
-// one downloads into a track file of the first layout that the player opens.
+// Free Download on a stream in the player's own process, against the test delivery server: its
+// button lights up once the stream plays, the Download File dialog lists the stream's song files
+// as the server describes them, and the chosen one downloads into a track file of the first
+// layout that the player opens.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "app/downloads/download_file_dlg.h"
 #include "app/downloads/download_manager.h"
+#include "app/engine/player_face.h"
 #include "engine/media_node.h"
 #include "framework/list_box.h"
 #include "resources/download_ids.h"
@@ -28,6 +30,11 @@ TEST_F(FreeDownloadTest, TheChosenSongFileOfAStreamDownloadsIntoATrackFileOfTheF
   m_app->GetSettings()->SetProtocol(0);  // over TCP
   Engine().OpenItem(locator);
   ASSERT_TRUE(PumpUntil([&] { return Engine().HasFreeDownload() != 0; }));
+  // The server tells of the song files after the stream opened: Free Download lights up once it
+  // plays.
+  const app::PlayerFace& face = *Engine().GetFace();
+  ASSERT_TRUE(PumpUntil([&] { return face.play->GetState() == app::kStatePressed; }));
+  EXPECT_EQ(face.freeDownload->GetState(), app::kStateNormal);
   {
     app::CDownloadFileDlg dialog(Engine().GetMedia(), nullptr);
     ASSERT_TRUE(dialog.CreateFromTemplate(nullptr));
