@@ -5,12 +5,9 @@
 // download whose first entry cannot begin ends there, its list kept as saved; a downloaded
 // track joins the pool through the organizer's own catalogue; the list of a finished track-list
 // download is saved from the song-list folder, asked for again when its save fails.
-#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,6 +28,7 @@
 #include "net/resume_list.h"
 #include "organizer/window/organizer_sheet.h"
 #include "support/file_bytes.h"
+#include "support/modal_answering.h"
 #include "tests/app/player_fixture.h"
 #include "tests/downloads/download_doubles.h"
 
@@ -189,18 +187,11 @@ TEST_F(DownloadListenerTest, ADownloadedListIsSavedFromTheSongListFolderAndAsked
   BeginTwoEntryListDownload(downloaded);
   std::filesystem::create_directories(File("taken/Trip.qsl"));
   const std::vector<std::string> choices{File("taken/Trip.qsl"), File("Trip.qsl")};
-  std::vector<std::string> folders, boxes, others;
+  std::vector<std::string> folders, others;
   unsetenv("TAVORO_TEST_ANSWERS");
   framework::TestAnswers::Reset();
-  QTimer answering;
-  answering.setInterval(20);
-  QObject::connect(&answering, &QTimer::timeout, [&] {
-    QWidget* open = QApplication::activeModalWidget();
-    if (!open || !open->isVisible()) return;
-    if (auto* box = qobject_cast<QMessageBox*>(open)) {
-      boxes.push_back(box->text().toStdString());
-      box->done(QMessageBox::Ok);
-    } else if (auto* dialog = qobject_cast<QFileDialog*>(open)) {
+  testsupport::ModalAnswering answering([&](QWidget* open) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(open)) {
       folders.push_back(dialog->directory().absolutePath().toStdString());
       if (folders.size() > choices.size()) {
         dialog->reject();
@@ -220,15 +211,14 @@ TEST_F(DownloadListenerTest, ADownloadedListIsSavedFromTheSongListFolderAndAsked
       other->reject();
     }
   });
-  answering.start();
   char saved[260] = {};
   EXPECT_EQ(Listener().SaveResumeListAs(saved, sizeof saved), 1);
-  answering.stop();
+  answering.Stop();
   EXPECT_EQ(std::string(saved), choices[1]);
   ASSERT_EQ(folders.size(), 2u);
   EXPECT_TRUE(std::filesystem::equivalent(folders[0], s_programFolder->Path() + "SongList")) << folders[0];
   EXPECT_TRUE(std::filesystem::equivalent(folders[1], File("taken"))) << folders[1];
-  EXPECT_EQ(boxes, std::vector<std::string>{"Unable to save track list: " + choices[0]});
+  EXPECT_EQ(answering.Boxes(), std::vector<std::string>{"Unable to save track list: " + choices[0]});
   EXPECT_TRUE(others.empty()) << testing::PrintToString(others);
   media::CSongList written;
   ASSERT_EQ(written.Load(choices[1]), 0);
