@@ -46,6 +46,20 @@ CDownloadManager::CDownloadManager(DownloadHost* host) : m_host(host) {}
 CDownloadManager::~CDownloadManager() {
   m_progress.reset();
   m_retired.clear();
+  AbandonDownload();
+}
+
+void CDownloadManager::AbandonDownload() {
+  if (!m_busy) return;
+  m_busy = false;
+  if (m_progress) m_progress->Shut();
+  // A song file's partial file can never be finished: it goes, as on Cancel. A session's stays
+  // registered for the next start.
+  if (!m_resumable) {
+    if (m_media) m_media->StopDownload();
+    platform::DeleteFile(m_target);
+  }
+  m_media = nullptr;
 }
 
 framework::CWnd* CDownloadManager::MainWindow() { return m_host->MainWindow(); }
@@ -151,6 +165,8 @@ int CDownloadManager::StartDownload(engine::CMediaNode* media, int ask) {
       if (hooks) hooks->OnError(media, started);
       return 0;
     }
+    // Read now: at the end the media object may be gone.
+    m_resumable = IsSession();
     if (framework::CWnd* main = MainWindow(); main && main->m_hWnd) main->EnableWindow(false);
     m_progress->Create(MainWindow());
     return 1;

@@ -127,6 +127,7 @@ void CPlayerEngine::Invalidate() {
 
 void CPlayerEngine::DropMedia(engine::CMediaNode* media) {
   if (!media) return;
+  if (m_downloadManager && m_downloadManager->GetMedia() == media) m_downloadManager->AbandonDownload();
   media->Close();
   if (engine::CServiceBase* owner = GetMediaOwner()) owner->RemoveChild(media);
   else delete media;
