@@ -4,7 +4,8 @@
 // message is shown (a session kept for later, a song file's partial file deleted); a track-list
 // download whose first entry cannot begin ends there, its list kept as saved; a downloaded
 // track joins the pool through the organizer's own catalogue; the list of a finished track-list
-// download is saved from the song-list folder, asked for again when its save fails.
+// download is saved from the song-list folder, asked for again when its save fails; a pending
+// partial file that can no longer be read is told when it is resumed.
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -262,6 +263,25 @@ std::string WritePartialTrack(const std::string& path, const std::string& locato
   const std::string command = std::string(TRACKGEN_PATH) + " --text 5=Partial --song '" + wav + "' --partial '" + locator +
                               "' --cut 1000 '" + path + "'";
   return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+// A registered partial file that can no longer be read (cut to a few bytes): Resume Now at the
+// first tick says that the file would not open. The file and its registration stay, so that the
+// offer's Cancel Download can still remove it.
+TEST_F(DownloadListenerTest, ResumingAPartialFileThatCannotBeReadSaysSo) {
+  const std::string track = WritePartialTrack(File("unreadable.vqt"), "qvvs://127.0.0.1:1/1/Partial");
+  ASSERT_FALSE(track.empty());
+  std::filesystem::resize_file(track, 30);
+  net::CResumeList(CAppProfile::Program()).Register(track);
+  WriteAnswers("dlg:516 1\nbox:1384 1\n");
+  testing::internal::CaptureStderr();
+  Engine().OnTimer();
+  platform::PumpWaitingMessages();
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("answer dlg:516 1"), std::string::npos) << told;
+  EXPECT_NE(told.find("answer box:1384 1"), std::string::npos) << told;
+  EXPECT_TRUE(std::filesystem::exists(track));
+  EXPECT_TRUE(net::CResumeList(CAppProfile::Program()).IsRegistered(track));
 }
 
 TEST_F(DownloadListenerTest, OpeningAnIncompleteDownloadAsksWhetherToResumeIt) {
