@@ -21,5 +21,7 @@ inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;
 inline constexpr uint32_t AFX_IDS_IDLEMESSAGE = 57345;
 // The settings could not be saved: %1 the file, %2 the system's reason.
 inline constexpr uint32_t AFX_IDP_SETTINGS_NOT_SAVED = 61700;
+// A file dialog's chosen file lies in a folder that does not exist: %1 the folder.
+inline constexpr uint32_t AFX_IDP_FOLDER_NOT_FOUND = 61701;
 
 }  // namespace framework

@@ -8,12 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "framework/command_ids.h"
 #include "framework/dialog_placement.h"
 #include "framework/placed_dialog.h"
 #include "framework/message_box.h"
 #include "framework/qt_text.h"
 #include "framework/test_answers.h"
 #include "framework/wnd.h"
+#include "platform/file_system.h"
 
 namespace framework {
 
@@ -80,17 +82,25 @@ std::string CFileDialog::QtFilter(const std::string& filter) {
 }
 
 int CFileDialog::DoModal() {
+  if (!TestAnswers::Active()) return RunToolkitDialog();
+  int result = TakeAnswer();
+  while (result == IDOK && RefuseMissingFolder()) result = TakeAnswer();
+  return result;
+}
+
+int CFileDialog::TakeAnswer() {
   const std::string key = m_open ? "open" : "save";
-  if (TestAnswers::Active()) {
-    std::optional<std::string> answer = TestAnswers::Take(key);
-    if (!answer || answer->empty()) {
-      TestAnswers::Report(key, "cancel");
-      return IDCANCEL;
-    }
-    m_path = *answer;
-    TestAnswers::Report(key, m_path);
-    return IDOK;
+  std::optional<std::string> answer = TestAnswers::Take(key);
+  if (!answer || answer->empty()) {
+    TestAnswers::Report(key, "cancel");
+    return IDCANCEL;
   }
+  m_path = *answer;
+  TestAnswers::Report(key, m_path);
+  return IDOK;
+}
+
+int CFileDialog::RunToolkitDialog() {
   // A window that holds the mouse would take every click meant for the dialog.
   ReleaseCapture();
   QPointer<QWidget> owner = DialogOwnerWidget(m_parent);
@@ -104,12 +114,25 @@ int CFileDialog::DoModal() {
   dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (!(m_flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty() || chosen.front().isEmpty()) return IDCANCEL;
-  m_path = FromQString(chosen.front());
-  if (!m_open && !m_defaultExtension.empty() && GetFileExt().empty()) m_path += "." + m_defaultExtension;
+  // The same dialog comes back after a refused choice: it is where the user left it.
+  do {
+    if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) return IDCANCEL;
+    m_path = FromQString(chosen.front());
+    if (!m_open && !m_defaultExtension.empty() && GetFileExt().empty()) m_path += "." + m_defaultExtension;
+  } while (RefuseMissingFolder());
   return IDOK;
+}
+
+bool CFileDialog::RefuseMissingFolder() const {
+  if (!(m_flags & OFN_PATHMUSTEXIST)) return false;
+  std::string folder = platform::FolderOfPath(m_path);
+  // A bare name lies in the current folder, which exists.
+  if (folder.empty() || platform::FolderExists(folder)) return false;
+  if (folder.size() > 1) folder.pop_back();
+  MessageBoxFormatted(AFX_IDP_FOLDER_NOT_FOUND, MB_OK | MB_ICONEXCLAMATION, folder);
+  return true;
 }
 
 std::string CFileDialog::GetFileName() const {

@@ -1,6 +1,8 @@
 #pragma once
 // The common file dialog. In a headless run (test_answers.h) it shows nothing and takes the path
 // from the answer script under the key "open" or "save"; without an answer it is cancelled.
+// With OFN_PATHMUSTEXIST a file in a folder that does not exist is refused with a message box
+// naming the folder, and the user chooses again (a headless run takes the next answer).
 #include <string>
 
 namespace framework {
@@ -32,6 +34,13 @@ class CFileDialog {
   static std::string QtFilter(const std::string& filter);
 
  private:
+  // The next scripted answer: IDOK with the path, or IDCANCEL.
+  int TakeAnswer();
+  // The toolkit's dialog, run again after each refused choice: IDOK with the path, or IDCANCEL.
+  int RunToolkitDialog();
+  // True, after telling the user, when OFN_PATHMUSTEXIST refuses the chosen path.
+  bool RefuseMissingFolder() const;
+
   bool m_open;
   std::string m_defaultExtension;
   unsigned m_flags;

@@ -46,6 +46,20 @@ CDownloadManager::CDownloadManager(DownloadHost* host) : m_host(host) {}
 CDownloadManager::~CDownloadManager() {
   m_progress.reset();
   m_retired.clear();
+  AbandonDownload();
+}
+
+void CDownloadManager::AbandonDownload() {
+  if (!m_busy) return;
+  m_busy = false;
+  if (m_progress) m_progress->Shut();
+  // A song file's partial file can never be finished: it goes, as on Cancel. A session's stays
+  // registered for the next start.
+  if (!m_resumable) {
+    if (m_media) m_media->StopDownload();
+    platform::DeleteFile(m_target);
+  }
+  m_media = nullptr;
 }
 
 framework::CWnd* CDownloadManager::MainWindow() { return m_host->MainWindow(); }
@@ -146,9 +160,13 @@ int CDownloadManager::StartDownload(engine::CMediaNode* media, int ask) {
       media->StopDownload();
       m_progress.reset();
       m_busy = false;
-      if (engine::CServiceBase* hooks = m_host->ResumeHooks()) hooks->OnError(media, started);
+      engine::CServiceBase* hooks = m_host->ResumeHooks();
+      if (m_host->IsListDownload()) EndListWithoutTarget(hooks);
+      if (hooks) hooks->OnError(media, started);
       return 0;
     }
+    // Read now: at the end the media object may be gone.
+    m_resumable = IsSession();
     if (framework::CWnd* main = MainWindow(); main && main->m_hWnd) main->EnableWindow(false);
     m_progress->Create(MainWindow());
     return 1;
@@ -233,6 +251,14 @@ void CDownloadManager::EndDownload(int reason) {
   m_media = nullptr;
   if (m_host->RemoveEntryAndPlayNext()) return;
   OfferPendingOrOpen();
+}
+
+void CDownloadManager::EndListWithoutTarget(engine::CServiceBase* hooks) {
+  // As a list kept for later, but no partial file took the entry's place: the listener's list is
+  // saved as it stands and let go, so that no later download lands in it.
+  ResetListChoice();
+  if (hooks) hooks->SaveResumeList(std::string());
+  m_host->ClearTrackList();
 }
 
 void CDownloadManager::OfferPendingOrOpen() {

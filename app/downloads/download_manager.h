@@ -16,6 +16,7 @@
 
 namespace engine {
 class CMediaNode;
+class CServiceBase;
 }
 namespace framework {
 class CWnd;
@@ -44,6 +45,10 @@ class CDownloadManager {
   // Ends the running download: kFinished, kResumeLater or kCancel.
   void EndDownload(int reason);
   int IsDownloading() const { return m_busy ? 1 : 0; }
+  // The running download's media object is going away (the player closes or quits): a download
+  // that cannot be resumed is stopped and its file deleted; a session's partial file is kept.
+  // The manager is idle afterwards. Also run by the destructor.
+  void AbandonDownload();
   // The media object reported news of its download (its end among them): a download at 100 %
   // ends now, as the progress dialog's tick would end it.
   void OnMediaReport();
@@ -75,6 +80,9 @@ class CDownloadManager {
   // download, else opens what was downloaded.
   void OfferPendingOrOpen();
   void ResetListChoice();
+  // A track-list download whose entry could not begin ends as one kept for later, its list
+  // unchanged.
+  void EndListWithoutTarget(engine::CServiceBase* hooks);
   void RetireProgressDialog();
 
   DownloadHost* const m_host;
@@ -84,6 +92,8 @@ class CDownloadManager {
   // Dialogs replaced while one of their handlers still ran; deleted once it returned.
   std::vector<std::unique_ptr<CDownloadProgressDlg>> m_retired;
   bool m_busy = false;
+  // Whether the running download is a session, which can be resumed later.
+  bool m_resumable = false;
   bool m_askListFolder = true;
   bool m_listPromptPending = true;
   std::string m_listFolder;

@@ -25,8 +25,13 @@ std::string PendingDownloadPath(engine::CServiceBase* hooks) {
 int ResumePendingDownload(DownloadHost& host, const std::string& path) {
   if (media::ClassifyFile(path) == media::kFilePartialDownload) return host.OpenServerTrack(path);
   auto list = std::make_unique<media::CSongList>();
-  // A list that cannot be loaded is left where it is.
-  if (list->Load(path) != 0) return engine::kErrFileOpenFailed;
+  if (list->Load(path) != 0) {
+    // Neither a partial track nor a list (cut short, say): nothing else would tell the user why
+    // Resume Now did nothing. The file is left where it is, still offered, so that Cancel
+    // Download can remove it.
+    if (engine::CServiceBase* hooks = host.ResumeHooks()) hooks->OnError(nullptr, engine::kErrFileOpenFailed);
+    return engine::kErrFileOpenFailed;
+  }
   return host.PlayDownloadList(std::move(list));
 }
 

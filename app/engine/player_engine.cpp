@@ -127,6 +127,7 @@ void CPlayerEngine::Invalidate() {
 
 void CPlayerEngine::DropMedia(engine::CMediaNode* media) {
   if (!media) return;
+  if (m_downloadManager && m_downloadManager->GetMedia() == media) m_downloadManager->AbandonDownload();
   media->Close();
   if (engine::CServiceBase* owner = GetMediaOwner()) owner->RemoveChild(media);
   else delete media;
@@ -360,6 +361,8 @@ void CPlayerEngine::OnPlaybackStarted() {
   }
   SetDocumentTitle(TrackTitle());
   if (HasTextItem(kItemFaceplates)) SelectTrackFaceplate(true);
+  // A stream learns of its song files and links after it opened: its buttons are set again now.
+  UpdateLinkButtons();
   Invalidate();
   // A stream entry of a list that asks for its download starts it once it plays.
   if (TakeCurrentDownloadEntry()) OnFreeDownload();

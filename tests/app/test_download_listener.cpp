@@ -1,15 +1,14 @@
 // The listener's download sessions and failed downloads in the player's own process: a media
 // object that announces a download session starts the listener's manager, and a download that
 // ends with a network error, a file the disk takes no more of, or a refusal is ended before its
-// message is shown (a session kept for later, a song file's partial file deleted); a downloaded
+// message is shown (a session kept for later, a song file's partial file deleted); a track-list
+// download whose first entry cannot begin ends there, its list kept as saved; a downloaded
 // track joins the pool through the organizer's own catalogue; the list of a finished track-list
-// download is saved from the song-list folder, asked for again when its save fails.
-#include <QApplication>
+// download is saved from the song-list folder, asked for again when its save fails; a pending
+// partial file that can no longer be read is told when it is resumed.
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,13 +18,18 @@
 #include "app/downloads/download_registration.h"
 #include "app/main_frame.h"
 #include "app/player_messages.h"
+#include "engine/engine_errors.h"
 #include "engine/media_node.h"
+#include "foundation/app_profile.h"
 #include "framework/test_answers.h"
 #include "framework/win_app.h"
 #include "media/song_list.h"
 #include "media/text_field.h"
 #include "net/download_errors.h"
+#include "net/resume_list.h"
 #include "organizer/window/organizer_sheet.h"
+#include "support/file_bytes.h"
+#include "support/modal_answering.h"
 #include "tests/app/player_fixture.h"
 #include "tests/downloads/download_doubles.h"
 
@@ -45,6 +49,19 @@ class DownloadListenerTest : public InProcessPlayer {
     ASSERT_NE(Listener().GetDownloadManager(), nullptr);
     ASSERT_TRUE(Listener().IsDownloading());
     ASSERT_EQ(media.startedPath, target);
+  }
+  // Has the listener begin the download of list, filled with two download entries. The engine's
+  // first tick, which offers a pending download, comes before there is one.
+  void BeginTwoEntryListDownload(media::CSongList& list) {
+    for (const char* locator : {"qvvs://127.0.0.1:1/1/Song", "qvvs://127.0.0.1:1/2/Song"}) {
+      media::songlist_entry entry{};
+      entry.kind = media::kEntryRemote;
+      std::snprintf(entry.path, sizeof entry.path, "%s", locator);
+      std::snprintf(entry.action, sizeof entry.action, "%s", "download");
+      list.InsertEntry(list.GetCount(), &entry);
+    }
+    Engine().OnTimer();
+    ASSERT_EQ(Listener().BeginListDownload(&list), 0);
   }
 };
 
@@ -128,6 +145,39 @@ TEST_F(DownloadListenerTest, AStatusReportEndsADownloadAtAHundredPercentWithoutW
   }
 }
 
+// A track-list download whose first entry cannot be saved (its folder takes no file) is said and
+// ends there, its saved list as it was: a single download afterwards is a download of its own,
+// kept for later under its own name, and the list stays as it was saved.
+TEST_F(DownloadListenerTest, AListWhoseFirstEntryCannotBeginEndsAndLeavesLaterDownloadsAlone) {
+  media::CSongList pending;
+  BeginTwoEntryListDownload(pending);
+  Engine().SetListDownloadMode(true);
+  std::string listFile;
+  ASSERT_TRUE(Listener().GetResumeList()->GetListPath(listFile));
+  const std::string savedList = testsupport::ReadFileText(listFile);
+
+  ScriptedDownload first(&Listener());
+  first.content = 7;
+  first.startResult = engine::kErrFileOpenFailed;
+  WriteAnswers("box:1363 7\nsave " + File("first") + "\nbox:1384 1\n");
+  testing::internal::CaptureStderr();
+  Listener().HandleStarted(&first);
+  platform::PumpWaitingMessages();
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("answer box:1384"), std::string::npos) << told;
+  EXPECT_FALSE(Listener().IsDownloading());
+  EXPECT_EQ(Listener().GetResumeList(), nullptr);
+  EXPECT_FALSE(Engine().IsListDownload());
+
+  ScriptedDownload single(&Listener());
+  StartSession(single, File("single.VQT"));
+  Listener().GetDownloadManager()->EndDownload(app::CDownloadManager::kResumeLater);
+  const net::CResumeList registered(CAppProfile::Program());
+  EXPECT_TRUE(registered.IsRegistered(File("single.VQT")));
+  EXPECT_TRUE(registered.IsRegistered(listFile));
+  EXPECT_EQ(testsupport::ReadFileText(listFile), savedList);
+}
+
 // The list of a finished track-list download, saved with "Save Songlist As": the dialog opens in
 // the song-list folder; a save that fails (here a folder holds the chosen name, refusing the
 // file as a full disk would) says so with its path and asks again in the folder the user chose;
@@ -135,30 +185,14 @@ TEST_F(DownloadListenerTest, AStatusReportEndsADownloadAtAHundredPercentWithoutW
 // while they are open.
 TEST_F(DownloadListenerTest, ADownloadedListIsSavedFromTheSongListFolderAndAskedForAgainWhenItsSaveFails) {
   media::CSongList downloaded;
-  for (const char* locator : {"qvvs://127.0.0.1:1/1/Song", "qvvs://127.0.0.1:1/2/Song"}) {
-    media::songlist_entry entry{};
-    entry.kind = media::kEntryRemote;
-    std::snprintf(entry.path, sizeof entry.path, "%s", locator);
-    std::snprintf(entry.action, sizeof entry.action, "%s", "download");
-    downloaded.InsertEntry(downloaded.GetCount(), &entry);
-  }
-  // The engine's first tick offers a pending download: it comes before there is one.
-  Engine().OnTimer();
-  ASSERT_EQ(Listener().BeginListDownload(&downloaded), 0);
+  BeginTwoEntryListDownload(downloaded);
   std::filesystem::create_directories(File("taken/Trip.qsl"));
   const std::vector<std::string> choices{File("taken/Trip.qsl"), File("Trip.qsl")};
-  std::vector<std::string> folders, boxes, others;
+  std::vector<std::string> folders, others;
   unsetenv("TAVORO_TEST_ANSWERS");
   framework::TestAnswers::Reset();
-  QTimer answering;
-  answering.setInterval(20);
-  QObject::connect(&answering, &QTimer::timeout, [&] {
-    QWidget* open = QApplication::activeModalWidget();
-    if (!open || !open->isVisible()) return;
-    if (auto* box = qobject_cast<QMessageBox*>(open)) {
-      boxes.push_back(box->text().toStdString());
-      box->done(QMessageBox::Ok);
-    } else if (auto* dialog = qobject_cast<QFileDialog*>(open)) {
+  testsupport::ModalAnswering answering([&](QWidget* open) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(open)) {
       folders.push_back(dialog->directory().absolutePath().toStdString());
       if (folders.size() > choices.size()) {
         dialog->reject();
@@ -178,15 +212,14 @@ TEST_F(DownloadListenerTest, ADownloadedListIsSavedFromTheSongListFolderAndAsked
       other->reject();
     }
   });
-  answering.start();
   char saved[260] = {};
   EXPECT_EQ(Listener().SaveResumeListAs(saved, sizeof saved), 1);
-  answering.stop();
+  answering.Stop();
   EXPECT_EQ(std::string(saved), choices[1]);
   ASSERT_EQ(folders.size(), 2u);
   EXPECT_TRUE(std::filesystem::equivalent(folders[0], s_programFolder->Path() + "SongList")) << folders[0];
   EXPECT_TRUE(std::filesystem::equivalent(folders[1], File("taken"))) << folders[1];
-  EXPECT_EQ(boxes, std::vector<std::string>{"Unable to save track list: " + choices[0]});
+  EXPECT_EQ(answering.Boxes(), std::vector<std::string>{"Unable to save track list: " + choices[0]});
   EXPECT_TRUE(others.empty()) << testing::PrintToString(others);
   media::CSongList written;
   ASSERT_EQ(written.Load(choices[1]), 0);
@@ -230,6 +263,25 @@ std::string WritePartialTrack(const std::string& path, const std::string& locato
   const std::string command = std::string(TRACKGEN_PATH) + " --text 5=Partial --song '" + wav + "' --partial '" + locator +
                               "' --cut 1000 '" + path + "'";
   return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+// A registered partial file that can no longer be read (cut to a few bytes): Resume Now at the
+// first tick says that the file would not open. The file and its registration stay, so that the
+// offer's Cancel Download can still remove it.
+TEST_F(DownloadListenerTest, ResumingAPartialFileThatCannotBeReadSaysSo) {
+  const std::string track = WritePartialTrack(File("unreadable.vqt"), "qvvs://127.0.0.1:1/1/Partial");
+  ASSERT_FALSE(track.empty());
+  std::filesystem::resize_file(track, 30);
+  net::CResumeList(CAppProfile::Program()).Register(track);
+  WriteAnswers("dlg:516 1\nbox:1384 1\n");
+  testing::internal::CaptureStderr();
+  Engine().OnTimer();
+  platform::PumpWaitingMessages();
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("answer dlg:516 1"), std::string::npos) << told;
+  EXPECT_NE(told.find("answer box:1384 1"), std::string::npos) << told;
+  EXPECT_TRUE(std::filesystem::exists(track));
+  EXPECT_TRUE(net::CResumeList(CAppProfile::Program()).IsRegistered(track));
 }
 
 TEST_F(DownloadListenerTest, OpeningAnIncompleteDownloadAsksWhetherToResumeIt) {

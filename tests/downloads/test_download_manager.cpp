@@ -1,6 +1,6 @@
 // The download manager's flows over a scripted download: starting (a second start, the song
 // file's choice, names, the list prompt, a full volume), stopping (Cancel, Resume Later,
-// Continue, 100 % while the question is open) and finishing (registration in MASTER.QSI, the
+// Continue, 100 % while the question is open, the player quitting) and finishing (registration in MASTER.QSI, the
 // pending download offered, what is opened).
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -131,6 +131,28 @@ TEST_F(DownloadManagerTest, CancelOnASongFileDownloadEndsAtOnceAndDeletesThePart
   EXPECT_TRUE(m_window.IsWindowEnabled());
 }
 
+// The player quits while a download runs: a song file's partial file could never be finished
+// and goes; a session's stays for the next start.
+TEST_F(DownloadManagerTest, QuittingDuringADownloadKeepsOnlyAPartialFileThatCanBeResumed) {
+  const struct {
+    int content;
+    bool kept;
+  } cases[] = {{0, false}, {7, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    ScriptedDownload media(&m_host.hooks);
+    media.content = c.content;
+    const std::string target = Folder() + "Quit" + std::to_string(c.content) + ".VQT";
+    ASSERT_EQ(Start(media, "save " + target + "\n"), 1);
+    ASSERT_TRUE(Exists(target));
+    m_manager.reset();
+    EXPECT_EQ(Exists(target), c.kept);
+    EXPECT_EQ(media.stops, c.kept ? 0 : 1);
+    EXPECT_TRUE(m_window.IsWindowEnabled());
+    m_manager = std::make_unique<app::CDownloadManager>(&m_host);
+  }
+}
+
 TEST_F(DownloadManagerTest, StoppingASessionAsksAndEachAnswerEndsItItsWay) {
   const struct {
     const char* answer;
@@ -250,6 +272,8 @@ TEST_F(DownloadManagerTest, AListAsksForItsFolderOnceAndNamesTheNextEntriesFromT
   EXPECT_EQ(Count(told, "answer box:1363"), 1) << told;
   EXPECT_EQ(Count(told, "answer save"), 1) << told;
   EXPECT_EQ(second.startedPath, Folder() + "list/Song1.VQT");
+  // The player goes before the media object it downloads from, as the engine's does.
+  m_manager.reset();
 }
 
 TEST_F(DownloadManagerTest, AListAnsweredYesIsNamedInTheDownloadFolder) {

@@ -1,6 +1,7 @@
-// Free Download on a stream in the player's own process, against the test delivery server: the
-// Download File dialog lists the stream's song files as the server describes them, and the chosen
-// one downloads into a track file of the first layout that the player opens.
+// Free Download on a stream in the player's own process, against the test delivery server: its
+// button lights up once the stream plays, the Download File dialog lists the stream's song files
+// as the server describes them, and the chosen one downloads into a track file of the first
+// layout that the player opens; quitting in the middle leaves no partial file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "app/downloads/download_file_dlg.h"
 #include "app/downloads/download_manager.h"
+#include "app/engine/player_face.h"
 #include "engine/media_node.h"
 #include "framework/list_box.h"
 #include "resources/download_ids.h"
@@ -28,6 +30,11 @@ TEST_F(FreeDownloadTest, TheChosenSongFileOfAStreamDownloadsIntoATrackFileOfTheF
   m_app->GetSettings()->SetProtocol(0);  // over TCP
   Engine().OpenItem(locator);
   ASSERT_TRUE(PumpUntil([&] { return Engine().HasFreeDownload() != 0; }));
+  // The server tells of the song files after the stream opened: Free Download lights up once it
+  // plays.
+  const app::PlayerFace& face = *Engine().GetFace();
+  ASSERT_TRUE(PumpUntil([&] { return face.play->GetState() == app::kStatePressed; }));
+  EXPECT_EQ(face.freeDownload->GetState(), app::kStateNormal);
   {
     app::CDownloadFileDlg dialog(Engine().GetMedia(), nullptr);
     ASSERT_TRUE(dialog.CreateFromTemplate(nullptr));
@@ -50,6 +57,24 @@ TEST_F(FreeDownloadTest, TheChosenSongFileOfAStreamDownloadsIntoATrackFileOfTheF
   // The finished file is opened, and plays, as the next item.
   ASSERT_NE(Engine().GetMedia(), nullptr);
   EXPECT_GE(Engine().GetMedia()->GetSongFileCount(), 1);
+}
+
+// The player quits while a song file downloads (the server holds back the rest): the partial
+// file, which nothing could finish, is not left behind.
+TEST_F(FreeDownloadTest, QuittingDuringAFreeDownloadLeavesNoPartialFile) {
+  const std::string welcome = std::string(TAVORO_TEST_DATA) + "/../../resources/Welcome.qv1";
+  nettest::DeliveryServer server({"--track", welcome, "--codec-config", "--stall-after-type", "0x1008", "--stall-until-signal"});
+  ASSERT_NE(server.delivery, 0);
+  m_app->GetSettings()->SetProtocol(0);  // over TCP
+  Engine().OpenItem("qvv://127.0.0.1:" + server.Delivery() + "/1/Stream");
+  ASSERT_TRUE(PumpUntil([&] { return Engine().HasFreeDownload() != 0; }));
+  const std::string target = File("quit.VQT");
+  WriteAnswers("dlg:357 1\nsave " + target + "\n");
+  Engine().OnFreeDownload();
+  ASSERT_TRUE(Engine().IsDownloading());
+  ASSERT_TRUE(std::filesystem::exists(target));
+  m_app.reset();
+  EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -13,12 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "framework/command_ids.h"
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
 #include "framework/test_answers.h"
 #include "framework/win_app.h"
 #include "platform/registry.h"
 #include "support/file_size_limit.h"
+#include "support/modal_answering.h"
 #include "support/registry_sandbox.h"
 
 using namespace framework;
@@ -43,6 +47,65 @@ TEST(FileDialog, HeadlessAnswersGiveThePathOrCancel) {
             "answer open /music/my folder/a track.qv1\nanswer open cancel\nanswer save /tmp/out.qsl\n");
   unsetenv("TAVORO_TEST_ANSWERS");
   TestAnswers::Reset();
+}
+
+// A file whose folder does not exist is refused only where the caller asks for an existing path:
+// the user is told and chooses again, here the next answer of the script.
+TEST(FileDialog, AFileInAMissingFolderIsRefusedWhereThePathMustExist) {
+  testsupport::TempFolder folder;
+  const std::string missing = folder.Path() + "missing/a.qsl", existing = folder.Path() + "b.qsl";
+  const struct {
+    unsigned flags;
+    std::string chosen;
+    std::string told;
+  } cases[] = {
+      {OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, existing,
+       "answer save " + missing + "\nanswer box:" + std::to_string(AFX_IDP_FOLDER_NOT_FOUND) + " 1\nanswer save " + existing + "\n"},
+      {OFN_OVERWRITEPROMPT, missing, "answer save " + missing + "\n"},
+  };
+  const std::string script = folder.Path() + "answers";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    std::ofstream(script) << "save " << missing << "\nbox:" << AFX_IDP_FOLDER_NOT_FOUND << " 1\nsave " << existing << "\n";
+    setenv("TAVORO_TEST_ANSWERS", script.c_str(), 1);
+    TestAnswers::Reset();
+    testing::internal::CaptureStderr();
+    CFileDialog save(false, "qsl", {}, c.flags);
+    EXPECT_EQ(save.DoModal(), IDOK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.told);
+    EXPECT_EQ(save.GetPathName(), c.chosen);
+  }
+  unsetenv("TAVORO_TEST_ANSWERS");
+  TestAnswers::Reset();
+}
+
+// The same with the toolkit's own dialog, typed into and accepted as a user does: the box names
+// the missing folder, and the dialog comes back for the next choice.
+TEST(FileDialog, TheToolkitsDialogAsksAgainAfterAFileInAMissingFolder) {
+  testsupport::TempFolder folder;
+  const std::string missing = folder.Path() + "missing/a.qsl", existing = folder.Path() + "b.qsl";
+  unsetenv("TAVORO_TEST_ANSWERS");
+  TestAnswers::Reset();
+  int dialogs = 0;
+  testsupport::ModalAnswering answering([&](QWidget* open) {
+    auto* dialog = qobject_cast<QFileDialog*>(open);
+    auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (!name || ++dialogs > 2) {
+      if (auto* other = qobject_cast<QDialog*>(open)) other->reject();
+      return;
+    }
+    name->setText(QString::fromStdString(dialogs == 1 ? missing : existing));
+    // Save, with the dialog's own look at the name.
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  CFileDialog save(false, "qsl", {}, OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
+  const int result = save.DoModal();
+  answering.Stop();
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_EQ(save.GetPathName(), existing);
+  ASSERT_EQ(answering.Boxes().size(), 1u);
+  EXPECT_NE(answering.Boxes()[0].find(folder.Path() + "missing"), std::string::npos) << answering.Boxes()[0];
 }
 
 TEST(FileDialog, FiltersBecomeQtFilters) {
