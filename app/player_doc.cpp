@@ -124,6 +124,10 @@ void CTavoroMusicPlayerDoc::ShowMediaError(engine::CMediaObject* media, int code
   if (m_listener) m_listener->HandleError(media, code, reason);
 }
 
+void CTavoroMusicPlayerDoc::ShowWaitingErrors(engine::CMediaObject* media) {
+  if (m_listener) m_listener->DeliverWaitingErrors(media);
+}
+
 void CTavoroMusicPlayerDoc::ForgetEngine(CPlayerEngine* engine) {
   if (m_listener && m_listener->GetEngine() == engine) m_listener->SetEngine(nullptr);
 }

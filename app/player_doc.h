@@ -42,6 +42,7 @@ class CTavoroMusicPlayerDoc : public framework::CDocument, public PlayerEngineHo
   void BeginListDownload(media::CSongList* list) override;
   void CheckNewerVersion(engine::CMediaObject* media) override;
   void ShowMediaError(engine::CMediaObject* media, int code, const std::string& reason) override;
+  void ShowWaitingErrors(engine::CMediaObject* media) override;
   void ForgetEngine(CPlayerEngine* engine) override;
   std::string CurrentPath() override { return m_currentPath; }
   void PathOpened(const std::string& path) override;

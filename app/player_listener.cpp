@@ -103,6 +103,15 @@ void CPlayerListener::Post(platform::UINT message, platform::WPARAM wParam, plat
   if (platform::HWND window = m_notify.load()) platform::PostMessage(window, message, wParam, lParam);
 }
 
+void CPlayerListener::DeliverWaitingErrors(engine::CMediaObject* media) {
+  const platform::HWND window = m_notify.load();
+  const uintptr_t serial = SerialOf(media);
+  if (!window || serial == 0) return;
+  platform::MSG report;
+  while (platform::TakePostedMessage(report, window, WM_MEDIA_ERROR, static_cast<platform::LPARAM>(serial)))
+    platform::DispatchMessage(report);
+}
+
 int CPlayerListener::GetErrorText(int code, char* buffer, size_t length) {
   if (!buffer || length == 0) return 0;
   std::string text;

@@ -86,6 +86,9 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
 
   // The window the reports are posted to (the main frame).
   void SetNotifyWindow(platform::HWND window) { m_notify = window; }
+  // Delivers now, out of turn, the error reports of media still waiting in that window's queue:
+  // for code that must have them shown before it goes on (user-interface thread).
+  void DeliverWaitingErrors(engine::CMediaObject* media);
   // Links the engine (null unlinks). The download manager works through the engine, so one
   // made for another engine goes with it.
   void SetEngine(CPlayerEngine* engine);

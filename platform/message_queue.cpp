@@ -233,6 +233,17 @@ bool ThreadMessageQueue::Peek(MSG& message, HWND filter, bool remove, bool takeQ
   return PeekLocked(message, filter, remove, takeQuit);
 }
 
+bool ThreadMessageQueue::TakePosted(MSG& message, HWND hwnd, UINT id, LPARAM lParam) {
+  MutexLock guard(m_mutex);
+  const auto found = std::find_if(m_posted.begin(), m_posted.end(), [&](const MSG& m) {
+    return m.hwnd == hwnd && m.message == id && m.lParam == lParam;
+  });
+  if (found == m_posted.end()) return false;
+  message = *found;
+  m_posted.erase(found);
+  return true;
+}
+
 bool ThreadMessageQueue::PeekLocked(MSG& message, HWND filter, bool remove, bool takeQuit) {
   MutexLock guard(m_mutex);
   for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {

@@ -71,6 +71,9 @@ class ThreadMessageQueue {
   // for a pump with no loop to end). False when none waits. When nothing is posted it looks at
   // the wait set, except at the first such peek after a look that found events (see Peek).
   bool Peek(MSG& message, HWND filter, bool remove, bool takeQuit = true);
+  // Takes the first posted message for hwnd with that id and lParam out of turn; false when none
+  // waits. Sent messages and timers are left alone.
+  bool TakePosted(MSG& message, HWND hwnd, UINT id, LPARAM lParam) EXCLUDES(m_mutex);
   // Waits up to timeoutMs (kInfinite: no limit) until a message may be taken; false on timeout.
   bool WaitForWork(int64_t timeoutMs);
   // Waits up to the deadline for a reply to a message this thread sent, delivering messages sent

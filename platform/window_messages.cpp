@@ -90,6 +90,10 @@ bool PeekMessage(MSG& message, HWND filter, bool remove) {
   return ThreadMessageQueue::ForCurrentThread()->Peek(message, filter, remove);
 }
 
+bool TakePostedMessage(MSG& message, HWND hwnd, UINT id, LPARAM lParam) {
+  return ThreadMessageQueue::ForCurrentThread()->TakePosted(message, hwnd, id, lParam);
+}
+
 bool WaitMessage(int64_t timeoutMs) { return ThreadMessageQueue::ForCurrentThread()->WaitForWork(timeoutMs); }
 
 LRESULT DispatchMessage(const MSG& message) {

@@ -33,6 +33,10 @@ void PostQuitMessage(int exitCode);
 bool GetMessage(MSG& message, HWND filter);
 // The next message if one waits; remove takes it out of the queue.
 bool PeekMessage(MSG& message, HWND filter, bool remove);
+// Takes the calling thread's first posted message for hwnd with that id and lParam out of turn,
+// leaving the others in order; false when none waits. For code that must handle a report about
+// one object before it goes on (and before a modal loop of its own would deliver it).
+bool TakePostedMessage(MSG& message, HWND hwnd, UINT id, LPARAM lParam);
 // Waits up to timeoutMs for a message to come; false on timeout.
 bool WaitMessage(int64_t timeoutMs);
 // Calls the message's window; 0 for a thread message or an unknown window.

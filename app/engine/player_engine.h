@@ -296,6 +296,9 @@ class CPlayerEngine {
   // Next in a list of more than one entry: steps on until an entry opens; an entry that fails
   // to open is passed like a missing one, and a round in which nothing played ends in Stop.
   int StepToNextPlayable(bool continuous);
+  // After an entry's refused open in a list: its report, waiting in the main window's queue, is
+  // handled now, before the list looks at (and perhaps has a box say something about) the next.
+  void TellRefusedOpen();
   // Whether entry index of the play list failed while it played earlier.
   bool EntryFailedBefore(int index) const;
   // The resume position (bookmark) of the document's current path: seek there when one is

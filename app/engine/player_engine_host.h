@@ -38,6 +38,8 @@ class PlayerEngineHost {
   // Shows what an error a media object reported means, on the user-interface thread; reason is
   // what the object said with a refused open, empty when nothing.
   virtual void ShowMediaError(engine::CMediaObject* media, int code, const std::string& reason) = 0;
+  // Shows now the errors media reported that still wait to be delivered (a refused open's).
+  virtual void ShowWaitingErrors(engine::CMediaObject* media) = 0;
   // The engine goes: nothing may reach it afterwards.
   virtual void ForgetEngine(CPlayerEngine* engine) = 0;
 

@@ -122,12 +122,14 @@ int CPlayerEngine::PlayListEntry(media::CSongList* list, int index) {
     for (; i < list->GetCount(); ++i) {
       entry = {};
       list->GetEntry(i, entry);
+      m_currentIndex = i;
       result = OpenFile(entry.path, 1);
       if (result == 0) {
-        m_currentIndex = m_previousIndex = i;
+        m_previousIndex = i;
         if (m_host) m_host->BlankPathName();
         break;
       }
+      TellRefusedOpen();
     }
     if (i >= list->GetCount()) m_currentIndex = i;
   }
@@ -216,11 +218,18 @@ int CPlayerEngine::StepToNextPlayable(bool continuous) {
       Play();
       return 1;
     }
+    TellRefusedOpen();
     ++m_failedInRow;
   }
   // Every entry of a whole round failed: the player stops on the last one it tried.
   Stop();
   return 0;
+}
+
+void CPlayerEngine::TellRefusedOpen() {
+  // Left in the queue, the report would be taken by the modal loop of the next entry's box (a
+  // missing file) and shown on top of it, while the list stands on that next entry.
+  if (m_media && m_host) m_host->ShowWaitingErrors(m_media);
 }
 
 int CPlayerEngine::PreviousTrack() {

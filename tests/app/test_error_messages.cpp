@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "support/file_bytes.h"
 #include "support/wav_file_bytes.h"
 #include "tests/app/player_fixture.h"
+#include "tests/app/song_lists.h"
 
 namespace {
 
@@ -49,11 +51,14 @@ class ErrorMessagesTest : public apptest::InProcessPlayer {
     // Real boxes: the scripted answers would show nothing.
     unsetenv("TAVORO_TEST_ANSWERS");
     framework::TestAnswers::Reset();
-    // Reads and closes every box as soon as it is open.
+    // Reads and closes every box as soon as it is open, noting the list entry the player is on
+    // then and how many boxes are up together.
     m_closer.setInterval(20);
     QObject::connect(&m_closer, &QTimer::timeout, [this] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         m_texts.push_back(box->text().toStdString());
+        m_listIndexes.push_back(Engine().GetCurrentIndex());
+        m_mostBoxesUp = std::max(m_mostBoxesUp, BoxesUp());
         box->done(QMessageBox::Ok);
       }
     });
@@ -64,8 +69,17 @@ class ErrorMessagesTest : public apptest::InProcessPlayer {
     apptest::InProcessPlayer::TearDown();
   }
 
+  static int BoxesUp() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return static_cast<int>(std::count_if(windows.begin(), windows.end(), [](QWidget* window) {
+      return qobject_cast<QMessageBox*>(window) && window->isVisible();
+    }));
+  }
+
   QTimer m_closer;
   std::vector<std::string> m_texts;
+  std::vector<int> m_listIndexes;
+  int m_mostBoxesUp = 0;
 };
 
 TEST_F(ErrorMessagesTest, FilesThatCannotBePlayedSayWhatHappened) {
@@ -120,6 +134,42 @@ TEST_F(ErrorMessagesTest, AStreamTheDecoderRefusesSaysWhyInTheBox) {
     const size_t gap = m_texts[0].rfind("\n\n");
     ASSERT_NE(gap, std::string::npos) << m_texts[0];
     EXPECT_EQ(m_texts[0].substr(gap + 2), "no MPEG audio layer III frame found");
+  }
+}
+
+// A list steps past an entry that is no MP3 and one that is gone, after a track that played or
+// as it opens: one box at a time, in list order, each while the list stands on the entry it tells
+// of, and then the good entry after them plays.
+TEST_F(ErrorMessagesTest, AListTellsOfEachBadEntryInTurnAndPlaysOn) {
+  const std::vector<uint8_t> goodData(8820, 0x11), lastData(8820, 0x22);  // 50 ms of stereo each
+  const std::string good = File("A.wav"), text = File("B.mp3"), gone = File("C.mp3"), last = File("D.wav");
+  testsupport::WriteFileBytes(good, testsupport::WavFileBytes(1, 2, 44100, 16, goodData));
+  testsupport::WriteFileText(text, "not an MP3 at all, only text named as one\n");
+  testsupport::WriteFileBytes(last, testsupport::WavFileBytes(1, 2, 44100, 16, lastData));
+  const std::string played = File("played.wav");
+  setenv("TAVORO_AUDIO", ("wav:" + played).c_str(), 1);
+  const std::vector<std::string> expectedTexts = {"Invalid file type.\nThis file is not supported by this player.",
+                                                  "The file " + gone + " cannot be found. "};
+  const struct {
+    const char* what;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {"after a track that played", {good, text, gone, last}},
+      {"as the list opens", {text, gone, last}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_texts.clear(), m_listIndexes.clear(), m_mostBoxesUp = 0;
+    std::filesystem::remove(played);
+    const int lastIndex = static_cast<int>(c.paths.size()) - 1;
+    auto list = std::make_unique<media::CSongList>();
+    apptest::FillLocalList(*list, c.paths);
+    ASSERT_EQ(Engine().PlayTrackList(std::move(list)), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Engine().GetCurrentIndex() == lastIndex && EndHandled(); }));
+    EXPECT_EQ(m_texts, expectedTexts);
+    EXPECT_EQ(m_listIndexes, (std::vector<int>{lastIndex - 2, lastIndex - 1}));
+    EXPECT_EQ(m_mostBoxesUp, 1);
+    EXPECT_EQ(testsupport::WavData(played), lastData);
   }
 }
 

@@ -267,6 +267,30 @@ TEST(PumpWaitingMessages, DispatchesWhatWaitsAndKeepsAQuitForTheLoop) {
   EXPECT_EQ(RunMessageLoop(), 3);
 }
 
+// Only the message of that window, id and lParam leaves the queue; the rest come in their order.
+TEST(TakePostedMessage, TakesOneReportOutOfTurnAndLeavesTheRestInOrder) {
+  std::vector<std::pair<UINT, LPARAM>> delivered;
+  const FunctionWindow::Handler record = [&](HWND, UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+    delivered.emplace_back(message, lParam);
+    return 0;
+  };
+  FunctionWindow window(record), other(record);
+  PostMessage(window.Handle(), WM_TEST_VALUE, 0, 1);
+  PostMessage(other.Handle(), WM_TEST_ASK, 0, 2);
+  PostMessage(window.Handle(), WM_TEST_DONE, 0, 2);
+  PostMessage(window.Handle(), WM_TEST_ASK, 0, 2);
+  PostMessage(window.Handle(), WM_TEST_ASK, 0, 3);
+  MSG taken;
+  ASSERT_TRUE(TakePostedMessage(taken, window.Handle(), WM_TEST_ASK, 2));
+  EXPECT_EQ(taken.hwnd, window.Handle());
+  EXPECT_EQ(taken.message, WM_TEST_ASK);
+  EXPECT_EQ(taken.lParam, 2);
+  EXPECT_FALSE(TakePostedMessage(taken, window.Handle(), WM_TEST_ASK, 2)) << "taken twice";
+  EXPECT_FALSE(TakePostedMessage(taken, window.Handle(), WM_TEST_ASK, 4));
+  PumpWaitingMessages();
+  EXPECT_EQ(delivered, (std::vector<std::pair<UINT, LPARAM>>{{WM_TEST_VALUE, 1}, {WM_TEST_ASK, 2}, {WM_TEST_DONE, 2}, {WM_TEST_ASK, 3}}));
+}
+
 namespace {
 
 // Another thread posts to a window of the waiting thread while it waits; the wait has a bound far
