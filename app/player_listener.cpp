@@ -280,7 +280,10 @@ void CPlayerListener::EndFailedDownload(engine::CMediaObject* media, int code) {
 }
 
 void CPlayerListener::HandlePlaying(engine::CMediaObject* media) {
-  if (m_engine && media) m_engine->ShowPlaying();
+  // A stream that comes after its track was stopped (a server's late reply) plays nothing: the
+  // face keeps the stopped look.
+  auto* node = dynamic_cast<engine::CMediaNode*>(media);
+  if (m_engine && node && node->IsPlaying()) m_engine->ShowPlaying();
 }
 
 void CPlayerListener::HandleFinished(engine::CMediaObject* media) {

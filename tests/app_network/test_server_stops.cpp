@@ -1,5 +1,6 @@
 // How the face shows a server track that its server ended: a server's status stops the track
-// where it is, and the face shows it stopped at its start, as a user's Stop leaves it.
+// where it is, and the face shows it stopped at its start, as a user's Stop leaves it; a stream
+// that comes for a track stopped meanwhile does not show it playing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/engine/player_sliders.h"
 #include "foundation/player_settings.h"
 #include "framework/test_answers.h"
+#include "net/server_track_player.h"
 #include "tests/app/player_fixture.h"
 #include "tests/net/delivery_server_process.h"
 
@@ -61,6 +63,25 @@ TEST_F(ServerStops, AServerStatusLeavesTheFaceStoppedAtTheStart) {
     EXPECT_FALSE(Engine().GetMedia()->IsPlaying());
     EXPECT_EQ(Engine().GetStatusText().rfind("Ready", 0), 0u) << Engine().GetStatusText();
     Engine().Stop();
+  }
+}
+
+// A server track whose play state the test sets.
+class TrackOfKnownState : public CServerTrackPlayer {
+ public:
+  TrackOfKnownState(engine::CServiceBase* owner, bool playing) : CServerTrackPlayer(owner) { SetPlaying(playing); }
+};
+
+TEST_F(ServerStops, TheFaceShowsPlayingOnlyForATrackThatPlays) {
+  for (const bool playing : {false, true}) {
+    SCOPED_TRACE(playing ? "playing" : "stopped");
+    Engine().Stop();
+    ASSERT_NE(Face().play->GetState(), app::kStatePressed);
+    TrackOfKnownState track(&Listener(), playing);
+    // The report of a stream that started (after a late server reply, for the stopped one).
+    Listener().HandlePlaying(&track);
+    EXPECT_EQ(Face().play->GetState() == app::kStatePressed, playing);
+    EXPECT_EQ(Engine().GetStatusText() == "Playing", playing) << Engine().GetStatusText();
   }
 }
 
