@@ -64,6 +64,7 @@ const framework::MessageMap* CMainFrame::GetMessageMap() const {
   static const framework::MessageMap map(framework::CFrameWnd::StaticMap(), {
       framework::MapMessage<F>(WM_MEDIA_ERROR, &F::OnMediaError),
       framework::MapMessage<F>(WM_MEDIA_FINISHED, &F::OnMediaFinished),
+      framework::MapMessage<F>(WM_MEDIA_STOPPED, &F::OnMediaStopped),
       framework::MapMessage<F>(WM_MEDIA_STARTED, &F::OnMediaStarted),
       framework::MapMessage<F>(WM_MEDIA_PLAYING, &F::OnMediaPlaying),
       framework::MapMessage<F>(WM_MEDIA_STATUS, &F::OnMediaStatus),
@@ -273,6 +274,13 @@ platform::LRESULT CMainFrame::OnMediaError(platform::WPARAM code, platform::LPAR
 platform::LRESULT CMainFrame::OnMediaFinished(platform::WPARAM wParam, platform::LPARAM serial) {
   if (MediaDialogGuard::Defer(m_hWnd, WM_MEDIA_FINISHED, wParam, serial)) return 0;
   if (CPlayerListener* listener = Listener()) listener->HandleFinished(listener->FindBySerial(static_cast<uintptr_t>(serial)));
+  return 0;
+}
+
+platform::LRESULT CMainFrame::OnMediaStopped(platform::WPARAM wParam, platform::LPARAM serial) {
+  // Kept behind a dialog as the end of a track is, so that the two stay in order.
+  if (MediaDialogGuard::Defer(m_hWnd, WM_MEDIA_STOPPED, wParam, serial)) return 0;
+  if (CPlayerListener* listener = Listener()) listener->HandleStopped(listener->FindBySerial(static_cast<uintptr_t>(serial)));
   return 0;
 }
 

@@ -36,6 +36,7 @@ class CMainFrame : public framework::CFrameWnd {
 
   platform::LRESULT OnMediaError(platform::WPARAM code, platform::LPARAM serial);
   platform::LRESULT OnMediaFinished(platform::WPARAM, platform::LPARAM serial);
+  platform::LRESULT OnMediaStopped(platform::WPARAM, platform::LPARAM serial);
   platform::LRESULT OnMediaStarted(platform::WPARAM, platform::LPARAM serial);
   platform::LRESULT OnMediaPlaying(platform::WPARAM, platform::LPARAM serial);
   platform::LRESULT OnMediaStatus(platform::WPARAM state, platform::LPARAM);

@@ -160,8 +160,9 @@ void CPlayerListener::OnMediaStarted(engine::CMediaObject* media) { Post(WM_MEDI
 void CPlayerListener::OnMediaPlaying(engine::CMediaObject* media) { Post(WM_MEDIA_PLAYING, 0, SerialOf(media)); }
 
 void CPlayerListener::OnMediaStopped(engine::CMediaObject* media, int wasPlaying) {
-  // The seek back to the start and the stopped look happen on the user-interface thread.
-  if (wasPlaying) Post(WM_MEDIA_FINISHED, 0, SerialOf(media));
+  // The seek back to the start and the stopped look happen on the user-interface thread; only a
+  // track that ran to its end goes on to the next.
+  Post(wasPlaying ? WM_MEDIA_FINISHED : WM_MEDIA_STOPPED, 0, SerialOf(media));
 }
 
 void CPlayerListener::OnError(engine::CMediaObject* media, int code) {
@@ -288,16 +289,32 @@ void CPlayerListener::EndFailedDownload(engine::CMediaObject* media, int code) {
 }
 
 void CPlayerListener::HandlePlaying(engine::CMediaObject* media) {
-  if (m_engine && media) m_engine->ShowPlaying();
+  // A stream that comes after its track was stopped (a server's late reply) plays nothing: the
+  // face keeps the stopped look.
+  auto* node = dynamic_cast<engine::CMediaNode*>(media);
+  if (m_engine && node && node->IsPlaying()) m_engine->ShowPlaying();
 }
 
 void CPlayerListener::HandleFinished(engine::CMediaObject* media) {
   if (!media) return;
+  ShowStoppedAtStart(media);
+  if (m_engine) m_engine->OnMediaFinished(media);
+}
+
+void CPlayerListener::HandleStopped(engine::CMediaObject* media) {
+  // A Play since the report (a seek, the space key) started the object again, and an object that
+  // an open has replaced is no longer on the face: either keeps the look it has.
+  auto* node = dynamic_cast<engine::CMediaNode*>(media);
+  if (!node || node->IsPlaying()) return;
+  if (m_engine && node != m_engine->GetMedia()) return;
+  ShowStoppedAtStart(media);
+}
+
+void CPlayerListener::ShowStoppedAtStart(engine::CMediaObject* media) {
   if (auto* node = dynamic_cast<engine::CMediaNode*>(media)) node->Seek(0);
   if (!m_engine) return;
   m_engine->ShowStopped();
   m_engine->UpdatePosition();
-  m_engine->OnMediaFinished(media);
 }
 
 void CPlayerListener::CloseCongestionDialog() { m_closedCongestion.Close(std::move(m_congestion)); }

@@ -71,6 +71,9 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
   void HandleStarted(engine::CMediaObject* media);
   void HandlePlaying(engine::CMediaObject* media);
   void HandleFinished(engine::CMediaObject* media);
+  // A media object that stopped before its end: back to the start with the stopped look, no
+  // step to a next track.
+  void HandleStopped(engine::CMediaObject* media);
   void HandleStatus(platform::WPARAM state);
   // Destroys the Network Congestion dialog; nothing when none is open. The dialog itself may be
   // the caller.
@@ -124,6 +127,8 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
   void Post(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
   // Keeps what media says about its refused open under serial (on the thread of its report).
   void KeepOpenRefusal(uintptr_t serial, engine::CMediaObject* media) EXCLUDES(m_lock);
+  // Seeks media to its start; with an engine, the face shows it stopped there.
+  void ShowStoppedAtStart(engine::CMediaObject* media);
 
   // A download that ended with a network error or a refusal is ended before its message shows:
   // the manager that runs one for media ends it.

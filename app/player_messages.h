@@ -31,6 +31,8 @@ inline constexpr platform::UINT WM_MEDIA_PLAYING = 0x8041;  // lParam the media'
 inline constexpr platform::UINT WM_MEDIA_STATUS = 0x8042;   // wParam the state, or kStatusTextKept
 // A desktop program's opener failed after the player had gone on (see desktop_open.h).
 inline constexpr platform::UINT WM_DESKTOP_OPEN_FAILED = 0x8043;
+// A media object stopped before its end (a server's status ended the track); lParam its serial.
+inline constexpr platform::UINT WM_MEDIA_STOPPED = 0x8044;
 
 // WM_MEDIA_STATUS: the text the listener kept from OnStatusText.
 inline constexpr platform::WPARAM kStatusTextKept = 0xFFFF;

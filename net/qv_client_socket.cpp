@@ -250,6 +250,7 @@ int CQVClientSocket::SendStop(bool keepAccepting) {
     StopWaitingForRoom();
   }
   m_userStopped = true;
+  m_stopNotPause = !keepAccepting;
   return SendFrame(EncodePlayRequest(kQvPlayStop));
 }
 
@@ -774,6 +775,10 @@ void CQVClientSocket::HandleItem(std::span<const uint8_t> payload) {
 void CQVClientSocket::HandleReposition(std::span<const uint8_t> payload) {
   QvsReposition message;
   if (!DecodeReposition(payload, message)) return;
+  // A reply that comes after the track was stopped (the player gave up waiting for it, or the
+  // user stopped) answers a start nobody wants any more: answering it would start a stream that
+  // no output plays. A pause keeps its session's stream, so a paused start is still answered.
+  if (m_userStopped && m_stopNotPause) return;
   SendPosition(message.position);
   m_position = message.position;
   ResetCounters();

@@ -234,6 +234,7 @@ class CQVClientSocket : public CQVSocket {
   std::string m_httpAddress;  // empty in direct mode
   bool m_connectFrameSent = false;
   bool m_userStopped = false;   // a stop or pause was sent and nothing asked for media since
+  bool m_stopNotPause = false;  // while m_userStopped: the last of them was a stop, not a pause
   bool m_sessionOver = false;   // the stream ended, or a status or refusal ended the session
   bool m_mediaWatch = false;    // the stall timer runs
   bool m_badFrame = false;      // the receiver stopped at a frame that made no sense

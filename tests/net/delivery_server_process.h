@@ -101,6 +101,13 @@ class DeliveryServer {
       words >> name >> delivery >> name >> http >> name >> relay;
     }
   }
+  // Whether the server ends (as --connections makes it) within timeoutMs; one that has not is
+  // killed. Its log is whole afterwards.
+  bool EndsWithin(int timeoutMs) const {
+    if (!m_process) return false;
+    m_process->ReadAllLines(timeoutMs);
+    return !m_process->TimedOut();
+  }
   // Lets the stalls of --stall-until-signal end.
   bool ReleaseStalls() const { return m_process && m_process->Pid() > 0 && kill(m_process->Pid(), SIGUSR1) == 0; }
   std::string Delivery() const { return std::to_string(delivery); }

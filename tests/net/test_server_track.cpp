@@ -282,6 +282,42 @@ TEST_F(ServerTrackTest, ACutStreamStopsAndPlaysAgainOnANewConnectionWithItsItems
   }
 }
 
+// The server's reply to a start comes only after the player stopped the track (as it does when it
+// gives up waiting, or the user stops): the stopped session does not start playing again on it.
+TEST_F(ServerTrackTest, ALateReplyToAStartOfAStoppedTrackStartsNothing) {
+  // Everything after the description waits for the test's signal: the reply to QVC_START, then a
+  // status that tells the test when the reply has been read. One session, then the server ends.
+  DeliveryServer server({"--track", WelcomeTrack(), "--codec-config", "--stall-after-type", "0x1007", "--stall-until-signal",
+                         "--status", "14", "--status-after-type", "0x1006", "--connections", "1"});
+  CServerTrackPlayer& player = Player();
+  ASSERT_EQ(player.Open(Locator(server)), 0);
+  CNetAudioSource* source = player.GetNetSource();
+  ASSERT_TRUE(PumpUntil([&] { return source->IsReady(); }));
+  ASSERT_EQ(player.Play(), 0);
+  const auto sent = [&](int type) {
+    const std::vector<ClientFrame> frames = ClientFrames(server);
+    return std::any_of(frames.begin(), frames.end(), [type](const ClientFrame& f) { return f.type == type; });
+  };
+  ASSERT_TRUE(PumpUntil([&] { return sent(3); }));
+  // What the player's wait does when it gives up.
+  player.Stop();
+  player.Seek(0);
+  player.SetAwaitingReply(0);
+  ASSERT_TRUE(server.ReleaseStalls());
+  ASSERT_TRUE(PumpUntil([&] { return !m_service.Errors().empty(); }));
+  EXPECT_EQ(m_service.Errors(), std::vector<int>{-33});
+  player.Close();
+  ASSERT_TRUE(server.EndsWithin(kWaitMs));
+  // Connect, ready ack, start, stop: no play request answers the late reply.
+  std::vector<std::string> requests;
+  for (const ClientFrame& f : ClientFrames(server)) requests.push_back(std::to_string(f.type) + ":" + f.payload.substr(0, 8));
+  ASSERT_EQ(requests.size(), 4u) << testing::PrintToString(requests);
+  EXPECT_EQ(std::vector<std::string>(requests.begin() + 1, requests.end()),
+            (std::vector<std::string>{"5:", "3:00000001", "2:ffffffff"}));
+  EXPECT_EQ(m_service.playing.load(), 0);
+  EXPECT_FALSE(player.IsPlaying());
+}
+
 TEST_F(ServerTrackTest, OddDescriptionsNeitherOverReadNorStall) {
   struct Case {
     const char* name;
