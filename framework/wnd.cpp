@@ -547,6 +547,10 @@ void CWnd::StackBehind(CWnd* front) {
   RaiseWithItsDialogs(front->m_widget->window());
 }
 
+void CWnd::KeepAboveOwner(CWnd* owner) {
+  if (m_widget && owner && owner->m_widget) AttachDialogToOwner(m_widget->window(), owner->m_widget->window());
+}
+
 void CWnd::SetForegroundWindow() {
   if (!m_widget) return;
   QWidget* top = m_widget->window();

@@ -187,6 +187,9 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   void BringWindowToTop() { SetForegroundWindow(); }
   // Puts this top-level window directly behind front in the stacking order, activating neither.
   void StackBehind(CWnd* front);
+  // Makes this top-level window owned by owner's: it stays above owner, and whatever raises
+  // owner raises it too.
+  void KeepAboveOwner(CWnd* owner);
 
   // Mouse capture: until ReleaseCapture, every mouse message goes to this window, in its
   // client coordinates, wherever the pointer is. The window that loses the capture gets

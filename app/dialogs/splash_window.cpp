@@ -83,7 +83,12 @@ bool CSplashWindow::CreateOver(framework::CWnd* parent) {
   if (!m_bitmap.LoadBitmap(IDB_SPLASH)) return false;
   m_centreOn = parent;
   const framework::CSize size = m_bitmap.GetSize();
-  return CreateEx(0, "", framework::WS_POPUP | framework::WS_VISIBLE, framework::CRect{0, 0, size.cx, size.cy}, parent, 0);
+  if (!CreateEx(0, "", framework::WS_POPUP | framework::WS_VISIBLE, framework::CRect{0, 0, size.cx, size.cy}, parent, 0))
+    return false;
+  // Owned by the frame, so that whatever raises the frame (opening a file does) raises the
+  // splash with it.
+  KeepAboveOwner(parent);
+  return true;
 }
 
 framework::CRect CSplashWindow::CentreOn(framework::CWnd* over) {

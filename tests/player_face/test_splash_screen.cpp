@@ -44,6 +44,35 @@ QImage SplashBitmap() {
       .convertToFormat(QImage::Format_RGB32);
 }
 
+// Whether the screen shows the splash bitmap pixel for pixel at its place; a miss is added to
+// report. Brought above the frame, the splash repaints what the frame covered: a few captures
+// catch it.
+bool SplashOnScreen(Display& display, PlayerOnDisplay& player, const SplashPlace& place, const QImage& expected,
+                    const std::string& attempt, std::string* report) {
+  for (int shot = 0; shot < 4; ++shot) {
+    const QImage screen = display.Capture(player.Folder());
+    if (screen.isNull()) {
+      *report += "no capture: ImageMagick's import is installed by scripts/setup\n";
+      return false;
+    }
+    const QImage shown = screen.copy(place.x, place.y, place.width, place.height);
+    // Pixel by pixel: the unused byte of a captured 32-bit pixel is no part of its colour.
+    int differing = 0;
+    std::string first;
+    for (int y = 0; y < expected.height(); ++y)
+      for (int x = 0; x < expected.width(); ++x)
+        if (x >= shown.width() || y >= shown.height() || shown.pixel(x, y) != expected.pixel(x, y)) {
+          if (differing++ == 0)
+            first = " first at " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                    std::to_string(x < shown.width() && y < shown.height() ? shown.pixel(x, y) & 0xFFFFFF : 0) + " for " +
+                    std::to_string(expected.pixel(x, y) & 0xFFFFFF);
+        }
+    if (differing == 0 && shown.size() == expected.size()) return true;
+    *report += attempt + ": " + std::to_string(differing) + " pixels differ" + first + "\n";
+  }
+  return false;
+}
+
 TEST(SplashScreen, ShowsBitmap623CentredOnTheFrameUntilItsTimeRunsOut) {
   const QImage expected = SplashBitmap();
   ASSERT_FALSE(expected.isNull());
@@ -61,30 +90,62 @@ TEST(SplashScreen, ShowsBitmap623CentredOnTheFrameUntilItsTimeRunsOut) {
     EXPECT_EQ(place.height, expected.height());
     EXPECT_EQ(place.x, place.overX + (place.overWidth - place.width) / 2);
     EXPECT_EQ(place.y, place.overY + (place.overHeight - place.height) / 2);
-    // Brought above the frame, it repaints what the frame covered: a few captures catch it.
-    for (int shot = 0; shot < 4 && !matched; ++shot) {
-      const QImage screen = display.Capture(player.Folder());
-      ASSERT_FALSE(screen.isNull()) << "ImageMagick's import is installed by scripts/setup";
-      const QImage shown = screen.copy(place.x, place.y, place.width, place.height);
-      // Pixel by pixel: the unused byte of a captured 32-bit pixel is no part of its colour.
-      int differing = 0;
-      std::string first;
-      for (int y = 0; y < expected.height(); ++y)
-        for (int x = 0; x < expected.width(); ++x)
-          if (x >= shown.width() || y >= shown.height() || shown.pixel(x, y) != expected.pixel(x, y)) {
-            if (differing++ == 0)
-              first = " first at " + std::to_string(x) + "," + std::to_string(y) + ": " +
-                      std::to_string(x < shown.width() && y < shown.height() ? shown.pixel(x, y) & 0xFFFFFF : 0) + " for " +
-                      std::to_string(expected.pixel(x, y) & 0xFFFFFF);
-          }
-      matched = differing == 0 && shown.size() == expected.size();
-      if (!matched)
-        report += "attempt " + std::to_string(attempt) + ": " + std::to_string(differing) + " pixels differ" + first + "\n";
-    }
+    matched = SplashOnScreen(display, player, place, expected, "attempt " + std::to_string(attempt), &report);
     // Whether or not it was caught, the splash goes by itself.
     EXPECT_TRUE(player.WaitForLine("splash hidden"));
   }
   EXPECT_TRUE(matched) << report;
+}
+
+// Where the window of a place, and the frame of the player, stand among the root's children as
+// xwininfo lists them, topmost first; -1 for one not there.
+struct Stacked {
+  int splash = -1, frame = -1;
+};
+Stacked StackingOf(const std::string& display, const SplashPlace& place) {
+  const std::string geometry = std::to_string(place.width) + "x" + std::to_string(place.height) + "+" + std::to_string(place.x) +
+                               "+" + std::to_string(place.y) + " ";
+  Stacked stacked;
+  int position = 0;
+  for (const std::string& line : faceshow::ToolLines(display, "xwininfo", {"-root", "-children"})) {
+    const size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || line.compare(start, 2, "0x") != 0) continue;
+    if (stacked.splash < 0 && line.find(geometry) != std::string::npos) stacked.splash = position;
+    if (stacked.frame < 0 && line.find("\"Tavoro Player - ") != std::string::npos) stacked.frame = position;
+    ++position;
+  }
+  return stacked;
+}
+
+// Opening the file named on the command line brings the frame forward; the splash stays above
+// it, so that a press meant for the face is not spent on hiding a splash no one sees.
+TEST(SplashScreen, StaysAboveTheFrameWhenAFileOnTheCommandLineOpens) {
+  const std::string wav = std::string(tavoro_test_data_dir()) + "/wav/sine_s16_stereo_44100.wav";
+  bool told = false;
+  std::string report;
+  for (int attempt = 0; attempt < 3 && !told; ++attempt) {
+    Display display;
+    PlayerOnDisplay player(display.Name(), nullptr, false, {wav}, {}, true);
+    SplashPlace place;
+    std::string seen;
+    ASSERT_TRUE(WaitForSplash(player, &place, &seen, true)) << seen;
+    // The open and its raise of the frame come first; a splash gone by then (a busy machine)
+    // proves nothing, and the attempt is made again.
+    bool hiddenFirst = false;
+    ASSERT_TRUE(player.WaitForLineWhere([&](const std::string& line) {
+      hiddenFirst = line == "splash hidden";
+      return hiddenFirst || line == "open 0 " + wav;
+    }, PlayerOnDisplay::kLineWaitMs, &seen)) << seen;
+    const Stacked stacked = hiddenFirst ? Stacked{} : StackingOf(display.Name(), place);
+    if (stacked.splash < 0) {
+      report += "attempt " + std::to_string(attempt) + ": the splash went before the file opened\n";
+      continue;
+    }
+    ASSERT_GE(stacked.frame, 0);
+    EXPECT_LT(stacked.splash, stacked.frame);
+    told = true;
+  }
+  EXPECT_TRUE(told) << report;
 }
 
 TEST(SplashScreen, APressOnTheSplashHidesItAndNologoShowsNone) {
