@@ -439,6 +439,16 @@ std::string AbsoluteSystemPath(const std::string& systemPath) {
   return JoinedToFolder(CurrentSystemFolder(), systemPath);
 }
 
+std::string PlainAbsoluteSystemPath(const std::string& systemPath) {
+  const std::string absolute = AbsoluteSystemPath(systemPath);
+  if (absolute.empty()) return absolute;
+  const std::string plain = PlainPath(absolute, std::string(1, kPathSeparator));
+  struct stat written, made;
+  const bool same = stat(absolute.c_str(), &written) == 0 && stat(plain.c_str(), &made) == 0 && written.st_dev == made.st_dev &&
+                    written.st_ino == made.st_ino;
+  return same ? plain : absolute;
+}
+
 std::string PlainPath(std::string_view written, std::string_view folder) {
   std::string path(written);
   if (!IsAbsolutePath(path)) path = std::string(folder) + kPathSeparator + path;

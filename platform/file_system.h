@@ -139,6 +139,10 @@ std::string AbsolutePath(const std::string& path);
 // The same for a path as the system gave it (a command-line word), taken from the current
 // folder as the system names it: a folder whose name has no form in the code page stays itself.
 std::string AbsoluteSystemPath(const std::string& systemPath);
+// AbsoluteSystemPath made plain as PlainPath makes it ("." and ".." parts gone), when the plain
+// path names the same file: a link before a ".." may lead elsewhere, and then, or when no file
+// is there, the path keeps its parts.
+std::string PlainAbsoluteSystemPath(const std::string& systemPath);
 bool SetCurrentFolder(const std::string& path);
 // written taken from folder unless it begins with the separator, and made plain in its text
 // alone: "." parts and doubled separators dropped, a ".." taking away the part before it (at the

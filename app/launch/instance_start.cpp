@@ -21,10 +21,11 @@ bool IsWebAddress(const std::string& text) { return text.rfind("http://", 0) == 
 
 // A file named relative to the folder the user started in names it from there: the running
 // player's own folder is another. The hand-over word and locators are no files. The word is
-// the system's, and so is the result.
+// the system's, and so is the result. One file has one spelling, so that its resume position and
+// its place in the recent files are found whichever way it was typed.
 std::string FileArgumentPath(const std::string& word) {
   if (word.empty() || word == kExitPlayerCommand || word.find("://") != std::string::npos) return word;
-  const std::string absolute = platform::AbsoluteSystemPath(word);
+  const std::string absolute = platform::PlainAbsoluteSystemPath(word);
   return absolute.empty() ? word : absolute;
 }
 

@@ -461,8 +461,8 @@ std::unique_ptr<testsupport::ChildProcess> StartIn(const PlayerSandbox& sandbox,
 
 }  // namespace
 
-// A file named from the folder the user is in opens from there, at the first start and when a
-// later start in another folder hands it over; a name that is not there is told, and a later start
+// A file named from the folder the user is in opens from there, by its plain name, at the first
+// start and when a later start in another folder hands it over; a name that is not there is told, and a later start
 // that names no file (none, or only a switch) only brings the player forward: both leave the
 // playing track playing to its end.
 TEST(PlayerProcess, AFileNamedFromTheStartingFolderOpensAtTheFirstStartAndWhenHandedOver) {
@@ -478,7 +478,8 @@ TEST(PlayerProcess, AFileNamedFromTheStartingFolderOpensAtTheFirstStartAndWhenHa
   std::vector<std::string> seen;
   ASSERT_TRUE(WaitForLine(*player, "open 0 " + first + "song.wav", &seen)) << testing::PrintToString(seen);
   ASSERT_TRUE(WaitForLine(*player, "finished", &seen));
-  auto later = StartIn(sandbox, second, {"long.wav"});
+  // Typed with "." and ".." parts, it is still opened by its one plain name.
+  auto later = StartIn(sandbox, second, {"../second/./long.wav"});
   EXPECT_EQ(ExitCode(later->Wait()), 0);
   ASSERT_TRUE(WaitForLine(*player, "open 0 " + second + "long.wav", &seen)) << testing::PrintToString(seen);
   auto missing = StartIn(sandbox, second, {"missing.wav"});
