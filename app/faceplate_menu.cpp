@@ -69,9 +69,9 @@ void FillFaceplateMenu(framework::CMenu& popup, std::vector<FaceplateMenuEntry>&
     if (i < popup.GetMenuItemCount()) {
       if (i < kFaceplateMenuPositions)
         popup.ModifyMenu(static_cast<uint32_t>(i), framework::MF_BYPOSITION | framework::MF_STRING, FaceplateMenuCommand(i),
-                         entries[i].display);
+                         framework::MenuTextOf(entries[i].display));
     } else if (i < kFaceplateMenuPositions) {
-      popup.AppendMenu(framework::MF_STRING, FaceplateMenuCommand(i), entries[i].display);
+      popup.AppendMenu(framework::MF_STRING, FaceplateMenuCommand(i), framework::MenuTextOf(entries[i].display));
     }
     if (entries[i].file != current) continue;
     if (i < kFaceplateMenuPositions) {
@@ -79,7 +79,7 @@ void FillFaceplateMenu(framework::CMenu& popup, std::vector<FaceplateMenuEntry>&
     } else {
       // The current faceplate lies beyond the popup: it takes position 1.
       std::swap(entries[i], entries[1]);
-      popup.ModifyMenu(1, framework::MF_BYPOSITION | framework::MF_STRING, FaceplateMenuCommand(1), entries[1].display);
+      popup.ModifyMenu(1, framework::MF_BYPOSITION | framework::MF_STRING, FaceplateMenuCommand(1), framework::MenuTextOf(entries[1].display));
       CheckFaceplateMenuItem(popup, 1, checked);
     }
   }

@@ -4,6 +4,16 @@
 
 namespace framework {
 
+std::string MenuTextOf(const std::string& name) {
+  std::string text;
+  text.reserve(name.size());
+  for (const char c : name) {
+    if (c == '&') text += '&';
+    text += c;
+  }
+  return text;
+}
+
 namespace {
 
 CMenu::Item MakeItem(uint32_t flags, uint32_t id, const std::string& text) {

@@ -23,6 +23,10 @@ inline constexpr uint32_t MF_CHECKED = 0x0008;
 inline constexpr uint32_t MF_POPUP = 0x0010;
 inline constexpr uint32_t MF_SEPARATOR = 0x0800;
 
+// A name from outside (a file's, a faceplate's) as an item's text: each "&" doubled, so that the
+// name shows as written and marks no key.
+std::string MenuTextOf(const std::string& name);
+
 class CMenu {
  public:
   struct Item {

@@ -179,12 +179,7 @@ namespace {
 std::string RecentItemText(size_t index, const std::string& path) {
   std::string number = std::to_string(index + 1);
   std::string text = index < 9 ? "&" + number : number;
-  text += ' ';
-  for (char c : RecentFileDisplayName(path)) {
-    if (c == '&') text += '&';
-    text += c;
-  }
-  return text;
+  return text + ' ' + MenuTextOf(RecentFileDisplayName(path));
 }
 
 }  // namespace

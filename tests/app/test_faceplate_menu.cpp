@@ -129,6 +129,18 @@ TEST_F(FaceplateMenuTest, ThePopupShowsTenEntriesAndTheCurrentOneChecked) {
   }
 }
 
+// A faceplate's name is shown as written: an "&" in it marks no key and is not lost.
+TEST_F(FaceplateMenuTest, AnAmpersandInANameIsShownAsWritten) {
+  WriteNamelessFaceplate(m_folder / "Rock & Roll.fpt");
+  WriteNamelessFaceplate(m_folder / "R&B&&Soul&.fpt");
+  framework::CMenu popup;
+  popup.AppendMenu(framework::MF_STRING, ID_FACEPLATE_PLAIN, "Plain");
+  int checked = 0;
+  std::vector<app::FaceplateMenuEntry> entries = app::ListFaceplates({Folder()});
+  app::FillFaceplateMenu(popup, entries, "Rock & Roll", checked);
+  EXPECT_EQ(Texts(popup), (std::vector<std::string>{"Plain", "R&&B&&&&Soul&&", "Rock && Roll *"}));
+}
+
 TEST_F(FaceplateMenuTest, ChoosingAnEntrySelectsItAndStoresItForTheNextStart) {
   Install(3);
   auto* frame = dynamic_cast<app::CMainFrame*>(m_app->m_pMainWnd);
