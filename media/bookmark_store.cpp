@@ -161,7 +161,8 @@ int CBookmarkStore::RemovePosition(const std::string& name) {
       AppendRecord(bytes, record.name, record.position);
     }
   }
-  if (!platform::ReplaceFileContentsThrough(m_path, m_tempPath, bytes)) return 0;
+  // Every play removes its track's record: a store without one is left as it is, unwritten.
+  if (!removed || !platform::ReplaceFileContentsThrough(m_path, m_tempPath, bytes)) return 0;
   return removed;
 }
 

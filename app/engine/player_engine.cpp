@@ -410,8 +410,11 @@ void CPlayerEngine::RestoreProtocol() {
 
 void CPlayerEngine::SeekToBookmark(const std::string& path) {
   int32_t position = 0;
-  if (m_media && media::GetBookmarkStore().LoadPosition(path, &position) && position > 0)
-    SeekTo(static_cast<uint32_t>(position));
+  if (!m_media || !media::GetBookmarkStore().LoadPosition(path, &position) || position <= 0) return;
+  // A position kept for an earlier, longer file of this name would end the track at once.
+  const int duration = m_media->GetDuration();
+  if (duration > 0 && position >= duration) return;
+  SeekTo(static_cast<uint32_t>(position));
 }
 
 void CPlayerEngine::ForgetBookmark() {

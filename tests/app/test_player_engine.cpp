@@ -185,6 +185,23 @@ TEST_F(PlayerEngineTest, APausedPositionIsResumedWhenThePathOpensAgain) {
   EXPECT_LT(Engine().GetMedia()->GetPosition(), 1000u);
 }
 
+// The file was replaced by a shorter one of the same name: its kept position lies past the new
+// end, and the track plays whole from its start instead of ending at once.
+TEST_F(PlayerEngineTest, APositionPastTheEndOfAShorterFileOfThatNamePlaysItFromTheStart) {
+  const std::string wav = File("ramp.wav");
+  WriteRampWav(wav, 4.0);
+  ASSERT_EQ(Engine().OpenItem(wav), 0);
+  Engine().SeekTo(2500);
+  Engine().Pause();
+  Engine().CloseMedia();
+  const std::vector<uint8_t> data = WriteRampWav(wav, 1.0);
+  const std::string played = File("played.wav");
+  setenv("TAVORO_AUDIO", ("wav:" + played).c_str(), 1);
+  ASSERT_EQ(Engine().OpenItem(wav), 0);
+  ASSERT_TRUE(PumpUntilStopped());
+  EXPECT_EQ(WavData(played), data);
+}
+
 TEST_F(PlayerEngineTest, ASeekBeforePlayingPlaysFromThatExactFrame) {
   const std::string wav = File("ramp.wav");
   const std::vector<uint8_t> data = WriteRampWav(wav, 2.0);

@@ -186,6 +186,9 @@ TEST_F(BookmarkStoreTest, DamagedHeadsEndTheRecordsWithoutReadingPastTheStore) {
     int32_t position = -1;
     EXPECT_TRUE(store.LoadPosition("two", &position)) << c.what;
     EXPECT_FALSE(store.LoadPosition("hidden-after-a-negative-length", &position)) << c.what;
+    // Playing a track that has no record changes nothing.
+    EXPECT_EQ(store.RemovePosition("not there"), 0) << c.what;
+    EXPECT_EQ(testsupport::ReadFileText(StorePath()), good + c.tail) << c.what;
 
     // A new record goes where the walk finds it; the damaged tail is dropped.
     store.SavePosition("three", 3);
