@@ -132,9 +132,11 @@ bool CFont::CreateFont(int height, int width, int, int, int weight, bool italic,
   return CreateFontIndirect(logFont);
 }
 
+int PointTenthsCharacterHeight(int pointSizeTenths) { return -MulDiv(pointSizeTenths, ScreenPixelsPerInch(), 720); }
+
 bool CFont::CreatePointFont(int pointSizeTenths, const std::string& faceName) {
   LOGFONT logFont;
-  logFont.lfHeight = -MulDiv(pointSizeTenths, ScreenPixelsPerInch(), 720);
+  logFont.lfHeight = PointTenthsCharacterHeight(pointSizeTenths);
   logFont.lfFaceName = faceName;
   return CreateFontIndirect(logFont);
 }

@@ -62,6 +62,10 @@ class FontTextCache;
 inline constexpr QFont::StyleStrategy kContextTextStrategy =
     static_cast<QFont::StyleStrategy>(QFont::PreferAntialias | QFont::NoSubpixelAntialias);
 
+// The character height (a negative LOGFONT height) of a font of that many tenths of a point on
+// this screen: it grows with the screen's dots per inch.
+int PointTenthsCharacterHeight(int pointSizeTenths);
+
 class CFont : public CGdiObject {
  public:
   bool CreateFontIndirect(const LOGFONT& logFont);

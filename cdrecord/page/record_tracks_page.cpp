@@ -42,8 +42,8 @@ constexpr char kInitializing[] = "Initializing device list...";
 constexpr char kNoDevices[] = "No devices";
 // Left of this a double click on the track tree hit the item's button or lines, not the item.
 constexpr int kTrackDblClkMinX = 19;
-// The values are the dialog's font (8 points at 96 dots an inch), bold.
-constexpr int kValueCharacterHeight = -11;
+// The values are the dialog's font (8 points, as large as the screen's dots per inch make it), bold.
+constexpr int kValuePointTenths = 80;
 constexpr char kValueFace[] = "Liberation Sans";
 // The buttons' icons and where their images and texts sit.
 constexpr int kIconSize = 16;
@@ -75,7 +75,7 @@ void InstallRecordTracksPage() {
 
 framework::CColorLabel CRecordTracksPage::ValueLabel() {
   framework::LOGFONT font;
-  font.lfHeight = kValueCharacterHeight;
+  font.lfHeight = framework::PointTenthsCharacterHeight(kValuePointTenths);
   font.lfWeight = framework::FW_BOLD;
   font.lfFaceName = kValueFace;
   return framework::CColorLabel(framework::GetSysColor(framework::COLOR_WINDOWTEXT), font);
