@@ -421,6 +421,8 @@ void CAspiCDRecorder::WipeImageFile() {
 
 bool CAspiCDRecorder::RecordTrackList() {
   m_tracksRecorded = 0;
+  // The Cancel of an earlier recording must not stop this one before its first track.
+  m_cancelled = false;
   // Held to the end: the write threads and the user's Cancel enter again as this recorder, and
   // no other recorder re-initialises or re-selects the device while the disc is written.
   CDeviceLibraryHold hold(g_deviceLibraryGate, this);

@@ -323,6 +323,34 @@ TEST_F(RecordTracksPageTest, RecordWritesTheDiscBurnlistWritesFinalizeClosesItAn
   EXPECT_NE(dravtest::ReadWhole(Bus().first + "/disc.cue").find("REM SESSION COMPLETE"), std::string::npos);
 }
 
+// A recording the user cancelled leaves nothing behind for the next Record in the same run of
+// the program: the queue, left as it was, records whole.
+TEST_F(RecordTracksPageTest, ARecordAfterACancelledOneRecords) {
+  std::filesystem::remove_all(Bus().first);
+  std::filesystem::create_directory(Bus().first);
+  const std::string pageTmp = m_folder.Path() + "tmp";
+  std::filesystem::create_directory(pageTmp);
+  testsupport::EnvironmentOverride tmp("TMPDIR", pageTmp.c_str());
+  const std::vector<uint8_t> samples = dravtest::Samples(2 * dravtest::kChunk, 31);
+  const std::string song = m_folder.Path() + "song.wav";
+  dravtest::WriteWav(song, samples);
+  Open({song}, {});
+  const HTREEITEM item = ChildNamed(m_page->TrackTree(), m_page->AllTracksItem(), "song");
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(DragToDevice(item, FirstDevice()));
+
+  m_ui.cancelPhases = 1;
+  Press(IDC_RECORD_RECORD);
+  EXPECT_EQ(m_ui.asked, (std::vector<std::string>{"dialog 488", "disable", "message 1242 song", "enable"}));
+  EXPECT_FALSE(std::filesystem::exists(Bus().first + "/track01.cdda"));
+  ASSERT_EQ(Queued(), std::vector<std::string>{"song.wav"});
+
+  m_ui.asked.clear();
+  Press(IDC_RECORD_RECORD);
+  EXPECT_EQ(m_ui.asked, (std::vector<std::string>{"dialog 488", "disable", "enable", "message 1243 1 track"}));
+  EXPECT_TRUE(dravtest::ReadWhole(Bus().first + "/track01.cdda") == dravtest::Padded(samples));
+}
+
 TEST_F(RecordTracksPageTest, OptionsOpensTheRecordingPreferencesForTheSelectedDrive) {
   std::vector<int> opened;
   cdrecord::SetRecordingOptionsOpener([&opened](int device) { opened.push_back(device); });
