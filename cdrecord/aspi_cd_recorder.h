@@ -31,6 +31,7 @@
 #include "media/conversion_chain.h"
 #include "media/wav_reader.h"
 #include "platform/event.h"
+#include "platform/file_lock.h"
 #include "platform/shared_library.h"
 
 class CCDRDEVICE;
@@ -172,6 +173,9 @@ class CAspiCDRecorder : public CCDRecorder {
   std::unique_ptr<engine::CRingBuffer> m_ring;
   std::unique_ptr<foundation::CWorkerThread> m_worker;
   std::string m_imagePath;
+  // Held from a track's Open to its image's wipe: another recording (a second program of this
+  // user's) finds the folder taken and leaves the image alone.
+  platform::FileLock m_imageFolderLock;
   int m_maxSpeedTested = 0;
   int m_tracksRecorded = 0;
   bool m_testCancelled = false;  // the last speed test ended by the user's Cancel

@@ -122,7 +122,11 @@ std::string CAspiCDRecorder::ImageFolder() {
   std::string folder = CAppProfile::Program().GetProfileString(kSettingsSection, kCdImagePath, "");
   if (!folder.empty()) {
     if (!EndsWithSeparator(folder)) folder += platform::kPathSeparator;
-    if (platform::IsWritableFolder(folder)) return folder;
+    // In a folder others write in too (the temporary folder), the image goes in a folder of
+    // this user's own there: another user's image or link cannot stand in its way.
+    if (platform::IsWritableFolder(folder)) {
+      if (std::string own = platform::PrivateFolderIn(folder); !own.empty()) return own;
+    }
   }
   folder = platform::UserScratchFolder();
   return platform::MakePrivateFolder(folder) ? folder : std::string();
@@ -163,6 +167,11 @@ int CAspiCDRecorder::Open(const std::string& path) {
         folder += platform::kPathSeparator;
       }
     }
+    if (result == 0 && !m_imageFolderLock.AcquireFolder(folder)) {
+      // Another recording's image is there, and stays as it is.
+      ReportError(kResultImageFailed);
+      result = kResultImageFailed;
+    }
     if (result == 0) {
       const std::string image = folder + kImageFileName;
       // An image left by an earlier run is wiped first, by the worker as after a track (a long
@@ -190,6 +199,7 @@ int CAspiCDRecorder::Open(const std::string& path) {
   if (result != 0) {
     WipeImageFile();
     ReleaseMedia();
+    m_imageFolderLock.Release();
   }
   return result;
 }
@@ -387,6 +397,7 @@ int CAspiCDRecorder::Close() {
     m_ring.reset();
   }
   WipeImageFile();
+  m_imageFolderLock.Release();
   return 0;
 }
 

@@ -52,6 +52,20 @@ bool FileLock::AcquireWithin(const std::string& path, std::chrono::milliseconds 
   return true;
 }
 
+bool FileLock::AcquireFolder(const std::string& folder) {
+  Release();
+  const int fd = open(FileSystemPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return false;
+  }
+  m_fd = fd;
+  return true;
+}
+
 void FileLock::Release() {
   if (m_fd < 0) return;
   close(m_fd);  // closing the last descriptor drops the lock

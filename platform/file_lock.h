@@ -26,6 +26,9 @@ class FileLock {
   bool Acquire(const std::string& path, bool wait) { return AcquireWithin(path, wait ? kFileLockWait : std::chrono::milliseconds{0}); }
   // The same with a wait of its own.
   bool AcquireWithin(const std::string& path, std::chrono::milliseconds wait);
+  // A folder's own lock, at once or not at all: no file is made for it. False when the folder
+  // cannot be opened or another holder has it.
+  bool AcquireFolder(const std::string& folder);
   void Release();
   bool Held() const { return m_fd >= 0; }
 

@@ -13,7 +13,22 @@
 
 namespace platform {
 
-std::string UserScratchFolder() { return GetTempFolder() + "tavoro-" + std::to_string(getuid()) + "/"; }
+namespace {
+
+std::string ScratchFolderName() { return "tavoro-" + std::to_string(getuid()) + "/"; }
+
+}  // namespace
+
+std::string UserScratchFolder() { return GetTempFolder() + ScratchFolderName(); }
+
+std::string PrivateFolderIn(const std::string& folder) {
+  const std::string base = WithTrailingSeparator(folder);
+  struct stat info {};
+  if (stat(FileSystemPath(base).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+  if (info.st_uid == getuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0) return base;
+  const std::string own = base + ScratchFolderName();
+  return MakePrivateFolder(own) ? own : std::string();
+}
 
 bool MakePrivateFolder(const std::string& folder) {
   std::string bare = folder;

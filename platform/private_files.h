@@ -9,6 +9,10 @@ namespace platform {
 
 // "<temporary folder>tavoro-<uid>/": the user's own scratch folder, with a trailing separator.
 std::string UserScratchFolder();
+// The folder itself when it is this user's and no one else can write in it; else (a shared
+// folder such as /tmp) its "tavoro-<uid>/" made private; empty when that cannot be made. With a
+// trailing separator.
+std::string PrivateFolderIn(const std::string& folder);
 // Makes the folder when missing (mode 0700) and checks that it is a folder, not a link, owned
 // by this user and closed to others (its mode is narrowed to 0700 when it was wider).
 bool MakePrivateFolder(const std::string& folder);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cdrecord/burnlist_run.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "support/registry_sandbox.h"
 
@@ -213,6 +214,52 @@ TEST_F(BurnlistFaults, ImageLeftByAnEarlierRunIsWipedAndTheListRecorded) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(LinesStartingWith(run, "message"), std::vector<std::string>{"message 1243"});
   ExpectTracksIntactAndNoImage(3);
+}
+
+// Another recording (a second program of this user's) writes its image in the scratch folder:
+// this one is refused, and the other's image is left as it is.
+TEST_F(BurnlistFaults, AnImageAnotherRecordingHoldsIsLeftAlone) {
+  const std::string scratch = ScratchFolder(m_tmp);
+  std::filesystem::create_directory(scratch);
+  chmod(scratch.c_str(), 0700);
+  const std::string theirs(3 * dravtest::kChunk, 'x');
+  std::ofstream(scratch + "/qvtmpcdi") << theirs;
+  platform::FileLock held;
+  ASSERT_TRUE(held.AcquireFolder(scratch));
+  const ProgramRun run = Record();
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(LinesStartingWith(run, "message"), (std::vector<std::string>{"message 1045", "message 1240"}));
+  EXPECT_EQ(dravtest::ReadWhole(scratch + "/qvtmpcdi"), theirs);
+  EXPECT_FALSE(std::filesystem::exists(m_image + "/track01.cdda"));
+  // Once the other recording is over, the same list records.
+  held.Release();
+  const ProgramRun after = Record();
+  EXPECT_EQ(after.exitCode, 0);
+  ExpectTracksIntactAndNoImage(3);
+}
+
+// An image folder that other users write in too (the temporary folder, as the preferences
+// store it): the image goes in a folder of this user's own there, so what another user left
+// under the image's name (here a link) neither stops the recording nor is touched.
+TEST_F(BurnlistFaults, AnImageFolderOthersWriteInHoldsTheImageInAFolderOfTheUsersOwn) {
+  const std::string shared = m_folder.Path() + "shared";
+  std::filesystem::create_directory(shared);
+  chmod(shared.c_str(), 01777);
+  const std::string target = m_folder.Path() + "precious";
+  std::ofstream(target) << "keep me";
+  std::filesystem::create_symlink(target, shared + "/qvtmpcdi");
+  SetRecorderText("CD image path", shared + "/");
+  const ProgramRun run = Record();
+  EXPECT_EQ(run.exitCode, 0) << testing::PrintToString(run.lines);
+  ExpectTracksIntactAndNoImage(3);
+  EXPECT_TRUE(std::filesystem::is_symlink(shared + "/qvtmpcdi"));
+  EXPECT_EQ(dravtest::ReadWhole(target), "keep me");
+  const std::string own = ScratchFolder(shared);
+  EXPECT_TRUE(std::filesystem::is_directory(own));
+  EXPECT_TRUE(dravtest::FilesIn(own).empty());
+  struct stat info {};
+  ASSERT_EQ(stat(own.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 }  // namespace
