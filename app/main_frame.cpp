@@ -343,6 +343,7 @@ platform::LRESULT CMainFrame::OnPlayTrackList(platform::WPARAM kind, platform::L
 }
 
 platform::LRESULT CMainFrame::OnCommandLineMessage(platform::WPARAM, platform::LPARAM) {
+  if (!m_takesHandOvers) return 0;
   // Every start that handed over is taken, in order: a broadcast may stand for several.
   bool taken = false;
   while (const std::optional<std::string> text = platform::TakeHandOver(kInstanceName)) {

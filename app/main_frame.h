@@ -42,6 +42,10 @@ class CMainFrame : public framework::CFrameWnd {
   platform::LRESULT OnMediaStatus(platform::WPARAM state, platform::LPARAM);
   platform::LRESULT OnDesktopOpenFailed(platform::WPARAM, platform::LPARAM);
   platform::LRESULT OnCommandLineMessage(platform::WPARAM, platform::LPARAM);
+  // From now on hand-overs are taken. Until the start that made the frame has ended they wait in
+  // their queue: a close asked for while the frame is still being made would delete it under
+  // its maker.
+  void TakeHandOvers() { m_takesHandOvers = true; }
   // Opens the files handed over, in order, once no question is open (until then timer 12
   // comes back to them), and shows the frame in its view.
   void OpenWaitingHandOvers();
@@ -119,6 +123,7 @@ class CMainFrame : public framework::CFrameWnd {
   bool m_organizerFirstRunStarted = false;
   // Files handed over and not opened yet, oldest first.
   std::vector<std::string> m_waitingHandOvers;
+  bool m_takesHandOvers = false;
 
   void DeleteOrganizer();
 

@@ -170,9 +170,12 @@ bool CTavoroMusicPlayerApp::RunFirstInstance(const std::string& file) {
   // A track's sound does not wait for the organizer either: an M3U list's import, the one open
   // that uses its catalogue, makes it first.
   if (!file.empty()) OpenDocumentFile(file);
-  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->CreateOrganizer();
+  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) {
+    frame->CreateOrganizer();
+    frame->TakeHandOvers();
+  }
   // Its own broadcast reaches this instance too: a hand-over that a later start wrote before
-  // this instance's window could hear it is taken now.
+  // this instance's window could hear it, or while it was being made, is taken now.
   if (m_mutex && !platform::PostMessage(platform::HWND_BROADCAST, WM_PLAYER_COMMAND_LINE, 0, 0))
     framework::AfxMessageBox(IDS_BROADCAST_FAILED);
   return true;

@@ -1,5 +1,6 @@
 // The View menu's Show/Hide Media command: what it reads in each view mode, that it toggles
-// both ways, and that a file handed over by a later start keeps the view mode.
+// both ways, and that a file handed over by a later start keeps the view mode; a hand-over
+// waits until the start that made the frame has ended.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,15 +59,30 @@ TEST_F(ViewModeTest, ShowAndHideMediaReadsTheModeAndTogglesBothWays) {
   }
 }
 
+// A later start's hand-over that comes while the frame is still being made (its splash lets
+// messages through) waits in its queue until the start has ended, and is taken then.
+TEST_F(ViewModeTest, AHandOverWaitsForTheStartThatMakesTheFrame) {
+  app::WM_PLAYER_COMMAND_LINE = platform::RegisterWindowMessage(app::kInstanceName);
+  const std::string track = std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_mono_11025.wav";
+  ASSERT_TRUE(platform::WriteHandOver(app::kInstanceName, track));
+  EXPECT_EQ(m_frame->SendMessage(app::WM_PLAYER_COMMAND_LINE, 0, 0), 0);
+  EXPECT_EQ(Engine().GetMedia(), nullptr);
+  m_frame->TakeHandOvers();
+  EXPECT_EQ(m_frame->SendMessage(app::WM_PLAYER_COMMAND_LINE, 0, 0), 1);
+  EXPECT_NE(Engine().GetMedia(), nullptr);
+  EXPECT_FALSE(platform::TakeHandOver(app::kInstanceName).has_value());
+}
+
 TEST_F(ViewModeTest, AFileHandedOverByALaterStartKeepsTheViewMode) {
   app::WM_PLAYER_COMMAND_LINE = platform::RegisterWindowMessage(app::kInstanceName);
   const std::string track = std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_mono_11025.wav";
+  m_frame->TakeHandOvers();
   for (app::ViewMode mode : {app::ViewMode::kExpanded, app::ViewMode::kCompact}) {
     const bool expanded = mode == app::ViewMode::kExpanded;
     SCOPED_TRACE(expanded ? "expanded" : "compact");
     if (Engine().GetMode() != mode) m_frame->SendMessage(platform::WM_COMMAND, ID_VIEW_MEDIA, 0);
     ASSERT_TRUE(platform::WriteHandOver(app::kInstanceName, track));
-    m_frame->SendMessage(app::WM_PLAYER_COMMAND_LINE, 0, 0);
+    EXPECT_EQ(m_frame->SendMessage(app::WM_PLAYER_COMMAND_LINE, 0, 0), 1);
     EXPECT_EQ(Engine().GetMode(), mode);
     EXPECT_EQ(m_frame->IsZoomed(), expanded);
     EXPECT_EQ(MediaItemText(), expanded ? "&Hide Media" : "&Show Media");
