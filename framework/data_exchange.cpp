@@ -79,8 +79,7 @@ void DDX_Text(CDataExchange* pDX, UINT id, std::string& value) {
 }
 
 std::string LettersTakePlacesNote(std::string_view text, size_t count) {
-  size_t letters = 0;
-  for (size_t at = 0; at < text.size(); at += platform::AnsiCharLength(text, at)) ++letters;
+  const size_t letters = platform::AnsiCharCount(text);
   if (text.size() <= count || letters > count) return {};
   return "\n\nThis text has " + std::to_string(letters) + " letters but takes " + std::to_string(text.size()) +
          " places: a letter beyond the basic Latin alphabet takes two or more.";

@@ -8,16 +8,10 @@ namespace {
 
 constexpr std::string_view kLeftOut = "...";
 
-size_t Letters(std::string_view text) {
-  size_t letters = 0;
-  for (size_t at = 0; at < text.size(); at += platform::AnsiCharLength(text, at)) ++letters;
-  return letters;
-}
-
 }  // namespace
 
 std::string RecentFileDisplayName(std::string_view path, size_t letters) {
-  if (Letters(path) <= letters || letters <= kLeftOut.size()) return std::string(path);
+  if (platform::AnsiCharCount(path) <= letters || letters <= kLeftOut.size()) return std::string(path);
   const size_t slash = path.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   // The nearest folders first, as many as fit beside the name.
@@ -25,7 +19,7 @@ std::string RecentFileDisplayName(std::string_view path, size_t letters) {
   std::string shown;
   for (size_t end = slash; end != std::string_view::npos && end > 0;) {
     const std::string candidate = lead + std::string(path.substr(end));
-    if (Letters(candidate) > letters) break;
+    if (platform::AnsiCharCount(candidate) > letters) break;
     shown = candidate;
     end = path.rfind('/', end - 1);
   }

@@ -94,6 +94,12 @@ size_t AnsiCharLength(std::string_view text, size_t at) {
   return LeadBytes(codePage)[byte] ? 2 : 1;
 }
 
+size_t AnsiCharCount(std::string_view text) {
+  size_t count = 0;
+  for (size_t at = 0; at < text.size(); at += AnsiCharLength(text, at)) ++count;
+  return count;
+}
+
 size_t AnsiCutLength(std::string_view text, size_t limit) {
   if (limit >= text.size()) return text.size();
   size_t at = 0;

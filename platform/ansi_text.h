@@ -24,6 +24,8 @@ std::string Utf8ToAnsi(std::string_view text);
 size_t AnsiCharLength(std::string_view text, size_t at);
 // The longest start of text, at most limit bytes, that ends on a character's end.
 size_t AnsiCutLength(std::string_view text, size_t limit);
+// The characters of text, each counted once however many bytes it takes.
+size_t AnsiCharCount(std::string_view text);
 
 // A text read from a file the player stored (song list, catalogue, bookmarks, settings), in the
 // code page: under UTF-8, an earlier build's Windows-1252 text becomes UTF-8; under a legacy

@@ -31,6 +31,7 @@
 #include "organizer/window/track_ctrl_messages.h"
 #include "organizer/window/track_list_ctrl.h"
 #include "organizer/window/track_tree_ctrl.h"
+#include "platform/ansi_text.h"
 #include "platform/ascii_case.h"
 #include "resources/organizer_ids.h"
 #include "resources/resource.h"
@@ -46,7 +47,7 @@ constexpr char kAllTracks[] = "All tracks";
 constexpr char kInvalidTrack[] = "Invalid or Missing Track";
 constexpr char kIconColumnName[] = "Icon";
 constexpr char kSelectionListName[] = " ";
-// Titles this long or longer show no playing time after them.
+// Titles of this many characters or more show no playing time after them.
 constexpr size_t kTitleRoomForTime = 48;
 // The palette flags the picture is prepared with.
 constexpr int kPicturePaletteFlags = 2;
@@ -191,7 +192,7 @@ void COrganizerPage::ShowTrackDetails(const PoolRecord* record) {
   const bool local = entry.kind == media::kEntryLocal;
   SetPanelText(m_ids.path, local ? entry.path : foundation::LoadUserText(foundation::kIdsRemoteFile));
   std::string title = MakeTrackTitleFromRecord(*record);
-  if (title.size() < kTitleRoomForTime) title += " (" + FormatPlayingTime(entry.duration) + ")";
+  if (platform::AnsiCharCount(title) < kTitleRoomForTime) title += " (" + FormatPlayingTime(entry.duration) + ")";
   SetPanelText(m_ids.title, title);
   SetPanelText(m_ids.artist, entry.artist);
   SetPanelText(m_ids.album, entry.album);

@@ -791,4 +791,29 @@ TEST_F(TrackDetailsPanelTest, ArtTooLargeOrWithoutPixelsShowsNoArt) {
   }
 }
 
+// The playing time follows a title shorter than 48 characters, counted as letters however many
+// bytes each takes: a Greek title of 46 letters has room for it, one of 48 does not.
+TEST_F(TrackDetailsPanelTest, ThePlayingTimeFollowsATitleShorterThanFortyEightLetters) {
+  std::string greek46, greek48;
+  for (int i = 0; i < 46; ++i) greek46 += "\xCE\xB1";  // alpha
+  greek48 = greek46 + "\xCE\xB2\xCE\xB3";
+  const std::string latin47(47, 'a');
+  const struct {
+    std::string name;
+    bool timed;
+  } cases[] = {{greek46, true}, {greek48, false}, {latin47, true}, {latin47 + "b", false}};
+  std::vector<std::string> tracks;
+  for (const auto& c : cases) tracks.push_back(Wav(c.name + ".wav"));
+  Open(tracks);
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const organizer::PoolRecordPtr record = m_sheet->FindPoolTrack(tracks[i]);
+    ASSERT_NE(record, nullptr);
+    m_page->ShowTrackDetails(record.get());
+    const std::string shown = m_page->GetDlgItemText(IDC_TRACK_POOL_TITLE);
+    EXPECT_EQ(shown.rfind(cases[i].name, 0), 0u) << shown;
+    EXPECT_EQ(shown.size() > cases[i].name.size() && shown.ends_with(")"), cases[i].timed) << shown;
+  }
+}
+
 }  // namespace
