@@ -192,9 +192,37 @@ int CMp3FileSource::GetDuration() {
 }
 
 const std::vector<Mp3SeekPoint>& CMp3FileSource::GetSeekTable() {
-  if (m_seekTable.empty() && m_record)
+  if (!m_seekTable.empty() || !m_record) return m_seekTable;
+  if (m_measure.vbr && m_measure.counted) m_seekTable = FrameSeekTable();
+  if (m_seekTable.empty())
     m_seekTable = BuildMp3SeekTable(m_info.firstFrameOffset, m_record->dataLength, DurationSeconds(), m_measure.bitRate);
   return m_seekTable;
+}
+
+std::vector<Mp3SeekPoint> CMp3FileSource::FrameSeekTable() {
+  const uint32_t seconds = DurationSeconds();
+  const uint64_t rate = static_cast<uint64_t>(std::max(m_info.firstHeader.sampleRate, 0));
+  const uint64_t perFrame = static_cast<uint64_t>(std::max(m_info.firstHeader.SamplesPerFrame(), 0));
+  std::vector<uint32_t> offsets;
+  if (seconds == 0 || rate == 0 || perFrame == 0 || !m_file ||
+      !ListMp3FrameOffsets(*m_file, m_info, m_measure.hasVbrHeader, &offsets) || offsets.empty())
+    return {};
+  // As many points as the stream's record counts, each at the frame that plays at its time,
+  // timed as that frame starts.
+  const uint64_t n = Mp3SeekPointCount(seconds) - 2;
+  const uint64_t dt = uint64_t{seconds} * 1000 / n;
+  std::vector<Mp3SeekPoint> table;
+  try {
+    table.reserve(static_cast<size_t>(n + 2));
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  for (uint64_t i = 0; i <= n; ++i) {
+    const uint64_t frame = std::min<uint64_t>(i * dt * rate / (1000 * perFrame), offsets.size() - 1);
+    table.push_back({offsets[frame], static_cast<uint32_t>(std::min<uint64_t>(frame * perFrame * 1000 / rate, UINT32_MAX))});
+  }
+  table.push_back({m_info.firstFrameOffset + m_record->dataLength, static_cast<uint32_t>(std::min<uint64_t>(uint64_t{seconds} * 1000, UINT32_MAX))});
+  return table;
 }
 
 int CMp3FileSource::SeekTo(uint32_t ms) {

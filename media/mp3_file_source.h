@@ -85,6 +85,9 @@ class CMp3FileSource : public engine::CFileSource {
  private:
   // The duration in whole seconds.
   uint32_t DurationSeconds() const;
+  // A variable bit rate stream's seek table from the frames themselves, where the bytes a time
+  // takes vary with the music; empty when the frames cannot be read.
+  std::vector<Mp3SeekPoint> FrameSeekTable();
   // The length of a frame at the stream's (average) bit rate, without padding.
   uint32_t AverageFrameLength() const;
   void LoadTagTexts();

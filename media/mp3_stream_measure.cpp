@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace media {
 
@@ -57,8 +59,9 @@ class CFrameWalk {
         m_capacity(static_cast<size_t>(std::min<uint64_t>(kBlockSize, end - info.firstFrameOffset))),
         m_block(new uint8_t[m_capacity]) {}
 
-  // Counts the frames into out; the first audio frame's bit rate into firstRate when given.
-  bool Run(Mp3StreamMeasure* out, bool skipFirst, int* firstRate = nullptr) {
+  // Counts the frames into out; the first audio frame's bit rate into firstRate when given, and
+  // each counted frame's offset into offsets.
+  bool Run(Mp3StreamMeasure* out, bool skipFirst, int* firstRate = nullptr, std::vector<uint32_t>* offsets = nullptr) {
     const CMpegHeader& first = m_info.firstHeader;
     uint64_t at = m_info.firstFrameOffset;
     const uint64_t end = m_end;
@@ -76,6 +79,7 @@ class CFrameWalk {
         if (at + length > end) break;  // a frame cut at the end does not play
         // A header frame may have a bit rate of its own: the audio frames are compared.
         if (!(isFirst && skipFirst)) {
+          if (offsets) offsets->push_back(static_cast<uint32_t>(at));
           if (frames++ == 0) rate = h.bitRate;
           ratesDiffer = ratesDiffer || h.bitRate != rate;
         }
@@ -166,6 +170,19 @@ bool CountMp3Frames(foundation::CFileIO& file, const CMp3FileInfo& info, uint32_
   if (!walk.Run(&walked, false)) return false;
   *frames = walked.frames;
   return true;
+}
+
+bool ListMp3FrameOffsets(foundation::CFileIO& file, const CMp3FileInfo& info, bool skipHeaderFrame, std::vector<uint32_t>* offsets) {
+  offsets->clear();
+  if (!info.found || info.firstHeader.FrameLength() == 0 || info.audioEnd <= info.firstFrameOffset) return true;
+  Mp3StreamMeasure walked;
+  CFrameWalk walk(file, info, info.audioEnd);
+  try {
+    return walk.Run(&walked, skipHeaderFrame, nullptr, offsets);
+  } catch (const std::bad_alloc&) {
+    offsets->clear();
+    return false;
+  }
 }
 
 bool MeasureMp3Stream(foundation::CFileIO& file, const CMp3FileInfo& info, Mp3StreamMeasure* out) {

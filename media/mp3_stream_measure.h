@@ -6,6 +6,7 @@
 //
 // Threads: on the thread that owns the file.
 #include <cstdint>
+#include <vector>
 
 #include "foundation/file_io.h"
 #include "media/mp3_file_scanner.h"
@@ -24,6 +25,9 @@ struct Mp3StreamMeasure {
 // Measures the audio range of info (found by the scanner on the same file). False when the file
 // cannot be read there; out then holds the first frame's bit rate.
 bool MeasureMp3Stream(foundation::CFileIO& file, const CMp3FileInfo& info, Mp3StreamMeasure* out);
+// The offset of every audio frame the measuring walk counts, in order (a header frame first
+// passed over when skipHeaderFrame): the whole file is read. False when it cannot be read.
+bool ListMp3FrameOffsets(foundation::CFileIO& file, const CMp3FileInfo& info, bool skipHeaderFrame, std::vector<uint32_t>* offsets);
 
 // Counts every whole frame of the audio range that the decoder can play (those of the first
 // frame's version, layer and rate; a header frame too) by walking the range: what a measure

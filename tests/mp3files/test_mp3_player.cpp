@@ -159,13 +159,21 @@ TEST_F(Mp3PlayerTest, SeeksLandWithinOneFrame) {
   }
 }
 
-// A variable bit rate file is sought by its average rate: a seek lands within a seek point's
-// spacing (200 ms) of its time, even where the rate changes most (silence, then noise).
+// A variable bit rate file is sought by its frames: a seek lands within a seek point's spacing
+// (200 ms) of its time, even where the rate changes most (silence or a quiet tone, then noise),
+// where the average rate would miss by seconds in a longer file.
 TEST_F(Mp3PlayerTest, VariableBitRateSeeksLandWithinASeekStep) {
   const auto lengths = mp3test::ReferenceLengths();
-  for (const char* name : {"vbr_m1_44k_xing", "vbr_m1_44k_noheader", "vbr_m2_24k_noheader", "vbr_m25_8k_xing"}) {
+  const std::pair<const char*, std::vector<uint32_t>> files[] = {
+      {"vbr_m1_44k_xing", {300u, 900u, 1500u}},
+      {"vbr_m1_44k_noheader", {300u, 900u, 1500u}},
+      {"vbr_m2_24k_noheader", {300u, 900u, 1500u}},
+      {"vbr_m25_8k_xing", {300u, 900u, 1500u}},
+      {"vbr_quiet_then_noise_xing", {3000u, 6100u, 9000u}},
+  };
+  for (const auto& [name, times] : files) {
     const mp3test::ReferenceLength reference = lengths.at(name);
-    for (uint32_t ms : {300u, 900u, 1500u}) {
+    for (uint32_t ms : times) {
       SCOPED_TRACE(testing::Message() << name << " " << ms);
       engine::testing::RecordingService service;
       {
