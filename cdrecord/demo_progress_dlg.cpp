@@ -34,7 +34,8 @@ bool CDemoProgressDlg::OnInitDialog() {
 platform::LRESULT CDemoProgressDlg::OnDrawItem(platform::WPARAM wParam, platform::LPARAM lParam) {
   auto* item = reinterpret_cast<framework::LPDRAWITEMSTRUCT>(lParam);
   if (wParam != IDC_DEMO_PICTURE || !item || !item->hDC) return 0;
-  app::FillSolidRect(item->hDC, item->rcItem, framework::GetSysColor(framework::COLOR_BTNFACE));
+  // The dialog's own face around the picture.
+  app::FillSolidRect(item->hDC, item->rcItem, FaceColor());
   if (m_picture) {
     // Centred in the button, whose size follows the dialog's font.
     const framework::CSize size = m_picture->GetSize();

@@ -33,7 +33,9 @@ class CWritingTocDlg::CFrameSite final : public framework::CWnd {
     framework::CPaintDC dc(this);
     framework::CRect client;
     GetClientRect(client);
-    app::FillSolidRect(&dc, client, framework::GetSysColor(framework::COLOR_BTNFACE));
+    // Around the disc the dialog's own face shows, as through the mask.
+    framework::CWnd* dialog = GetParent();
+    app::FillSolidRect(&dc, client, dialog ? dialog->FaceColor() : framework::GetSysColor(framework::COLOR_BTNFACE));
     if (m_frame) app::DrawBitmap(&dc, m_frame, nullptr, 0, 0, -1, -1, 0, 0, m_mask);
     return 0;
   }

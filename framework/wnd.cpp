@@ -551,6 +551,12 @@ void CWnd::KeepAboveOwner(CWnd* owner) {
   if (m_widget && owner && owner->m_widget) AttachDialogToOwner(m_widget->window(), owner->m_widget->window());
 }
 
+COLORREF CWnd::FaceColor() const {
+  if (!m_widget) return GetSysColor(COLOR_BTNFACE);
+  const QColor face = m_widget->palette().color(m_widget->backgroundRole());
+  return RGB(face.red(), face.green(), face.blue());
+}
+
 void CWnd::SetForegroundWindow() {
   if (!m_widget) return;
   QWidget* top = m_widget->window();

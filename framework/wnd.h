@@ -190,6 +190,9 @@ class CWnd : public CCmdTarget, public platform::WindowProcedure {
   // Makes this top-level window owned by owner's: it stays above owner, and whatever raises
   // owner raises it too.
   void KeepAboveOwner(CWnd* owner);
+  // The colour the toolkit paints this window's background in (a dialog's face, which may
+  // differ from COLOR_BTNFACE); COLOR_BTNFACE before the window is made.
+  COLORREF FaceColor() const;
 
   // Mouse capture: until ReleaseCapture, every mouse message goes to this window, in its
   // client coordinates, wherever the pointer is. The window that loses the capture gets

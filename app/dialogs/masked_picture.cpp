@@ -27,7 +27,9 @@ platform::LRESULT CMaskedPicture::OnPaint(platform::WPARAM, platform::LPARAM) {
   framework::CPaintDC dc(this);
   framework::CRect client;
   GetClientRect(client);
-  FillSolidRect(&dc, client, framework::GetSysColor(framework::COLOR_BTNFACE));
+  // The face of the window it stands on shows around the picture, as through the mask.
+  framework::CWnd* under = GetParent();
+  FillSolidRect(&dc, client, under ? under->FaceColor() : framework::GetSysColor(framework::COLOR_BTNFACE));
   DrawBitmap(&dc, m_picture.get(), nullptr, 0, 0, -1, -1, 0, 0, m_mask.get());
   return 0;
 }

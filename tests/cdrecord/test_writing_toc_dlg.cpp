@@ -2,6 +2,8 @@
 // (175, 20) tick by tick, checked against the committed pictures as Qt's own BMP reader reads
 // them, laid through their mask over the button face.
 #include <QImage>
+#include <QPixmap>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -67,8 +69,10 @@ TEST(WritingTocDialog, ShowsItsTextsAndSpinsTheDiscThroughItsMask) {
   dialog.GetClientRect(client);
   EXPECT_GE(client.Width(), CWritingTocDlg::kFrameX + mask.width());
   EXPECT_GE(client.Height(), CWritingTocDlg::kFrameY + mask.height());
-  const framework::COLORREF face = framework::GetSysColor(framework::COLOR_BTNFACE);
-  const QRgb faceRgb = qRgb(framework::GetRValue(face), framework::GetGValue(face), framework::GetBValue(face));
+  // Around the disc shows the face the dialog is drawn with, at a corner of its client area.
+  const QRgb faceRgb = dialog.Widget()->grab().toImage().pixel(1, 1);
+  const framework::COLORREF face = dialog.FaceColor();
+  EXPECT_EQ(faceRgb & 0xFFFFFF, qRgb(framework::GetRValue(face), framework::GetGValue(face), framework::GetBValue(face)) & 0xFFFFFF);
 
   dialog.Show();
   EXPECT_TRUE(dialog.IsWindowVisible());
