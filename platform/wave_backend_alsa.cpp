@@ -1,4 +1,5 @@
 #include <alsa/asoundlib.h>
+#include <poll.h>
 
 #include "platform/wave_out_backend.h"
 
@@ -46,7 +47,7 @@ class AlsaBackend : public WaveOutBackend {
       snd_pcm_sframes_t n = snd_pcm_writei(m_pcm, data, frames);
       if (n >= 0) return static_cast<long>(n);
       if (n == -EAGAIN) {
-        snd_pcm_wait(m_pcm, 100);
+        WaitForRoom();
         continue;
       }
       int err = snd_pcm_recover(m_pcm, static_cast<int>(n), 1);
@@ -97,6 +98,18 @@ class AlsaBackend : public WaveOutBackend {
   }
 
  private:
+  // Waits at most kRoomWaitMs for the device to wake its writer. snd_pcm_wait would start its
+  // time again at each wake that brings no room, and a device that keeps waking without taking
+  // audio would hold the stream (and every caller of the device) for ever.
+  void WaitForRoom() {
+    static constexpr int kRoomWaitMs = 100;
+    static constexpr int kMostDescriptors = 16;
+    pollfd descriptors[kMostDescriptors];
+    const int count = snd_pcm_poll_descriptors(m_pcm, descriptors, kMostDescriptors);
+    if (count <= 0) return;
+    poll(descriptors, static_cast<nfds_t>(count), kRoomWaitMs);
+  }
+
   // Start as soon as one period is queued, so that a sound shorter than the device's buffer
   // is heard too; and learn whether the device can pause.
   void ConfigureStart() {

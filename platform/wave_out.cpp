@@ -21,6 +21,8 @@ thread_local std::string t_openError;
 
 // A device that takes nothing for this long while it should be playing has failed.
 constexpr uint32_t kStallLimitMs = 3000;
+// How often the last buffer's wait asks the device how much it still holds.
+constexpr uint32_t kDrainLookMs = 20;
 
 std::unique_ptr<WaveOutBackend> MakeConfiguredBackend() {
   std::string device = ConfiguredAudioDevice();
@@ -119,14 +121,27 @@ struct WaveOut::Impl {
     return backend->RestMs();
   }
 
+  uint64_t HeldFrames() EXCLUDES(backendLock) {
+    MutexLock device(backendLock);
+    return backend->Delay();
+  }
+
   void Run() EXCLUDES(lock, backendLock) {
     std::vector<uint8_t> scratch;
     uint32_t lastProgress = TickCountMs();
     const size_t sliceFrames = SliceFrames();
+    // While the last buffer waits to be heard: when the device last played some of it.
+    uint32_t lastDrainProgress = TickCountMs();
+    uint64_t lastHeld = 0;
     MutexLock guard(lock);
     for (;;) {
-      while (!stopping && (paused || failed || queue.empty())) wake.Wait(guard);
+      bool waited = false;
+      while (!stopping && (paused || failed || queue.empty())) {
+        waited = true;
+        wake.Wait(guard);
+      }
       if (stopping) return;
+      if (waited) lastDrainProgress = TickCountMs();
       // A device that paces by resting holds what it was handed until it has been heard; a
       // pause, reset or close ends the rest early and is looked at above.
       if (const uint32_t rest = RestMs(); rest > 0) {
@@ -141,6 +156,25 @@ struct WaveOut::Impl {
       size_t remaining = header->length - offset;
       size_t frames = std::min(remaining / block, sliceFrames);
       if (frames == 0) {  // played whole, or a tail shorter than one frame, which cannot be played
+        // The last buffer comes back once the device has played what it holds: its owner ends
+        // the stream when every buffer is back, and the drop that follows would cut the end of
+        // the sound. A device that plays none of it for the stall limit is not waited for.
+        if (queue.size() == 1) {
+          guard.Unlock();
+          const uint64_t held = HeldFrames();
+          guard.Lock();
+          if (held < lastHeld) lastDrainProgress = TickCountMs();
+          lastHeld = held;
+          if (held > 0 && queue.size() == 1 && static_cast<uint32_t>(TickCountMs() - lastDrainProgress) <= kStallLimitMs) {
+            const uint64_t drainGeneration = generation;
+            const uint64_t heldMs = held * 1000 / std::max<uint32_t>(format.samplesPerSec, 1);
+            const auto until = ConditionVariable::Clock::now() + std::chrono::milliseconds(std::clamp<uint64_t>(heldMs, 1, kDrainLookMs));
+            while (!stopping && !paused && generation == drainGeneration && queue.size() == 1 && wake.WaitUntil(guard, until)) {
+            }
+            continue;
+          }
+        }
+        lastHeld = 0;
         queue.pop_front();
         offset = 0;
         header->flags = (header->flags & ~kWaveHeaderInQueue) | kWaveHeaderDone;
@@ -171,7 +205,7 @@ struct WaveOut::Impl {
         }
         continue;
       }
-      lastProgress = TickCountMs();
+      lastProgress = lastDrainProgress = TickCountMs();
       if (generation != startGeneration) continue;  // reset meanwhile: the buffer is gone
       framesPlayed += static_cast<uint64_t>(taken);
       offset += static_cast<size_t>(taken) * block;

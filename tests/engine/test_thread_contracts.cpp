@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/pcm16_format.h"
 #include "engine/media_format.h"
 #include "engine/block_queue.h"
 #include "engine/ring_buffer.h"
@@ -114,15 +115,7 @@ TEST(RingBufferThreads, ListenerThatDetachesFromItsOwnNotificationDoesNotWaitFor
   EXPECT_EQ(consumer.dataAvailable, 1);
 }
 
-platform::WaveFormat Pcm16Stereo(uint32_t rate) {
-  platform::WaveFormat f;
-  f.channels = 2;
-  f.samplesPerSec = rate;
-  f.bitsPerSample = 16;
-  f.blockAlign = 4;
-  f.avgBytesPerSec = rate * 4;
-  return f;
-}
+platform::WaveFormat Pcm16Stereo(uint32_t rate) { return testsupport::Pcm16Format(2, rate); }
 
 // The pump writes spans while the user-interface thread closes the device: the write either
 // queues before the close or finds the device closing or closed.

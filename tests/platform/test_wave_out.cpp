@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/file_bytes.h"
+#include "support/pcm16_format.h"
 #include "tests/support/device_volume_sandbox.h"
 #include "tests/support/process_threads.h"
 #include "tests/support/thread_rest.h"
@@ -43,15 +44,7 @@ std::vector<uint8_t> Ramp(size_t bytes, int seed) {
   return data;
 }
 
-WaveFormat Pcm16(uint16_t channels, uint32_t rate) {
-  WaveFormat f;
-  f.channels = channels;
-  f.samplesPerSec = rate;
-  f.bitsPerSample = 16;
-  f.blockAlign = static_cast<uint16_t>(channels * 2);
-  f.avgBytesPerSec = rate * f.blockAlign;
-  return f;
-}
+WaveFormat Pcm16(uint16_t channels, uint32_t rate) { return testsupport::Pcm16Format(channels, rate); }
 
 // Collects WOM_DONE messages until `count` buffers came back or a second passed.
 std::vector<WaveHeader*> WaitDone(WaveMessageQueue& queue, size_t count) {

@@ -1,0 +1,121 @@
+// The wave stream over ALSA against a card that plays in real time (paced_card.c): every frame of
+// a sound is heard before its last buffer comes back, so the owner's stop and drop at the end cut
+// nothing, however short the sound; and a card that stops taking audio while it still wakes the
+// writer ends the stream with an error within the stall limit, its position still answered.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/wave_out.h"
+#include "support/file_bytes.h"
+#include "support/pcm16_format.h"
+#include "support/registry_sandbox.h"
+#include "support/test_data_dir.h"
+#include "tests/support/device_volume_sandbox.h"
+
+using namespace platform;
+
+namespace {
+
+// The cards of these tests, in an ALSA configuration of their own: the process's ALSA reads
+// ~/.asoundrc at its first open, so HOME is set before any.
+class PacedCardTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static testsupport::TempFolder home;
+    s_home = home.Path();
+    const std::string module = (tavoro_program_dir() / "libasound_module_pcm_tavoro_paced_card.so").string();
+    std::ofstream(s_home + ".asoundrc") << "pcm_type.tavoro_paced_card { lib \"" << module << "\" }\n"
+                                        << "pcm.card { type tavoro_paced_card; file \"" << s_home << "card\" }\n"
+                                        << "pcm.stalling { type tavoro_paced_card; file \"" << s_home
+                                        << "stalling\"; fail_after 4410; fail_mode \"stall\" }\n";
+    setenv("HOME", s_home.c_str(), 1);
+  }
+  void TearDown() override { setenv("TAVORO_AUDIO", "null", 1); }
+
+  static std::string s_home;
+  testsupport::DeviceVolumeSandbox m_volume;
+};
+std::string PacedCardTest::s_home;
+
+std::vector<uint8_t> Noise(size_t frames, uint32_t seed) {
+  std::vector<uint8_t> data(frames * 4);
+  for (uint8_t& byte : data) byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  return data;
+}
+
+// The messages until every buffer came back or none came for the bound.
+size_t WaitAllDone(WaveMessageQueue& queue, size_t count, uint32_t boundMs) {
+  size_t done = 0;
+  WaveMessage message;
+  while (done < count && queue.Get(message, boundMs))
+    if (message.type == WaveMessageType::Done) ++done;
+  return done;
+}
+
+TEST_F(PacedCardTest, EveryFrameIsHeardBeforeTheLastBufferComesBack) {
+  // A second of sound in buffers as the player writes them, and sounds of 50 and 100 ms.
+  for (size_t frames : {44100u, 2205u, 4410u}) {
+    SCOPED_TRACE(frames);
+    const std::vector<uint8_t> sound = Noise(frames, static_cast<uint32_t>(frames));
+    const std::string played = s_home + "card." + std::to_string(frames == 44100u ? 0 : frames == 2205u ? 1 : 2) + ".raw";
+    setenv("TAVORO_AUDIO", "alsa:card", 1);
+    WaveMessageQueue queue;
+    std::unique_ptr<WaveOut> stream;
+    ASSERT_EQ(WaveOut::Open(stream, testsupport::Pcm16Format(2, 44100), &queue), kWaveOk) << WaveOut::LastOpenError();
+    const size_t pieceBytes = 8820;  // 50 ms
+    std::vector<WaveHeader> headers((sound.size() + pieceBytes - 1) / pieceBytes);
+    for (size_t i = 0; i < headers.size(); ++i) {
+      headers[i].data = const_cast<uint8_t*>(sound.data()) + i * pieceBytes;
+      headers[i].length = static_cast<uint32_t>(std::min(pieceBytes, sound.size() - i * pieceBytes));
+      ASSERT_EQ(stream->Prepare(&headers[i]), kWaveOk);
+      ASSERT_EQ(stream->Write(&headers[i]), kWaveOk);
+    }
+    ASSERT_EQ(WaitAllDone(queue, headers.size(), 5000), headers.size());
+    // What the player does when the last buffer is back: stop, which drops what the card holds.
+    EXPECT_EQ(stream->Reset(), kWaveOk);
+    for (WaveHeader& header : headers) EXPECT_EQ(stream->Unprepare(&header), kWaveOk);
+    EXPECT_EQ(stream->Close(), kWaveOk);
+    stream.reset();
+    const std::vector<uint8_t> heard = testsupport::ReadFileBytes(played);
+    EXPECT_EQ(heard.size(), sound.size());
+    EXPECT_TRUE(heard == sound) << "frames heard: " << heard.size() / 4 << " of " << frames;
+  }
+}
+
+TEST_F(PacedCardTest, ACardThatStopsTakingAudioButStillWakesEndsTheStreamWithAnError) {
+  setenv("TAVORO_AUDIO", "alsa:stalling", 1);
+  WaveMessageQueue queue;
+  std::unique_ptr<WaveOut> stream;
+  ASSERT_EQ(WaveOut::Open(stream, testsupport::Pcm16Format(2, 44100), &queue), kWaveOk) << WaveOut::LastOpenError();
+  const std::vector<uint8_t> sound = Noise(44100, 7);
+  WaveHeader header;
+  header.data = const_cast<uint8_t*>(sound.data());
+  header.length = static_cast<uint32_t>(sound.size());
+  ASSERT_EQ(stream->Prepare(&header), kWaveOk);
+  ASSERT_EQ(stream->Write(&header), kWaveOk);
+  // The card takes its first tenth of a second and then nothing: the stream gives the buffer
+  // back as failed after the stall limit (3 s), and answers its position meanwhile.
+  const auto start = std::chrono::steady_clock::now();
+  WavePosition position;
+  bool back = false;
+  while (!back && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+    EXPECT_EQ(stream->GetPosition(position), kWaveOk);
+    WaveMessage message;
+    back = queue.Get(message, 200) && message.type == WaveMessageType::Done;
+  }
+  ASSERT_TRUE(back) << "the buffer never came back";
+  EXPECT_FALSE(stream->LastError().empty());
+  EXPECT_EQ(stream->Write(&header), kWaveError);
+  EXPECT_EQ(stream->Reset(), kWaveError);
+  EXPECT_EQ(stream->Unprepare(&header), kWaveOk);
+  EXPECT_EQ(stream->Close(), kWaveOk);
+}
+
+}  // namespace
