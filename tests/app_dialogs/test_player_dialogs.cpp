@@ -103,15 +103,16 @@ TEST(VersionForms, TheProgramReadsItsOwnVersionBlock) {
   EXPECT_STREQ(small, "0.2");
 }
 
-// The logo as the About box must show it: the bitmap where its mask is black, the button face
+// The face the toolkit draws a dialog with, at a corner of its client area.
+QRgb DialogFace(const CWnd& dialog) { return dialog.Widget()->grab().toImage().pixel(1, 1); }
+
+// The logo as the About box must show it: the bitmap where its mask is black, the dialog's face
 // elsewhere, read from the resource files by Qt.
-QImage ExpectedAboutLogo(const std::string& picture = "logo_aac.bmp") {
+QImage ExpectedAboutLogo(QRgb face_rgb, const std::string& picture = "logo_aac.bmp") {
   const std::string face = std::string(tavoro_test_data_dir()) + "/../../resources/face/";
   const QImage logo = QImage(QString::fromStdString(face + picture)).convertToFormat(QImage::Format_RGB32);
   const QImage mask = QImage(QString::fromStdString(face + "logo_mask.bmp")).convertToFormat(QImage::Format_RGB32);
   QImage expected(logo.size(), QImage::Format_RGB32);
-  const COLORREF button = GetSysColor(COLOR_BTNFACE);
-  const QRgb face_rgb = qRgb(GetRValue(button), GetGValue(button), GetBValue(button));
   for (int y = 0; y < logo.height(); ++y)
     for (int x = 0; x < logo.width(); ++x)
       expected.setPixel(x, y, qGray(mask.pixel(x, y)) < 128 ? logo.pixel(x, y) : face_rgb);
@@ -145,7 +146,7 @@ TEST(AboutDlg, ShowsTitleVersionAndTheLogoAtThePictureCorner) {
   EXPECT_EQ(origin.y, corner.top);
   picture->Widget()->grab();
   const QImage shown = picture->Surface().convertToFormat(QImage::Format_RGB32);
-  EXPECT_EQ(shown, ExpectedAboutLogo());
+  EXPECT_EQ(shown, ExpectedAboutLogo(DialogFace(about)));
   about.DestroyWindow();
 }
 
@@ -167,7 +168,7 @@ TEST(AboutDlg, ShowsTheSelectedFaceplatesLogoThroughTheProgramsMask) {
   CWnd* picture = AboutLogoWindow(about);
   ASSERT_NE(picture, nullptr) << "the logo window";
   picture->Widget()->grab();
-  EXPECT_EQ(picture->Surface().convertToFormat(QImage::Format_RGB32), ExpectedAboutLogo("logo_mp3.bmp"));
+  EXPECT_EQ(picture->Surface().convertToFormat(QImage::Format_RGB32), ExpectedAboutLogo(DialogFace(about), "logo_mp3.bmp"));
   about.DestroyWindow();
 }
 

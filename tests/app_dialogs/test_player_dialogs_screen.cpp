@@ -160,7 +160,7 @@ TEST_F(PlayerDialogsScreen, EveryControlSitsAtItsDialogUnitRectangle) {
 }
 
 // The About logo (bitmap 635) on the screen: the picture where mask 599 is black, the dialog's
-// face elsewhere, its corner at the picture control's.
+// face elsewhere (no box of another grey), its corner at the picture control's.
 TEST_F(PlayerDialogsScreen, TheAboutLogoIsDrawnThroughItsMaskAtThePictureCorner) {
   const ShownDialog shown = Show({"100"});
   ASSERT_TRUE(shown.ready) << shown.lines;
@@ -171,8 +171,9 @@ TEST_F(PlayerDialogsScreen, TheAboutLogoIsDrawnThroughItsMaskAtThePictureCorner)
   ASSERT_EQ(logo.size(), mask.size());
   const QImage shot = m_display.Capture(m_folder.Path());
   ASSERT_FALSE(shot.isNull()) << "ImageMagick's import is installed by scripts/setup";
-  const framework::COLORREF button = framework::GetSysColor(framework::COLOR_BTNFACE);
   const int left = shown.origin.x + UnitsToX(7, shown), top = shown.origin.y + UnitsToY(7, shown);
+  // The dialog's own face, in the margin before the picture.
+  const framework::COLORREF button = screentest::PixelAt(shot, left - 3, top + 3);
   int differing = 0;
   std::string first;
   for (int y = 0; y < logo.height(); ++y)
