@@ -30,7 +30,10 @@ class AlsaBackend : public WaveOutBackend {
       return kWaveNoDriver;
     }
     err = snd_pcm_set_params(m_pcm, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
-                             format.samplesPerSec, 1, 100000);
+                             format.samplesPerSec, 1, kLatencyUs);
+    // A device whose periods come in steps of its own (powers of two bytes) refuses the exact
+    // period that asks for: the nearest buffer and period it has serve.
+    if (err < 0) err = SetParamsNear(sampleFormat, format);
     if (err < 0) {
       m_lastError = "ALSA device '" + m_name + "' refuses " + std::to_string(format.samplesPerSec) + " Hz, " +
                     std::to_string(format.channels) + " channels: " + snd_strerror(err);
@@ -98,6 +101,27 @@ class AlsaBackend : public WaveOutBackend {
   }
 
  private:
+  static constexpr unsigned kLatencyUs = 100000;
+  static constexpr unsigned kPeriodUs = kLatencyUs / 4;
+
+  int SetParamsNear(snd_pcm_format_t sampleFormat, const WaveFormat& format) {
+    snd_pcm_hw_params_t* hw = nullptr;
+    int err = snd_pcm_hw_params_malloc(&hw);
+    if (err < 0) return err;
+    unsigned buffer = kLatencyUs, period = kPeriodUs;
+    int dir = 0;
+    if ((err = snd_pcm_hw_params_any(m_pcm, hw)) >= 0 && (err = snd_pcm_hw_params_set_rate_resample(m_pcm, hw, 1)) >= 0 &&
+        (err = snd_pcm_hw_params_set_access(m_pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) >= 0 &&
+        (err = snd_pcm_hw_params_set_format(m_pcm, hw, sampleFormat)) >= 0 &&
+        (err = snd_pcm_hw_params_set_channels(m_pcm, hw, format.channels)) >= 0 &&
+        (err = snd_pcm_hw_params_set_rate(m_pcm, hw, format.samplesPerSec, 0)) >= 0 &&
+        (err = snd_pcm_hw_params_set_period_time_near(m_pcm, hw, &period, &dir)) >= 0 &&
+        (err = snd_pcm_hw_params_set_buffer_time_near(m_pcm, hw, &buffer, &dir)) >= 0)
+      err = snd_pcm_hw_params(m_pcm, hw);
+    snd_pcm_hw_params_free(hw);
+    return err;
+  }
+
   // Waits at most kRoomWaitMs for the device to wake its writer. snd_pcm_wait would start its
   // time again at each wake that brings no room, and a device that keeps waking without taking
   // audio would hold the stream (and every caller of the device) for ever.

@@ -21,8 +21,11 @@ thread_local std::string t_openError;
 
 // A device that takes nothing for this long while it should be playing has failed.
 constexpr uint32_t kStallLimitMs = 3000;
-// How often the last buffer's wait asks the device how much it still holds.
+// How often the last buffer's wait asks the device how much it still holds, and how long the
+// device may hold it without playing any before the wait ends: a converter in front of a card
+// keeps the part of a period that it cannot pass on without more audio.
 constexpr uint32_t kDrainLookMs = 20;
+constexpr uint32_t kDrainIdleMs = 200;
 
 std::unique_ptr<WaveOutBackend> MakeConfiguredBackend() {
   std::string device = ConfiguredAudioDevice();
@@ -158,14 +161,14 @@ struct WaveOut::Impl {
       if (frames == 0) {  // played whole, or a tail shorter than one frame, which cannot be played
         // The last buffer comes back once the device has played what it holds: its owner ends
         // the stream when every buffer is back, and the drop that follows would cut the end of
-        // the sound. A device that plays none of it for the stall limit is not waited for.
+        // the sound. A device that plays none of it for a while is not waited for.
         if (queue.size() == 1) {
           guard.Unlock();
           const uint64_t held = HeldFrames();
           guard.Lock();
           if (held < lastHeld) lastDrainProgress = TickCountMs();
           lastHeld = held;
-          if (held > 0 && queue.size() == 1 && static_cast<uint32_t>(TickCountMs() - lastDrainProgress) <= kStallLimitMs) {
+          if (held > 0 && queue.size() == 1 && static_cast<uint32_t>(TickCountMs() - lastDrainProgress) <= kDrainIdleMs) {
             const uint64_t drainGeneration = generation;
             const uint64_t heldMs = held * 1000 / std::max<uint32_t>(format.samplesPerSec, 1);
             const auto until = ConditionVariable::Clock::now() + std::chrono::milliseconds(std::clamp<uint64_t>(heldMs, 1, kDrainLookMs));

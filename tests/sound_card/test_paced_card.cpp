@@ -1,7 +1,8 @@
 // The wave stream over ALSA against a card that plays in real time (paced_card.c): every frame of
 // a sound is heard before its last buffer comes back, so the owner's stop and drop at the end cut
-// nothing, however short the sound; and a card that stops taking audio while it still wakes the
-// writer ends the stream with an error within the stall limit, its position still answered.
+// nothing, however short the sound; a card whose periods come in steps of its own plays; and a card
+// that stops taking audio while it still wakes the writer ends the stream with an error within the
+// stall limit, its position still answered.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -34,7 +35,10 @@ class PacedCardTest : public ::testing::Test {
     std::ofstream(s_home + ".asoundrc") << "pcm_type.tavoro_paced_card { lib \"" << module << "\" }\n"
                                         << "pcm.card { type tavoro_paced_card; file \"" << s_home << "card\" }\n"
                                         << "pcm.stalling { type tavoro_paced_card; file \"" << s_home
-                                        << "stalling\"; fail_after 4410; fail_mode \"stall\" }\n";
+                                        << "stalling\"; fail_after 4410; fail_mode \"stall\" }\n"
+                                        << "pcm.steps { type tavoro_paced_card; file \"" << s_home
+                                        << "steps\"; rate 48000; channels 2; format \"S16_LE\"; pow2 1 }\n"
+                                        << "pcm.converted_steps { type plug; slave.pcm \"steps\" }\n";
     setenv("HOME", s_home.c_str(), 1);
   }
   void TearDown() override { setenv("TAVORO_AUDIO", "null", 1); }
@@ -87,6 +91,31 @@ TEST_F(PacedCardTest, EveryFrameIsHeardBeforeTheLastBufferComesBack) {
     EXPECT_EQ(heard.size(), sound.size());
     EXPECT_TRUE(heard == sound) << "frames heard: " << heard.size() / 4 << " of " << frames;
   }
+}
+
+// A card of 48 kHz whose periods are powers of two bytes, behind ALSA's converter: the exact
+// period of a tenth of a second's buffer is not among them, and the nearest ones serve.
+TEST_F(PacedCardTest, ACardWithPeriodsOfItsOwnPlaysThroughTheNearestOnes) {
+  setenv("TAVORO_AUDIO", "alsa:converted_steps", 1);
+  WaveMessageQueue queue;
+  std::unique_ptr<WaveOut> stream;
+  ASSERT_EQ(WaveOut::Open(stream, testsupport::Pcm16Format(2, 96000), &queue), kWaveOk) << WaveOut::LastOpenError();
+  const std::vector<uint8_t> sound = Noise(19200, 3);  // 200 ms
+  WaveHeader header;
+  header.data = const_cast<uint8_t*>(sound.data());
+  header.length = static_cast<uint32_t>(sound.size());
+  ASSERT_EQ(stream->Prepare(&header), kWaveOk);
+  ASSERT_EQ(stream->Write(&header), kWaveOk);
+  ASSERT_EQ(WaitAllDone(queue, 1, 5000), 1u);
+  EXPECT_EQ(stream->Reset(), kWaveOk);
+  EXPECT_EQ(stream->Unprepare(&header), kWaveOk);
+  EXPECT_EQ(stream->Close(), kWaveOk);
+  stream.reset();
+  // Converted to half the rate: 9600 frames, less what the converter keeps of its last period
+  // (1024 frames, 4096 bytes, at most) for want of more audio.
+  const size_t heard = testsupport::ReadFileBytes(s_home + "steps.0.raw").size() / 4;
+  EXPECT_GE(heard, 9600u - 1024u);
+  EXPECT_LE(heard, 9600u);
 }
 
 TEST_F(PacedCardTest, ACardThatStopsTakingAudioButStillWakesEndsTheStreamWithAnError) {
