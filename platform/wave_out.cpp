@@ -163,13 +163,15 @@ struct WaveOut::Impl {
         // the stream when every buffer is back, and the drop that follows would cut the end of
         // the sound. A device that plays none of it for a while is not waited for.
         if (queue.size() == 1) {
+          const uint64_t drainGeneration = generation;
           guard.Unlock();
           const uint64_t held = HeldFrames();
           guard.Lock();
+          // A reset meanwhile gave the buffer back already; the queue is looked at afresh.
+          if (generation != drainGeneration || queue.empty() || queue.front() != header) continue;
           if (held < lastHeld) lastDrainProgress = TickCountMs();
           lastHeld = held;
           if (held > 0 && queue.size() == 1 && static_cast<uint32_t>(TickCountMs() - lastDrainProgress) <= kDrainIdleMs) {
-            const uint64_t drainGeneration = generation;
             const uint64_t heldMs = held * 1000 / std::max<uint32_t>(format.samplesPerSec, 1);
             const auto until = ConditionVariable::Clock::now() + std::chrono::milliseconds(std::clamp<uint64_t>(heldMs, 1, kDrainLookMs));
             while (!stopping && !paused && generation == drainGeneration && queue.size() == 1 && wake.WaitUntil(guard, until)) {
