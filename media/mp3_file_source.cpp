@@ -217,7 +217,10 @@ std::vector<Mp3SeekPoint> CMp3FileSource::FrameSeekTable() {
   } catch (const std::bad_alloc&) {
     return {};
   }
-  for (uint64_t i = 0; i <= n; ++i) {
+  // The first point is the range's start, as in the table by rate: a header frame in front of
+  // the audio is played over from there.
+  table.push_back({m_info.firstFrameOffset, 0});
+  for (uint64_t i = 1; i <= n; ++i) {
     const uint64_t frame = std::min<uint64_t>(i * dt * rate / (1000 * perFrame), offsets.size() - 1);
     table.push_back({offsets[frame], static_cast<uint32_t>(std::min<uint64_t>(frame * perFrame * 1000 / rate, UINT32_MAX))});
   }
