@@ -217,11 +217,13 @@ void CCommonCtrl::EndLabelEditor(bool cancel) {
   QLineEdit* editor = std::exchange(m_editor, nullptr);
   auto done = std::exchange(m_editDone, nullptr);
   const std::string text = FromQString(editor->text());
+  // Hiding a focused editor would pass the keyboard on to the next control in the Tab order.
+  const bool hadFocus = editor->hasFocus();
   if (m_events) editor->removeEventFilter(m_events);
   editor->hide();
   editor->setParent(nullptr);
   editor->deleteLater();
-  if (Widget() && !cancel) Widget()->setFocus(Qt::OtherFocusReason);
+  if (Widget() && (hadFocus || !cancel)) Widget()->setFocus(Qt::OtherFocusReason);
   if (done) done(cancel ? nullptr : &text);
 }
 

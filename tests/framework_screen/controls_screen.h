@@ -20,6 +20,8 @@ inline constexpr framework::CRect kFocusedButton{136, 44, 196, 66};
 // The "tree" mode: a tree with a list of tracks, expanded, its first item selected.
 inline constexpr int kTreeWidth = 240, kTreeHeight = 160;
 inline constexpr unsigned kTreeId = 1230;
+inline constexpr int kTreeButtonHeight = 24;  // a push button below the tree
+inline constexpr unsigned kTreeButtonId = 1232;
 inline constexpr const char* kTreeList = "All Tracks";
 inline constexpr const char* kTreeTitles[] = {"Alpha", "Beta", "Rain", "Road", "Rock"};
 inline constexpr int kTreeNumberedTracks = 30;  // "Track 01" ... after the titles

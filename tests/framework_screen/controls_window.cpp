@@ -6,7 +6,8 @@
 //   controls_window tree           a tree with the keyboard (controls_screen.h): prints "rows N"
 //                                  (the rows in sight), and "selected LABEL" at each change of
 //                                  its selection; typed text never pauses long enough to start
-//                                  a new search
+//                                  a new search; F2 edits the selected label, and its end prints
+//                                  "renamed TEXT" or "rename cancelled"; a button follows the tree
 //   controls_window list           a list with the keyboard (controls_screen.h): prints "key N"
 //                                  at each key it tells its parent (LVN_KEYDOWN), and "selected
 //                                  TITLE" at each row that becomes selected; typed text never
@@ -140,17 +141,31 @@ class LabelsWindow : public CWnd {
   void PostNcDestroy() override { platform::PostQuitMessage(0); }
 };
 
-// Prints "selected LABEL" whenever its tree's selection changes.
+// Prints "selected LABEL" whenever its tree's selection changes; F2 edits the selected item's
+// label, and its end prints "renamed TEXT" or "rename cancelled".
 class TreeWindow : public LabelsWindow {
  public:
   LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == TVN_SELCHANGED) {
-      std::printf("selected %s\n", tree.GetItemText(reinterpret_cast<const NMTREEVIEW*>(lParam)->itemNew.hItem).c_str());
+    if (message == WM_NOTIFY) {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->code == TVN_SELCHANGED) {
+        std::printf("selected %s\n", tree.GetItemText(reinterpret_cast<const NMTREEVIEW*>(lParam)->itemNew.hItem).c_str());
+      } else if (header->code == TVN_KEYDOWN && reinterpret_cast<const NMTVKEYDOWN*>(lParam)->wVKey == VK_F2) {
+        tree.EditLabel(tree.GetSelectedItem());
+      } else if (header->code == TVN_ENDLABELEDIT) {
+        const char* text = reinterpret_cast<const NMTVDISPINFO*>(lParam)->item.pszText;
+        if (text) std::printf("renamed %s\n", text);
+        else std::printf("rename cancelled\n");
+        std::fflush(stdout);
+        return 1;
+      }
       std::fflush(stdout);
     }
     return LabelsWindow::WindowProc(hwnd, message, wParam, lParam);
   }
   CTreeCtrl tree;
+  // A control after the tree in the Tab order, where a lost keyboard focus would land.
+  CButton next;
 };
 
 // A window of the keyboard modes, made but not shown yet; null when it could not be made.
@@ -172,11 +187,14 @@ void ShowKeysWindow(LabelsWindow* window, CWnd* control) {
 }
 
 int ShowTree() {
-  auto* window = MakeKeysWindow<TreeWindow>("Tree", kTreeWidth, kTreeHeight);
+  auto* window = MakeKeysWindow<TreeWindow>("Tree", kTreeWidth, kTreeHeight + kTreeButtonHeight);
   if (!window) return 1;
   CTreeCtrl& tree = window->tree;
-  if (!tree.Create("", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+  if (!tree.Create("", WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_EDITLABELS,
                    CRect{0, 0, kTreeWidth, kTreeHeight}, window, kTreeId))
+    return 1;
+  if (!window->next.Create("Next", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect{0, kTreeHeight, kTreeWidth, kTreeHeight + kTreeButtonHeight},
+                           window, kTreeButtonId))
     return 1;
   const HTREEITEM list = tree.InsertItem(kTreeList);
   for (const char* title : kTreeTitles) tree.InsertItem(title, list);

@@ -185,7 +185,7 @@ TEST(ControlsScreen, ATreeMovesItsSelectionByPagesAndByTypedText) {
   int rows = 0;
   ASSERT_TRUE(window.ReadLinesUntil([&](const std::string& read) { return std::sscanf(read.c_str(), "rows %d", &rows) == 1; }, 20000));
   Shown shown;
-  ASSERT_TRUE(ReadReport(window, shown, 1));
+  ASSERT_TRUE(ReadReport(window, shown, 2));
   std::vector<std::string> items{kTreeList};
   items.insert(items.end(), std::begin(kTreeTitles), std::end(kTreeTitles));
   for (int number = 1; number <= kTreeNumberedTracks; ++number) items.push_back(NumberedTrack(number));
@@ -207,6 +207,38 @@ TEST(ControlsScreen, ATreeMovesItsSelectionByPagesAndByTypedText) {
       ASSERT_TRUE(window.ReadLinesUntil([&](const std::string& read) { return (line = read).rfind("selected ", 0) == 0; }, 20000));
       EXPECT_EQ(line, "selected " + expected);
     }
+  }
+  window.Kill();
+}
+
+// A label edit typed on the display ends with the keyboard still in the tree, whether Enter
+// keeps the text or Escape drops it: the next arrow key moves the tree's selection, not the
+// focus of the button after it.
+TEST(ControlsScreen, ALabelEditEndedByEnterOrEscapeLeavesTheKeyboardInTheTree) {
+  XServer x;
+  ASSERT_FALSE(x.Display().empty());
+  testsupport::TempFolder folder;
+  const std::vector<std::string> environment{"DISPLAY=" + x.Display(), "QT_QPA_PLATFORM=xcb", "TAVORO_REGISTRY_DIR=" + folder.Path()};
+  testsupport::ChildProcess window("controls_window", {"tree"}, environment);
+  Shown shown;
+  ASSERT_TRUE(ReadReport(window, shown, 2));
+  struct Step {
+    std::vector<std::string> xdotool;
+    const char* told;
+  };
+  const Step steps[] = {
+      {{"key", "F2"}, nullptr},        {{"type", "zz"}, nullptr}, {{"key", "Escape"}, "rename cancelled"},
+      {{"key", "Down"}, "selected Alpha"},
+      {{"key", "F2"}, nullptr},        {{"type", "Ant"}, nullptr}, {{"key", "Return"}, "renamed Ant"},
+      {{"key", "Down"}, "selected Beta"},
+  };
+  std::string line;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.xdotool.back());
+    testsupport::ProgramLines("xdotool", step.xdotool, environment);
+    if (!step.told) continue;
+    ASSERT_TRUE(window.ReadLinesUntil([&](const std::string& read) { return (line = read).rfind("selected ", 0) == 0 || line.rfind("rename", 0) == 0; }, 20000));
+    EXPECT_EQ(line, step.told);
   }
   window.Kill();
 }
