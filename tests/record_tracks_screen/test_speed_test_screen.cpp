@@ -6,6 +6,7 @@
 // ends cleanly.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -109,11 +110,12 @@ class SpeedTestScreen : public ::testing::Test {
   virtual std::string ExtraMedium() const { return {}; }
 
   int BarPosition() { return std::atoi(m_session.Winsend({m_title + "/" + std::to_string(IDC_CDR_PROGRESS_BAR), "PBM_GETPOS"}).c_str()); }
-  // Asks for the bar's position until it reaches at least position (a bounded number of times);
-  // the last answer.
+  // Asks for the bar's position until it reaches at least position, for at most 30 s (a fast
+  // machine asks many times while the simulated drive writes); the last answer.
   int BarPositionReaching(int position) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int now = BarPosition();
-    for (int attempt = 0; attempt < 200 && now < position; ++attempt) now = BarPosition();
+    while (now < position && std::chrono::steady_clock::now() < deadline) now = BarPosition();
     return now;
   }
   // The screen while the bar is at a position between the two that the player answered around
