@@ -12,6 +12,7 @@
 #include "app/dialogs/media_dialog_guard.h"
 #include "app/dialogs/select_audio_image_dlg.h"
 #include "app/downloads/download_manager.h"
+#include "app/downloads/download_registration.h"
 #include "app/engine/player_download_host.h"
 #include "app/player_errors.h"
 #include "app/downloads/pending_download.h"
@@ -39,6 +40,7 @@
 #include "media/song_list.h"
 #include "media/track_file_source.h"
 #include "organizer/import_lines.h"
+#include "organizer/organizer_catalogue.h"
 #include "organizer/track_title.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -180,8 +182,9 @@ int CPlayerEngine::OpenItem(const std::string& path) {
   }
   const std::string extension = foundation::UpperExtension(path);
   if (extension == "QSL") {
-    // The Music Organizer, which also lists the track list, arrives with its own part.
     OpenTrackListFile(path);
+    // An opened track list joins the Music Organizer's lists as one the user added.
+    if (organizer::COrganizerCatalogue* organizer = GetOpenCatalogue()) organizer->AddTrackListFile(path, false);
     return 0;
   }
   if (organizer::IsM3uListName(path)) {
@@ -255,6 +258,10 @@ int CPlayerEngine::OpenFile(const std::string& path, int skipChoice) {
     SetDocumentTitle(TrackTitle());
     if (m_host) m_host->PathOpened(path);
     SeekToBookmark(path);
+    // A track opened from a file joins the Music Organizer's pool; an address is no file.
+    if (result == 0 && foundation::GetUrlScheme(path) == 0) {
+      if (organizer::COrganizerCatalogue* organizer = GetOpenCatalogue()) organizer->AddTrackFile(path);
+    }
     if (HasTextItem(kItemFaceplates)) SelectTrackFaceplate(false);
   }
   if (result == media::kErrTrackPartial) {

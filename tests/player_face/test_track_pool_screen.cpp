@@ -137,7 +137,18 @@ TEST(TrackPoolScreen, PlaysTheCurrentRowThenEveryRowAsAListAndDeletesWithItsQues
   // The device is opened anew for each track: the file holds the last one.
   ExpectOneSecondOf(TonesOf(heard), 880);
 
+  // The pool's selection followed the tracks as they opened, to Beta; a Ctrl+click adds Alpha.
   // Delete with both rows selected: a question for each, Yes for Alpha, No for Beta.
+  EXPECT_EQ(player.Winsend({"Music Organizer/1008", "LVM_GETSELECTEDCOUNT"}), "1");
+  // The player's window came up with each track; the organizer is brought back above it.
+  faceshow::ToolLines(display.Name(), "xdotool", {"windowraise", found});
+  faceshow::ToolLines(display.Name(), "xdotool", rowPoint(1));
+  faceshow::ToolLines(display.Name(), "xdotool", rowPoint(0));
+  faceshow::ToolLines(display.Name(), "xdotool", {"keydown", "ctrl", "click", "1", "keyup", "ctrl"});
+  std::string selected;
+  for (int reading = 0; reading < 100 && selected != "2"; ++reading)
+    selected = player.Winsend({"Music Organizer/1008", "LVM_GETSELECTEDCOUNT"});
+  ASSERT_EQ(selected, "2");
   EXPECT_EQ(player.Winsend({"Music Organizer/1076", "BM_CLICK"}), "0");
   EXPECT_EQ(player.Winsend({"Music Organizer/1008", "LVM_GETITEMCOUNT"}), "1");
   EXPECT_FALSE(std::filesystem::exists(sandbox + "Tracks/Alpha.qv1"));
