@@ -48,8 +48,9 @@ int CPlayerEngine::OpenTrackListFile(const std::string& path) {
     ReportMissing(path);
     return engine::kErrFileOpenFailed;
   }
+  // The user's file is only read: an older kind of list plays as it is, unconverted.
   auto list = std::make_unique<media::CSongList>();
-  if (list->Load(path) != 0) return engine::kErrFileOpenFailed;
+  if (list->Read(path) != 0) return engine::kErrFileOpenFailed;
   return PlayTrackList(std::move(list));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -233,6 +234,31 @@ TEST_F(PlayerEngineTest, AListPlaysToItsEndAndStopsOnTheLastEntry) {
   EXPECT_EQ(Engine().GetStatusText(), "Ready");
   EXPECT_EQ(WavData(played), data[2]);
   EXPECT_EQ(Engine().GetTotalDuration(), 1000 + 2000 + 3000 + 4000);
+}
+
+// A track list of the oldest kind ("slst": {u32 length, path} records) plays, and opening it
+// leaves its file as it was: the player only reads what the user opens.
+TEST_F(PlayerEngineTest, AnOldestKindOfTrackListPlaysAndItsFileIsLeftAsItWas) {
+  const std::string track = File("old list entry.wav");
+  const std::vector<uint8_t> data = WriteRampWav(track, 0.2);
+  std::string bytes(40, '\0');
+  bytes.replace(0, 3, "old");
+  bytes += "slst";
+  auto le32 = [&](uint32_t v) { bytes += std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  le32(1);
+  le32(static_cast<uint32_t>(track.size()));
+  bytes += track;
+  const std::string list = File("old.qsl");
+  std::ofstream(list, std::ios::binary) << bytes;
+  const auto written = std::filesystem::last_write_time(list);
+
+  const std::string played = File("played.wav");
+  setenv("TAVORO_AUDIO", ("wav:" + played).c_str(), 1);
+  ASSERT_EQ(Engine().OpenItem(list), 0);
+  ASSERT_TRUE(PumpUntilStopped());
+  EXPECT_EQ(WavData(played), data);
+  EXPECT_EQ(testsupport::ReadFileText(list), bytes);
+  EXPECT_EQ(std::filesystem::last_write_time(list), written);
 }
 
 TEST_F(PlayerEngineTest, ShuffleReordersWithoutRepeatsAndKeepsTheTotal) {
