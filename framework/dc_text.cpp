@@ -79,6 +79,8 @@ class LinePainter {
   QPainter& Painter() {
     if (!m_painter) {
       m_painter.emplace(&m_image);
+      // A line reads left to right as a whole, whatever script it begins with.
+      m_painter->setLayoutDirection(Qt::LeftToRight);
       if (m_clipPainter)
         m_painter->setClipRect(m_bounds.left, m_bounds.top, std::max(m_bounds.Width(), 0), std::max(m_bounds.Height(), 0));
     }

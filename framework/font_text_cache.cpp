@@ -135,6 +135,8 @@ QImage FontTextCache::DrawnByQt(const std::string& text, int pad, QRgb colour, Q
   painter.setClipRect(clip.left, clip.top, clip.Width(), clip.Height());
   painter.setFont(m_font);
   painter.setPen(QColor(colour));
+  // A line reads left to right as a whole, whatever script it begins with.
+  painter.setLayoutDirection(Qt::LeftToRight);
   painter.drawText(pad, pad + m_ascent, ToQString(text));
   return drawing;
 }
@@ -146,6 +148,9 @@ std::shared_ptr<const TextPixels> FontTextCache::Render(const std::string& text)
   const int64_t width = int64_t{WidthLocked(text)} + 2 * pad, height = int64_t{m_cellHeight} + 2 * pad;
   if (width * height > kLargestDrawing) return nullptr;
   QTextLayout layout(ToQString(text), m_font);
+  QTextOption leftToRight;
+  leftToRight.setTextDirection(Qt::LeftToRight);
+  layout.setTextOption(leftToRight);
   layout.beginLayout();
   const QTextLine line = layout.createLine();
   layout.endLayout();

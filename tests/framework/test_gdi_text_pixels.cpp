@@ -247,3 +247,31 @@ TEST(GdiTextPixels, TextOnAMonochromeBitmapIsOnlyBlackAndWhite) {
     }
   EXPECT_GT(black, 100);
 }
+
+// A line that begins with a right-to-left title still reads left to right as a whole: in
+// "Title - Artist" the title stands first, on the left, drawn as it is alone. Drawn three times,
+// so that the later lines come from kept pixels.
+TEST(GdiTextPixels, ALineBeginningWithARightToLeftTitleStillHasTheTitleOnTheLeft) {
+  testsupport::ScopedLocale locale("C.UTF-8");
+  CFont font;
+  ASSERT_TRUE(font.CreateFont(16, 0, 0, 0, FW_NORMAL, false, false, false, 0, 0, 0, 0, 0, "DejaVu Sans"));
+  const char* const titles[] = {"\xD7\xA9\xD7\x99\xD7\xA8", "\xD8\xA3\xD8\xBA\xD9\x86\xD9\x8A\xD8\xA9"};  // Hebrew, Arabic
+  for (const char* title : titles) {
+    const std::string line = std::string(title) + " - Band";
+    Canvas alone(200, 30);
+    alone.Fill(RGB(255, 255, 255));
+    alone.dc.SelectObject(&font);
+    alone.dc.SetBkMode(TRANSPARENT);
+    alone.dc.TextOut(4, 4, title);
+    const int titleRight = 4 + alone.dc.GetTextExtent(title).cx;
+    for (int time = 0; time < 3; ++time) {
+      Canvas whole(200, 30);
+      whole.Fill(RGB(255, 255, 255));
+      whole.dc.SelectObject(&font);
+      whole.dc.SetBkMode(TRANSPARENT);
+      whole.dc.TextOut(4, 4, line);
+      EXPECT_EQ(FirstDifference(whole.bitmap.Image().copy(0, 0, titleRight, 30), alone.bitmap.Image().copy(0, 0, titleRight, 30)), "")
+          << title << " time " << time;
+    }
+  }
+}
