@@ -90,3 +90,29 @@ TEST_F(ViewModeTest, AFileHandedOverByALaterStartKeepsTheViewMode) {
 }
 
 }  // namespace
+
+// The message of a song format the player does not understand sends the user to a menu item by
+// its name and its menu's: that menu holds that item.
+TEST_F(ViewModeTest, TheUpgradeItemStandsInTheMenuItsMessageNames) {
+  char buffer[512];
+  ASSERT_EQ(Listener().GetErrorText(-68, buffer, sizeof buffer), 0);
+  const std::string message = buffer;
+  const size_t open = message.find('"'), close = message.find('"', open + 1);
+  const size_t from = message.find(" from the "), menuWord = message.find(" menu", from + 1);
+  ASSERT_TRUE(open != std::string::npos && close != std::string::npos && from != std::string::npos && menuWord != std::string::npos) << message;
+  const std::string item = message.substr(open + 1, close - open - 1), menu = message.substr(from + 10, menuWord - from - 10);
+  const auto plain = [](std::string text) {
+    std::erase(text, '&');
+    return text;
+  };
+  framework::CMenu* bar = m_frame->GetMenu();
+  bool found = false;
+  for (int i = 0; i < bar->GetMenuItemCount(); ++i) {
+    if (plain(bar->GetMenuString(static_cast<uint32_t>(i), framework::MF_BYPOSITION)) != menu) continue;
+    framework::CMenu* popup = bar->GetSubMenu(i);
+    ASSERT_NE(popup, nullptr);
+    for (int at = 0; at < popup->GetMenuItemCount(); ++at)
+      found = found || plain(popup->GetMenuString(static_cast<uint32_t>(at), framework::MF_BYPOSITION)) == item;
+  }
+  EXPECT_TRUE(found) << "\"" << item << "\" in the " << menu << " menu";
+}
