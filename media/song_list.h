@@ -60,6 +60,8 @@ class CSongList {
   // True when the last Load changed the entries it read (a missing file's entry rebuilt now
   // that the file reads, an old version's entries converted): the file no longer holds them.
   bool LoadChangedEntries() const { return m_loadChangedEntries; }
+  // True when the last Load refused an obsolete list, which it told the user of itself.
+  bool LoadToldObsolete() const { return m_loadToldObsolete; }
   // Loads as Load does, but never writes: a missing file fails (1), and an old list is
   // converted in memory only. For tools that describe a list.
   int Read(const std::string& path);
@@ -140,6 +142,7 @@ class CSongList {
   bool m_loading = false;
   int m_readError = 0;
   bool m_loadChangedEntries = false;
+  bool m_loadToldObsolete = false;
   bool m_readOnly = false;  // set while Read runs
   std::string m_path;
   std::string m_name;

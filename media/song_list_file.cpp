@@ -84,6 +84,7 @@ int CSongList::Read(const std::string& path) {
 
 int CSongList::LoadFile(const std::string& path) {
   m_loadChangedEntries = false;
+  m_loadToldObsolete = false;
   const std::optional<std::vector<uint8_t>> file = ReadOrCreate(path, !m_readOnly, m_readError);
   if (!file) return 1;
   m_path = path;
@@ -102,6 +103,7 @@ int CSongList::LoadFile(const std::string& path) {
   if (std::memcmp(magic, kMagicOldest, kMagicSize) == 0) return ConvertOldList(archive, headerCount, path) == 1 ? 0 : 1;
   if (std::memcmp(magic, kMagicV2, kMagicSize) == 0) {
     foundation::ShowUserMessage({foundation::kIdsObsoleteTrackList, {}});
+    m_loadToldObsolete = true;
     return 1;
   }
   if (std::memcmp(magic, kMagicV3, kMagicSize) == 0) {

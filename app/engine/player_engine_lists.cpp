@@ -50,7 +50,15 @@ int CPlayerEngine::OpenTrackListFile(const std::string& path) {
   }
   // The user's file is only read: an older kind of list plays as it is, unconverted.
   auto list = std::make_unique<media::CSongList>();
-  if (list->Read(path) != 0) return engine::kErrFileOpenFailed;
+  if (list->Read(path) != 0) {
+    // A list that cannot be read or is damaged is told, as a track would be; an obsolete one
+    // was told by its load.
+    if (!list->LoadToldObsolete()) {
+      if (engine::CServiceBase* owner = GetMediaOwner())
+        owner->OnError(nullptr, list->LoadReadError() != 0 ? engine::kErrFileOpenFailed : engine::kErrInvalidFile);
+    }
+    return engine::kErrFileOpenFailed;
+  }
   return PlayTrackList(std::move(list));
 }
 

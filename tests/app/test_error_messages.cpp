@@ -85,6 +85,11 @@ class ErrorMessagesTest : public apptest::InProcessPlayer {
 TEST_F(ErrorMessagesTest, FilesThatCannotBePlayedSayWhatHappened) {
   const std::string invalid = "Invalid file type.\nThis file is not supported by this player.";
   const std::string missingList = File("nowhere.qsl");
+  // A whole list of two entries, to be cut inside its entries.
+  const std::string wholeList = File("whole.qsl");
+  ASSERT_EQ(apptest::WriteLocalList(wholeList, {File("a.wav"), File("b.wav")}), 0);
+  const std::vector<uint8_t> listBytes = testsupport::ReadFileBytes(wholeList);
+  ASSERT_GT(listBytes.size(), 60u);
   const struct {
     const char* what;
     std::string path;
@@ -95,6 +100,8 @@ TEST_F(ErrorMessagesTest, FilesThatCannotBePlayedSayWhatHappened) {
       {"an empty MP3 file", File("empty.mp3"), {}, true, invalid},
       {"an MP3 file of text", File("text.mp3"), std::vector<uint8_t>(4000, 'x'), true, invalid},
       {"a missing track list", missingList, {}, false, "The file " + missingList + " cannot be found. "},
+      {"a track list cut inside its entries", File("cut.qsl"), std::vector<uint8_t>(listBytes.begin(), listBytes.begin() + 60), true, invalid},
+      {"a text file named as a track list", File("text.qsl"), std::vector<uint8_t>(200, 'x'), true, invalid},
       // The WAV reader's reason follows the message, after a blank line.
       {"a 24-bit WAV file", File("24bit.wav"), SilentWavFile(1, 24), true,
        invalid + "\n\n24-bit samples: WAV files of 8 or 16 bits are played"},
