@@ -233,8 +233,14 @@ TEST(FaceTexts, TitlesInEveryEncodingAreDrawnAndNamedAsQtShowsThem) {
     } while (seen != drawn && !deadline.hasExpired());
     EXPECT_EQ(seen, drawn) << "on the screen:\n" << Rows(seen) << "drawn by Qt:\n" << Rows(drawn);
 
-    const std::vector<std::string> titles = PlayerWindowTitles(display.Name());
-    EXPECT_NE(std::find(titles.begin(), titles.end(), "Tavoro Player - " + c.shown), titles.end())
+    // Asked again within the bound: a search over the display's windows fails as a whole when
+    // a window (the splash as it goes) disappears while it is read.
+    const std::string title = "Tavoro Player - " + c.shown;
+    std::vector<std::string> titles;
+    const QDeadlineTimer titleDeadline(kScreenshotWaitMs);
+    do titles = PlayerWindowTitles(display.Name());
+    while (std::find(titles.begin(), titles.end(), title) == titles.end() && !titleDeadline.hasExpired());
+    EXPECT_NE(std::find(titles.begin(), titles.end(), title), titles.end())
         << "window titles: " << ::testing::PrintToString(titles);
   }
 }
