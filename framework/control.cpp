@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
@@ -83,11 +82,7 @@ QWidget* CreateButton(CControl* control, uint32_t style, const QString& text, QW
       return group;
     }
     case BS_OWNERDRAW: widget = CreateOwnerDrawButtonWidget(control, FromQString(text), parent); break;
-    default: {
-      auto* button = new QPushButton(text, parent);
-      button->setDefault((style & BS_TYPEMASK) == 1);
-      widget = button;
-    }
+    default: widget = CreatePushButtonWidget(FromQString(text), (style & BS_TYPEMASK) == 1, parent);
   }
   if (auto* button = qobject_cast<QAbstractButton*>(widget))
     QObject::connect(button, &QAbstractButton::clicked, button, [control] { NotifyParent(control, BN_CLICKED); });

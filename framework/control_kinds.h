@@ -33,6 +33,8 @@ QWidget* CreateTabWidget(CControl* control, QWidget* parent);
 bool AnswerTabMessage(QWidget* tabs, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 QWidget* CreateOwnerDrawButtonWidget(CControl* control, const std::string& text, QWidget* parent);
+// A push button (BS_PUSHBUTTON, BS_DEFPUSHBUTTON) that marks the keyboard focus on its face.
+QWidget* CreatePushButtonWidget(const std::string& text, bool isDefault, QWidget* parent);
 
 // Copies text into the caller's buffer of size bytes (with its terminator); its length.
 LRESULT CopyTextOut(const std::string& text, WPARAM size, LPARAM buffer);

@@ -1,6 +1,7 @@
 #include "framework/tab_ctrl.h"
 
 #include <QPainter>
+#include <QStyleOptionTab>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -15,10 +16,24 @@ namespace framework {
 
 namespace {
 
+// Tabs whose current tab shows the focus mark whenever the strip has the keyboard, however it
+// got it: the style marks only a focus that Tab brought, and a sheet gives its strip the focus
+// as it opens and after Ctrl+Tab, where the arrow keys then turn its pages.
+class FocusMarkedTabBar : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+
+ protected:
+  void initStyleOption(QStyleOptionTab* option, int tabIndex) const override {
+    QTabBar::initStyleOption(option, tabIndex);
+    if (option->state & QStyle::State_HasFocus) option->state |= QStyle::State_KeyboardFocusChange;
+  }
+};
+
 // The tabs in a row at the top, the panel's frame drawn below them.
 class TabStripWidget : public QWidget {
  public:
-  TabStripWidget(CControl* control, QWidget* parent) : QWidget(parent), m_tabs(new QTabBar(this)) {
+  TabStripWidget(CControl* control, QWidget* parent) : QWidget(parent), m_tabs(new FocusMarkedTabBar(this)) {
     m_tabs->setDrawBase(false);
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);

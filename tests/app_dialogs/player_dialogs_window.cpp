@@ -6,7 +6,9 @@
 // the Preferences sheet with its CD Recording page, prints "tabs X Y WIDTH HEIGHT" (its tab strip
 // on the screen) and "ready", then "page INDEX" whenever another page is shown and "focus ID"
 // ("focus ID checked" for a checked radio button) whenever the keyboard moves to another control,
-// once the key that moved it has done all it does. Once the dialog (for
+// once the key that moved it has done all it does and the screen shows the move;
+// "song-modal TRACK TIMES" shows Song Properties modal, TIMES times in turn (see
+// ShowSongPropertiesModal). Once the dialog (for
 // the sheet: its page) is on the screen it prints "units X Y" (the dialog's base units), "client
 // WIDTH HEIGHT", "origin X Y" (the client area's corner on the screen) and, for each child window
 // with an id, in the order made, "control ID X Y WIDTH HEIGHT" in client coordinates; then
@@ -30,7 +32,9 @@
 #include "app/preferences/preferences_sheet.h"
 #include "foundation/player_settings.h"
 #include "framework/input_prefilter.h"
+#include "framework/message_box.h"
 #include "framework/property_page.h"
+#include "framework/tab_ctrl.h"
 #include "framework_screen/virtual_display.h"
 #include "platform/qt_message_pump.h"
 #include "platform/window_messages.h"
@@ -100,6 +104,9 @@ void ReportFocus() {
   const std::string line = "focus " + std::to_string(window->GetDlgCtrlID()) + (checked ? " checked" : "");
   if (line == reported) return;
   reported = line;
+  // What the screen shows of the move has reached it before the line says so.
+  QApplication::focusWidget()->window()->repaint();
+  QGuiApplication::sync();
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
@@ -125,11 +132,50 @@ int ShowPreferences() {
   return platform::RunMessageLoop();
 }
 
+// Prints "NAME X Y WIDTH HEIGHT", the window's rectangle on the screen, its top height pixels
+// when height is given.
+void PrintScreenRect(const char* name, const framework::CWnd& window, int height = -1) {
+  CRect r;
+  window.GetWindowRect(r);
+  std::printf("%s %d %d %d %d\n", name, r.left, r.top, r.Width(), height < 0 ? r.Height() : height);
+}
+
+// Song Properties over track, modal as the player shows it, opened times times one after the
+// other. It prints "ready" as it starts; once each is on the screen it prints "tabs ..." (its row
+// of tabs) and "ok ..." (PrintScreenRect) and
+// "opened N"; "focus ID" whenever the keyboard moves; "closed RESULT" as each ends.
+int ShowSongPropertiesModal(const char* track, int times) {
+  std::printf("ready\n");
+  ReportFocusChanges();
+  for (int opening = 1; opening <= times; ++opening) {
+    app::CSongPropertiesDlg sheet("Song Properties", track, nullptr, nullptr, app::CSongPropertiesDlg::kSongPage);
+    QTimer::singleShot(0, [&sheet, opening] {
+      PumpUntilOnScreen(sheet);
+      // The keyboard comes to the sheet once the window system made it active.
+      while (!sheet.Widget()->isAncestorOf(QApplication::focusWidget())) platform::WaitAndPumpMessages(20);
+      sheet.Widget()->repaint();
+      QGuiApplication::sync();
+      // The row of tabs, without the page below it, which fills in as the sheet gathers.
+      CRect tab;
+      framework::CTabCtrl(sheet.GetTabControl()).GetItemRect(0, tab);
+      PrintScreenRect("tabs", *sheet.GetTabControl(), tab.bottom);
+      PrintScreenRect("ok", *sheet.GetDlgItem(framework::IDOK));
+      std::printf("opened %d\n", opening);
+      std::fflush(stdout);
+    });
+    const int result = static_cast<int>(sheet.DoModal());
+    std::printf("closed %d\n", result);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   dialogtest::PlayerProgram program(argc, argv);
   if (!program.Ready()) return 1;
   if (std::string(argv[1]) == "preferences") return ShowPreferences();
+  if (std::string(argv[1]) == "song-modal" && argc > 3) return ShowSongPropertiesModal(argv[2], std::atoi(argv[3]));
   const unsigned id = static_cast<unsigned>(std::atoi(argv[1]));
 
   if (id == 583 || id == 584) {

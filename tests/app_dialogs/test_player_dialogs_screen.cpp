@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,62 @@ TEST_F(PlayerDialogsScreen, EveryPreferencesRadioIsReachedWithTabAndChosenWithTh
       ASSERT_TRUE(Xdotool(std::string("key ") + step.key));
       ASSERT_EQ(NextLine("focus "), step.focus);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The part of a screenshot that a window's rectangle ("X Y WIDTH HEIGHT") covers.
+QImage PartOf(const QImage& shot, const std::string& rect) {
+  int x = 0, y = 0, width = 0, height = 0;
+  if (std::sscanf(rect.c_str(), "%d %d %d %d", &x, &y, &width, &height) != 4) return {};
+  return shot.copy(x, y, width, height);
+}
+
+// Song Properties, modal as the player shows it, opened three times and used by the keys alone.
+// Its only Tab stops are the tab strip and OK (the hidden Cancel is none): the keyboard sits on
+// the strip as the sheet opens, and wherever it is, the screen shows it there, on the strip and
+// on OK alike, the same at every opening. Space on OK and Enter anywhere end it with OK,
+// Escape with Cancel.
+TEST_F(PlayerDialogsScreen, SongPropertiesShowsTheKeyboardOnItsTabsAndOKAndEndsByItsKeys) {
+  constexpr int kTabStrip = 12320, kOK = 1, kCancel = 2;
+  const std::string tabs = std::to_string(kTabStrip), ok = std::to_string(kOK);
+  struct Opening {
+    std::vector<std::string> closingKeys;  // after the walk, with the keyboard on the strip
+    int result;
+  };
+  const Opening openings[] = {{{"Tab", "space"}, kOK}, {{"Return"}, kOK}, {{"Tab", "Escape"}, kCancel}};
+  // Each key of the walk and where it leaves the keyboard.
+  const std::vector<std::pair<std::string, std::string>> walk{{"Tab", ok}, {"Tab", tabs}, {"shift+Tab", ok}, {"shift+Tab", tabs}};
+  const ShownDialog started = Show({"song-modal", tavoro_test_data("wav/sine_s16_stereo_44100.wav"), std::to_string(std::size(openings))});
+  ASSERT_TRUE(started.ready) << started.lines;
+  QImage firstOnTabs;
+  for (size_t n = 0; n < std::size(openings); ++n) {
+    SCOPED_TRACE("opening " + std::to_string(n + 1));
+    const std::string stripRect = NextLine("tabs "), okRect = NextLine("ok ");
+    ASSERT_EQ(NextLine("opened "), std::to_string(n + 1));
+    const QImage onTabs = m_display.Capture(m_folder.Path());
+    ASSERT_FALSE(onTabs.isNull()) << "ImageMagick's import is installed by scripts/setup";
+    std::map<std::string, QImage> seen{{tabs, onTabs}};
+    for (const auto& [key, focus] : walk) {
+      SCOPED_TRACE(key);
+      ASSERT_TRUE(Xdotool("key " + key));
+      ASSERT_EQ(NextLine("focus "), focus);
+      const QImage shot = m_display.Capture(m_folder.Path());
+      if (!seen.count(focus)) seen[focus] = shot;
+      // The same stop looks the same each time it is reached.
+      EXPECT_EQ(PartOf(shot, stripRect), PartOf(seen[focus], stripRect));
+      EXPECT_EQ(PartOf(shot, okRect), PartOf(seen[focus], okRect));
+    }
+    // Moving from the strip to OK changes how both look: each shows where the keyboard is.
+    EXPECT_NE(PartOf(seen[tabs], stripRect), PartOf(seen[ok], stripRect));
+    EXPECT_NE(PartOf(seen[tabs], okRect), PartOf(seen[ok], okRect));
+    if (n == 0) firstOnTabs = PartOf(onTabs, okRect);
+    else EXPECT_EQ(PartOf(onTabs, okRect), firstOnTabs) << "OK looks as it did at the first opening";
+    for (const std::string& key : openings[n].closingKeys) ASSERT_TRUE(Xdotool("key " + key));
+    EXPECT_EQ(NextLine("closed "), std::to_string(openings[n].result));
   }
 }
 
