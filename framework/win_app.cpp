@@ -116,6 +116,16 @@ bool CWinApp::WriteProfileString(const std::string& section, const std::string& 
   return key && key->SetString(entry, text);
 }
 
+std::optional<std::string> CWinApp::GetProfileStoredString(const std::string& section, const std::string& entry) const {
+  auto key = platform::RegistryKey::Open(platform::RegistryRoot::CurrentUser, SectionPath(*this, section));
+  return key ? key->QueryStoredString(entry) : std::nullopt;
+}
+
+bool CWinApp::WriteProfileStoredString(const std::string& section, const std::string& entry, const std::string& stored) {
+  auto key = platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, SectionPath(*this, section));
+  return key && key->SetStoredString(entry, stored);
+}
+
 bool CWinApp::FlushProfile() {
   auto key = platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, SectionPath(*this, kRecentSection));
   return key && key->Flush();
@@ -124,18 +134,21 @@ bool CWinApp::FlushProfile() {
 void CWinApp::LoadStdProfileSettings(int count) {
   m_recentCount = std::clamp(count, 0, 16);
   m_recentFiles.clear();
+  m_recentAsStored = {};
   for (int i = 1; i <= m_recentCount; ++i) {
-    std::string path = GetProfileString(kRecentSection, "File" + std::to_string(i));
+    std::string path = m_recentAsStored.Read(*this, kRecentSection, "File" + std::to_string(i));
     if (!path.empty()) m_recentFiles.push_back(path);
   }
 }
 
 void CWinApp::SaveStdProfileSettings() {
   if (m_recentCount == 0) return;
+  std::vector<std::pair<std::string, std::string>> entries;
   for (int i = 1; i <= m_recentCount; ++i) {
     size_t index = static_cast<size_t>(i - 1);
-    WriteProfileString(kRecentSection, "File" + std::to_string(i), index < m_recentFiles.size() ? m_recentFiles[index] : std::string());
+    entries.emplace_back("File" + std::to_string(i), index < m_recentFiles.size() ? m_recentFiles[index] : std::string());
   }
+  m_recentAsStored.Write(*this, kRecentSection, entries);
   FlushProfile();
 }
 
@@ -169,7 +182,8 @@ void CWinApp::OnOpenRecentFile(UINT id) {
   size_t index = id - ID_FILE_MRU_FILE1;
   if (index >= m_recentFiles.size()) return;
   std::string path = m_recentFiles[index];
-  if (!OpenDocumentFile(path)) std::erase(m_recentFiles, path);
+  // A path this run cannot reach for letters its code page lacks is not gone: it stays.
+  if (!OpenDocumentFile(path) && !m_recentAsStored.Holds(path)) std::erase(m_recentFiles, path);
 }
 
 namespace {

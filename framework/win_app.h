@@ -4,11 +4,13 @@
 // the recent-file list, runs the message loop and answers the application commands (new, open,
 // recent files, exit).
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/cmd_target.h"
 #include "framework/command_ids.h"
+#include "framework/stored_profile_texts.h"
 #include "platform/window_types.h"
 
 namespace framework {
@@ -35,6 +37,10 @@ class CWinApp : public CCmdTarget {
   std::string GetProfileString(const std::string& section, const std::string& entry, const std::string& defaultValue = {}) const;
   bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
   bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& text);
+  // A string entry as the profile stores it, and a write of such a text as it is
+  // (framework/stored_profile_texts.h).
+  std::optional<std::string> GetProfileStoredString(const std::string& section, const std::string& entry) const;
+  bool WriteProfileStoredString(const std::string& section, const std::string& entry, const std::string& stored);
   // Writes the profile's file to disk now.
   bool FlushProfile();
   // Reads the recent-file list (at most count entries) from the profile.
@@ -65,6 +71,7 @@ class CWinApp : public CCmdTarget {
  protected:
   std::unique_ptr<CDocTemplate> m_template;
   std::vector<std::string> m_recentFiles;
+  StoredProfileTexts m_recentAsStored;  // the entries as read, for the save to keep their letters
   int m_recentCount = 0;
   std::string m_recentPlaceholder;  // the recent-file item's own text, shown while the list is empty
 };

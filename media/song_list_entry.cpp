@@ -80,6 +80,12 @@ class EntryReader {
     return true;
   }
 
+  // The bytes of a text field as stored, moving past them.
+  template <size_t N>
+  std::optional<std::string_view> StoredField(const char (&)[N]) {
+    return Bytes(N);
+  }
+
   // A field of bytes that are no text (the blob), copied as they are.
   template <size_t N>
   bool RawField(char (&field)[N]) {
@@ -133,6 +139,12 @@ int UnpackSongListEntry(std::string_view text, int version, songlist_entry& reco
   record.blob_count = static_cast<uint32_t>(ToInt32(blobCount));
   if (blobCount != 0 && !reader.RawField(record.blob)) return 0;
   return 1;
+}
+
+std::optional<std::string_view> StoredEntryPath(std::string_view text) {
+  EntryReader reader(text);
+  if (!reader.UpToBar()) return std::nullopt;
+  return reader.StoredField(songlist_entry{}.path);
 }
 
 void AppendEntryField(std::string& text, std::string_view field) {

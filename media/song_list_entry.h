@@ -5,6 +5,7 @@
 // fields, the duration, the genre and action fields, a version-dependent field (version 4: the
 // volume name; version 5: the extra text), the blob count and a blob field, and "0".
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,10 @@ struct songlist_entry {
 // 0 when it stopped early, with the fields read so far kept. A field whose length is 0, runs
 // past the text or exceeds its field's capacity stops the unpacking.
 int UnpackSongListEntry(std::string_view text, int version, songlist_entry& record);
+
+// The path field of an entry text as the list stores it, before it is read into the code page;
+// nothing for a text with no path field (a bare "local|PATH" entry).
+std::optional<std::string_view> StoredEntryPath(std::string_view text);
 
 // The text of a record for a list of the given version.
 std::string PackSongListEntry(const songlist_entry& record, int version);

@@ -1,10 +1,12 @@
 #include "organizer/catalogue_list.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "media/text_field.h"
 #include "foundation/file_tests.h"
 #include "organizer/track_paths.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 #include "platform/registry_file.h"
 
@@ -56,6 +58,13 @@ std::string CatalogueList::EntryPath(int index) const {
   return std::string(media::FieldText(record.path));
 }
 
+bool CatalogueList::HoldsEntryPathWhole(int index) const {
+  const std::string& text = GetEntryText(index);
+  std::optional<std::string_view> stored = media::StoredEntryPath(text);
+  if (!stored) stored = std::string_view(text).substr(std::min(text.size(), text.find('|') + 1));  // a bare entry
+  return platform::StoredTextReadsWhole(*stored) && platform::StoredTextToAnsi(*stored) == EntryPath(index);
+}
+
 int32_t CatalogueList::EntryDuration(int index) const {
   media::songlist_entry record{};
   GetEntry(index, record);
@@ -72,6 +81,17 @@ void CatalogueList::AppendBarePath(const std::string& path) { InsertEntryText(Ge
 void CatalogueList::SetBarePath(int index, const std::string& path) { SetEntryText(index, "local|" + path); }
 
 void CatalogueList::InsertBarePath(int index, const std::string& path) { InsertEntryText(index, "local|" + path); }
+
+void CatalogueList::InsertEntryFrom(int index, const CatalogueList& from, int fromIndex) {
+  if (from.GetVersion() == GetVersion()) {
+    InsertEntryText(index, from.GetEntryText(fromIndex));
+    return;
+  }
+  media::songlist_entry entry{};
+  from.GetEntry(fromIndex, entry);
+  if (entry.path[0] == '\0') media::SetFieldText(entry.path, from.EntryPath(fromIndex));
+  InsertEntry(index, &entry);
+}
 
 void CatalogueList::TakeContents(const CatalogueList& other) {
   Copy(other);

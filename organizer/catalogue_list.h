@@ -49,6 +49,9 @@ class CatalogueList : public media::COrganizerSongList {
 
   // The path of entry index as GetEntry reads it, or the bare path of a "local|PATH" entry.
   std::string EntryPath(int index) const;
+  // True when EntryPath gives the path the file stores, every letter of it: false for one whose
+  // letters the code page lacks, which names no file this run can reach and is never missing.
+  bool HoldsEntryPathWhole(int index) const;
   int32_t EntryDuration(int index) const;
   // Removes the entries whose indices are listed (ascending) in one pass; subtracts their
   // durations. The number removed.
@@ -60,6 +63,9 @@ class CatalogueList : public media::COrganizerSongList {
   void SetBarePath(int index, const std::string& path);
   // Inserts the bare entry at index (0 to the count).
   void InsertBarePath(int index, const std::string& path);
+  // Inserts entry fromIndex of the other list at index: as that list holds it when both lists
+  // have one grammar (a text read would lose letters the code page lacks), else rebuilt.
+  void InsertEntryFrom(int index, const CatalogueList& from, int fromIndex);
   // Takes over the other list's entries, name, file and state.
   void TakeContents(const CatalogueList& other);
 

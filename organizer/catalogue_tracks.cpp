@@ -234,7 +234,8 @@ bool COrganizerCatalogue::RemoveMissingPoolTracks() {
   platform::ScopedLock change(m_changeLock);
   std::vector<int> gone;
   for (int i = 0; i < m_pool->GetCount(); ++i) {
-    if (IsFileGoneForGood(m_pool->EntryPath(i))) gone.push_back(i);
+    // A path with letters the code page lacks reaches no file in this run: its file is not gone.
+    if (m_pool->HoldsEntryPathWhole(i) && IsFileGoneForGood(m_pool->EntryPath(i))) gone.push_back(i);
   }
   if (gone.empty()) return false;
   {
@@ -303,13 +304,7 @@ void COrganizerCatalogue::SavePool() {
 void COrganizerCatalogue::MergePoolFrom(const CatalogueList& disk) {
   const MergePlan plan = PlanMerge(*m_pool, disk, m_poolChanges);
   const std::vector<int>& gone = plan.gone;
-  std::vector<media::songlist_entry> joined;
-  for (int i : plan.joined) {
-    media::songlist_entry entry{};
-    disk.GetEntry(i, entry);
-    if (entry.path[0] == '\0') media::SetFieldText(entry.path, disk.EntryPath(i));
-    joined.push_back(entry);
-  }
+  const std::vector<int>& joined = plan.joined;
   if (gone.empty() && joined.empty()) return;
   std::vector<PoolRecordPtr> removed;
   std::vector<PoolRecordPtr> added;
@@ -321,10 +316,10 @@ void COrganizerCatalogue::MergePoolFrom(const CatalogueList& disk) {
     }
     m_pool->RemoveEntriesAt(gone);
     EraseIndices(m_records, gone);
-    for (const media::songlist_entry& entry : joined) {
+    for (int i : joined) {
       const int index = m_pool->GetCount();
-      m_pool->InsertEntry(index, &entry);
-      m_pool->AddToTotalTime(entry.duration);
+      m_pool->InsertEntryFrom(index, disk, i);
+      m_pool->AddToTotalTime(disk.EntryDuration(i));
       added.push_back(MakeRecordLocked(index));
       m_records.push_back(added.back());
     }

@@ -159,6 +159,11 @@ std::string AnsiToStoredText(std::string_view text) {
   return GetAnsiCodePage() == kUtf8CodePage ? std::string(text) : AnsiToUtf8(text);
 }
 
+bool StoredTextReadsWhole(std::string_view text) {
+  if (IsAscii(text) || GetAnsiCodePage() == kUtf8CodePage || !IsValidUtf8(text)) return true;
+  return AnsiToUtf8(Utf8ToAnsi(text)) == text;
+}
+
 bool IsRepresentableFileName(std::string_view name) { return FileSystemPath(PathFromFileSystem(name)) == name; }
 
 }  // namespace platform

@@ -36,6 +36,10 @@ std::string StoredTextToAnsi(std::string_view text);
 // StoredTextToAnsi gives back whole (a text of the page may look like UTF-8 by chance, "\xC3\xA9"
 // is "Ã©" in Windows-1252) and a run under UTF-8 reads as it is; under UTF-8 unchanged.
 std::string AnsiToStoredText(std::string_view text);
+// True when StoredTextToAnsi keeps every letter of the stored text; false for a text stored under
+// UTF-8 with letters the legacy page lacks, which reads with '?' in their place. Such a text names
+// nothing the player can reach, yet is the user's: it is never taken as missing nor written back.
+bool StoredTextReadsWhole(std::string_view text);
 
 // A path as the player holds it, for the system's file calls; and a name the system gave back.
 inline std::string FileSystemPath(std::string_view path) { return AnsiToUtf8(path); }

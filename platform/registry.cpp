@@ -187,6 +187,45 @@ std::vector<std::string> ChildNames(RegistryRoot root, const std::string& path, 
   return names;
 }
 
+// A value as the file keeps it, its text not yet read into the code page.
+std::optional<RegistryValue> QueryStoredValue(RegistryRoot root, const std::string& path, std::string_view name) {
+  Store& store = TheStore();
+  MutexLock guard(store.Lock());
+  RegistryFile& file = store.File(root);
+  auto group = ResolveKey(file, path, false);
+  if (!group) return std::nullopt;
+  auto stored = ResolveValue(file, *group, name);
+  if (!stored) return std::nullopt;
+  auto text = file.Get(JoinGroup(*group, *stored));
+  if (!text) return std::nullopt;
+  return DecodeRegistryValue(*text);
+}
+
+// Writes value as the file is to keep it. With readAs, a stored text that reads as *readAs
+// stays: it says the same and may hold letters the code page lacks.
+bool SetStoredValue(RegistryRoot root, const std::string& path, std::string_view name, const RegistryValue& value,
+                    const std::string* readAs) {
+  Store& store = TheStore();
+  bool tell = false;
+  {
+    MutexLock guard(store.Lock());
+    RegistryFile& file = store.File(root);
+    auto group = ResolveKey(file, path, true);
+    if (!group) return false;
+    std::optional<std::string> known = ResolveValue(file, *group, name);
+    std::string stored = known.value_or(EncodeValueName(name));
+    if (readAs && known) {
+      const auto current = file.Get(JoinGroup(*group, stored));
+      const std::optional<RegistryValue> held = current ? DecodeRegistryValue(*current) : std::nullopt;
+      if (held && held->type == RegistryType::String && StoredTextToAnsi(held->text) == *readAs) return true;
+    }
+    file.Set(JoinGroup(*group, stored), EncodeRegistryValue(value));
+    tell = store.NoteWrite();
+  }
+  TellOfWrite(tell);
+  return true;
+}
+
 }  // namespace
 
 RegistryValue RegistryValue::String(std::string text) {
@@ -258,19 +297,16 @@ std::optional<RegistryKey> RegistryKey::CreateSubKey(std::string_view path) cons
 }
 
 std::optional<RegistryValue> RegistryKey::QueryValue(std::string_view name) const {
-  Store& store = TheStore();
-  MutexLock guard(store.Lock());
-  RegistryFile& file = store.File(m_root);
-  auto group = ResolveKey(file, m_path, false);
-  if (!group) return std::nullopt;
-  auto stored = ResolveValue(file, *group, name);
-  if (!stored) return std::nullopt;
-  auto text = file.Get(JoinGroup(*group, *stored));
-  if (!text) return std::nullopt;
-  std::optional<RegistryValue> value = DecodeRegistryValue(*text);
+  std::optional<RegistryValue> value = QueryStoredValue(m_root, m_path, name);
   // An earlier build stored its texts in Windows-1252; the file keeps them until they are set anew.
   if (value && value->type == RegistryType::String) value->text = StoredTextToAnsi(value->text);
   return value;
+}
+
+std::optional<std::string> RegistryKey::QueryStoredString(std::string_view name) const {
+  std::optional<RegistryValue> value = QueryStoredValue(m_root, m_path, name);
+  if (!value || value->type != RegistryType::String) return std::nullopt;
+  return std::move(value->text);
 }
 
 std::optional<std::string> RegistryKey::QueryString(std::string_view name) const {
@@ -292,21 +328,13 @@ std::optional<std::vector<uint8_t>> RegistryKey::QueryBinary(std::string_view na
 }
 
 bool RegistryKey::SetValue(std::string_view name, const RegistryValue& value) const {
-  Store& store = TheStore();
-  bool tell = false;
-  {
-    MutexLock guard(store.Lock());
-    RegistryFile& file = store.File(m_root);
-    auto group = ResolveKey(file, m_path, true);
-    if (!group) return false;
-    std::string stored = ResolveValue(file, *group, name).value_or(EncodeValueName(name));
-    // A text is kept in the form QueryValue reads back whole under any code page.
-    const bool text = value.type == RegistryType::String;
-    file.Set(JoinGroup(*group, stored), EncodeRegistryValue(text ? RegistryValue::String(AnsiToStoredText(value.text)) : value));
-    tell = store.NoteWrite();
-  }
-  TellOfWrite(tell);
-  return true;
+  if (value.type != RegistryType::String) return SetStoredValue(m_root, m_path, name, value, nullptr);
+  // A text is kept in the form QueryValue reads back whole under any code page.
+  return SetStoredValue(m_root, m_path, name, RegistryValue::String(AnsiToStoredText(value.text)), &value.text);
+}
+
+bool RegistryKey::SetStoredString(std::string_view name, const std::string& stored) const {
+  return SetStoredValue(m_root, m_path, name, RegistryValue::String(stored), nullptr);
 }
 
 bool RegistryKey::DeleteValue(std::string_view name) const {

@@ -62,10 +62,17 @@ class RegistryKey {
   std::optional<uint32_t> QueryDword(std::string_view name) const;
   std::optional<std::vector<uint8_t>> QueryBinary(std::string_view name) const;
 
+  // A text that reads as the value stored already (a value read and written back unchanged)
+  // leaves the stored text as it is, letters the code page lacks included.
   bool SetValue(std::string_view name, const RegistryValue& value) const;
   bool SetString(std::string_view name, std::string text) const { return SetValue(name, RegistryValue::String(std::move(text))); }
   bool SetDword(std::string_view name, uint32_t value) const { return SetValue(name, RegistryValue::Dword(value)); }
   bool SetBinary(std::string_view name, std::vector<uint8_t> bytes) const { return SetValue(name, RegistryValue::Binary(std::move(bytes))); }
+  // A string value's text as the store keeps it, and a write of such a text as it is: for a
+  // caller that moves a value it did not change to another name, whose letters the code page
+  // may lack (QueryString reads them as '?', StoredTextReadsWhole tells).
+  std::optional<std::string> QueryStoredString(std::string_view name) const;
+  bool SetStoredString(std::string_view name, const std::string& stored) const;
   // False when the value did not exist.
   bool DeleteValue(std::string_view name) const;
 

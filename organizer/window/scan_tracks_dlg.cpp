@@ -63,7 +63,7 @@ bool CScanTracksDlg::OnInitDialog() {
   // count from the profile is held to what the combo shows.
   m_nFolderCount = 0;
   for (int i = std::min(stored, kMaxFolders) - 1; i >= 0; --i) {
-    const std::string folder = app->GetProfileString(kSection, kEntryValue + std::to_string(i));
+    const std::string folder = m_foldersAsStored.Read(*app, kSection, kEntryValue + std::to_string(i));
     if (folder.empty()) continue;
     InsertItem(folder, kFolderImage, m_nFixedItems);
     ++m_nFolderCount;
@@ -120,8 +120,9 @@ void CScanTracksDlg::OnOK() {
   framework::CWinApp* app = framework::AfxGetApp();
   if (combo && app && m_nFixedItems < combo->GetCount()) {
     m_nFolderCount = combo->GetCount() - m_nFixedItems;
-    for (int j = 0; j < m_nFolderCount; ++j)
-      app->WriteProfileString(kSection, kEntryValue + std::to_string(j), combo->GetItemText(m_nFixedItems + j));
+    std::vector<std::pair<std::string, std::string>> folders;
+    for (int j = 0; j < m_nFolderCount; ++j) folders.emplace_back(kEntryValue + std::to_string(j), combo->GetItemText(m_nFixedItems + j));
+    m_foldersAsStored.Write(*app, kSection, folders);
     app->WriteProfileInt(kSection, kCountValue, m_nFolderCount);
     app->WriteProfileInt(kSection, kSelectionValue, m_nSelection);
   }

@@ -11,6 +11,7 @@
 #include "framework/combo_box_ex.h"
 #include "framework/dialog.h"
 #include "framework/image_list.h"
+#include "framework/stored_profile_texts.h"
 
 namespace organizer {
 
@@ -32,6 +33,7 @@ class CScanTracksDlg : public framework::CDialog {
   int m_nFixedItems = 0;           // the "Local hard drives" item and the drives
   int m_nSelection = 0;
   int m_nFolderCount = 0;          // recent folders shown, at most kMaxFolders
+  framework::StoredProfileTexts m_foldersAsStored;  // the recent folders as read, for OK to keep their letters
   std::string m_strCaption;        // empty keeps the template's
   std::string m_strDefaultFolder;  // put at the top of the recent folders
 

@@ -22,6 +22,7 @@
 #include "framework/win_app.h"
 #include "platform/registry.h"
 #include "support/file_size_limit.h"
+#include "support/generated_locale.h"
 #include "support/modal_answering.h"
 #include "support/registry_sandbox.h"
 
@@ -150,6 +151,55 @@ TEST(ApplicationProfile, RecentFilesKeepFourNewestFirstAndSurviveARestart) {
   auto key = platform::RegistryKey::Open(platform::RegistryRoot::CurrentUser, "Software\\Tavoro Audio\\Tavoro MusicPlayer\\Recent File List");
   ASSERT_TRUE(key);
   EXPECT_EQ(key->QueryString("File1"), "/e.qsl");
+}
+
+// A recent file whose letters the user's code page lacks shows with '?' for them: a start and
+// exit under that locale keep it as stored, and so does a file opened meanwhile, which moves it
+// down the list.
+TEST(ApplicationProfile, RecentFilesTheCodePageCannotHoldSurviveAStartUnderIt) {
+  const testsupport::GeneratedLocale legacyLocale("de_DE", "ISO-8859-1");
+  if (!legacyLocale.Missing().empty()) GTEST_SKIP() << legacyLocale.Missing();
+  testsupport::RegistrySandbox sandbox;
+  const std::string cyrillic = "/tmp/x/\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0/\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.mp3";
+  const std::string greek = "/tmp/x/\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1.mp3";
+  const auto run = [](const std::function<void(CWinApp&)>& use) {
+    CWinApp app("Tavoro MusicPlayer");
+    app.SetRegistryKey("Tavoro Audio");
+    app.LoadStdProfileSettings(4);
+    use(app);
+    app.ExitInstance();
+    platform::CloseRegistryStore();
+  };
+  const auto recentUnderUtf8 = [&] {
+    testsupport::ScopedLocale utf8("C.UTF-8");
+    std::vector<std::string> files;
+    run([&](CWinApp& app) { files = app.RecentFiles(); });
+    return files;
+  };
+  {
+    testsupport::ScopedLocale utf8("C.UTF-8");
+    run([&](CWinApp& app) {
+      app.AddToRecentFileList(greek);
+      app.AddToRecentFileList(cyrillic);
+    });
+  }
+  const struct {
+    const char* what;
+    std::function<void(CWinApp&)> use;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"a start and exit", [](CWinApp&) {}, {cyrillic, greek}},
+      {"a file opened", [](CWinApp& app) { app.AddToRecentFileList("/tmp/x/new.mp3"); }, {"/tmp/x/new.mp3", cyrillic, greek}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      testsupport::ScopedCLocale legacy(legacyLocale);
+      ASSERT_TRUE(legacy.Set());
+      run(c.use);
+    }
+    EXPECT_EQ(recentUnderUtf8(), c.after);
+  }
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "organizer/track_state.h"
 #include "catalogue_fixture.h"
 #include "support/descriptors_taken.h"
+#include "support/generated_locale.h"
 
 namespace {
 
@@ -427,4 +428,43 @@ TEST_F(CataloguePool, AFifoIsNotQueuedBeforeTheLoad) {
   EXPECT_FALSE(catalogue.AddTrackFile(wave));  // queued until the load
   catalogue.LoadTrackPool();
   EXPECT_EQ(ListPaths(PoolFile()), (std::vector<std::string>{wave}));
+}
+
+// Under a locale whose code page lacks a path's letters the pool shows the path with '?' for
+// them, yet its file is there: a scan's prune keeps it, and neither the prune's save nor a save
+// that takes in another process's additions writes the path back other than as it was stored.
+TEST_F(CataloguePool, PathsTheCodePageCannotHoldAreNeitherMissingNorWrittenMangled) {
+  const testsupport::GeneratedLocale legacyLocale("de_DE", "ISO-8859-1");
+  if (!legacyLocale.Missing().empty()) GTEST_SKIP() << legacyLocale.Missing();
+  const std::string cyrillic = Present("\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0/"
+                                       "\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.wav");
+  const std::string greek = Present("\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1.wav");
+  const std::string goes = Present("goes.wav");
+  const std::string added = Present("added.wav");
+  std::filesystem::create_directories(SongLists());
+  {
+    testsupport::ScopedLocale utf8("C.UTF-8");
+    WriteList(PoolFile(), {Entry(cyrillic), Entry(goes)});
+  }
+  testsupport::ScopedCLocale legacy(legacyLocale);
+  ASSERT_TRUE(legacy.Set());
+  TestCatalogue catalogue(SongLists());
+  ASSERT_TRUE(catalogue.LoadTrackPool());
+  std::filesystem::remove(goes);
+  EXPECT_TRUE(catalogue.RemoveMissingPoolTracks());
+  EXPECT_NE(catalogue_test::ReadBytes(PoolFile()).find(cyrillic), std::string::npos) << "kept by the prune, as stored";
+  EXPECT_EQ(catalogue_test::ReadBytes(PoolFile()).find(goes), std::string::npos);
+
+  {
+    testsupport::ScopedLocale utf8("C.UTF-8");  // another process, under UTF-8, adds a track
+    organizer::CatalogueList other;
+    other.LoadFile(PoolFile(), organizer::ListFileOwner::kUser);
+    const media::songlist_entry entry = Entry(greek);
+    other.InsertEntry(other.GetCount(), &entry);
+    ASSERT_EQ(other.Save(), 0);
+  }
+  EXPECT_EQ(catalogue.AddPoolTrack(added), organizer::kAddAdded);
+  const std::string written = catalogue_test::ReadBytes(PoolFile());
+  for (const std::string& path : {cyrillic, greek, added}) EXPECT_NE(written.find(path), std::string::npos) << path;
+  EXPECT_FALSE(catalogue.RemoveMissingPoolTracks());
 }

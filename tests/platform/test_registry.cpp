@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/registry_names.h"
@@ -488,3 +489,41 @@ TEST(RegistryNames, StoredValuesDecodeOnlyWhenWellFormed) {
 }
 
 }  // namespace
+
+// Under a legacy code page a text stored under UTF-8 reads with '?' for the letters the page
+// lacks. Written back unchanged, or moved to another name in its stored form, it keeps them.
+TEST_F(RegistryTest, TextsTheCodePageCannotHoldSurviveBeingWrittenBackOrMoved) {
+  const std::string cyrillic = "/tmp/x/\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0/\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.mp3";
+  const std::string latin = "/m/Caf\xC3\xA9.mp3";
+  {
+    testsupport::ScopedLocale utf8("C.UTF-8");
+    auto key = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Moved");
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->SetString("File1", cyrillic));
+    ASSERT_TRUE(key->SetString("File2", latin));
+    ASSERT_TRUE(key->Flush());
+  }
+  sandbox.Reload();
+  {
+    testsupport::ScopedLocale legacy("de_DE.ISO-8859-1");
+    auto key = RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Moved");
+    ASSERT_TRUE(key);
+    const std::optional<std::string> shown = key->QueryString("File1");
+    EXPECT_EQ(shown, "/tmp/x/?????????" "/?????.mp3");
+    const std::optional<std::string> stored = key->QueryStoredString("File1");
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(StoredTextReadsWhole(*stored));
+    EXPECT_TRUE(StoredTextReadsWhole(*key->QueryStoredString("File2")));
+    ASSERT_TRUE(key->SetString("File1", *shown));
+    ASSERT_TRUE(key->SetString("File2", *key->QueryString("File2")));
+    ASSERT_TRUE(key->SetStoredString("File3", *stored));
+    ASSERT_TRUE(key->Flush());
+  }
+  sandbox.Reload();
+  testsupport::ScopedLocale utf8("C.UTF-8");
+  auto key = RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Moved");
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->QueryString("File1"), cyrillic);
+  EXPECT_EQ(key->QueryString("File2"), latin);
+  EXPECT_EQ(key->QueryString("File3"), cyrillic);
+}
