@@ -119,17 +119,33 @@ class SpeedTestScreen : public ::testing::Test {
     return now;
   }
   // The screen while the bar is at a position between the two that the player answered around
-  // the capture.
+  // the capture, taken again (for at most 30 s) until the bar drawn on it has caught up with the
+  // position asked before it, but for one write: a busy display draws a few writes late.
   struct Shot {
     QImage screen;
     int before = 0, after = 0;
   };
   Shot Capture() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const double pixelsPerWrite = static_cast<double>(m_places.bar.Width()) / kFullTestWrites;
     Shot shot;
-    shot.before = BarPosition();
-    shot.screen = m_session.Capture();
-    shot.after = BarPosition();
+    do {
+      shot.before = BarPosition();
+      shot.screen = m_session.Capture();
+      shot.after = BarPosition();
+    } while (!shot.screen.isNull() && DrawnBarWidth(shot.screen) < static_cast<int>(pixelsPerWrite * (shot.before - 1)) - 3 &&
+             std::chrono::steady_clock::now() < deadline);
     return shot;
+  }
+  // The pixels of the bar's middle row, from its left, that are not its empty trough (the colour
+  // just inside its right end while the test is under way).
+  int DrawnBarWidth(const QImage& screen) const {
+    const CRect& bar = m_places.bar;
+    const int row = m_corner.y + bar.top + bar.Height() / 2;
+    const framework::COLORREF trough = screentest::PixelAt(screen, m_corner.x + bar.right - 3, row);
+    int drawn = 0;
+    for (int x = bar.left; x < bar.right - 3; ++x) drawn += screentest::PixelAt(screen, m_corner.x + x, row) != trough;
+    return drawn;
   }
   // A click at the middle of the Cancel button, through the display server as a person clicks.
   void ClickCancel() {
