@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "media/mpeg_stream_confirmation.h"
 #include "media/wave_format.h"  // the little-endian reads
 
 namespace media {
@@ -73,47 +74,55 @@ uint32_t CMp3FileScanner::SkipId3v2Tags() {
 }
 
 void CMp3FileScanner::FillWindow() {
-  if (m_start > 0 && m_start + kWindowSize > sizeof m_window) {
-    std::memmove(m_window, m_window + m_start, m_held);
-    m_start = 0;
-  }
-  if (m_held >= kWindowSize) return;
+  if (m_readAll || m_held >= kSyncLookahead) return;
+  std::memmove(m_window, m_window + m_start, m_held);
+  m_start = 0;
+  const size_t want = sizeof m_window - m_held;
   size_t got = 0;
-  m_file->Read(m_window + m_start + m_held, kWindowSize - m_held, &got);
+  m_file->Read(m_window + m_held, want, &got);
+  m_readAll = got < want;
   m_held += got;
   m_readOffset += got;
 }
 
 bool CMp3FileScanner::FindSync() {
-  FillWindow();
-  while (m_held > 3) {
+  for (;;) {
+    FillWindow();
+    if (m_held < 4) return false;
+    const uint64_t offset = m_readOffset - m_held;
+    if (offset - m_searchStart > kSyncSearchLimit) return false;
     const uint8_t* w = m_window + m_start;
-    size_t consume = 0;
-    bool found = false;
+    size_t consume = 1;
     if (IsMpegSync(w)) {
       CMpegHeader header;
-      if (header.Parse(w)) {
+      MpegCandidate candidate;
+      candidate.bytes = w;
+      candidate.held = m_held;
+      candidate.heldToFileEnd = m_readAll;
+      candidate.audioLeft = m_trailersStart > offset ? m_trailersStart - offset : 0;
+      candidate.opensAudio = offset == m_searchStart;
+      if (header.Parse(w) && IsConfirmedMpegFrame(candidate, header)) {
         m_lastSyncHeader = header;
-        m_lastSyncOffset = static_cast<uint32_t>(m_readOffset - m_held);
-        found = true;
+        m_lastSyncOffset = static_cast<uint32_t>(offset);
+        m_start += 1;
+        m_held -= 1;
+        return true;
       }
-      consume = 1;
     } else {
       const void* next = std::memchr(w + 1, 0xFF, m_held - 1);
       consume = next ? static_cast<size_t>(static_cast<const uint8_t*>(next) - w) : m_held;
     }
     m_start += consume;
     m_held -= consume;
-    FillWindow();
-    if (found) return true;
   }
-  return false;
 }
 
 bool CMp3FileScanner::FindFirstFrame(uint32_t from) {
   m_start = 0;
   m_held = 0;
+  m_readAll = false;
   m_readOffset = from;
+  m_searchStart = from;
   if (m_file->Seek(from, SEEK_SET) != foundation::CFileIO::kOk || !FindSync()) return false;
   m_info.firstFrameOffset = m_lastSyncOffset;
   m_info.firstHeader = m_lastSyncHeader;
@@ -216,11 +225,7 @@ bool CMp3FileScanner::GetInfo(CMp3FileInfo& out) {
   m_fileLength = static_cast<uint64_t>(length);
 
   m_info.id3v2Bytes = SkipId3v2Tags();
-  m_info.found = FindFirstFrame(m_info.id3v2Bytes);
-  if (!m_info.found) {
-    out = m_info;
-    return true;
-  }
+  // The trailers first: the frame in front of them is the last one, which no header follows.
   uint64_t end = m_fileLength;
   if (ReadId3v1()) {
     m_info.hasId3v1 = true;
@@ -229,6 +234,16 @@ bool CMp3FileScanner::GetInfo(CMp3FileInfo& out) {
     end -= m_info.lyrics3Bytes;
   }
   end = CutEndTags(end);
+  m_trailersStart = end;
+  m_info.found = FindFirstFrame(m_info.id3v2Bytes);
+  if (!m_info.found) {
+    // A file that is no MP3 reports nothing of its trailers either.
+    const uint32_t id3v2Bytes = m_info.id3v2Bytes;
+    m_info = CMp3FileInfo();
+    m_info.id3v2Bytes = id3v2Bytes;
+    out = m_info;
+    return true;
+  }
   // Trailers that reach in front of the first frame leave no audio: the range is empty.
   m_info.audioEnd = static_cast<uint32_t>(std::max<uint64_t>(end, m_info.firstFrameOffset));
   const uint32_t beforeDataFrames = m_info.audioEnd;

@@ -1,10 +1,12 @@
 #pragma once
-// CMp3FileScanner: finds where the audio of an MP3 file lies. GetInfo reports the first valid
-// frame header and its offset, the end of the audio once the trailers behind it (ID3v1 tag,
-// Lyrics3 block, APEv2 tags, ID3v2 tags with a footer, data frames) are cut off, and the ID3v1
-// texts. The search for the first frame starts behind a leading ID3v2 tag, whose bytes (a
-// UTF-16 byte-order mark, say) can look like a frame header. The scanner only reads; the file
-// stays open and belongs to the caller.
+// CMp3FileScanner: finds where the audio of an MP3 file lies. GetInfo reports the first frame
+// header and its offset, the end of the audio once the trailers behind it (ID3v1 tag, Lyrics3
+// block, APEv2 tags, ID3v2 tags with a footer, data frames) are cut off, and the ID3v1 texts.
+// The search for the first frame starts behind a leading ID3v2 tag, whose bytes (a UTF-16
+// byte-order mark, say) can look like a frame header. A header counts only where the stream
+// confirms it (media/mpeg_stream_confirmation.h): four bytes that merely parse turn up every
+// few kilobytes in any other kind of file. The scanner only reads; the file stays open and
+// belongs to the caller.
 //
 // Threads: one thread at a time, on the thread that owns the file.
 #include <cstddef>
@@ -14,11 +16,12 @@
 #include "media/id3v1_tag.h"
 #include "media/mp3_data_frame_run.h"
 #include "media/mpeg_audio_header.h"
+#include "media/mpeg_stream_confirmation.h"
 
 namespace media {
 
 struct CMp3FileInfo {
-  bool found = false;  // a valid frame header exists
+  bool found = false;  // a confirmed frame header exists
   uint32_t firstFrameOffset = 0;
   uint32_t audioEnd = 0;  // exclusive
   bool hasDataFrames = false;
@@ -34,8 +37,15 @@ struct CMp3FileInfo {
 
 class CMp3FileScanner {
  public:
-  // The size of the sync search's window, and of each window of the Lyrics3 search.
+  // The size of each window of the Lyrics3 search, and of each read of the sync search.
   static constexpr size_t kWindowSize = 1024;
+  // The sync search holds this many bytes past a header, unless the file ends sooner: what the
+  // check that confirms it reads (media/mpeg_stream_confirmation.h).
+  static constexpr size_t kSyncLookahead = kMpegConfirmationSpan;
+  // The sync search gives up on a header that starts more than this many bytes behind the
+  // ID3v2 tags: a file that is no MP3 costs a bounded read, while junk in front of the audio
+  // (a cover picture its tag lost track of, say) is passed over.
+  static constexpr uint32_t kSyncSearchLimit = 4 * 1024 * 1024;
 
   explicit CMp3FileScanner(foundation::CFileIO* file) : m_file(file) {}
   ~CMp3FileScanner();
@@ -43,7 +53,7 @@ class CMp3FileScanner {
   CMp3FileScanner& operator=(const CMp3FileScanner&) = delete;
 
   // False for an empty or unreadable file, or one whose end cannot be sought (or past 4 GiB);
-  // true otherwise, with out.found telling whether any frame header was found.
+  // true otherwise, with out.found telling whether a confirmed frame header was found.
   bool GetInfo(CMp3FileInfo& out);
 
   // The data-frame payload of the run GetInfo found (see CMp3DataFrameRun).
@@ -57,7 +67,8 @@ class CMp3FileScanner {
   bool ReadAt(uint64_t offset, void* buffer, size_t n);
   // The offset behind the ID3v2 tags at the start of the file; 0 without one.
   uint32_t SkipId3v2Tags();
-  // From the file position: the next valid frame header, which becomes the last sync found.
+  // From the file position: the next confirmed frame header (IsConfirmedMpegFrame), which
+  // becomes the last sync found; none past kSyncSearchLimit.
   bool FindSync();
   bool FindFirstFrame(uint32_t from);
   bool ReadId3v1();
@@ -71,18 +82,22 @@ class CMp3FileScanner {
   // Lowers the audio end to the first of the data frames that end the audio; false when there
   // are none.
   bool FindDataFrames();
-  // Appends file bytes to the sync window until it holds kWindowSize or the file ends.
+  // Tops the sync window up from the file once it holds less than kSyncLookahead bytes.
   void FillWindow();
 
   foundation::CFileIO* const m_file;
   CMp3FileInfo m_info;
   uint64_t m_fileLength = 0;
+  // The audio end the trailers leave, known before the sync search.
+  uint64_t m_trailersStart = 0;
   // The sync search: the window holds m_held bytes from m_window + m_start; m_readOffset is the
-  // file offset just behind them.
-  uint8_t m_window[2 * kWindowSize] = {};
+  // file offset just behind them; m_searchStart where the search began.
+  uint8_t m_window[kWindowSize + kSyncLookahead] = {};
   size_t m_start = 0;
   size_t m_held = 0;
+  bool m_readAll = false;
   uint64_t m_readOffset = 0;
+  uint64_t m_searchStart = 0;
   uint32_t m_lastSyncOffset = 0;
   CMpegHeader m_lastSyncHeader;
   CMp3DataFrameRun m_dataFrames;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "media/big_endian.h"
 #include "media/mp3_file_scanner.h"
-#include "media/sealtone_bytes.h"
 
 namespace media {
 
@@ -16,8 +16,8 @@ constexpr uint16_t kAudioEntryCode = 1;
 bool ReadSealtoneMarkTable(CMp3FileScanner& scanner, SealtoneMarkTable& table) {
   table = SealtoneMarkTable();
   uint8_t head[8];
-  if (!scanner.ReadPayload(0, sizeof head, head) || SealtoneBe32(head) != 0) return false;
-  const uint32_t count = SealtoneBe32(head + 4);
+  if (!scanner.ReadPayload(0, sizeof head, head) || ReadBe32(head) != 0) return false;
+  const uint32_t count = ReadBe32(head + 4);
   if (count > kMaxSealtoneMarksInTable) return false;
   // Every length is checked against the bytes the data frames hold before anything is read.
   const uint64_t payloadBytes = scanner.GetPayloadBits() / 8;
@@ -27,7 +27,7 @@ bool ReadSealtoneMarkTable(CMp3FileScanner& scanner, SealtoneMarkTable& table) {
   if (!scanner.ReadPayload(0, static_cast<uint32_t>(indexBytes), index.data())) return false;
   std::vector<uint64_t> starts(count + 1, indexBytes);
   for (uint32_t i = 0; i < count; ++i) {
-    starts[i + 1] = starts[i] + SealtoneBe32(&index[8 + 4 * i]);
+    starts[i + 1] = starts[i] + ReadBe32(&index[8 + 4 * i]);
     if (starts[i + 1] > payloadBytes) return false;
   }
   std::vector<uint8_t> all(static_cast<size_t>(starts[count]));
@@ -53,7 +53,7 @@ bool VerifySealtoneMarkForStream(const CMp3FileInfo& info, const CSealtoneMark& 
     if (!mark.IsEntryActive(i) || !mark.GetEntryCodes(i, &first, &second, &third, nullptr)) continue;
     if (first != kAudioEntryCode || third != 0 || (second != 6 && second != 7)) continue;
     const uint8_t* entryInfo = mark.GetEntryInfo(i, &infoLength);
-    if (uint64_t{SealtoneBe32(entryInfo + 4)} * 1000 != static_cast<uint64_t>(info.firstHeader.bitRate)) continue;
+    if (uint64_t{ReadBe32(entryInfo + 4)} * 1000 != static_cast<uint64_t>(info.firstHeader.bitRate)) continue;
     (mark.IsEntryPreferred(i) ? preferred : other) = i;
   }
   const int chosen = preferred >= 0 ? preferred : other;

@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "media/big_endian.h"
+
 namespace media {
 
 namespace {
@@ -19,10 +21,6 @@ constexpr size_t kSampleBytes = 64 * 1024;
 constexpr size_t kVbriAt = 4 + 32;
 constexpr size_t kVbriFramesAt = 14;
 constexpr uint32_t kXingFramesFlag = 1;
-
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
 
 // Bytes of layer III side information, which a Xing tag follows.
 size_t SideInfoSize(const CMpegHeader& h) {
@@ -73,8 +71,7 @@ class CFrameWalk {
       const uint8_t* p = Bytes(at, 4);
       if (p == nullptr) return false;
       CMpegHeader h;
-      if (IsMpegSync(p) && h.Parse(p) && h.version == first.version && h.layer == first.layer &&
-          h.sampleRate == first.sampleRate && h.FrameLength() > 0) {
+      if (IsMpegSync(p) && h.Parse(p) && IsSameMpegStream(first, h) && h.FrameLength() > 0) {
         const uint64_t length = static_cast<uint64_t>(h.FrameLength());
         if (at + length > end) break;  // a frame cut at the end does not play
         // A header frame may have a bit rate of its own: the audio frames are compared.
@@ -151,12 +148,12 @@ Mp3HeaderFrame ReadMp3HeaderFrame(const uint8_t* frame, size_t size, const CMpeg
     if (at + 8 > size) continue;
     const bool xing = std::memcmp(frame + at, "Xing", 4) == 0;
     if (!xing && std::memcmp(frame + at, "Info", 4) != 0) continue;
-    const uint32_t flags = Be32(frame + at + 4);
-    if ((flags & kXingFramesFlag) && at + 12 <= size) *frames = Be32(frame + at + 8);
+    const uint32_t flags = ReadBe32(frame + at + 4);
+    if ((flags & kXingFramesFlag) && at + 12 <= size) *frames = ReadBe32(frame + at + 8);
     return xing ? Mp3HeaderFrame::kXing : Mp3HeaderFrame::kInfo;
   }
   if (kVbriAt + kVbriFramesAt + 4 <= size && std::memcmp(frame + kVbriAt, "VBRI", 4) == 0) {
-    *frames = Be32(frame + kVbriAt + kVbriFramesAt);
+    *frames = ReadBe32(frame + kVbriAt + kVbriFramesAt);
     return Mp3HeaderFrame::kVbri;
   }
   return Mp3HeaderFrame::kNone;

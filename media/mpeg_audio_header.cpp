@@ -21,6 +21,13 @@ constexpr int kBitRates[2][3][15] = {
 // halves the MPEG-2 rates.
 constexpr int kSampleRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
 
+// The length of a frame of h's layer and sample rate at bitRate: slots of 4 bytes in layer I.
+int MpegFrameLengthAt(const CMpegHeader& h, int bitRate, bool padding) {
+  if (h.sampleRate == 0 || h.layer < 1 || h.layer > 3) return 0;
+  if (h.layer == 1) return (12 * bitRate / h.sampleRate + (padding ? 1 : 0)) * 4;
+  return h.SamplesPerFrame() / 8 * bitRate / h.sampleRate + (padding ? 1 : 0);
+}
+
 }  // namespace
 
 bool CMpegHeader::Parse(const uint8_t b[4]) {
@@ -54,10 +61,11 @@ int CMpegHeader::SamplesPerFrame() const {
   return 576;
 }
 
-int CMpegHeader::FrameLength() const {
-  if (!hasBitRateIndex || sampleRate == 0) return 0;
-  if (layer == 1) return (12 * bitRate / sampleRate + (padding ? 1 : 0)) * 4;
-  return SamplesPerFrame() / 8 * bitRate / sampleRate + (padding ? 1 : 0);
+int CMpegHeader::FrameLength() const { return hasBitRateIndex ? MpegFrameLengthAt(*this, bitRate, padding) : 0; }
+
+int CMpegHeader::ShortestFrameLength() const {
+  if (version < kMpegVersion1 || version > kMpegVersion25 || layer < 1 || layer > 3) return 0;
+  return MpegFrameLengthAt(*this, kBitRates[version == kMpegVersion1 ? 0 : 1][layer - 1][1] * 1000, false);
 }
 
 }  // namespace media

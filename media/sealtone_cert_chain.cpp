@@ -1,7 +1,7 @@
 #include "media/sealtone_cert_chain.h"
 
 #include "crypto/sha1.h"
-#include "media/sealtone_bytes.h"
+#include "media/big_endian.h"
 #include "media/sealtone_digest.h"
 #include "media/sealtone_dsa_calls.h"
 #include "media/sealtone_root_key.h"
@@ -52,7 +52,7 @@ bool CSealtoneCertChain::ParseCertificate(size_t& at, Cert& cert) const {
   cert.head = at;
   size_t position = at + kSealtoneCertHeadSize;
   for (int f = 0; f < 5; ++f) {
-    const size_t length = SealtoneBe16(head + kFieldLengthAt[f]);
+    const size_t length = ReadBe16(head + kFieldLengthAt[f]);
     if (end - position < length) return false;
     cert.fieldAt[f] = position;
     cert.fieldLength[f] = length;
@@ -60,8 +60,8 @@ bool CSealtoneCertChain::ParseCertificate(size_t& at, Cert& cert) const {
   }
   cert.signedLength = position - at;
   if (cert.signedLength > kSignedRangeLimit || end - position < 4) return false;
-  cert.signatureLength = SealtoneBe16(&m_data[position]);
-  cert.trailerLength = SealtoneBe16(&m_data[position + 2]);
+  cert.signatureLength = ReadBe16(&m_data[position]);
+  cert.trailerLength = ReadBe16(&m_data[position + 2]);
   position += 4;
   if (end - position < cert.signatureLength) return false;
   cert.signatureAt = position;
@@ -96,7 +96,7 @@ const char* CSealtoneCertChain::GetCertName(int i) const {
 
 uint32_t CSealtoneCertChain::GetCertValue(int i) const {
   const Cert* cert = At(i);
-  return cert ? SealtoneBe32(&m_data[cert->head + 28]) : 0;
+  return cert ? ReadBe32(&m_data[cert->head + 28]) : 0;
 }
 
 const uint8_t* CSealtoneCertChain::GetCertKey(int i) const {

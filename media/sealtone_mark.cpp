@@ -4,7 +4,7 @@
 
 #include "crypto/sha1.h"
 #include "foundation/file_io.h"
-#include "media/sealtone_bytes.h"
+#include "media/big_endian.h"
 #include "media/sealtone_digest.h"
 
 namespace media {
@@ -22,9 +22,9 @@ bool CSealtoneMark::Parse(const uint8_t* block, size_t length) {
   m_entries.clear();
   m_chainLength = 0;
   if (!block || length < kSealtoneBlockHeadSize) return false;
-  if (std::memcmp(block, "STM!", 4) != 0 || SealtoneBe16(block + 4) != 0) return false;
-  const uint32_t count = SealtoneBe32(block + 12);
-  const size_t chainLength = SealtoneBe16(block + 20);
+  if (std::memcmp(block, "STM!", 4) != 0 || ReadBe16(block + 4) != 0) return false;
+  const uint32_t count = ReadBe32(block + 12);
+  const size_t chainLength = ReadBe16(block + 20);
   if (count == 0 || chainLength == 0) return false;
 
   size_t at = kSealtoneBlockHeadSize;
@@ -32,10 +32,10 @@ bool CSealtoneMark::Parse(const uint8_t* block, size_t length) {
   for (uint32_t i = 0; i < count; ++i) {
     if (length - at < kSealtoneEntryHeadSize) return false;
     const uint8_t* entry = block + at;
-    const uint64_t bodyLength = SealtoneBe32(entry + 12);
+    const uint64_t bodyLength = ReadBe32(entry + 12);
     const uint64_t size = kSealtoneEntryHeadSize + bodyLength + entry[16];
     if (size > length - at) return false;
-    if ((SealtoneBe32(entry) & 1) && bodyLength < kSealtoneAudioBodySize) return false;
+    if ((ReadBe32(entry) & 1) && bodyLength < kSealtoneAudioBodySize) return false;
     entries.push_back(entry);
     at += static_cast<size_t>(size);
   }
@@ -47,8 +47,8 @@ bool CSealtoneMark::Parse(const uint8_t* block, size_t length) {
   at += chainLength;
 
   if (length - at < 4) return false;
-  const size_t signatureLength = SealtoneBe16(block + at);
-  const size_t trailerLength = SealtoneBe16(block + at + 2);
+  const size_t signatureLength = ReadBe16(block + at);
+  const size_t trailerLength = ReadBe16(block + at + 2);
   if (length - at - 4 < signatureLength + trailerLength) return false;
   const uint8_t* signature = block + at + 4;
   uint8_t digest[crypto::kSHA1Length];
@@ -65,27 +65,27 @@ const uint8_t* CSealtoneMark::Entry(int i) const {
 
 bool CSealtoneMark::IsEntryActive(int i) const {
   const uint8_t* entry = Entry(i);
-  return entry && (SealtoneBe32(entry) & 1);
+  return entry && (ReadBe32(entry) & 1);
 }
 
 bool CSealtoneMark::IsEntryPreferred(int i) const {
-  return IsEntryActive(i) && (SealtoneBe32(Entry(i) + kPreferredAt) & 1);
+  return IsEntryActive(i) && (ReadBe32(Entry(i) + kPreferredAt) & 1);
 }
 
 bool CSealtoneMark::GetEntryCodes(int i, uint16_t* first, uint16_t* second, uint16_t* third, uint16_t* fourth) const {
   const uint8_t* entry = Entry(i);
   if (!entry) return false;
-  if (first) *first = SealtoneBe16(entry + 4);
-  if (second) *second = SealtoneBe16(entry + 6);
-  if (third) *third = SealtoneBe16(entry + 8);
-  if (fourth) *fourth = SealtoneBe16(entry + 10);
+  if (first) *first = ReadBe16(entry + 4);
+  if (second) *second = ReadBe16(entry + 6);
+  if (third) *third = ReadBe16(entry + 8);
+  if (fourth) *fourth = ReadBe16(entry + 10);
   return true;
 }
 
 const uint8_t* CSealtoneMark::GetEntryData(int i, size_t* length) const {
   const uint8_t* entry = Entry(i);
   if (!entry) return nullptr;
-  if (length) *length = SealtoneBe32(entry + 12);
+  if (length) *length = ReadBe32(entry + 12);
   return entry + kSealtoneEntryHeadSize;
 }
 
@@ -98,7 +98,7 @@ const uint8_t* CSealtoneMark::GetEntryInfo(int i, size_t* length) const {
 bool CSealtoneMark::GetEntryPattern(int i, SealtonePattern* pattern) const {
   if (!IsEntryActive(i)) return false;
   const uint8_t* p = Entry(i) + kPatternAt;
-  *pattern = {SealtoneBe32(p), SealtoneBe32(p + 4), SealtoneBe32(p + 8), SealtoneBe32(p + 12), SealtoneBe32(p + 16)};
+  *pattern = {ReadBe32(p), ReadBe32(p + 4), ReadBe32(p + 8), ReadBe32(p + 12), ReadBe32(p + 16)};
   return true;
 }
 

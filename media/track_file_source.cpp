@@ -9,6 +9,7 @@
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
 #include "engine/media_kinds.h"
+#include "media/big_endian.h"
 #include "media/track_text.h"
 #include "platform/ansi_text.h"
 #include "platform/file_system.h"
@@ -16,9 +17,6 @@
 namespace media {
 
 namespace {
-
-uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t Be32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
 
 bool Inside(uint64_t offset, uint64_t length, uint64_t limit) { return offset <= limit && length <= limit - offset; }
 
@@ -111,15 +109,15 @@ int CTrackFileSource::ReadDirectory() {
     m_layout = 1;
     uint8_t head[kLayout1HeaderSize], dirHead[kLayout1DirectoryHeadSize];
     if (!ReadAt(0, head, sizeof head)) return engine::kErrInvalidFile;
-    if (Be16(head + 6) != kLayout1Version) return kErrTrackVersion;
-    const uint32_t at = Be32(head + 8);
+    if (ReadBe16(head + 6) != kLayout1Version) return kErrTrackVersion;
+    const uint32_t at = ReadBe32(head + 8);
     if (!ReadAt(at, dirHead, sizeof dirHead)) return engine::kErrInvalidFile;
-    const uint16_t count = Be16(dirHead + 2);
+    const uint16_t count = ReadBe16(dirHead + 2);
     std::vector<uint8_t> bytes(size_t{count} * kDirectoryEntrySize);
     if (!ReadAt(uint64_t{at} + kLayout1DirectoryHeadSize, bytes.data(), bytes.size())) return engine::kErrInvalidFile;
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* e = &bytes[i * kDirectoryEntrySize];
-      m_directory.push_back({Be16(e), Be16(e + 2), Be32(e + 4), Be32(e + 8)});
+      m_directory.push_back({ReadBe16(e), ReadBe16(e + 2), ReadBe32(e + 4), ReadBe32(e + 8)});
     }
     return engine::kEngineOk;
   }
@@ -127,8 +125,8 @@ int CTrackFileSource::ReadDirectory() {
   m_layout = 2;
   std::vector<uint8_t> head(kLayout2HeaderSize);
   if (!ReadAt(0, head.data(), head.size())) return engine::kErrInvalidFile;
-  if (Be32(&head[4]) != 0) return kErrTrackVersion;
-  const uint32_t count = Be32(&head[16]);
+  if (ReadBe32(&head[4]) != 0) return kErrTrackVersion;
+  const uint32_t count = ReadBe32(&head[16]);
   // The directory and what follows it lie inside the file: the count is checked before use.
   const uint64_t directoryBytes = uint64_t{count} * kDirectoryEntrySize;
   if (!Inside(kLayout2HeaderSize, directoryBytes + kHeaderDigestSize, m_fileLength)) return engine::kErrInvalidFile;
@@ -136,7 +134,7 @@ int CTrackFileSource::ReadDirectory() {
   if (!ReadAt(kLayout2HeaderSize, &head[kLayout2HeaderSize], directoryBytes)) return engine::kErrInvalidFile;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* e = &head[kLayout2HeaderSize + i * kDirectoryEntrySize];
-    m_directory.push_back({Be16(e + 4), Be16(e + 6), Be32(e + 8), Be32(e)});
+    m_directory.push_back({ReadBe16(e + 4), ReadBe16(e + 6), ReadBe32(e + 8), ReadBe32(e)});
   }
   return ReadLayout2Tail(count, head);
 }
@@ -145,7 +143,7 @@ int CTrackFileSource::ReadLayout2Tail(uint32_t entryCount, const std::vector<uin
   const uint64_t tailAt = headAndDirectory.size();
   uint8_t tail[kResumeTrailerSize];
   if (!ReadAt(tailAt, tail, sizeof tail)) return engine::kErrInvalidFile;
-  if ((Be32(&headAndDirectory[8]) & kLayout2FlagPartial) == 0) {
+  if ((ReadBe32(&headAndDirectory[8]) & kLayout2FlagPartial) == 0) {
     uint8_t digest[kHeaderDigestSize];
     crypto::DataItem item{const_cast<uint8_t*>(headAndDirectory.data()), static_cast<uint32_t>(tailAt)};
     if (crypto::BSL_ComputeDigest(crypto::kBSLDigestSHA1, &item, 1, digest, sizeof digest) != 0) return engine::kErrInvalidFile;
@@ -156,9 +154,9 @@ int CTrackFileSource::ReadLayout2Tail(uint32_t entryCount, const std::vector<uin
   m_partial = true;
   if (entryCount == 0) return kErrTrackNoDirectory;
   ComputePartialState();
-  if (std::memcmp(tail, kResumeTrailerMagic, 4) != 0 || Be32(tail + 4) != 0) return engine::kErrInvalidFile;
-  m_resume.downloadValue = Be32(tail + 8);
-  const uint32_t textLength = Be32(tail + 16);
+  if (std::memcmp(tail, kResumeTrailerMagic, 4) != 0 || ReadBe32(tail + 4) != 0) return engine::kErrInvalidFile;
+  m_resume.downloadValue = ReadBe32(tail + 8);
+  const uint32_t textLength = ReadBe32(tail + 16);
   if (!Inside(tailAt + kResumeTrailerSize, textLength, m_fileLength)) return engine::kErrInvalidFile;
   std::string text(textLength, '\0');
   if (!ReadAt(tailAt + kResumeTrailerSize, text.data(), textLength)) return engine::kErrInvalidFile;
@@ -195,8 +193,8 @@ int CTrackFileSource::ReadChunkBytes(const track_chunk_entry& entry, std::vector
 int CTrackFileSource::ReadText(const track_chunk_entry& entry) {
   uint8_t head[4];
   if (entry.length < 4 || !ReadAt(entry.offset, head, 4)) return engine::kErrInvalidFile;
-  const uint16_t encoding = Be16(head);
-  const uint16_t length = Be16(head + 2);
+  const uint16_t encoding = ReadBe16(head);
+  const uint16_t length = ReadBe16(head + 2);
   if (uint32_t{length} + 4 > entry.length) return engine::kErrInvalidFile;
   std::string stored(size_t{length}, '\0');
   if (!ReadAt(uint64_t{entry.offset} + 4, stored.data(), length)) return engine::kErrInvalidFile;
@@ -211,19 +209,19 @@ int CTrackFileSource::ReadSongFileRecord(size_t index, SongFileRecord& record) {
   const uint8_t* r = record.raw;
   record.directoryIndex = static_cast<int>(index);
   record.codecType = entry.subId;
-  record.bitRate = Be32(r + kSongFileBitRateAt);
-  record.dataLength = Be32(r + kSongFileDataLengthAt);
-  record.sampleRate = Be32(r + kSongFileSampleRateAt);
+  record.bitRate = ReadBe32(r + kSongFileBitRateAt);
+  record.dataLength = ReadBe32(r + kSongFileDataLengthAt);
+  record.sampleRate = ReadBe32(r + kSongFileSampleRateAt);
   record.channels = r[kSongFileChannelsAt];
   record.bytesPerSample = r[kSongFileBytesPerSampleAt];
-  record.flags = Be16(r + kSongFileFlagsAt);
-  record.seekCount = Be32(r + kSongFileSeekCountAt);
-  record.seekTableOffset = Be32(r + kSongFileSeekTableAt);
+  record.flags = ReadBe16(r + kSongFileFlagsAt);
+  record.seekCount = ReadBe32(r + kSongFileSeekCountAt);
+  record.seekTableOffset = ReadBe32(r + kSongFileSeekTableAt);
   if (record.flags & kSongFlagExtraRecords) {
     uint8_t extra[4];
     if (entry.length < kSongFileRecordSize + 4 || !ReadAt(uint64_t{entry.offset} + kSongFileRecordSize, extra, 4))
       return engine::kErrInvalidFile;
-    record.extraOffset = Be32(extra);
+    record.extraOffset = ReadBe32(extra);
   }
   // The seek table lies inside the chunk.
   if (!Inside(record.seekTableOffset, uint64_t{record.seekCount} * kSeekPointSize, entry.length))
@@ -243,7 +241,7 @@ int CTrackFileSource::ReadChunks(bool readSignature, std::vector<uint8_t>& table
       case kChunkStreamInfo: {
         uint8_t b[kStreamInfoSize];
         if (entry.length < kStreamInfoSize || !ReadAt(entry.offset, b, sizeof b)) return engine::kErrInvalidFile;
-        m_streamInfo = {Be32(b), Be32(b + 4), Be16(b + 8), Be16(b + 10), Be32(b + 12), Be32(b + 16), Be16(b + 20), Be16(b + 22)};
+        m_streamInfo = {ReadBe32(b), ReadBe32(b + 4), ReadBe16(b + 8), ReadBe16(b + 10), ReadBe32(b + 12), ReadBe32(b + 16), ReadBe16(b + 20), ReadBe16(b + 22)};
         break;
       }
       case kChunkSongFile: {
@@ -261,7 +259,7 @@ int CTrackFileSource::ReadChunks(bool readSignature, std::vector<uint8_t>& table
         result = ReadChunkBytes(entry, bytes);
         if (result != engine::kEngineOk) break;
         Picture& picture = m_pictures[entry.subId - 1];
-        picture = Picture{true, Be16(bytes.data()), std::vector<uint8_t>(bytes.begin() + kDataBlockHeadSize, bytes.end())};
+        picture = Picture{true, ReadBe16(bytes.data()), std::vector<uint8_t>(bytes.begin() + kDataBlockHeadSize, bytes.end())};
         break;
       }
       case kChunkSignature:

@@ -4,7 +4,7 @@
 // into the reader's Sealtone record.
 #include <cstdio>
 
-#include "media/sealtone_bytes.h"
+#include "media/big_endian.h"
 #include "media/sealtone_mark.h"
 #include "media/sealtone_record.h"
 #include "media/track_file_source.h"
@@ -48,7 +48,7 @@ bool CTrackFileSource::CheckMarks(uint16_t key, int markMode) {
       size_t infoLength = 0;
       mark.GetEntryCodes(j, nullptr, &second, nullptr, nullptr);
       const uint8_t* info = mark.GetEntryInfo(j, &infoLength);
-      const int songFile = FindMarkedSongFile(SealtoneBe32(info + 4), SealtoneCodeToStreamCode(second));
+      const int songFile = FindMarkedSongFile(ReadBe32(info + 4), SealtoneCodeToStreamCode(second));
       if (songFile < 0) continue;
       const bool preferred = mark.IsEntryPreferred(j);
       if ((markMode == 1 && preferred) || (markMode == 2 && !preferred)) {

@@ -3,17 +3,11 @@
 
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
+#include "media/big_endian.h"
 #include "media/track_file_source.h"
 #include "media/track_song_choice.h"
 
 namespace media {
-
-namespace {
-
-uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t Be32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
-
-}  // namespace
 
 bool CTrackFileSource::WalkExtraRecords(const SongFileRecord& record,
                                         const std::function<bool(uint32_t, uint16_t, uint32_t)>& visit) {
@@ -24,11 +18,11 @@ bool CTrackFileSource::WalkExtraRecords(const SongFileRecord& record,
     uint8_t head[kExtraRecordHeadSize];
     if (at < floor || at + kExtraRecordHeadSize > entry.length || !ReadAt(entry.offset + at, head, sizeof head))
       return false;
-    const uint32_t payload = Be32(head + 4);
+    const uint32_t payload = ReadBe32(head + 4);
     if (at + kExtraRecordHeadSize + payload > entry.length) return false;
-    if (!visit(static_cast<uint32_t>(at), Be16(head), payload)) return true;
+    if (!visit(static_cast<uint32_t>(at), ReadBe16(head), payload)) return true;
     floor = at + kExtraRecordHeadSize + payload;
-    at = Be32(head + 8);
+    at = ReadBe32(head + 8);
   }
   return true;
 }
@@ -46,9 +40,9 @@ std::vector<SeekPoint> CTrackFileSource::ReadSeekTable(int index) {
   if (!ReadAt(tableAt, bytes.data(), bytes.size())) return points;
   const bool frames = (r.flags & kSongFlagSeekInFrames) != 0;
   for (size_t i = 0; i < r.seekCount; ++i) {
-    uint32_t time = Be32(&bytes[i * kSeekPointSize + 4]);
+    uint32_t time = ReadBe32(&bytes[i * kSeekPointSize + 4]);
     if (frames) time = r.sampleRate == 0 ? 0 : static_cast<uint32_t>(static_cast<double>(time) * 1000.0 / r.sampleRate);
-    points.push_back({Be32(&bytes[i * kSeekPointSize]), time});
+    points.push_back({ReadBe32(&bytes[i * kSeekPointSize]), time});
   }
   return points;
 }

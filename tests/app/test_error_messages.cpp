@@ -20,20 +20,28 @@
 
 namespace {
 
+std::vector<uint8_t> FixtureBytes(const std::string& name) {
+  std::ifstream in(std::string(TAVORO_TEST_DATA) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // An MP3 stream whose frames all say layer II: the scanner finds its frames, the layer III
-// decoder refuses every one. Layer II frames of MPEG-1 are as long as layer III ones.
+// decoder refuses every one. Layer II frames of MPEG-1 are as long as layer III ones of the same
+// bit rate, whose index in the layer II row is another.
 void WriteLayerTwoStream(const std::string& path) {
-  std::ifstream in(std::string(TAVORO_TEST_DATA) + "/mp3file/cbr_m1_44k_128.mp3", std::ios::binary);
-  std::vector<uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> data = FixtureBytes("mp3file/cbr_m1_44k_128.mp3");
   static const int kKbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+  static const int kLayer2Kbps[] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0};
   static const int kRates[] = {44100, 48000, 32000, 0};
   for (size_t i = 0; i + 4 <= data.size();) {
     const int kbps = kKbps[data[i + 2] >> 4], rate = kRates[(data[i + 2] >> 2) & 3];
-    if (data[i] != 0xFF || (data[i + 1] & 0xFE) != 0xFA || kbps == 0 || rate == 0) {
+    const int* layer2 = std::find(std::begin(kLayer2Kbps) + 1, std::end(kLayer2Kbps) - 1, kbps);
+    if (data[i] != 0xFF || (data[i + 1] & 0xFE) != 0xFA || kbps == 0 || rate == 0 || layer2 == std::end(kLayer2Kbps) - 1) {
       ++i;
       continue;
     }
     data[i + 1] = static_cast<uint8_t>((data[i + 1] & 0xF9) | 0x04);
+    data[i + 2] = static_cast<uint8_t>(((layer2 - kLayer2Kbps) << 4) | (data[i + 2] & 0x0F));
     i += static_cast<size_t>(144000 * kbps / rate + ((data[i + 2] >> 1) & 1));
   }
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
@@ -99,6 +107,9 @@ TEST_F(ErrorMessagesTest, FilesThatCannotBePlayedSayWhatHappened) {
   } cases[] = {
       {"an empty MP3 file", File("empty.mp3"), {}, true, invalid},
       {"an MP3 file of text", File("text.mp3"), std::vector<uint8_t>(4000, 'x'), true, invalid},
+      // Files of other kinds named .mp3, whose bytes hold patterns that parse as frame headers.
+      {"a WAV file named .mp3", File("wav.mp3"), testsupport::SineWavFileBytes(), true, invalid},
+      {"an AAC file named .mp3", File("m4a.mp3"), FixtureBytes("mp3file/other/aac_lc.m4a"), true, invalid},
       {"a missing track list", missingList, {}, false, "The file " + missingList + " cannot be found. "},
       {"a track list cut inside its entries", File("cut.qsl"), std::vector<uint8_t>(listBytes.begin(), listBytes.begin() + 60), true, invalid},
       {"a text file named as a track list", File("text.qsl"), std::vector<uint8_t>(200, 'x'), true, invalid},
@@ -121,15 +132,12 @@ TEST_F(ErrorMessagesTest, FilesThatCannotBePlayedSayWhatHappened) {
   }
 }
 
-// Streams the scanner takes for MP3 and the layer III decoder refuses: layer II frames, and the
-// samples of a WAV file named .mp3 (bit patterns in them look like frame headers, some like
-// free-format ones). Neither is a free-format stream.
+// A stream the scanner takes for MP3 and the layer III decoder refuses: layer II frames, not a
+// free-format stream.
 TEST_F(ErrorMessagesTest, AStreamTheDecoderRefusesSaysWhyInTheBox) {
   const std::string layer2 = File("layer2.mp3");
   WriteLayerTwoStream(layer2);
-  const std::string wav = File("wav.mp3");
-  testsupport::WriteFileBytes(wav, testsupport::SineWavFileBytes());
-  for (const std::string& path : {layer2, wav}) {
+  for (const std::string& path : {layer2}) {
     SCOPED_TRACE(path);
     m_texts.clear();
     Engine().OpenItem(path);

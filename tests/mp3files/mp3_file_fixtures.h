@@ -44,12 +44,17 @@ inline std::vector<uint8_t> Frame(std::vector<uint8_t> header, size_t length) {
 inline const std::vector<uint8_t> kM1L3_128 = {0xFF, 0xFB, 0x90, 0x40};
 inline constexpr size_t kM1L3_128Length = 417;
 
+// Layer III, MPEG-1, 32 kbit/s, 44100 Hz, joint stereo: 104 bytes unpadded, for small files.
+inline const std::vector<uint8_t> kM1L3_32 = {0xFF, 0xFB, 0x10, 0x40};
+inline constexpr size_t kM1L3_32Length = 104;
+
 inline void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
 
-// count frames of the 128 kbit/s kind.
-inline std::vector<uint8_t> CbrFrames(size_t count) {
+// count frames of the 128 kbit/s kind, or of the header and length given.
+inline std::vector<uint8_t> CbrFrames(size_t count, const std::vector<uint8_t>& header = kM1L3_128,
+                                      size_t length = kM1L3_128Length) {
   std::vector<uint8_t> out;
-  for (size_t i = 0; i < count; ++i) Append(out, Frame(kM1L3_128, kM1L3_128Length));
+  for (size_t i = 0; i < count; ++i) Append(out, Frame(header, length));
   return out;
 }
 

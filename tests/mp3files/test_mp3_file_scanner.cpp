@@ -185,8 +185,9 @@ TEST_F(ScannerFiles, Lyrics3Blocks) {
     cases.push_back({"no begin", b, 0});
   }
   {
-    // A file shorter than 1024 bytes: no window can be read whole.
-    std::vector<uint8_t> b = mp3test::CbrFrames(1);
+    // A file shorter than 1024 bytes: no window can be read whole. Its frames are small ones,
+    // enough of them to confirm the stream in front of a block the search does not find.
+    std::vector<uint8_t> b = mp3test::CbrFrames(3, mp3test::kM1L3_32, mp3test::kM1L3_32Length);
     b.insert(b.end(), block.begin(), block.end());
     Append(b, tag);
     ASSERT_LT(b.size(), 1024u);
@@ -294,8 +295,8 @@ TEST_F(ScannerFiles, ApeAndFootedId3v2TagsAtTheEnd) {
   ASSERT_TRUE(ScanBytes(bytes, &info));
   EXPECT_EQ(info.audioEnd, audio.size() - 8);
   bytes = {0, 0, 0};
-  Append(bytes, mp3test::CbrFrames(1));
-  Append(bytes, ApeTag(100, false, 419));  // starts at byte 1
+  Append(bytes, mp3test::CbrFrames(3));
+  Append(bytes, ApeTag(100, false, 3 * 417 + 2));  // starts at byte 1
   ASSERT_TRUE(ScanBytes(bytes, &info));
   EXPECT_EQ(info.firstFrameOffset, 3u);
   EXPECT_EQ(info.audioEnd, 3u);

@@ -2,6 +2,8 @@
 // ISO/IEC 11172-3 and 13818-3, free format, the refused reserved values and frame lengths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "media/mpeg_audio_header.h"
 
 namespace {
@@ -80,6 +82,39 @@ TEST(MpegHeader, ReservedValuesAreRefused) {
   EXPECT_TRUE(h.Parse(emphasis1));
   EXPECT_TRUE(h.Parse(emphasis3));
   EXPECT_EQ(h.emphasis, 3);
+}
+
+// The lengths the MP3 file scanner's search relies on: no frame of a stream it takes (layers II
+// and III, MPEG-2.5 with layer III alone) is longer than kLongestMpegFrame, and none shorter than
+// its row's lowest rate gives.
+TEST(MpegHeader, LongestAndShortestFrames) {
+  int longest = 0;
+  for (int second = 0xE0; second <= 0xFF; ++second) {
+    for (int third = 0; third <= 0xFF; ++third) {
+      const uint8_t bytes[4] = {0xFF, static_cast<uint8_t>(second), static_cast<uint8_t>(third), 0};
+      CMpegHeader h;
+      if (!h.Parse(bytes) || h.layer == 1 || (h.version == media::kMpegVersion25 && h.layer != 3)) continue;
+      longest = std::max(longest, h.FrameLength());
+      if (h.hasBitRateIndex) {
+        EXPECT_GE(h.FrameLength(), h.ShortestFrameLength());
+      }
+    }
+  }
+  EXPECT_EQ(longest, media::kLongestMpegFrame);
+  const struct {
+    uint8_t bytes[4];
+    int shortest;
+  } cases[] = {
+      {{0xFF, 0xFB, 0x00, 0x00}, 104},  // MPEG-1 layer III, 32 kbit/s at 44100 Hz
+      {{0xFF, 0xF3, 0x04, 0x00}, 24},   // MPEG-2 layer III, 8 kbit/s at 24000 Hz
+      {{0xFF, 0xE3, 0x08, 0x00}, 72},   // MPEG-2.5 layer III, 8 kbit/s at 8000 Hz
+      {{0xFF, 0xFD, 0x08, 0x00}, 144},  // MPEG-1 layer II, 32 kbit/s at 32000 Hz
+  };
+  for (const auto& c : cases) {
+    CMpegHeader h;
+    ASSERT_TRUE(h.Parse(c.bytes));
+    EXPECT_EQ(h.ShortestFrameLength(), c.shortest);
+  }
 }
 
 }  // namespace

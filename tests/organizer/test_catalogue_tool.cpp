@@ -65,6 +65,30 @@ TEST_F(CatalogueTool, NamesInEveryScriptGoInAndComeOutWhole) {
   EXPECT_EQ(listedPaths, std::set<std::string>(paths.begin(), paths.end()));
 }
 
+// Files of other kinds named .mp3 stay out of the pool, as a file of text does: none joins it
+// with a length made up from bytes that happen to look like a frame header. An MP3 file added
+// with them still joins, with its own length.
+TEST_F(CatalogueTool, FilesOfOtherKindsNamedMp3StayOutOfThePool) {
+  const std::string data = std::string(TAVORO_TEST_DATA) + "/";
+  const std::string m4a = catalogue_test::Copy(data + "mp3file/other/aac_lc.m4a", Music("song.mp3"));
+  const std::string flac = catalogue_test::Copy(data + "mp3file/other/sweep.flac", Music("sweep.mp3"));
+  const std::string wav = catalogue_test::Copy(data + "wav/sine_s16_stereo_44100.wav", Music("sine.mp3"));
+  std::string noise;
+  for (uint32_t i = 0, x = 12345; i < 200000; ++i) noise.push_back(static_cast<char>((x = x * 1103515245u + 12345u) >> 24));
+  const std::string random = Music("noise.mp3");
+  catalogue_test::WriteBytes(random, noise);
+  const std::string mp3 = catalogue_test::Copy(data + "mp3file/cbr_m1_44k_128.mp3", Music("real.mp3"));
+
+  Result added = Run({"add", m4a, flac, wav, random, mp3});
+  ASSERT_EQ(added.status, 0);
+  EXPECT_EQ(added.lines, (std::vector<std::string>{"refused\t" + m4a, "refused\t" + flac, "refused\t" + wav,
+                                                   "refused\t" + random, "added\t" + mp3}));
+  Result listed = Run({"list"});
+  ASSERT_EQ(listed.lines.size(), 1u);
+  // N STATE KIND MS TITLE PATH: the MP3 file's 3.4 seconds in whole seconds, its ID3v1 title.
+  EXPECT_EQ(listed.lines[0], "0\t11\tmp3\t3000\tTitle\t" + mp3);
+}
+
 TEST_F(CatalogueTool, AddsListsSortsAndRemovesTracksOfEveryKind) {
   const std::string mp3 = catalogue_test::Copy(std::string(TAVORO_TEST_DATA) + "/mp3/l3_m1_44k_switched_blocks.mp3", Music("Drive/Beta.MP3"));
   const std::string wav = catalogue_test::Copy(catalogue_test::FixtureWav(), Music("alpha\ttab.wav"));
