@@ -233,8 +233,13 @@ platform::LRESULT CMainFrame::OnMove(platform::WPARAM, platform::LPARAM) {
 }
 
 bool CMainFrame::ShowWindow(int command) {
-  // The first show keeps the view mode the settings gave.
-  if (CPlayerEngine* engine = PlayerEngine(); engine && IsWindowVisible()) {
+  // The first show keeps the view mode the settings gave: the start's maximised show of a
+  // compact face shows the frame normally, so that the frame is not taken (and its place not
+  // kept) as maximised, which the next start would turn into the expanded view.
+  CPlayerEngine* engine = PlayerEngine();
+  if (engine && !IsWindowVisible() && command == framework::SW_SHOWMAXIMIZED && engine->GetMode() != ViewMode::kExpanded)
+    command = framework::SW_SHOWNORMAL;
+  if (engine && IsWindowVisible()) {
     if (command == framework::SW_SHOWMAXIMIZED && engine->GetMode() != ViewMode::kExpanded) engine->SetMode(ViewMode::kExpanded);
     else if ((command == framework::SW_RESTORE || command == framework::SW_SHOWNORMAL) && IsZoomed() && engine->GetMode() == ViewMode::kExpanded)
       engine->SetMode(ViewMode::kCompact);

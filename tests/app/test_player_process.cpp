@@ -544,3 +544,28 @@ TEST(PlayerProcess, ContinuousPlayTellsAFailedEntryOnceAndPlaysTheRestRoundAndRo
   seen = ExitAndReadAll(sandbox, *player, seen);
   EXPECT_EQ(CountPrefixed(seen, "answer box:"), 1u) << testing::PrintToString(seen);
 }
+
+// The compact view, chosen once, is the view of every later start: the start shows the frame
+// maximised only for the expanded face, so the place kept at exit is not a maximised one that
+// the next start would take for the expanded view.
+TEST(PlayerProcess, TheCompactViewStaysTheViewOfEveryLaterStart) {
+  PlayerSandbox sandbox;
+  {
+    std::ofstream profile(sandbox.File("HKEY_CURRENT_USER.ini"));
+    profile << "[Software/Tavoro Audio/Tavoro MusicPlayer/Settings]\nviewMode=dword:00000001\n";
+  }
+  std::vector<int> heights;
+  for (int start = 0; start < 3; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start + 1));
+    auto player = sandbox.Start({});
+    std::vector<std::string> seen;
+    ASSERT_TRUE(WaitForLine(*player, "painted ", &seen, true));
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(seen.back().c_str(), "painted %d %d %d %d", &x, &y, &width, &height), 4);
+    heights.push_back(height);
+    ExitPlayer(sandbox, *player);
+  }
+  EXPECT_EQ(heights[1], heights[0]);
+  EXPECT_EQ(heights[2], heights[0]);
+  EXPECT_NE(testsupport::ReadFileText(sandbox.File("HKEY_CURRENT_USER.ini")).find("viewMode=dword:00000001"), std::string::npos);
+}
