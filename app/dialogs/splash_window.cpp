@@ -83,11 +83,12 @@ bool CSplashWindow::CreateOver(framework::CWnd* parent) {
   if (!m_bitmap.LoadBitmap(IDB_SPLASH)) return false;
   m_centreOn = parent;
   const framework::CSize size = m_bitmap.GetSize();
-  if (!CreateEx(0, "", framework::WS_POPUP | framework::WS_VISIBLE, framework::CRect{0, 0, size.cx, size.cy}, parent, 0))
-    return false;
-  // Owned by the frame, so that whatever raises the frame (opening a file does) raises the
-  // splash with it.
+  if (!CreateEx(0, "", framework::WS_POPUP, framework::CRect{0, 0, size.cx, size.cy}, parent, 0)) return false;
+  // Owned by the frame, so that whatever raises the frame (opening a file, a first run's
+  // question) raises the splash with it. Owned before it is shown: a window manager reads the
+  // owner as the window appears.
   KeepAboveOwner(parent);
+  ShowWindow(framework::SW_SHOW);
   return true;
 }
 

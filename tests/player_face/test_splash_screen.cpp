@@ -101,6 +101,7 @@ TEST(SplashScreen, ShowsBitmap623CentredOnTheFrameUntilItsTimeRunsOut) {
 // xwininfo lists them, topmost first; -1 for one not there.
 struct Stacked {
   int splash = -1, frame = -1;
+  std::string splashId, frameId;  // their X windows
 };
 Stacked StackingOf(const std::string& display, const SplashPlace& place) {
   const std::string geometry = std::to_string(place.width) + "x" + std::to_string(place.height) + "+" + std::to_string(place.x) +
@@ -110,8 +111,9 @@ Stacked StackingOf(const std::string& display, const SplashPlace& place) {
   for (const std::string& line : faceshow::ToolLines(display, "xwininfo", {"-root", "-children"})) {
     const size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos || line.compare(start, 2, "0x") != 0) continue;
-    if (stacked.splash < 0 && line.find(geometry) != std::string::npos) stacked.splash = position;
-    if (stacked.frame < 0 && line.find("\"Tavoro Player - ") != std::string::npos) stacked.frame = position;
+    const std::string id = line.substr(start, line.find(' ', start) - start);
+    if (stacked.splash < 0 && line.find(geometry) != std::string::npos) stacked.splash = position, stacked.splashId = id;
+    if (stacked.frame < 0 && line.find("\"Tavoro Player - ") != std::string::npos) stacked.frame = position, stacked.frameId = id;
     ++position;
   }
   return stacked;
@@ -143,6 +145,11 @@ TEST(SplashScreen, StaysAboveTheFrameWhenAFileOnTheCommandLineOpens) {
     }
     ASSERT_GE(stacked.frame, 0);
     EXPECT_LT(stacked.splash, stacked.frame);
+    // Owned by the frame, as a window manager reads it: whatever raises the frame under one (a
+    // first run's question does) raises the splash with it.
+    const std::vector<std::string> owner = faceshow::ToolLines(display.Name(), "xprop", {"-id", stacked.splashId, "WM_TRANSIENT_FOR"});
+    ASSERT_FALSE(owner.empty());
+    EXPECT_NE(owner.front().find("# " + stacked.frameId), std::string::npos) << owner.front() << " (frame " << stacked.frameId << ")";
     told = true;
   }
   EXPECT_TRUE(told) << report;
