@@ -240,9 +240,13 @@ bool CMainFrame::ShowWindow(int command) {
   if (engine && !IsWindowVisible() && command == framework::SW_SHOWMAXIMIZED && engine->GetMode() != ViewMode::kExpanded)
     command = framework::SW_SHOWNORMAL;
   if (engine && IsWindowVisible()) {
-    if (command == framework::SW_SHOWMAXIMIZED && engine->GetMode() != ViewMode::kExpanded) engine->SetMode(ViewMode::kExpanded);
-    else if ((command == framework::SW_RESTORE || command == framework::SW_SHOWNORMAL) && IsZoomed() && engine->GetMode() == ViewMode::kExpanded)
+    if (command == framework::SW_SHOWMAXIMIZED && engine->GetMode() != ViewMode::kExpanded) {
+      engine->SetMode(ViewMode::kExpanded);
+      KeepChosenViewMode(true);
+    } else if ((command == framework::SW_RESTORE || command == framework::SW_SHOWNORMAL) && IsZoomed() && engine->GetMode() == ViewMode::kExpanded) {
       engine->SetMode(ViewMode::kCompact);
+      KeepChosenViewMode(false);
+    }
   }
   const bool shown = framework::CFrameWnd::ShowWindow(command);
   // The splash stays above the frame it was shown over.
@@ -401,12 +405,10 @@ void CMainFrame::OnClose() {
     SetTimer(kCloseAgainTimer, kCloseAgainDelayMs);
     return;
   }
-  // The organizer closes first; the frame's place and its view are kept for the next start.
+  // The organizer closes first; the frame's place is kept for the next start. Its view is the
+  // setting, which the last Show or Hide Media or the General page's box made.
   DeleteOrganizer();
   framework::SaveWindowPlacement(this, kPlacementValue);
-  CPlayerEngine* engine = PlayerEngine();
-  if (CTavoroMusicPlayerApp* player = PlayerApp(); engine && player)
-    player->GetSettings()->SetViewMode(engine->GetMode() == ViewMode::kExpanded ? kViewModeExpanded : kViewModeNormal);
   framework::CFrameWnd::OnClose();
 }
 

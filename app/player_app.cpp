@@ -64,6 +64,10 @@ std::vector<std::string> SystemWords(const std::vector<std::string>& arguments) 
 
 CTavoroMusicPlayerApp* PlayerApp() { return g_playerApp; }
 
+void KeepChosenViewMode(bool expanded) {
+  if (g_playerApp) g_playerApp->GetSettings()->SetViewMode(expanded ? kViewModeExpanded : kViewModeNormal);
+}
+
 CTavoroMusicPlayerApp::CTavoroMusicPlayerApp(std::vector<std::string> arguments) : m_arguments(std::move(arguments)) {
   g_playerApp = this;
 }

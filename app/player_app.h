@@ -97,4 +97,8 @@ class CTavoroMusicPlayerApp : public framework::CWinApp {
 
 CTavoroMusicPlayerApp* PlayerApp();
 
+// The view the user has just chosen (Show or Hide Media) becomes the one later starts open in,
+// as the General page's box does; the exit saves it with the other settings.
+void KeepChosenViewMode(bool expanded);
+
 }  // namespace app

@@ -151,6 +151,7 @@ void CTavoroMusicPlayerView::OnToggleMode() {
     engine->SetMode(ViewMode::kExpanded);
     frame->ShowWindow(framework::SW_SHOWMAXIMIZED);
   }
+  KeepChosenViewMode(engine->GetMode() == ViewMode::kExpanded);
 }
 
 void CTavoroMusicPlayerView::OnUpdateToggleMode(framework::CCmdUI* ui) {

@@ -14,6 +14,8 @@
 
 #include "faceplate_naming_track.h"
 #include "player_on_display.h"
+#include "resources/preferences_ids.h"
+#include "resources/resource.h"
 #include "resources/song_properties_ids.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
@@ -123,6 +125,32 @@ TEST(NewUserTrial, ModalWindowsCloseByTheirButtonsAndAnswerTheCommand) {
     EXPECT_EQ(player.Winsend({button, "BM_CLICK"}), "0");
     ExpectModalClosedAndCommandAnswered(player, command, c.title);
   }
+}
+
+// The General page's "Open Player in expanded view", unticked while the player is expanded, is
+// the view of the next start: the exit keeps the user's choice and does not write the view the
+// window happens to show over it. Show or Hide Media chosen afterwards is the newer choice.
+TEST(NewUserTrial, TheExpandedViewBoxUntickedIsTheNextStartsView) {
+  faceshow::Display display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+  testsupport::TempFolder media;
+  const std::string wav = media.Path() + "short.wav";
+  faceshow::WriteToneWav(wav, 1);
+  const std::string profile = [&] {
+    PlayerOnDisplay player(display.Name(), nullptr, true, {wav}, {}, false, {}, false);
+    EXPECT_NE(player.Winsend({"--wait", "30", "Tavoro Player", "WM_GETTEXTLENGTH"}).rfind("status ", 0), 0u);
+    AnswerTheFirstRunQuestion(player);
+    testsupport::ChildProcess command(WINSEND_PATH, {"Tavoro Player", "WM_COMMAND", std::to_string(ID_PREFERENCES)}, player.WinsendEnvironment());
+    const std::string box = "Preferences/" + std::to_string(IDC_EXPANDED_VIEW);
+    EXPECT_EQ(player.Winsend({"--wait", "20", box, "BM_GETCHECK"}), "1");
+    EXPECT_EQ(player.Winsend({box, "BM_CLICK"}), "0");
+    EXPECT_EQ(player.Winsend({box, "BM_GETCHECK"}), "0");
+    EXPECT_EQ(player.Winsend({"Preferences/1", "BM_CLICK"}), "0");
+    ExpectModalClosedAndCommandAnswered(player, command, "Preferences");
+    EXPECT_TRUE(player.Close());
+    return testsupport::ReadFileText(player.Folder() + "HKEY_CURRENT_USER.ini");
+  }();
+  EXPECT_NE(profile.find("viewMode=dword:00000001"), std::string::npos) << profile;
 }
 
 TEST(NewUserTrial, AServerTrackNamingAFaceplateFetchesItFromTheServiceTheProgramNames) {
