@@ -17,6 +17,7 @@
 #include "foundation/url_scheme.h"
 #include "framework/win_app.h"
 #include "media/song_list.h"
+#include "media/song_list_relative_entries.h"
 #include "media/text_field.h"
 #include "platform/ascii_case.h"
 #include "platform/file_system.h"
@@ -59,6 +60,8 @@ int CPlayerEngine::OpenTrackListFile(const std::string& path) {
     }
     return engine::kErrFileOpenFailed;
   }
+  // Entries written relative to the list name files beside it, not in the current folder.
+  media::ResolveRelativeEntries(*list, platform::FolderOfPath(platform::AbsolutePath(path)));
   return PlayTrackList(std::move(list));
 }
 

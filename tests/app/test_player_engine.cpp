@@ -261,6 +261,67 @@ TEST_F(PlayerEngineTest, AnOldestKindOfTrackListPlaysAndItsFileIsLeftAsItWas) {
   EXPECT_EQ(std::filesystem::last_write_time(list), written);
 }
 
+// Song-list bytes as the file layout gives them, written here apart from the player's writer:
+// the 40-byte name, the magic, a u32 count, then for "slst" {u32 length, path} records, and for
+// "sls5" the counted lengths and the counted entry texts (one-byte text lengths).
+std::string HandWrittenList(const std::string& magic, const std::vector<std::string>& paths) {
+  auto le16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
+  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto field = [](const std::string& text) { return std::to_string(text.size()) + "|" + text + "|"; };
+  std::string bytes = "by hand" + std::string(33, '\0') + magic + le32(static_cast<uint32_t>(paths.size()));
+  if (magic == "slst") {
+    for (const std::string& path : paths) bytes += le32(static_cast<uint32_t>(path.size())) + path;
+    return bytes;
+  }
+  std::vector<std::string> texts;
+  for (const std::string& path : paths)
+    texts.push_back("local|" + field(path) + field("Title") + field("Artist") + field("Album") + "1000|" + field("Genre") +
+                    field("stream") + field("0") + "0|0||0");
+  bytes += le16(static_cast<uint32_t>(texts.size()));
+  for (const std::string& text : texts) bytes += le16(static_cast<uint32_t>(text.size()));
+  bytes += le16(static_cast<uint32_t>(texts.size()));
+  for (const std::string& text : texts) bytes += std::string(1, static_cast<char>(text.size())) + text;
+  return bytes;
+}
+
+// A track list whose entries are written relative to it (made by hand or by a script beside its
+// tracks) plays the files beside the list, whatever the player's current folder; an absolute
+// entry plays as written; the list's file is only read.
+TEST_F(PlayerEngineTest, RelativeEntriesOfATrackListPlayTheFilesBesideTheList) {
+  std::filesystem::create_directories(File("lists/sub"));
+  const std::vector<uint8_t> beside = WriteRampWav(File("lists/beside.wav"), 0.2);
+  const std::vector<uint8_t> below = WriteRampWav(File("lists/sub/below.wav"), 0.3);
+  const std::vector<uint8_t> above = WriteRampWav(File("above.wav"), 0.25);
+  const struct {
+    const char* label;
+    std::string entry;
+    const std::vector<uint8_t>& played;
+  } cases[] = {
+      {"a bare name", "beside.wav", beside},
+      {"a sub-folder", "sub/below.wav", below},
+      {"dot parts", "./sub/../sub/below.wav", below},
+      {"the folder above", "../above.wav", above},
+      {"absolute", File("lists/sub/below.wav"), below},
+  };
+  const std::string played = File("played.wav");
+  setenv("TAVORO_AUDIO", ("wav:" + played).c_str(), 1);
+  int n = 0;
+  for (const char* magic : {"sls5", "slst"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(magic) + ", " + c.label);
+      const std::string list = File("lists/list" + std::to_string(++n) + ".qsl");
+      const std::string bytes = HandWrittenList(magic, {c.entry});
+      std::ofstream(list, std::ios::binary) << bytes;
+      std::filesystem::remove(played);
+      ASSERT_EQ(Engine().OpenItem(list), 0);
+      ASSERT_NE(Engine().GetMedia(), nullptr) << "nothing was opened";
+      ASSERT_TRUE(PumpUntilStopped());
+      EXPECT_EQ(WavData(played), c.played);
+      EXPECT_EQ(testsupport::ReadFileText(list), bytes);
+    }
+  }
+}
+
 TEST_F(PlayerEngineTest, ShuffleReordersWithoutRepeatsAndKeepsTheTotal) {
   media::CSongList list;
   std::vector<std::string> paths;
