@@ -17,6 +17,7 @@
 #include "app/player_messages.h"
 #include "app/program_version.h"
 #include "app/program_web_address.h"
+#include "media/track_file_source.h"
 #include "net/resume_list.h"
 #include "net/server_track_player.h"
 #include "app/local_media_factory.h"
@@ -26,6 +27,7 @@
 #include "engine/media_node.h"
 #include "foundation/file_tests.h"
 #include "foundation/percent_encode.h"
+#include "foundation/url_scheme.h"
 #include "framework/command_ids.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
@@ -70,7 +72,7 @@ int CPlayerListener::CreateMediaObject(engine::CMediaObject** media, const std::
   if (media) *media = created;
   if (!created) return engine::kErrOutOfMemory;
   platform::ScopedLock hold(m_lock);
-  m_serials.emplace_back(created, m_nextSerial++);
+  m_serials.push_back({created, m_nextSerial++, path});
   return engine::kEngineOk;
 }
 
@@ -79,23 +81,23 @@ int CPlayerListener::RemoveChild(engine::CMediaObject* media) {
   if (m_congestion && static_cast<engine::CMediaObject*>(m_congestion->GetMedia()) == media) CloseCongestionDialog();
   {
     platform::ScopedLock hold(m_lock);
-    std::erase_if(m_serials, [media](const auto& entry) { return entry.first == media; });
+    std::erase_if(m_serials, [media](const OwnedMedia& entry) { return entry.object == media; });
   }
   return CServiceBase::RemoveChild(media);
 }
 
 uintptr_t CPlayerListener::SerialOf(engine::CMediaObject* media) {
   platform::ScopedLock hold(m_lock);
-  for (const auto& [object, serial] : m_serials)
-    if (object == media) return serial;
+  for (const OwnedMedia& entry : m_serials)
+    if (entry.object == media) return entry.serial;
   return 0;
 }
 
 engine::CMediaObject* CPlayerListener::FindBySerial(uintptr_t serial) {
   if (serial == 0) return nullptr;
   platform::ScopedLock hold(m_lock);
-  for (const auto& [object, known] : m_serials)
-    if (known == serial) return object;
+  for (const OwnedMedia& entry : m_serials)
+    if (entry.serial == serial) return entry.object;
   return nullptr;
 }
 
@@ -167,17 +169,24 @@ void CPlayerListener::OnMediaStopped(engine::CMediaObject* media, int wasPlaying
 
 void CPlayerListener::OnError(engine::CMediaObject* media, int code) {
   const uintptr_t serial = SerialOf(media);
-  if (code == engine::kErrInvalidFile && serial != 0) KeepOpenRefusal(serial, media);
+  if (serial != 0) KeepOpenRefusal(serial, media, code);
   // The code narrowed to 16 bits and sign-extended, as the message carries it.
   const auto narrowed = static_cast<platform::WPARAM>(static_cast<intptr_t>(static_cast<int16_t>(code)));
   Post(WM_MEDIA_ERROR, narrowed, serial);
 }
 
-void CPlayerListener::KeepOpenRefusal(uintptr_t serial, engine::CMediaObject* media) {
-  auto* node = dynamic_cast<engine::CMediaNode*>(media);
-  std::string reason = node ? node->GetOpenRefusal() : std::string();
-  if (reason.empty()) return;
+void CPlayerListener::KeepOpenRefusal(uintptr_t serial, engine::CMediaObject* media, int code) {
+  std::string reason;
+  if (code == engine::kErrInvalidFile) {
+    if (auto* node = dynamic_cast<engine::CMediaNode*>(media)) reason = node->GetOpenRefusal();
+  }
   platform::ScopedLock hold(m_lock);
+  if (code == engine::kErrFileOpenFailed || code == media::kErrTrackNoAudio) {
+    // Neither text names the file: a local file's box says which one it was.
+    for (const OwnedMedia& entry : m_serials)
+      if (entry.serial == serial && foundation::GetUrlScheme(entry.path) == foundation::kSchemeNone) reason = entry.path;
+  }
+  if (reason.empty()) return;
   // Reports the frame never shows (it is gone) leave no more than a few behind.
   if (m_openRefusals.size() >= kKeptOpenRefusals) m_openRefusals.erase(m_openRefusals.begin());
   m_openRefusals.emplace_back(serial, std::move(reason));
@@ -317,6 +326,13 @@ void CPlayerListener::ShowStoppedAtStart(engine::CMediaObject* media) {
   m_engine->UpdatePosition();
 }
 
+void CPlayerListener::StopFromCongestion(engine::CMediaNode* media) {
+  // The stream on the face stops as the face's own Stop stops it: the object rewound, the
+  // transport and the status showing the stop. A stream the face no longer shows only stops.
+  if (m_engine && media == m_engine->GetMedia()) m_engine->Stop();
+  else media->Stop();
+}
+
 void CPlayerListener::CloseCongestionDialog() { m_closedCongestion.Close(std::move(m_congestion)); }
 
 void CPlayerListener::HandleError(engine::CMediaObject* media, int code, const std::string& reason) {
@@ -326,7 +342,8 @@ void CPlayerListener::HandleError(engine::CMediaObject* media, int code, const s
   if (code == kErrCongestion || code == engine::kErrRepeatedUnderrun) {
     // One dialog at a time: a further congestion report while it is open shows nothing.
     if (m_congestion) return;
-    auto dialog = std::make_unique<CCongestionDlg>(this, dynamic_cast<engine::CMediaNode*>(media), [this] { CloseCongestionDialog(); });
+    auto* node = dynamic_cast<engine::CMediaNode*>(media);
+    auto dialog = std::make_unique<CCongestionDlg>(this, node, [this, node] { StopFromCongestion(node); }, [this] { CloseCongestionDialog(); });
     if (!dialog->CreateFromTemplate()) return;
     dialog->ShowWindow(framework::SW_SHOW);
     m_congestion = std::move(dialog);

@@ -78,6 +78,8 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
   // Destroys the Network Congestion dialog; nothing when none is open. The dialog itself may be
   // the caller.
   void CloseCongestionDialog();
+  // The congestion dialog's Stop Playback for media.
+  void StopFromCongestion(engine::CMediaNode* media);
   CCongestionDlg* GetCongestionDialog() const { return m_congestion.get(); }
   // The media object that still carries serial, or null when it is gone.
   engine::CMediaObject* FindBySerial(uintptr_t serial) override;
@@ -125,8 +127,10 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
 
   uintptr_t SerialOf(engine::CMediaObject* media);
   void Post(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
-  // Keeps what media says about its refused open under serial (on the thread of its report).
-  void KeepOpenRefusal(uintptr_t serial, engine::CMediaObject* media) EXCLUDES(m_lock);
+  // Keeps what the box of media's error code adds under serial (on the thread of its report):
+  // the reason a refused file gave, or the name of the file that could not be opened or held
+  // no audio.
+  void KeepOpenRefusal(uintptr_t serial, engine::CMediaObject* media, int code) EXCLUDES(m_lock);
   // Seeks media to its start; with an engine, the face shows it stopped there.
   void ShowStoppedAtStart(engine::CMediaObject* media);
 
@@ -154,8 +158,14 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
   std::atomic<platform::HWND> m_notify{nullptr};
 
   platform::CriticalSection m_lock;
-  // The serial of every owned media object, taken out before the object is destroyed.
-  std::vector<std::pair<engine::CMediaObject*, uintptr_t>> m_serials GUARDED_BY(m_lock);
+  // The serial of every owned media object and the path it was made for, taken out before the
+  // object is destroyed.
+  struct OwnedMedia {
+    engine::CMediaObject* object;
+    uintptr_t serial;
+    std::string path;
+  };
+  std::vector<OwnedMedia> m_serials GUARDED_BY(m_lock);
   uintptr_t m_nextSerial GUARDED_BY(m_lock) = 1;
   std::string m_statusText GUARDED_BY(m_lock);
   engine::StatusKind m_statusKind GUARDED_BY(m_lock) = engine::StatusKind::kBusy;

@@ -6,6 +6,7 @@
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
 #include "engine/service_base.h"
+#include "media/track_file_source.h"
 
 namespace media {
 
@@ -36,6 +37,8 @@ int CWavMedia::Open(const std::string& path) {
     m_openRefusal = m_reader->GetHeaderProblem();
     return Fail(result);
   }
+  // A header over no samples would play nothing and end without a word.
+  if (m_reader->GetDataLength() == 0) return Fail(kErrTrackNoAudio);
   const size_t size = 2 * size_t{m_reader->GetFormatBlock().avgBytesPerSec};
   m_ring.reset(new (std::nothrow) engine::CRingBuffer(size, m_reader.get(), m_renderer.get()));
   if (!m_ring || m_ring->GetCapacity() == 0) return Fail(engine::kErrDeviceCreateFailed);

@@ -17,7 +17,8 @@ class CWavMedia : public CLocalPlayer {
   explicit CWavMedia(engine::CServiceBase* owner) : CLocalPlayer(owner) {}
   ~CWavMedia() override;
 
-  // kErrInvalidFile or kErrFileOpenFailed (also told to the owner).
+  // kErrInvalidFile, kErrFileOpenFailed or, for a file without a sample, kErrTrackNoAudio (also
+  // told to the owner).
   int Open(const std::string& path) override;
   // The reader's reason for refusing the last file Open was given; kept after the reader is gone.
   std::string GetOpenRefusal() const override { return m_openRefusal; }

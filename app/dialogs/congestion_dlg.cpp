@@ -20,9 +20,9 @@ constexpr int kProtocolTcp = 2;
 
 }  // namespace
 
-CCongestionDlg::CCongestionDlg(engine::CServiceBase* owner, engine::CMediaNode* media, std::function<void()> end,
-                               framework::CWnd* parent)
-    : CDialog(IDD_CONGESTION, parent), m_owner(owner), m_media(media), m_end(std::move(end)) {}
+CCongestionDlg::CCongestionDlg(engine::CServiceBase* owner, engine::CMediaNode* media, std::function<void()> stop,
+                               std::function<void()> end, framework::CWnd* parent)
+    : CDialog(IDD_CONGESTION, parent), m_owner(owner), m_media(media), m_stop(std::move(stop)), m_end(std::move(end)) {}
 
 CPlayerSettings* CCongestionDlg::Settings() const { return m_owner ? m_owner->GetSettings() : nullptr; }
 
@@ -86,7 +86,7 @@ void CCongestionDlg::OnKeepPlaying() {
 
 void CCongestionDlg::OnStopPlayback() {
   KillTimer(kTimer);
-  if (m_media) m_media->Stop();
+  if (m_media && m_stop) m_stop();
   End();
 }
 

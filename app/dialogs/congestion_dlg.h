@@ -25,9 +25,10 @@ class CCongestionDlg : public framework::CDialog {
   static constexpr platform::UINT kTimerMs = 250;
 
   // Neither the media objects' owner (whose settings the dialog changes) nor media is owned;
-  // media may be null. end closes the dialog.
-  CCongestionDlg(engine::CServiceBase* owner, engine::CMediaNode* media, std::function<void()> end,
-                 framework::CWnd* parent = nullptr);
+  // media may be null. stop ends playback as the player's own Stop does, so that the face shows
+  // it; end closes the dialog.
+  CCongestionDlg(engine::CServiceBase* owner, engine::CMediaNode* media, std::function<void()> stop,
+                 std::function<void()> end, framework::CWnd* parent = nullptr);
   const framework::MessageMap* GetMessageMap() const override;
 
   bool OnInitDialog() override;
@@ -53,6 +54,7 @@ class CCongestionDlg : public framework::CDialog {
 
   engine::CServiceBase* const m_owner;
   engine::CMediaNode* const m_media;
+  const std::function<void()> m_stop;
   const std::function<void()> m_end;
 };
 

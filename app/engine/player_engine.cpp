@@ -136,6 +136,12 @@ void CPlayerEngine::DropMedia(engine::CMediaNode* media) {
 }
 
 void CPlayerEngine::ReportMissing(const std::string& path) {
+  // Something that is there and cannot be read (no permission, a folder) is not missing: it is
+  // told as a file that could not be opened, by its name.
+  if (m_host && (platform::FileExists(path) || platform::FolderExists(path))) {
+    m_host->ShowMediaError(nullptr, engine::kErrFileOpenFailed, path);
+    return;
+  }
   framework::MessageBoxFormatted(IDS_FILE_NOT_FOUND, framework::MB_OK, path);
 }
 

@@ -283,6 +283,7 @@ class CPlayerEngine {
   // A rectangle of the face, filled with what the face shows there (colour or bitmap).
   void FillFaceBackground(framework::CDC* dc, const framework::CRect& rect, int part);
   bool PanelBackgroundCovers(const framework::CRect& rect) const;
+  // Tells that path cannot be opened: "cannot be found" when nothing is there.
   void ReportMissing(const std::string& path);
   // Opens entry index of the play list as the stepping operations do: 0 or the open's code;
   // *download tells whether it is a download entry.

@@ -4,10 +4,13 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -129,6 +132,52 @@ TEST_F(ErrorMessagesTest, FilesThatCannotBePlayedSayWhatHappened) {
     ASSERT_TRUE(PumpUntil([this] { return !m_texts.empty(); })) << "no box";
     EXPECT_EQ(m_texts, std::vector<std::string>{c.text});
     EXPECT_FALSE(std::filesystem::exists(missingList)) << "opening a missing list made it";
+  }
+}
+
+// What is at a path and cannot be played as a file (a pipe, a device, a folder, a file the user
+// may not read, a WAV header over no samples) is told by the file's name, never as missing.
+TEST_F(ErrorMessagesTest, FilesThatAreThereButCannotBePlayedAreNamed) {
+  const std::string openError = "An error occured while attemping to open a file.\n\n";
+  const std::string noAudio = "This file does not contain any audio data.\n\n";
+  const struct {
+    const char* what;
+    std::string path;
+    std::function<void(const std::string&)> make;
+    std::string text;  // the path follows it
+    bool canTell;      // whether this run can make the case
+  } cases[] = {
+      {"a pipe named .wav", File("pipe.wav"), [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, openError, true},
+      {"a pipe named .mp3", File("pipe.mp3"), [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, openError, true},
+      {"/dev/zero named .wav", File("zero.wav"), [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }, openError, true},
+      {"a folder named .mp3", File("folder.mp3"), [](const std::string& p) { std::filesystem::create_directory(p); }, openError, true},
+      {"a folder named .wav", File("folder.wav"), [](const std::string& p) { std::filesystem::create_directory(p); }, openError, true},
+      // Root reads any file whatever its mode.
+      {"a WAV file nobody may read", File("locked.wav"),
+       [](const std::string& p) {
+         testsupport::WriteFileBytes(p, SilentWavFile(1, 8));
+         std::filesystem::permissions(p, std::filesystem::perms::none);
+       },
+       openError, geteuid() != 0},
+      {"a WAV header over no samples", File("no_samples.wav"),
+       [](const std::string& p) { testsupport::WriteFileBytes(p, testsupport::WavFileBytes(1, 1, 8000, 8, {})); }, noAudio, true},
+      {"a WAV header claiming samples the file lacks", File("cut_after_header.wav"),
+       [](const std::string& p) {
+         std::vector<uint8_t> bytes = SilentWavFile(1, 8);
+         bytes.resize(44);
+         testsupport::WriteFileBytes(p, bytes);
+       },
+       noAudio, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.canTell) continue;
+    m_texts.clear();
+    c.make(c.path);
+    Engine().OpenItem(c.path);
+    ASSERT_TRUE(PumpUntil([this] { return !m_texts.empty(); })) << "no box";
+    EXPECT_EQ(m_texts, std::vector<std::string>{c.text + c.path});
+    EXPECT_EQ(Engine().GetMedia(), nullptr);
   }
 }
 

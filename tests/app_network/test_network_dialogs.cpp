@@ -13,6 +13,7 @@
 #include "engine/media_node.h"
 #include "foundation/app_profile.h"
 #include "app/dialogs/connection_stats_dlg.h"
+#include "app/engine/player_face.h"
 #include "app/player_view.h"
 #include "foundation/player_settings.h"
 #include "framework/control.h"
@@ -20,6 +21,8 @@
 #include "framework/message_box.h"
 #include "net/server_track_player.h"
 #include "resources/network_dialog_ids.h"
+#include "support/file_bytes.h"
+#include "support/wav_file_bytes.h"
 #include "tests/app/player_fixture.h"
 #include "tests/net/delivery_server_process.h"
 // Last: its ids are macros.
@@ -145,6 +148,58 @@ TEST_F(NetworkDialogs, ASecondReportWhileOpenShowsNothing) {
   Press(IDC_STOP_PLAYBACK);
   EXPECT_EQ(track->stops, 1);
   EXPECT_EQ(Congestion(), nullptr);
+}
+
+// What the face shows of the transport once a stop has been handled.
+struct FaceAfterStop {
+  std::string status;
+  bool playing, stopPressed, playPressed;
+  uint32_t position;
+  bool operator==(const FaceAfterStop&) const = default;
+  friend void PrintTo(const FaceAfterStop& s, std::ostream* out) {
+    *out << '"' << s.status << "\" playing " << s.playing << " stop " << s.stopPressed << " play " << s.playPressed << " at " << s.position;
+  }
+};
+
+// Stop Playback stops what the face shows as the face's own Stop button does: the face then
+// shows a stop (status, transport, position at the start), whichever way the stop came.
+TEST_F(NetworkDialogs, StopPlaybackLeavesTheFaceAsTheStopButtonDoes) {
+  // Long enough to be playing still when the stop comes.
+  const std::string song = m_sandbox.Folder() + "long.wav";
+  testsupport::WriteFileBytes(song, testsupport::WavFileBytes(1, 1, 8000, 8, std::vector<uint8_t>(8000 * 30, 0x80)));
+  auto shown = [&] {
+    const app::PlayerFace* face = Engine().GetFace();
+    return FaceAfterStop{Engine().GetStatusText(), Engine().IsPlaying(), face->stop->GetState() == app::kStatePressed,
+                         face->play->GetState() == app::kStatePressed, Engine().GetMedia()->GetPosition()};
+  };
+  const struct {
+    const char* how;
+    std::function<void()> stop;
+  } cases[] = {
+      {"the face's Stop", [&] { Engine().Stop(); }},
+      {"the dialog's Stop Playback", [&] {
+         ShowCongestion(20, 1, Engine().GetMedia());
+         Press(IDC_STOP_PLAYBACK);
+         EXPECT_EQ(Congestion(), nullptr);
+       }},
+  };
+  std::vector<FaceAfterStop> after;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_EQ(Engine().OpenItem(song), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Engine().GetMedia()->GetPosition() > 0; }));
+    ASSERT_EQ(shown().status, "Playing");
+    c.stop();
+    // Whatever the stop still posts is handled before the face is read.
+    platform::PumpWaitingMessages();
+    after.push_back(shown());
+    EXPECT_FALSE(after.back().playing);
+    EXPECT_TRUE(after.back().stopPressed);
+    EXPECT_FALSE(after.back().playPressed);
+    EXPECT_EQ(after.back().position, 0u);
+  }
+  EXPECT_EQ(after[1], after[0]);
+  EXPECT_EQ(after[0].status.rfind("Ready", 0), 0u) << after[0].status;
 }
 
 TEST_F(NetworkDialogs, StoppedPlaybackClosesTheDialogAtItsNextTick) {
