@@ -79,17 +79,34 @@ bool WriteWhenChanged(const DesktopFile& file, const std::string& text, bool& ch
   return platform::CreateFolderTree(file.folder) && platform::ReplaceFileContents(platform::LinkedFilePath(file.folder + file.name), text);
 }
 
-// The types the entry lists, in our order.
-std::vector<bool> RegisteredTypes(const std::optional<std::string>& entry) {
-  std::vector<bool> registered(kDesktopTypes.size(), false);
-  if (!entry) return registered;
-  std::istringstream lines(*entry);
+// The types the entry's MimeType line names.
+bool EntryNames(const std::string& entry, const char* type) {
+  std::istringstream lines(entry);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("MimeType=", 0) != 0) continue;
     std::istringstream list(line.substr(9));
-    for (std::string type; std::getline(list, type, ';');) {
-      for (size_t t = 0; t < kDesktopTypes.size(); ++t) registered[t] = registered[t] || type == kDesktopTypes[t].type;
+    for (std::string listed; std::getline(list, listed, ';');) {
+      if (listed == type) return true;
     }
+  }
+  return false;
+}
+
+bool PackageDefines(const std::string& package, const char* type) {
+  return package.find(std::string("<mime-type type=\"") + type + "\">") != std::string::npos;
+}
+
+// The types registered before, in our order: those the entry lists, the package defines or the
+// user's defaults give to the entry. Not the entry alone: a menu editor may have removed or
+// rewritten it while the package and the defaults, which the Music File Types page reads as
+// the player's, still stand, and a registration must not drop what the page shows as ours.
+std::vector<bool> RegisteredTypes(const DesktopFile& entry, const DesktopFile& package, const DesktopFile& list) {
+  std::vector<bool> registered(kDesktopTypes.size(), false);
+  for (size_t t = 0; t < kDesktopTypes.size(); ++t) {
+    const char* type = kDesktopTypes[t].type;
+    registered[t] = (entry.current && EntryNames(*entry.current, type)) ||
+                    (package.current && PackageDefines(*package.current, type)) ||
+                    (list.current && DefaultApplication(*list.current, type) == std::optional<std::string>(kDesktopId));
   }
   return registered;
 }
@@ -174,7 +191,7 @@ bool RegisterDesktopTypes(const std::string& programPath, const std::vector<std:
   // nothing changed.
   if (!ReadCurrent(package) || !ReadCurrent(entry) || !ReadCurrent(list)) return false;
 
-  std::vector<bool> registered = RegisteredTypes(entry.current);
+  std::vector<bool> registered = RegisteredTypes(entry, package, list);
   for (const std::string& type : types) {
     const auto known = std::find_if(kDesktopTypes.begin(), kDesktopTypes.end(),
                                      [&](const DesktopType& entry) { return type == entry.type; });

@@ -22,7 +22,8 @@ std::optional<std::string> DesktopConfigFolder();
 bool DesktopExecValue(const std::string& programPath, std::string& exec);
 
 // Adds the types (audio/x-tavoro-file, audio/x-tavoro, audio/x-tavoro-secure, audio/mpeg) to
-// those registered before: the package of the player's own types (then update-mime-database),
+// those registered before (named by the entry, the package or the user's defaults for the
+// entry, so that one lost or edited file drops none of them): the package of the player's own types (then update-mime-database),
 // the entry's MimeType list, and mimeapps.list's default for each type of this call.
 // audio/mpeg gets no package entry of ours: the shared database already types .mp3 files. False when a file or the tool
 // failed or a type is not one of these; false with nothing written when the program path is not

@@ -31,10 +31,15 @@ bool IsGroupHeader(std::string_view line) {
   return !trimmed.empty() && trimmed.front() == '[';
 }
 
+bool IsBlankOrComment(std::string_view line) {
+  const std::string_view trimmed = Trim(line);
+  return trimmed.empty() || trimmed.front() == '#';
+}
+
 // The key of an entry line, or nothing for headers, comments, blanks and lines without "=".
 std::optional<std::string_view> EntryKey(std::string_view line) {
+  if (IsBlankOrComment(line) || IsGroupHeader(line)) return std::nullopt;
   const std::string_view trimmed = Trim(line);
-  if (trimmed.empty() || trimmed.front() == '#' || trimmed.front() == '[') return std::nullopt;
   const size_t equals = trimmed.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
   return Trim(trimmed.substr(0, equals));
@@ -87,7 +92,7 @@ std::string GiveTypesTo(std::string_view text, const std::vector<std::string>& t
   std::vector<bool> done(types.size(), false);
   bool inGroup = false;
   bool sawGroup = false;
-  size_t groupEnd = 0;  // the line after the group's last entry
+  size_t groupEnd = 0;  // the line after the group's header or its last entry
   for (size_t at = 0; at < lines.size(); ++at) {
     if (IsGroupHeader(lines[at])) {
       inGroup = !sawGroup && Trim(lines[at]) == kDefaultGroup;
@@ -98,7 +103,9 @@ std::string GiveTypesTo(std::string_view text, const std::vector<std::string>& t
       continue;
     }
     if (!inGroup) continue;
-    if (!Trim(lines[at]).empty()) groupEnd = at + 1;
+    // Blank lines and comments after the last entry lead into the next group: new keys go
+    // above them.
+    if (!IsBlankOrComment(lines[at])) groupEnd = at + 1;
     // A copy: the line it comes from is rewritten below.
     const auto found = EntryKey(lines[at]);
     if (!found) continue;
@@ -122,11 +129,12 @@ std::string GiveTypesTo(std::string_view text, const std::vector<std::string>& t
     lines.emplace_back(kDefaultGroup);
     groupEnd = lines.size();
   }
+  const bool addedAtEnd = !added.empty() && groupEnd == lines.size();
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(groupEnd), added.begin(), added.end());
   std::string result;
   for (const std::string& line : lines) result += line + "\n";
   // A text without a final line break keeps it that way unless lines were added at its end.
-  if (!text.empty() && text.back() != '\n' && added.empty()) result.pop_back();
+  if (!text.empty() && text.back() != '\n' && !addedAtEnd) result.pop_back();
   return result;
 }
 

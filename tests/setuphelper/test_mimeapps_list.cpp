@@ -33,6 +33,26 @@ TEST(MimeappsList, GivesTypesToThePlayerAndKeepsEveryOtherLine) {
        "[Added Associations]\naudio/x-a=vlc.desktop;\n[Default Applications]\naudio/x-b=mpv.desktop;\n",
        "[Added Associations]\naudio/x-a=vlc.desktop;\n[Default Applications]\naudio/x-b=tavoro-player.desktop;mpv.desktop;\n"
        "audio/x-a=tavoro-player.desktop;\n"},
+      // Blank lines and comments after a group's last entry belong to what follows them.
+      {"the next group's comment stays above it, after a blank line",
+       "# My own defaults \xE2\x80\x94 na\xC3\xAFve\n[Default Applications]\ntext/html=firefox.desktop\naudio/x-a=vlc.desktop;\n"
+       "x-scheme-handler/mailto=thunderbird.desktop\n\n# added by me\n[Added Associations]\naudio/x-a=vlc.desktop;rhythmbox.desktop;\n"
+       "\n[X-Custom Group]\nKey=V\xC3\xA4lue with spaces",
+       "# My own defaults \xE2\x80\x94 na\xC3\xAFve\n[Default Applications]\ntext/html=firefox.desktop\n"
+       "audio/x-a=tavoro-player.desktop;vlc.desktop;\nx-scheme-handler/mailto=thunderbird.desktop\naudio/x-b=tavoro-player.desktop;\n"
+       "\n# added by me\n[Added Associations]\naudio/x-a=vlc.desktop;rhythmbox.desktop;\n\n[X-Custom Group]\nKey=V\xC3\xA4lue with spaces"},
+      {"the last group's trailing comments stay last",
+       "[Default Applications]\ntext/html=firefox.desktop;\n# old: audio/x-a=mpv.desktop\n\n# end of my list\n",
+       "[Default Applications]\ntext/html=firefox.desktop;\naudio/x-a=tavoro-player.desktop;\naudio/x-b=tavoro-player.desktop;\n"
+       "# old: audio/x-a=mpv.desktop\n\n# end of my list\n"},
+      {"a comment between entries stays between them",
+       "[Default Applications]\ntext/html=firefox.desktop;\n# players\naudio/x-b=mpv.desktop;\n  # trailing\n[Added Associations]\n",
+       "[Default Applications]\ntext/html=firefox.desktop;\n# players\naudio/x-b=tavoro-player.desktop;mpv.desktop;\n"
+       "audio/x-a=tavoro-player.desktop;\n  # trailing\n[Added Associations]\n"},
+      {"a group of comments only: the keys go under its header",
+       "[Default Applications]\n\n# added by me\n[Added Associations]\n",
+       "[Default Applications]\naudio/x-a=tavoro-player.desktop;\naudio/x-b=tavoro-player.desktop;\n\n# added by me\n"
+       "[Added Associations]\n"},
   };
   for (const MergeCase& c : cases) {
     SCOPED_TRACE(c.name);

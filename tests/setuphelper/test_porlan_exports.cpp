@@ -157,6 +157,66 @@ TEST(PorlanExports, SetMp3TypeMakesThePlayerTheDefaultButLeavesMp3FilesTyped) {
   EXPECT_EQ(RunTool("xdg-mime", {"query", "default", "audio/mpeg"}, sandbox).output, "tavoro-player.desktop\n");
 }
 
+// A menu editor may delete the player's entry or rewrite its list of types, while the package
+// and the user's defaults still name the player's types and the Music File Types page shows
+// them as its own. A later registration of MP3 files keeps every one of them.
+TEST(PorlanExports, ALostOrEditedEntryLosesNoTypeOnTheNextRegistration) {
+  enum class Loss { kEntryDeleted, kEntryTypesEdited, kEntryAndPackageDeleted };
+  struct LossCase {
+    const char* name;
+    Loss loss;
+  };
+  const LossCase cases[] = {
+      {"entry deleted", Loss::kEntryDeleted},
+      {"entry's types edited away", Loss::kEntryTypesEdited},
+      {"entry and package deleted", Loss::kEntryAndPackageDeleted},
+  };
+  for (const LossCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DesktopSandbox sandbox;
+    FakePlayer player(sandbox, "opt/tavoro");
+    const std::string entry = sandbox.Data() + "/applications/tavoro-player.desktop";
+    const std::string package = sandbox.Data() + "/mime/packages/tavoro-player.xml";
+    ASSERT_EQ(RunTool("porlan-call", {"SetQVTypes", player.path}, sandbox).output, "1\n");
+    switch (c.loss) {
+      case Loss::kEntryAndPackageDeleted:
+        ASSERT_TRUE(std::filesystem::remove(package));
+        [[fallthrough]];
+      case Loss::kEntryDeleted:
+        ASSERT_TRUE(std::filesystem::remove(entry));
+        break;
+      case Loss::kEntryTypesEdited:
+        WriteFileText(entry, "[Desktop Entry]\nType=Application\nName=My Music\nExec=" + player.path + " %f\nMimeType=\n");
+        break;
+    }
+
+    ASSERT_EQ(RunTool("porlan-call", {"SetMp3Type", player.path}, sandbox).output, "1\n");
+    struct TypeCase {
+      const char* file;
+      const char* type;
+    };
+    for (const TypeCase& t : {TypeCase{"a.vqt", "audio/x-tavoro-file"}, TypeCase{"a.qvv", "audio/x-tavoro"},
+                              TypeCase{"a.qvvs", "audio/x-tavoro-secure"}, TypeCase{"a.mp3", "audio/mpeg"}}) {
+      WriteFileText(sandbox.Root() + t.file, "some content");
+      EXPECT_EQ(ContentType(sandbox.Root() + t.file, sandbox), t.type) << t.file;
+      EXPECT_EQ(RunTool("xdg-mime", {"query", "default", t.type}, sandbox).output, "tavoro-player.desktop\n") << t.type;
+    }
+    const Outcome validated = RunTool("desktop-file-validate", {entry}, sandbox);
+    EXPECT_EQ(validated.output, "");
+    EXPECT_NE(ReadFileText(entry).find("MimeType=audio/x-tavoro-file;audio/x-tavoro;audio/x-tavoro-secure;audio/mpeg;\n"),
+              std::string::npos)
+        << ReadFileText(entry);
+    sandbox.Registry().Reload();
+    EXPECT_TRUE(setuphelper::IsTrackTypeOurs());
+    EXPECT_TRUE(setuphelper::IsVoucherTypeOurs());
+    EXPECT_TRUE(setuphelper::IsMp3TypeOurs());
+
+    const auto before = Contents(sandbox.Root());
+    EXPECT_EQ(RunTool("porlan-call", {"SetMp3Type", player.path}, sandbox).output, "1\n");
+    EXPECT_EQ(Contents(sandbox.Root()), before);
+  }
+}
+
 // Two setup programs registering different types at once: each registration rewrites the three
 // files from what it read, so one at a time runs, and both sets of types stay. A few rounds,
 // since two calls that happen not to overlap prove nothing.
