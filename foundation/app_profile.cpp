@@ -39,6 +39,12 @@ std::string CAppProfile::GetProfileString(const char* section, const char* entry
   return key->QueryString(entry).value_or(std::move(fallback));
 }
 
+std::optional<std::string> CAppProfile::GetProfileStoredString(const char* section, const char* entry) const {
+  if (!Usable(section) || !entry) return std::nullopt;
+  auto key = RegistryKey::Open(RegistryRoot::CurrentUser, SectionKeyPath(section));
+  return key ? key->QueryStoredString(entry) : std::nullopt;
+}
+
 bool CAppProfile::GetProfileBinary(const char* section, const char* entry, std::vector<uint8_t>& data) const {
   if (!Usable(section) || !entry) return false;
   auto key = RegistryKey::Open(RegistryRoot::CurrentUser, SectionKeyPath(section));
@@ -90,5 +96,12 @@ bool CAppProfile::WriteProfileIntFlush(const char* section, const char* entry, i
 
 bool CAppProfile::WriteProfileStringFlush(const char* section, const char* entry, const char* text, bool flush) {
   if (!WriteProfileString(section, entry, text)) return false;
+  return !flush || FlushUserRoot();
+}
+
+bool CAppProfile::WriteProfileStoredStringFlush(const char* section, const char* entry, const std::string& stored, bool flush) {
+  if (!Usable(section) || !entry) return false;
+  auto key = RegistryKey::Create(RegistryRoot::CurrentUser, SectionKeyPath(section));
+  if (!key || !key->SetStoredString(entry, stored)) return false;
   return !flush || FlushUserRoot();
 }

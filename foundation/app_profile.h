@@ -7,6 +7,7 @@
 // entry deletes the section, a null text deletes the entry), as it does for the framework's.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ class CAppProfile {
   bool GetProfileBinary(const char* section, const char* entry, std::vector<uint8_t>& data) const;
 
   bool WriteProfileInt(const char* section, const char* entry, int value);
+  // A string entry as the store keeps it, before it is read into the code page (whose letters it
+  // may lack); nothing when it is missing or not a string.
+  std::optional<std::string> GetProfileStoredString(const char* section, const char* entry) const;
+
   // A null entry deletes the whole section, a null text deletes the entry.
   bool WriteProfileString(const char* section, const char* entry, const char* text);
   bool WriteProfileBinary(const char* section, const char* entry, const uint8_t* data, size_t length);
@@ -33,6 +38,8 @@ class CAppProfile {
   // section's key to disk. False when the write or the asked-for flush failed.
   bool WriteProfileIntFlush(const char* section, const char* entry, int value, bool flush);
   bool WriteProfileStringFlush(const char* section, const char* entry, const char* text, bool flush);
+  // Writes a text GetProfileStoredString gave back as it was stored.
+  bool WriteProfileStoredStringFlush(const char* section, const char* entry, const std::string& stored, bool flush);
 
   // "Software\<company>\<application>\<section>".
   std::string SectionKeyPath(const char* section) const;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/program_folders.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -96,8 +97,12 @@ bool CPlayerSettings::Load() {
   platform::CreateFolderTree(m_userFolder + "FacePlates");
 
   // Downloads go to the stored folder while it can be entered; the current folder follows it.
+  // A folder with letters the code page lacks reads with '?' for them, which names another
+  // folder or none: the Tracks folder stands in, and the stored one is kept for Save.
   m_downloadPath = ReadText(kDownloadPath, TracksFolder());
-  if (!m_downloadPath || !platform::SetCurrentFolder(*m_downloadPath)) {
+  m_downloadPathNotHeld = m_profile.GetProfileStoredString(kSettingsSection, kDownloadPath);
+  if (m_downloadPathNotHeld && platform::StoredTextReadsWhole(*m_downloadPathNotHeld)) m_downloadPathNotHeld.reset();
+  if (!m_downloadPath || m_downloadPathNotHeld || !platform::SetCurrentFolder(*m_downloadPath)) {
     platform::SetCurrentFolder(TracksFolder());
     StoreText(m_downloadPath, TracksFolder().c_str());
   }
@@ -133,7 +138,11 @@ bool CPlayerSettings::Save() {
   for (const auto& item : integers) m_profile.WriteProfileIntFlush(kSettingsSection, item.entry, item.value, false);
   // The folders are flushed at once: a crash must not send downloads or CD images elsewhere.
   if (m_cdImagePath) m_profile.WriteProfileStringFlush(kSettingsSection, kCdImagePath, m_cdImagePath->c_str(), true);
-  if (m_downloadPath) m_profile.WriteProfileStringFlush(kSettingsSection, kDownloadPath, m_downloadPath->c_str(), true);
+  if (m_downloadPathNotHeld && m_downloadPath == TracksFolder()) {
+    m_profile.WriteProfileStoredStringFlush(kSettingsSection, kDownloadPath, *m_downloadPathNotHeld, true);
+  } else if (m_downloadPath) {
+    m_profile.WriteProfileStringFlush(kSettingsSection, kDownloadPath, m_downloadPath->c_str(), true);
+  }
   if (m_proxyName) m_profile.WriteProfileStringFlush(kSettingsSection, kProxyName, m_proxyName->c_str(), false);
   return true;
 }

@@ -26,9 +26,12 @@ class CPlayerSettings : public CPlayerPrefs {
 
   // Reads every value, missing ones with their load defaults, and takes them as the saved copy.
   // Creates the "Tracks" and "FacePlates" folders and makes the download folder the current
-  // folder (the user's "Tracks" folder when the stored one cannot be entered).
+  // folder (the user's "Tracks" folder when the stored one cannot be entered, or has letters the
+  // code page lacks: the path as read names no folder of the user's).
   bool Load();
-  // Writes every value; the folder paths are flushed to disk at once. The saved copy stays.
+  // Writes every value; the folder paths are flushed to disk at once. The saved copy stays. A
+  // download folder the code page could not hold stays stored as it was while the "Tracks"
+  // folder that stood in for it is still the download path.
   bool Save();
   // True when some value differs from its saved copy; that one value (the first in a fixed
   // order) is then taken as saved, so a later call finds any further changed value.
@@ -66,4 +69,6 @@ class CPlayerSettings : public CPlayerPrefs {
   CAppProfile& m_profile;
   std::string m_userFolder;
   SavedCopy m_saved;
+  // The stored "Download Path" that Load could not read whole, in its stored form.
+  std::optional<std::string> m_downloadPathNotHeld;
 };

@@ -54,15 +54,32 @@ bool CatalogueList::SaveFile() {
 std::string CatalogueList::EntryPath(int index) const {
   media::songlist_entry record{};
   GetEntry(index, record);
-  if (record.path[0] == '\0') GetEntryKind(index, record);  // a bare "local|PATH" entry
-  return std::string(media::FieldText(record.path));
+  if (record.path[0] != '\0') return std::string(media::FieldText(record.path));
+  // A bare "local|PATH" entry: its path is stored as a full entry's fields are.
+  GetEntryKind(index, record);
+  return platform::StoredTextToAnsi(media::FieldText(record.path));
 }
 
+namespace {
+
+// Starts the key of an entry whose path the code page cannot hold; no path starts with it.
+constexpr char kStoredPathKeyMark = '\x01';
+
+std::string_view StoredPathOf(const std::string& text) {
+  if (std::optional<std::string_view> stored = media::StoredEntryPath(text)) return *stored;
+  return std::string_view(text).substr(std::min(text.size(), text.find('|') + 1));  // a bare entry
+}
+
+}  // namespace
+
 bool CatalogueList::HoldsEntryPathWhole(int index) const {
-  const std::string& text = GetEntryText(index);
-  std::optional<std::string_view> stored = media::StoredEntryPath(text);
-  if (!stored) stored = std::string_view(text).substr(std::min(text.size(), text.find('|') + 1));  // a bare entry
-  return platform::StoredTextReadsWhole(*stored) && platform::StoredTextToAnsi(*stored) == EntryPath(index);
+  const std::string_view stored = StoredPathOf(GetEntryText(index));
+  return platform::StoredTextReadsWhole(stored) && platform::StoredTextToAnsi(stored) == EntryPath(index);
+}
+
+std::string CatalogueList::EntryKey(int index) const {
+  if (HoldsEntryPathWhole(index)) return EntryPath(index);
+  return kStoredPathKeyMark + std::string(StoredPathOf(GetEntryText(index)));
 }
 
 int32_t CatalogueList::EntryDuration(int index) const {

@@ -52,6 +52,10 @@ class CatalogueList : public media::COrganizerSongList {
   // True when EntryPath gives the path the file stores, every letter of it: false for one whose
   // letters the code page lacks, which names no file this run can reach and is never missing.
   bool HoldsEntryPathWhole(int index) const;
+  // What tells entry index apart from the list's others: its path, or, for a path the code page
+  // cannot hold (others may read as the same '?' text), the path as stored, marked so that it
+  // never equals a path.
+  std::string EntryKey(int index) const;
   int32_t EntryDuration(int index) const;
   // Removes the entries whose indices are listed (ascending) in one pass; subtracts their
   // durations. The number removed.

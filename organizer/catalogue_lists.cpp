@@ -37,7 +37,7 @@ void COrganizerCatalogue::EraseListLocked(const TrackListPtr& list) {
 
 int COrganizerCatalogue::IndexOfListsEntry(const std::string& path) const {
   for (int i = 0; i < m_listOfLists->GetCount(); ++i) {
-    if (IsSamePath(ResolveInFolder(m_folder, m_listOfLists->EntryPath(i)), path)) return i;
+    if (m_listOfLists->HoldsEntryPathWhole(i) && IsSamePath(ResolveInFolder(m_folder, m_listOfLists->EntryPath(i)), path)) return i;
   }
   return -1;
 }
@@ -440,6 +440,7 @@ void COrganizerCatalogue::MergeListsFrom(const CatalogueList& disk) {
   const std::vector<int>& gone = plan.gone;
   std::vector<std::string> joined;
   for (int i : plan.joined) joined.push_back(disk.EntryPath(i));
+  const int joinedFrom = m_listOfLists->GetCount() - static_cast<int>(gone.size());
   std::vector<TrackListPtr> removed;
   {
     platform::ExclusiveLock lock(m_modelLock);
@@ -450,7 +451,8 @@ void COrganizerCatalogue::MergeListsFrom(const CatalogueList& disk) {
       }
     }
     m_listOfLists->RemoveEntriesAt(gone);
-    for (const std::string& path : joined) m_listOfLists->AppendBarePath(path);
+    // Copied as stored: a path read into the code page may have lost letters.
+    for (size_t n = 0; n < plan.joined.size(); ++n) m_listOfLists->InsertEntryFrom(joinedFrom + static_cast<int>(n), disk, plan.joined[n]);
   }
   for (const TrackListPtr& list : removed) {
     NotifyListRemoved(list);

@@ -34,6 +34,8 @@ void PoolPathIndex::Insert(const PoolRecordPtr& record) {
   m_bySerial.insert_or_assign(record->serial, record);
 }
 
+void PoolPathIndex::InsertUnnamed(const PoolRecordPtr& record) { m_bySerial.insert_or_assign(record->serial, record); }
+
 void PoolPathIndex::Erase(const PoolRecordPtr& record) {
   const std::string& path = PathOf(*record);
   if (auto it = m_exact.find(path); it != m_exact.end() && it->second == record) m_exact.erase(it);

@@ -17,6 +17,9 @@ class PoolPathIndex {
   PoolRecordPtr FindBySerial(uint64_t serial) const;
   // Enters the record under its path; a record already under that exact path is replaced.
   void Insert(const PoolRecordPtr& record);
+  // Enters a record whose path names no file this run (letters the code page lacks read as '?',
+  // so other records may show the same text): found by its serial number only.
+  void InsertUnnamed(const PoolRecordPtr& record);
   // Removes this record (not another of the same path).
   void Erase(const PoolRecordPtr& record);
   void Clear();

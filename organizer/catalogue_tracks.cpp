@@ -1,4 +1,5 @@
 // COrganizerCatalogue: the track pool's load, additions and removals.
+#include <algorithm>
 #include <chrono>
 
 #include "media/text_field.h"
@@ -42,6 +43,15 @@ std::vector<int> EntriesNaming(const CatalogueList& list, const std::string& pat
   return found;
 }
 
+// Indices of the list's entries whose key is key.
+std::vector<int> EntriesKeyed(const CatalogueList& list, const std::string& key) {
+  std::vector<int> found;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    if (list.EntryKey(i) == key) found.push_back(i);
+  }
+  return found;
+}
+
 // The entry the file gives; nothing when the file is not a track the pool can take: missing,
 // unreadable, not a regular file (a FIFO is never waited for) or a path the entry cannot hold,
 // which is never stored cut or as a missing file. The read itself checks the file's type, so
@@ -65,8 +75,20 @@ PoolRecordPtr COrganizerCatalogue::MakeRecordLocked(int index) {
   record->entry = PoolEntry::FromRecord(unpacked);
   if (record->entry.path.empty()) record->entry.path = m_pool->EntryPath(index);
   record->serial = NextSerial();
-  m_index->Insert(record);
+  if (m_pool->HoldsEntryPathWhole(index)) {
+    m_index->Insert(record);
+  } else {
+    m_index->InsertUnnamed(record);
+  }
   return record;
+}
+
+int COrganizerCatalogue::UnnamedPoolEntryOf(const PoolRecordPtr& record) const {
+  platform::SharedLock lock(m_modelLock);
+  const auto at = std::find(m_records.begin(), m_records.end(), record);
+  if (at == m_records.end()) return -1;
+  const int index = static_cast<int>(at - m_records.begin());
+  return m_pool->HoldsEntryPathWhole(index) ? -1 : index;
 }
 
 bool COrganizerCatalogue::LoadTrackPool() {
@@ -199,17 +221,21 @@ int COrganizerCatalogue::RemovePoolTrack(const PoolRecordPtr& record) {
   {
     platform::ScopedLock change(m_changeLock);
     const std::string path = record->entry.path;
-    mapped = FindPoolTrack(path);
+    // A path the code page cannot hold is no name of the track: the record itself is, and only
+    // its own entry goes.
+    const int unnamedAt = UnnamedPoolEntryOf(record);
+    mapped = unnamedAt >= 0 ? record : FindPoolTrack(path);
     if (!mapped) return 0;
-    const std::vector<int> inPool = EntriesNaming(*m_pool, path);
+    const std::vector<int> inPool = unnamedAt >= 0 ? std::vector<int>{unnamedAt} : EntriesNaming(*m_pool, path);
     const TrackListPtr current = GetCurrentList();
     const bool listCurrent = current && current != m_pool;
-    const std::vector<int> inList = listCurrent ? EntriesNaming(*current, path) : std::vector<int>();
+    std::vector<int> inList;
+    if (listCurrent) inList = unnamedAt >= 0 ? EntriesKeyed(*current, m_pool->EntryKey(unnamedAt)) : EntriesNaming(*current, path);
     {
       platform::ExclusiveLock lock(m_modelLock);
       for (int index : inPool) m_index->Erase(m_records[static_cast<size_t>(index)]);
       m_index->Erase(mapped);
-      for (int index : inPool) m_poolChanges.Remove(m_pool->EntryPath(index));
+      for (int index : inPool) m_poolChanges.Remove(m_pool->EntryKey(index));
       m_pool->RemoveEntriesAt(inPool);
       EraseIndices(m_records, inPool);
       if (!inList.empty()) current->RemoveEntriesAt(inList);
@@ -243,7 +269,7 @@ bool COrganizerCatalogue::RemoveMissingPoolTracks() {
     platform::ExclusiveLock lock(m_modelLock);
     for (int index : gone) {
       m_index->Erase(m_records[static_cast<size_t>(index)]);
-      m_poolChanges.Remove(m_pool->EntryPath(index));
+      m_poolChanges.Remove(m_pool->EntryKey(index));
     }
     m_pool->RemoveEntriesAt(gone);
     EraseIndices(m_records, gone);
@@ -255,7 +281,7 @@ bool COrganizerCatalogue::RemoveMissingPoolTracks() {
 void COrganizerCatalogue::ClearPool() {
   platform::ScopedLock change(m_changeLock);
   platform::ExclusiveLock lock(m_modelLock);
-  for (int i = 0; i < m_pool->GetCount(); ++i) m_poolChanges.Remove(m_pool->EntryPath(i));
+  for (int i = 0; i < m_pool->GetCount(); ++i) m_poolChanges.Remove(m_pool->EntryKey(i));
   m_records.clear();
   m_index->Clear();
   m_pool->RemoveAll();

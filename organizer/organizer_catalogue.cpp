@@ -60,16 +60,16 @@ bool COrganizerCatalogue::LockFolder(platform::FileLock& lock) const {
 COrganizerCatalogue::MergePlan COrganizerCatalogue::PlanMerge(const CatalogueList& list, const CatalogueList& disk,
                                                               const FileChanges& changes) {
   std::set<std::string> theirs;
-  for (int i = 0; i < disk.GetCount(); ++i) theirs.insert(disk.EntryPath(i));
+  for (int i = 0; i < disk.GetCount(); ++i) theirs.insert(disk.EntryKey(i));
   MergePlan plan;
   std::set<std::string> ours;
   for (int i = 0; i < list.GetCount(); ++i) {
-    const std::string path = list.EntryPath(i);
+    const std::string path = list.EntryKey(i);
     ours.insert(path);
     if (!theirs.contains(path) && !changes.added.contains(path)) plan.gone.push_back(i);
   }
   for (int i = 0; i < disk.GetCount(); ++i) {
-    const std::string path = disk.EntryPath(i);
+    const std::string path = disk.EntryKey(i);
     if (!changes.removed.contains(path) && ours.insert(path).second) plan.joined.push_back(i);
   }
   return plan;

@@ -246,9 +246,12 @@ class COrganizerCatalogue {
   TrackListPtr ReadTrackListFile(const std::string& path, ListFileOwner owner);
   // Enters a record for pool entry index (model lock held).
   PoolRecordPtr MakeRecordLocked(int index) REQUIRES(m_modelLock);
+  // The pool index of record when its path is one the code page cannot hold; -1 otherwise.
+  int UnnamedPoolEntryOf(const PoolRecordPtr& record) const REQUIRES(m_changeLock);
   PoolRecordPtr FindPoolTrackLocked(const std::string& path) const REQUIRES_SHARED(m_modelLock);
   TrackListPtr FindTrackListLocked(const std::string& path) const REQUIRES_SHARED(m_modelLock);
-  // Entries of a catalogue file this process added or removed since it last read or wrote it.
+  // Entries of a catalogue file this process added or removed since it last read or wrote it, by
+  // their keys (CatalogueList::EntryKey).
   struct FileChanges {
     std::set<std::string> added;
     std::set<std::string> removed;

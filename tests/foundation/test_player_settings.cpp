@@ -6,6 +6,7 @@
 #include "foundation/player_settings.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
+#include "support/generated_locale.h"
 #include "support/registry_sandbox.h"
 
 namespace {
@@ -114,6 +115,59 @@ TEST_F(PlayerSettingsTest, AVanishedDownloadFolderFallsBackToTracks) {
   EXPECT_TRUE(platform::FolderExists(program.Path() + "Tracks"));
   EXPECT_EQ(platform::GetCurrentFolder(), program.Path() + "Tracks/");
   EXPECT_FALSE(settings.IsChanged());
+}
+
+// A download folder whose letters the user's code page lacks reads with '?' for them: no folder
+// this run can enter, not even one whose name is that text, so downloads go to the Tracks folder
+// meanwhile. The stored folder stays the setting until the user picks another.
+TEST_F(PlayerSettingsTest, ADownloadFolderTheCodePageCannotHoldIsKeptWhileTracksStandsIn) {
+  const testsupport::GeneratedLocale legacyLocale("de_DE", "ISO-8859-1");
+  if (!legacyLocale.Missing().empty()) GTEST_SKIP() << legacyLocale.Missing();
+  const std::string cyrillic = program.Path() + "\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD0\xB8";
+  ASSERT_TRUE(platform::CreateFolderTree(cyrillic));
+  const std::string readAs = program.Path() + "?????";  // the folder as the legacy run reads it
+  testsupport::TempFolder chosen;
+  const auto nothing = [](CPlayerSettings&) {};
+  const struct {
+    const char* what;
+    bool folderNamedAsRead;
+    std::function<void(CPlayerSettings&)> use;
+    std::string stored;
+  } cases[] = {
+      {"a start and exit", false, nothing, cyrillic},
+      {"a start and exit beside a folder named as the path reads", true, nothing, cyrillic},
+      {"Preferences closed unchanged", false, [](CPlayerSettings& s) {
+         const std::string shown = s.DownloadPathText().value_or("");
+         s.SetDownloadPath(shown.c_str());
+       }, cyrillic},
+      {"another folder chosen", false, [&](CPlayerSettings& s) { s.SetDownloadPath(chosen.Path().c_str()); }, chosen.Path()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.folderNamedAsRead) {
+      ASSERT_TRUE(platform::CreateFolderTree(readAs));
+    }
+    {
+      testsupport::ScopedLocale utf8("C.UTF-8");
+      profile.WriteProfileString(kSettingsSection, "Download Path", cyrillic.c_str());
+      sandbox.Reload();
+    }
+    {
+      testsupport::ScopedCLocale legacy(legacyLocale);
+      ASSERT_TRUE(legacy.Set());
+      CPlayerSettings settings(profile, program.Path());
+      ASSERT_TRUE(settings.Load());
+      EXPECT_EQ(Text(&CPlayerPrefs::GetDownloadPath, settings), program.Path() + "Tracks");
+      EXPECT_EQ(platform::GetCurrentFolder(), program.Path() + "Tracks/");
+      EXPECT_FALSE(settings.IsChanged());
+      c.use(settings);
+      ASSERT_TRUE(settings.Save());
+      sandbox.Reload();
+    }
+    testsupport::ScopedLocale utf8("C.UTF-8");
+    EXPECT_EQ(profile.GetProfileString(kSettingsSection, "Download Path", ""), c.stored);
+    platform::RemoveFolder(readAs);
+  }
 }
 
 TEST_F(PlayerSettingsTest, IsChangedReportsOneChangedValuePerCall) {

@@ -6,6 +6,7 @@
 
 #include "catalogue_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/generated_locale.h"
 #include "support/tree_digest.h"
 
 namespace {
@@ -125,6 +126,39 @@ TEST_F(CatalogueLists, LoadKeepsTheEntriesOfListsThatAreAway) {
   ASSERT_EQ(catalogue.LoadTrackListFile("Gone", &made), 1);
   EXPECT_EQ(made->FilePath(), gone);
   EXPECT_EQ(ListPaths(ListsFile()), (std::vector<std::string>{kept, gone, away}));
+}
+
+// Under a locale whose code page is not UTF-8, the lists that MASTERTRACKS.QSI names by paths
+// written under UTF-8 load wherever the page holds their letters. One whose letters it lacks
+// names no file this run can reach: its entry stays as stored, through the load and through a
+// later save that takes in another process's addition.
+TEST_F(CatalogueLists, ListPathsWrittenUnderUtf8LoadUnderALegacyCodePage) {
+  const testsupport::GeneratedLocale legacyLocale("de_DE", "ISO-8859-1");
+  if (!legacyLocale.Missing().empty()) GTEST_SKIP() << legacyLocale.Missing();
+  const std::string latin = MakeList(Other("Caf\xC3\xA9.qsl"), "Cafe");
+  const std::string cyrillic = MakeList(Other("\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD0\xB8.qsl"), "Pesni");
+  const std::string greek = MakeList(Other("\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1.qsl"), "Athina");
+  const auto addUnderUtf8 = [&](const std::string& path) {
+    testsupport::ScopedLocale utf8("C.UTF-8");
+    TestCatalogue catalogue(SongLists());
+    ASSERT_TRUE(catalogue.LoadTrackLists());
+    ASSERT_EQ(catalogue.AddTrackListFile(path, false), organizer::kAddAdded);
+  };
+  addUnderUtf8(latin);
+  addUnderUtf8(cyrillic);
+  const std::string written = ReadBytes(ListsFile());
+
+  testsupport::ScopedCLocale legacy(legacyLocale);
+  ASSERT_TRUE(legacy.Set());
+  TestCatalogue catalogue(SongLists());
+  ASSERT_TRUE(catalogue.LoadTrackLists());
+  EXPECT_EQ(Names(catalogue), std::vector<std::string>{"Cafe@" + Other("Caf\xE9.qsl")});
+  EXPECT_EQ(ReadBytes(ListsFile()), written) << "a load writes nothing";
+
+  addUnderUtf8(greek);
+  ASSERT_EQ(catalogue.LoadTrackListFile("New", nullptr), 1);
+  testsupport::ScopedLocale utf8("C.UTF-8");
+  EXPECT_EQ(ListPaths(ListsFile()), (std::vector<std::string>{latin, cyrillic, SongLists() + "New.qsl", greek}));
 }
 
 // A list file of the user's that does not load whole is left exactly as it is, however it comes:

@@ -367,6 +367,20 @@ TEST_F(CataloguePool, RefusesAbsentFilesLongPathsAndWavesDuringADriveScan) {
 
 }  // namespace
 
+namespace {
+
+// Another process, under UTF-8, appends the track to the list file.
+void AppendUnderUtf8(const std::string& file, const std::string& track) {
+  testsupport::ScopedLocale utf8("C.UTF-8");
+  organizer::CatalogueList other;
+  other.LoadFile(file, organizer::ListFileOwner::kUser);
+  const media::songlist_entry entry = Entry(track);
+  other.InsertEntry(other.GetCount(), &entry);
+  ASSERT_EQ(other.Save(), 0);
+}
+
+}  // namespace
+
 // What an added path gives when it is no readable regular file: nothing enters the pool, and a
 // FIFO under a track's name is refused without waiting for a writer.
 TEST_F(CataloguePool, AddsOnlyRegularFilesThatRead) {
@@ -455,16 +469,43 @@ TEST_F(CataloguePool, PathsTheCodePageCannotHoldAreNeitherMissingNorWrittenMangl
   EXPECT_NE(catalogue_test::ReadBytes(PoolFile()).find(cyrillic), std::string::npos) << "kept by the prune, as stored";
   EXPECT_EQ(catalogue_test::ReadBytes(PoolFile()).find(goes), std::string::npos);
 
-  {
-    testsupport::ScopedLocale utf8("C.UTF-8");  // another process, under UTF-8, adds a track
-    organizer::CatalogueList other;
-    other.LoadFile(PoolFile(), organizer::ListFileOwner::kUser);
-    const media::songlist_entry entry = Entry(greek);
-    other.InsertEntry(other.GetCount(), &entry);
-    ASSERT_EQ(other.Save(), 0);
-  }
+  AppendUnderUtf8(PoolFile(), greek);
   EXPECT_EQ(catalogue.AddPoolTrack(added), organizer::kAddAdded);
   const std::string written = catalogue_test::ReadBytes(PoolFile());
   for (const std::string& path : {cyrillic, greek, added}) EXPECT_NE(written.find(path), std::string::npos) << path;
   EXPECT_FALSE(catalogue.RemoveMissingPoolTracks());
+}
+
+// Two stored paths whose letters the code page lacks may read as the same '?' text; each is its
+// own pool track all the same: both are found, deleting one leaves the other, and a save that
+// takes in another process's track of the same reading keeps it.
+TEST_F(CataloguePool, PathsThatReadAlikeUnderTheCodePageStayApart) {
+  const testsupport::GeneratedLocale legacyLocale("de_DE", "ISO-8859-1");
+  if (!legacyLocale.Missing().empty()) GTEST_SKIP() << legacyLocale.Missing();
+  const std::string cyrillic = Present("\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD0\xB8.wav");
+  const std::string greek = Present("\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1.wav");
+  const std::string hebrew = Present("\xD7\xA9\xD7\x99\xD7\xA8\xD7\x99\xD7\x9D.wav");
+  const std::string latin = Present("Caf\xC3\xA9.wav");
+  std::filesystem::create_directories(SongLists());
+  const auto pathsUnderUtf8 = [&] {
+    testsupport::ScopedLocale utf8("C.UTF-8");
+    return ListPaths(PoolFile());
+  };
+  {
+    testsupport::ScopedLocale utf8("C.UTF-8");
+    WriteList(PoolFile(), {Entry(cyrillic), Entry(greek), Entry(latin)});
+  }
+  testsupport::ScopedCLocale legacy(legacyLocale);
+  ASSERT_TRUE(legacy.Set());
+  TestCatalogue catalogue(SongLists());
+  ASSERT_TRUE(catalogue.LoadTrackPool());
+  const std::vector<organizer::PoolRecordPtr> pool = catalogue.SnapshotPool();
+  ASSERT_EQ(pool.size(), 3u);
+  EXPECT_EQ(pool[0]->entry.path, pool[1]->entry.path) << "both read as the same text";
+  for (const organizer::PoolRecordPtr& record : pool) EXPECT_EQ(catalogue.FindPoolTrackBySerial(record->serial), record);
+
+  AppendUnderUtf8(PoolFile(), hebrew);
+  ASSERT_EQ(catalogue.RemovePoolTrack(pool[0]), 1);
+  EXPECT_EQ(pathsUnderUtf8(), (std::vector<std::string>{greek, latin, hebrew}));
+  EXPECT_EQ(catalogue.SnapshotPool().size(), 3u);
 }
