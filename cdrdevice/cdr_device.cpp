@@ -140,6 +140,10 @@ int CCDRDEVICE::finishWriteToCurrentTrack() {
   return Forward(m_drive, 0, [&](CScsiCdr& drive) { return drive.finishWriteToCurrentTrack(); });
 }
 
+int CCDRDEVICE::releaseTray() {
+  return Forward(m_drive, 0, [&](CScsiCdr& drive) { return drive.TrayLocked() ? drive.lockTray(0) : 1; });
+}
+
 int CCDRDEVICE::reset(int eject) {
   if (!m_drive) return 0;
   if (m_drive->IsWaiting()) {

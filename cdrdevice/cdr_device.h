@@ -63,6 +63,10 @@ class DRAVIK_EXPORT CCDRDEVICE {
   int simWriteOn();
   int writeToCurrentTrack(unsigned char* data, unsigned long length, int last);
   int finishWriteToCurrentTrack();
+  // Releases the tray lock the first chunk of a track took, for a track that ends without
+  // finishWriteToCurrentTrack (a refused chunk, a source that ran dry). Sends nothing when the
+  // tray is not locked; 1 when it is free.
+  int releaseTray();
   int reset(int eject);
   // The progress bar's window (null: none); PBM_SETRANGE and PBM_SETPOS are sent to it.
   void setProgressCtrlUI(dravik::WindowHandle control);

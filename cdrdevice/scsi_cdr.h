@@ -105,6 +105,8 @@ class CScsiCdr {
   // 1 with the row on a match.
   int InquiryDevice(unsigned short* model, unsigned char* hostAdapter, unsigned char* target);
 
+  // A written chunk locked the tray and nothing has released it since.
+  bool TrayLocked() const { return m_trayLocked != 0; }
   // True while a command of this object is outstanding (its wait is dispatching messages).
   bool IsWaiting() const { return m_waiting; }
   // Asks for reset (eject) once the outstanding command has ended; that command then fails.

@@ -324,6 +324,9 @@ void CAspiCDRecorder::WriteThread(void* argument) {
       result = kResultDeviceSetup;
     if (result == 0) result = self->m_imageReader->Prepare();
     if (result == 0) result = self->WriteImage();
+    // A track that ended short of its close (a refused chunk, a reader that stalled) still holds
+    // the tray the first chunk locked; the user must get the disc out.
+    if (hold) device.releaseTray();
     self->m_imageReader->Close();
   }
   self->m_phaseResult = result;

@@ -153,7 +153,7 @@ TEST(DravikLibrary, ExportsOnlyTheDeviceClassAndItsInstance) {
         "readRawAudio", "setISRCcode", "readISRCcode", "setUPCcode", "readUPCCode", "getTrackAddrAndLen",
         "getTrackTimeLen", "minWrtSize", "setWrtSpeed", "getAllWrtSpeeds", "readTOC", "getDiscInfo", "getNumTrks",
         "writeTOC", "getErrorInfo", "readTrackInfo", "enableWriteTAOMode", "displayCurrentSense", "enableSimWrtMode",
-        "simWriteOn", "writeToCurrentTrack", "finishWriteToCurrentTrack", "reset", "setProgressCtrlUI",
+        "simWriteOn", "writeToCurrentTrack", "finishWriteToCurrentTrack", "releaseTray", "reset", "setProgressCtrlUI",
         "testWrtOneTrack", "Clear", "BuildDeviceNameList", "initCDR", "CreateCDRDevice", "updateProgressCtrlUI",
         "setProgressCtrlUIrange", "instancePtr"})
     EXPECT_TRUE(members.count(member)) << member;

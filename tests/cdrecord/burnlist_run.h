@@ -97,4 +97,17 @@ inline std::vector<std::string> WritingCommands(const std::string& log) {
   return lines;
 }
 
+// The PREVENT/ALLOW MEDIUM REMOVAL commands of a simulated drive's command log, in order: true
+// for each that locked the tray, false for each that released it.
+inline std::vector<bool> TrayLockCommands(const std::string& log) {
+  std::vector<bool> locks;
+  std::istringstream in(dravtest::ReadWhole(log));
+  for (std::string line; std::getline(in, line);) {
+    const size_t cdb = line.find("cdb 1e ");
+    // The prevent bit is byte 4: the fifth two-digit field after "cdb ".
+    if (cdb != std::string::npos && line.size() >= cdb + 4 + 3 * 4 + 2) locks.push_back(line.substr(cdb + 4 + 3 * 4, 2) != "00");
+  }
+  return locks;
+}
+
 }  // namespace cdrtest

@@ -102,6 +102,45 @@ TEST_F(BurnlistFaults, DriveFaultsEachWithItsMessage) {
   }
 }
 
+// However a recording ends, the drive is left with its tray free: the user takes the disc out
+// after a failure as after a success. Seen from the drive, by the last tray command it was sent.
+TEST_F(BurnlistFaults, EveryEndOfARecordingLeavesTheTrayFree) {
+  struct Case {
+    const char* name;
+    const char* model;
+    const char* medium;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"an MMC recording", "YamahaCRW2216E", "", 0},
+      {"an HP recording", "HP8100", "", 0},
+      {"a Yamaha recording", "YamahaCRW4260", "", 0},
+      {"a Philips recording", "PhilipsCDD2600", "", 0},
+      {"a Creative recording", "Creative4210", "", 0},
+      {"an MMC write error", "YamahaCRW2216E", "fail 2A after 3 3/0C/00\n", 1},
+      {"an HP write error", "HP8100", "fail 2A after 3 3/0C/00\n", 1},
+      {"a Yamaha write error", "YamahaCRW4260", "fail 2A after 1 3/0C/00\n", 1},
+      {"a Philips write error", "PhilipsCDD2600", "fail 2A after 4 3/0C/00\n", 1},
+      {"a Creative write error", "Creative4210", "fail 2A after 3 3/0C/00\n", 1},
+      {"a write error in the first chunk", "HP8100", "fail 2A 3/0C/00\n", 1},
+      {"a Philips underrun", "PhilipsCDD2600", "time-scale 1\ndelay 2A 400\n", 1},
+      {"a refused flush", "YamahaCRW2216E", "fail 35 after 1 3/0C/00\n", 1},
+      {"a refused track close", "HP8100", "fail 5B after 1 3/0C/00\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(m_image);
+    std::filesystem::create_directory(m_image);
+    Medium(c.medium);
+    const ProgramRun run = Record({}, c.model);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    const std::vector<bool> locks = TrayLockCommands(m_image + "/commands.log");
+    ASSERT_FALSE(locks.empty());
+    EXPECT_TRUE(locks.front());
+    EXPECT_FALSE(locks.back());
+  }
+}
+
 TEST_F(BurnlistFaults, ClosedDiscIsRefused) {
   ASSERT_EQ(Record({"--finalize"}).exitCode, 0);
   const std::string cue = dravtest::ReadWhole(m_image + "/disc.cue");
