@@ -56,7 +56,9 @@ QWidget* CreateEdit(CControl* control, uint32_t style, const QString& text, QWid
   if (style & ES_NUMBER) edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
   QObject::connect(edit, &QLineEdit::textEdited, edit, [control, edit, style](const QString& typed) {
     if ((style & ES_UPPERCASE) && typed != typed.toUpper()) {
-      const int cursor = edit->cursorPosition();
+      // A capital may be longer than its letter (sharp s becomes SS): the cursor goes behind
+      // the capitals of what stood before it.
+      const int cursor = static_cast<int>(typed.left(edit->cursorPosition()).toUpper().size());
       edit->setText(typed.toUpper());
       edit->setCursorPosition(cursor);
     }

@@ -247,6 +247,20 @@ TEST_F(SheetTest, EditFieldsTakeOnlyDigitsOrTurnLettersToCapitals) {
   Type(IDC_HOST, Qt::Key_P, "p");
   Type(IDC_HOST, Qt::Key_X, "x");
   EXPECT_EQ(Field(IDC_HOST)->GetText(), "PX");
+  // A letter whose capital is longer (sharp s, SS) keeps the cursor behind what was typed.
+  const struct {
+    const char* before;
+    int cursor;
+    const char* typed;
+    const char* after;
+  } cases[] = {{"", 0, "\u00f8\u00dfy", "\u00d8SSY"}, {"AB", 1, "\u00dfy", "ASSYB"}, {"\u00dfA", 2, "b", "SSAB"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Field(IDC_HOST)->SetText(c.before);
+    static_cast<QLineEdit*>(Field(IDC_HOST)->Widget())->setCursorPosition(c.cursor);
+    for (const QChar letter : QString::fromUtf8(c.typed)) Type(IDC_HOST, 0, QString(letter));
+    EXPECT_EQ(Field(IDC_HOST)->GetText(), c.after);
+  }
 }
 
 TEST_F(SheetTest, TheTrackbarCountsItsTicksAndStepsByItsPage) {
