@@ -144,7 +144,8 @@ struct WaveOut::Impl {
         wake.Wait(guard);
       }
       if (stopping) return;
-      if (waited) lastDrainProgress = TickCountMs();
+      // A wait (a pause, an empty queue) is no stall of the device: its clocks start afresh.
+      if (waited) lastProgress = lastDrainProgress = TickCountMs();
       // A device that paces by resting holds what it was handed until it has been heard; a
       // pause, reset or close ends the rest early and is looked at above.
       if (const uint32_t rest = RestMs(); rest > 0) {

@@ -38,7 +38,8 @@ class PacedCardTest : public ::testing::Test {
                                         << "stalling\"; fail_after 4410; fail_mode \"stall\" }\n"
                                         << "pcm.steps { type tavoro_paced_card; file \"" << s_home
                                         << "steps\"; rate 48000; channels 2; format \"S16_LE\"; pow2 1 }\n"
-                                        << "pcm.converted_steps { type plug; slave.pcm \"steps\" }\n";
+                                        << "pcm.converted_steps { type plug; slave.pcm \"steps\" }\n"
+                                        << "pcm.pausing { type tavoro_paced_card; file \"" << s_home << "pausing\" }\n";
     setenv("HOME", s_home.c_str(), 1);
   }
   void TearDown() override { setenv("TAVORO_AUDIO", "null", 1); }
@@ -116,6 +117,45 @@ TEST_F(PacedCardTest, ACardWithPeriodsOfItsOwnPlaysThroughTheNearestOnes) {
   const size_t heard = testsupport::ReadFileBytes(s_home + "steps.0.raw").size() / 4;
   EXPECT_GE(heard, 9600u - 1024u);
   EXPECT_LE(heard, 9600u);
+}
+
+// A pause longer than the stall limit, taken while the card's buffer is full: the card takes
+// nothing meanwhile, as a paused card does, and after the restart the sound plays on to its end,
+// every frame heard, with no error.
+TEST_F(PacedCardTest, APauseLongerThanTheStallLimitPlaysOnAfterTheRestart) {
+  setenv("TAVORO_AUDIO", "alsa:pausing", 1);
+  WaveMessageQueue queue;
+  std::unique_ptr<WaveOut> stream;
+  ASSERT_EQ(WaveOut::Open(stream, testsupport::Pcm16Format(2, 44100), &queue), kWaveOk) << WaveOut::LastOpenError();
+  const std::vector<uint8_t> sound = Noise(44100, 11);
+  WaveHeader header;
+  header.data = const_cast<uint8_t*>(sound.data());
+  header.length = static_cast<uint32_t>(sound.size());
+  ASSERT_EQ(stream->Prepare(&header), kWaveOk);
+  ASSERT_EQ(stream->Write(&header), kWaveOk);
+  // The card has taken its first audio.
+  WavePosition position;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    ASSERT_EQ(stream->GetPosition(position), kWaveOk);
+    if (position.value > 0) break;
+    WaveMessage message;
+    ASSERT_FALSE(queue.Get(message, 20) && message.type == WaveMessageType::Done) << "the buffer came back unplayed";
+  }
+  ASSERT_GT(position.value, 0u);
+  ASSERT_EQ(stream->Pause(), kWaveOk);
+  // A user's pause of four seconds, past the three of the stall limit: nothing comes back.
+  WaveMessage message;
+  EXPECT_FALSE(queue.Get(message, 4000) && message.type == WaveMessageType::Done) << "the paused stream gave its buffer back";
+  ASSERT_EQ(stream->Restart(), kWaveOk);
+  ASSERT_EQ(WaitAllDone(queue, 1, 5000), 1u);
+  EXPECT_TRUE(stream->LastError().empty()) << stream->LastError();
+  EXPECT_EQ(stream->Reset(), kWaveOk);
+  EXPECT_EQ(stream->Unprepare(&header), kWaveOk);
+  EXPECT_EQ(stream->Close(), kWaveOk);
+  stream.reset();
+  const std::vector<uint8_t> heard = testsupport::ReadFileBytes(s_home + "pausing.0.raw");
+  EXPECT_TRUE(heard == sound) << "frames heard: " << heard.size() / 4 << " of " << sound.size() / 4;
 }
 
 TEST_F(PacedCardTest, ACardThatStopsTakingAudioButStillWakesEndsTheStreamWithAnError) {
