@@ -58,13 +58,13 @@ CAspiCDRecorder::~CAspiCDRecorder() {
 int CAspiCDRecorder::LoadDeviceLibrary(bool quiet) {
   std::string missing;
   if (!TransportLibraryPresent(&missing)) {
-    if (!quiet) RecorderMessage(IDS_CDR_NO_TRANSPORT, framework::MB_ICONEXCLAMATION, missing);
+    if (!quiet) RecorderMessageOver(m_owner, IDS_CDR_NO_TRANSPORT, framework::MB_ICONEXCLAMATION, missing);
     return 0;
   }
   if (!m_library) {
     m_library = platform::SharedLibrary::Load(kDeviceLibrary);
     if (!m_library) {
-      if (!quiet) RecorderMessage(IDS_CDR_NO_LIBRARY);
+      if (!quiet) RecorderMessageOver(m_owner, IDS_CDR_NO_LIBRARY);
       return 0;
     }
   }
@@ -103,9 +103,10 @@ bool CAspiCDRecorder::Init() {
 }
 
 void CAspiCDRecorder::ReportNoRecorder() {
+  // Over the window the recorder was made for, which may not be the active one yet.
   if (!m_device->scsiDevicePresent()) {
-    RecorderMessage(IDS_CDR_NO_RECORDER, framework::MB_ICONEXCLAMATION);
-  } else if (RecorderMessage(IDS_CDR_UNSUPPORTED_RECORDER, framework::MB_YESNO) == framework::IDYES) {
+    RecorderMessageOver(m_owner, IDS_CDR_NO_RECORDER, framework::MB_ICONEXCLAMATION);
+  } else if (RecorderMessageOver(m_owner, IDS_CDR_UNSUPPORTED_RECORDER, framework::MB_YESNO) == framework::IDYES) {
     platform::ShellOpen(kSupportPage);
   }
 }

@@ -60,6 +60,8 @@ bool CDiscTree::Init(bool demoMode, std::unique_ptr<CCDRecorder> recorder) {
       auto node = std::make_unique<CDiscNode>();
       node->deviceIndex = i;
       node->deviceName = DisplayDeviceName(names->GetAt(i));
+      for (DriveQueue& kept : m_keptQueues)
+        if (kept.deviceIndex == i && kept.deviceName == node->deviceName) SetQueue(*node, std::move(kept.records));
       node->treeItem = m_tree->InsertItem(framework::TVIF_TEXT | framework::TVIF_IMAGE | framework::TVIF_SELECTEDIMAGE | framework::TVIF_PARAM,
                                           "", organizer::kStateRecorder, organizer::kStateRecorder, 0, 0, i, framework::TVI_ROOT, framework::TVI_LAST);
       m_nodes.push_back(std::move(node));
@@ -70,7 +72,15 @@ bool CDiscTree::Init(bool demoMode, std::unique_ptr<CCDRecorder> recorder) {
       UpdateLabels();
     }
   }
+  m_keptQueues.clear();
   return true;
+}
+
+std::vector<DriveQueue> CDiscTree::Queues() const {
+  std::vector<DriveQueue> queues = m_keptQueues;
+  for (const auto& node : m_nodes)
+    if (!node->queuedRecords.empty()) queues.push_back(DriveQueue{node->deviceIndex, node->deviceName, node->queuedRecords});
+  return queues;
 }
 
 HTREEITEM CDiscTree::SelectedDiscItem() const {

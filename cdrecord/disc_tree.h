@@ -52,6 +52,13 @@ struct CDiscNode {
   std::string deviceName;
 };
 
+// The tracks queued for one drive, kept while the page's window is made again.
+struct DriveQueue {
+  int deviceIndex = 0;
+  std::string deviceName;
+  std::vector<organizer::PoolRecordPtr> records;
+};
+
 class CDiscTree {
  public:
   // The four value labels, in this order.
@@ -78,6 +85,11 @@ class CDiscTree {
   // The demo recorder in demo mode, else one made by the factory for owner (quiet: without a
   // message when none can be made); null when none. Touches no window: any thread.
   static std::unique_ptr<CCDRecorder> MakeRecorder(platform::HWND owner, bool demoMode, bool quiet);
+  // Every drive's queue, and those handed in by KeepQueues that no Init has taken yet.
+  std::vector<DriveQueue> Queues() const;
+  // Queues from the model of a window before: Init gives each back to the drive listed at the
+  // same index under the same name, shown after the drive was read; the others are dropped.
+  void KeepQueues(std::vector<DriveQueue> queues) { m_keptQueues = std::move(queues); }
   bool HasRecorder() const { return m_recorderCreated != 0; }
   framework::HTREEITEM SelectedDiscItem() const;
   int GetSelectedIndex() const { return m_selectedIndex; }
@@ -150,6 +162,8 @@ class CDiscTree {
   std::unique_ptr<platform::CStringArray> m_deviceList;
   // Records of tracks just inserted, until the queues are rebuilt from the items.
   std::vector<organizer::PoolRecordPtr> m_insertedRecords;
+  // Queues waiting for their drives to be listed (KeepQueues).
+  std::vector<DriveQueue> m_keptQueues;
   int m_discFlags = 0;
   int m_queriedTrackCount = 0;
   int m_recorderCreated = 0;

@@ -31,10 +31,16 @@ class CClickRecordingDialog : public framework::CDialog {
   std::vector<int>& m_clicks;
 };
 
+// The framework's window of a handle; null for none or one that is gone.
+framework::CWnd* WindowOf(platform::HWND handle) {
+  if (!handle || !platform::IsWindow(handle)) return nullptr;
+  return dynamic_cast<framework::CWnd*>(platform::WindowProcedureOf(handle));
+}
+
 class CPlayerRecorderUi : public CRecorderUi {
  public:
-  int Message(unsigned stringId, uint32_t type, const std::string& argument) override {
-    return framework::MessageBoxFormatted(stringId, type, argument);
+  int Message(platform::HWND owner, unsigned stringId, uint32_t type, const std::string& argument) override {
+    return framework::MessageBoxFormattedOver(WindowOf(owner), stringId, type, argument);
   }
 
   // A headless run answers the dialog from its script (framework/test_answers.h).
@@ -49,8 +55,7 @@ class CPlayerRecorderUi : public CRecorderUi {
   }
 
   void EnableOwner(platform::HWND owner, bool enable) override {
-    if (!owner || !platform::IsWindow(owner)) return;
-    if (auto* window = dynamic_cast<framework::CWnd*>(platform::WindowProcedureOf(owner))) window->EnableWindow(enable);
+    if (framework::CWnd* window = WindowOf(owner)) window->EnableWindow(enable);
   }
 
   bool CancelsPhase(unsigned templateId) override {
@@ -80,7 +85,11 @@ CRecorderUi& RecorderUi() {
 void SetRecorderUi(CRecorderUi* ui) { g_installed.store(ui); }
 
 int RecorderMessage(unsigned stringId, uint32_t type, const std::string& argument) {
-  return RecorderUi().Message(stringId, type, argument);
+  return RecorderMessageOver(nullptr, stringId, type, argument);
+}
+
+int RecorderMessageOver(platform::HWND owner, unsigned stringId, uint32_t type, const std::string& argument) {
+  return RecorderUi().Message(owner, stringId, type, argument);
 }
 
 }  // namespace cdrecord

@@ -16,8 +16,9 @@ namespace cdrecord {
 class CRecorderUi {
  public:
   virtual ~CRecorderUi() = default;
-  // Shows string stringId with %1 replaced by argument; the button chosen (framework IDOK...).
-  virtual int Message(unsigned stringId, uint32_t type, const std::string& argument) = 0;
+  // Shows string stringId with %1 replaced by argument over owner's window (null: over the
+  // active one); the button chosen (framework IDOK...).
+  virtual int Message(platform::HWND owner, unsigned stringId, uint32_t type, const std::string& argument) = 0;
   // Runs the modal dialog of template templateId whose default button is defaultButton; the
   // button that closed it, with the controls clicked before it in clicks.
   virtual int Dialog(unsigned templateId, int defaultButton, std::vector<int>& clicks) = 0;
@@ -39,7 +40,8 @@ CRecorderUi& PlayerRecorderUi();
 CRecorderUi& RecorderUi();
 void SetRecorderUi(CRecorderUi* ui);
 
-// Shorthands for the recorders.
+// Shorthands for the recorders: a message over the active window, or over owner's.
 int RecorderMessage(unsigned stringId, uint32_t type = 0, const std::string& argument = std::string());
+int RecorderMessageOver(platform::HWND owner, unsigned stringId, uint32_t type = 0, const std::string& argument = std::string());
 
 }  // namespace cdrecord

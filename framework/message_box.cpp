@@ -170,7 +170,11 @@ int AfxMessageBox(uint32_t stringId, uint32_t type) {
 }
 
 int MessageBoxFormatted(uint32_t stringId, uint32_t type, const std::string& arg1, const std::string& arg2) {
-  return AfxMessageBox(FormatString(stringId, arg1, arg2), type, stringId);
+  return MessageBoxFormattedOver(nullptr, stringId, type, arg1, arg2);
+}
+
+int MessageBoxFormattedOver(CWnd* owner, uint32_t stringId, uint32_t type, const std::string& arg1, const std::string& arg2) {
+  return AfxMessageBoxOver(owner, FormatString(stringId, arg1, arg2), type, stringId);
 }
 
 }  // namespace framework

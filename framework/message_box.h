@@ -47,6 +47,8 @@ int MessageBoxWithCaption(const std::string& text, const std::string& caption, u
 int AfxMessageBox(uint32_t stringId, uint32_t type = MB_OK);
 // The text of string stringId with "%1" and "%2" replaced by the arguments.
 int MessageBoxFormatted(uint32_t stringId, uint32_t type, const std::string& arg1, const std::string& arg2 = std::string());
+// The same over owner's window (null: as MessageBoxFormatted).
+int MessageBoxFormattedOver(CWnd* owner, uint32_t stringId, uint32_t type, const std::string& arg1, const std::string& arg2 = std::string());
 
 // What a box of that type answers when it is closed without a choice: Cancel where it has one,
 // else its only or last button (OK, No, Abort).

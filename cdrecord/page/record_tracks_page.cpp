@@ -226,8 +226,11 @@ bool CRecordTracksPage::OnInitDialog() {
   DisableButtons();
 
   // A window made again lists the drives again: the model of the window before had its items.
+  // What the user queued stays queued for the drives that are listed again.
   if (m_discs->HasRecorder()) {
+    std::vector<DriveQueue> queues = m_discs->Queues();
     m_discs = std::make_unique<CDiscTree>(nullptr, &m_deviceTree, m_pOrganizer);
+    m_discs->KeepQueues(std::move(queues));
     SetUpDiscTree();
     m_deviceTree.DeleteAllItems();
   }

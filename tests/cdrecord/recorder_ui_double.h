@@ -15,7 +15,7 @@ class RecorderUiDouble : public cdrecord::CRecorderUi {
   RecorderUiDouble() { cdrecord::SetRecorderUi(this); }
   ~RecorderUiDouble() override { cdrecord::SetRecorderUi(nullptr); }
 
-  int Message(unsigned stringId, uint32_t type, const std::string& argument) override {
+  int Message(platform::HWND, unsigned stringId, uint32_t type, const std::string& argument) override {
     asked.push_back("message " + std::to_string(stringId) + (argument.empty() ? "" : " " + argument));
     return Next((type & 0xF) == framework::MB_YESNO ? framework::IDYES : framework::IDOK);
   }

@@ -53,6 +53,8 @@ inline std::vector<std::string> ToolOutput(const std::string& display, const std
 struct PageGeometry {
   std::map<int, CRect> controls;
   std::map<std::string, CRect> trackItems;
+  // Where each tree's client area begins, relative to the organizer window's top-left corner.
+  std::map<int, CPoint> treeClients;
   // Rows of the trees: their height and where a label of the top level and of the level
   // below begins.
   int rowHeight = 0;
@@ -88,6 +90,11 @@ inline PageGeometry MeasurePage(const std::string& songLists) {
     CRect shown;
     page->GetDlgItem(static_cast<framework::UINT>(id))->GetWindowRect(shown);
     geometry.controls[id] = CRect{shown.left - window.left, shown.top - window.top, shown.right - window.left, shown.bottom - window.top};
+  }
+  for (int id : {IDC_RECORD_TRACK_TREE, IDC_RECORD_DEVICE_TREE}) {
+    CPoint client{0, 0};
+    page->GetDlgItem(static_cast<framework::UINT>(id))->ClientToScreen(client);
+    geometry.treeClients[id] = CPoint{client.x - window.left, client.y - window.top};
   }
   // "All Tracks" opened, as the test opens it in the player (ExpandAllTracks).
   framework::CTreeCtrl& tree = page->TrackTree();
@@ -173,8 +180,11 @@ class ScreenSession {
   void Answers(const std::string& lines) { std::ofstream(File("answers")) << lines; }
 
   // Starts the player on a track (it plays), with the drives given as "MODEL@A.T:FOLDER;...".
-  bool StartPlaying(const std::string& track, const std::string& drives) {
-    m_drives = drives;
+  bool StartPlaying(const std::string& track, const std::string& drives) { return StartPlayer(track, "sim:" + drives); }
+  // The same on a machine without any SCSI or ATAPI device.
+  bool StartPlayingWithoutDevices(const std::string& track) { return StartPlayer(track, "none"); }
+  bool StartPlayer(const std::string& track, const std::string& aspi) {
+    m_aspi = aspi;
     m_player = std::make_unique<testsupport::ChildProcess>("/bin/sh", std::vector<std::string>{"-c", "exec \"$0\" \"$@\" 2>&1", PLAYER_PATH, "-nologo", track},
                                                            Environment());
     return WaitForLine("status Playing");
@@ -201,7 +211,7 @@ class ScreenSession {
     return {"DISPLAY=" + Display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + File("runtime"),
             "TAVORO_REGISTRY_DIR=" + m_registry.Folder(), "TAVORO_TEST_ANSWERS=" + File("answers"),
             "TAVORO_PROGRAM_DIR=" + File(""), "TAVORO_AUDIO=null", "TMPDIR=" + File("tmp"),
-            "TAVORO_ASPI=sim:" + m_drives};
+            "TAVORO_ASPI=" + m_aspi};
   }
   // winsend's answer; it waits up to a second for the window.
   std::string Winsend(std::vector<std::string> arguments) const {
@@ -262,14 +272,20 @@ class ScreenSession {
   }
 
   // A window's top-left corner on the screen, as xdotool reports it.
-  CPoint ScreenCorner(const std::string& id) const {
-    CPoint corner;
+  CPoint ScreenCorner(const std::string& id) const { return ScreenRect(id).TopLeft(); }
+  // A window's rectangle on the screen, as xdotool reports it.
+  CRect ScreenRect(const std::string& id) const {
+    int x = 0, y = 0, width = 0, height = 0;
     for (const std::string& line : ToolOutput(Display(), "xdotool", {"getwindowgeometry", "--shell", id})) {
-      if (line.rfind("X=", 0) == 0) corner.x = std::atoi(line.c_str() + 2);
-      if (line.rfind("Y=", 0) == 0) corner.y = std::atoi(line.c_str() + 2);
+      if (line.rfind("X=", 0) == 0) x = std::atoi(line.c_str() + 2);
+      if (line.rfind("Y=", 0) == 0) y = std::atoi(line.c_str() + 2);
+      if (line.rfind("WIDTH=", 0) == 0) width = std::atoi(line.c_str() + 6);
+      if (line.rfind("HEIGHT=", 0) == 0) height = std::atoi(line.c_str() + 7);
     }
-    return corner;
+    return CRect{x, y, x + width, y + height};
   }
+  // xdotool run on the display; its output lines.
+  std::vector<std::string> Xdotool(const std::vector<std::string>& arguments) const { return ToolOutput(Display(), "xdotool", arguments); }
 
   std::vector<std::string> seen;
   std::vector<std::string> organizerWindow;
@@ -278,7 +294,7 @@ class ScreenSession {
   testsupport::TempFolder m_folder;
   testsupport::RegistrySandbox m_registry;
   screentest::VirtualDisplay m_display{"1280x900"};
-  std::string m_drives;
+  std::string m_aspi;
   std::unique_ptr<testsupport::ChildProcess> m_player;
 };
 

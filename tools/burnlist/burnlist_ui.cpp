@@ -29,7 +29,7 @@ int DefaultButton(uint32_t type) {
 
 }  // namespace
 
-int CBurnlistUi::Message(unsigned stringId, uint32_t type, const std::string&) {
+int CBurnlistUi::Message(platform::HWND, unsigned stringId, uint32_t type, const std::string&) {
   std::printf("message %u\n", stringId);
   std::fflush(stdout);
   return DefaultButton(type);

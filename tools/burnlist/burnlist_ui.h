@@ -10,7 +10,7 @@ namespace burnlist {
 
 class CBurnlistUi : public cdrecord::CRecorderUi {
  public:
-  int Message(unsigned stringId, uint32_t type, const std::string& argument) override;
+  int Message(platform::HWND owner, unsigned stringId, uint32_t type, const std::string& argument) override;
   int Dialog(unsigned templateId, int defaultButton, std::vector<int>& clicks) override;
   bool ChooseFolder(std::string& folder) override;
   void EnableOwner(platform::HWND, bool) override {}
