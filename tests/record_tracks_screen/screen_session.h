@@ -31,6 +31,7 @@
 #include "resources/record_tracks_ids.h"
 #include "support/child_process.h"
 #include "support/registry_sandbox.h"
+#include "support/shown_window.h"
 
 namespace recordscreen {
 
@@ -232,7 +233,7 @@ class ScreenSession {
   // threads have listed the drive and filled the track tree with trackItems items.
   bool OpenRecordTracks(const std::string& firstDrive, int trackItems) {
     if (Winsend({"Tavoro Player", "WM_COMMAND", "32851"}) != "0") return false;
-    organizerWindow = ToolOutput(Display(), "xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Music Organizer$"});
+    organizerWindow = ShownWindow("^Music Organizer$");
     return !organizerWindow.empty() && Winsend({"Music Organizer/12320", "TCM_GETCURSEL"}) == "2" &&
            WinsendUntil({Control(IDC_RECORD_STATUS), "WM_GETTEXT"}, firstDrive) == firstDrive &&
            WinsendUntil({Control(IDC_RECORD_TRACK_TREE), "TVM_GETCOUNT"}, std::to_string(trackItems)) == std::to_string(trackItems);
@@ -283,6 +284,11 @@ class ScreenSession {
       if (line.rfind("HEIGHT=", 0) == 0) height = std::atoi(line.c_str() + 7);
     }
     return CRect{x, y, x + width, y + height};
+  }
+  // The shown window whose name matches pattern, waited for (one id), else nothing.
+  std::vector<std::string> ShownWindow(const std::string& pattern) const {
+    const std::string id = testsupport::SearchShownWindow(Display(), pattern);
+    return id.empty() ? std::vector<std::string>{} : std::vector<std::string>{id};
   }
   // xdotool run on the display; its output lines.
   std::vector<std::string> Xdotool(const std::vector<std::string>& arguments) const { return ToolOutput(Display(), "xdotool", arguments); }

@@ -48,7 +48,7 @@ TEST(NoRecorderBoxScreen, TheNoRecorderBoxBelongsToTheOrganizerAndSitsCentredOve
 
   ASSERT_EQ(session.Winsend({"Tavoro Player", "WM_COMMAND", "32851"}), "0");
   ASSERT_TRUE(session.WaitForLine("shown " + kBoxKey)) << testing::PrintToString(session.seen);
-  const std::vector<std::string> organizerFound = session.Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Music Organizer$"});
+  const std::vector<std::string> organizerFound = session.ShownWindow("^Music Organizer$");
   ASSERT_FALSE(organizerFound.empty());
   const unsigned long organizer = std::strtoul(organizerFound.front().c_str(), nullptr, 10);
   // The box: the window of the program's name that came with it.

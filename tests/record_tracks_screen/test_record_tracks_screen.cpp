@@ -213,8 +213,7 @@ TEST(RecordTracksScreen, ANewUserRecordsAListOfFivePoolTracksWithTheProgressShow
   EXPECT_EQ(session.WinsendUntil({"Writing to Disc/1092", "WM_GETTEXT"}, "Writing song to disc."), "Writing song to disc.");
   // Shown on the screen once the window system has mapped it, which a busy machine may take a
   // moment longer to do than the dialog takes to set its text.
-  EXPECT_FALSE(
-      recordscreen::ToolOutput(session.Display(), "xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Writing to Disc$"}).empty());
+  EXPECT_FALSE(session.ShownWindow("^Writing to Disc$").empty());
   int position = 0;
   for (int attempt = 0; attempt < 60 && position == 0; ++attempt) position = std::atoi(session.Winsend({"Writing to Disc/1090", "PBM_GETPOS"}).c_str());
   EXPECT_GT(position, 0);

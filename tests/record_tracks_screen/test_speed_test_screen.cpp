@@ -96,8 +96,7 @@ class SpeedTestScreen : public ::testing::Test {
     ASSERT_TRUE(m_session.WaitForLine(std::string("answer ") + kNewRecorderAnswer)) << testing::PrintToString(m_session.seen);
     // Shown as a person sees it: mapped on the display, which only the player's own handling of
     // the window system's news does.
-    const std::vector<std::string> found =
-        recordscreen::ToolOutput(m_session.Display(), "xdotool", {"search", "--sync", "--onlyvisible", "--name", kTestWindowPattern});
+    const std::vector<std::string> found = m_session.ShownWindow(kTestWindowPattern);
     ASSERT_FALSE(found.empty()) << "the test's window never reached the screen";
     m_window = found.front();
     const std::vector<std::string> name = recordscreen::ToolOutput(m_session.Display(), "xdotool", {"getwindowname", m_window});
