@@ -23,6 +23,7 @@
 #include "platform/registry.h"
 #include "framework_screen/virtual_display.h"
 #include "support/child_process.h"
+#include "support/shown_window.h"
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
 
@@ -371,9 +372,12 @@ TEST_F(FaceScreenPlaying, MakeCdOnTheTracksPanelOpensTheOrganizerOnRecordTracks)
   EXPECT_TRUE(faceshow::ToolLines(display.Name(), "xdotool", {"search", "--onlyvisible", "--name", "^Music Organizer$"}).empty());
   Click(display.Name(), x, y, places.tracksTabX, places.tracksTabY);
   Click(display.Name(), x, y, buttonLeft + button.width / 2, buttonTop + button.height / 2);
-  // xdotool waits for the window without a bound of its own.
-  const auto found = faceshow::ToolLines(display.Name(), "timeout", {"30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Music Organizer$"});
-  ASSERT_EQ(found.size(), 1u) << "the organizer window opened";
+  ASSERT_FALSE(testsupport::SearchShownWindow(display.Name(), "^Music Organizer$").empty()) << "the organizer window opened";
+  // One organizer only; a search that a vanishing window ended with BadWindow is asked again.
+  std::vector<std::string> found;
+  for (int search = 0; search < 5 && found.empty(); ++search)
+    found = faceshow::ToolLines(display.Name(), "xdotool", {"search", "--onlyvisible", "--name", "^Music Organizer$"});
+  EXPECT_EQ(found.size(), 1u);
   EXPECT_EQ(player->Winsend({"Music Organizer/12320", "TCM_GETCURSEL"}), "2") << "the Record Tracks page is the current one";
 }
 
