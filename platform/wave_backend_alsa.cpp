@@ -46,20 +46,27 @@ class AlsaBackend : public WaveOutBackend {
 
   long Play(const uint8_t* data, size_t frames) override {
     if (!m_pcm) return -1;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // A wait for room, then a recovery from an underrun (the writer was held up: a stopped or
+    // starved process) each get one more write: a recovered device takes audio at once, and a
+    // write that takes nothing counts towards the writer's stall limit.
+    bool waited = false, recovered = false;
+    for (;;) {
       snd_pcm_sframes_t n = snd_pcm_writei(m_pcm, data, frames);
       if (n >= 0) return static_cast<long>(n);
       if (n == -EAGAIN) {
+        if (waited) return 0;
+        waited = true;
         WaitForRoom();
         continue;
       }
+      if (recovered) return 0;
+      recovered = true;
       int err = snd_pcm_recover(m_pcm, static_cast<int>(n), 1);
       if (err < 0) {
         m_lastError = "ALSA device '" + m_name + "' failed: " + snd_strerror(err);
         return -1;
       }
     }
-    return 0;
   }
 
   void Pause() override {

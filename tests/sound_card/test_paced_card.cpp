@@ -5,12 +5,15 @@
 // stall limit, its position still answered.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <sys/wait.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/wave_out.h"
@@ -39,7 +42,8 @@ class PacedCardTest : public ::testing::Test {
                                         << "pcm.steps { type tavoro_paced_card; file \"" << s_home
                                         << "steps\"; rate 48000; channels 2; format \"S16_LE\"; pow2 1 }\n"
                                         << "pcm.converted_steps { type plug; slave.pcm \"steps\" }\n"
-                                        << "pcm.pausing { type tavoro_paced_card; file \"" << s_home << "pausing\" }\n";
+                                        << "pcm.pausing { type tavoro_paced_card; file \"" << s_home << "pausing\" }\n"
+                                        << "pcm.frozen { type tavoro_paced_card; file \"" << s_home << "frozen\" }\n";
     setenv("HOME", s_home.c_str(), 1);
   }
   void TearDown() override { setenv("TAVORO_AUDIO", "null", 1); }
@@ -155,6 +159,56 @@ TEST_F(PacedCardTest, APauseLongerThanTheStallLimitPlaysOnAfterTheRestart) {
   EXPECT_EQ(stream->Close(), kWaveOk);
   stream.reset();
   const std::vector<uint8_t> heard = testsupport::ReadFileBytes(s_home + "pausing.0.raw");
+  EXPECT_TRUE(heard == sound) << "frames heard: " << heard.size() / 4 << " of " << sound.size() / 4;
+}
+
+// A player held up for longer than the stall limit (stopped from a terminal, a starved machine):
+// the card runs dry meanwhile, and when the player runs again the card is recovered and the sound
+// plays on, every frame of it heard, with no error. The player is a child process of its own,
+// stopped and continued as a shell's job control does.
+TEST_F(PacedCardTest, APlayerHeldUpLongerThanTheStallLimitPlaysOnWhenItRunsAgain) {
+  const std::vector<uint8_t> sound = Noise(2 * 44100, 13);
+  const std::string heardPath = s_home + "frozen.0.raw";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child's verdict is its exit code: 0 all played, 1 the stream failed, 2 no open.
+    setenv("TAVORO_AUDIO", "alsa:frozen", 1);
+    WaveMessageQueue queue;
+    std::unique_ptr<WaveOut> stream;
+    if (WaveOut::Open(stream, testsupport::Pcm16Format(2, 44100), &queue) != kWaveOk) _exit(2);
+    WaveHeader header;
+    header.data = const_cast<uint8_t*>(sound.data());
+    header.length = static_cast<uint32_t>(sound.size());
+    stream->Prepare(&header);
+    stream->Write(&header);
+    const bool back = WaitAllDone(queue, 1, 20000) == 1;
+    const bool clean = back && stream->LastError().empty();
+    stream->Reset();
+    stream->Unprepare(&header);
+    stream->Close();
+    stream.reset();
+    _exit(clean ? 0 : 1);
+  }
+  // Held up once the card has heard some of the sound, for four seconds, past the three of the
+  // stall limit.
+  const auto start = std::chrono::steady_clock::now();
+  const auto heardBytes = [&] {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(heardPath, error);
+    return error ? 0 : size;
+  };
+  while (heardBytes() < 4 * 4410 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GE(heardBytes(), 4u * 4410) << "the card heard nothing";
+  ASSERT_EQ(kill(child, SIGSTOP), 0);
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  ASSERT_EQ(kill(child, SIGCONT), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the stream failed; 2: the card did not open";
+  const std::vector<uint8_t> heard = testsupport::ReadFileBytes(heardPath);
   EXPECT_TRUE(heard == sound) << "frames heard: " << heard.size() / 4 << " of " << sound.size() / 4;
 }
 
