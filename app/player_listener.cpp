@@ -25,6 +25,7 @@
 #include "net/download_errors.h"
 #include "engine/engine_errors.h"
 #include "engine/media_node.h"
+#include "engine/wave_out_device.h"
 #include "foundation/file_tests.h"
 #include "foundation/percent_encode.h"
 #include "foundation/url_scheme.h"
@@ -163,11 +164,27 @@ void CPlayerListener::OnMediaPlaying(engine::CMediaObject* media) { Post(WM_MEDI
 
 void CPlayerListener::OnMediaStopped(engine::CMediaObject* media, int wasPlaying) {
   // The seek back to the start and the stopped look happen on the user-interface thread; only a
-  // track that ran to its end goes on to the next.
-  Post(wasPlaying ? WM_MEDIA_FINISHED : WM_MEDIA_STOPPED, 0, SerialOf(media));
+  // track that ran to its end goes on to the next. A track whose sound device failed did not: a
+  // list stops at it, rather than trying each of its tracks on the failed device behind the box.
+  bool deviceFailed = false;
+  uintptr_t serial = 0;
+  {
+    platform::ScopedLock hold(m_lock);
+    for (const OwnedMedia& entry : m_serials) {
+      if (entry.object != media) continue;
+      serial = entry.serial;
+      deviceFailed = entry.deviceFailed;
+    }
+  }
+  Post(wasPlaying && !deviceFailed ? WM_MEDIA_FINISHED : WM_MEDIA_STOPPED, 0, serial);
 }
 
 void CPlayerListener::OnError(engine::CMediaObject* media, int code) {
+  if (code == engine::kWaveDeviceCallFailed) {
+    platform::ScopedLock hold(m_lock);
+    for (OwnedMedia& entry : m_serials)
+      if (entry.object == media) entry.deviceFailed = true;
+  }
   const uintptr_t serial = SerialOf(media);
   if (serial != 0) KeepOpenRefusal(serial, media, code);
   // The code narrowed to 16 bits and sign-extended, as the message carries it.

@@ -164,6 +164,8 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
     engine::CMediaObject* object;
     uintptr_t serial;
     std::string path;
+    // Its sound device failed: nothing more plays, and its stop is no end of the track.
+    bool deviceFailed = false;
   };
   std::vector<OwnedMedia> m_serials GUARDED_BY(m_lock);
   uintptr_t m_nextSerial GUARDED_BY(m_lock) = 1;

@@ -29,9 +29,12 @@ class PlayerSandbox {
     std::fputs(text.c_str(), file);
     std::fclose(file);
   }
+  // Plays to this device ("alsa:NAME") instead of the WAV file or the null device.
+  void UseAudioDevice(const std::string& device) { m_audioDevice = device; }
   std::vector<std::string> Environment(const std::string& played) const {
+    const std::string audio = !m_audioDevice.empty() ? m_audioDevice : played.empty() ? std::string("null") : "wav:" + played;
     return {"XDG_RUNTIME_DIR=" + Runtime(), "TAVORO_REGISTRY_DIR=" + File(""), "QT_QPA_PLATFORM=offscreen",
-            "TAVORO_AUDIO=" + (played.empty() ? std::string("null") : "wav:" + played),
+            "TAVORO_AUDIO=" + audio,
             "TAVORO_TEST_ANSWERS=" + File("answers"), "TAVORO_PROGRAM_DIR=" + File("")};
   }
   // Starts the player (or another program) with the arguments, its standard error joined to its
@@ -50,6 +53,7 @@ class PlayerSandbox {
 
  private:
   testsupport::TempFolder m_folder;
+  std::string m_audioDevice;
 };
 
 // Reads lines until one equals (or, with prefix, starts with) the expected text; the lines read

@@ -13,6 +13,7 @@
 
 #include "platform/registry.h"
 #include "support/registry_sandbox.h"
+#include "support/test_data_dir.h"
 #include "tests/app/player_process.h"
 #include "tests/app/song_lists.h"
 #include "tests/support/file_bytes.h"
@@ -421,7 +422,7 @@ TEST(PlayerProcess, AListPlaysPastItsFailedEntriesAndStopsAfterARoundOfFailures)
 
 // A sound device that fails while it plays (a card unplugged; here the disk under the WAV file
 // fills) is told to the user, and the player stops, rather than showing "Playing" over silence
-// for ever.
+// for ever. The stop is no end of the track ("finished"), which would go on to a next one.
 TEST(PlayerProcess, ASoundDeviceThatFailsWhilePlayingIsToldAndThePlayerStops) {
   PlayerSandbox sandbox;
   const testsupport::FullVolume small(sandbox.File("small"), 64);
@@ -430,11 +431,10 @@ TEST(PlayerProcess, ASoundDeviceThatFailsWhilePlayingIsToldAndThePlayerStops) {
   auto player = sandbox.Start({Data("mp3file/long_cbr_lame_noheader.mp3")}, played);
   std::vector<std::string> seen;
   ASSERT_TRUE(WaitForLine(*player, "answer box:", &seen, true)) << testing::PrintToString(seen);
-  ASSERT_TRUE(WaitForLine(*player, "finished", &seen)) << testing::PrintToString(seen);
-  ASSERT_TRUE(WaitForLine(*player, "status ", &seen, true));
-  EXPECT_EQ(seen.back(), "status Ready");
+  ASSERT_TRUE(WaitForLine(*player, "status Ready", &seen)) << testing::PrintToString(seen);
   seen = ExitAndReadAll(sandbox, *player, seen);
   EXPECT_EQ(CountPrefixed(seen, "answer box:"), 1u) << testing::PrintToString(seen);
+  EXPECT_EQ(CountPrefixed(seen, "finished"), 0u) << testing::PrintToString(seen);
 }
 
 }  // namespace
@@ -543,6 +543,44 @@ TEST(PlayerProcess, ContinuousPlayTellsAFailedEntryOnceAndPlaysTheRestRoundAndRo
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(WaitForLine(*player, "finished", &seen)) << testing::PrintToString(seen);
   seen = ExitAndReadAll(sandbox, *player, seen);
   EXPECT_EQ(CountPrefixed(seen, "answer box:"), 1u) << testing::PrintToString(seen);
+}
+
+// A sound card that fails while a list plays (it is gone): the failure is told once and the list
+// stops at that track; it does not try each further track on the failed card behind the box.
+// The card is the tests' real-time ALSA card, failing as an unplugged one does.
+TEST(PlayerProcess, ASoundCardThatFailsStopsTheListAtItsTrack) {
+  PlayerSandbox sandbox;
+  const std::string home = sandbox.File("home/");
+  std::filesystem::create_directories(home);
+  std::ofstream(home + ".asoundrc") << "pcm_type.tavoro_paced_card { lib \""
+                                     << tavoro_sibling_program("libasound_module_pcm_tavoro_paced_card.so") << "\" }\n"
+                                     << "pcm.failing { type tavoro_paced_card; file \"" << home
+                                     << "card\"; fail_after 4410; fail_mode \"enodev\" }\n";
+  sandbox.UseAudioDevice("alsa:failing");
+  // Three seconds of a quiet stereo tone, longer than the player queues ahead, so that the card's
+  // failure meets a write.
+  const std::string track = sandbox.File("tone.wav");
+  {
+    const uint32_t frames = 3 * 44100, bytes = frames * 4;
+    auto le = [](uint32_t v, int n) {
+      std::string out;
+      for (int i = 0; i < n; ++i) out += static_cast<char>(v >> (8 * i));
+      return out;
+    };
+    std::string wav = "RIFF" + le(36 + bytes, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(2, 2) + le(44100, 4) + le(44100 * 4, 4) +
+                      le(4, 2) + le(16, 2) + "data" + le(bytes, 4);
+    for (uint32_t i = 0; i < frames; ++i) wav += le(static_cast<uint16_t>((i % 100) * 20), 2) + le(static_cast<uint16_t>((i % 100) * 20), 2);
+    std::ofstream(track, std::ios::binary) << wav;
+  }
+  const std::string list = sandbox.File("three.qsl");
+  ASSERT_EQ(apptest::WriteLocalList(list, {track, track, track}), 0);
+  auto player = sandbox.Start({list}, {}, {"HOME=" + home});
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitForLine(*player, "answer box:", &seen, true)) << testing::PrintToString(seen);
+  seen = ExitPlayer(sandbox, *player, {"HOME=" + home});
+  EXPECT_EQ(CountPrefixed(seen, "answer box:"), 0u) << "told once: " << testing::PrintToString(seen);
+  EXPECT_TRUE(std::filesystem::exists(home + "card.0.raw"));
+  EXPECT_FALSE(std::filesystem::exists(home + "card.1.raw")) << "the card was opened again for the next track";
 }
 
 // The compact view, chosen once, is the view of every later start: the start shows the frame
