@@ -292,7 +292,15 @@ void CPlayerListener::HandleStarted(engine::CMediaObject* media) {
   int content = 0;
   if (node && m_engine && node->GetContentType(&content) == 0 && content == kContentDownload) {
     if (!m_downloadManager) m_downloadManager = std::make_unique<CDownloadManager>(m_engine->GetDownloadHost());
-    m_downloadManager->StartDownload(node, 0);
+    if (m_downloadManager->StartDownload(node, 0) == 0 && m_downloadManager->GetMedia() != node &&
+        node == m_engine->GetMedia()) {
+      // A download session serves its download and nothing else: declined (its target never
+      // chosen) or unable to begin, it is closed as a cancelled download closes it, so that
+      // Play finds nothing to start rather than a session that never answers a stream start.
+      m_engine->CloseMedia();
+      m_engine->InvalidateFace();
+      return;
+    }
   }
   if (m_engine && media && media == static_cast<engine::CMediaObject*>(m_engine->GetMedia())) m_engine->OnPlaybackStarted();
   if (media) CheckNewerVersion(media);

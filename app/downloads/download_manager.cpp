@@ -10,6 +10,8 @@
 #include "app/downloads/download_target_name.h"
 #include "app/downloads/pending_download.h"
 #include "app/downloads/resume_download_dlg.h"
+#include "app/error_texts.h"
+#include "engine/engine_errors.h"
 #include "engine/media_kinds.h"
 #include "engine/media_node.h"
 #include "engine/service_base.h"
@@ -128,52 +130,80 @@ int CDownloadManager::StartDownload(engine::CMediaNode* media, int ask) {
     if (!m_listFolder.empty() || !m_askListFolder) MakeNameFromSong();
   }
 
-  bool enough = false;
   std::string partial;
-  if (!ResumesPartialFile(media, &partial)) {
-    if (!m_target.empty()) {
-      enough = CheckDiskSpace(m_target, needed);
-      if (!enough) framework::AfxMessageBox(IDS_NOT_ENOUGH_SPACE, framework::MB_OK);
-    }
-    while (m_target.empty() || !enough) {
-      if (!AskTargetFile()) {
-        m_target.clear();
-        break;
-      }
-      enough = CheckDiskSpace(m_target, needed);
-      if (!enough) framework::AfxMessageBox(IDS_NOT_ENOUGH_SPACE, framework::MB_OK);
-    }
-  } else {
-    m_target = partial;
-    enough = CheckDiskSpace(m_target, needed);
-    if (!enough) framework::AfxMessageBox(IDS_NOT_ENOUGH_SPACE, framework::MB_OK);
-  }
-
-  if (!m_target.empty() && enough) {
+  const bool resumes = ResumesPartialFile(media, &partial);
+  bool ready = resumes ? TakePartialFile(partial, needed) : ChooseTarget(needed);
+  bool unopened = false;
+  while (ready) {
     media->Stop();
     RetireProgressDialog();
     m_progress = std::make_unique<CDownloadProgressDlg>(this);
     const int started = media->StartDownload(index, m_target, 1);
-    if (started != 0) {
-      // A download that could not begin would leave its dialog waiting for ever: it is
-      // reported and the manager goes back to idle.
-      media->StopDownload();
-      m_progress.reset();
-      m_busy = false;
-      engine::CServiceBase* hooks = m_host->ResumeHooks();
-      if (m_host->IsListDownload()) EndListWithoutTarget(hooks);
-      if (hooks) hooks->OnError(media, started);
-      return 0;
+    if (started == 0) {
+      // Read now: at the end the media object may be gone.
+      m_resumable = IsSession();
+      if (framework::CWnd* main = MainWindow(); main && main->m_hWnd) main->EnableWindow(false);
+      m_progress->Create(MainWindow());
+      return 1;
     }
-    // Read now: at the end the media object may be gone.
-    m_resumable = IsSession();
-    if (framework::CWnd* main = MainWindow(); main && main->m_hWnd) main->EnableWindow(false);
-    m_progress->Create(MainWindow());
-    return 1;
+    m_progress.reset();
+    if (started == engine::kErrFileOpenFailed && !resumes) {
+      // A target that cannot be written (a folder without the right, a name a folder has) is
+      // told by its name, and the user picks another, as after a full volume.
+      ReportUnopenedTarget(started);
+      unopened = true;
+      m_target.clear();
+      ready = ChooseTarget(needed);
+      continue;
+    }
+    // A download that could not begin would leave its dialog waiting for ever: it is
+    // reported and the manager goes back to idle.
+    media->StopDownload();
+    m_busy = false;
+    engine::CServiceBase* hooks = m_host->ResumeHooks();
+    if (m_host->IsListDownload()) EndListWithoutTarget(hooks);
+    if (hooks) hooks->OnError(media, started);
+    return 0;
   }
   media->StopDownload();
   m_busy = false;
+  // No other target after one that could not be opened: the list ends as when its entry could
+  // not begin (the box has said why).
+  if (unopened && m_host->IsListDownload()) EndListWithoutTarget(m_host->ResumeHooks());
   return 0;
+}
+
+bool CDownloadManager::ChooseTarget(int64_t needed) {
+  bool enough = false;
+  if (!m_target.empty()) {
+    enough = CheckDiskSpace(m_target, needed);
+    if (!enough) framework::AfxMessageBox(IDS_NOT_ENOUGH_SPACE, framework::MB_OK);
+  }
+  while (m_target.empty() || !enough) {
+    if (!AskTargetFile()) {
+      m_target.clear();
+      return false;
+    }
+    enough = CheckDiskSpace(m_target, needed);
+    if (!enough) framework::AfxMessageBox(IDS_NOT_ENOUGH_SPACE, framework::MB_OK);
+  }
+  return true;
+}
+
+bool CDownloadManager::TakePartialFile(const std::string& partial, int64_t needed) {
+  m_target = partial;
+  const bool enough = CheckDiskSpace(m_target, needed);
+  if (!enough) framework::AfxMessageBox(IDS_NOT_ENOUGH_SPACE, framework::MB_OK);
+  return enough;
+}
+
+void CDownloadManager::ReportUnopenedTarget(int code) {
+  // A session registered its target as one to resume before opening it: nothing is there to
+  // resume. (A list's entries are kept by the list, not registered one by one.)
+  engine::CServiceBase* hooks = m_host->ResumeHooks();
+  if (hooks && IsSession() && !m_host->IsListDownload()) hooks->UpdateResumeList(m_target, 1);
+  const unsigned id = ErrorTextId(code);
+  framework::AfxMessageBox(framework::LoadText(id) + "\n\n" + m_target, framework::MB_OK, id);
 }
 
 std::string CDownloadManager::SongFileName() {

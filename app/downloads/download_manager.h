@@ -73,6 +73,13 @@ class CDownloadManager {
   void MakeNameFromSong();
   // The target the user chooses in the save dialog; false when cancelled.
   bool AskTargetFile();
+  // The target for a new file: the one named from the song when it has room, else the user's
+  // choice, asked until one has room; false when the user cancels.
+  bool ChooseTarget(int64_t needed);
+  // The partial file is the target; false when its volume lacks the room left to fill.
+  bool TakePartialFile(const std::string& partial, int64_t needed);
+  // Tells the user that the target could not be opened, naming it.
+  void ReportUnopenedTarget(int code);
   bool CheckDiskSpace(const std::string& path, int64_t needed);
   std::string SongFileName();
   void RegisterDownloadedFile();

@@ -1,0 +1,110 @@
+// A download session from the test delivery server, in the player of the test's own process,
+// whose target file is declined or cannot be written: a declined one leaves no track on the face
+// that Play would "start" without a sound, and one that cannot be opened is told by its name and
+// another is chosen, into which the server's file then downloads whole.
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/downloads/download_manager.h"
+#include "app/engine/player_face.h"
+#include "engine/media_node.h"
+#include "foundation/player_settings.h"
+#include "support/file_bytes.h"
+#include "support/full_volume.h"
+#include "tests/app/player_fixture.h"
+#include "tests/net/delivery_server_process.h"
+
+namespace {
+
+// The program's one Qt application object is registered by test_network_dialogs.cpp.
+
+namespace fs = std::filesystem;
+
+std::string Welcome() { return (fs::path(TAVORO_TEST_DATA) / ".." / ".." / "resources" / "Welcome.qv1").string(); }
+
+class DownloadTargets : public apptest::InProcessPlayer {
+ protected:
+  void SetUp() override {
+    apptest::InProcessPlayer::SetUp();
+    m_app->GetSettings()->SetProtocol(0);  // over TCP
+  }
+  std::string Locator(const nettest::DeliveryServer& server) const {
+    return "qvvs://127.0.0.1:" + server.Delivery() + "/1/Song";
+  }
+  bool Downloading() { return Listener().GetDownloadManager() && Listener().IsDownloading(); }
+};
+
+TEST_F(DownloadTargets, ADeclinedDownloadLeavesNothingThatPlayWouldStart) {
+  nettest::DeliveryServer server({"--track", Welcome()});
+  ASSERT_NE(server.delivery, 0);
+  testsupport::FullVolume volume(File("volume"));
+  const struct {
+    const char* name;
+    bool fullVolume;
+    std::string answers;
+  } cases[] = {
+      {"Save As cancelled", false, ""},
+      {"no room on the chosen volume, then Save As cancelled", true, "save " + File("volume/Welcome") + "\nbox:3034 1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.fullVolume && (!volume.Mounted() || !volume.Fill())) {
+      std::printf("skipped: a tmpfs cannot be mounted here\n");
+      continue;
+    }
+    WriteAnswers(c.answers);
+    ASSERT_EQ(Engine().OpenItem(Locator(server)), 0);
+    ASSERT_NE(Engine().GetMedia(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Engine().GetMedia() == nullptr; }))
+        << "the declined session is still the face's track; status " << Engine().GetStatusText();
+    EXPECT_FALSE(Downloading());
+    Engine().Play();
+    EXPECT_NE(Engine().GetFace()->play->GetState(), app::kStatePressed);
+    EXPECT_NE(Engine().GetStatusText().rfind("Playing", 0), 0u) << Engine().GetStatusText();
+    EXPECT_FALSE(fs::exists(File("volume/Welcome.VQT")));
+  }
+}
+
+TEST_F(DownloadTargets, ATargetThatCannotBeOpenedIsNamedAndAnotherIsChosen) {
+  nettest::DeliveryServer server({"--track", Welcome()});
+  ASSERT_NE(server.delivery, 0);
+  // A folder where the file would go: no one, root included, opens it as a file.
+  const std::string blocked = File("blocked/Welcome.VQT");
+  fs::create_directories(blocked);
+  fs::create_directories(File("chosen"));
+  const std::string chosen = File("chosen/Welcome.VQT");
+  const std::string expected = File("expected");
+  nettest::RunProgram(nettest::Python(), {nettest::ServerScript(), "--track", Welcome(), "--write-expected", expected,
+                                           "--expected-locator", Locator(server)});
+  ASSERT_TRUE(fs::exists(expected));
+
+  // The file dialogs are answered from the script; the box is a real one, read and closed.
+  WriteAnswers("save " + File("blocked/Welcome") + "\nbox:1384 show\nsave " + File("chosen/Welcome") + "\n");
+  std::vector<std::string> texts;
+  QTimer closer;
+  closer.setInterval(20);
+  QObject::connect(&closer, &QTimer::timeout, [&texts] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      texts.push_back(box->text().toStdString());
+      box->done(QMessageBox::Ok);
+    }
+  });
+  closer.start();
+  ASSERT_EQ(Engine().OpenItem(Locator(server)), 0);
+  const bool ended = PumpUntil([&] { return Listener().GetDownloadManager() && !Downloading() && !texts.empty(); });
+  closer.stop();
+  ASSERT_TRUE(ended) << "status " << Engine().GetStatusText();
+  EXPECT_EQ(texts, std::vector<std::string>{"An error occured while attemping to open a file.\n\n" + blocked});
+  ASSERT_TRUE(fs::exists(chosen)) << "no second target was asked for";
+  EXPECT_TRUE(testsupport::ReadFileText(chosen) == testsupport::ReadFileText(expected))
+      << "the download differs from the server's file";
+}
+
+}  // namespace
