@@ -21,6 +21,10 @@ thread_local std::string t_openError;
 
 // A device that takes nothing for this long while it should be playing has failed.
 constexpr uint32_t kStallLimitMs = 3000;
+// A device call answers within a few hundred milliseconds (its wait for room is bounded): a gap
+// this long between two answers means the player itself was held up (stopped from a terminal, a
+// starved machine), which says nothing of the device.
+constexpr uint32_t kHeldUpMs = 1000;
 // How often the last buffer's wait asks the device how much it still holds, and how long the
 // device may hold it without playing any before the wait ends: a converter in front of a card
 // keeps the part of a period that it cannot pass on without more audio.
@@ -136,6 +140,8 @@ struct WaveOut::Impl {
     // While the last buffer waits to be heard: when the device last played some of it.
     uint32_t lastDrainProgress = TickCountMs();
     uint64_t lastHeld = 0;
+    // When the device last answered a write.
+    uint32_t lastAnswer = TickCountMs();
     MutexLock guard(lock);
     for (;;) {
       bool waited = false;
@@ -203,6 +209,9 @@ struct WaveOut::Impl {
         ReturnAll();
         continue;
       }
+      const uint32_t answered = TickCountMs();
+      if (static_cast<uint32_t>(answered - lastAnswer) > kHeldUpMs) lastProgress = answered;
+      lastAnswer = answered;
       if (taken == 0) {
         if (!paused && static_cast<uint32_t>(TickCountMs() - lastProgress) > kStallLimitMs) {
           failed = true;

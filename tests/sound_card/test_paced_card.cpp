@@ -149,8 +149,13 @@ TEST_F(PacedCardTest, APauseLongerThanTheStallLimitPlaysOnAfterTheRestart) {
   ASSERT_GT(position.value, 0u);
   ASSERT_EQ(stream->Pause(), kWaveOk);
   // A user's pause of four seconds, past the three of the stall limit: nothing comes back.
-  WaveMessage message;
-  EXPECT_FALSE(queue.Get(message, 4000) && message.type == WaveMessageType::Done) << "the paused stream gave its buffer back";
+  const auto paused = std::chrono::steady_clock::now();
+  for (auto left = std::chrono::milliseconds(4000); left.count() > 0;
+       left = std::chrono::milliseconds(4000) - std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - paused)) {
+    WaveMessage message;
+    if (!queue.Get(message, static_cast<uint32_t>(left.count()))) break;
+    ASSERT_NE(message.type, WaveMessageType::Done) << "the paused stream gave its buffer back";
+  }
   ASSERT_EQ(stream->Restart(), kWaveOk);
   ASSERT_EQ(WaitAllDone(queue, 1, 5000), 1u);
   EXPECT_TRUE(stream->LastError().empty()) << stream->LastError();
