@@ -48,11 +48,13 @@ bool CMp3DataFrameRun::BuildTemplate(foundation::CFileIO& file, CMp3EmbeddedFram
   return frame.Init(head, nullptr, nullptr, kDataFrameTagName);
 }
 
-bool CMp3DataFrameRun::Find(foundation::CFileIO& file, uint64_t floor, uint32_t audioEnd, uint32_t* firstDataFrame) {
+bool CMp3DataFrameRun::Find(foundation::CFileIO& file, uint64_t floor, uint32_t audioStart, uint32_t audioEnd,
+                            uint32_t* firstDataFrame) {
   m_frames.clear();
   m_countsValid = false;
   uint64_t c = 0;
-  if (!FindLastHeader(file, floor, audioEnd, &c)) return false;
+  // Frames in front of the audio (inside trailers that reach over it) are none of its frames.
+  if (!FindLastHeader(file, floor, audioEnd, &c) || c < audioStart) return false;
   uint8_t head[CMp3EmbeddedFrame::kInitBytes + 1] = {};
   CMp3EmbeddedFrame frame;
   if (ReadAt(file, c, head, CMp3EmbeddedFrame::kInitBytes) != CMp3EmbeddedFrame::kInitBytes ||
@@ -62,13 +64,14 @@ bool CMp3DataFrameRun::Find(foundation::CFileIO& file, uint64_t floor, uint32_t 
   const uint64_t l = static_cast<uint64_t>(frame.GetFrameLength(false));
   std::vector<Frame> frames;
   // Walk back over the run: each predecessor lies L + 1 (padded) or L bytes before.
+  const uint64_t low = std::max<uint64_t>(floor, audioStart);
   while (true) {
     frames.push_back({static_cast<uint32_t>(c), 0});
-    if (c < floor + l) break;
-    const uint64_t padded = c - l - (c > floor + l ? 1 : 0);
+    if (c < low + l) break;
+    const uint64_t padded = c - l - (c > low + l ? 1 : 0);
     const size_t got = ReadAt(file, padded, head, sizeof head);
-    if (got < sizeof head - (c == floor + l ? 1 : 0)) return false;
-    const size_t shift = c > floor + l ? 1 : 0;  // where the unpadded predecessor starts in head
+    if (got < sizeof head - (c == low + l ? 1 : 0)) return false;
+    const size_t shift = c > low + l ? 1 : 0;  // where the unpadded predecessor starts in head
     if (shift && frame.Read(head, got, nullptr, nullptr, 0, 0, nullptr, 0, 0, true) &&
         (head[2] & 0x02)) {
       c = padded;

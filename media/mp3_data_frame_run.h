@@ -16,9 +16,11 @@ inline constexpr char kDataFrameTagName[] = "VQD";
 class CMp3DataFrameRun {
  public:
   // Looks for data frames that end at audioEnd, searching no lower than floor (the end of a
-  // leading ID3v2 tag, whose bytes may look like frame headers). On success the first data
-  // frame's offset is the new audio end.
-  bool Find(foundation::CFileIO& file, uint64_t floor, uint32_t audioEnd, uint32_t* firstDataFrame);
+  // leading ID3v2 tag, whose bytes may look like frame headers). The run is the tail of the
+  // audio: no data frame starts in front of audioStart, the first frame. On success the first
+  // data frame's offset is the new audio end.
+  bool Find(foundation::CFileIO& file, uint64_t floor, uint32_t audioStart, uint32_t audioEnd,
+            uint32_t* firstDataFrame);
   bool HasFrames() const { return !m_frames.empty(); }
   size_t GetFrameCount() const { return m_frames.size(); }
   // The payload bits each frame holds, as running sums in file order.

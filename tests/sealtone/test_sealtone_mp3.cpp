@@ -243,6 +243,45 @@ TEST_F(SealtoneMp3, FilesWithoutDataFrames) {
   EXPECT_EQ(Info(marked).audioEnd, Info(tavoro_test_data("mp3/m1_44k_dual_sine.mp3")).audioEnd);
 }
 
+// A Lyrics3 block that reaches over the whole audio leaves it empty; a data frame of another
+// stream inside the block, in front of the first frame, must not become the audio's run (its
+// offset as the audio end would lie in front of the audio's start).
+TEST_F(SealtoneMp3, ADataFrameInFrontOfTheFirstFrameIsNoneOfTheAudios) {
+  const std::vector<uint8_t> other = testsupport::ReadFileBytes(tavoro_test_data("mp3file/cbr_m2_22k_mono.mp3"));
+  const media::CMp3FileInfo otherInfo = Info(tavoro_test_data("mp3file/cbr_m2_22k_mono.mp3"));
+  std::vector<uint8_t> dataFrame;
+  std::string error;
+  ASSERT_TRUE(trackgen::WriteDataFrames(other.data() + otherInfo.firstFrameOffset,
+                                        other.size() - otherInfo.firstFrameOffset, Be32s({0, 0}), dataFrame, error))
+      << error;
+  const std::vector<uint8_t> audio = testsupport::ReadFileBytes(tavoro_test_data("mp3/m1_44k_dual_sine.mp3"));
+  const media::CMp3FileInfo audioInfo = Info(tavoro_test_data("mp3/m1_44k_dual_sine.mp3"));
+  ASSERT_GT(audioInfo.audioEnd, audioInfo.firstFrameOffset + 4000);
+
+  const std::string lyricsBegin = "LYRICSBEGIN", lyricsEnd = "LYRICSEND";
+  std::vector<uint8_t> bytes(lyricsBegin.begin(), lyricsBegin.end());
+  bytes.resize(bytes.size() + 2100);  // more than one search window below the data frame
+  const size_t dataFrameAt = bytes.size();
+  bytes.insert(bytes.end(), dataFrame.begin(), dataFrame.end());
+  const size_t audioAt = bytes.size();
+  bytes.insert(bytes.end(), audio.begin() + audioInfo.firstFrameOffset, audio.begin() + audioInfo.firstFrameOffset + 4000);
+  bytes.insert(bytes.end(), lyricsEnd.begin(), lyricsEnd.end());
+  std::vector<uint8_t> id3v1(128, 0);
+  std::copy_n("TAG", 3, id3v1.begin());
+  bytes.insert(bytes.end(), id3v1.begin(), id3v1.end());
+  const std::string path = Path("covered.mp3");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  const media::CMp3FileInfo info = Info(path);
+  ASSERT_TRUE(info.found);
+  ASSERT_EQ(info.firstFrameOffset, audioAt);  // the lone frame of another stream is passed
+  ASSERT_GT(info.firstFrameOffset, dataFrameAt);
+  EXPECT_FALSE(info.hasDataFrames);
+  EXPECT_EQ(info.audioEnd, info.firstFrameOffset);
+  const Outcome o = Open(path);
+  EXPECT_FALSE(o.marks);
+}
+
 TEST(Mp3DataFrames, MarkersAndRunsOfOnes) {
   struct Run {
     uint32_t value;
