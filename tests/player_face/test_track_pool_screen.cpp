@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <utility>
 #include <sstream>
@@ -137,8 +138,18 @@ TEST(TrackPoolScreen, PlaysTheCurrentRowThenEveryRowAsAListAndDeletesWithItsQues
   // The device is opened anew for each track: the file holds the last one.
   ExpectOneSecondOf(TonesOf(heard), 880);
 
-  // The pool's selection followed the tracks as they opened, to Beta; a Ctrl+click adds Alpha.
-  // Delete with both rows selected: a question for each, Yes for Alpha, No for Beta.
+  // The pool's selection follows the tracks as they open, to Beta; a Ctrl+click adds Alpha.
+  // Delete with both rows selected: a question for each, Yes for Alpha, No for Beta. The
+  // organizer is told of each opened track by a message of its own, which may come after the
+  // track has finished (the WAV device does not play in real time): the click waits for it.
+  const auto selectedTitle = [&] {
+    const std::string row = player.Winsend({"Music Organizer/1008", "LVM_GETNEXTITEM", "-1", "2"});
+    return player.Winsend({"Music Organizer/1008", "LVM_GETITEMTEXT", row, "1"});
+  };
+  std::string followed;
+  const auto followBound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (followed != "Beta" && std::chrono::steady_clock::now() < followBound) followed = selectedTitle();
+  EXPECT_EQ(followed, "Beta");
   EXPECT_EQ(player.Winsend({"Music Organizer/1008", "LVM_GETSELECTEDCOUNT"}), "1");
   // The player's window came up with each track; the organizer is brought back above it.
   faceshow::ToolLines(display.Name(), "xdotool", {"windowraise", found});
