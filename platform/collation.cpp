@@ -25,11 +25,30 @@ const collation_table::FoldRun* FindFoldRun(char32_t c) {
   return &run;
 }
 
-// A folded code point as it sorts: a Cyrillic letter at its place in the alphabets' order (І
-// after И, Ґ after Г), every other one as itself.
+// Keys of digits and letters lie behind every code point, so that each symbol sorts before them.
+constexpr char32_t kLetterBand = 0x110000;
+
+bool IsSymbol(char32_t folded) {
+  const auto* begin = std::begin(collation_table::kSymbolRuns);
+  const auto startsAfter = [](char32_t point, const collation_table::SymbolRun& run) { return point < run.first; };
+  const auto* after = std::upper_bound(begin, std::end(collation_table::kSymbolRuns), folded, startsAfter);
+  return after != begin && folded <= after[-1].last;
+}
+
+// A folded code point as it sorts: a symbol (punctuation, a space) as itself, before every digit
+// and letter; a Cyrillic letter at its place in the alphabets' order (І after И, Ґ after Г); every
+// other one in code point order.
 char32_t Placed(char32_t folded) {
+  if (IsSymbol(folded)) return folded;
   const char32_t index = folded - collation_table::kCyrillicFirst;
-  return index < std::size(collation_table::kCyrillicPlaces) ? collation_table::kCyrillicPlaces[index] : folded;
+  return kLetterBand + (index < std::size(collation_table::kCyrillicPlaces) ? collation_table::kCyrillicPlaces[index] : folded);
+}
+
+// An ASCII character as it sorts: letters as capitals.
+char32_t PlacedAscii(char byte) {
+  const auto c = static_cast<unsigned char>(byte);
+  const bool digitOrLetter = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return digitOrLetter ? kLetterBand + static_cast<char32_t>(ToUpperAscii(byte)) : c;
 }
 
 // An ignored mark after the base of a letter that keeps its own key (и and a breve: й) makes
@@ -46,7 +65,7 @@ void JoinKeptLetter(char32_t mark, CollationKey& key) {
 
 void AppendKeyOf(char32_t c, CollationKey& key) {
   if (c < 0x80) {
-    key.push_back(static_cast<char32_t>(ToUpperAscii(static_cast<char>(c))));
+    key.push_back(PlacedAscii(static_cast<char>(c)));
     return;
   }
   const collation_table::FoldRun* run = FindFoldRun(c);
@@ -95,7 +114,7 @@ CollationKey MakeCollationKey(std::string_view text) {
   if (ascii) {
     // The common case, the same in every code page, without decoding.
     key.resize(text.size());
-    std::transform(text.begin(), text.end(), key.begin(), [](char byte) { return static_cast<char32_t>(ToUpperAscii(byte)); });
+    std::transform(text.begin(), text.end(), key.begin(), PlacedAscii);
     return key;
   }
   if (GetAnsiCodePage() == kUtf8CodePage && IsValidUtf8(text)) {

@@ -137,6 +137,48 @@ TEST(Collation, TitlesOfSeveralAlphabetsSortAmongTheirBaseLetters) {
   EXPECT_EQ(sorted, expected);
 }
 
+// Punctuation, symbols and spaces of any script sort before every digit and letter, among
+// themselves in code point order; their full-width forms are the ordinary ones.
+TEST(Collation, PunctuationAndSymbolsSortBeforeDigitsAndLetters) {
+  testsupport::ScopedLocale locale("C.UTF-8");
+  const CollationCase cases[] = {
+      {"[Live] Intro", "Zebra", -1},
+      {"_hidden track", "10 Years", -1},
+      {"{braces}", "apple", -1},
+      {"~tilde", "0", -1},
+      {"@home", "Abc", -1},
+      {"#1", "10", -1},
+      {"［Live]", "[live]", 0},               // full-width [
+      {"“Quoted”", "Abc", -1},               // curly quotes
+      {"¿Qué?", "Que", -1},                  // inverted question mark
+      {"— dash", "Α", -1},                   // em dash before Greek
+      {"「x", "あ", -1},                      // CJK bracket before hiragana
+      {"Track 1", "Track 10", -1},
+      {"Track 1 (live)", "Track 10", -1},                // space before digits
+      {"AB C", "ABC", -1},
+      {"a[", "aZ", -1},
+      {"9", "A", -1},
+      {"І", "И", 1},                         // Cyrillic І still after И
+  };
+  for (const CollationCase& c : cases) ExpectComparisons(c);
+}
+
+TEST(Collation, TheTrackPoolSortsSymbolsFirstThenDigitsThenLetters) {
+  testsupport::ScopedLocale locale("C.UTF-8");
+  const std::vector<std::string> texts = {"10 Years", "apple", "Don't Stop", "Zebra", "[Live] Intro", "_hidden track",
+                                          "{braces}", "~tilde", "Été", "Αθήνα", "(Intro)"};
+  std::vector<platform::CollationKey> keys;
+  for (const std::string& text : texts) keys.push_back(platform::MakeCollationKey(text));
+  std::vector<size_t> order(texts.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+  std::vector<std::string> sorted;
+  for (size_t i : order) sorted.push_back(texts[i]);
+  const std::vector<std::string> expected = {"(Intro)", "[Live] Intro", "_hidden track", "{braces}", "~tilde", "10 Years", "apple",
+                                             "Don't Stop", "Été", "Zebra", "Αθήνα"};
+  EXPECT_EQ(sorted, expected);
+}
+
 // Under a legacy code page the texts are the page's: its letters fold as their Unicode ones, a
 // double-byte character stays whole, and bytes that happen to look like UTF-8 are the page's.
 TEST(Collation, TextsOfALegacyCodePageAreReadInIt) {
