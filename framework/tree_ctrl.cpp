@@ -188,7 +188,18 @@ LRESULT CTreeCtrl::HandleTreeMessage(UINT message, WPARAM wParam, LPARAM lParam,
         return 1;
       }
       Node* node = Find(item);
-      return node && DoDelete(node);
+      if (!node) return 0;
+      // The selection does not vanish with its item: it moves to the deleted item's next
+      // sibling, else its previous one, else its parent, as a selection the program made.
+      HTREEITEM successor = nullptr;
+      if (Holds(node, m_caret)) {
+        const Node* next = node->next ? node->next : node->previous ? node->previous : node->parent;
+        if (next) successor = next->Handle();
+      }
+      DoDelete(node);
+      // The parent, told of the deletion, may have deleted that item too.
+      if (Node* chosen = successor ? Find(successor) : nullptr) DoSelect(chosen, TVGN_CARET, TVC_UNKNOWN);
+      return 1;
     }
     case TVM_GETCOUNT: return static_cast<LRESULT>(m_nodes.size());
     case TVM_GETNEXTITEM: return reinterpret_cast<LRESULT>(DoNext(item, static_cast<UINT>(wParam)));
@@ -316,6 +327,12 @@ HTREEITEM CTreeCtrl::DoInsert(const TVINSERTSTRUCT& insert) {
   Link(raw, parent, after);
   Changed();
   return raw->Handle();
+}
+
+bool CTreeCtrl::Holds(const Node* node, const Node* inner) {
+  for (; inner; inner = inner->parent)
+    if (inner == node) return true;
+  return false;
 }
 
 bool CTreeCtrl::DoDelete(Node* node) {

@@ -36,7 +36,8 @@ class CTreeCtrl : public CCommonCtrl {
   HTREEITEM InsertItem(const std::string& text, int image, int selectedImage, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
   HTREEITEM InsertItem(UINT mask, const std::string& text, int image, int selectedImage, UINT state, UINT stateMask, LPARAM data,
                        HTREEITEM parent, HTREEITEM after);
-  // TVI_ROOT deletes every item.
+  // TVI_ROOT deletes every item. A deletion that takes the selected item selects the next
+  // sibling of the deleted item, else its previous one, else its parent.
   bool DeleteItem(HTREEITEM item);
   bool DeleteAllItems() { return DeleteItem(TVI_ROOT); }
   UINT GetCount() const;
@@ -101,6 +102,8 @@ class CTreeCtrl : public CCommonCtrl {
   Node* Find(HTREEITEM handle) const;
   HTREEITEM DoInsert(const TVINSERTSTRUCT& insert);
   bool DoDelete(Node* node);
+  // True when inner is node or lies under it.
+  static bool Holds(const Node* node, const Node* inner);
   void Unlink(Node* node);
   void Link(Node* node, Node* parent, Node* after);
   HTREEITEM DoNext(HTREEITEM item, UINT code) const;

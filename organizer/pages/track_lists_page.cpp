@@ -374,7 +374,16 @@ void CTrackListsPage::ShowListAsItStands(HTREEITEM listItem) {
 
 void CTrackListsPage::OnNew() { NewTrackList(); }
 
-void CTrackListsPage::OnDelete() { ShowListTotals(DeleteTrackList(&m_tree)); }
+void CTrackListsPage::OnDelete() {
+  const HTREEITEM listItem = DeleteTrackList(&m_tree);
+  // The button's text and the details follow the item chosen in place of a removed track: the
+  // next Delete must say whether it removes a track or deletes a whole list.
+  if (const HTREEITEM selected = m_tree.GetSelectedItem()) {
+    ShowTreeSelection(selected);
+  } else {
+    ShowListTotals(listItem);
+  }
+}
 
 void CTrackListsPage::OnScan() {
   if (!m_pOrganizer) return;

@@ -117,6 +117,53 @@ TEST_F(TreeViewTest, WalksDeletionsAndHandlesOfDeletedItems) {
   EXPECT_EQ(tree.GetRootItem(), nullptr);
 }
 
+// A list "L" of tracks 1, 2, 3 and a second list "M": which item is selected after a deletion,
+// and that the change is told as one the program made.
+TEST_F(TreeViewTest, DeletingTheSelectedItemSelectsItsNextSiblingElseThePreviousElseItsParent) {
+  const struct {
+    const char* name;
+    const char* selected;
+    const char* deleted;
+    const char* after;  // "" for no selection
+  } cases[] = {
+      {"a middle track", "2", "2", "3"},
+      {"the last track", "3", "3", "2"},
+      {"a list whose track is selected", "2", "L", "M"},
+      {"another item", "2", "1", "2"},
+      {"the last list", "M", "M", "L"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.DeleteAllItems();
+    std::map<std::string, HTREEITEM> items;
+    items["L"] = tree.InsertItem("L");
+    for (const char* track : {"1", "2", "3"}) items[track] = tree.InsertItem(track, items["L"]);
+    items["M"] = tree.InsertItem("M");
+    tree.Expand(items["L"], TVE_EXPAND);
+    tree.SelectItem(items[c.selected]);
+    host.notices.clear();
+    ASSERT_TRUE(tree.DeleteItem(items[c.deleted]));
+    const HTREEITEM expected = *c.after ? items[c.after] : nullptr;
+    EXPECT_EQ(tree.GetSelectedItem(), expected);
+    if (expected && expected != items[c.selected]) {
+      ASSERT_NE(host.Last(TVN_SELCHANGED), nullptr);
+      EXPECT_EQ(host.Last(TVN_SELCHANGED)->treeItem, expected);
+      EXPECT_EQ(host.Last(TVN_SELCHANGED)->action, TVC_UNKNOWN);
+    }
+  }
+  // The only item, and every item at once: nothing is left to select.
+  tree.DeleteAllItems();
+  HTREEITEM only = tree.InsertItem("only");
+  tree.SelectItem(only);
+  EXPECT_TRUE(tree.DeleteItem(only));
+  EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+  HTREEITEM a = tree.InsertItem("a");
+  tree.InsertItem("b");
+  tree.SelectItem(a);
+  EXPECT_TRUE(tree.DeleteAllItems());
+  EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+}
+
 TEST_F(TreeViewTest, ExpansionDecidesWhichItemsShowAndACollapseMovesTheSelectionUp) {
   HTREEITEM a = tree.InsertItem("a");
   HTREEITEM a1 = tree.InsertItem("a1", a);

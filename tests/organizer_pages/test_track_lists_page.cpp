@@ -570,7 +570,9 @@ TEST_F(TrackListsPageTest, NewMakesAListDeleteAsksForAListAndRemovesATrackWithou
   EXPECT_EQ(Tree().GetSelectedItem(), ListItem("Rock_ Live"));
   EXPECT_EQ(m_page->GetDlgItemText(IDC_TRACK_LISTS_TRACK_COUNT), "0");
 
-  // A track is removed from its list at once, no question asked, and the list saved.
+  // A track is removed from its list at once, no question asked, and the list saved. The next
+  // track is chosen in its place, "Remove" still on the button and its details shown; when the
+  // last one goes, the list is chosen and the button says that a Delete deletes the list.
   Answer("");
   Tree().Expand(ListItem("Mix"), TVE_EXPAND);
   Tree().SelectItem(TrackItem("Mix", "Alpha"));
@@ -578,6 +580,16 @@ TEST_F(TrackListsPageTest, NewMakesAListDeleteAsksForAListAndRemovesATrackWithou
   EXPECT_EQ(Children("Mix"), (std::vector<std::string>{"Beta"}));
   EXPECT_EQ(SavedPaths("Mix"), Paths({"Beta"}));
   EXPECT_FALSE(TestAnswers::Take("dlg:581")) << "nothing was asked";
+  EXPECT_EQ(Tree().GetSelectedItem(), TrackItem("Mix", "Beta"));
+  EXPECT_EQ(m_page->GetDlgItemText(IDC_TRACK_LISTS_DELETE), "Re&move");
+  EXPECT_EQ(m_page->GetDlgItemText(IDC_TRACK_LISTS_TITLE).rfind("Beta", 0), 0u);
+  Tree().SetFocus();
+  Tree().SendMessage(platform::WM_KEYDOWN, VK_DELETE, 1);
+  EXPECT_EQ(Children("Mix"), std::vector<std::string>{});
+  EXPECT_FALSE(TestAnswers::Take("dlg:581")) << "nothing was asked";
+  EXPECT_EQ(Tree().GetSelectedItem(), ListItem("Mix"));
+  EXPECT_EQ(m_page->GetDlgItemText(IDC_TRACK_LISTS_DELETE), "&Delete");
+  EXPECT_EQ(m_page->GetDlgItemText(IDC_TRACK_LISTS_TRACK_COUNT), "0");
 
   // A list: No keeps it; Yes deletes its file and its item.
   Answer("dlg:581 2\ndlg:581 1\n");
