@@ -24,6 +24,15 @@
 
 namespace framework {
 
+namespace {
+
+// A label edit box is never narrower than this; its text is followed by this much room for the
+// box's frame, its margins and the cursor, in pixels.
+constexpr int kLeastLabelEditorWidth = 40;
+constexpr int kLabelEditorSlack = 12;
+
+}  // namespace
+
 // Wheel, focus and editor keys of a common control's widgets.
 class CommonCtrlEvents : public QObject {
  public:
@@ -204,7 +213,18 @@ void CCommonCtrl::BeginLabelEditor(const CRect& rect, const std::string& text, s
   // Enter and Escape end the edit, not the dialog around it.
   KeepDialogKeysFor(m_editor);
   m_editor->setFont(m_font.QtControlFont());
-  m_editor->setGeometry(rect.left, rect.top, std::max(rect.Width(), 40), rect.Height());
+  const int least = std::max(rect.Width(), kLeastLabelEditorWidth);
+  m_editor->setGeometry(rect.left, rect.top, least, rect.Height());
+  // The box grows with what is typed, up to the control's right edge, so that a new name longer
+  // than the old one stays in sight as a whole.
+  QWidget* control = Widget();
+  const auto fitText = [editor = m_editor, control, least] {
+    const int wanted = editor->fontMetrics().horizontalAdvance(editor->text()) + kLabelEditorSlack;
+    const int room = std::max(least, control->width() - editor->x());
+    editor->resize(std::clamp(wanted, least, room), editor->height());
+  };
+  QObject::connect(m_editor, &QLineEdit::textChanged, m_editor, fitText);
+  fitText();
   m_editor->selectAll();
   m_editDone = std::move(done);
   if (m_events) m_editor->installEventFilter(m_events);

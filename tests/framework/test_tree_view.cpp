@@ -292,6 +292,21 @@ TEST_F(TreeViewTest, LabelEditsAreStartedEndedAndVetoedByTheParent) {
     EXPECT_FALSE(tree.IsEditingLabel());
     EXPECT_EQ(tree.GetItemText(item), c.label);
   }
+  // The box grows with a name longer than the old one, so that all of it shows, but not beyond
+  // the tree's right edge.
+  HTREEITEM shortName = tree.InsertItem("M");
+  host.answers.clear();
+  ASSERT_TRUE(tree.EditLabel(shortName));
+  auto* editor = tree.Widget()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  const int before = editor->width();
+  editor->setText("A much longer name for the list");
+  EXPECT_GT(editor->width(), before);
+  EXPECT_GE(editor->width(), editor->fontMetrics().horizontalAdvance(editor->text()));
+  editor->setText(std::string(200, 'W').c_str());
+  EXPECT_LE(editor->x() + editor->width(), tree.Widget()->width());
+  tree.EndEditLabelNow(true);
+
   // An item deleted while its label is edited ends the edit as a cancelled one.
   HTREEITEM gone = tree.InsertItem("gone");
   host.answers.clear();
