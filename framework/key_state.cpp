@@ -8,4 +8,8 @@ bool IsControlKeyDown() {
   return QGuiApplication::instance() && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
 }
 
+bool WasControlKeyDownForInput() {
+  return QGuiApplication::instance() && (QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+}
+
 }  // namespace framework

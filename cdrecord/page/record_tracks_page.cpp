@@ -8,7 +8,6 @@
 #include "framework/cursor.h"
 #include "framework/dc.h"
 #include "framework/frame_wnd.h"
-#include "framework/key_state.h"
 #include "framework/list_tree_messages.h"
 #include "framework/notify_map.h"
 #include "framework/popup_menu.h"
@@ -748,8 +747,9 @@ LRESULT CRecordTracksPage::OnMouseMove(WPARAM, LPARAM point) {
   return 0;
 }
 
-LRESULT CRecordTracksPage::OnLButtonUp(WPARAM, LPARAM point) {
-  Drop(PointOf(point), framework::IsControlKeyDown());
+LRESULT CRecordTracksPage::OnLButtonUp(WPARAM keys, LPARAM point) {
+  // Ctrl as it was at the release, however late the program takes the button up.
+  Drop(PointOf(point), (keys & framework::MK_CONTROL) != 0);
   return 0;
 }
 

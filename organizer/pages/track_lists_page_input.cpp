@@ -165,7 +165,7 @@ void CTrackListsPage::OnListKeyDown(framework::NMHDR* header, framework::LRESULT
   *result = 0;
   const auto* down = reinterpret_cast<const framework::NMLVKEYDOWN*>(header);
   if (down->wVKey == framework::VK_RETURN) return;
-  HandleListKey(down->wVKey, framework::IsControlKeyDown(), false);
+  HandleListKey(down->wVKey, framework::WasControlKeyDownForInput(), false);
 }
 
 bool CTrackListsPage::TranslatePageKey(unsigned virtualKey, bool control, bool, bool alt) {

@@ -299,7 +299,7 @@ void CTrackPoolPage::OnListKeyDown(framework::NMHDR* header, framework::LRESULT*
   const auto* down = reinterpret_cast<const framework::NMLVKEYDOWN*>(header);
   // Enter is taken before the list sees it (TranslatePageKey); the others come here.
   if (down->wVKey == framework::VK_RETURN) return;
-  HandleListKey(down->wVKey, framework::IsControlKeyDown(), false);
+  HandleListKey(down->wVKey, framework::WasControlKeyDownForInput(), false);
 }
 
 void CTrackPoolPage::SelectAllRows() { SelectAllViewRows(m_list, m_bSelectAll); }

@@ -462,6 +462,41 @@ TEST_F(RecordTracksPageTest, TheTrackMenuOfARightClickRemovesTheTrackFromItsList
   EXPECT_EQ(list->GetCount(), 1);
 }
 
+// A queued track dragged onto another queued track moves there, or is copied there when Ctrl
+// was held at the release: the button-up's own keys count, not the keyboard as it is when the
+// page takes the message (a user lets Ctrl go right after the button).
+TEST_F(RecordTracksPageTest, AQueuedTrackDroppedWithCtrlHeldAtTheReleaseIsCopiedElseMoved) {
+  std::filesystem::remove_all(Bus().first);
+  std::filesystem::create_directory(Bus().first);
+  const std::string a = Wav("alpha.wav", dravtest::kChunk, 1), b = Wav("bravo.wav", dravtest::kChunk, 2);
+  Open({a, b}, {});
+  organizer::CTrackTreeCtrl& tracks = m_page->TrackTree();
+  organizer::CTrackTreeCtrl& devices = m_page->DeviceTree();
+  ASSERT_TRUE(DragToDevice(ChildNamed(tracks, m_page->AllTracksItem(), "alpha"), FirstDevice()));
+  ASSERT_TRUE(DragToDevice(ChildNamed(tracks, m_page->AllTracksItem(), "bravo"), devices.GetChildItem(FirstDevice())));
+  ASSERT_EQ(Queued(), (std::vector<std::string>{"alpha.wav", "bravo.wav"}));
+  const struct {
+    const char* what;
+    framework::WPARAM keys;
+    std::vector<std::string> queued;
+  } cases[] = {
+      {"Ctrl held at the release", framework::MK_CONTROL, {"alpha.wav", "bravo.wav", "alpha.wav"}},
+      {"no Ctrl", 0, {"bravo.wav", "alpha.wav", "alpha.wav"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HTREEITEM first = devices.GetChildItem(FirstDevice());
+    const HTREEITEM second = devices.GetNextSiblingItem(first);
+    ASSERT_TRUE(m_page->BeginDeviceTreeDrag(first, PagePointOf(devices, first)));
+    const CPoint over = PagePointOf(devices, second);
+    const framework::LPARAM at = framework::MAKELPARAM(over.x, over.y);
+    m_page->SendMessage(platform::WM_MOUSEMOVE, framework::MK_LBUTTON | c.keys, at);
+    m_page->SendMessage(platform::WM_LBUTTONUP, c.keys, at);
+    EXPECT_FALSE(m_page->IsTreeDragging());
+    EXPECT_EQ(Queued(), c.queued);
+  }
+}
+
 // The trees' keys as the user presses them, the tree holding the keyboard in the active window:
 // Enter plays, Alt+Enter shows a track's properties, Delete and Backspace do what the menus'
 // Remove does, and leave "All Tracks" and its tracks alone; Enter on a queued track plays it.

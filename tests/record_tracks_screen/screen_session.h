@@ -200,6 +200,16 @@ class ScreenSession {
         },
         totalMs);
   }
+  // The same for the first line that begins with prefix, unless one was read already.
+  bool WaitForLineStarting(const std::string& prefix, int totalMs = 60000) {
+    if (!SeenStartingWith(prefix).empty()) return true;
+    return m_player->ReadLinesUntil(
+        [&](const std::string& line) {
+          seen.push_back(line);
+          return line.rfind(prefix, 0) == 0;
+        },
+        totalMs);
+  }
   // The lines the player wrote so far that begin with prefix.
   std::vector<std::string> SeenStartingWith(const std::string& prefix) const {
     std::vector<std::string> lines;

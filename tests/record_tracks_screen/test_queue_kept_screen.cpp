@@ -44,7 +44,8 @@ class QueueKeptScreen : public ::testing::Test {
     ASSERT_TRUE(m_session.StartPlaying(tone, "HP8100@0.1:" + m_session.File("disc") + ";YamahaCRW4260@0.2:" + m_session.File("spare")))
         << testing::PrintToString(m_session.seen);
     // The user clicks the player's window first: the program watches the mouse before it hears
-    // the organizer's keys.
+    // the organizer's keys. Its first paint may come after the track has started.
+    ASSERT_TRUE(m_session.WaitForLineStarting("painted "));
     const std::vector<std::string> painted = m_session.SeenStartingWith("painted ");
     ASSERT_FALSE(painted.empty());
     int x = 0, y = 0, width = 0, height = 0;
