@@ -198,8 +198,11 @@ void CPlayerListener::KeepOpenRefusal(uintptr_t serial, engine::CMediaObject* me
     if (auto* node = dynamic_cast<engine::CMediaNode*>(media)) reason = node->GetOpenRefusal();
   }
   platform::ScopedLock hold(m_lock);
-  if (code == engine::kErrFileOpenFailed || code == media::kErrTrackNoAudio) {
-    // Neither text names the file: a local file's box says which one it was.
+  const bool unnamed = code == engine::kErrFileOpenFailed || code == media::kErrTrackNoAudio || code == media::kErrTrackVersion ||
+                       (code == engine::kErrInvalidFile && reason.empty());
+  if (unnamed) {
+    // None of these texts names the file, nor does a reader's missing reason: a local file's box
+    // says which one it was (several files may be opened at once, by a drop or a hand-over).
     for (const OwnedMedia& entry : m_serials)
       if (entry.serial == serial && foundation::GetUrlScheme(entry.path) == foundation::kSchemeNone) reason = entry.path;
   }

@@ -108,12 +108,14 @@ TEST_F(ErrorMessagesTest, FilesThatCannotBePlayedSayWhatHappened) {
     bool write;
     std::string text;
   } cases[] = {
-      {"an empty MP3 file", File("empty.mp3"), {}, true, invalid},
-      {"an MP3 file of text", File("text.mp3"), std::vector<uint8_t>(4000, 'x'), true, invalid},
+      // A refused file without a reason of its own is named after a blank line.
+      {"an empty MP3 file", File("empty.mp3"), {}, true, invalid + "\n\n" + File("empty.mp3")},
+      {"an MP3 file of text", File("text.mp3"), std::vector<uint8_t>(4000, 'x'), true, invalid + "\n\n" + File("text.mp3")},
       // Files of other kinds named .mp3, whose bytes hold patterns that parse as frame headers.
-      {"a WAV file named .mp3", File("wav.mp3"), testsupport::SineWavFileBytes(), true, invalid},
-      {"an AAC file named .mp3", File("m4a.mp3"), FixtureBytes("mp3file/other/aac_lc.m4a"), true, invalid},
+      {"a WAV file named .mp3", File("wav.mp3"), testsupport::SineWavFileBytes(), true, invalid + "\n\n" + File("wav.mp3")},
+      {"an AAC file named .mp3", File("m4a.mp3"), FixtureBytes("mp3file/other/aac_lc.m4a"), true, invalid + "\n\n" + File("m4a.mp3")},
       {"a missing track list", missingList, {}, false, "The file " + missingList + " cannot be found. "},
+      // A track list is told without its name, as the list's reader reports no media of its own.
       {"a track list cut inside its entries", File("cut.qsl"), std::vector<uint8_t>(listBytes.begin(), listBytes.begin() + 60), true, invalid},
       {"a text file named as a track list", File("text.qsl"), std::vector<uint8_t>(200, 'x'), true, invalid},
       // The WAV reader's reason follows the message, after a blank line.
@@ -181,6 +183,46 @@ TEST_F(ErrorMessagesTest, FilesThatAreThereButCannotBePlayedAreNamed) {
   }
 }
 
+// A signed track file that is damaged, cut, or of a layout version the player does not know is
+// refused with the design's text and the file's name: a drop or a hand-over of several files
+// shows which one it was.
+TEST_F(ErrorMessagesTest, RefusedTrackFilesAreNamed) {
+  const std::string invalid = "Invalid file type.\nThis file is not supported by this player.\n\n";
+  const std::string version = "Obsolete or unknown file version.\nThis file is not supported by this version of the player.\n\n";
+  const std::string good = File("good.qv1");
+  const std::string wav = std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_mono_11025.wav";
+  const std::string command = std::string(TRACKGEN_PATH) + " --text 5=Good --song '" + wav + "' '" + good + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::vector<uint8_t> bytes = testsupport::ReadFileBytes(good);
+  ASSERT_GT(bytes.size(), 200u);
+  // The title, which the signature covers.
+  const std::string title = "Good";
+  const auto titleAt = std::search(bytes.begin(), bytes.end(), title.begin(), title.end());
+  ASSERT_NE(titleAt, bytes.end());
+  const size_t titleOffset = static_cast<size_t>(titleAt - bytes.begin());
+  const struct {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    std::string text;
+  } cases[] = {
+      {"a damaged magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, invalid},
+      {"an unknown layout version", [](std::vector<uint8_t>& b) { b[7] = 1; }, version},
+      {"a flipped bit in the signed title", [titleOffset](std::vector<uint8_t>& b) { b[titleOffset] ^= 0x01; }, invalid},
+      {"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }, invalid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> damaged = bytes;
+    c.damage(damaged);
+    const std::string path = File(std::string("damaged ") + c.what + ".qv1");
+    testsupport::WriteFileBytes(path, damaged);
+    m_texts.clear();
+    Engine().OpenItem(path);
+    ASSERT_TRUE(PumpUntil([this] { return !m_texts.empty(); })) << "no box";
+    EXPECT_EQ(m_texts, std::vector<std::string>{c.text + path});
+  }
+}
+
 // A stream the scanner takes for MP3 and the layer III decoder refuses: layer II frames, not a
 // free-format stream.
 TEST_F(ErrorMessagesTest, AStreamTheDecoderRefusesSaysWhyInTheBox) {
@@ -212,7 +254,7 @@ TEST_F(ErrorMessagesTest, AListTellsOfEachBadEntryInTurnAndPlaysOn) {
   testsupport::WriteFileBytes(last, testsupport::WavFileBytes(1, 2, 44100, 16, lastData));
   const std::string played = File("played.wav");
   setenv("TAVORO_AUDIO", ("wav:" + played).c_str(), 1);
-  const std::vector<std::string> expectedTexts = {"Invalid file type.\nThis file is not supported by this player.",
+  const std::vector<std::string> expectedTexts = {"Invalid file type.\nThis file is not supported by this player.\n\n" + text,
                                                   "The file " + gone + " cannot be found. "};
   const struct {
     const char* what;
