@@ -31,6 +31,16 @@ std::string WithoutPrefixes(const std::string& text) {
   return result;
 }
 
+// A line as it is drawn: a line break, a tab or another control character inside it (a title
+// from a file may hold them) shows as a blank, never as nothing between two words.
+std::string ShownOnOneLine(std::string line) {
+  for (char& c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = ' ';
+  }
+  return line;
+}
+
 // The font's cache, or for a font never created one that lives as long as this holder.
 class TextsOf {
  public:
@@ -122,18 +132,19 @@ bool CDC::TextOut(int x, int y, const std::string& text) {
   if (m_bkMode == OPAQUE) background = TargetColor(m_bkColor);
   LinePainter painter(*m_target, DrawableRect(), m_clipped, TargetIsMonochrome(), font, texts.operator->(), TargetColor(m_textColor),
                       background);
-  painter.Line(x, y, text);
+  painter.Line(x, y, ShownOnOneLine(text));
   Drew();
   return true;
 }
 
 CSize CDC::GetTextExtent(const std::string& text) const {
   const CFont& font = CurrentFont();
-  return {TextsOf(font)->Width(text), font.CellHeight()};
+  return {TextsOf(font)->Width(ShownOnOneLine(text)), font.CellHeight()};
 }
 
 int CDC::DrawText(const std::string& rawText, CRect& rect, unsigned format) {
   std::string text = (format & DT_NOPREFIX) ? rawText : WithoutPrefixes(rawText);
+  if (format & DT_SINGLELINE) text = ShownOnOneLine(std::move(text));
   const CFont& font = CurrentFont();
   TextsOf texts(font);
   const int cell = font.CellHeight();
@@ -144,6 +155,7 @@ int CDC::DrawText(const std::string& rawText, CRect& rect, unsigned format) {
   auto measure = [&texts](const std::string& line) { return texts->Width(line); };
   std::vector<std::string> lines =
       BreakTextLines(text, std::max(rect.Width(), 0), format & DT_SINGLELINE, format & DT_WORDBREAK, measure);
+  for (std::string& line : lines) line = ShownOnOneLine(std::move(line));
   int widest = 0;
   for (const std::string& line : lines) widest = std::max(widest, measure(line));
   int height = cell * static_cast<int>(lines.size());

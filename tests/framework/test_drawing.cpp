@@ -261,6 +261,33 @@ QImage DrawnLine(const std::string& text, int width, unsigned format) {
   return canvas.Image().copy();
 }
 
+// A title from a file may hold line breaks and tabs: on one line each shows as a blank, measured
+// as one, so that words never run together and the text fits the width it was measured at.
+TEST(Drawing, ControlCharactersInALineShowAsBlanks) {
+  const struct {
+    const char* what;
+    const char* text;
+  } cases[] = {
+      {"a line feed", "Line one\nLine two"},
+      {"a carriage return and line feed", "Line one\r\nLine two"},
+      {"a tab", "Line one\tLine two"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string blanks = c.text;
+    for (char& ch : blanks)
+      if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+    EXPECT_EQ(DrawnLine(c.text, 200, 0), DrawnLine(blanks, 200, 0));
+    EXPECT_EQ(DrawnLine(c.text, 60, DT_END_ELLIPSIS), DrawnLine(blanks, 60, DT_END_ELLIPSIS));
+    CFont font;
+    font.CreateFont(16, 0, 0, 0, FW_NORMAL, false, false, false, 0, 0, 0, 0, 0, "Liberation Sans");
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(&font);
+    EXPECT_EQ(dc.GetTextExtent(c.text).cx, dc.GetTextExtent(blanks).cx);
+  }
+}
+
 TEST(Drawing, APathTooWideLosesCharactersOfItsFoldersBeforeAnyOfItsFileName) {
   const testsupport::ScopedLocale utf8("C.UTF-8");
   CFont font;
