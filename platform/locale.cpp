@@ -66,15 +66,21 @@ std::string CharacterSetLocale() {
   return {};
 }
 
-// True for "language_REGION.UTF-8@modifier" and its spellings ("utf8", "UTF8", "utf-8").
-bool NamesUtf8(const std::string& posixName) {
-  const size_t dot = posixName.find('.');
-  if (dot == std::string::npos) return false;
+// A name of the UTF-8 codeset alone ("UTF-8", "utf8"), as an ssh login from some systems sets
+// LC_CTYPE: the C library takes it for the C locale, whose texts UTF-8 holds.
+bool IsUtf8CodesetAlone(const std::string& posixName) {
   std::string codeset;
-  for (char c : posixName.substr(dot + 1, posixName.find('@', dot) - dot - 1)) {
+  for (char c : posixName.substr(0, posixName.find('@'))) {
     if (c != '-' && c != '_') codeset += ToLowerAscii(c);
   }
   return codeset == "utf8";
+}
+
+// True for "language_REGION.UTF-8@modifier" and its spellings ("utf8", "UTF8", "utf-8"), and for
+// the codeset's name alone.
+bool NamesUtf8(const std::string& posixName) {
+  const size_t dot = posixName.find('.');
+  return IsUtf8CodesetAlone(dot == std::string::npos ? posixName : posixName.substr(dot + 1));
 }
 
 }  // namespace
@@ -82,7 +88,7 @@ bool NamesUtf8(const std::string& posixName) {
 LocaleId LocaleIdFromName(const std::string& posixName) {
   // "language_REGION.codeset@modifier": the codeset and modifier do not choose the locale.
   const std::string base = posixName.substr(0, posixName.find_first_of(".@"));
-  if (base.empty() || base == "C" || base == "POSIX") return kUsEnglish;
+  if (base.empty() || base == "C" || base == "POSIX" || IsUtf8CodesetAlone(posixName)) return kUsEnglish;
   for (const LocaleRow& row : kLocales) {
     if (base == row.name) return row.id;
   }

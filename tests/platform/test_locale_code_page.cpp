@@ -74,6 +74,9 @@ TEST(Locale, IdsAndCodePagesFromTheEnvironment) {
       {"ja_JP.UTF-8", nullptr, "ja_JP.eucJP", 932}, {"pl_PL.ISO-8859-2", nullptr, nullptr, 1250},
       {"el_GR.UTF-8@euro", nullptr, nullptr, 65001}, {nullptr, nullptr, nullptr, 65001},
       {"ru_RU.UTF8x", nullptr, nullptr, 1251},
+      // The codeset's name alone, as an ssh login may set LC_CTYPE: the C library's C locale.
+      {nullptr, "UTF-8", nullptr, 65001},        {"de_DE.ISO-8859-1", "utf8", nullptr, 65001},
+      {nullptr, nullptr, "UTF-8@euro", 65001},
   };
   for (const auto& c : cases) {
     LocaleEnvironment env(c.lang, c.ctype, c.all);
@@ -82,6 +85,7 @@ TEST(Locale, IdsAndCodePagesFromTheEnvironment) {
   }
   EXPECT_EQ(platform::LocaleIdFromName("de_LU.ISO-8859-1@euro"), 0x0407u) << "an unknown region takes its language";
   EXPECT_EQ(platform::LocaleIdFromName("xx_YY"), 0u);
+  EXPECT_EQ(platform::LocaleIdFromName("UTF-8"), 0x0409u) << "a codeset alone is the C locale";
   EXPECT_EQ(platform::GetLocaleInfoText(0x0412, platform::kLocaleDefaultAnsiCodePage), "949");
   EXPECT_EQ(platform::GetLocaleInfoText(0x0439, platform::kLocaleDefaultAnsiCodePage), "0");
   EXPECT_FALSE(platform::GetLocaleInfoText(0, platform::kLocaleDefaultAnsiCodePage));
