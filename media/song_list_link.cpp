@@ -6,6 +6,7 @@
 #include "media/launch_file.h"
 #include "media/song_list.h"
 #include "media/text_field.h"
+#include "platform/ansi_text.h"
 
 namespace media {
 namespace {
@@ -23,7 +24,9 @@ std::string_view TextOr(const char (&field)[N], std::string_view fallback) {
 void CSongList::LoadFromLinkFile(const CLaunchFile& document) {
   const int tracks = document.GetTrackCount();
   Reset(tracks);
-  std::string name = document.GetTitle().substr(0, kLinkNameLength);
+  // Cut at a character's end: a title of letters beyond ASCII keeps no half letter.
+  const std::string& title = document.GetTitle();
+  std::string name = title.substr(0, platform::AnsiCutLength(title, kLinkNameLength));
   while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
   SetName(name);
 

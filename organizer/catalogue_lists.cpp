@@ -4,6 +4,7 @@
 
 #include "organizer/organizer_catalogue.h"
 #include "organizer/track_paths.h"
+#include "platform/ansi_text.h"
 #include "platform/file_kept_aside.h"
 #include "platform/file_system.h"
 #include "platform/safe_files.h"
@@ -488,7 +489,10 @@ bool COrganizerCatalogue::AppendTrackListFileName(std::string& name, std::string
   name = platform::MakePlainFileName(name);
   if (name.empty()) return false;
   if (m_folder.size() + name.size() > kMaxFolderAndName) {
-    name.resize(m_folder.size() < kMaxFolderAndName - 1 ? kMaxFolderAndName - 1 - m_folder.size() : 0);
+    // Cut at a character's end; a folder that leaves no room names no file (not ".qsl").
+    const size_t room = m_folder.size() < kMaxFolderAndName - 1 ? kMaxFolderAndName - 1 - m_folder.size() : 0;
+    name.resize(platform::AnsiCutLength(name, room));
+    if (name.empty()) return false;
   }
   if (path) *path = m_folder + name + ".qsl";
   return true;

@@ -11,6 +11,7 @@
 #include "song_list_bytes.h"
 #include "support/file_bytes.h"
 #include "support/registry_sandbox.h"
+#include "support/scoped_locale.h"
 
 namespace {
 
@@ -260,6 +261,19 @@ TEST_F(LaunchFileTest, SongListFromTheDocumentHasOneRemoteEntryPerTrack) {
     EXPECT_EQ(e.blob_count, 1u);
     EXPECT_STREQ(e.blob, "dhttp://P:8080/p</proxy>S:5555|7|N");
   }
+}
+
+// A list name cut to its length ends on a whole letter: 40 "ş" (two bytes each) keep 31.
+TEST_F(LaunchFileTest, AListNameOfLettersBeyondAsciiIsCutAtALettersEnd) {
+  testsupport::ScopedLocale locale("C.UTF-8");
+  std::string title;
+  for (int i = 0; i < 40; ++i) title += "ş";
+  media::CLaunchFile doc;
+  ASSERT_TRUE(doc.Read(Write("qvv://h:1/2/n\n<qvvl version=\"1.0\">\n<title>" + title +
+                             "</title>\n<track>\n<url>qvvs://S:5555/7/N</url>\n</track>\n")));
+  media::CSongList list;
+  list.LoadFromLinkFile(doc);
+  EXPECT_EQ(list.GetName(), title.substr(0, 62));
 }
 
 }  // namespace

@@ -199,6 +199,39 @@ TEST_F(CatalogueTool, TrackListCommandsAndTheirEvents) {
   EXPECT_EQ(Run({"add-list", SongLists() + "/Tour.qsl"}).lines, std::vector<std::string>{"added\t" + SongLists() + "/Tour.qsl"});
 }
 
+// A list's file name is cut to fit a long SongList folder at a letter's end, never inside one;
+// a folder that leaves no room for a name makes no file named ".qsl".
+TEST_F(CatalogueTool, AListNameCutForALongFolderKeepsWholeLetters) {
+  const std::vector<std::string> utf8 = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  std::string name;
+  for (int i = 0; i < 19; ++i) name += "\xC4\xB0";  // İ, two bytes each
+  const struct {
+    const char* what;
+    size_t room;  // bytes of the folder and name limit left for the name
+    std::string file;
+  } cases[] = {
+      {"an odd number of bytes left", 21, name.substr(0, 20)},
+      {"an even number left", 22, name.substr(0, 22)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The folder as the catalogue writes it, with its closing separator, then the room.
+    std::string folder = m_folder.Path() + "deep" + c.what[0] + "/";
+    folder += std::string(254 - c.room - folder.size() - 1, 'f') + "/";
+    ASSERT_EQ(folder.size() + c.room, 254u);
+    testsupport::ChildProcess child("catalogue", {folder, "new-list", name}, utf8);
+    const std::vector<std::string> lines = child.ReadAllLines(60000);
+    EXPECT_EQ(testsupport::ExitCode(child.Wait()), 0) << testing::PrintToString(lines);
+    EXPECT_TRUE(std::filesystem::exists(folder + c.file + ".qsl")) << testing::PrintToString(lines);
+  }
+  std::string full = m_folder.Path() + "full/";
+  full += std::string(253 - full.size(), 'f') + "/";
+  testsupport::ChildProcess child("catalogue", {full, "new-list", name}, utf8);
+  child.ReadAllLines(60000);
+  EXPECT_EQ(testsupport::ExitCode(child.Wait()), 1);
+  EXPECT_FALSE(std::filesystem::exists(full + ".qsl"));
+}
+
 // Two processes adding to one SongList folder at once (two tools, or the player and a tool):
 // each write takes in the other's, so no addition is lost.
 TEST_F(CatalogueTool, ProcessesAddingAtOnceLoseNoneOfEachOthersAdditions) {
