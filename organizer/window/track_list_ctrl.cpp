@@ -10,6 +10,7 @@
 #include "organizer/track_columns.h"
 #include "organizer/window/track_ctrl_messages.h"
 #include "organizer/window/track_drop.h"
+#include "platform/ansi_text.h"
 
 namespace organizer {
 
@@ -212,7 +213,8 @@ void CTrackListCtrl::DrawRowImage(framework::CDC& dc, int row, const framework::
     images->Draw(&dc, item.iImage, framework::CPoint{icon.left, icon.top}, framework::ILD_TRANSPARENT);
 
   std::string title = GetItemText(row, kTitleColumn);
-  if (title.size() > kTitleMax) title.resize(kTitleMax);
+  // Cut at a letter's end, so that no half letter is drawn.
+  if (title.size() > kTitleMax) title.resize(platform::AnsiCutLength(title, kTitleMax));
   framework::LVCOLUMN column;
   column.mask = framework::LVCF_FMT;
   GetColumn(kTitleColumn, column);

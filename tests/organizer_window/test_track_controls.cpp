@@ -17,6 +17,7 @@
 #include "organizer/window/track_list_ctrl.h"
 #include "organizer/window/track_tree_ctrl.h"
 #include "support/registry_sandbox.h"
+#include "support/scoped_locale.h"
 
 using namespace framework;
 using organizer::CTrackListCtrl;
@@ -463,6 +464,23 @@ TEST_F(TrackListTest, TheDragImageIsTheRowsSizeWithItsTitle) {
     for (int x = 0; x < mask.width(); ++x) shown += qGray(mask.pixel(x, y)) < 128;
   EXPECT_GT(shown, 0);
   EXPECT_LT(shown, mask.width() * mask.height() / 2);
+}
+
+// A title longer than the row ever shows is cut before it is drawn, at a letter's end: the row
+// shows the letters it would show of the title cut by hand, not a half letter that turns the
+// whole text into another code page's characters.
+TEST_F(TrackListTest, ATitleCutForDrawingKeepsWholeLetters) {
+  testsupport::ScopedLocale locale("C.UTF-8");
+  std::string kept = "x";
+  for (int i = 0; i < 129; ++i) kept += "\xD0\xAF";  // Я: "x" and 129 of them are 259 bytes
+  const auto maskOf = [this](const std::string& title) {
+    list.SetItemText(0, 1, title);
+    std::unique_ptr<CImageList> image(list.CreateDragImage(0));
+    return image ? image->MaskPixels(0) : QImage();
+  };
+  const QImage cutByHand = maskOf(kept);
+  ASSERT_FALSE(cutByHand.isNull());
+  EXPECT_EQ(maskOf(kept + "\xD0\xAF\xD0\xAF"), cutByHand);
 }
 
 }  // namespace
