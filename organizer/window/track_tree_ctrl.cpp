@@ -98,6 +98,14 @@ bool CTrackTreeCtrl::IsSameList(framework::HTREEITEM a, framework::HTREEITEM b) 
 
 void CTrackTreeCtrl::DeleteChildren(framework::HTREEITEM item) {
   if (!item) return;
+  // A selection among the children goes to the item once, not from child to child as each is
+  // deleted: a list of thousands would change the selection, and be told of it, thousands of times.
+  for (framework::HTREEITEM selected = GetSelectedItem(); selected; selected = GetParentItem(selected)) {
+    if (GetParentItem(selected) == item) {
+      SelectItem(item);
+      break;
+    }
+  }
   while (framework::HTREEITEM child = GetChildItem(item)) DeleteItem(child);
 }
 

@@ -40,6 +40,7 @@ class RecordingPage : public CWnd {
       sent.push_back({message, wParam, reinterpret_cast<const char*>(lParam), 0});
       return 0;
     }
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == TVN_SELCHANGED) ++selectionChanges;
     if (message == organizer::WM_ORGANIZER_ITEM_CHANGED || message == organizer::WM_ORGANIZER_ITEM_DBLCLK) {
       sent.push_back({message, wParam, {}, lParam});
       return 0;
@@ -47,6 +48,7 @@ class RecordingPage : public CWnd {
     return CWnd::WindowProc(hwnd, message, wParam, lParam);
   }
   std::vector<Sent> sent;
+  int selectionChanges = 0;
 };
 
 std::unique_ptr<PoolRecord> StreamRecord(const char* title) {
@@ -210,6 +212,25 @@ TEST_F(TrackTreeTest, ListQueriesAndChildren) {
   EXPECT_EQ(tree.GetItemText(l1), "L1");
   tree.DeleteChildren(nullptr);
   EXPECT_EQ(Labels(l2), Names{"c"});
+}
+
+// The children of a list deleted while one of them is selected: the list is selected once, and
+// told once, however many children go; a selection elsewhere stays.
+TEST_F(TrackTreeTest, DeletingAListsChildrenMovesASelectionAmongThemToTheListOnce) {
+  for (int i = 0; i < 200; ++i) Track("more", l1);
+  Expand(l1, true);
+  tree.SelectItem(b);
+  page.selectionChanges = 0;
+  tree.DeleteChildren(l1);
+  EXPECT_TRUE(Labels(l1).empty());
+  EXPECT_EQ(tree.GetSelectedItem(), l1);
+  EXPECT_EQ(page.selectionChanges, 1);
+  tree.SelectItem(c);
+  page.selectionChanges = 0;
+  Track("again", l1);
+  tree.DeleteChildren(l1);
+  EXPECT_EQ(tree.GetSelectedItem(), c);
+  EXPECT_EQ(page.selectionChanges, 0);
 }
 
 TEST_F(TrackTreeTest, OnlyTrackListsWithDataAreRenamedAndOnlyWhenAllowed) {
