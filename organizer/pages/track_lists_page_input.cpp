@@ -171,6 +171,13 @@ void CTrackListsPage::OnListKeyDown(framework::NMHDR* header, framework::LRESULT
 bool CTrackListsPage::TranslatePageKey(unsigned virtualKey, bool control, bool, bool alt) {
   if (!GetSafeHwnd() || !IsWindowVisible()) return false;
   if (virtualKey == framework::VK_RETURN || virtualKey == framework::VK_ESCAPE) {
+    if (m_tree.GetSafeHwnd() && m_tree.IsEditingLabel()) {
+      m_tree.EndEditLabelNow(virtualKey == framework::VK_ESCAPE);
+      return true;
+    }
+    // Escape ends the window from the tree and the list as from any other control; a drag in
+    // progress has taken it before (the capture).
+    if (virtualKey == framework::VK_ESCAPE) return false;
     if (m_tree.GetSafeHwnd() && m_tree.HasFocus()) {
       HandleTreeKey(virtualKey, alt);
       return true;

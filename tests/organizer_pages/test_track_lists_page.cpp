@@ -5,6 +5,7 @@
 // files as an independent reader sees them.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -558,6 +559,21 @@ TEST_F(TrackListsPageTest, TreeKeysAndPressesPlayOnlyAwayFromTheLinesAndEveryKey
   // Enter plays the selection, whatever control the key reaches first.
   EXPECT_TRUE(m_page->TranslatePageKey(VK_RETURN, false, false, false));
   EXPECT_EQ(m_player.played.back(), "track:" + m_tracks["Beta"]);
+  // Escape in a rename ends only the rename; Escape in the tree then ends the window, as from
+  // any other control.
+  Tree().SelectItem(ListItem("Mix"));
+  ASSERT_TRUE(Tree().EditLabel(ListItem("Mix")));
+  auto* editor = Tree().Widget()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QKeyEvent cancel(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(editor, &cancel);
+  EXPECT_FALSE(Tree().IsEditingLabel());
+  ASSERT_NE(m_sheet->GetSafeHwnd(), nullptr);
+  EXPECT_EQ(Tree().GetItemText(ListItem("Mix")), "Mix");
+  Tree().SetFocus();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(Tree().Widget(), &escape);
+  EXPECT_EQ(m_sheet->GetSafeHwnd(), nullptr);
 }
 
 TEST_F(TrackListsPageTest, NewMakesAListDeleteAsksForAListAndRemovesATrackWithoutAsking) {
