@@ -210,7 +210,11 @@ void CTrackPoolPage::DeleteSelectedTracks() {
   CDeleteConfirmDlg ask(CDeleteConfirmDlg::kDeleteTrackFilesKey, this);
   ask.m_strTopLine = kDeleteTopLine;
   framework::LoadString(IDS_DELETE_TRACK_QUESTION, ask.m_strMiddleLine);
-  WalkSelectedRows(m_list, [&](int row, PoolRecord& shown) {
+  const bool deletedAny = WalkSelectedRows(m_list, [&](int row, PoolRecord& shown) {
+    // The question says "this track": the row asked about is the current one, in sight, with
+    // its details in the panel, not the row last clicked.
+    m_list.SelectItem(row);
+    ShowTrackDetails(&shown);
     if (ask.DoModal() != framework::IDOK) return false;
     const framework::HCURSOR previous = framework::SetCursor(framework::LoadStandardCursor(framework::IDC_WAIT));
     const bool deleted = platform::DeleteFile(shown.entry.path);
@@ -224,6 +228,15 @@ void CTrackPoolPage::DeleteSelectedTracks() {
     if (record) m_pOrganizer->RemovePoolTrack(record);
     return true;
   });
+  // A track kept with No stays selected; the first of them becomes current again, so that the
+  // panel, Play and Properties speak of a row that is there.
+  if (deletedAny && m_list.m_nCurrentRow < 0) {
+    const int kept = m_list.GetNextItem(-1, framework::LVNI_SELECTED);
+    if (kept >= 0) {
+      m_list.SelectItem(kept);
+      ShowTrackDetails(m_list.RecordAt(kept));
+    }
+  }
 }
 
 void CTrackPoolPage::RemoveSelectedTracks() {

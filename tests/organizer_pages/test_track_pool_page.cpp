@@ -31,6 +31,7 @@
 #include "framework/input_prefilter.h"
 #include "framework/view.h"
 #include "framework/list_tree_messages.h"
+#include "framework/message_box.h"
 #include "framework/test_answers.h"
 #include "framework/typed_keys.h"
 #include "framework/win_app.h"
@@ -279,6 +280,74 @@ TEST_F(KeptTrackTest, RemoveFromPoolDoesNotAskAgainAboutATrackKeptWithNo) {
 
 TEST_F(KeptTrackTest, DeleteTrackDoesNotAskAgainAboutATrackKeptWithNo) {
   RunKeepingTheFirst(&CTrackPoolPage::DeleteSelectedTracks, true);
+}
+
+// The user at the Delete questions: each time one shows, what the page shows as current (the
+// list's current row and the panel's title) is read, and the question is answered with the next
+// of the given buttons, pressed in the dialog.
+class DeleteQuestionUser : public QObject {
+ public:
+  DeleteQuestionUser(CTrackPoolPage& page, std::vector<int> buttons) : m_page(page), m_buttons(std::move(buttons)) {
+    qApp->installEventFilter(this);
+    m_look.setInterval(5);
+    QObject::connect(&m_look, &QTimer::timeout, [this] { Look(); });
+    m_look.start();
+  }
+  ~DeleteQuestionUser() override { qApp->removeEventFilter(this); }
+  // Per question: the current row's title and the panel's title, as the user saw them.
+  std::vector<std::pair<std::string, std::string>> seen;
+
+ protected:
+  // One dialog object asks every question: each showing of it is a question.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && qobject_cast<QDialog*>(watched)) m_asked = true;
+    return false;
+  }
+
+ private:
+  void Look() {
+    CWnd* question = WindowOfWidget(QApplication::activeModalWidget());
+    if (!question || !m_asked || m_next >= m_buttons.size()) return;
+    m_asked = false;
+    CTrackListCtrl& list = m_page.ListView();
+    const int current = list.m_nCurrentRow;
+    seen.emplace_back(current >= 0 ? list.GetItemText(current, 1) : std::string(), m_page.GetDlgItemText(IDC_TRACK_POOL_TITLE));
+    question->SendMessage(platform::WM_COMMAND, static_cast<WPARAM>(m_buttons[m_next++]), 0);
+  }
+
+  CTrackPoolPage& m_page;
+  std::vector<int> m_buttons;
+  size_t m_next = 0;
+  bool m_asked = false;
+  QTimer m_look;
+};
+
+// Several tracks deleted at once are asked about one by one ("Are you sure you want to delete
+// this track?"): the row asked about is the current one and its details are in the panel, not
+// those of the row last clicked. A track kept with No is current after the walk.
+TEST_F(TrackPoolPageTest, EachDeleteQuestionShowsTheTrackItAsksAbout) {
+  const std::string alpha = Wav("Alpha.wav"), beta = Wav("Beta.wav"), gamma = Wav("Gamma.wav"), zulu = Wav("Zulu.wav");
+  Open({alpha, beta, gamma, zulu});
+  Answer("dlg:581 show\ndlg:581 show\ndlg:581 show\n");
+  // Alpha, Beta and Gamma selected, as a Shift+click on Gamma leaves them: Gamma is current.
+  SelectRows({2, 0, 1});
+  ASSERT_EQ(m_page->ListView().GetItemText(m_page->ListView().m_nCurrentRow, 1), "Gamma");
+  DeleteQuestionUser user(*m_page, {IDOK, IDCANCEL, IDOK});
+  m_page->DeleteSelectedTracks();
+  ASSERT_EQ(user.seen.size(), 3u);
+  for (size_t i = 0; i < user.seen.size(); ++i) {
+    const char* asked = i == 0 ? "Alpha" : i == 1 ? "Beta" : "Gamma";
+    EXPECT_EQ(user.seen[i].first, asked) << "question " << i;
+    EXPECT_EQ(user.seen[i].second.rfind(asked, 0), 0u) << "question " << i << ": the panel shows " << user.seen[i].second;
+  }
+  EXPECT_FALSE(std::filesystem::exists(alpha));
+  EXPECT_TRUE(std::filesystem::exists(beta));
+  EXPECT_FALSE(std::filesystem::exists(gamma));
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Beta", "Zulu"}));
+  CTrackListCtrl& list = m_page->ListView();
+  ASSERT_GE(list.m_nCurrentRow, 0) << "after the walk no row is current";
+  EXPECT_EQ(list.GetItemText(list.m_nCurrentRow, 1), "Beta");
+  EXPECT_EQ(m_page->GetDlgItemText(IDC_TRACK_POOL_TITLE).rfind("Beta", 0), 0u);
 }
 
 TEST_F(TrackPoolPageTest, DeleteRemovesTheFileOnYesAndIsRefusedWhileBusy) {
