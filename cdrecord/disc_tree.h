@@ -108,8 +108,12 @@ class CDiscTree {
   // A track, or the tracks of a list, dropped onto a disc's item or one of its queued tracks.
   void DropTrack(framework::HTREEITEM target, const organizer::PoolRecordPtr& record);
   void DropTrackList(framework::HTREEITEM target, const media::CSongList& list);
-  // A queued track was moved or copied inside the device tree to newItem.
-  void OnDropOnDisc(framework::HTREEITEM newItem);
+  // A queued track was moved or copied inside the device tree to newItem. A copy must fit its
+  // disc, or is taken back. A move to another disc comes as a copy with leftBehind, the item it
+  // came from, which goes only once the disc took the copy: a refused move keeps the track
+  // queued where it was. A move within one disc adds nothing and is not checked.
+  enum class QueuedDrop { kCopy, kMoveToOtherDisc, kMoveWithinDisc };
+  void OnDropOnDisc(framework::HTREEITEM newItem, QueuedDrop drop = QueuedDrop::kCopy, framework::HTREEITEM leftBehind = nullptr);
   void OnSelectDevice(framework::HTREEITEM item);
   void SetCurrentDevice(int index);
   // Index of the recorder's current device in the device list: as the recorder tells it, else

@@ -161,19 +161,22 @@ void CDiscTree::RemoveSelected() {
   UpdateLabels();
 }
 
-void CDiscTree::OnDropOnDisc(HTREEITEM newItem) {
+void CDiscTree::OnDropOnDisc(HTREEITEM newItem, QueuedDrop drop, HTREEITEM leftBehind) {
   CDiscNode* node = NodeOfItem(newItem);
   if (!node) return;
   RebuildQueuedLists();
   // A copy, or a move from another disc, must fit this disc as a drop would.
   const bool tooMany = QueuedPlusDiscTracks(*node) > kMaxTracksPerDisc;
   Recount(*node);
-  if (tooMany || (!node->closed && DiscSeconds(node->availableTime) < 0)) {
+  const bool refused = drop != QueuedDrop::kMoveWithinDisc && (tooMany || (!node->closed && DiscSeconds(node->availableTime) < 0));
+  if (refused) {
     RecorderMessage(tooMany ? IDS_CDR_TOO_MANY_TRACKS : IDS_CDR_DISC_SPACE_SHORT);
     m_tree->DeleteItem(newItem);
-    RebuildQueuedLists();
-    Recount(*node);
+    if (leftBehind) m_tree->SelectItem(leftBehind);
+  } else if (drop == QueuedDrop::kMoveToOtherDisc && leftBehind) {
+    m_tree->DeleteItem(leftBehind);
   }
+  RebuildQueuedLists();
   for (auto& each : m_nodes) Recount(*each);
   UpdateLabels();
 }

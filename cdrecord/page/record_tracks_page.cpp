@@ -725,9 +725,15 @@ void CRecordTracksPage::Drop(CPoint point, bool copy) {
     // A device item is a place on that disc; a disc's own track is no place at all.
     if (m_deviceTree.GetParentItem(target) && !CDiscTree::ItemRecord(m_deviceTree, target)) return;
     m_deviceTree.m_hDropTarget = target;
+    // A move to another disc is made as a copy; the disc tree takes the source away once that
+    // disc took the track, so that a refusal leaves it queued where it was.
+    const HTREEITEM source = m_deviceTree.m_hDragSource;
+    const bool otherDisc = m_deviceTree.GetParentOrSelf(source) != m_deviceTree.GetParentOrSelf(target);
+    using Drop = CDiscTree::QueuedDrop;
+    const Drop drop = copy ? Drop::kCopy : otherDisc ? Drop::kMoveToOtherDisc : Drop::kMoveWithinDisc;
     HTREEITEM sourceList = nullptr;
-    const HTREEITEM moved = m_deviceTree.InsertDroppedItem(&sourceList, copy);
-    if (moved) m_discs->OnDropOnDisc(moved);
+    const HTREEITEM moved = m_deviceTree.InsertDroppedItem(&sourceList, drop != Drop::kMoveWithinDisc);
+    if (moved) m_discs->OnDropOnDisc(moved, drop, drop == Drop::kMoveToOtherDisc ? source : nullptr);
   }
   UpdateButtons();
 }

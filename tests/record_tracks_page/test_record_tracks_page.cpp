@@ -497,6 +497,55 @@ TEST_F(RecordTracksPageTest, AQueuedTrackDroppedWithCtrlHeldAtTheReleaseIsCopied
   }
 }
 
+// A queued track dragged onto the other drive moves there when that disc can take it; when it
+// cannot (here its 99 tracks are full), the user is told and the track stays queued where it was,
+// not lost from both drives.
+TEST_F(RecordTracksPageTest, AQueuedTrackMovedToADiscThatCannotTakeItStaysWhereItWas) {
+  std::filesystem::remove_all(Bus().first);
+  std::filesystem::create_directory(Bus().first);
+  std::ofstream(Bus().second + "/medium") << "disc cdr\n";
+  std::vector<std::string> tracks, mix;
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = (i < 10 ? "t0" : "t") + std::to_string(i) + ".wav";
+    tracks.push_back(Wav(name, dravtest::kChunk, static_cast<uint32_t>(i + 1)));
+    if (i < 98) mix.push_back(tracks.back());
+  }
+  Open(tracks, mix);
+  organizer::CTrackTreeCtrl& trackTree = m_page->TrackTree();
+  organizer::CTrackTreeCtrl& devices = m_page->DeviceTree();
+  const HTREEITEM first = FirstDevice(), second = devices.GetNextSiblingItem(FirstDevice());
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(DragToDevice(ChildNamed(trackTree, nullptr, "Mix"), second));
+  ASSERT_TRUE(DragToDevice(ChildNamed(trackTree, m_page->AllTracksItem(), "t98"), first));
+  ASSERT_TRUE(DragToDevice(ChildNamed(trackTree, m_page->AllTracksItem(), "t99"), first));
+  const auto queued = [this](size_t drive) { return m_page->Discs()->Nodes().at(drive)->queued.GetCount(); };
+  ASSERT_EQ(queued(0), 2);
+  ASSERT_EQ(queued(1), 98);
+  const auto moveFirstQueuedTo = [&](HTREEITEM drive) {
+    const HTREEITEM track = devices.GetChildItem(first);
+    ASSERT_TRUE(m_page->BeginDeviceTreeDrag(track, PagePointOf(devices, track)));
+    const CPoint over = PagePointOf(devices, drive);
+    const framework::LPARAM at = framework::MAKELPARAM(over.x, over.y);
+    m_page->SendMessage(platform::WM_MOUSEMOVE, framework::MK_LBUTTON, at);
+    m_page->SendMessage(platform::WM_LBUTTONUP, 0, at);
+    EXPECT_FALSE(m_page->IsTreeDragging());
+  };
+  m_ui.asked.clear();
+  moveFirstQueuedTo(second);
+  EXPECT_TRUE(m_ui.asked.empty());
+  ASSERT_EQ(ChildTexts(devices, first).size(), 1u);
+  EXPECT_EQ(ChildTexts(devices, first).front().rfind("t99", 0), 0u);
+  EXPECT_EQ(queued(0), 1) << "the track moved";
+  EXPECT_EQ(queued(1), 99);
+
+  moveFirstQueuedTo(second);
+  EXPECT_EQ(m_ui.asked, (std::vector<std::string>{"message 1086"}));
+  EXPECT_EQ(queued(0), 1) << "the refused track is gone from its drive";
+  EXPECT_EQ(queued(1), 99);
+  ASSERT_EQ(ChildTexts(devices, first).size(), 1u);
+  EXPECT_EQ(ChildTexts(devices, first).front().rfind("t99", 0), 0u);
+}
+
 // The trees' keys as the user presses them, the tree holding the keyboard in the active window:
 // Enter plays, Alt+Enter shows a track's properties, Delete and Backspace do what the menus'
 // Remove does, and leave "All Tracks" and its tracks alone; Enter on a queued track plays it.
