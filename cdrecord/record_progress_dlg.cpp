@@ -104,7 +104,12 @@ void CRecordProgressDlg::StartSpeedTest(int factor) {
   ArmScriptedCancel();
 }
 
-void CRecordProgressDlg::Show() { ShowWindow(framework::SW_SHOW); }
+void CRecordProgressDlg::Show() {
+  ShowWindow(framework::SW_SHOW);
+  // Shown again for each phase (a speed test, the write) over the organizer it stands for, which
+  // is disabled meanwhile: raised and given the keyboard, so that Escape cancels as its button does.
+  SetForegroundWindow();
+}
 
 void CRecordProgressDlg::Hide() {
   ShowWindow(framework::SW_HIDE);

@@ -236,4 +236,40 @@ TEST(RecordTracksScreen, ANewUserRecordsAListOfFivePoolTracksWithTheProgressShow
   EXPECT_NE(dravtest::ReadWhole(session.File("disc/disc.cue")).find("REM SESSION COMPLETE"), std::string::npos);
 }
 
+// The "Writing to Disc" window comes with the keyboard, the organizer under it being disabled:
+// Escape, as a person presses it, cancels the recording as its Cancel button does, and the user
+// is told in which track it stopped.
+TEST(RecordTracksScreen, TheWritingWindowHasTheKeyboardAndEscapeCancelsTheRecording) {
+  ScreenSession session;
+  ASSERT_FALSE(session.Display().empty()) << "Xvfb is installed by scripts/setup";
+  const std::string track = session.Track("tune", 20 * 176400, 91);
+  ASSERT_TRUE(session.WriteCatalogue({track}, {}));
+  const recordscreen::PageGeometry geometry = recordscreen::MeasurePage(session.File("measure/"));
+  ASSERT_EQ(geometry.trackItems.size(), 2u) << "All Tracks and the track";
+  // Each write to the disc takes a while: the recording lasts long enough to be cancelled.
+  std::ofstream(session.File("disc/medium")) << "delay 2a 60\n";
+  session.Answers("dlg:488 1\nbox:1241 1\n");
+  const std::string tone = session.File("tone.wav");
+  dravtest::WriteWav(tone, dravtest::Samples(dravtest::kChunk * 400, 7));
+  ASSERT_TRUE(session.StartPlaying(tone, "HP8100@0.1:" + session.File("disc"))) << testing::PrintToString(session.seen);
+  ASSERT_TRUE(session.OpenRecordTracks(kHpDrive, 2));
+  session.ExpandAllTracks(geometry);
+  session.Drag(IDC_RECORD_TRACK_TREE, ScreenSession::LabelPoint(std::prev(geometry.trackItems.end())->second), IDC_RECORD_DEVICE_TREE,
+               ScreenSession::RowPoint(geometry, 0, false));
+  ASSERT_EQ(session.Winsend({ScreenSession::Control(IDC_RECORD_TRACK_COUNT), "WM_GETTEXT"}), "1");
+
+  auto press = session.Press(IDC_RECORD_RECORD);
+  ASSERT_EQ(session.WinsendUntil({"Writing to Disc/1092", "WM_GETTEXT"}, "Writing song to disc."), "Writing song to disc.");
+  const std::vector<std::string> shown = session.ShownWindow("^Writing to Disc$");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(session.Xdotool({"getwindowfocus"}), shown) << "the keyboard is not with the writing window";
+  session.Xdotool({"key", "Escape"});
+  EXPECT_TRUE(session.WaitForLine("answer box:1241 1")) << "Escape did not cancel the recording: " << testing::PrintToString(session.seen);
+  press->Wait();
+  // The track stays queued for another try: its 20 seconds and the pause after the cut track now
+  // on the disc.
+  EXPECT_EQ(session.Winsend({ScreenSession::Control(IDC_RECORD_BURN_TIME), "WM_GETTEXT"}), "00:22");
+  session.ClosePlayer();
+}
+
 }  // namespace
