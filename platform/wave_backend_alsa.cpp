@@ -1,6 +1,10 @@
 #include <alsa/asoundlib.h>
 #include <poll.h>
 
+#include <cerrno>
+#include <chrono>
+#include <vector>
+
 #include "platform/wave_out_backend.h"
 
 namespace platform {
@@ -129,16 +133,34 @@ class AlsaBackend : public WaveOutBackend {
     return err;
   }
 
-  // Waits at most kRoomWaitMs for the device to wake its writer. snd_pcm_wait would start its
-  // time again at each wake that brings no room, and a device that keeps waking without taking
-  // audio would hold the stream (and every caller of the device) for ever.
+  // Waits at most kRoomWaitMs for the device to have room. A plugin device (dmix, the sound
+  // servers' plugins, a converter) says what a wake of its descriptors means only through
+  // snd_pcm_poll_descriptors_revents, which also takes the wake back: descriptors polled without
+  // it stay ready, and the writer would spin a core for the whole track. snd_pcm_wait would start
+  // its time again at each wake that brings no room, and a device that keeps waking without
+  // taking audio would hold the stream (and every caller of the device) for ever.
   void WaitForRoom() {
     static constexpr int kRoomWaitMs = 100;
-    static constexpr int kMostDescriptors = 16;
-    pollfd descriptors[kMostDescriptors];
-    const int count = snd_pcm_poll_descriptors(m_pcm, descriptors, kMostDescriptors);
+    const int wanted = snd_pcm_poll_descriptors_count(m_pcm);
+    if (wanted <= 0) return;
+    std::vector<pollfd> descriptors(static_cast<size_t>(wanted));
+    const int count = snd_pcm_poll_descriptors(m_pcm, descriptors.data(), static_cast<unsigned>(wanted));
     if (count <= 0) return;
-    poll(descriptors, static_cast<nfds_t>(count), kRoomWaitMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRoomWaitMs);
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return;
+      const int ready = poll(descriptors.data(), static_cast<nfds_t>(count), static_cast<int>(left));
+      if (ready == 0) return;
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      unsigned short events = 0;
+      if (snd_pcm_poll_descriptors_revents(m_pcm, descriptors.data(), static_cast<unsigned>(count), &events) < 0) return;
+      // Room, or a state the next write reports and recovers from.
+      if (events & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) return;
+    }
   }
 
   // Start as soon as one period is queued, so that a sound shorter than the device's buffer

@@ -34,6 +34,7 @@ typedef struct {
   size_t frame_bytes;
   uint64_t appl, hw;         // since prepare
   uint64_t total_played;     // since open
+  uint64_t pointer_asks;     // since open: how often the writer asked where the card is
   int running, paused;
   struct timespec t0;
   uint64_t hw0;
@@ -124,6 +125,7 @@ static int sim_stop(snd_pcm_ioplug_t *io) {
 
 static snd_pcm_sframes_t sim_pointer(snd_pcm_ioplug_t *io) {
   sim_t *s = io->private_data;
+  ++s->pointer_asks;
   int r = advance(s);
   if (r < 0) {
     if (r == -ENODEV) snd_pcm_ioplug_set_state(io, SND_PCM_STATE_DISCONNECTED);
@@ -215,6 +217,8 @@ static int sim_poll_revents(snd_pcm_ioplug_t *io, struct pollfd *pfd, unsigned i
   if (pfd[0].revents & POLLIN) (void)!read(s->tfd, &x, sizeof x);
   int r = advance(s);
   if (r < 0) {
+    // As a card's driver does, the state says what went wrong: the next write reports it.
+    snd_pcm_ioplug_set_state(io, r == -ENODEV ? SND_PCM_STATE_DISCONNECTED : SND_PCM_STATE_XRUN);
     *revents = POLLOUT | POLLERR;
     return 0;
   }
@@ -225,7 +229,7 @@ static int sim_poll_revents(snd_pcm_ioplug_t *io, struct pollfd *pfd, unsigned i
 
 static int sim_close(snd_pcm_ioplug_t *io) {
   sim_t *s = io->private_data;
-  logf_(s, "close total=%llu", (unsigned long long)s->total_played);
+  logf_(s, "close total=%llu pointer_asks=%llu", (unsigned long long)s->total_played, (unsigned long long)s->pointer_asks);
   if (s->out) fclose(s->out);
   if (s->log) fclose(s->log);
   if (s->lockfd >= 0) close(s->lockfd);

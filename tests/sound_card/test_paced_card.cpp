@@ -1,8 +1,9 @@
 // The wave stream over ALSA against a card that plays in real time (paced_card.c): every frame of
 // a sound is heard before its last buffer comes back, so the owner's stop and drop at the end cut
-// nothing, however short the sound; a card whose periods come in steps of its own plays; and a card
-// that stops taking audio while it still wakes the writer ends the stream with an error within the
-// stall limit, its position still answered.
+// nothing, however short the sound; a writer waiting for room sleeps until the card has some; a
+// card whose periods come in steps of its own plays; and a card that stops taking audio while it
+// still wakes the writer ends the stream with an error within the stall limit, its position still
+// answered.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -43,7 +44,8 @@ class PacedCardTest : public ::testing::Test {
                                         << "steps\"; rate 48000; channels 2; format \"S16_LE\"; pow2 1 }\n"
                                         << "pcm.converted_steps { type plug; slave.pcm \"steps\" }\n"
                                         << "pcm.pausing { type tavoro_paced_card; file \"" << s_home << "pausing\" }\n"
-                                        << "pcm.frozen { type tavoro_paced_card; file \"" << s_home << "frozen\" }\n";
+                                        << "pcm.frozen { type tavoro_paced_card; file \"" << s_home << "frozen\" }\n"
+                                        << "pcm.counted { type tavoro_paced_card; file \"" << s_home << "counted\" }\n";
     setenv("HOME", s_home.c_str(), 1);
   }
   void TearDown() override { setenv("TAVORO_AUDIO", "null", 1); }
@@ -68,6 +70,27 @@ size_t WaitAllDone(WaveMessageQueue& queue, size_t count, uint32_t boundMs) {
   return done;
 }
 
+// Plays sound (16-bit stereo at 44.1 kHz) on the card TAVORO_AUDIO names, in buffers of 50 ms
+// as the player writes them, until every buffer came back; then stops, which drops what the card
+// holds, and closes, as the player does at a track's end.
+void PlayInBuffers(const std::vector<uint8_t>& sound) {
+  WaveMessageQueue queue;
+  std::unique_ptr<WaveOut> stream;
+  ASSERT_EQ(WaveOut::Open(stream, testsupport::Pcm16Format(2, 44100), &queue), kWaveOk) << WaveOut::LastOpenError();
+  const size_t pieceBytes = 8820;
+  std::vector<WaveHeader> headers((sound.size() + pieceBytes - 1) / pieceBytes);
+  for (size_t i = 0; i < headers.size(); ++i) {
+    headers[i].data = const_cast<uint8_t*>(sound.data()) + i * pieceBytes;
+    headers[i].length = static_cast<uint32_t>(std::min(pieceBytes, sound.size() - i * pieceBytes));
+    ASSERT_EQ(stream->Prepare(&headers[i]), kWaveOk);
+    ASSERT_EQ(stream->Write(&headers[i]), kWaveOk);
+  }
+  ASSERT_EQ(WaitAllDone(queue, headers.size(), 5000), headers.size());
+  EXPECT_EQ(stream->Reset(), kWaveOk);
+  for (WaveHeader& header : headers) EXPECT_EQ(stream->Unprepare(&header), kWaveOk);
+  EXPECT_EQ(stream->Close(), kWaveOk);
+}
+
 TEST_F(PacedCardTest, EveryFrameIsHeardBeforeTheLastBufferComesBack) {
   // A second of sound in buffers as the player writes them, and sounds of 50 and 100 ms.
   for (size_t frames : {44100u, 2205u, 4410u}) {
@@ -75,27 +98,30 @@ TEST_F(PacedCardTest, EveryFrameIsHeardBeforeTheLastBufferComesBack) {
     const std::vector<uint8_t> sound = Noise(frames, static_cast<uint32_t>(frames));
     const std::string played = s_home + "card." + std::to_string(frames == 44100u ? 0 : frames == 2205u ? 1 : 2) + ".raw";
     setenv("TAVORO_AUDIO", "alsa:card", 1);
-    WaveMessageQueue queue;
-    std::unique_ptr<WaveOut> stream;
-    ASSERT_EQ(WaveOut::Open(stream, testsupport::Pcm16Format(2, 44100), &queue), kWaveOk) << WaveOut::LastOpenError();
-    const size_t pieceBytes = 8820;  // 50 ms
-    std::vector<WaveHeader> headers((sound.size() + pieceBytes - 1) / pieceBytes);
-    for (size_t i = 0; i < headers.size(); ++i) {
-      headers[i].data = const_cast<uint8_t*>(sound.data()) + i * pieceBytes;
-      headers[i].length = static_cast<uint32_t>(std::min(pieceBytes, sound.size() - i * pieceBytes));
-      ASSERT_EQ(stream->Prepare(&headers[i]), kWaveOk);
-      ASSERT_EQ(stream->Write(&headers[i]), kWaveOk);
-    }
-    ASSERT_EQ(WaitAllDone(queue, headers.size(), 5000), headers.size());
-    // What the player does when the last buffer is back: stop, which drops what the card holds.
-    EXPECT_EQ(stream->Reset(), kWaveOk);
-    for (WaveHeader& header : headers) EXPECT_EQ(stream->Unprepare(&header), kWaveOk);
-    EXPECT_EQ(stream->Close(), kWaveOk);
-    stream.reset();
+    PlayInBuffers(sound);
     const std::vector<uint8_t> heard = testsupport::ReadFileBytes(played);
     EXPECT_EQ(heard.size(), sound.size());
     EXPECT_TRUE(heard == sound) << "frames heard: " << heard.size() / 4 << " of " << frames;
   }
+}
+
+// A writer waiting for room sleeps until the card has some. A plugin card (as dmix and the sound
+// servers' plugins are) keeps its descriptors ready until the writer asks what the wake meant, so
+// a writer that only polls them finds them ready again at once and spins a core for the whole
+// track. The card counts how often the writer asked where it is: a few times for each period it
+// plays, not without end.
+TEST_F(PacedCardTest, AWriterWaitingForRoomSleepsUntilTheCardHasSome) {
+  setenv("TAVORO_AUDIO", "alsa:counted", 1);
+  PlayInBuffers(Noise(44100, 5));
+  const std::string log = testsupport::ReadFileText(s_home + "counted.0.log");
+  const size_t periodAt = log.find("period="), asksAt = log.find("pointer_asks=");
+  ASSERT_NE(periodAt, std::string::npos) << log;
+  ASSERT_NE(asksAt, std::string::npos) << log;
+  const long periodFrames = std::atol(log.c_str() + periodAt + 7);
+  const long asks = std::atol(log.c_str() + asksAt + 13);
+  ASSERT_GT(periodFrames, 0);
+  const long periods = 44100 / periodFrames;
+  EXPECT_LT(asks, 40 * periods) << asks << " asks for " << periods << " periods";
 }
 
 // A card of 48 kHz whose periods are powers of two bytes, behind ALSA's converter: the exact
