@@ -444,8 +444,11 @@ void CNetAudioSource::SetBlob(const uint8_t* data, size_t length) { m_blob.assig
 
 void CNetAudioSource::OnError(int code) {
   if (code == net::kErrServiceUnavailable) {
+    // Nothing will answer on a connection that is gone: the player's wait for the server would
+    // end in a time-out that blames a firewall, after this error was told.
     ReleaseSocket();
     m_connectionLost = true;
+    SetWaitingForServer(0);
   }
   ReportError(code);
 }

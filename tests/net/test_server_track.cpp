@@ -234,6 +234,34 @@ TEST_F(ServerTrackTest, TransportSendsTheRequestValues) {
   EXPECT_EQ(std::vector<std::string>(requests.begin() + 1, requests.begin() + 1 + static_cast<long>(expected.size())), expected);
 }
 
+// A delivery service that cannot be reached (nothing listens at its port, or its server answers
+// status 5) is told once; nothing is left to wait for, so no time-out follows that blames a
+// firewall for a server that never answered.
+TEST_F(ServerTrackTest, AServiceThatCannotBeReachedIsToldOnceWithNothingLeftToWaitFor) {
+  for (const bool listening : {false, true}) {
+    SCOPED_TRACE(listening ? "the server answers status 5" : "nothing listens");
+    std::unique_ptr<DeliveryServer> server;
+    std::string locator;
+    if (listening) {
+      server = std::make_unique<DeliveryServer>(std::vector<std::string>{"--status", "5"});
+      locator = Locator(*server);
+    } else {
+      // The port of a server that has ended: the connection is refused.
+      locator = Locator(DeliveryServer({}));
+    }
+    m_player.reset();
+    m_service.errors.clear();
+    CServerTrackPlayer& player = Player();
+    const int opened = player.Open(locator);
+    if (opened == 0) player.Play();
+    ASSERT_TRUE(opened != 0 || PumpUntil([&] { return !m_service.Errors().empty(); }, kWaitMs));
+    if (opened == 0) {
+      EXPECT_EQ(m_service.Errors(), std::vector<int>{-38});
+    }
+    EXPECT_FALSE(player.IsAwaitingReply()) << "a time-out would follow";
+  }
+}
+
 TEST_F(ServerTrackTest, ACutStreamStopsAndPlaysAgainOnANewConnectionWithItsItemsKept) {
   struct Cut {
     const char* name;
