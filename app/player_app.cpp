@@ -29,6 +29,7 @@
 #include "net/net_texts.h"
 #include "platform/ansi_text.h"
 #include "platform/ascii_case.h"
+#include "platform/end_requests.h"
 #include "platform/file_system.h"
 #include "platform/named_mutex.h"
 #include "platform/window_messages.h"
@@ -167,6 +168,9 @@ bool CTavoroMusicPlayerApp::RunFirstInstance(const std::string& file) {
   OnFileNew();
   m_organizerAfterFirstPaint = false;
   if (!m_pMainWnd) return false;
+  // A logout, a shutdown or the closed terminal ends the player as its Exit does, keeping the
+  // settings, the recent files and the window's place that only the exit writes.
+  platform::PostEndRequestsTo(m_pMainWnd->GetSafeHwnd(), platform::WM_CLOSE);
   TraceForTests("instance first");
   // The face is painted before the file opens: opening a track and starting its sound take
   // longer than the paint, and the window is what the user waits for.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -85,6 +86,27 @@ TEST(PlayerProcess, AnEndIsCleanOnlyWithExitCodeZeroOrTheLeakCheckersOwnFailure)
     testsupport::ChildProcess program("/bin/sh", {"-c", c.script});
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(testsupport::EndedCleanly(program.Wait(), c.lines), c.clean);
+  }
+}
+
+// A logout or a shutdown (SIGTERM) and a closed terminal (SIGHUP) ask the player to end: it ends
+// as by its Exit, and what only the exit writes, here the recent files, is kept for the next start.
+TEST(PlayerProcess, ASignalToEndClosesThePlayerAsItsExitDoesAndKeepsTheRecentFiles) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    PlayerSandbox sandbox;
+    const std::string wav = sandbox.File("Remembered tune.wav");
+    std::filesystem::copy_file(Data("wav/sine_s16_stereo_44100.wav"), wav);
+    auto player = sandbox.Start({wav});
+    std::vector<std::string> seen;
+    ASSERT_TRUE(WaitForLine(*player, "open 0 " + wav, &seen));
+    ASSERT_EQ(kill(player->Pid(), signal), 0);
+    const std::vector<std::string> rest = player->ReadAllLines(30000);
+    const int status = player->Wait();
+    EXPECT_TRUE(testsupport::EndedCleanly(status, rest)) << apptest::EndText(status) << testing::PrintToString(rest);
+    std::ifstream store(sandbox.File("HKEY_CURRENT_USER.ini"));
+    const std::string stored((std::istreambuf_iterator<char>(store)), std::istreambuf_iterator<char>());
+    EXPECT_NE(stored.find("Remembered tune.wav"), std::string::npos) << "the recent files were not written:\n" << stored;
   }
 }
 
