@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QSettings>
 #include <clocale>
 
 #include "framework/toolkit_style.h"
 #include "platform/font_configuration_preload.h"
+#include "platform/registry.h"
 
 namespace framework {
 
@@ -23,6 +25,12 @@ std::unique_ptr<QApplication> MakeToolkitApplication(int& argc, char** argv) {
   // Qt's own go through QLocale, which does not depend on it. The character type stays the
   // user's: the toolkit's compose and dead-key input need it.
   std::setlocale(LC_NUMERIC, "C");
+  // The toolkit's own dialogs keep their state in its user settings ("QtProject": the file
+  // dialog's recent folders, which name the user's music, and its layout). They belong with the
+  // program's settings, not in the user's configuration folder beside other programs' files.
+  const QString settings = QString::fromStdString(platform::RegistryStoreFolder());
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope, settings);
   return application;
 }
 
