@@ -1,5 +1,6 @@
 #include "organizer/window/organizer_sheet.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "framework/frame_wnd.h"
@@ -38,7 +39,11 @@ OrganizerPageMaker GetOrganizerPageMaker() { return g_pageMaker.load(); }
 
 CRect PlaceBesidePlayer(const CRect& player, const CRect& desktop, CSize size) {
   const int left = desktop.Width() < size.cx + player.right ? desktop.right - size.cx - kScreenEdgeGap : player.right;
-  return CRect{left, player.top, left + size.cx, player.top + size.cy};
+  // Level with the player, unless that puts the bottom below the screen (a player near the
+  // bottom): then as far up as the screen's bottom edge needs, never above its top.
+  int top = player.top;
+  if (top + size.cy > desktop.bottom) top = std::max(desktop.top, desktop.bottom - size.cy - kScreenEdgeGap);
+  return CRect{left, top, left + size.cx, top + size.cy};
 }
 
 std::string TrackListFileName(const std::string& name) {

@@ -101,7 +101,7 @@ class OrganizerSheetTest : public ::testing::Test {
   RecordingPlayer m_player;
 };
 
-TEST(OrganizerPlacement, BesideThePlayerUnlessTheScreenIsTooNarrowThenTwoPixelsInsideItsRightEdge) {
+TEST(OrganizerPlacement, BesideThePlayerUnlessTheScreenIsTooNarrowThenTwoPixelsInsideItsRightAndBottomEdges) {
   const CRect desktop{0, 0, 1280, 1024};
   const struct {
     const char* name;
@@ -114,6 +114,10 @@ TEST(OrganizerPlacement, BesideThePlayerUnlessTheScreenIsTooNarrowThenTwoPixelsI
       {"one pixel short", {481, 50, 881, 250}, {400, 320}, {878, 50, 1278, 370}},
       {"player at the right edge", {980, 60, 1280, 260}, {400, 320}, {878, 60, 1278, 380}},
       {"player partly off screen", {1100, 700, 1400, 900}, {300, 200}, {978, 700, 1278, 900}},
+      // A player near the screen's bottom: the organizer rises until its bottom is on screen.
+      {"player near the bottom", {200, 800, 500, 1000}, {400, 320}, {500, 702, 900, 1022}},
+      {"player below the bottom", {200, 1100, 500, 1300}, {400, 320}, {500, 702, 900, 1022}},
+      {"organizer taller than the screen", {200, 100, 500, 300}, {400, 1100}, {500, 0, 900, 1100}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
