@@ -150,10 +150,15 @@ void CPlayerEngine::UpdatePosition() {
 void CPlayerEngine::OnMediaError(engine::CMediaObject* media, int code, const std::string& reason) {
   // Congestion and underruns hinder a stream without ending it; a cancelled open is no failure.
   const bool hinders = code == kErrCongestion || code == engine::kErrRepeatedUnderrun || code == kErrCancelled;
-  if (media && media == static_cast<engine::CMediaObject*>(m_media) && !hinders) {
+  const bool current = media && media == static_cast<engine::CMediaObject*>(m_media);
+  if (current && !hinders) {
     m_mediaFailed = true;
     if (m_playList && m_currentIndex < m_playList->GetCount()) m_failedEntries.insert(m_currentIndex);
   }
+  // A delivery service out of reach answers nothing: the player stops at once, as its wait for
+  // the server would have stopped it later, so that the face does not claim to play and Play
+  // connects again.
+  if (current && code == kErrServiceUnavailable) Stop();
   if (m_host) m_host->ShowMediaError(media, code, reason);
   // In a list download the refused entry is given up and the list goes on with the next one.
   if (code == kErrInvalidVoucher && m_listDownload) RemoveEntryAndPlayNext();

@@ -105,6 +105,23 @@ TEST_F(StreamRollover, AnUnreachableServerRollsOverToTheEntrysFrontEndOnce) {
   EXPECT_TRUE(framework::TestAnswers::Take(serviceBox).has_value()) << "the refusal was not shown";
 }
 
+// A delivery service out of reach with no other way to the track: the refusal is told, the player
+// stands stopped rather than "Playing" over nothing, and Play tries the service again.
+TEST_F(StreamRollover, AnUnreachableServiceLeavesThePlayerStoppedAndPlayTriesAgain) {
+  Settings().SetProtocol(0);
+  Settings().SetUseProxy(0);
+  const std::string serviceBox = "box:" + std::to_string(app::ErrorTextId(-38));
+  WriteAnswers(serviceBox + " 1\n" + serviceBox + " 1\n");
+  Document()->OnOpenDocument(std::string("qvv://") + kUnreachable);
+  ASSERT_TRUE(PumpUntilStopped()) << Engine().GetStatusText();
+  EXPECT_TRUE(framework::TestAnswers::Take(serviceBox).has_value()) << "the refusal was told more than once";
+  WriteAnswers(serviceBox + " 1\n" + serviceBox + " 1\n");
+  Engine().Play();
+  ASSERT_TRUE(PumpUntil([this] { return EndHandled(); }, 20000)) << "after Play: " << Engine().GetStatusText();
+  EXPECT_TRUE(framework::TestAnswers::Take(serviceBox).has_value()) << "Play tried the service more than once";
+  EXPECT_FALSE(framework::TestAnswers::Take(serviceBox).has_value()) << "Play did not try the service again";
+}
+
 TEST_F(StreamRollover, OverTheHttpPathAListOpensTheFrontEndAtOnce) {
   nettest::DeliveryServer server({"--track", WelcomeTrack(), "--codec-config"});
   ASSERT_NE(server.delivery, 0);
