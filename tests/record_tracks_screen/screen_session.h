@@ -4,6 +4,7 @@
 // controls go through winsend, which also reads texts and counts back. Where the items of the
 // page's trees lie comes from the same template and catalogue laid out by the same framework in
 // this process (offscreen).
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <QImage>
@@ -137,11 +138,17 @@ class ScreenSession {
   // Asks the player to end, as a second start with "exitPlayer" does, and waits for it (a second
   // start still running after 30 s is killed). Whether the player ended cleanly; false when
   // there was none.
-  bool ClosePlayer() {
+  // Ends the player as a second start with "exitPlayer" does, or with a signal to end (signal
+  // non-zero: SIGTERM as a logout sends it); true when it ended cleanly.
+  bool ClosePlayer(int signal = 0) {
     if (!m_player) return false;
-    testsupport::ChildProcess closer(PLAYER_PATH, {"-nologo", "exitPlayer"}, Environment());
-    closer.ReadAllLines(30000);
-    closer.Wait();
+    if (signal != 0) {
+      kill(m_player->Pid(), signal);
+    } else {
+      testsupport::ChildProcess closer(PLAYER_PATH, {"-nologo", "exitPlayer"}, Environment());
+      closer.ReadAllLines(30000);
+      closer.Wait();
+    }
     const std::vector<std::string> last = m_player->ReadAllLines(60000);
     seen.insert(seen.end(), last.begin(), last.end());
     const bool clean = testsupport::EndedCleanly(m_player->Wait(), last);

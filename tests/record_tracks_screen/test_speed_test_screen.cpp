@@ -5,6 +5,7 @@
 // it first, and one told to end while the drive is set back after the test waits for that; either
 // ends cleanly.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <fstream>
@@ -156,8 +157,8 @@ class SpeedTestScreen : public ::testing::Test {
   std::string Log() const { return m_session.File("disc/commands.log"); }
   int WritesSent() const { return LinesContaining(Log(), "cdb 2a "); }
   // Whether the player was told to end and ended cleanly, and Record's press with it.
-  bool EndPlayer() {
-    const bool clean = m_session.ClosePlayer();
+  bool EndPlayer(int signal = 0) {
+    const bool clean = m_session.ClosePlayer(signal);
     m_press->ReadAllLines(60000);
     m_press->Wait();
     return clean;
@@ -224,6 +225,15 @@ TEST_F(SpeedTestScreen, APlayerToldToEndDuringTheTestCancelsItFirstAndEndsCleanl
   EXPECT_LT(WritesSent(), kFullTestWrites);
   EXPECT_EQ(LinesContaining(Log(), kEject), 1);
   EXPECT_TRUE(m_session.SeenStartingWith("answer box:1060").empty());
+}
+
+// A logout (SIGTERM) during the test ends the player as "exitPlayer" does: the test is cancelled
+// first, then the player ends cleanly.
+TEST_F(SpeedTestScreen, ALogoutDuringTheTestCancelsItFirstAndEndsCleanly) {
+  BarPositionReaching(2);
+  EXPECT_TRUE(EndPlayer(SIGTERM)) << testing::PrintToString(m_session.seen);
+  EXPECT_LT(WritesSent(), kFullTestWrites);
+  EXPECT_EQ(LinesContaining(Log(), kEject), 1);
 }
 
 // The drive takes its time over each speed it is set to: the cancelled test's window is gone
