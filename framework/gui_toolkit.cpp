@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <clocale>
 
+#include "framework/qt_text.h"
 #include "framework/toolkit_style.h"
 #include "platform/font_configuration_preload.h"
 #include "platform/registry.h"
@@ -28,7 +29,7 @@ std::unique_ptr<QApplication> MakeToolkitApplication(int& argc, char** argv) {
   // The toolkit's own dialogs keep their state in its user settings ("QtProject": the file
   // dialog's recent folders, which name the user's music, and its layout). They belong with the
   // program's settings, not in the user's configuration folder beside other programs' files.
-  const QString settings = QString::fromStdString(platform::RegistryStoreFolder());
+  const QString settings = ToQString(platform::RegistryStoreFolder());
   for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
     QSettings::setPath(format, QSettings::UserScope, settings);
   return application;

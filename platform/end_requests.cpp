@@ -35,7 +35,7 @@ void OnEndSignal(int signal) {
   const char one = 1;
   const int pipe = g_requestPipe.load();
   if (pipe >= 0) (void)!write(pipe, &one, 1);
-  // The next request is not asked twice: it ends the process.
+  // A second request is not passed on: the signal's own action ends the process.
   SetSignalAction(signal, SIG_DFL);
   errno = saved;
 }

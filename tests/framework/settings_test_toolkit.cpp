@@ -22,7 +22,10 @@ TEST(ToolkitSettings, TheFileDialogsStateIsKeptInTheProgramsSettingsFolder) {
   testsupport::EnvironmentOverride homeVariable("HOME", home.Path().c_str());
   const std::string userConfig = home.Path() + ".config";
   testsupport::EnvironmentOverride configVariable("XDG_CONFIG_HOME", userConfig.c_str());
-  testsupport::EnvironmentOverride storeVariable("TAVORO_REGISTRY_DIR", store.Path().c_str());
+  // A settings folder whose name holds letters beyond ASCII: each letter survives.
+  const std::string storeFolder = store.Path() + "nastaven\xc3\xad \xe8\xa8\xad\xe5\xae\x9a/";
+  std::filesystem::create_directory(storeFolder);
+  testsupport::EnvironmentOverride storeVariable("TAVORO_REGISTRY_DIR", storeFolder.c_str());
   static int argc = 1;
   static char name[] = "framework_settings_tests";
   static char* argv[] = {name, nullptr};
@@ -35,7 +38,7 @@ TEST(ToolkitSettings, TheFileDialogsStateIsKeptInTheProgramsSettingsFolder) {
     QTimer::singleShot(0, &dialog, &QDialog::reject);
     dialog.exec();
   }
-  EXPECT_TRUE(std::filesystem::exists(store.Path() + "QtProject.conf")) << "the dialog kept no state";
+  EXPECT_TRUE(std::filesystem::exists(storeFolder + "QtProject.conf")) << "the dialog kept no state";
   EXPECT_FALSE(std::filesystem::exists(userConfig + "/QtProject.conf"));
   EXPECT_FALSE(std::filesystem::exists(home.Path() + ".config/QtProject.conf"));
 }
