@@ -24,6 +24,11 @@ namespace foundation {
 
 inline constexpr const char* kProgramDirVariable = "TAVORO_PROGRAM_DIR";
 inline constexpr const char* kFaceplatesPathValue = "Default Faceplates path";
+// The organizer's own files in the song-list folder: its catalogue and the lock every process
+// takes while it reads or writes the catalogue. No other file takes their names.
+inline constexpr const char* kCataloguePoolFileName = "MASTER.QSI";
+inline constexpr const char* kCatalogueListsFileName = "MASTERTRACKS.QSI";
+inline constexpr const char* kCatalogueLockFileName = "MASTER.lock";
 
 int GetProgramDir(std::string& folder);
 int GetUserDir(std::string& folder);

@@ -6,6 +6,7 @@
 #include "foundation/program_folders.h"
 #include "media/file_probes.h"
 #include "media/song_list.h"
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/safe_files.h"
 
@@ -39,6 +40,16 @@ bool TrackFileMatches(const std::string& path, const std::string& locator) {
   return media::IsPartialDownloadOf(path, &locator);
 }
 
+// A file name of the song-list folder that a pending list's file may take: the list's own file,
+// else nothing that is there already (a list of the user's, another pending list of the same
+// name) nor one of the organizer's own files, which it may write at any time.
+bool IsFreeForList(const std::string& folder, const std::string& name, const std::string& ownPath) {
+  if (folder + name == ownPath) return true;
+  for (const char* reserved : {foundation::kCataloguePoolFileName, foundation::kCatalogueListsFileName, foundation::kCatalogueLockFileName})
+    if (platform::EqualsIgnoringAsciiCase(name, reserved)) return false;
+  return !platform::NameTaken(folder + name);
+}
+
 }  // namespace
 
 CResumeList::CResumeList(CAppProfile& profile) : m_profile(profile) { Clean(); }
@@ -54,6 +65,7 @@ CResumeList::CResumeList(const std::string& listFile, CAppProfile& profile) : m_
   m_list = std::make_unique<media::CSongList>();
   m_list->Load(listFile);
   Refresh();
+  m_recordPath = listFile;
 }
 
 CResumeList::~CResumeList() { FreeSongList(); }
@@ -64,6 +76,7 @@ void CResumeList::Clean() {
   m_current = -1;
   m_count = 0;
   m_listPath.clear();
+  m_recordPath.clear();
   for (int n = 1;;) {
     const std::string path = GetRegisteredPath(n);
     if (path.empty()) break;
@@ -175,12 +188,14 @@ std::string CResumeList::CopyListFileFor(const std::string& path, int number) {
   list.Load(path);
   // The list's name came with the list (a link document's title): it names a file of this folder
   // only as a plain file name.
+  const std::string folder = platform::FolderOfPath(path);
   std::string name = platform::MakePlainFileName(list.GetName());
-  if (name.empty() || name.find(kResumeListBaseName) != std::string::npos)
+  if (name.empty() || name.find(kResumeListBaseName) != std::string::npos || !IsFreeForList(folder, name, path))
     name = kResumeListBaseName + std::to_string(number) + ExtensionOf(path);
-  const std::string renamed = platform::FolderOfPath(path) + name;
-  // A list already under its new name stays where it is (a copy onto itself would lose it).
-  if (renamed == path || !platform::CopyFile(path, renamed, false)) return path;
+  const std::string renamed = folder + name;
+  // A list already under its new name stays where it is (a copy onto itself would lose it), as
+  // does one whose new name another file holds.
+  if (renamed == path || !IsFreeForList(folder, name, path) || !platform::CopyFile(path, renamed, true)) return path;
   // A copy whose new name could not be written in is still the list, under its old name.
   list.Save(&renamed, &name);
   return renamed;
@@ -213,7 +228,7 @@ bool CResumeList::GetListPath(std::string& path) const {
 std::string CResumeList::FreeListFileName(const std::string& folder) const {
   // A list kept under an older number (its renumbering could not finish) is never written over.
   int number = GetNextNumber();
-  while (platform::FileExists(folder + kResumeListBaseName + std::to_string(number) + ".qsl")) ++number;
+  while (platform::NameTaken(folder + kResumeListBaseName + std::to_string(number) + ".qsl")) ++number;
   return kResumeListBaseName + std::to_string(number) + ".qsl";
 }
 
@@ -225,11 +240,14 @@ bool CResumeList::SaveAsResumeList(const std::string& partialPath) {
   std::string folder;
   if (!foundation::GetSongListDir(folder)) return false;
   platform::CreateFolderTree(folder);
+  // A list saved before is saved again in its own file; a new one is named after the list unless
+  // that name is taken, keeping its own name inside.
   std::string name = platform::MakePlainFileName(m_list->GetName());
-  if (name.empty()) name = FreeListFileName(folder);
-  const std::string path = folder + name;
+  std::string path = m_recordPath;
+  if (path.empty()) path = folder + (!name.empty() && IsFreeForList(folder, name, std::string()) ? name : FreeListFileName(folder));
+  if (name.empty()) name = path.substr(platform::FolderOfPath(path).size());
   if (m_list->Save(&path, &name) != 0) return false;
-  m_listPath = path;
+  m_listPath = m_recordPath = path;
   Register(path);
   return true;
 }
@@ -237,6 +255,7 @@ bool CResumeList::SaveAsResumeList(const std::string& partialPath) {
 int CResumeList::SaveAs(std::string& path, const SaveListDialog& dialog) {
   if (!m_list || m_list->GetCount() <= 1) return 0;
   if (!m_listPath.empty()) Unregister(&m_listPath);
+  m_recordPath.clear();
   return dialog ? dialog(*m_list, path) : 0;
 }
 

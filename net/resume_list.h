@@ -103,6 +103,8 @@ class CResumeList {
   int m_current = -1;
   int m_count = 0;
   std::string m_listPath;
+  // The pending list's own file once it has one (saved, or loaded from it).
+  std::string m_recordPath;
 };
 
 // Start-up: the older single value "File001" becomes value "1". Returns 1.

@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/program_folders.h"
 #include "organizer/catalogue_list.h"
 #include "organizer/pool_record.h"
 #include "platform/critical_section.h"
@@ -50,10 +51,10 @@ struct TrackListLess {
 
 class COrganizerCatalogue {
  public:
-  static constexpr const char* kPoolFileName = "MASTER.QSI";
-  static constexpr const char* kListsFileName = "MASTERTRACKS.QSI";
+  static constexpr const char* kPoolFileName = foundation::kCataloguePoolFileName;
+  static constexpr const char* kListsFileName = foundation::kCatalogueListsFileName;
   // Taken (flock) by every process while it reads or writes the two catalogue files.
-  static constexpr const char* kLockFileName = "MASTER.lock";
+  static constexpr const char* kLockFileName = foundation::kCatalogueLockFileName;
   // The longest list name a song-list file holds, in bytes of the code page.
   static constexpr size_t kMaxListNameLength = 39;
   // The name cut to kMaxListNameLength at a whole letter: a cut inside one would leave a broken

@@ -29,12 +29,12 @@ namespace {
 
 bool StatPath(const std::string& path, struct stat& info) { return !path.empty() && stat(FileSystemPath(path).c_str(), &info) == 0; }
 
-bool Exists(const std::string& path) {
+}  // namespace
+
+bool NameTaken(const std::string& path) {
   struct stat info;
   return lstat(FileSystemPath(path).c_str(), &info) == 0;
 }
-
-}  // namespace
 
 void ReplaceCharactersNotAllowedInFileNames(std::string& name) {
   static constexpr char kNotAllowed[] = "?\\\"/<>*|:";
@@ -95,7 +95,7 @@ bool MoveFile(const std::string& from, const std::string& to, bool replace) {
   if (replace) return rename(source.c_str(), target.c_str()) == 0;
   if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
   // Some file systems do not know the no-replace flag; check first there.
-  if (errno != EINVAL || Exists(to)) return false;
+  if (errno != EINVAL || NameTaken(to)) return false;
   return rename(source.c_str(), target.c_str()) == 0;
 }
 

@@ -19,6 +19,7 @@ inline constexpr char kPathSeparator = '/';
 
 bool FileExists(const std::string& path);    // a regular file (or a link to one)
 bool FolderExists(const std::string& path);  // a folder (or a link to one)
+bool NameTaken(const std::string& path);     // anything at all, a link that leads nowhere too
 // True when both paths name one existing file or folder (same device and inode): names that
 // differ in letter case on a file system that ignores case (FAT, SMB), or links.
 bool IsSameExistingFile(const std::string& a, const std::string& b);

@@ -375,3 +375,78 @@ TEST_F(ResumeListTest, AListTitleNamesAFileOnlyInsideTheSongListFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pending list is named after its title, but never takes a file of the SongList folder that is
+// there already or that the organizer writes: its catalogue, a list of the user's, another
+// pending list of the same title. The list is saved beside them, saved again (with its partial
+// file) in its own file, and finishing it deletes only that file.
+TEST_F(ResumeListTest, AListTitleNeverTakesTheNameOfAFileAlreadyThere) {
+  const std::string root = m_folder.Path().string() + "/";
+  setenv("TAVORO_PROGRAM_DIR", (root + "program").c_str(), 1);
+  const std::string songLists = root + "program/SongList/";
+  fs::create_directories(songLists);
+  for (const char* name : {"MASTER.QSI", "MASTERTRACKS.QSI", "Favourites.qsl", "Album"})
+    ListFile("program/SongList/" + std::string(name), name);
+  const char* titles[] = {"MASTER.QSI", "MASTERTRACKS.QSI", "Favourites.qsl", "Album",
+                          // the organizer's own names, before the organizer first wrote them
+                          "master.qsi", "MASTER.lock"};
+  const std::string partial = Partial("one.vqt", "qvvs://h:1/2/one");
+  for (const char* title : titles) {
+    SCOPED_TRACE(title);
+    const testsupport::TreeDigest before = testsupport::DigestTree(root, "program/SongList");
+    media::CSongList pending;
+    pending.SetName(title);
+    songlist_entry_for(pending, "qvvs://h:1/2/one");
+    songlist_entry_for(pending, "qvvs://h:1/2/two");
+    net::CResumeList list(pending, m_profile);
+    ASSERT_TRUE(list.SaveAsResumeList(""));
+    std::string saved;
+    ASSERT_TRUE(list.GetListPath(saved));
+    EXPECT_EQ(fs::path(saved).parent_path(), fs::path(songLists).parent_path());
+    EXPECT_NE(fs::path(saved).filename().string(), title);
+    ASSERT_TRUE(list.SaveAsResumeList(partial));
+    std::string savedAgain;
+    ASSERT_TRUE(list.GetListPath(savedAgain));
+    EXPECT_EQ(savedAgain, saved);
+    EXPECT_EQ(Value(1), saved);
+    EXPECT_EQ(Value(2), "");
+    media::CSongList record;
+    ASSERT_EQ(record.Load(saved), 0);
+    EXPECT_EQ(record.GetName(), title) << "the list keeps its own title";
+    list.Unregister(&saved);
+    EXPECT_FALSE(fs::exists(saved));
+    EXPECT_EQ(testsupport::DigestTree(root, "program/SongList"), before);
+  }
+  unsetenv("TAVORO_PROGRAM_DIR");
+}
+
+// A pending list moved down to a lower number is renamed after its title unless that name is
+// taken: the user's list of that name stays as it was.
+TEST_F(ResumeListTest, AListMovedDownNeverTakesTheNameOfAFileAlreadyThere) {
+  const std::string a = Partial("a.vqt");
+  const std::string users = ListFile("Favourites.qsl", "mine");
+  const std::string users2 = ListFile("Album", "mine too");
+  const std::string pending = ListFile("resumeDownloadList2.qsl", "Favourites.qsl");
+  const std::string pending2 = ListFile("resumeDownloadList3.qsl", "Album");
+  Set(1, a);
+  Set(2, pending);
+  Set(3, pending2);
+  net::CResumeList list(m_profile);
+  list.Unregister(&a);
+  for (const auto& [file, name] : {std::pair{users, "mine"}, std::pair{users2, "mine too"}}) {
+    media::CSongList kept;
+    ASSERT_EQ(kept.Load(file), 0);
+    EXPECT_EQ(kept.GetName(), name);
+  }
+  EXPECT_EQ(Value(1), m_folder.File("resumeDownloadList1.qsl"));
+  EXPECT_EQ(Value(2), m_folder.File("resumeDownloadList2.qsl"));
+  for (int n : {1, 2}) {
+    media::CSongList moved;
+    ASSERT_EQ(moved.Load(Value(n)), 0);
+    EXPECT_EQ(moved.GetCount(), 2);
+  }
+}
+
+}  // namespace
