@@ -1,6 +1,7 @@
 #include "organizer/catalogue_path_index.h"
 
 #include "organizer/track_paths.h"
+#include "platform/ansi_text.h"
 
 namespace organizer {
 namespace {
@@ -15,6 +16,8 @@ PoolRecordPtr PoolPathIndex::Find(const std::string& path) const {
   for (auto it = first; it != last; ++it) {
     if (IsSamePath(PathOf(*it->second), path)) return it->second;
   }
+  // Another spelling of a file the pool holds under the system's own.
+  if (std::string spelled = platform::PathAsTheSystemSpellsIt(path); spelled != path) return Find(spelled);
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "organizer/organizer_catalogue.h"
 #include "organizer/track_paths.h"
 #include "organizer/track_state.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace organizer {
@@ -182,7 +183,9 @@ int COrganizerCatalogue::AddPoolTrack(const std::string& path, PoolRecordPtr* re
   return TakeIntoPool(path, record);
 }
 
-int COrganizerCatalogue::TakeIntoPool(const std::string& path, PoolRecordPtr* record) {
+int COrganizerCatalogue::TakeIntoPool(const std::string& given, PoolRecordPtr* record) {
+  // The pool holds a file under the one spelling the system gives back for it.
+  const std::string path = platform::PathAsTheSystemSpellsIt(given);
   if (!IsTrackFileName(path, m_driveScanRunning.load())) return kAddNotTaken;
   if (path.size() > kMaxEntryPathLength) return kAddNotTaken;
   platform::ScopedLock change(m_changeLock);

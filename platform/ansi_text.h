@@ -44,6 +44,10 @@ bool StoredTextReadsWhole(std::string_view text);
 // A path as the player holds it, for the system's file calls; and a name the system gave back.
 inline std::string FileSystemPath(std::string_view path) { return AnsiToUtf8(path); }
 inline std::string PathFromFileSystem(std::string_view name) { return Utf8ToAnsi(name); }
+// A path spelled as the system gives it back: under UTF-8, bytes that are not well-formed UTF-8
+// name the file of the Windows-1252 letters they stand for, and become those letters. One file
+// then has one spelling, whichever way its path came (a track's own title, a listing).
+inline std::string PathAsTheSystemSpellsIt(std::string_view path) { return PathFromFileSystem(FileSystemPath(path)); }
 // True when a name the system gave comes back to the same file through the code page; a name
 // that does not must be reported, since the player cannot open it.
 bool IsRepresentableFileName(std::string_view name);

@@ -116,3 +116,28 @@ TEST_F(CatalogueAdditions, AFailedWriteIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under UTF-8, a path whose bytes are not well-formed UTF-8 (a track's title in an earlier
+// build's Windows-1252, made into its file's name) names the file of the letters those bytes
+// stand for. Added in either spelling, then in the other, the file is one track of the pool,
+// found by both.
+TEST_F(CatalogueAdditions, AFileAddedUnderTwoSpellingsOfItsNameIsOneTrack) {
+  const std::string raw = m_folder.Path() + "Music/bad\xFF\xFE\x80name.qv1";
+  const std::string spelled = m_folder.Path() + "Music/bad\xC3\xBF\xC3\xBE\xE2\x82\xACname.qv1";
+  ASSERT_EQ(platform::PathAsTheSystemSpellsIt(raw), spelled);
+  Track("bad\xC3\xBF\xC3\xBE\xE2\x82\xACname.qv1");
+  for (const auto& [first, second] : {std::pair{raw, spelled}, std::pair{spelled, raw}}) {
+    SCOPED_TRACE(first == raw ? "the raw spelling first" : "the system's spelling first");
+    platform::DeleteFile(PoolFile());
+    TestCatalogue catalogue(SongLists());
+    ASSERT_TRUE(catalogue.LoadTrackPool());
+    EXPECT_TRUE(catalogue.AddTrackFile(first));
+    EXPECT_FALSE(catalogue.AddTrackFile(second)) << "known already";
+    EXPECT_EQ(ListPaths(PoolFile()), std::vector<std::string>{spelled});
+    for (const std::string& path : {raw, spelled}) EXPECT_NE(catalogue.FindPoolTrack(path), nullptr) << path;
+  }
+}
+
+}  // namespace
