@@ -39,7 +39,14 @@ int CPlayerListener::GetResumeFile(char* buffer, size_t length) {
 }
 
 int CPlayerListener::RegisterResumeFile(const std::string& path) {
-  if (!m_resumeList) net::CResumeList(CAppProfile::Program()).Register(path);
+  if (!m_resumeList) {
+    net::CResumeList(CAppProfile::Program()).Register(path);
+    return 0;
+  }
+  // In a track-list download the list's saved file names the partial file from the start, so
+  // that an end of the player before the track's own end (a logout, a kill) leaves it to resume,
+  // as a single download's registration does. The list stays the one being downloaded.
+  if (!m_resumeList->SaveAsResumeList(path)) ShowSaveFailed();
   return 0;
 }
 

@@ -27,6 +27,7 @@
 #include "media/text_field.h"
 #include "net/download_errors.h"
 #include "net/resume_list.h"
+#include "net/session_download.h"
 #include "organizer/window/organizer_sheet.h"
 #include "support/file_bytes.h"
 #include "support/modal_answering.h"
@@ -176,6 +177,39 @@ TEST_F(DownloadListenerTest, AListWhoseFirstEntryCannotBeginEndsAndLeavesLaterDo
   EXPECT_TRUE(registered.IsRegistered(File("single.VQT")));
   EXPECT_TRUE(registered.IsRegistered(listFile));
   EXPECT_EQ(testsupport::ReadFileText(listFile), savedList);
+}
+
+// The track of a list that is being downloaded is named in the list's saved file from the start
+// of its download, as a single download's partial file is registered then: a player ended
+// meanwhile (a logout, a kill, a close without its question) leaves the list naming the partial
+// file, which the next start resumes, rather than fetching the track again into a second file
+// beside an orphaned one.
+TEST_F(DownloadListenerTest, AListNamesTheTrackBeingDownloadedInItsSavedFileFromItsStart) {
+  media::CSongList pending;
+  pending.SetName("Album");
+  BeginTwoEntryListDownload(pending);
+  std::string listFile;
+  ASSERT_TRUE(Listener().GetResumeList()->GetListPath(listFile));
+  // The partial file as a session's start leaves it, registered by the source as it starts.
+  const std::string partial = File("Song.VQT");
+  net::SessionDownloadPlan plan;
+  plan.capacity = 2;
+  plan.locator = "qvvs://127.0.0.1:1/1/Song";
+  net::CSessionDownload session;
+  net::SessionStartValues values;
+  ASSERT_EQ(session.Start(partial, plan, false, &values), 0);
+  session.Close();
+  EXPECT_EQ(Listener().RegisterResumeFile(partial), 0);
+
+  // What the next start finds: the list alone is registered, its first entry the partial file.
+  const net::CResumeList registered(CAppProfile::Program());
+  EXPECT_EQ(registered.GetRegisteredPath(1), listFile);
+  EXPECT_EQ(registered.GetRegisteredPath(2), "");
+  net::CResumeList next(listFile, CAppProfile::Program());
+  char current[512] = {};
+  ASSERT_GT(next.GetCurrentPath(current, sizeof current), 0);
+  EXPECT_EQ(current, partial);
+  EXPECT_EQ(next.GetFetchableCount(), 2);
 }
 
 // The list of a finished track-list download, saved with "Save Songlist As": the dialog opens in
