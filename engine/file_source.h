@@ -37,8 +37,9 @@ class CFileSource : public CSourceElement {
   // Closes, opens path for reading and returns ReadHeader's result; kErrFileOpenFailed when the
   // file does not open. The flag is for derived readers.
   virtual int Open(const std::string& path, int flag);
-  // Makes the next opens refuse what is not a regular file (kErrFileOpenFailed), such as a FIFO
-  // that would keep the open waiting for a writer.
+  // Whether the next opens refuse what is not a regular file (kErrFileOpenFailed), such as a
+  // FIFO that would keep the open waiting for a writer. They do unless a reader says otherwise:
+  // every reader's file comes from the user's folders, a list or a server's name.
   void SetRegularFilesOnly(bool only) { m_regularFilesOnly = only; }
   // Reads the file's header; derived readers implement it.
   virtual int ReadHeader();
@@ -76,7 +77,7 @@ class CFileSource : public CSourceElement {
  private:
   size_t m_openingReadSize = foundation::CFileIO::kBlockSize;
   SerialRunner m_pump;
-  bool m_regularFilesOnly = false;
+  bool m_regularFilesOnly = true;
 };
 
 // The least free space, in bytes, that a pump waits for before it writes: 8192, or a quarter of

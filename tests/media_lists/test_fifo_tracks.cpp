@@ -13,6 +13,7 @@
 
 #include "engine/service_base.h"
 #include "foundation/file_or_url.h"
+#include "media/file_probes.h"
 #include "media/launch_file.h"
 #include "media/mp3_player.h"
 #include "media/song_list.h"
@@ -73,6 +74,22 @@ TEST_F(FifoTracks, ListBuildingRefusesAFifoNamedLikeATrack) {
     media::CSongList list;
     EXPECT_EQ(RefusedWithoutWaiting(fifo, [&] { return list.InsertPath(0, fifo); }), 1);
     EXPECT_EQ(list.GetCount(), 0);
+  }
+}
+
+// Before a list plays, each local entry is asked whether it is a download still to finish: an
+// entry that is a FIFO is not one, and the question does not wait for a writer.
+TEST_F(FifoTracks, AListEntryThatIsAFifoIsNotWaitedForWhenAskedWhetherItIsAPartialDownload) {
+  for (const char* name : {"song.mp3", "song.vqt", "song.wav"}) {
+    SCOPED_TRACE(name);
+    const std::string fifo = Fifo(name);
+    EXPECT_FALSE(RefusedWithoutWaiting(fifo, [&] { return media::IsPartialDownloadOf(fifo) ? 1 : 0; }));
+    media::CSongList list;
+    media::songlist_entry entry{};
+    entry.kind = media::kEntryLocal;
+    std::snprintf(entry.path, sizeof entry.path, "%s", fifo.c_str());
+    list.InsertEntry(0, &entry);
+    EXPECT_EQ(RefusedWithoutWaiting(fifo, [&] { return list.CountResumableEntries(); }), 0);
   }
 }
 
