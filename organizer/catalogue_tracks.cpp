@@ -307,6 +307,12 @@ bool COrganizerCatalogue::EndAddBatch() {
   return !m_poolDirty;
 }
 
+bool COrganizerCatalogue::SaveUnsavedPool() {
+  platform::ScopedLock change(m_changeLock);
+  if (m_batchDepth == 0 && m_poolDirty) SavePool();
+  return !m_poolDirty;
+}
+
 void COrganizerCatalogue::SavePoolNowOrLater() {
   if (m_batchDepth == 0) {
     SavePool();

@@ -144,6 +144,9 @@ class COrganizerCatalogue {
   void BeginAddBatch();
   // False when the last write of the pool failed.
   bool EndAddBatch();
+  // Writes the pool when a write of it failed before (a full or read-only disk then); false
+  // when it is still not written. Outside a batch only.
+  bool SaveUnsavedPool();
 
   // ---- Track lists ----
   // kAddNotTaken for a file that is no track list, or does not load whole: such a file stays as

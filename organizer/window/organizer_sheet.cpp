@@ -139,6 +139,8 @@ LRESULT COrganizerSheet::OnCreate(WPARAM wParam, LPARAM createStruct) {
 
 LRESULT COrganizerSheet::OnDestroy(WPARAM, LPARAM) {
   m_busyWindow.store(nullptr);
+  // A pool whose write failed (and was told) gets one more write, which may find room now.
+  SaveUnsavedPool();
   SaveFilter();
   SaveWindowPlacement(this, kOrganizerPlacementValue);
   return 0;

@@ -11,6 +11,7 @@
 #include "foundation/program_folders.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
+#include "framework/track_list_save_failure.h"
 #include "framework/win_app.h"
 #include "organizer/track_paths.h"
 #include "organizer/window/organizer_sheet.h"
@@ -264,6 +265,7 @@ int COrganizerSheet::ScanForTracks(int requested, const char* folder) {
   const bool removed = requested && RemoveMissingPoolTracks();
   m_poolChangedByWalk.store(false);
   // The whole walk with its saves runs beside the user-interface thread when called there.
+  bool poolWritten = true;
   RunBesideUserInterface([&] {
     BeginAddBatch();
     // WAV files are taken from a walk only when the user hands them over; the others are tested
@@ -275,9 +277,13 @@ int COrganizerSheet::ScanForTracks(int requested, const char* folder) {
                        if (added == organizer::kAddAdded) m_poolChangedByWalk.store(true);
                        return added == kAddCancelled ? 0 : 1;
                      });
-    EndAddBatch();
+    poolWritten = EndAddBatch();
     CreatePoolFileIfMissing();
   });
+  // The tracks found show in the pool but are not in its file, and would be gone at the next
+  // start: the user is told, as for a track list. The pool is written again with its next change
+  // and when the organizer closes.
+  if (!poolWritten) RunOnUserInterfaceThread([this] { framework::ReportTrackListNotSaved(GetPoolFilePath()); });
   SetCancel(false);
   m_tracksScanChosen = false;
   const bool changed = m_poolChangedByWalk.exchange(false) || removed;

@@ -352,6 +352,30 @@ TEST_F(OrganizerScanTest, ARequestedScanOnTheUserInterfaceThreadReportsChangeAnd
   }
 }
 
+// A scan whose tracks the pool's file cannot take (here a folder holds its name, refusing the
+// file as a full or read-only disk would) says so, naming the file: the tracks show in the pool
+// but would be gone at the next start. Once the file can be written the pool is written whole.
+TEST_F(OrganizerScanTest, AScanWhosePoolCannotBeWrittenSaysSoAndThePoolIsWrittenLater) {
+  auto sheet = MakeSheet({});
+  FirstRun(*sheet);
+  const std::string music = m_folder.Path() + "music/";
+  CopyScanFixture(kScanMp3, music + "one.mp3");
+  const std::string pool = sheet->GetPoolFilePath();
+  std::filesystem::remove(pool);
+  std::filesystem::create_directory(pool);
+  BoxReader boxes;
+  EXPECT_EQ(sheet->ScanForTracks(1, music.c_str()), 1);
+  EXPECT_EQ(PoolPaths(*sheet), std::set<std::string>{music + "one.mp3"});
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Unable to save track list: " + pool});
+  EXPECT_FALSE(sheet->SaveUnsavedPool());
+
+  std::filesystem::remove(pool);
+  EXPECT_TRUE(sheet->SaveUnsavedPool());
+  auto again = MakeSheet({});
+  again->LoadTrackPool();
+  EXPECT_EQ(PoolPaths(*again), std::set<std::string>{music + "one.mp3"});
+}
+
 // A first run walks the chosen folder twice, for tracks and then for track lists: the names it
 // leaves out (a file's and a folder's that the code page cannot hold) are told once.
 TEST_F(OrganizerScanTest, AFirstRunTellsTheNamesItLeftOutOnce) {
