@@ -30,6 +30,8 @@ std::string WithTrackExtension(const std::string& name) { return HasTrackExtensi
 
 std::string DownloadFileName(const std::string& title, const std::string& fallback) {
   std::string name = platform::MakePlainFileName(std::string_view(title).substr(0, platform::AnsiCutLength(title, kMaxTitleLength)));
+  // A name starting with a dot is hidden from the user's file managers and listings.
+  name.erase(0, name.find_first_not_of('.'));
   if (name.empty()) name = fallback;
   const bool extended = HasTrackExtension(name);
   std::string stem = extended ? name.substr(0, name.size() - 4) : name;

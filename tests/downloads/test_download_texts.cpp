@@ -28,6 +28,11 @@ TEST(DownloadFileName, TitlesBecomeFileNamesWithTheTrackExtension) {
       {"Mixed.VqT", "Mixed.VqT"},
       {"NoDotVQT", "NoDotVQT.VQT"},  // only ".VQT" is an extension
       {"Song.mp3", "Song.mp3.VQT"},
+      // A leading dot would hide the file from file managers and from the folder's listings.
+      {".hack//Sign", "hack__Sign.VQT"},
+      {"...", "Music.VQT"},
+      {"../../escape", "_.._escape.VQT"},
+      {".VQT", "VQT.VQT"},
   };
   for (const auto& c : cases) EXPECT_EQ(app::DownloadFileName(c.title, "Music"), c.name) << c.title;
 }
