@@ -98,8 +98,11 @@ int CWavReader::ReadHeader() {
   uint8_t riff[12];
   if (!ReadExactly(riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
     return Refuse("not a RIFF WAVE file");
-  // Chunks end at the RIFF length or the end of the file, whichever comes first.
-  const uint64_t limit = std::min<uint64_t>(uint64_t{ReadLe32(riff + 4)} + 8, static_cast<uint64_t>(fileSize));
+  // Chunks end at the RIFF length or the end of the file, whichever comes first. A length of 0
+  // was never filled in (the writer stopped before it went back): the chunks run to the end.
+  const uint32_t riffLength = ReadLe32(riff + 4);
+  const uint64_t limit = riffLength == 0 ? static_cast<uint64_t>(fileSize)
+                                         : std::min<uint64_t>(uint64_t{riffLength} + 8, static_cast<uint64_t>(fileSize));
 
   uint32_t size = 0;
   if (!FindChunk("fmt ", limit, &size) || size < 16) return Refuse("no usable \"fmt \" chunk");
@@ -120,6 +123,10 @@ int CWavReader::ReadHeader() {
   if (dataStart < 0 || dataStart > fileSize || dataStart > int64_t{UINT32_MAX})
     return Refuse("the \"data\" chunk lies where it cannot be read");
   m_dataOffset = static_cast<uint32_t>(dataStart);
+  // A recorder that stopped before it filled in its sizes leaves the "data" size 0 and a RIFF
+  // length that ends before the samples (0, or that of the empty file it began): the samples run
+  // to the end of the file. An empty "data" chunk that the RIFF length counts stays empty.
+  if (size == 0 && (riffLength == 0 || uint64_t{riffLength} + 8 <= static_cast<uint64_t>(dataStart))) size = UINT32_MAX;
   // A writer that could not go back to fill in the size (into a pipe: 0xFFFFFFFF), or a file cut
   // short, claims more than there is: the samples are those the file holds, in whole frames.
   const uint32_t held = static_cast<uint32_t>(std::min<uint64_t>(size, static_cast<uint64_t>(fileSize - dataStart)));

@@ -104,6 +104,14 @@ Chunk Overlong(size_t held, uint32_t claimed) {
   return data;
 }
 
+// As a recorder that stopped before it went back leaves it: "data" size 0, and a RIFF length of
+// 0 or of the empty file it began with (36).
+std::vector<uint8_t> NeverFilledIn(size_t held, uint32_t riffLength) {
+  std::vector<uint8_t> file = Riff({Fmt(2, 44100, 16), Overlong(held, 0)});
+  for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<uint8_t>(riffLength >> (8 * i));
+  return file;
+}
+
 // As a writer into a pipe leaves it: RIFF and "data" sizes 0xFFFFFFFF, never filled in.
 std::vector<uint8_t> Piped(size_t held) {
   std::vector<uint8_t> file = Riff({Fmt(2, 44100, 16), Overlong(held, 0xFFFFFFFFu)});
@@ -128,6 +136,10 @@ TEST(WavReader, FindsTheSamplesBehindOtherChunks) {
       {"data past the end, cut inside a frame", Riff({Fmt(2, 44100, 16), Overlong(403, 1000)}), 44, 400, 2, 44100, 16},
       {"sizes of a pipe", Piped(400), 44, 400, 2, 44100, 16},
       {"sizes of a pipe, no samples", Piped(0), 44, 0, 2, 44100, 16},
+      {"sizes never filled in", NeverFilledIn(400, 0), 44, 400, 2, 44100, 16},
+      {"sizes of the empty file it began", NeverFilledIn(403, 36), 44, 400, 2, 44100, 16},
+      {"empty data that the RIFF length counts, a chunk after",
+       Riff({Fmt(2, 44100, 16), Data({}), {"LIST", 4, Ramp(4)}}), 44, 0, 2, 44100, 16},
   };
   TempFolder folder("wav_reader_accepted");
   for (const Accepted& c : cases) {
