@@ -46,4 +46,6 @@ bool FlushSoon() {
 
 void FlushSettingsSoonAfterWrites(bool on) { platform::SetRegistryPendingListener(on ? FlushSoon : nullptr); }
 
+void FlushSettingsNow() { Flush(); }
+
 }  // namespace framework

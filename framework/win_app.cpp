@@ -66,6 +66,9 @@ const MessageMap* CWinApp::StaticMap() {
 
 int CWinApp::ExitInstance() {
   SaveStdProfileSettings();
+  // What only the end writes is lost when it cannot be saved: the user is told now, while the
+  // program can still tell, not by the silent last write at exit.
+  FlushSettingsNow();
   return 0;
 }
 

@@ -272,6 +272,30 @@ class BoxCloser : public QObject {
 
 }  // namespace
 
+// What only the end of the program writes (the recent files) and cannot save is told at the end,
+// naming the file and the reason, as a save while the program runs is; it reaches the file once
+// there is room.
+TEST(ApplicationProfile, AnEndWhoseSettingsCannotBeSavedSaysSo) {
+  testsupport::RegistrySandbox sandbox;
+  CWinApp app("Tavoro MusicPlayer");
+  app.SetRegistryKey("Tavoro Audio");
+  app.LoadStdProfileSettings();
+  BoxCloser boxes;
+  const std::string track = sandbox.Folder() + "one.wav";
+  std::ofstream(track) << "RIFF";
+  app.AddToRecentFileList(track);
+  {
+    testsupport::FileSizeLimit full;
+    EXPECT_EQ(app.ExitInstance(), 0);
+    ASSERT_EQ(boxes.texts.size(), 1u) << "the lost recent files were not told";
+    EXPECT_NE(boxes.texts[0].find(sandbox.UserFile()), std::string::npos) << boxes.texts[0];
+    EXPECT_NE(boxes.texts[0].find(std::strerror(EFBIG)), std::string::npos) << boxes.texts[0];
+  }
+  // The next change's save, which succeeds, takes the recent files with it.
+  ASSERT_TRUE(app.WriteProfileInt("Settings", "viewMode", 5));
+  EXPECT_TRUE(AwaitSettingsFileHolding(sandbox, track)) << SettingsFileText(sandbox);
+}
+
 // Settings that cannot be saved are told to the user once, naming the file and the system's
 // reason, and not again at every later change; once a save succeeded, a new failure is told again.
 // The changes stay pending and reach the file when it can be written.
