@@ -63,7 +63,22 @@ std::optional<std::string> ReadAndRemove(const std::string& path) {
   return text;
 }
 
+// The lock under which entries of the queue of name are added and a new taker claims it.
+std::string QueueLockPath(const std::string& folder, const std::string& name) { return folder + name + ".handover-lock"; }
+
 }  // namespace
+
+void ClaimHandOverQueue(const std::string& name, const std::function<bool()>& becomeFirst) {
+  std::string folder;
+  FileLock lock;
+  // Without the folder or its lock no start can hand over either: nothing is queued to drop.
+  if (!PrepareSafeFolder(folder) || !lock.Acquire(QueueLockPath(folder, name), true)) {
+    becomeFirst();
+    return;
+  }
+  if (!becomeFirst()) return;
+  for (const auto& [number, entry] : QueuedEntries(folder, name)) unlink((folder + entry).c_str());
+}
 
 bool WriteHandOver(const std::string& name, const std::string& text) {
   // The running program would pass it over without a word: the start tells its user instead.
@@ -73,7 +88,7 @@ bool WriteHandOver(const std::string& name, const std::string& text) {
   // Starts that hand over at once each take the next number under the lock, so none replaces
   // another's entry and the running player takes them in the order they were written.
   FileLock lock;
-  if (!lock.Acquire(folder + name + ".handover-lock", true)) return false;
+  if (!lock.Acquire(QueueLockPath(folder, name), true)) return false;
   const auto queued = QueuedEntries(folder, name);
   const unsigned long long next = queued.empty() ? 1 : queued.back().first + 1;
   if (next > kLastNumber) return false;

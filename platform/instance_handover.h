@@ -6,6 +6,7 @@
 // each other's; the running program takes them oldest first, each read without following a link
 // and with a bound on its length.
 #include <climits>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,5 +23,11 @@ bool WriteHandOver(const std::string& name, const std::string& text);
 // an entry that is not a plain file of this user (a link is never followed) or holds more than
 // kHandOverMaxText bytes is deleted and passed over.
 std::optional<std::string> TakeHandOver(const std::string& name);
+// Runs becomeFirst while no start can add to the queue of that name; when it answers true (this
+// process now takes the queue), drops what the queue holds: entries written for a program that
+// ended (killed, or hung and then killed) before it took them, which are not this start's to run
+// (a stale "exitPlayer" would close it). A start that finds this process running adds its entry
+// after the call, and it stays.
+void ClaimHandOverQueue(const std::string& name, const std::function<bool()>& becomeFirst);
 
 }  // namespace platform

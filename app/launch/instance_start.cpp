@@ -74,8 +74,15 @@ InstanceStart StartInstance(const std::vector<std::string>& systemWords) {
   const CPlayerCommandLineInfo& commandLine = start.commandLine;
   if (commandLine.m_switch == "LaunchURL" && IsWebAddress(commandLine.m_url)) platform::ShellOpen(commandLine.m_url);
 
-  std::unique_ptr<platform::NamedMutex> mutex = platform::NamedMutex::Create(kInstanceName);
-  const bool playerRuns = mutex && mutex->AlreadyExisted();
+  // A start that becomes the first takes over the hand-over queue: what a player that ended
+  // left unread there is dropped, not run by this start.
+  std::unique_ptr<platform::NamedMutex> mutex;
+  bool playerRuns = false;
+  platform::ClaimHandOverQueue(kInstanceName, [&] {
+    mutex = platform::NamedMutex::Create(kInstanceName);
+    playerRuns = mutex && mutex->AlreadyExisted();
+    return mutex && !playerRuns;
+  });
   // Closing a player that is not running leaves nothing to do and nothing to say.
   if (commandLine.m_strFileName == kExitPlayerCommand && !playerRuns) {
     TraceForTests("instance none to close");

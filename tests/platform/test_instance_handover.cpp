@@ -37,6 +37,29 @@ TEST_F(HandOverQueue, TextsAreTakenInTheOrderTheyWereWritten) {
   EXPECT_EQ(platform::TakeHandOver("Other"), "theirs");
 }
 
+// A start that becomes the program's one taker of the queue drops what a program that ended left
+// unread there; a start that finds a taker running leaves the queue as it is; and what a start
+// hands over while the claim is made waits for the claim and then stays for the new taker.
+TEST_F(HandOverQueue, ANewTakerDropsWhatAnEndedOneLeftAndKeepsWhatComesAfter) {
+  ASSERT_TRUE(platform::WriteHandOver("Player", "/music/left.wav"));
+  ASSERT_TRUE(platform::WriteHandOver("Player", "exitPlayer"));
+  platform::ClaimHandOverQueue("Player", [] { return false; });
+  EXPECT_EQ(platform::TakeHandOver("Player"), "/music/left.wav") << "a start that is not the taker drops nothing";
+  ASSERT_TRUE(platform::WriteHandOver("Player", "exitPlayer"));
+  ASSERT_TRUE(platform::WriteHandOver("Other", "theirs"));
+
+  std::thread racing;
+  platform::ClaimHandOverQueue("Player", [&] {
+    // A start that finds the new taker hands over now: its write waits for the claim to end.
+    racing = std::thread([] { EXPECT_TRUE(platform::WriteHandOver("Player", "/music/mine.wav")); });
+    return true;
+  });
+  racing.join();
+  EXPECT_EQ(platform::TakeHandOver("Player"), "/music/mine.wav");
+  EXPECT_EQ(platform::TakeHandOver("Player"), std::nullopt);
+  EXPECT_EQ(platform::TakeHandOver("Other"), "theirs") << "another program's queue is its own";
+}
+
 // Paths in UTF-8 take two bytes a Greek or Cyrillic letter: a long one goes across whole, up to the
 // longest path the system opens; a longer text is refused by the writer, who can tell its user,
 // and one planted in the queue is passed over by the reader.
