@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/player_messages.h"
 #include "organizer/organizer_catalogue.h"
@@ -13,10 +15,37 @@ namespace {
 
 std::atomic<organizer::COrganizerCatalogue*> g_openCatalogue{nullptr};
 
+// Opened before there was a catalogue to take them: the path, and whether it is a track list.
+std::vector<std::pair<std::string, bool>> g_openedBefore;
+
+void TakeInOpened(organizer::COrganizerCatalogue& catalogue, const std::string& path, bool list) {
+  if (list) {
+    catalogue.AddTrackListFile(path, false);
+  } else {
+    catalogue.AddTrackFile(path);
+  }
+}
+
+void AddOpened(const std::string& path, bool list) {
+  if (organizer::COrganizerCatalogue* catalogue = GetOpenCatalogue()) {
+    TakeInOpened(*catalogue, path, list);
+    return;
+  }
+  g_openedBefore.emplace_back(path, list);
+}
+
 }  // namespace
 
-void SetOpenCatalogue(organizer::COrganizerCatalogue* catalogue) { g_openCatalogue.store(catalogue); }
+void SetOpenCatalogue(organizer::COrganizerCatalogue* catalogue) {
+  g_openCatalogue.store(catalogue);
+  if (!catalogue) return;
+  for (const auto& [path, list] : std::exchange(g_openedBefore, {})) TakeInOpened(*catalogue, path, list);
+}
+
 organizer::COrganizerCatalogue* GetOpenCatalogue() { return g_openCatalogue.load(); }
+
+void AddOpenedTrack(const std::string& path) { AddOpened(path, false); }
+void AddOpenedTrackList(const std::string& path) { AddOpened(path, true); }
 
 bool RegisterDownloadedTrack(const std::string& path, platform::HWND mainWindow) {
   if (path.empty()) return false;

@@ -190,7 +190,7 @@ int CPlayerEngine::OpenItem(const std::string& path) {
   if (extension == "QSL") {
     OpenTrackListFile(path);
     // An opened track list joins the Music Organizer's lists as one the user added.
-    if (organizer::COrganizerCatalogue* organizer = GetOpenCatalogue()) organizer->AddTrackListFile(path, false);
+    AddOpenedTrackList(path);
     return 0;
   }
   if (organizer::IsM3uListName(path)) {
@@ -266,7 +266,7 @@ int CPlayerEngine::OpenFile(const std::string& path, int skipChoice) {
     SeekToBookmark(path);
     // A track opened from a file joins the Music Organizer's pool; an address is no file.
     if (result == 0 && foundation::GetUrlScheme(path) == 0) {
-      if (organizer::COrganizerCatalogue* organizer = GetOpenCatalogue()) organizer->AddTrackFile(path);
+      AddOpenedTrack(path);
     }
     if (HasTextItem(kItemFaceplates)) SelectTrackFaceplate(false);
   }

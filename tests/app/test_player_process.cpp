@@ -12,11 +12,14 @@
 #include <functional>
 #include <iterator>
 
+#include "app/player_messages.h"
+#include "platform/instance_handover.h"
 #include "platform/registry.h"
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
 #include "tests/app/player_process.h"
 #include "tests/app/song_lists.h"
+#include "tests/support/environment_override.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/full_volume.h"
 #include "tests/support/open_files.h"
@@ -108,6 +111,33 @@ TEST(PlayerProcess, ASignalToEndClosesThePlayerAsItsExitDoesAndKeepsTheRecentFil
     const std::string stored((std::istreambuf_iterator<char>(store)), std::istreambuf_iterator<char>());
     EXPECT_NE(stored.find("Remembered tune.wav"), std::string::npos) << "the recent files were not written:\n" << stored;
   }
+}
+
+// A player killed (or hung, then killed) before it took what later starts handed it leaves those
+// entries in the queue: the next start runs its own file, not a stale one, and is not closed by
+// a stale "exitPlayer". The file a start opens joins the organizer's pool, as a handed-over one
+// does, though the organizer is made after the file opened.
+TEST(PlayerProcess, AStartAfterAKilledPlayerRunsItsOwnFileAndItJoinsThePool) {
+  PlayerSandbox sandbox;
+  const std::string stale = Data("wav/sine_s16_mono_11025.wav");
+  {
+    const testsupport::EnvironmentOverride runtime("XDG_RUNTIME_DIR", sandbox.Runtime().c_str());
+    ASSERT_TRUE(platform::WriteHandOver(app::kInstanceName, stale));
+    ASSERT_TRUE(platform::WriteHandOver(app::kInstanceName, "exitPlayer"));
+  }
+  const std::string wav = sandbox.File("Started tune.wav");
+  std::filesystem::copy_file(Data("wav/sine_s16_stereo_44100.wav"), wav);
+  auto player = sandbox.Start({wav});
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitForLine(*player, "open 0 " + wav, &seen));
+  ASSERT_TRUE(WaitForLine(*player, "finished", &seen));
+  const std::vector<std::string> last = ExitPlayer(sandbox, *player);
+  seen.insert(seen.end(), last.begin(), last.end());
+  for (const std::string& line : seen) EXPECT_EQ(line.find(stale), std::string::npos) << line;
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "hand-over exitPlayer"), 0) << "only the test's own exitPlayer";
+  std::ifstream pool(sandbox.File("SongList/MASTER.QSI"), std::ios::binary);
+  const std::string held((std::istreambuf_iterator<char>(pool)), std::istreambuf_iterator<char>());
+  EXPECT_NE(held.find(wav), std::string::npos) << "the started file is not in the pool";
 }
 
 TEST(PlayerProcess, ALaterStartHandsItsFileToTheFirstWhichPlaysIt) {
