@@ -31,7 +31,9 @@ std::optional<uint64_t> WavFrames(const std::string& path) {
   if (reader.Open(path, 0) != engine::kEngineOk) return std::nullopt;
   const WaveFormatRecord& format = reader.GetFormatBlock();
   if (format.blockAlign == 0) return std::nullopt;
-  return CdFramesAt44100(static_cast<uint64_t>(reader.GetDataLength()) / format.blockAlign, format.samplesPerSec);
+  // The length is a 32-bit count handed on as an int: a WAV of over 2 GiB reads negative.
+  const uint32_t dataBytes = static_cast<uint32_t>(reader.GetDataLength());
+  return CdFramesAt44100(dataBytes / format.blockAlign, format.samplesPerSec);
 }
 
 std::optional<uint64_t> TrackFileFrames(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "media/cd_image_length.h"
@@ -83,6 +84,22 @@ TEST(WavCdImage, CdAudioInputComesOutUnchanged) {
   const std::string input = DataPath("sine_s16_stereo_44100.wav");
   Convert(input, folder.File("cd.wav"));
   EXPECT_EQ(Samples16(ReadFile(folder.File("cd.wav"))), Samples16(ReadFile(input)));
+}
+
+// A WAV of over 2 GiB (a long recording; here a sparse file) is as long as its samples, not
+// counted from a length read as negative.
+TEST(WavCdImage, AWavOfOver2GiBIsAsLongAsItsSamples) {
+  TempFolder folder("wav_cd_long");
+  const std::string path = folder.File("long.wav");
+  const uint32_t dataBytes = 3000000000u;
+  std::vector<uint8_t> header = Riff({Fmt(2, 44100, 16), Data({})});
+  for (int i = 0; i < 4; ++i) {
+    header[4 + i] = static_cast<uint8_t>((dataBytes + 36) >> (8 * i));
+    header[40 + i] = static_cast<uint8_t>(dataBytes >> (8 * i));
+  }
+  testsupport::WriteFileBytes(path, header);
+  std::filesystem::resize_file(path, header.size() + dataBytes);
+  EXPECT_EQ(media::MostCdImageFrames(path), std::optional<uint64_t>(dataBytes / 4));
 }
 
 TEST(WavCdImage, EmptyDataGivesAnEmptyImage) {

@@ -90,7 +90,7 @@ void ReportWav(JsonWriter& json, const std::string& path) {
   json.NumberMember("channels", format.channels);
   json.NumberMember("sample_rate", format.samplesPerSec);
   json.NumberMember("bits", format.bitsPerSample);
-  json.NumberMember("data_bytes", reader.GetDataLength());
+  json.NumberMember("data_bytes", static_cast<uint32_t>(reader.GetDataLength()));
 }
 
 }  // namespace
