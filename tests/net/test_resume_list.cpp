@@ -42,6 +42,22 @@ class ResumeListTest : public ::testing::Test {
     EXPECT_EQ(list.Save(&path), 0);
     return path;
   }
+  // A pending list under title, of two download entries.
+  static media::CSongList PendingList(const std::string& title) {
+    media::CSongList pending;
+    pending.SetName(title);
+    songlist_entry_for(pending, "qvvs://h:1/2/one");
+    songlist_entry_for(pending, "qvvs://h:1/2/two");
+    return pending;
+  }
+  // Saves list as the pending list, its current entry the partial file (none for empty): the
+  // path of the file it was saved in.
+  static std::string SaveAndLocate(net::CResumeList& list, const std::string& partial) {
+    EXPECT_TRUE(list.SaveAsResumeList(partial));
+    std::string saved;
+    EXPECT_TRUE(list.GetListPath(saved));
+    return saved;
+  }
   static void songlist_entry_for(media::CSongList& list, const std::string& locator) {
     media::songlist_entry record{};
     record.kind = 2;
@@ -358,14 +374,8 @@ TEST_F(ResumeListTest, AListTitleNamesAFileOnlyInsideTheSongListFolder) {
   for (const char* title : titles) {
     SCOPED_TRACE(title);
     const testsupport::TreeDigest before = testsupport::DigestTree(root, "program/SongList");
-    media::CSongList pending;
-    pending.SetName(title);
-    songlist_entry_for(pending, "qvvs://h:1/2/one");
-    songlist_entry_for(pending, "qvvs://h:1/2/two");
-    net::CResumeList list(pending, m_profile);
-    ASSERT_TRUE(list.SaveAsResumeList(""));
-    std::string saved;
-    ASSERT_TRUE(list.GetListPath(saved));
+    net::CResumeList list(PendingList(title), m_profile);
+    const std::string saved = SaveAndLocate(list, "");
     EXPECT_EQ(fs::path(saved).parent_path(), fs::path(root + "program/SongList"));
     list.Unregister(&saved);
     EXPECT_FALSE(fs::exists(saved));
@@ -396,20 +406,11 @@ TEST_F(ResumeListTest, AListTitleNeverTakesTheNameOfAFileAlreadyThere) {
   for (const char* title : titles) {
     SCOPED_TRACE(title);
     const testsupport::TreeDigest before = testsupport::DigestTree(root, "program/SongList");
-    media::CSongList pending;
-    pending.SetName(title);
-    songlist_entry_for(pending, "qvvs://h:1/2/one");
-    songlist_entry_for(pending, "qvvs://h:1/2/two");
-    net::CResumeList list(pending, m_profile);
-    ASSERT_TRUE(list.SaveAsResumeList(""));
-    std::string saved;
-    ASSERT_TRUE(list.GetListPath(saved));
+    net::CResumeList list(PendingList(title), m_profile);
+    const std::string saved = SaveAndLocate(list, "");
     EXPECT_EQ(fs::path(saved).parent_path(), fs::path(songLists).parent_path());
     EXPECT_NE(fs::path(saved).filename().string(), title);
-    ASSERT_TRUE(list.SaveAsResumeList(partial));
-    std::string savedAgain;
-    ASSERT_TRUE(list.GetListPath(savedAgain));
-    EXPECT_EQ(savedAgain, saved);
+    EXPECT_EQ(SaveAndLocate(list, partial), saved) << "saved again in its own file";
     EXPECT_EQ(Value(1), saved);
     EXPECT_EQ(Value(2), "");
     media::CSongList record;
