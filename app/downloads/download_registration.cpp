@@ -7,6 +7,8 @@
 
 #include "app/player_messages.h"
 #include "organizer/organizer_catalogue.h"
+#include "platform/mutex.h"
+#include "platform/thread_annotations.h"
 #include "platform/window_messages.h"
 
 namespace app {
@@ -15,8 +17,18 @@ namespace {
 
 std::atomic<organizer::COrganizerCatalogue*> g_openCatalogue{nullptr};
 
-// Opened before there was a catalogue to take them: the path, and whether it is a track list.
-std::vector<std::pair<std::string, bool>> g_openedBefore;
+// What was opened before there was a catalogue to take it: the path, and whether it is a track
+// list. Opens come from the user-interface thread and the media objects' threads alike; the lock
+// makes "no catalogue yet" and the note of the open one step against the setting of one.
+struct OpenedBefore {
+  platform::Mutex lock;
+  std::vector<std::pair<std::string, bool>> opened GUARDED_BY(lock);
+};
+
+OpenedBefore& Before() {
+  static OpenedBefore before;
+  return before;
+}
 
 void TakeInOpened(organizer::COrganizerCatalogue& catalogue, const std::string& path, bool list) {
   if (list) {
@@ -27,19 +39,30 @@ void TakeInOpened(organizer::COrganizerCatalogue& catalogue, const std::string& 
 }
 
 void AddOpened(const std::string& path, bool list) {
-  if (organizer::COrganizerCatalogue* catalogue = GetOpenCatalogue()) {
-    TakeInOpened(*catalogue, path, list);
-    return;
+  OpenedBefore& before = Before();
+  organizer::COrganizerCatalogue* catalogue;
+  {
+    platform::MutexLock hold(before.lock);
+    catalogue = g_openCatalogue.load();
+    if (!catalogue) {
+      before.opened.emplace_back(path, list);
+      return;
+    }
   }
-  g_openedBefore.emplace_back(path, list);
+  TakeInOpened(*catalogue, path, list);
 }
 
 }  // namespace
 
 void SetOpenCatalogue(organizer::COrganizerCatalogue* catalogue) {
-  g_openCatalogue.store(catalogue);
-  if (!catalogue) return;
-  for (const auto& [path, list] : std::exchange(g_openedBefore, {})) TakeInOpened(*catalogue, path, list);
+  OpenedBefore& before = Before();
+  std::vector<std::pair<std::string, bool>> opened;
+  {
+    platform::MutexLock hold(before.lock);
+    g_openCatalogue.store(catalogue);
+    if (catalogue) opened = std::exchange(before.opened, {});
+  }
+  for (const auto& [path, list] : opened) TakeInOpened(*catalogue, path, list);
 }
 
 organizer::COrganizerCatalogue* GetOpenCatalogue() { return g_openCatalogue.load(); }

@@ -5,7 +5,7 @@
 // keeps open; without one, a catalogue over the program's SongList folder is opened for the
 // call, so that the file never has two writers in the program.
 //
-// Threads: the user-interface thread.
+// Threads: the user-interface thread; a track or list opened may be added from any thread.
 #include <string>
 
 #include "platform/window_types.h"
