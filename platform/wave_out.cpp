@@ -7,7 +7,6 @@
 #include <cstring>
 #include <deque>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -27,10 +26,8 @@ constexpr uint32_t kStallLimitMs = 3000;
 // starved machine), which says nothing of the device.
 constexpr uint32_t kHeldUpMs = 1000;
 // How often the last buffer's wait asks the device how much it still holds, and how long the
-// device may hold it without playing any before the wait ends. A converter in front of a card
-// keeps the part of a period that it cannot pass on without more audio: a device that plays
-// none of the sound for longer than two periods is handed one period of silence behind it,
-// which carries the held part through.
+// device may hold it without playing any before the wait ends: a converter in front of a card
+// keeps the part of a period that it cannot pass on without more audio.
 constexpr uint32_t kDrainLookMs = 20;
 constexpr uint32_t kDrainIdleMs = 200;
 
@@ -136,20 +133,6 @@ struct WaveOut::Impl {
     return backend->Delay();
   }
 
-  // Hands `frames` frames to the device; called without the stream's lock, since the device
-  // may wait for room.
-  long HandOver(const std::vector<uint8_t>& data, size_t frames) EXCLUDES(lock, backendLock) {
-    MutexLock device(backendLock);
-    return backend->Play(data.data(), frames);
-  }
-
-  // The device failed: every buffer goes back, and the stream plays no more.
-  void Fail(std::string text) REQUIRES(lock) {
-    failed = true;
-    error = std::move(text);
-    ReturnAll();
-  }
-
   void Run() EXCLUDES(lock, backendLock) {
     std::vector<uint8_t> scratch;
     uint32_t lastProgress = TickCountMs();
@@ -157,14 +140,6 @@ struct WaveOut::Impl {
     // While the last buffer waits to be heard: when the device last played some of it.
     uint32_t lastDrainProgress = TickCountMs();
     uint64_t lastHeld = 0;
-    // Silence handed behind the sound to carry a converter's held part through: what the device
-    // held of the sound then, and once looked at after, how much it holds when that sound has
-    // been heard (the silence behind it). A reset drops it with the rest.
-    bool padded = false;
-    uint64_t heldAtPadding = 0;
-    bool heardAtKnown = false;
-    uint64_t heardAtHeld = 0;
-    uint64_t paddingGeneration = 0;
     // When the device last answered a write.
     uint32_t lastAnswer = TickCountMs();
     MutexLock guard(lock);
@@ -201,37 +176,10 @@ struct WaveOut::Impl {
           guard.Lock();
           // A reset meanwhile gave the buffer back already; the queue is looked at afresh.
           if (generation != drainGeneration || queue.empty() || queue.front() != header) continue;
-          if (paddingGeneration != generation) padded = false;
           if (held < lastHeld) lastDrainProgress = TickCountMs();
           lastHeld = held;
-          // The device plays what it holds in order, so the sound is heard once it has played as
-          // much as it held of it when the silence was handed over.
-          if (padded && !heardAtKnown) {
-            heardAtHeld = held > heldAtPadding ? held - heldAtPadding : 0;
-            heardAtKnown = true;
-          }
-          const uint64_t heardAt = padded ? heardAtHeld : 0;
-          const uint32_t idleMs = TickCountMs() - lastDrainProgress;
-          if (held > heardAt && queue.size() == 1 && idleMs <= kDrainIdleMs) {
-            if (!padded && sliceFrames != WaveOutBackend::kWholeBuffer &&
-                idleMs > 2 * sliceFrames * 1000 / std::max<uint32_t>(format.samplesPerSec, 1) + kDrainLookMs) {
-              scratch.assign(sliceFrames * block, format.bitsPerSample == 8 ? uint8_t{0x80} : uint8_t{0});
-              guard.Unlock();
-              const long taken = HandOver(scratch, sliceFrames);
-              guard.Lock();
-              if (taken < 0) {
-                Fail(BackendError());
-                continue;
-              }
-              if (taken > 0 && generation == drainGeneration) {
-                padded = true;
-                heldAtPadding = held;
-                heardAtKnown = false;
-                paddingGeneration = generation;
-              }
-              continue;
-            }
-            const uint64_t heldMs = (held - heardAt) * 1000 / std::max<uint32_t>(format.samplesPerSec, 1);
+          if (held > 0 && queue.size() == 1 && static_cast<uint32_t>(TickCountMs() - lastDrainProgress) <= kDrainIdleMs) {
+            const uint64_t heldMs = held * 1000 / std::max<uint32_t>(format.samplesPerSec, 1);
             const auto until = ConditionVariable::Clock::now() + std::chrono::milliseconds(std::clamp<uint64_t>(heldMs, 1, kDrainLookMs));
             while (!stopping && !paused && generation == drainGeneration && queue.size() == 1 && wake.WaitUntil(guard, until)) {
             }
@@ -239,7 +187,6 @@ struct WaveOut::Impl {
           }
         }
         lastHeld = 0;
-        padded = false;
         queue.pop_front();
         offset = 0;
         header->flags = (header->flags & ~kWaveHeaderInQueue) | kWaveHeaderDone;
@@ -250,10 +197,16 @@ struct WaveOut::Impl {
       ApplyVolume(scratch.data(), scratch.size(), format.bitsPerSample, format.channels, volume);
       uint64_t startGeneration = generation;
       guard.Unlock();
-      const long taken = HandOver(scratch, frames);
+      long taken;
+      {
+        MutexLock device(backendLock);
+        taken = backend->Play(scratch.data(), frames);
+      }
       guard.Lock();
       if (taken < 0) {
-        Fail(BackendError());
+        failed = true;
+        error = BackendError();
+        ReturnAll();
         continue;
       }
       const uint32_t answered = TickCountMs();
@@ -261,12 +214,13 @@ struct WaveOut::Impl {
       lastAnswer = answered;
       if (taken == 0) {
         if (!paused && static_cast<uint32_t>(TickCountMs() - lastProgress) > kStallLimitMs) {
-          Fail("the sound device stopped taking audio");
+          failed = true;
+          error = "the sound device stopped taking audio";
+          ReturnAll();
         }
         continue;
       }
       lastProgress = lastDrainProgress = TickCountMs();
-      padded = false;  // sound behind the silence: the next drain starts afresh
       if (generation != startGeneration) continue;  // reset meanwhile: the buffer is gone
       framesPlayed += static_cast<uint64_t>(taken);
       offset += static_cast<size_t>(taken) * block;
