@@ -10,6 +10,7 @@
 #include "framework/save_song_list_dialog.h"
 #include "media/file_probes.h"
 #include "media/song_list.h"
+#include "media/text_field.h"
 #include "net/resume_list.h"
 #include "resources/player_string_ids.h"
 
@@ -21,6 +22,23 @@ namespace {
 constexpr size_t kResumePathBuffer = 260;
 
 void ShowSaveFailed() { framework::AfxMessageBox(IDS_SAVE_DOWNLOAD_LIST_FAILED); }
+
+// A registered list is the one being downloaded only when each of its partial files was
+// downloaded from the new list's entry in its place (or is that entry): the list's entries that
+// are files are passed over by the comparison of lists, and a list stopped in its last track has
+// nothing else, so it would be taken for any list of its length.
+bool PartialFilesBelongTo(const media::CSongList& saved, const media::CSongList& list) {
+  for (int i = 0; i < saved.GetCount() && i < list.GetCount(); ++i) {
+    media::songlist_entry mine{}, theirs{};
+    saved.GetEntry(i, mine);
+    list.GetEntry(i, theirs);
+    if (mine.kind != media::kEntryLocal) continue;
+    const std::string path(media::FieldText(mine.path)), other(media::FieldText(theirs.path));
+    if (path == other || !media::IsPartialDownloadOf(path)) continue;
+    if (!media::IsPartialDownloadOf(path, &other)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -110,7 +128,7 @@ int CPlayerListener::BeginListDownload(media::CSongList* list) {
       if (media::ClassifyFile(path) != media::kFileSongList) continue;
       media::CSongList saved;
       saved.Load(path);
-      if (saved.IsSameAs(*list)) {
+      if (saved.IsSameAs(*list) && PartialFilesBelongTo(saved, *list)) {
         found = path;
         break;
       }

@@ -40,6 +40,16 @@ int FirstDownloadEntry(const media::CSongList& list) {
   return 0;
 }
 
+// A list download stopped during its last track: that track is a partial file among finished
+// ones. It goes on as a list download, as when more were left, so that the partial file is
+// continued and the list's record ends with it.
+bool IsListStoppedInItsLastTrack(const media::CSongList& list) {
+  if (list.GetCount() < 2) return false;
+  media::songlist_entry entry{};
+  list.GetEntry(FirstDownloadEntry(list), entry);
+  return entry.kind == media::kEntryLocal;
+}
+
 }  // namespace
 
 int CPlayerEngine::OpenTrackListFile(const std::string& path) {
@@ -83,7 +93,7 @@ int CPlayerEngine::PlayTrackList(std::unique_ptr<media::CSongList> list) {
   int start = 0;
   if (m_downloadEntryCount == 0) {
     m_playList = std::move(list);
-  } else if (m_downloadEntryCount > 1 || m_listDownload) {
+  } else if (m_downloadEntryCount > 1 || m_listDownload || IsListStoppedInItsLastTrack(*list)) {
     m_listDownload = true;
     start = FirstDownloadEntry(*list);
     m_downloadList = std::move(list);

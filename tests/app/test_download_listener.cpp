@@ -299,6 +299,84 @@ std::string WritePartialTrack(const std::string& path, const std::string& locato
   return std::system(command.c_str()) == 0 ? path : std::string();
 }
 
+// A list download stopped in its last track (the player ended during it) is registered with its
+// finished tracks and the partial file in its last place. Only that list takes it up again (the
+// list itself, or a list of the same tracks); a list of other tracks and the same length is a
+// download of its own, and the stopped list's file stays as it was.
+TEST_F(DownloadListenerTest, AListStoppedInItsLastTrackIsTakenUpOnlyByItsOwnTracks) {
+  Engine().OnTimer();
+  const std::string finished = File("First Song.VQT");
+  std::filesystem::copy_file(std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_stereo_44100.wav", finished);
+  const std::string partial = WritePartialTrack(File("Normal Song.VQT"), "qvvs://127.0.0.1:1/32/Song");
+  ASSERT_FALSE(partial.empty());
+  media::CSongList stopped;
+  stopped.SetName("Three");
+  for (const std::string& path : {finished, partial}) {
+    media::songlist_entry entry{};
+    entry.kind = media::kEntryLocal;
+    std::snprintf(entry.path, sizeof entry.path, "%s", path.c_str());
+    stopped.InsertEntry(stopped.GetCount(), &entry);
+  }
+  const std::string stoppedFile = File("Three");
+  ASSERT_EQ(stopped.Save(&stoppedFile), 0);
+  net::CResumeList(CAppProfile::Program()).Register(stoppedFile);
+  const std::string stoppedBytes = testsupport::ReadFileText(stoppedFile);
+
+  const auto remoteList = [](const std::vector<std::string>& locators) {
+    media::CSongList list;
+    for (const std::string& locator : locators) {
+      media::songlist_entry entry{};
+      entry.kind = media::kEntryRemote;
+      std::snprintf(entry.path, sizeof entry.path, "%s", locator.c_str());
+      std::snprintf(entry.action, sizeof entry.action, "%s", "download");
+      list.InsertEntry(list.GetCount(), &entry);
+    }
+    return list;
+  };
+  media::CSongList other = remoteList({"qvvs://127.0.0.1:1/41/Song", "qvvs://127.0.0.1:1/42/Song"});
+  ASSERT_EQ(Listener().BeginListDownload(&other), 0);
+  std::string taken;
+  ASSERT_TRUE(Listener().GetResumeList()->GetListPath(taken));
+  EXPECT_NE(taken, stoppedFile) << "another list's tracks took up the stopped list";
+  EXPECT_EQ(testsupport::ReadFileText(stoppedFile), stoppedBytes);
+
+  media::CSongList same = remoteList({"qvvs://127.0.0.1:1/31/Song", "qvvs://127.0.0.1:1/32/Song"});
+  media::CSongList itself;
+  ASSERT_EQ(itself.Load(stoppedFile), 0);
+  for (media::CSongList* list : {&same, &itself}) {
+    ASSERT_EQ(Listener().BeginListDownload(list), 0);
+    ASSERT_TRUE(Listener().GetResumeList()->GetListPath(taken));
+    EXPECT_EQ(taken, stoppedFile);
+  }
+}
+
+// The stopped list opened again (Resume Now) goes on as a list download at its partial file: its
+// one track left is continued, not the list's first track opened.
+TEST_F(DownloadListenerTest, AListStoppedInItsLastTrackGoesOnAtItsPartialFile) {
+  Engine().OnTimer();
+  const std::string finished = File("First Song.VQT");
+  std::filesystem::copy_file(std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_stereo_44100.wav", finished);
+  const std::string partial = WritePartialTrack(File("Normal Song.VQT"), "qvvs://127.0.0.1:1/32/Song");
+  ASSERT_FALSE(partial.empty());
+  auto list = std::make_unique<media::CSongList>();
+  for (const std::string& path : {finished, partial}) {
+    media::songlist_entry entry{};
+    entry.kind = media::kEntryLocal;
+    std::snprintf(entry.path, sizeof entry.path, "%s", path.c_str());
+    list->InsertEntry(list->GetCount(), &entry);
+  }
+  WriteAnswers("dlg:516 1076\nbox:1384 1\n");
+  testing::internal::CaptureStderr();
+  Engine().PlayTrackList(std::move(list));
+  platform::PumpWaitingMessages();
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Engine().IsListDownload());
+  ASSERT_NE(Listener().GetResumeList(), nullptr);
+  char current[512] = {};
+  ASSERT_GT(Listener().GetResumeList()->GetCurrentPath(current, sizeof current), 0);
+  EXPECT_EQ(current, partial);
+}
+
 // A registered partial file that can no longer be read (cut to a few bytes): Resume Now at the
 // first tick says that the file would not open. The file and its registration stay, so that the
 // offer's Cancel Download can still remove it.
