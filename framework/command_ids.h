@@ -23,5 +23,8 @@ inline constexpr uint32_t AFX_IDS_IDLEMESSAGE = 57345;
 inline constexpr uint32_t AFX_IDP_SETTINGS_NOT_SAVED = 61700;
 // A file dialog's chosen file lies in a folder that does not exist: %1 the folder.
 inline constexpr uint32_t AFX_IDP_FOLDER_NOT_FOUND = 61701;
+// The settings could not be saved as the program ends, so the changes are lost: %1 the file, %2
+// the system's reason.
+inline constexpr uint32_t AFX_IDP_SETTINGS_LOST = 61702;
 
 }  // namespace framework

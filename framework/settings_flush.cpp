@@ -33,6 +33,17 @@ void Flush() {
   MessageBoxFormatted(AFX_IDP_SETTINGS_NOT_SAVED, MB_OK | MB_ICONEXCLAMATION, result.failedPath, reason);
 }
 
+// At the end there is no later try: a failure is told as a loss, even when a failure was told
+// while the program ran.
+void FlushAtEnd() {
+  const platform::RegistryFlushResult result = platform::FlushRegistryStore();
+  if (result.written) return;
+  const char* reason = std::strerror(result.error);
+  std::fprintf(stderr, "tavoro: the settings could not be saved to %s (%s); the changes since the last save are lost\n",
+               result.failedPath.c_str(), reason);
+  MessageBoxFormatted(AFX_IDP_SETTINGS_LOST, MB_OK | MB_ICONEXCLAMATION, result.failedPath, reason);
+}
+
 // Any thread: the flush is queued on the application's thread, once per burst of writes. Before
 // the application object exists there is no loop to flush from: the next write asks again.
 bool FlushSoon() {
@@ -46,6 +57,6 @@ bool FlushSoon() {
 
 void FlushSettingsSoonAfterWrites(bool on) { platform::SetRegistryPendingListener(on ? FlushSoon : nullptr); }
 
-void FlushSettingsNow() { Flush(); }
+void FlushSettingsAtEnd() { FlushAtEnd(); }
 
 }  // namespace framework

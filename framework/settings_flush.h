@@ -13,8 +13,9 @@ inline constexpr int kSettingsFlushDelayMs = 1000;
 // Starts (true) or stops flushing the settings soon after they are written; the application
 // object does, for its lifetime.
 void FlushSettingsSoonAfterWrites(bool on);
-// Flushes the settings now, telling of a failure as a flush soon after writes does: the end of
-// the program, after what only the end writes (the recent files, the windows' places).
-void FlushSettingsNow();
+// Flushes the settings as the program ends, after what only the end writes (the recent files,
+// the windows' places); a failure is told in a message box naming the file and the reason, and
+// that the changes are lost.
+void FlushSettingsAtEnd();
 
 }  // namespace framework

@@ -68,7 +68,7 @@ int CWinApp::ExitInstance() {
   SaveStdProfileSettings();
   // What only the end writes is lost when it cannot be saved: the user is told now, while the
   // program can still tell, not by the silent last write at exit.
-  FlushSettingsNow();
+  FlushSettingsAtEnd();
   return 0;
 }
 

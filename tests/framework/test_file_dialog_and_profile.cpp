@@ -290,6 +290,9 @@ TEST(ApplicationProfile, AnEndWhoseSettingsCannotBeSavedSaysSo) {
     ASSERT_EQ(boxes.texts.size(), 1u) << "the lost recent files were not told";
     EXPECT_NE(boxes.texts[0].find(sandbox.UserFile()), std::string::npos) << boxes.texts[0];
     EXPECT_NE(boxes.texts[0].find(std::strerror(EFBIG)), std::string::npos) << boxes.texts[0];
+    // No later save is promised: the program ends.
+    EXPECT_NE(boxes.texts[0].find("are lost"), std::string::npos) << boxes.texts[0];
+    EXPECT_EQ(boxes.texts[0].find("tried again"), std::string::npos) << boxes.texts[0];
   }
   // The next change's save, which succeeds, takes the recent files with it.
   ASSERT_TRUE(app.WriteProfileInt("Settings", "viewMode", 5));

@@ -81,6 +81,7 @@ std::optional<uint32_t> BuiltInConstant(const std::string& name) {
       {"AFX_IDS_APP_TITLE", framework::AFX_IDS_APP_TITLE}, {"AFX_IDS_IDLEMESSAGE", framework::AFX_IDS_IDLEMESSAGE},
       {"AFX_IDP_SETTINGS_NOT_SAVED", framework::AFX_IDP_SETTINGS_NOT_SAVED},
       {"AFX_IDP_FOLDER_NOT_FOUND", framework::AFX_IDP_FOLDER_NOT_FOUND},
+      {"AFX_IDP_SETTINGS_LOST", framework::AFX_IDP_SETTINGS_LOST},
       // version information
       {"VS_FF_DEBUG", 0x1}, {"VS_FF_PRERELEASE", 0x2}, {"VS_FF_PATCHED", 0x4}, {"VS_FFI_FILEFLAGSMASK", 0x3F},
       {"VOS__WINDOWS32", 0x4}, {"VOS_NT_WINDOWS32", 0x40004}, {"VFT_UNKNOWN", 0}, {"VFT_APP", 0x1},
