@@ -70,7 +70,9 @@ TEST(PlayerLauncher, AHandOverThatCannotBeWrittenIsToldAndTheStartEnds) {
   auto player = sandbox.Start({});
   std::vector<std::string> seen;
   ASSERT_TRUE(WaitForLine(*player, "instance first", &seen));
+  // The queue's lock, which the first start took as it began, becomes a folder: nothing can take it.
   const std::string lockFolder = sandbox.Runtime() + "/tavoro/Tavoro MusicPlayer2.handover-lock";
+  std::filesystem::remove(lockFolder);
   ASSERT_EQ(mkdir(lockFolder.c_str(), 0700), 0);
   const std::string wav = std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_mono_11025.wav";
   auto second = sandbox.Start({wav});

@@ -63,6 +63,13 @@ struct PageGeometry {
   int topLabelLeft = 0, childLabelLeft = 0;
 };
 
+// The key of the geometry's track items whose text holds name under parent ("All Tracks/").
+inline std::string ItemKey(const PageGeometry& geometry, const std::string& parent, const std::string& name) {
+  for (const auto& [key, rect] : geometry.trackItems)
+    if (key.rfind(parent, 0) == 0 && key.find(name) != std::string::npos) return key;
+  return {};
+}
+
 inline bool PumpUntil(const std::function<bool()>& done) {
   for (int round = 0; round < 20000 && !done(); ++round) {
     platform::PumpWaitingMessages();
@@ -167,13 +174,20 @@ class ScreenSession {
     dravtest::WriteWav(path, dravtest::Samples(bytes, seed));
     return path;
   }
-  // The catalogue the player starts from: the pool, and lists of pool tracks by name.
+  // The track the player is started on. Every track the player opens joins the pool, this one
+  // too: it is in the pool from the start (WriteCatalogue), its title after the tests' own.
+  std::string Tone() const { return File("zz tone.wav"); }
+  // The catalogue the player starts from: the pool (and the tone), and lists of pool tracks by
+  // name.
   bool WriteCatalogue(const std::vector<std::string>& pool, const std::vector<std::pair<std::string, std::vector<std::string>>>& lists) {
+    dravtest::WriteWav(Tone(), dravtest::Samples(dravtest::kChunk * 400, 7));
+    std::vector<std::string> tracks = pool;
+    tracks.push_back(Tone());
     for (const std::string& folder : {File("SongList/"), File("measure/")}) {
       organizer::COrganizerCatalogue catalogue(folder);
       catalogue.LoadTrackPool();
       catalogue.LoadTrackLists();
-      for (const std::string& track : pool)
+      for (const std::string& track : tracks)
         if (catalogue.AddPoolTrack(track) != 3) return false;
       for (const auto& [name, members] : lists) {
         organizer::TrackListPtr list;

@@ -37,8 +37,7 @@ TEST(NoRecorderBoxScreen, TheNoRecorderBoxBelongsToTheOrganizerAndSitsCentredOve
   ASSERT_TRUE(session.WriteCatalogue({session.Track("song", dravtest::kChunk, 5)}, {}));
   // The box is shown and waits for the user.
   session.Answers(kBoxKey + " show\n");
-  const std::string tone = session.File("tone.wav");
-  dravtest::WriteWav(tone, dravtest::Samples(dravtest::kChunk * 400, 7));
+  const std::string tone = session.Tone();
   ASSERT_TRUE(session.StartPlayingWithoutDevices(tone)) << testing::PrintToString(session.seen);
   // The player's window, and every window of the program's name before the box.
   const std::set<unsigned long> players = ShownWindows(session, "^Tavoro Player - ");

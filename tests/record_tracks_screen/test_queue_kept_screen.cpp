@@ -21,8 +21,8 @@ using recordscreen::ScreenSession;
 
 constexpr char kSpareDrive[] = "YAMAHA CRW4260 (No Valid Disc)";
 
-// "All Tracks" with the two songs, "Mix" with one.
-constexpr int kTrackTreeItems = 5;
+// "All Tracks" with the two songs and the tone, "Mix" with one.
+constexpr int kTrackTreeItems = 6;
 // Rows of the device tree while the first drive holds three queued tracks.
 constexpr int kFirstDriveRow = 0, kFirstQueuedRow = 1, kThirdQueuedRow = 3, kSpareDriveRow = 4;
 
@@ -39,8 +39,7 @@ class QueueKeptScreen : public ::testing::Test {
     std::ofstream(m_session.File("spare/medium")) << "disc none\n";
     // The recording warning is answered OK, the question whether to close the disc Yes.
     m_session.Answers("dlg:488 1\nbox:1066 6\nbox:1067 1\n");
-    const std::string tone = m_session.File("tone.wav");
-    dravtest::WriteWav(tone, dravtest::Samples(dravtest::kChunk * 400, 7));
+    const std::string tone = m_session.Tone();
     ASSERT_TRUE(m_session.StartPlaying(tone, "HP8100@0.1:" + m_session.File("disc") + ";YamahaCRW4260@0.2:" + m_session.File("spare")))
         << testing::PrintToString(m_session.seen);
     // The user clicks the player's window first: the program watches the mouse before it hears

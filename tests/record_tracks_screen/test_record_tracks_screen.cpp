@@ -41,12 +41,6 @@ std::array<std::array<uint32_t, 16>, 16> IconPixels(const std::string& path) {
   return pixels;
 }
 
-// The key of the geometry's track items whose text ends in name under parent ("All Tracks/").
-std::string ItemKey(const recordscreen::PageGeometry& geometry, const std::string& parent, const std::string& name) {
-  for (const auto& [key, rect] : geometry.trackItems)
-    if (key.rfind(parent, 0) == 0 && key.find(name) != std::string::npos) return key;
-  return {};
-}
 
 TEST(RecordTracksScreen, TheMakeCdCommandOpensThePageAtTheTemplatesRectanglesWithTheButtonsIcons) {
   ScreenSession session;
@@ -56,12 +50,12 @@ TEST(RecordTracksScreen, TheMakeCdCommandOpensThePageAtTheTemplatesRectanglesWit
   ASSERT_TRUE(session.WriteCatalogue(tracks, {{"A first", {tracks[0], tracks[1], tracks[2]}}, {"B second", {tracks[3], tracks[4]}}}));
   const recordscreen::PageGeometry geometry = recordscreen::MeasurePage(session.File("measure/"));
   ASSERT_GT(geometry.controls.at(IDC_RECORD_DEVICE_TREE).Width(), 0);
-  const std::string tone = session.File("tone.wav");
-  dravtest::WriteWav(tone, dravtest::Samples(dravtest::kChunk * 400, 7));
+  const std::string tone = session.Tone();
   ASSERT_TRUE(session.StartPlaying(tone, "HP8100@0.1:" + session.File("disc"))) << testing::PrintToString(session.seen);
 
-  // "All Tracks" with the five, then the two lists with theirs; the simulated drive named.
-  ASSERT_TRUE(session.OpenRecordTracks(kHpDrive, 13));
+  // "All Tracks" with the five and the tone, then the two lists with theirs; the simulated drive
+  // named.
+  ASSERT_TRUE(session.OpenRecordTracks(kHpDrive, 14));
   EXPECT_EQ(session.Winsend({ScreenSession::Control(IDC_RECORD_DEVICE_TREE), "TVM_GETCOUNT"}), "1");
 
   const CPoint organizer = session.ScreenCorner(session.organizerWindow.front());
@@ -121,17 +115,16 @@ TEST(RecordTracksScreen, DragsQueueOnADiscAndAfterAQueuedTrackScanReadsEachDrive
   ASSERT_TRUE(session.WriteCatalogue(tracks, {{"A first", {tracks[0], tracks[1], tracks[2]}}}));
   const recordscreen::PageGeometry geometry = recordscreen::MeasurePage(session.File("measure/"));
   ASSERT_GT(geometry.rowHeight, 0);
-  const std::string fifth = ItemKey(geometry, "All Tracks/", "song5");
+  const std::string fifth = recordscreen::ItemKey(geometry, "All Tracks/", "song5");
   ASSERT_FALSE(fifth.empty()) << testing::PrintToString(geometry.trackItems.size());
   ASSERT_EQ(geometry.trackItems.count("A first"), 1u);
   std::ofstream(session.File("spare/medium")) << "disc none\n";
   // The recording warning is answered OK, the question whether to close the disc Yes.
   session.Answers("dlg:488 1\nbox:1066 6\nbox:1067 1\n");
-  const std::string tone = session.File("tone.wav");
-  dravtest::WriteWav(tone, dravtest::Samples(dravtest::kChunk * 400, 7));
+  const std::string tone = session.Tone();
   ASSERT_TRUE(session.StartPlaying(tone, "HP8100@0.1:" + session.File("disc") + ";YamahaCRW4260@0.2:" + session.File("spare")))
       << testing::PrintToString(session.seen);
-  ASSERT_TRUE(session.OpenRecordTracks(kHpDrive, 10));
+  ASSERT_TRUE(session.OpenRecordTracks(kHpDrive, 11));
   session.ExpandAllTracks(geometry);
   const std::string devices = ScreenSession::Control(IDC_RECORD_DEVICE_TREE);
   EXPECT_EQ(session.Winsend({devices, "TVM_GETCOUNT"}), "2");
@@ -197,10 +190,9 @@ TEST(RecordTracksScreen, ANewUserRecordsAListOfFivePoolTracksWithTheProgressShow
   // Each write to the disc takes a while, so that the writing can be watched.
   std::ofstream(session.File("disc/medium")) << "delay 2a 60\n";
   session.Answers("dlg:488 1\nbox:1066 6\nbox:1067 1\n");
-  const std::string tone = session.File("tone.wav");
-  dravtest::WriteWav(tone, dravtest::Samples(dravtest::kChunk * 400, 7));
+  const std::string tone = session.Tone();
   ASSERT_TRUE(session.StartPlaying(tone, "HP8100@0.1:" + session.File("disc"))) << testing::PrintToString(session.seen);
-  ASSERT_TRUE(session.OpenRecordTracks(kHpDrive, 1 + 6 + 1 + 5));
+  ASSERT_TRUE(session.OpenRecordTracks(kHpDrive, 1 + 6 + 1 + 1 + 5));
   session.ExpandAllTracks(geometry);
 
   session.Drag(IDC_RECORD_TRACK_TREE, ScreenSession::LabelPoint(geometry.trackItems.at("For the car")), IDC_RECORD_DEVICE_TREE,
@@ -245,16 +237,17 @@ TEST(RecordTracksScreen, TheWritingWindowHasTheKeyboardAndEscapeCancelsTheRecord
   const std::string track = session.Track("tune", 20 * 176400, 91);
   ASSERT_TRUE(session.WriteCatalogue({track}, {}));
   const recordscreen::PageGeometry geometry = recordscreen::MeasurePage(session.File("measure/"));
-  ASSERT_EQ(geometry.trackItems.size(), 2u) << "All Tracks and the track";
+  ASSERT_EQ(geometry.trackItems.size(), 3u) << "All Tracks, the track and the tone";
   // Each write to the disc takes a while: the recording lasts long enough to be cancelled.
   std::ofstream(session.File("disc/medium")) << "delay 2a 60\n";
   session.Answers("dlg:488 1\nbox:1241 1\n");
-  const std::string tone = session.File("tone.wav");
-  dravtest::WriteWav(tone, dravtest::Samples(dravtest::kChunk * 400, 7));
+  const std::string tone = session.Tone();
   ASSERT_TRUE(session.StartPlaying(tone, "HP8100@0.1:" + session.File("disc"))) << testing::PrintToString(session.seen);
-  ASSERT_TRUE(session.OpenRecordTracks(kHpDrive, 2));
+  ASSERT_TRUE(session.OpenRecordTracks(kHpDrive, 3));
   session.ExpandAllTracks(geometry);
-  session.Drag(IDC_RECORD_TRACK_TREE, ScreenSession::LabelPoint(std::prev(geometry.trackItems.end())->second), IDC_RECORD_DEVICE_TREE,
+  const std::string tune = recordscreen::ItemKey(geometry, "All Tracks/", "tune");
+  ASSERT_FALSE(tune.empty());
+  session.Drag(IDC_RECORD_TRACK_TREE, ScreenSession::LabelPoint(geometry.trackItems.at(tune)), IDC_RECORD_DEVICE_TREE,
                ScreenSession::RowPoint(geometry, 0, false));
   ASSERT_EQ(session.Winsend({ScreenSession::Control(IDC_RECORD_TRACK_COUNT), "WM_GETTEXT"}), "1");
 

@@ -82,13 +82,14 @@ class SpeedTestScreen : public ::testing::Test {
     cdrtest::SetRecorderSetting("CDR_MAX_SPEED_TESTED", 0);
     std::ofstream(m_session.File("disc/medium")) << "disc cdr\ntime-scale 1\n" << ExtraMedium();
     m_session.Answers(std::string(kNewRecorderAnswer) + "\n");
-    const std::string tone = m_session.File("tone.wav");
-    dravtest::WriteWav(tone, dravtest::Samples(dravtest::kChunk * 400, 7));
+    const std::string tone = m_session.Tone();
     ASSERT_TRUE(m_session.StartPlaying(tone, "HP8100@0.1:" + m_session.File("disc"))) << testing::PrintToString(m_session.seen);
-    ASSERT_TRUE(m_session.OpenRecordTracks(recordscreen::kHpDrive, 2));
+    ASSERT_TRUE(m_session.OpenRecordTracks(recordscreen::kHpDrive, 3));
     m_session.ExpandAllTracks(geometry);
-    ASSERT_EQ(geometry.trackItems.size(), 2u) << "All Tracks and the track";
-    const CRect trackLabel = std::prev(geometry.trackItems.end())->second;
+    ASSERT_EQ(geometry.trackItems.size(), 3u) << "All Tracks, the track and the tone";
+    const std::string tune = recordscreen::ItemKey(geometry, "All Tracks/", "tune");
+    ASSERT_FALSE(tune.empty());
+    const CRect trackLabel = geometry.trackItems.at(tune);
     m_session.Drag(IDC_RECORD_TRACK_TREE, ScreenSession::LabelPoint(trackLabel), IDC_RECORD_DEVICE_TREE,
                    ScreenSession::RowPoint(geometry, 0, false));
     ASSERT_EQ(m_session.Winsend({ScreenSession::Control(IDC_RECORD_TRACK_COUNT), "WM_GETTEXT"}), "1");
