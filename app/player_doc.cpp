@@ -112,8 +112,10 @@ engine::CServiceBase* CTavoroMusicPlayerDoc::MediaOwner() { return m_listener.ge
 
 bool CTavoroMusicPlayerDoc::IsListenerDownloading() { return m_listener && m_listener->IsDownloading(); }
 
-void CTavoroMusicPlayerDoc::BeginListDownload(media::CSongList* list) {
-  if (m_listener) m_listener->BeginListDownload(list);
+std::unique_ptr<media::CSongList> CTavoroMusicPlayerDoc::BeginListDownload(media::CSongList* list) {
+  if (!m_listener) return nullptr;
+  m_listener->BeginListDownload(list);
+  return m_listener->TakenUpList();
 }
 
 void CTavoroMusicPlayerDoc::CheckNewerVersion(engine::CMediaObject* media) {

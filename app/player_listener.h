@@ -105,6 +105,9 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
   // The resume list of a track-list download (player_listener_resume.cpp): 0 when a resume list
   // is active afterwards, 1 otherwise.
   int BeginListDownload(media::CSongList* list);
+  // A copy of the list the download goes on from when BeginListDownload took up a list saved
+  // earlier that has tracks left to fetch; else null.
+  std::unique_ptr<media::CSongList> TakenUpList() const;
   int GetResumeFile(char* buffer, size_t length) override;
   int RegisterResumeFile(const std::string& path) override;
   int FindResumeFile(char* buffer, size_t length, const std::string& locator) override;
@@ -141,6 +144,8 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
   CPlayerEngine* m_engine = nullptr;
   // Present only while a track-list download runs (user-interface thread).
   std::unique_ptr<net::CResumeList> m_resumeList;
+  // The resume list was taken up from a list saved earlier (BeginListDownload).
+  bool m_resumeTakenUp = false;
   CPlayerSettings* m_settings = nullptr;
   std::unique_ptr<CDownloadManager> m_downloadManager;
   int m_vendorNumber = 0;

@@ -112,6 +112,12 @@ int CPlayerListener::SaveResumeList(const std::string& path) {
   return 0;
 }
 
+std::unique_ptr<media::CSongList> CPlayerListener::TakenUpList() const {
+  const media::CSongList* saved = m_resumeTakenUp && m_resumeList ? m_resumeList->GetSongList() : nullptr;
+  if (!saved || saved->CountResumableEntries() == 0) return nullptr;
+  return std::make_unique<media::CSongList>(*saved);
+}
+
 int CPlayerListener::FreeResumeList() {
   if (m_resumeList) m_resumeList->FreeSongList();
   return 0;
@@ -135,8 +141,10 @@ int CPlayerListener::BeginListDownload(media::CSongList* list) {
     }
   }
   m_resumeList.reset();
+  m_resumeTakenUp = false;
   if (!found.empty()) {
     m_resumeList = std::make_unique<net::CResumeList>(found, CAppProfile::Program());
+    m_resumeTakenUp = true;
   } else {
     m_resumeList = std::make_unique<net::CResumeList>(*list, CAppProfile::Program());
     if (!m_resumeList->SaveAsResumeList(std::string())) ShowSaveFailed();

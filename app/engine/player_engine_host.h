@@ -5,6 +5,7 @@
 // its host when it is made; a host that goes before the engine unlinks itself first.
 //
 // Threads: the user-interface thread only.
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -31,8 +32,10 @@ class PlayerEngineHost {
   virtual CPlayerListener* Listener() = 0;
   // Whether the listener's own download manager runs a download.
   virtual bool IsListenerDownloading() = 0;
-  // A download of several list entries begins: the list of what is still to come is kept.
-  virtual void BeginListDownload(media::CSongList* list) = 0;
+  // A download of several list entries begins: the list of what is still to come is kept. When
+  // it goes on from a list saved earlier (a player that ended during it), that list, whose
+  // finished tracks and partial file the download must go on from; else null.
+  virtual std::unique_ptr<media::CSongList> BeginListDownload(media::CSongList* list) = 0;
   // Offers a newer player when media announces one.
   virtual void CheckNewerVersion(engine::CMediaObject* media) = 0;
   // Shows what an error a media object reported means, on the user-interface thread; reason is

@@ -95,9 +95,16 @@ int CPlayerEngine::PlayTrackList(std::unique_ptr<media::CSongList> list) {
     m_playList = std::move(list);
   } else if (m_downloadEntryCount > 1 || m_listDownload || IsListStoppedInItsLastTrack(*list)) {
     m_listDownload = true;
-    start = FirstDownloadEntry(*list);
     m_downloadList = std::move(list);
-    if (m_host) m_host->BeginListDownload(m_downloadList.get());
+    // A list saved earlier goes on: its finished tracks are files, its partial file is continued
+    // where the list names it, not fetched again beside it.
+    if (m_host) {
+      if (std::unique_ptr<media::CSongList> saved = m_host->BeginListDownload(m_downloadList.get())) {
+        m_downloadList = std::move(saved);
+        m_downloadEntryCount = CountDownloadEntries(*m_downloadList);
+      }
+    }
+    start = FirstDownloadEntry(*m_downloadList);
   } else {
     media::songlist_entry entry {};
     list->GetEntry(0, entry);

@@ -377,6 +377,60 @@ TEST_F(DownloadListenerTest, AListStoppedInItsLastTrackGoesOnAtItsPartialFile) {
   EXPECT_EQ(current, partial);
 }
 
+// The link document of a list download that was stopped (the player ended during its second
+// track) opened again: the download goes on from the list saved for it, at its partial file. The
+// finished track is not fetched again, and the next download's file never takes the partial
+// file's place in the saved list.
+TEST_F(DownloadListenerTest, AStoppedListsDocumentOpenedAgainGoesOnAtItsPartialFile) {
+  Engine().OnTimer();
+  const std::string finished = File("Alpha Song.VQT");
+  std::filesystem::copy_file(std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_stereo_44100.wav", finished);
+  const std::string partial = WritePartialTrack(File("Bravo Song.VQT"), "qvvs://127.0.0.1:1/2/Bravo");
+  ASSERT_FALSE(partial.empty());
+  media::CSongList stopped;
+  stopped.SetName("ListR");
+  const struct {
+    std::string path;
+    int kind;
+  } saved[] = {{finished, media::kEntryLocal}, {partial, media::kEntryLocal}, {"qvvs://127.0.0.1:1/3/Charlie", media::kEntryRemote}};
+  for (const auto& [path, kind] : saved) {
+    media::songlist_entry entry{};
+    entry.kind = kind;
+    std::snprintf(entry.path, sizeof entry.path, "%s", path.c_str());
+    std::snprintf(entry.action, sizeof entry.action, "%s", "download");
+    stopped.InsertEntry(stopped.GetCount(), &entry);
+  }
+  const std::string stoppedFile = File("ListR");
+  ASSERT_EQ(stopped.Save(&stoppedFile), 0);
+  net::CResumeList(CAppProfile::Program()).Register(stoppedFile);
+
+  // The document's own list: every entry a locator.
+  auto document = std::make_unique<media::CSongList>();
+  for (const char* locator : {"qvvs://127.0.0.1:1/1/Alpha", "qvvs://127.0.0.1:1/2/Bravo", "qvvs://127.0.0.1:1/3/Charlie"}) {
+    media::songlist_entry entry{};
+    entry.kind = media::kEntryRemote;
+    std::snprintf(entry.path, sizeof entry.path, "%s", locator);
+    std::snprintf(entry.action, sizeof entry.action, "%s", "download");
+    document->InsertEntry(document->GetCount(), &entry);
+  }
+  WriteAnswers("dlg:516 1076\nbox:1384 1\n");
+  testing::internal::CaptureStderr();
+  Engine().PlayTrackList(std::move(document));
+  platform::PumpWaitingMessages();
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Engine().IsListDownload());
+  // The partial file is what the download began with: its question whether to go on with it.
+  // (Nothing listens on port 1: the download itself then fails and the list goes on.)
+  EXPECT_NE(told.find("answer dlg:516 1076"), std::string::npos) << "the partial file was not gone on with: " << told;
+  ASSERT_NE(Listener().GetResumeList(), nullptr);
+  std::string taken;
+  ASSERT_TRUE(Listener().GetResumeList()->GetListPath(taken));
+  EXPECT_EQ(taken, stoppedFile);
+  char current[512] = {};
+  ASSERT_GT(Listener().GetResumeList()->GetCurrentPath(current, sizeof current), 0);
+  EXPECT_EQ(current, partial);
+}
+
 // A registered partial file that can no longer be read (cut to a few bytes): Resume Now at the
 // first tick says that the file would not open. The file and its registration stay, so that the
 // offer's Cancel Download can still remove it.
