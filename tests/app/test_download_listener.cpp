@@ -299,54 +299,71 @@ std::string WritePartialTrack(const std::string& path, const std::string& locato
   return std::system(command.c_str()) == 0 ? path : std::string();
 }
 
+// A list of download entries: a locator stays one, any other path names a file (a finished
+// track, or a partial one) as a list that was downloaded in part holds it.
+std::unique_ptr<media::CSongList> DownloadList(const std::vector<std::string>& entries) {
+  auto list = std::make_unique<media::CSongList>();
+  for (const std::string& path : entries) {
+    media::songlist_entry entry{};
+    entry.kind = path.rfind("qvvs://", 0) == 0 ? media::kEntryRemote : media::kEntryLocal;
+    std::snprintf(entry.path, sizeof entry.path, "%s", path.c_str());
+    std::snprintf(entry.action, sizeof entry.action, "%s", "download");
+    list->InsertEntry(list->GetCount(), &entry);
+  }
+  return list;
+}
+
+// A list download stopped in its second track, as the player leaves it on disk: the first track
+// finished, the second a partial file of locator, the list saved (and registered) under name.
+struct StoppedList {
+  std::string finished, partial, file;
+};
+StoppedList SaveStoppedList(const std::string& folder, const std::string& name, const std::string& locator,
+                            const std::vector<std::string>& later = {}) {
+  StoppedList stopped{folder + "First Song.VQT", WritePartialTrack(folder + "Second Song.VQT", locator), folder + name};
+  std::filesystem::copy_file(std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_stereo_44100.wav", stopped.finished);
+  std::vector<std::string> entries{stopped.finished, stopped.partial};
+  entries.insert(entries.end(), later.begin(), later.end());
+  const std::unique_ptr<media::CSongList> list = DownloadList(entries);
+  list->SetName(name);
+  if (stopped.partial.empty() || list->Save(&stopped.file) != 0) return {};
+  net::CResumeList(CAppProfile::Program()).Register(stopped.file);
+  return stopped;
+}
+
+// Plays list as the engine plays a track list, the partial file's question answered with going
+// on; what was answered.
+std::string PlayAnswering(app::CPlayerEngine& engine, std::unique_ptr<media::CSongList> list) {
+  testing::internal::CaptureStderr();
+  engine.PlayTrackList(std::move(list));
+  platform::PumpWaitingMessages();
+  return testing::internal::GetCapturedStderr();
+}
+
 // A list download stopped in its last track (the player ended during it) is registered with its
 // finished tracks and the partial file in its last place. Only that list takes it up again (the
 // list itself, or a list of the same tracks); a list of other tracks and the same length is a
 // download of its own, and the stopped list's file stays as it was.
 TEST_F(DownloadListenerTest, AListStoppedInItsLastTrackIsTakenUpOnlyByItsOwnTracks) {
   Engine().OnTimer();
-  const std::string finished = File("First Song.VQT");
-  std::filesystem::copy_file(std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_stereo_44100.wav", finished);
-  const std::string partial = WritePartialTrack(File("Normal Song.VQT"), "qvvs://127.0.0.1:1/32/Song");
-  ASSERT_FALSE(partial.empty());
-  media::CSongList stopped;
-  stopped.SetName("Three");
-  for (const std::string& path : {finished, partial}) {
-    media::songlist_entry entry{};
-    entry.kind = media::kEntryLocal;
-    std::snprintf(entry.path, sizeof entry.path, "%s", path.c_str());
-    stopped.InsertEntry(stopped.GetCount(), &entry);
-  }
-  const std::string stoppedFile = File("Three");
-  ASSERT_EQ(stopped.Save(&stoppedFile), 0);
-  net::CResumeList(CAppProfile::Program()).Register(stoppedFile);
-  const std::string stoppedBytes = testsupport::ReadFileText(stoppedFile);
+  const StoppedList stopped = SaveStoppedList(File(""), "Three", "qvvs://127.0.0.1:1/32/Song");
+  ASSERT_FALSE(stopped.file.empty());
+  const std::string stoppedBytes = testsupport::ReadFileText(stopped.file);
 
-  const auto remoteList = [](const std::vector<std::string>& locators) {
-    media::CSongList list;
-    for (const std::string& locator : locators) {
-      media::songlist_entry entry{};
-      entry.kind = media::kEntryRemote;
-      std::snprintf(entry.path, sizeof entry.path, "%s", locator.c_str());
-      std::snprintf(entry.action, sizeof entry.action, "%s", "download");
-      list.InsertEntry(list.GetCount(), &entry);
-    }
-    return list;
-  };
-  media::CSongList other = remoteList({"qvvs://127.0.0.1:1/41/Song", "qvvs://127.0.0.1:1/42/Song"});
-  ASSERT_EQ(Listener().BeginListDownload(&other), 0);
+  const auto other = DownloadList({"qvvs://127.0.0.1:1/41/Song", "qvvs://127.0.0.1:1/42/Song"});
+  ASSERT_EQ(Listener().BeginListDownload(other.get()), 0);
   std::string taken;
   ASSERT_TRUE(Listener().GetResumeList()->GetListPath(taken));
-  EXPECT_NE(taken, stoppedFile) << "another list's tracks took up the stopped list";
-  EXPECT_EQ(testsupport::ReadFileText(stoppedFile), stoppedBytes);
+  EXPECT_NE(taken, stopped.file) << "another list's tracks took up the stopped list";
+  EXPECT_EQ(testsupport::ReadFileText(stopped.file), stoppedBytes);
 
-  media::CSongList same = remoteList({"qvvs://127.0.0.1:1/31/Song", "qvvs://127.0.0.1:1/32/Song"});
+  const auto same = DownloadList({"qvvs://127.0.0.1:1/31/Song", "qvvs://127.0.0.1:1/32/Song"});
   media::CSongList itself;
-  ASSERT_EQ(itself.Load(stoppedFile), 0);
-  for (media::CSongList* list : {&same, &itself}) {
+  ASSERT_EQ(itself.Load(stopped.file), 0);
+  for (media::CSongList* list : {same.get(), &itself}) {
     ASSERT_EQ(Listener().BeginListDownload(list), 0);
     ASSERT_TRUE(Listener().GetResumeList()->GetListPath(taken));
-    EXPECT_EQ(taken, stoppedFile);
+    EXPECT_EQ(taken, stopped.file);
   }
 }
 
@@ -354,27 +371,15 @@ TEST_F(DownloadListenerTest, AListStoppedInItsLastTrackIsTakenUpOnlyByItsOwnTrac
 // one track left is continued, not the list's first track opened.
 TEST_F(DownloadListenerTest, AListStoppedInItsLastTrackGoesOnAtItsPartialFile) {
   Engine().OnTimer();
-  const std::string finished = File("First Song.VQT");
-  std::filesystem::copy_file(std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_stereo_44100.wav", finished);
-  const std::string partial = WritePartialTrack(File("Normal Song.VQT"), "qvvs://127.0.0.1:1/32/Song");
-  ASSERT_FALSE(partial.empty());
-  auto list = std::make_unique<media::CSongList>();
-  for (const std::string& path : {finished, partial}) {
-    media::songlist_entry entry{};
-    entry.kind = media::kEntryLocal;
-    std::snprintf(entry.path, sizeof entry.path, "%s", path.c_str());
-    list->InsertEntry(list->GetCount(), &entry);
-  }
+  const StoppedList stopped = SaveStoppedList(File(""), "Two", "qvvs://127.0.0.1:1/32/Song");
+  ASSERT_FALSE(stopped.file.empty());
   WriteAnswers("dlg:516 1076\nbox:1384 1\n");
-  testing::internal::CaptureStderr();
-  Engine().PlayTrackList(std::move(list));
-  platform::PumpWaitingMessages();
-  testing::internal::GetCapturedStderr();
+  PlayAnswering(Engine(), DownloadList({stopped.finished, stopped.partial}));
   EXPECT_TRUE(Engine().IsListDownload());
   ASSERT_NE(Listener().GetResumeList(), nullptr);
   char current[512] = {};
   ASSERT_GT(Listener().GetResumeList()->GetCurrentPath(current, sizeof current), 0);
-  EXPECT_EQ(current, partial);
+  EXPECT_EQ(current, stopped.partial);
 }
 
 // The link document of a list download that was stopped (the player ended during its second
@@ -383,41 +388,12 @@ TEST_F(DownloadListenerTest, AListStoppedInItsLastTrackGoesOnAtItsPartialFile) {
 // file's place in the saved list.
 TEST_F(DownloadListenerTest, AStoppedListsDocumentOpenedAgainGoesOnAtItsPartialFile) {
   Engine().OnTimer();
-  const std::string finished = File("Alpha Song.VQT");
-  std::filesystem::copy_file(std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_stereo_44100.wav", finished);
-  const std::string partial = WritePartialTrack(File("Bravo Song.VQT"), "qvvs://127.0.0.1:1/2/Bravo");
-  ASSERT_FALSE(partial.empty());
-  media::CSongList stopped;
-  stopped.SetName("ListR");
-  const struct {
-    std::string path;
-    int kind;
-  } saved[] = {{finished, media::kEntryLocal}, {partial, media::kEntryLocal}, {"qvvs://127.0.0.1:1/3/Charlie", media::kEntryRemote}};
-  for (const auto& [path, kind] : saved) {
-    media::songlist_entry entry{};
-    entry.kind = kind;
-    std::snprintf(entry.path, sizeof entry.path, "%s", path.c_str());
-    std::snprintf(entry.action, sizeof entry.action, "%s", "download");
-    stopped.InsertEntry(stopped.GetCount(), &entry);
-  }
-  const std::string stoppedFile = File("ListR");
-  ASSERT_EQ(stopped.Save(&stoppedFile), 0);
-  net::CResumeList(CAppProfile::Program()).Register(stoppedFile);
-
-  // The document's own list: every entry a locator.
-  auto document = std::make_unique<media::CSongList>();
-  for (const char* locator : {"qvvs://127.0.0.1:1/1/Alpha", "qvvs://127.0.0.1:1/2/Bravo", "qvvs://127.0.0.1:1/3/Charlie"}) {
-    media::songlist_entry entry{};
-    entry.kind = media::kEntryRemote;
-    std::snprintf(entry.path, sizeof entry.path, "%s", locator);
-    std::snprintf(entry.action, sizeof entry.action, "%s", "download");
-    document->InsertEntry(document->GetCount(), &entry);
-  }
+  const StoppedList stopped = SaveStoppedList(File(""), "ListR", "qvvs://127.0.0.1:1/2/Bravo", {"qvvs://127.0.0.1:1/3/Charlie"});
+  ASSERT_FALSE(stopped.file.empty());
   WriteAnswers("dlg:516 1076\nbox:1384 1\n");
-  testing::internal::CaptureStderr();
-  Engine().PlayTrackList(std::move(document));
-  platform::PumpWaitingMessages();
-  const std::string told = testing::internal::GetCapturedStderr();
+  // The document's own list: every entry a locator.
+  const std::string told = PlayAnswering(
+      Engine(), DownloadList({"qvvs://127.0.0.1:1/1/Alpha", "qvvs://127.0.0.1:1/2/Bravo", "qvvs://127.0.0.1:1/3/Charlie"}));
   EXPECT_TRUE(Engine().IsListDownload());
   // The partial file is what the download began with: its question whether to go on with it.
   // (Nothing listens on port 1: the download itself then fails and the list goes on.)
@@ -425,10 +401,10 @@ TEST_F(DownloadListenerTest, AStoppedListsDocumentOpenedAgainGoesOnAtItsPartialF
   ASSERT_NE(Listener().GetResumeList(), nullptr);
   std::string taken;
   ASSERT_TRUE(Listener().GetResumeList()->GetListPath(taken));
-  EXPECT_EQ(taken, stoppedFile);
+  EXPECT_EQ(taken, stopped.file);
   char current[512] = {};
   ASSERT_GT(Listener().GetResumeList()->GetCurrentPath(current, sizeof current), 0);
-  EXPECT_EQ(current, partial);
+  EXPECT_EQ(current, stopped.partial);
 }
 
 // A registered partial file that can no longer be read (cut to a few bytes): Resume Now at the
