@@ -225,6 +225,17 @@ bool CResumeList::GetListPath(std::string& path) const {
   return !m_listPath.empty();
 }
 
+int CResumeList::EntryDownloadedInto(const std::string& partialPath) const {
+  for (int i = 0; i < m_count; ++i) {
+    media::songlist_entry record{};
+    m_list->GetEntry(i, record);
+    const std::string path(record.path, strnlen(record.path, sizeof record.path));
+    if (path == partialPath) return i;
+    if (record.kind == media::kEntryRemote && TrackFileMatches(partialPath, path)) return i;
+  }
+  return -1;
+}
+
 std::string CResumeList::FreeListFileName(const std::string& folder) const {
   // A list kept under an older number (its renumbering could not finish) is never written over.
   int number = GetNextNumber();
@@ -235,6 +246,12 @@ std::string CResumeList::FreeListFileName(const std::string& folder) const {
 bool CResumeList::SaveAsResumeList(const std::string& partialPath) {
   if (!m_list) return false;
   m_listPath.clear();
+  // The partial file takes the place of the entry it is downloaded from. That is the current
+  // entry, unless the user left a partial file of the list for later: the current entry is then
+  // that file, which the list passed over and which keeps its place.
+  if (!partialPath.empty()) {
+    if (const int entry = EntryDownloadedInto(partialPath); entry >= 0) m_current = entry;
+  }
   // A list saved before its first download began has no partial file to name yet.
   if (m_current >= 0 && !partialPath.empty()) m_list->SetPath(m_current, partialPath);
   std::string folder;

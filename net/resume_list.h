@@ -91,6 +91,9 @@ class CResumeList {
   bool DeleteValue(int n);
   // Value j becomes value j - 1; a list file it names is renamed for its new number.
   void MoveValueDown(int j);
+  // The entry of the pending list that partialPath is downloaded from: the entry that names it,
+  // else the one whose locator the file was downloaded from; -1 for none.
+  int EntryDownloadedInto(const std::string& partialPath) const;
   // "resumeDownloadListN.qsl" for the next number N whose file is not in folder yet.
   std::string FreeListFileName(const std::string& folder) const;
   // Copies list file path to its name for number and saves it there under that name: the

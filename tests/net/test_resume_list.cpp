@@ -423,6 +423,38 @@ TEST_F(ResumeListTest, AListTitleNeverTakesTheNameOfAFileAlreadyThere) {
   unsetenv("TAVORO_PROGRAM_DIR");
 }
 
+// A list that goes on past a partial file the user left for later (its track not resumed now):
+// the next track's partial file takes that track's own place in the saved list, and the file
+// left for later keeps its place, to be resumed another time.
+TEST_F(ResumeListTest, ANextDownloadTakesItsOwnPlacePastAPartialFileLeftForLater) {
+  std::string folderVariable = m_folder.Path().string();
+  setenv("TAVORO_PROGRAM_DIR", folderVariable.c_str(), 1);
+  const std::string finished = "/music/alpha finished.vqt";
+  const std::string left = Partial("bravo.vqt", "qvvs://h:1/2/bravo");
+  media::CSongList stopped;
+  stopped.SetName("Stopped");
+  for (const std::string& file : {finished, left}) {
+    media::songlist_entry entry{};
+    entry.kind = media::kEntryLocal;
+    std::snprintf(entry.path, sizeof entry.path, "%s", file.c_str());
+    stopped.InsertEntry(stopped.GetCount(), &entry);
+  }
+  songlist_entry_for(stopped, "qvvs://h:1/2/charlie");
+  net::CResumeList list(stopped, m_profile);
+  ASSERT_EQ(list.GetCurrentIndex(), 1) << "the partial file is the first still to fetch";
+  const std::string next = Partial("charlie.vqt", "qvvs://h:1/2/charlie");
+  media::CSongList record;
+  ASSERT_EQ(record.Load(SaveAndLocate(list, next)), 0);
+  const std::vector<std::string> expected = {finished, left, next};
+  ASSERT_EQ(record.GetCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    media::songlist_entry entry{};
+    record.GetEntry(i, entry);
+    EXPECT_EQ(std::string(entry.path), expected[static_cast<size_t>(i)]) << i;
+  }
+  unsetenv("TAVORO_PROGRAM_DIR");
+}
+
 // A pending list moved down to a lower number is renamed after its title unless that name is
 // taken: the user's list of that name stays as it was.
 TEST_F(ResumeListTest, AListMovedDownNeverTakesTheNameOfAFileAlreadyThere) {
