@@ -294,8 +294,10 @@ int CPlayerEngine::PlayEntry(int index) {
 
 int CPlayerEngine::RemoveEntryAndPlayNext() {
   if (!m_downloadList || m_downloadEntryCount == 0) return 0;
-  --m_downloadEntryCount;
   m_downloadList->RemoveEntry(m_currentIndex);
+  // Counted afresh: an entry may have stopped being a download meanwhile (its partial file
+  // cancelled), and one counted down would then be opened as one.
+  m_downloadEntryCount = CountDownloadEntries(*m_downloadList);
   if (m_downloadEntryCount == 0) {
     m_listDownload = false;
     return 0;

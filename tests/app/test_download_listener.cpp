@@ -407,6 +407,24 @@ TEST_F(DownloadListenerTest, AStoppedListsDocumentOpenedAgainGoesOnAtItsPartialF
   EXPECT_EQ(current, stopped.partial);
 }
 
+// A list download whose partial file the user cancelled meanwhile ("Cancel Download" deletes it)
+// has nothing left to download once its other entry is done with: the list download ends there,
+// so that its end (the question to save the list, its registration dropped) comes, rather than
+// playing on with an entry that is no download any more.
+TEST_F(DownloadListenerTest, AListWhosePartialFileWasCancelledEndsWhenItsOtherEntriesAreDone) {
+  Engine().OnTimer();
+  const std::string partial = WritePartialTrack(File("Bravo Song.VQT"), "qvvs://127.0.0.1:1/2/Bravo");
+  ASSERT_FALSE(partial.empty());
+  WriteAnswers("box:1329 1\nbox:1384 1\n");
+  PlayAnswering(Engine(), DownloadList({"qvvs://127.0.0.1:1/1/Alpha", partial}));
+  ASSERT_TRUE(Engine().IsListDownload());
+  std::filesystem::remove(partial);
+  // The server refuses the first entry's voucher: the entry is given up and the list goes on.
+  Engine().OnMediaError(Engine().GetMedia(), -39);
+  platform::PumpWaitingMessages();
+  EXPECT_FALSE(Engine().IsListDownload()) << "a list with nothing left to download plays on";
+}
+
 // A registered partial file that can no longer be read (cut to a few bytes): Resume Now at the
 // first tick says that the file would not open. The file and its registration stay, so that the
 // offer's Cancel Download can still remove it.
