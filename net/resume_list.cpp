@@ -214,6 +214,7 @@ int CResumeList::GetCurrentPath(char* buffer, size_t length) const {
 
 void CResumeList::SetCurrentAndAdvance(const std::string& path) {
   if (!m_list) return;
+  if (const int entry = EntryDownloadedInto(path); entry >= 0) m_current = entry;
   if (m_current >= 0) m_list->SetPath(m_current, path);
   const std::string listPath = m_listPath;
   Refresh();
@@ -226,12 +227,23 @@ bool CResumeList::GetListPath(std::string& path) const {
 }
 
 int CResumeList::EntryDownloadedInto(const std::string& partialPath) const {
+  int firstToFetch = -1;
   for (int i = 0; i < m_count; ++i) {
     media::songlist_entry record{};
     m_list->GetEntry(i, record);
     const std::string path(record.path, strnlen(record.path, sizeof record.path));
     if (path == partialPath) return i;
-    if (record.kind == media::kEntryRemote && TrackFileMatches(partialPath, path)) return i;
+    if (record.kind != media::kEntryRemote) continue;
+    if (TrackFileMatches(partialPath, path)) return i;
+    if (firstToFetch < 0 && m_list->IsResumableEntry(i)) firstToFetch = i;
+  }
+  // A file not made yet, or of no locator: a partial file of the list is continued under its own
+  // name, so while the current entry is one, it was left for later and the download comes from
+  // the first entry still to fetch from its server.
+  if (m_current >= 0) {
+    media::songlist_entry current{};
+    m_list->GetEntry(m_current, current);
+    if (current.kind == media::kEntryLocal) return firstToFetch;
   }
   return -1;
 }
@@ -248,7 +260,8 @@ bool CResumeList::SaveAsResumeList(const std::string& partialPath) {
   m_listPath.clear();
   // The partial file takes the place of the entry it is downloaded from. That is the current
   // entry, unless the user left a partial file of the list for later: the current entry is then
-  // that file, which the list passed over and which keeps its place.
+  // that file, which the list passed over and which keeps its place. (The file is made after it
+  // is named here.)
   if (!partialPath.empty()) {
     if (const int entry = EntryDownloadedInto(partialPath); entry >= 0) m_current = entry;
   }

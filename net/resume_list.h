@@ -92,7 +92,9 @@ class CResumeList {
   // Value j becomes value j - 1; a list file it names is renamed for its new number.
   void MoveValueDown(int j);
   // The entry of the pending list that partialPath is downloaded from: the entry that names it,
-  // else the one whose locator the file was downloaded from; -1 for none.
+  // else the one whose locator the file was downloaded from, else, while the current entry is a
+  // partial file left for later, the first entry still to fetch from its server; -1 for none
+  // (the current entry is it).
   int EntryDownloadedInto(const std::string& partialPath) const;
   // "resumeDownloadListN.qsl" for the next number N whose file is not in folder yet.
   std::string FreeListFileName(const std::string& folder) const;

@@ -440,17 +440,30 @@ TEST_F(ResumeListTest, ANextDownloadTakesItsOwnPlacePastAPartialFileLeftForLater
     stopped.InsertEntry(stopped.GetCount(), &entry);
   }
   songlist_entry_for(stopped, "qvvs://h:1/2/charlie");
-  net::CResumeList list(stopped, m_profile);
-  ASSERT_EQ(list.GetCurrentIndex(), 1) << "the partial file is the first still to fetch";
-  const std::string next = Partial("charlie.vqt", "qvvs://h:1/2/charlie");
-  media::CSongList record;
-  ASSERT_EQ(record.Load(SaveAndLocate(list, next)), 0);
-  const std::vector<std::string> expected = {finished, left, next};
-  ASSERT_EQ(record.GetCount(), 3);
-  for (int i = 0; i < 3; ++i) {
-    media::songlist_entry entry{};
-    record.GetEntry(i, entry);
-    EXPECT_EQ(std::string(entry.path), expected[static_cast<size_t>(i)]) << i;
+  songlist_entry_for(stopped, "qvvs://h:1/2/delta");
+  // The next file is named before it is made (a download's start), or made already; the track
+  // it came from ends; a file of no locator (a song file's download) comes after.
+  for (const bool made : {false, true}) {
+    SCOPED_TRACE(made ? "made" : "named before it is made");
+    net::CResumeList list(stopped, m_profile);
+    ASSERT_EQ(list.GetCurrentIndex(), 1) << "the partial file is the first still to fetch";
+    const std::string next = made ? Partial("charlie.vqt", "qvvs://h:1/2/charlie") : m_folder.File("charlie.vqt");
+    const std::string saved = SaveAndLocate(list, next);
+    list.SetCurrentAndAdvance(next);
+    const std::string plain = m_folder.File("delta.vqt");
+    list.SetCurrentAndAdvance(plain);
+    ASSERT_EQ(SaveAndLocate(list, ""), saved);
+    media::CSongList record;
+    ASSERT_EQ(record.Load(saved), 0);
+    const std::vector<std::string> expected = {finished, left, next, plain};
+    ASSERT_EQ(record.GetCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+      media::songlist_entry entry{};
+      record.GetEntry(i, entry);
+      EXPECT_EQ(std::string(entry.path), expected[static_cast<size_t>(i)]) << i;
+    }
+    list.Unregister(&saved);
+    fs::remove(m_folder.File("charlie.vqt"));
   }
   unsetenv("TAVORO_PROGRAM_DIR");
 }
