@@ -40,10 +40,11 @@ int FirstDownloadEntry(const media::CSongList& list) {
   return 0;
 }
 
-// A list download stopped during its last track: that track is a partial file among finished
-// ones. It goes on as a list download, as when more were left, so that the partial file is
-// continued and the list's record ends with it.
-bool IsListStoppedInItsLastTrack(const media::CSongList& list) {
+// A list download whose one track left to download is a partial file among finished ones (it was
+// stopped during that track, or the user left that file for later). It goes on as a list
+// download, as when more were left, so that the partial file is continued and the list's record
+// ends with it.
+bool HasOnlyAPartialFileLeft(const media::CSongList& list) {
   if (list.GetCount() < 2) return false;
   media::songlist_entry entry{};
   list.GetEntry(FirstDownloadEntry(list), entry);
@@ -93,7 +94,7 @@ int CPlayerEngine::PlayTrackList(std::unique_ptr<media::CSongList> list) {
   int start = 0;
   if (m_downloadEntryCount == 0) {
     m_playList = std::move(list);
-  } else if (m_downloadEntryCount > 1 || m_listDownload || IsListStoppedInItsLastTrack(*list)) {
+  } else if (m_downloadEntryCount > 1 || m_listDownload || HasOnlyAPartialFileLeft(*list)) {
     m_listDownload = true;
     m_downloadList = std::move(list);
     // A list saved earlier goes on: its finished tracks are files, its partial file is continued
