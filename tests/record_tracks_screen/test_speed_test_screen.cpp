@@ -185,7 +185,8 @@ TEST_F(SpeedTestScreen, TheWindowIsDrawnAsTheTestGoesAndACancelClickEndsTheTest)
 
   // The bar on the screen grew by as much as the test moved it: along its middle row, the pixels
   // that changed between the two captures span the positions in between. (A screen drawn up to
-  // the moment of the capture; it may lag one write behind the position asked just before.)
+  // the moment of the capture; it may lag one write and 3 pixels behind the position asked just
+  // before, as Capture takes it. The bar's end line, drawn a few pixels on, changes as well.)
   const CRect bar = m_places.bar;
   const int row = m_corner.y + bar.top + bar.Height() / 2;
   int changed = 0;
@@ -193,7 +194,8 @@ TEST_F(SpeedTestScreen, TheWindowIsDrawnAsTheTestGoesAndACancelClickEndsTheTest)
     changed += screentest::PixelAt(first.screen, m_corner.x + x, row) != screentest::PixelAt(second.screen, m_corner.x + x, row);
   const double pixelsPerWrite = static_cast<double>(bar.Width()) / kFullTestWrites;
   EXPECT_GE(changed, static_cast<int>(pixelsPerWrite * (second.before - 1 - first.after)) - 3);
-  EXPECT_LE(changed, static_cast<int>(pixelsPerWrite * (second.after - (first.before - 1))) + 3);
+  EXPECT_LE(changed, static_cast<int>(pixelsPerWrite * (second.after - (first.before - 1))) + 3 + 3)
+      << "drawn " << DrawnBarWidth(first.screen) << " then " << DrawnBarWidth(second.screen);
 
   // The Cancel button is drawn: its frame and its text differ from the dialog's face, which
   // surrounds it.
