@@ -17,12 +17,14 @@ constexpr int kLongestBufferMs = 12000;
 constexpr int kBufferStepMs = 1000;
 constexpr int kBufferPageMs = 3000;
 
-// "1 Second", "2 Seconds", "2.5 Seconds": the length under the trackbar.
+// "1 Second", "2 Seconds", "2.5 Seconds": the length under the trackbar, to a tenth of a second.
+// A drag leaves the thumb at any millisecond; 4,980 reads "5 Seconds", as the ticks do.
 std::string SecondsText(int ms) {
+  const int tenths = (ms + 50) / 100;
+  if (tenths == 10) return "1 Second";
   char text[32];
-  if (ms == 1000) return "1 Second";
-  if (ms % 1000 == 0) std::snprintf(text, sizeof text, "%d Seconds", ms / 1000);
-  else std::snprintf(text, sizeof text, "%.1f Seconds", ms / 1000.0);
+  if (tenths % 10 == 0) std::snprintf(text, sizeof text, "%d Seconds", tenths / 10);
+  else std::snprintf(text, sizeof text, "%d.%d Seconds", tenths / 10, tenths % 10);
   return text;
 }
 

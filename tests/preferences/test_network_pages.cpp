@@ -200,7 +200,10 @@ TEST_F(PreferencesTest, TheBufferTrackbarRunsOneToTwelveSecondsAndTheTradeoffSho
     const char* label;
   } buffers[] = {{500, 1000, 1000, "1 Second"},
                  {1000, 1000, 1000, "1 Second"},
+                 {1020, 1020, 1020, "1 Second"},
                  {2500, 2500, 2500, "2.5 Seconds"},
+                 {2449, 2449, 2449, "2.4 Seconds"},
+                 {4980, 4980, 4980, "5 Seconds"},
                  {12000, 12000, 12000, "12 Seconds"},
                  {20000, 12000, 12000, "12 Seconds"}};
   for (const auto& c : buffers) {
