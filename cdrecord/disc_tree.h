@@ -101,6 +101,9 @@ class CDiscTree {
   bool Record();
   bool FinalizeDisc();
   void RemoveSelected();
+  // A track gone from the pool leaves every queue, the queues kept for a window made again
+  // included, and the discs' accounts are counted again; record is compared, never read.
+  void DropRemovedTrack(const organizer::PoolRecord* record);
   // Scan: every node, or the selected one.
   void RefreshDiscs(bool all);
   void RefreshDisc(CDiscNode& node);

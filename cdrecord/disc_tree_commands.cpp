@@ -161,6 +161,27 @@ void CDiscTree::RemoveSelected() {
   UpdateLabels();
 }
 
+void CDiscTree::DropRemovedTrack(const organizer::PoolRecord* record) {
+  if (!record) return;
+  for (DriveQueue& kept : m_keptQueues)
+    std::erase_if(kept.records, [record](const organizer::PoolRecordPtr& queued) { return queued.get() == record; });
+  bool dropped = false;
+  for (const auto& node : m_nodes) {
+    for (HTREEITEM item = m_tree->GetChildItem(node->treeItem); item;) {
+      const HTREEITEM next = m_tree->GetNextSiblingItem(item);
+      if (ItemRecord(*m_tree, item) == record) {
+        m_tree->DeleteItem(item);
+        dropped = true;
+      }
+      item = next;
+    }
+  }
+  if (!dropped) return;
+  RebuildQueuedLists();
+  for (auto& node : m_nodes) Recount(*node);
+  UpdateLabels();
+}
+
 void CDiscTree::OnDropOnDisc(HTREEITEM newItem, QueuedDrop drop, HTREEITEM leftBehind) {
   CDiscNode* node = NodeOfItem(newItem);
   if (!node) return;

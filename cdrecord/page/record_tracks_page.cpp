@@ -829,8 +829,13 @@ LRESULT CRecordTracksPage::OnShowListOrPool(WPARAM show, LPARAM serial) {
   return 0;
 }
 
-LRESULT CRecordTracksPage::OnTrackRemoved(WPARAM, LPARAM) {
-  // The removed record is still named by the tree's items: the tree is made again at once.
+LRESULT CRecordTracksPage::OnTrackRemoved(WPARAM, LPARAM record) {
+  // The removed record is still named by the tree's items: the tree is made again at once. A
+  // track gone from the pool is no track to record either: it leaves every disc's queue, and
+  // the panel lets go of it.
+  const auto* removed = reinterpret_cast<const organizer::PoolRecord*>(record);
+  ClearTrackDetailsOf(removed);
+  if (m_discs) m_discs->DropRemovedTrack(removed);
   m_treeThread.Stop();
   m_trackTree.DeleteAllItems();
   LoadTrackTree(std::atomic<bool>{true}, false);

@@ -323,6 +323,44 @@ TEST_F(RecordTracksPageTest, RecordWritesTheDiscBurnlistWritesFinalizeClosesItAn
   EXPECT_NE(dravtest::ReadWhole(Bus().first + "/disc.cue").find("REM SESSION COMPLETE"), std::string::npos);
 }
 
+// A track taken out of the Track Pool is no track to record: it leaves the disc's queue, each
+// time it was queued there, the disc's times are counted without it, and the details panel that
+// showed it is emptied. Record then writes what is left.
+TEST_F(RecordTracksPageTest, ATrackRemovedFromThePoolLeavesTheDiscsQueueAndItsTimes) {
+  std::filesystem::remove_all(Bus().first);
+  std::filesystem::create_directory(Bus().first);
+  const std::string a = Wav("alpha.wav", 3 * dravtest::kChunk, 1), b = Wav("bravo.wav", 2 * dravtest::kChunk, 2);
+  Open({a, b}, {});
+  organizer::CTrackTreeCtrl& tracks = m_page->TrackTree();
+  auto labels = [this] {
+    std::vector<std::string> texts;
+    for (int id : {IDC_RECORD_TRACK_COUNT, IDC_RECORD_TOTAL_TIME, IDC_RECORD_BURN_TIME, IDC_RECORD_AVAILABLE_TIME})
+      texts.push_back(m_page->GetDlgItem(static_cast<framework::UINT>(id))->GetWindowText());
+    return texts;
+  };
+  ASSERT_TRUE(DragToDevice(ChildNamed(tracks, m_page->AllTracksItem(), "alpha"), FirstDevice()));
+  const std::vector<std::string> alphaAlone = labels();
+  for (int drop = 0; drop < 2; ++drop) ASSERT_TRUE(DragToDevice(ChildNamed(tracks, m_page->AllTracksItem(), "bravo"), FirstDevice()));
+  ASSERT_EQ(Queued(), (std::vector<std::string>{"alpha.wav", "bravo.wav", "bravo.wav"}));
+  ASSERT_NE(labels(), alphaAlone);
+  const organizer::PoolRecordPtr bravo = m_sheet->FindPoolTrack(b);
+  ASSERT_NE(bravo, nullptr);
+  m_page->ShowTrackDetails(bravo.get());
+  ASSERT_NE(m_page->GetDlgItem(IDC_RECORD_PATH)->GetWindowText().find("bravo.wav"), std::string::npos);
+
+  ASSERT_EQ(m_sheet->RemovePoolTrack(bravo), 1);
+  platform::PumpWaitingMessages();
+  EXPECT_EQ(Queued(), (std::vector<std::string>{"alpha.wav"}));
+  EXPECT_EQ(ChildTexts(m_page->DeviceTree(), FirstDevice()).size(), 1u);
+  EXPECT_EQ(labels(), alphaAlone);
+  EXPECT_EQ(m_page->GetDlgItem(IDC_RECORD_PATH)->GetWindowText(), "");
+
+  Press(IDC_RECORD_RECORD);
+  EXPECT_EQ(Queued().size(), 0u);
+  EXPECT_EQ(ChildTexts(m_page->DeviceTree(), FirstDevice()).size(), 1u) << "the disc holds alpha alone";
+  EXPECT_EQ(m_ui.asked, (std::vector<std::string>{"dialog 488", "disable", "enable", "message 1243 1 track"}));
+}
+
 // A recording the user cancelled leaves nothing behind for the next Record in the same run of
 // the program: the queue, left as it was, records whole.
 TEST_F(RecordTracksPageTest, ARecordAfterACancelledOneRecords) {
