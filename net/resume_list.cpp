@@ -4,6 +4,7 @@
 
 #include "foundation/app_profile.h"
 #include "foundation/program_folders.h"
+#include "media/bookmark_store.h"
 #include "media/file_probes.h"
 #include "media/song_list.h"
 #include "platform/ascii_case.h"
@@ -42,10 +43,12 @@ bool TrackFileMatches(const std::string& path, const std::string& locator) {
 
 // A file name of the song-list folder that a pending list's file may take: the list's own file,
 // else nothing that is there already (a list of the user's, another pending list of the same
-// name) nor one of the organizer's own files, which it may write at any time.
+// name) nor one of the organizer's or the bookmarks' own files, which they may write (or clear
+// away) at any time.
 bool IsFreeForList(const std::string& folder, const std::string& name, const std::string& ownPath) {
   if (folder + name == ownPath) return true;
-  for (const char* reserved : {foundation::kCataloguePoolFileName, foundation::kCatalogueListsFileName, foundation::kCatalogueLockFileName})
+  for (const char* reserved : {foundation::kCataloguePoolFileName, foundation::kCatalogueListsFileName, foundation::kCatalogueLockFileName,
+                               media::kBookmarkFileName, media::kBookmarkTempFileName})
     if (platform::EqualsIgnoringAsciiCase(name, reserved)) return false;
   return !platform::NameTaken(folder + name);
 }

@@ -389,8 +389,8 @@ TEST_F(ResumeListTest, AListTitleNamesAFileOnlyInsideTheSongListFolder) {
 namespace {
 
 // A pending list is named after its title, but never takes a file of the SongList folder that is
-// there already or that the organizer writes: its catalogue, a list of the user's, another
-// pending list of the same title. The list is saved beside them, saved again (with its partial
+// there already or that the organizer or the bookmarks write: its catalogue, the bookmarks' file,
+// a list of the user's, another pending list of the same title. The list is saved beside them, saved again (with its partial
 // file) in its own file, and finishing it deletes only that file.
 TEST_F(ResumeListTest, AListTitleNeverTakesTheNameOfAFileAlreadyThere) {
   const std::string root = m_folder.Path().string() + "/";
@@ -401,7 +401,10 @@ TEST_F(ResumeListTest, AListTitleNeverTakesTheNameOfAFileAlreadyThere) {
     ListFile("program/SongList/" + std::string(name), name);
   const char* titles[] = {"MASTER.QSI", "MASTERTRACKS.QSI", "Favourites.qsl", "Album",
                           // the organizer's own names, before the organizer first wrote them
-                          "master.qsi", "MASTER.lock"};
+                          "master.qsi", "MASTER.lock",
+                          // the bookmarks' file before its first pause, and the name its writes
+                          // clear away
+                          "QVBookmarks.bmk", "tempbook.bmk"};
   const std::string partial = Partial("one.vqt", "qvvs://h:1/2/one");
   for (const char* title : titles) {
     SCOPED_TRACE(title);
