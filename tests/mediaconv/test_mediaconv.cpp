@@ -3,6 +3,7 @@
 // exit status 1.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/child_process.h"
@@ -282,6 +284,61 @@ TEST(Mediaconv, ErrorsNameTheEngineCodeAndExitWithOne) {
   }
   EXPECT_FALSE(std::filesystem::exists(folder.File("o1.wav")));
   EXPECT_EQ(Mediaconv("only-one-argument").status, 2);
+}
+
+// A conversion takes the output's name only once it is whole: a run that fails leaves whatever
+// was there (a file, a link and its file, a folder) as it was, a finished one replaces a file and
+// keeps its permissions, and an output that is the input itself is refused before it is touched.
+// Nothing is left beside them.
+TEST(Mediaconv, AFailedRunLeavesTheOutputsNameAsItWas) {
+  Folder folder("kept");
+  const std::string good = Data("wav/sine_s16_mono_11025.wav");
+  std::ofstream(folder.File("bad.wav"), std::ios::binary) << "RIFF\x04\0\0\0WAVE";
+  std::filesystem::copy_file(good, folder.File("same.wav"));
+  std::ofstream(folder.File("old.wav"), std::ios::binary) << "the old output";
+  std::ofstream(folder.File("target.wav"), std::ios::binary) << "what the link names";
+  std::filesystem::create_symlink(folder.File("target.wav"), folder.File("link.wav"));
+  std::filesystem::create_directory(folder.File("folder.wav"));
+  auto bytes = [](const std::string& path) { return testsupport::ReadFileBytes(path); };
+  const std::vector<uint8_t> sameBefore = bytes(folder.File("same.wav"));
+
+  struct Case {
+    std::string input, output;
+    const char* said;
+  };
+  const Case cases[] = {
+      {folder.File("bad.wav"), folder.File("old.wav"), "error -7"},
+      {folder.File("bad.wav"), folder.File("link.wav"), "error -7"},
+      {good, folder.File("folder.wav"), "error -6"},
+      {folder.File("same.wav"), folder.File("same.wav"), "the output is the input file"},
+      {"--native " + folder.File("same.wav"), folder.File("same.wav"), "the output is the input file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input + " " + c.output);
+    const ToolRun run = Mediaconv(c.input + " " + c.output);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(bytes(folder.File("old.wav")), std::vector<uint8_t>(std::string_view("the old output").begin(), std::string_view("the old output").end()));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.File("link.wav")));
+  EXPECT_EQ(std::filesystem::file_size(folder.File("target.wav")), std::string_view("what the link names").size());
+  EXPECT_TRUE(std::filesystem::is_directory(folder.File("folder.wav")));
+  EXPECT_EQ(bytes(folder.File("same.wav")), sameBefore);
+
+  ASSERT_EQ(chmod(folder.File("old.wav").c_str(), 0640), 0);
+  const ToolRun run = Mediaconv("--native " + good + " " + folder.File("old.wav"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  // A 16-bit WAV's own samples, copied: the file ends as the input does.
+  const std::vector<uint8_t> written = bytes(folder.File("old.wav")), input = bytes(good);
+  ASSERT_GT(written.size(), 1000u);
+  EXPECT_TRUE(std::equal(written.end() - 1000, written.end(), input.end() - 1000));
+  EXPECT_EQ(std::filesystem::status(folder.File("old.wav")).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.File(""))) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"bad.wav", "folder.wav", "link.wav", "old.wav", "same.wav", "target.wav"}));
 }
 
 // Streams of kinds the decoders do not play are refused with exit status 1 and say why; no

@@ -1,7 +1,5 @@
 #include "tools/mediaconv/conversion_runner.h"
 
-#include <cstdio>
-
 #include "engine/engine_errors.h"
 #include "platform/mutex.h"
 
@@ -37,7 +35,6 @@ int RunConversion(media::CConversionChain& chain, CConversionWatcher& watcher, c
   chain.Close();
   if (result == engine::kEngineOk) result = watcher.firstError.load();
   if (result == engine::kEngineOk && !watcher.completed) result = engine::kErrMissing;
-  if (result != engine::kEngineOk) std::remove(output.c_str());
   return result;
 }
 

@@ -31,8 +31,8 @@ class CConversionWatcher : public engine::CServiceBase {
 };
 
 // Opens the chain on input, opens the output, plays until the output has drained and closes.
-// 0, or the first engine error code that the chain returned or reported; a failed output file
-// is removed.
+// 0, or the first engine error code that the chain returned or reported. A failed output file is
+// left to the caller, which writes it aside (ConvertFile).
 int RunConversion(media::CConversionChain& chain, CConversionWatcher& watcher, const std::string& input,
                   const std::string& output);
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/ac3/ac3_frame_splitter.h"
@@ -14,6 +16,8 @@
 #include "media/mp3_cd_image_chain.h"
 #include "media/track_cd_image_chain.h"
 #include "media/wav_cd_image_chain.h"
+#include "platform/file_system.h"
+#include "platform/unfinished_writes.h"
 #include "tools/common/adts_reader.h"
 #include "tools/mediaconv/conversion_runner.h"
 #include "tools/mediaconv/decoded_conversion_chain.h"
@@ -133,9 +137,8 @@ int ConvertCodedStream(const StreamShape& shape, uint32_t codec, const std::stri
   return result;
 }
 
-}  // namespace
-
-int ConvertFile(const std::string& input, const std::string& output, bool native, std::string* message) {
+// The conversion of the input's kind, written to output.
+int ConvertByKind(const std::string& input, const std::string& output, bool native, std::string* message) {
   const std::string extension = LowerExtension(input);
   if (extension == "wav") return ConvertWav(input, output, native, message);
   if (extension == "aac") return ConvertAdts(input, output, native, message);
@@ -145,6 +148,34 @@ int ConvertFile(const std::string& input, const std::string& output, bool native
     return ConvertTrack(input, output, native, message);
   *message = "inputs are .wav, .mp3, .aac (ADTS), .ac3 (A/52 sync frames) and track files (.vqt, .qv1, .vqm, .qvd)";
   return engine::kErrNotSupported;
+}
+
+// What a finished conversion's file takes of a file it replaces: a regular file's permissions.
+// A link or anything else at the name is replaced, not followed.
+unsigned OutputPermissions(const std::string& output) {
+  struct stat existing;
+  return lstat(output.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) ? existing.st_mode & 07777 : 0644;
+}
+
+}  // namespace
+
+int ConvertFile(const std::string& input, const std::string& output, bool native, std::string* message) {
+  // Written over first, the input would be gone before it was read.
+  if (platform::IsSameExistingFile(input, output)) {
+    *message = "the output is the input file";
+    return engine::kErrFileOpenFailed;
+  }
+  // The conversion is written beside the output and takes its name once whole: a run that fails
+  // or is killed leaves whatever was there as it was.
+  std::string written = platform::TemporaryFileTemplate(output);
+  const int fd = mkstemp(written.data());
+  if (fd < 0) return engine::kErrFileOpenFailed;
+  close(fd);
+  int result = ConvertByKind(input, written, native, message);
+  if (result == engine::kEngineOk && (chmod(written.c_str(), OutputPermissions(output)) != 0 || rename(written.c_str(), output.c_str()) != 0))
+    result = engine::kErrFileOpenFailed;
+  if (result != engine::kEngineOk) unlink(written.c_str());
+  return result;
 }
 
 int ConvertWav(const std::string& input, const std::string& output, bool native, std::string* message) {
