@@ -99,35 +99,6 @@ bool MoveFile(const std::string& from, const std::string& to, bool replace) {
   return rename(source.c_str(), target.c_str()) == 0;
 }
 
-bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
-  const std::string target = FileSystemPath(to);
-  int in = open(FileSystemPath(from).c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  const int out = OpenForWriting(to, failIfExists ? WriteOpen::kCreateNew : WriteOpen::kCreateOrTruncate);
-  if (out < 0) {
-    close(in);
-    return false;
-  }
-  bool ok = true;
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = read(in, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    if (!WriteAllTo(out, buffer, static_cast<size_t>(got))) {
-      ok = false;
-      break;
-    }
-  }
-  close(in);
-  if (!SyncAndClose(out)) ok = false;
-  if (!ok) unlink(target.c_str());
-  return ok;
-}
-
 namespace {
 
 unsigned PermissionsFor(const std::string& path, std::optional<unsigned> mode) {
@@ -151,11 +122,13 @@ void SyncFolderOf(const std::string& path) {
 
 namespace {
 
-// Fills the open temporary file, syncs it (with toDisk) and renames it over path; the temporary
-// file is removed when any step fails. Both paths are the file system's.
-bool CommitTemporary(int fd, const std::string& temporary, const std::string& path, unsigned permissions,
-                     std::string_view bytes, bool toDisk = true) {
-  bool ok = fchmod(fd, permissions) == 0 && WriteAllTo(fd, bytes.data(), bytes.size()) && (!toDisk || fsync(fd) == 0);
+// Fills the open temporary file (fill(fd) false: it could not), syncs it (with toDisk) and
+// renames it over path; the temporary file is removed when any step fails. Both paths are the
+// file system's.
+template <typename Fill>
+bool CommitTemporaryFilled(int fd, const std::string& temporary, const std::string& path, unsigned permissions, Fill fill,
+                           bool toDisk = true) {
+  bool ok = fchmod(fd, permissions) == 0 && fill(fd) && (!toDisk || fsync(fd) == 0);
   if (close(fd) != 0) ok = false;
   if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) {
@@ -168,7 +141,49 @@ bool CommitTemporary(int fd, const std::string& temporary, const std::string& pa
   return true;
 }
 
+bool CommitTemporary(int fd, const std::string& temporary, const std::string& path, unsigned permissions,
+                     std::string_view bytes, bool toDisk = true) {
+  return CommitTemporaryFilled(
+      fd, temporary, path, permissions, [bytes](int out) { return WriteAllTo(out, bytes.data(), bytes.size()); }, toDisk);
+}
+
+// Copies the rest of in to out; false when a read or a write failed.
+bool CopyRest(int in, int out) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got == 0;
+    if (!WriteAllTo(out, buffer, static_cast<size_t>(got))) return false;
+  }
+}
+
 }  // namespace
+
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+  if (from.empty() || to.empty()) return false;
+  const int in = open(FileSystemPath(from).c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  bool ok = false;
+  if (failIfExists) {
+    const int out = OpenForWriting(to, WriteOpen::kCreateNew);
+    if (out >= 0) {
+      ok = CopyRest(in, out);
+      if (!SyncAndClose(out)) ok = false;
+      // Only the file this copy made goes.
+      if (!ok) unlink(FileSystemPath(to).c_str());
+    }
+  } else {
+    // Written beside the target and renamed over it: a copy that fails (a full disk, a read
+    // error) leaves the file there whole, and a file copied onto itself stays as it was.
+    const unsigned permissions = PermissionsFor(to, std::nullopt);
+    std::string temporary = TemporaryFileTemplate(FileSystemPath(to));
+    const int out = mkstemp(temporary.data());
+    if (out >= 0) ok = CommitTemporaryFilled(out, temporary, FileSystemPath(to), permissions, [in](int fd) { return CopyRest(in, fd); });
+  }
+  close(in);
+  return ok;
+}
 
 std::string LinkedFilePath(const std::string& path) {
   // As many hops as the system follows before it calls the chain a loop.

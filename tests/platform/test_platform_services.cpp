@@ -78,6 +78,42 @@ TEST(FileSystem, FilesMoveCopyAndDelete) {
   EXPECT_FALSE(FileSize(temp.Path()));  // a folder has no file size
 }
 
+// A copy over a file is written beside it and takes its place only once whole: a copy that fails
+// part-way (its source a folder, whose read fails) leaves the file there as it was, a file copied
+// onto itself stays whole, and a replaced file keeps its permissions.
+TEST(FileSystem, ACopyOverAFileLeavesItWholeUntilItIsDone) {
+  testsupport::TempFolder temp;
+  const std::string base = temp.Path();
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  Touch(base + "list.qsl", "the user's list");
+  ASSERT_EQ(chmod((base + "list.qsl").c_str(), 0640), 0);
+  ASSERT_TRUE(CreateFolder(base + "folder"));
+  const struct {
+    const char* from;
+    bool copied;
+    const char* after;
+  } cases[] = {
+      {"folder", false, "the user's list"},
+      {"list.qsl", true, "the user's list"},
+      {"missing", false, "the user's list"},
+      {"other", true, "another list"},
+  };
+  Touch(base + "other", "another list");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    EXPECT_EQ(CopyFile(base + c.from, base + "list.qsl", false), c.copied);
+    EXPECT_EQ(read(base + "list.qsl"), c.after);
+    struct stat info;
+    ASSERT_EQ(stat((base + "list.qsl").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+  }
+  const std::vector<FolderEntry> left = ListFolder(base);
+  EXPECT_EQ(left.size(), 3u) << "no temporary file is left beside them";
+}
+
 // A delete of a read-only file clears its state first; a link among such files must not lend
 // that change to the file it names, wherever that is.
 TEST(FileSystem, OnlyARegularFileItselfIsMadeWritable) {
