@@ -80,6 +80,9 @@ bool ReplaceFileContentsThrough(const std::string& path, const std::string& temp
 // the rename, for each target name that ours accepts; a file whose writer still runs, and any
 // name the program does not make, is left (see unfinished_writes.h).
 void RemoveUnfinishedWrites(const std::string& folder, const std::function<bool(const std::string& name)>& ours);
+// The same for one file's own temporary files, beside path: for a writer that replaces a file in
+// a folder it shares with others (the user's configuration, a faceplate folder).
+void RemoveUnfinishedWritesOf(const std::string& path);
 
 struct FolderEntry {
   std::string name;  // without the folder

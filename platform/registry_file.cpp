@@ -121,18 +121,6 @@ ReadResult ReadStoreFile(const std::string& path, Contents& contents, int& error
   return ReadResult::Read;
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind(kPathSeparator);
-  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-}
-
-// A writer killed between writing its temporary file and renaming it leaves the file behind.
-void RemoveUnfinishedWrites(const std::string& path) {
-  const std::string folder = FolderOf(path);
-  const std::string name = path.substr(folder.size());
-  platform::RemoveUnfinishedWrites(folder, [&](const std::string& base) { return base == name; });
-}
-
 std::string TimeStamp() {
   std::time_t now = std::time(nullptr);
   std::tm parts{};
@@ -283,7 +271,8 @@ RegistryFlushResult RegistryFile::Sync() {
   if (!lock.Acquire(m_impl->GuardPath(), true)) return {false, m_impl->GuardPath(), errno};
   // A settings file kept elsewhere through a link (a dotfiles folder) is written where it is.
   const std::string written = LinkedFilePath(m_impl->path);
-  RemoveUnfinishedWrites(written);
+  // A writer killed between writing its temporary file and renaming it leaves the file behind.
+  platform::RemoveUnfinishedWritesOf(written);
   // Whatever its fingerprint: a file edited in place may keep it.
   const bool fileRead = m_impl->TakeInFile(true, true);
   if (!m_impl->writable) return {false, m_impl->path, m_impl->unwritableError};

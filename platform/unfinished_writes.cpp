@@ -57,4 +57,11 @@ void RemoveUnfinishedWrites(const std::string& folder, const std::function<bool(
   }
 }
 
+void RemoveUnfinishedWritesOf(const std::string& path) {
+  const size_t slash = path.rfind(kPathSeparator);
+  const std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  RemoveUnfinishedWrites(folder, [&name](const std::string& target) { return target == name; });
+}
+
 }  // namespace platform

@@ -76,7 +76,11 @@ bool WriteWhenChanged(const DesktopFile& file, const std::string& text, bool& ch
   changed = file.current != std::optional<std::string>(text);
   if (!changed) return true;
   // A file the user keeps elsewhere through a link (a dotfiles folder) is written where it is.
-  return platform::CreateFolderTree(file.folder) && platform::ReplaceFileContents(platform::LinkedFilePath(file.folder + file.name), text);
+  const std::string written = platform::LinkedFilePath(file.folder + file.name);
+  if (!platform::CreateFolderTree(file.folder)) return false;
+  // A run killed before its rename left its temporary file in a folder other programs share.
+  platform::RemoveUnfinishedWritesOf(written);
+  return platform::ReplaceFileContents(written, text);
 }
 
 // The types the entry's MimeType line names.

@@ -47,6 +47,8 @@ bool CopyWhole(const std::string& from, const std::string& to) {
   std::string bytes;
   int error = 0;
   if (platform::ReadWholeFile(from, bytes, error) != platform::WholeFileRead::kRead) return false;
+  // A copy killed before its rename left its temporary file among the faceplates.
+  platform::RemoveUnfinishedWritesOf(to);
   return platform::ReplaceFileContents(to, bytes);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ansi_text.h"
 #include "platform/unfinished_writes.h"
 #include "support/child_process.h"
+#include "support/ended_process.h"
 
 namespace {
 
@@ -73,14 +74,7 @@ using catalogue_test::TestCatalogue;
 using catalogue_test::WriteBytes;
 using catalogue_test::WriteList;
 
-// The id of a process that has ended and been reaped.
-pid_t EndedProcess() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return child;
-}
+using testsupport::EndedProcess;
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;

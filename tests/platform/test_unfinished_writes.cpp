@@ -13,20 +13,14 @@
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/unfinished_writes.h"
+#include "support/ended_process.h"
 #include "support/file_bytes.h"
 #include "support/registry_sandbox.h"
 
 namespace {
 
 
-// The id of a process that has ended and been reaped.
-pid_t EndedProcess() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return child;
-}
+using testsupport::EndedProcess;
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
@@ -98,6 +92,20 @@ TEST(UnfinishedWrites, ACleanUpRemovesOnlyWhatAnEndedWriterLeft) {
     if (!c.removed) expected.push_back(c.name);
   }
   platform::RemoveUnfinishedWrites(folder.Path(), [](const std::string& name) { return name == "MASTER.QSI" || name.ends_with(".qsl"); });
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(folder.Path()), expected);
+}
+
+// One file's clean-up takes only that file's leftovers by ended writers.
+TEST(UnfinishedWrites, AFilesCleanUpTakesOnlyItsOwnLeftovers) {
+  testsupport::TempFolder folder;
+  const std::string ended = std::to_string(EndedProcess());
+  const std::vector<std::string> kept = {"face.fpt", "face.fpt.tavoro-tmp-" + std::to_string(getpid()) + "-aB3xY9",
+                                         "other.fpt.tavoro-tmp-" + ended + "-aB3xY9"};
+  for (const std::string& name : kept) testsupport::WriteFileText(folder.Path() + name, "kept");
+  testsupport::WriteFileText(folder.Path() + "face.fpt.tavoro-tmp-" + ended + "-aB3xY9", "left");
+  platform::RemoveUnfinishedWritesOf(folder.Path() + "face.fpt");
+  std::vector<std::string> expected = kept;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Names(folder.Path()), expected);
 }

@@ -14,6 +14,7 @@
 #include "setuphelper/desktop_registration.h"
 #include "setuphelper/file_types.h"
 #include "setuphelper/type_sets.h"
+#include "support/ended_process.h"
 #include "support/environment_override.h"
 #include "support/run_without_root.h"
 #include "support/scoped_locale.h"
@@ -182,6 +183,22 @@ TEST(FileTypes, AMimeappsListBehindALinkIsWrittenWhereTheLinkLeads) {
   EXPECT_NE(text.find("text/plain=editor.desktop;"), std::string::npos) << text;
   EXPECT_NE(text.find("audio/x-tavoro-file=tavoro-player.desktop;"), std::string::npos) << text;
   EXPECT_TRUE(IsTrackTypeOurs());
+}
+
+// A registration killed before its rename left its temporary file beside the user's list, in a
+// folder other programs share: the next registration takes it away, and nothing of anyone else's.
+TEST(FileTypes, ARegistrationRemovesWhatAKilledOneLeftBesideTheUsersList) {
+  setuphelpertest::DesktopSandbox sandbox;
+  std::filesystem::create_directories(sandbox.Config());
+  const pid_t ended = testsupport::EndedProcess();
+  const std::string left = "mimeapps.list.tavoro-tmp-" + std::to_string(ended) + "-aB3xY9";
+  const std::vector<std::string> others = {"mimeapps.list.backup", "other.list.tavoro-tmp-" + std::to_string(ended) + "-aB3xY9"};
+  for (const std::string& name : others) setuphelpertest::WriteFileText(sandbox.Config() + "/" + name, "someone else's\n");
+  setuphelpertest::WriteFileText(sandbox.Config() + "/" + left, "left by a killed registration\n");
+  ASSERT_TRUE(RegisterTrackFileTypes(kProgram));
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(sandbox.Config())) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"mimeapps.list", others[0], others[1]}));
 }
 
 TEST(FileTypes, NothingRegisteredIsNotOurs) {
