@@ -335,6 +335,9 @@ platform::LRESULT CMainFrame::OnPlayTrackRecord(platform::WPARAM, platform::LPAR
     }
     return 0;
   }
+  // The open would be refused while a download runs; the close before it would end the
+  // download.
+  if (engine->RefusedWhileDownloading()) return 0;
   engine->CloseMedia();
   if (framework::CWinApp* app = framework::AfxGetApp()) app->OpenDocumentFile(path);
   return 0;

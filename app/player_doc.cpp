@@ -112,6 +112,10 @@ engine::CServiceBase* CTavoroMusicPlayerDoc::MediaOwner() { return m_listener.ge
 
 bool CTavoroMusicPlayerDoc::IsListenerDownloading() { return m_listener && m_listener->IsDownloading(); }
 
+void CTavoroMusicPlayerDoc::ForgetListenerDownloadOf(const engine::CMediaNode* media) {
+  if (m_listener) m_listener->AbandonDownloadOf(media);
+}
+
 std::unique_ptr<media::CSongList> CTavoroMusicPlayerDoc::BeginListDownload(media::CSongList* list) {
   if (!m_listener) return nullptr;
   m_listener->BeginListDownload(list);

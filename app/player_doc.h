@@ -39,6 +39,7 @@ class CTavoroMusicPlayerDoc : public framework::CDocument, public PlayerEngineHo
   engine::CServiceBase* MediaOwner() override;
   CPlayerListener* Listener() override { return m_listener.get(); }
   bool IsListenerDownloading() override;
+  void ForgetListenerDownloadOf(const engine::CMediaNode* media) override;
   std::unique_ptr<media::CSongList> BeginListDownload(media::CSongList* list) override;
   void CheckNewerVersion(engine::CMediaObject* media) override;
   void ShowMediaError(engine::CMediaObject* media, int code, const std::string& reason) override;

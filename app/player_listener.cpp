@@ -290,6 +290,10 @@ void CPlayerListener::SetEngine(CPlayerEngine* engine) {
 
 int CPlayerListener::IsDownloading() const { return m_downloadManager ? m_downloadManager->IsDownloading() : 0; }
 
+void CPlayerListener::AbandonDownloadOf(const engine::CMediaNode* media) {
+  if (media && m_downloadManager && m_downloadManager->GetMedia() == media) m_downloadManager->AbandonDownload();
+}
+
 void CPlayerListener::HandleStarted(engine::CMediaObject* media) {
   auto* node = dynamic_cast<engine::CMediaNode*>(media);
   int content = 0;

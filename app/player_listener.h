@@ -100,6 +100,8 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
   CPlayerEngine* GetEngine() const { return m_engine; }
   // Whether the listener's download manager runs a download.
   int IsDownloading() const;
+  // Ends the download the manager runs through media, which is about to be closed and freed.
+  void AbandonDownloadOf(const engine::CMediaNode* media);
   // The manager of download sessions, made by the first one that starts; null before.
   CDownloadManager* GetDownloadManager() const { return m_downloadManager.get(); }
   // The resume list of a track-list download (player_listener_resume.cpp): 0 when a resume list

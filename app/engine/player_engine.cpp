@@ -129,7 +129,9 @@ void CPlayerEngine::Invalidate() {
 
 void CPlayerEngine::DropMedia(engine::CMediaNode* media) {
   if (!media) return;
+  // Either download manager may run its download through media; neither may keep it once freed.
   if (m_downloadManager && m_downloadManager->GetMedia() == media) m_downloadManager->AbandonDownload();
+  if (m_host) m_host->ForgetListenerDownloadOf(media);
   media->Close();
   if (engine::CServiceBase* owner = GetMediaOwner()) owner->RemoveChild(media);
   else delete media;
@@ -181,11 +183,14 @@ void CPlayerEngine::SetDocumentTitle(const std::string& title) {
   Invalidate();
 }
 
+bool CPlayerEngine::RefusedWhileDownloading() {
+  if (!(m_host && m_host->IsListenerDownloading()) && !IsDownloading()) return false;
+  if (engine::CServiceBase* owner = GetMediaOwner()) owner->OnError(m_media, kErrDownloadRunning);
+  return true;
+}
+
 int CPlayerEngine::OpenItem(const std::string& path) {
-  if ((m_host && m_host->IsListenerDownloading()) || IsDownloading()) {
-    if (engine::CServiceBase* owner = GetMediaOwner()) owner->OnError(m_media, kErrDownloadRunning);
-    return 0;
-  }
+  if (RefusedWhileDownloading()) return 0;
   const std::string extension = foundation::UpperExtension(path);
   if (extension == "QSL") {
     OpenTrackListFile(path);

@@ -98,6 +98,8 @@ class CPlayerEngine {
   void ResetFace();
 
   // Opening (0 or an engine error code).
+  // While a download runs nothing else opens: true, and the refusal told, when one runs.
+  bool RefusedWhileDownloading();
   int OpenItem(const std::string& path);
   int OpenFile(const std::string& path, int skipChoice);
   void CloseMedia();

@@ -9,6 +9,7 @@
 #include <string>
 
 namespace engine {
+class CMediaNode;
 class CMediaObject;
 class CServiceBase;
 }  // namespace engine
@@ -32,6 +33,9 @@ class PlayerEngineHost {
   virtual CPlayerListener* Listener() = 0;
   // Whether the listener's own download manager runs a download.
   virtual bool IsListenerDownloading() = 0;
+  // media is about to be closed and freed: the listener's download manager lets go of it when
+  // it downloads through it (its progress window shut, a session's partial file kept for later).
+  virtual void ForgetListenerDownloadOf(const engine::CMediaNode* media) = 0;
   // A download of several list entries begins: the list of what is still to come is kept. When
   // it goes on from a list saved earlier (a player that ended during it), that list, whose
   // finished tracks and partial file the download must go on from; else null.

@@ -77,10 +77,7 @@ int CPlayerEngine::OpenTrackListFile(const std::string& path) {
 }
 
 int CPlayerEngine::PlayTrackList(std::unique_ptr<media::CSongList> list) {
-  if ((m_host && m_host->IsListenerDownloading()) || IsDownloading()) {
-    if (engine::CServiceBase* owner = GetMediaOwner()) owner->OnError(m_media, kErrDownloadRunning);
-    return kErrDownloadRunning;
-  }
+  if (RefusedWhileDownloading()) return kErrDownloadRunning;
   CloseMedia();
   ClearTrackList();
   m_failedInRow = 0;

@@ -16,9 +16,11 @@
 #include "app/engine/player_face.h"
 #include "engine/media_node.h"
 #include "foundation/player_settings.h"
+#include "organizer/organizer_messages.h"
 #include "support/file_bytes.h"
 #include "support/full_volume.h"
 #include "tests/app/player_fixture.h"
+#include "tests/app/song_lists.h"
 #include "tests/net/delivery_server_process.h"
 
 namespace {
@@ -105,6 +107,57 @@ TEST_F(DownloadTargets, ATargetThatCannotBeOpenedIsNamedAndAnotherIsChosen) {
   ASSERT_TRUE(fs::exists(chosen)) << "no second target was asked for";
   EXPECT_TRUE(testsupport::ReadFileText(chosen) == testsupport::ReadFileText(expected))
       << "the download differs from the server's file";
+}
+
+// The organizer asks the player to play a pool track while a download session runs: the open is
+// refused with its message, as for a file handed over, and the download goes on to its end
+// whole. (The close that came before the open freed the session under the manager that ran it,
+// whose progress window read it at its next tick.)
+TEST_F(DownloadTargets, ATrackPlayedFromTheOrganizerDuringADownloadIsRefusedAndTheDownloadGoesOn) {
+  nettest::DeliveryServer server({"--track", Welcome(), "--stall-after", "12000", "--stall-until-signal"});
+  ASSERT_NE(server.delivery, 0);
+  const std::string expected = File("expected");
+  nettest::RunProgram(nettest::Python(), {nettest::ServerScript(), "--track", Welcome(), "--write-expected", expected,
+                                           "--expected-locator", Locator(server)});
+  ASSERT_TRUE(fs::exists(expected));
+  WriteAnswers("save " + File("Welcome") + "\nbox:1362 1\n");
+  // The engine's first tick, which offers a pending download, comes before there is one.
+  Engine().OnTimer();
+  ASSERT_EQ(Engine().OpenItem(Locator(server)), 0);
+  ASSERT_TRUE(PumpUntil([&] { return Downloading(); })) << "status " << Engine().GetStatusText();
+  engine::CMediaNode* session = Engine().GetMedia();
+  ASSERT_NE(session, nullptr);
+
+  const media::songlist_entry pooled = apptest::LocalEntry(Welcome(), "Welcome");
+  testing::internal::CaptureStderr();
+  m_app->m_pMainWnd->SendMessage(organizer::WM_PLAY_TRACK_RECORD, 0, reinterpret_cast<framework::LPARAM>(&pooled));
+  platform::PumpWaitingMessages();
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("answer box:1362"), std::string::npos) << told;
+  EXPECT_TRUE(Downloading());
+  EXPECT_EQ(Engine().GetMedia(), session);
+
+  ASSERT_TRUE(server.ReleaseStalls());
+  ASSERT_TRUE(PumpUntil([&] { return !Downloading(); })) << "status " << Engine().GetStatusText();
+  EXPECT_TRUE(testsupport::ReadFileText(File("Welcome.VQT")) == testsupport::ReadFileText(expected))
+      << "the download differs from the server's file";
+}
+
+// Whatever closes the face's track while a download session runs through it (a change of
+// settings reopens the track) ends that download first: its manager lets go of the freed
+// session, its progress window goes, and the partial file stays for a later resume.
+TEST_F(DownloadTargets, ASessionClosedUnderItsDownloadEndsTheDownloadFirst) {
+  nettest::DeliveryServer server({"--track", Welcome(), "--stall-after", "12000", "--stall-until-signal"});
+  ASSERT_NE(server.delivery, 0);
+  WriteAnswers("save " + File("Welcome") + "\n");
+  Engine().OnTimer();
+  ASSERT_EQ(Engine().OpenItem(Locator(server)), 0);
+  ASSERT_TRUE(PumpUntil([&] { return Downloading(); })) << "status " << Engine().GetStatusText();
+  Engine().CloseMedia();
+  EXPECT_FALSE(Downloading());
+  EXPECT_EQ(Listener().GetDownloadManager()->GetMedia(), nullptr);
+  EXPECT_TRUE(fs::exists(File("Welcome.VQT")));
+  server.ReleaseStalls();
 }
 
 }  // namespace
