@@ -101,11 +101,14 @@ bool MoveFile(const std::string& from, const std::string& to, bool replace) {
 
 namespace {
 
-unsigned PermissionsFor(const std::string& path, std::optional<unsigned> mode) {
-  if (mode) return *mode;
+// The permissions a replacement of path takes: mode when given, else the file's own; nothing for
+// a new file, which keeps those its creation gave (the user's umask decides).
+std::optional<unsigned> PermissionsFor(const std::string& path, std::optional<unsigned> mode) {
+  if (mode) return mode;
   // A link at the name is replaced, not followed: its target's permissions are not taken.
   struct stat existing;
-  return lstat(FileSystemPath(path).c_str(), &existing) == 0 && S_ISREG(existing.st_mode) ? existing.st_mode & 07777 : 0644;
+  if (lstat(FileSystemPath(path).c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 07777;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -126,9 +129,9 @@ namespace {
 // renames it over path; the temporary file is removed when any step fails. Both paths are the
 // file system's.
 template <typename Fill>
-bool CommitTemporaryFilled(int fd, const std::string& temporary, const std::string& path, unsigned permissions, Fill fill,
-                           bool toDisk = true) {
-  bool ok = fchmod(fd, permissions) == 0 && fill(fd) && (!toDisk || fsync(fd) == 0);
+bool CommitTemporaryFilled(int fd, const std::string& temporary, const std::string& path, std::optional<unsigned> permissions,
+                           Fill fill, bool toDisk = true) {
+  bool ok = (!permissions || fchmod(fd, *permissions) == 0) && fill(fd) && (!toDisk || fsync(fd) == 0);
   if (close(fd) != 0) ok = false;
   if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) {
@@ -141,7 +144,7 @@ bool CommitTemporaryFilled(int fd, const std::string& temporary, const std::stri
   return true;
 }
 
-bool CommitTemporary(int fd, const std::string& temporary, const std::string& path, unsigned permissions,
+bool CommitTemporary(int fd, const std::string& temporary, const std::string& path, std::optional<unsigned> permissions,
                      std::string_view bytes, bool toDisk = true) {
   return CommitTemporaryFilled(
       fd, temporary, path, permissions, [bytes](int out) { return WriteAllTo(out, bytes.data(), bytes.size()); }, toDisk);
@@ -176,9 +179,9 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
   } else {
     // Written beside the target and renamed over it: a copy that fails (a full disk, a read
     // error) leaves the file there whole, and a file copied onto itself stays as it was.
-    const unsigned permissions = PermissionsFor(to, std::nullopt);
-    std::string temporary = TemporaryFileTemplate(FileSystemPath(to));
-    const int out = mkstemp(temporary.data());
+    const std::optional<unsigned> permissions = PermissionsFor(to, std::nullopt);
+    std::string temporary;
+    const int out = CreateTemporaryFile(FileSystemPath(to), temporary);
     if (out >= 0) ok = CommitTemporaryFilled(out, temporary, FileSystemPath(to), permissions, [in](int fd) { return CopyRest(in, fd); });
   }
   close(in);
@@ -210,17 +213,17 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::o
     errno = EINVAL;
     return false;
   }
-  const unsigned permissions = PermissionsFor(path, mode);
-  std::string temporary = TemporaryFileTemplate(FileSystemPath(path));
-  const int fd = mkstemp(temporary.data());
+  const std::optional<unsigned> permissions = PermissionsFor(path, mode);
+  std::string temporary;
+  const int fd = CreateTemporaryFile(FileSystemPath(path), temporary);
   if (fd < 0) return false;
   return CommitTemporary(fd, temporary, FileSystemPath(path), permissions, bytes);
 }
 
 bool ReplaceFileContentsForProcesses(const std::string& path, std::string_view bytes, unsigned mode) {
   if (path.empty()) return false;
-  std::string temporary = TemporaryFileTemplate(FileSystemPath(path));
-  const int fd = mkstemp(temporary.data());
+  std::string temporary;
+  const int fd = CreateTemporaryFile(FileSystemPath(path), temporary);
   if (fd < 0) return false;
   return CommitTemporary(fd, temporary, FileSystemPath(path), mode, bytes, false);
 }
@@ -228,11 +231,11 @@ bool ReplaceFileContentsForProcesses(const std::string& path, std::string_view b
 bool ReplaceFileContentsThrough(const std::string& path, const std::string& temporary, std::string_view bytes,
                                 std::optional<unsigned> mode) {
   if (path.empty() || temporary.empty()) return false;
-  const unsigned permissions = PermissionsFor(path, mode);
+  const std::optional<unsigned> permissions = PermissionsFor(path, mode);
   // Whatever a crash (or anyone) left at the temporary name goes first; the file is then new.
   const std::string through = FileSystemPath(temporary);
   unlink(through.c_str());
-  const int fd = OpenForWriting(temporary, WriteOpen::kCreateNew, false, 0600);
+  const int fd = OpenForWriting(temporary, WriteOpen::kCreateNew, false, 0666);
   if (fd < 0) return false;
   return CommitTemporary(fd, through, FileSystemPath(path), permissions, bytes);
 }

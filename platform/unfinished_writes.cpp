@@ -1,6 +1,8 @@
 #include "platform/unfinished_writes.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,8 +28,37 @@ bool ProcessRuns(pid_t process) { return kill(process, 0) == 0 || errno == EPERM
 
 }  // namespace
 
+std::string TemporaryTargetName(std::string_view name) {
+  // The mark, the longest process id and the random part must fit beside the name.
+  constexpr size_t kLongestTarget = NAME_MAX - kTemporaryFileMark.size() - kMaxPidDigits - 1 - kRandomLength;
+  if (name.size() <= kLongestTarget) return std::string(name);
+  size_t cut = kLongestTarget;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // inside a UTF-8 letter
+  return std::string(name.substr(0, cut));
+}
+
 std::string TemporaryFileTemplate(const std::string& path) {
-  return path + std::string(kTemporaryFileMark) + std::to_string(getpid()) + "-" + std::string(kRandomLength, 'X');
+  const size_t slash = path.rfind('/');
+  const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, nameAt) + TemporaryTargetName(std::string_view(path).substr(nameAt)) + std::string(kTemporaryFileMark) +
+         std::to_string(getpid()) + "-" + std::string(kRandomLength, 'X');
+}
+
+int CreateTemporaryFile(const std::string& path, std::string& temporary) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr int kTries = 100;
+  const std::string pattern = TemporaryFileTemplate(path);
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    unsigned char random[kRandomLength];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    temporary = pattern;
+    for (size_t i = 0; i < kRandomLength; ++i) temporary[pattern.size() - kRandomLength + i] = kLetters[random[i] % (sizeof kLetters - 1)];
+    // As mkstemp, but the mode a new file of the user's gets: the umask decides.
+    const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 std::optional<TemporaryFileName> ParseTemporaryFileName(std::string_view name) {
@@ -60,7 +91,7 @@ void RemoveUnfinishedWrites(const std::string& folder, const std::function<bool(
 void RemoveUnfinishedWritesOf(const std::string& path) {
   const size_t slash = path.rfind(kPathSeparator);
   const std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string name = TemporaryTargetName(slash == std::string::npos ? path : path.substr(slash + 1));
   RemoveUnfinishedWrites(folder, [&name](const std::string& target) { return target == name; });
 }
 

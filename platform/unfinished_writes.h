@@ -14,8 +14,16 @@ namespace platform {
 
 inline constexpr std::string_view kTemporaryFileMark = ".tavoro-tmp-";
 
-// The mkstemp template of this process's temporary file beside path (a file system path).
+// The mkstemp template of this process's temporary file beside path (a file system path). A
+// name too long to take the mark is cut (at a letter's start) so that the whole stays a name the
+// file system takes.
 std::string TemporaryFileTemplate(const std::string& path);
+// The target name a temporary file of name says: name itself, or its cut form when it is long.
+std::string TemporaryTargetName(std::string_view name);
+// Creates this process's new temporary file beside path (a file system path), open for reading
+// and writing, with the permissions the user's new files get (0666 less the umask), and names it
+// in temporary; -1, errno set, when none could be made.
+int CreateTemporaryFile(const std::string& path, std::string& temporary);
 
 // What a temporary file's name tells: the name of the file it was to replace and its writer.
 struct TemporaryFileName {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/ended_process.h"
 #include "support/file_bytes.h"
 
 // Clang names its sanitizers through __has_feature rather than gcc's macros.
@@ -339,6 +340,45 @@ TEST(Mediaconv, AFailedRunLeavesTheOutputsNameAsItWas) {
   for (const auto& entry : std::filesystem::directory_iterator(folder.File(""))) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"bad.wav", "folder.wav", "link.wav", "old.wav", "same.wav", "target.wav"}));
+}
+
+// A new output is made as the user's new files are: its permissions are what the umask leaves;
+// a name as long as the file system takes is written; and what a killed run left beside the
+// output is taken away by the next.
+TEST(Mediaconv, ANewOutputIsMadeAsTheUsersNewFilesAre) {
+  Folder folder("new_output");
+  const std::string good = Data("wav/sine_s16_mono_11025.wav");
+  const std::string longName = std::string(240, 'n') + ".wav";
+  const std::string ended = std::to_string(testsupport::EndedProcess());
+  const std::string leftover = "left.wav.tavoro-tmp-" + ended + "-aB3xY9";
+  std::ofstream(folder.File(leftover)) << "a killed run's part";
+  const struct {
+    const char* umask;
+    std::string name;
+    std::filesystem::perms mode;
+  } cases[] = {
+      {"077", "private.wav", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write},
+      {"002", "shared.wav", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                std::filesystem::perms::group_read | std::filesystem::perms::group_write |
+                                std::filesystem::perms::others_read},
+      {"022", longName, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                            std::filesystem::perms::group_read | std::filesystem::perms::others_read},
+      {"022", "left.wav", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                              std::filesystem::perms::group_read | std::filesystem::perms::others_read},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 20));
+    // Run under the case's umask, as a user's shell with that setting runs it.
+    const std::string command = std::string("umask ") + c.umask + "; " + MEDIACONV_PATH + " " + good + " " + folder.File(c.name);
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    ASSERT_EQ(testsupport::ExitCode(pclose(pipe)), 0) << output;
+    EXPECT_EQ(std::filesystem::status(folder.File(c.name)).permissions() & std::filesystem::perms::all, c.mode);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.File(leftover)));
 }
 
 // Streams of kinds the decoders do not play are refused with exit status 1 and say why; no

@@ -2,10 +2,12 @@
 // once their writer has ended, and a user's own files beside a store ("…ini.backup") survive its
 // flushes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -108,6 +110,48 @@ TEST(UnfinishedWrites, AFilesCleanUpTakesOnlyItsOwnLeftovers) {
   std::vector<std::string> expected = kept;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Names(folder.Path()), expected);
+}
+
+// A replacement and a copy make a new file as the user's new files are made (the umask decides;
+// a file that was there keeps its own permissions), and a name as long as the file system takes
+// is written through a temporary file whose name is cut to fit; a clean-up of that long name
+// still finds what a killed writer left.
+TEST(UnfinishedWrites, NewFilesFollowTheUmaskAndLongNamesAreWrittenThroughACutTemporaryName) {
+  testsupport::TempFolder folder;
+  const std::string longName = std::string(225, 'a') + std::string("\xc3\xa9", 2) + std::string(25, 'b');
+  ASSERT_EQ(longName.size(), 252u);
+  testsupport::WriteFileText(folder.Path() + "source", "copied");
+  testsupport::WriteFileText(folder.Path() + "kept", "old");
+  ASSERT_EQ(chmod((folder.Path() + "kept").c_str(), 0640), 0);
+  const mode_t before = umask(077);
+  const bool replaced = platform::ReplaceFileContents(folder.Path() + "replaced", "new") &&
+                        platform::ReplaceFileContents(folder.Path() + "kept", "new") &&
+                        platform::CopyFile(folder.Path() + "source", folder.Path() + "copied", false) &&
+                        platform::ReplaceFileContents(folder.Path() + longName, "long");
+  umask(before);
+  ASSERT_TRUE(replaced);
+  const struct {
+    std::string name;
+    unsigned mode;
+  } made[] = {{"replaced", 0600}, {"kept", 0640}, {"copied", 0600}, {longName, 0600}};
+  for (const auto& file : made) {
+    struct stat info;
+    ASSERT_EQ(stat((folder.Path() + file.name).c_str(), &info), 0) << file.name;
+    EXPECT_EQ(info.st_mode & 07777, file.mode) << file.name.substr(0, 20);
+  }
+
+  // A killed writer's temporary file of the long name, as a writer names it.
+  std::string left = platform::TemporaryFileTemplate(folder.Path() + longName);
+  const std::string ended = std::to_string(EndedProcess());
+  const size_t pid = left.find(std::to_string(getpid()), left.rfind(platform::kTemporaryFileMark));
+  left.replace(pid, std::to_string(getpid()).size(), ended);
+  left.replace(left.size() - 6, 6, "aB3xY9");
+  const std::string leftName = left.substr(folder.Path().size());
+  EXPECT_LE(leftName.size(), static_cast<size_t>(NAME_MAX));
+  EXPECT_EQ(leftName.find('\xc3'), std::string::npos) << "the cut falls before a letter, never inside one";
+  testsupport::WriteFileText(left, "left");
+  platform::RemoveUnfinishedWritesOf(folder.Path() + longName);
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{longName, "copied", "kept", "replaced", "source"}));
 }
 
 TEST(UnfinishedWrites, ASettingsFlushKeepsTheUsersFilesBesideTheStore) {

@@ -150,11 +150,13 @@ int ConvertByKind(const std::string& input, const std::string& output, bool nati
   return engine::kErrNotSupported;
 }
 
-// What a finished conversion's file takes of a file it replaces: a regular file's permissions.
-// A link or anything else at the name is replaced, not followed.
-unsigned OutputPermissions(const std::string& output) {
+// Gives a finished conversion's file the permissions of the regular file it replaces; a new one
+// keeps those its creation gave (the user's umask decides). A link or anything else at the name
+// is replaced, not followed.
+bool TakePermissionsOf(const std::string& output, const std::string& written) {
   struct stat existing;
-  return lstat(output.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) ? existing.st_mode & 07777 : 0644;
+  if (lstat(output.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return true;
+  return chmod(written.c_str(), existing.st_mode & 07777) == 0;
 }
 
 }  // namespace
@@ -166,13 +168,15 @@ int ConvertFile(const std::string& input, const std::string& output, bool native
     return engine::kErrFileOpenFailed;
   }
   // The conversion is written beside the output and takes its name once whole: a run that fails
-  // or is killed leaves whatever was there as it was.
-  std::string written = platform::TemporaryFileTemplate(output);
-  const int fd = mkstemp(written.data());
+  // or is killed leaves whatever was there as it was, and the next run takes away what a killed
+  // one left beside it.
+  platform::RemoveUnfinishedWritesOf(output);
+  std::string written;
+  const int fd = platform::CreateTemporaryFile(output, written);
   if (fd < 0) return engine::kErrFileOpenFailed;
   close(fd);
   int result = ConvertByKind(input, written, native, message);
-  if (result == engine::kEngineOk && (chmod(written.c_str(), OutputPermissions(output)) != 0 || rename(written.c_str(), output.c_str()) != 0))
+  if (result == engine::kEngineOk && (!TakePermissionsOf(output, written) || rename(written.c_str(), output.c_str()) != 0))
     result = engine::kErrFileOpenFailed;
   if (result != engine::kEngineOk) unlink(written.c_str());
   return result;
