@@ -772,6 +772,9 @@ LRESULT CRecordTracksPage::OnTrackAdded(WPARAM added, LPARAM serial) {
   const organizer::PoolRecordPtr record = m_pOrganizer->FindPoolTrackBySerial(static_cast<uint64_t>(serial));
   const HTREEITEM all = AllTracksItem();
   if (!record || !all) return 0;
+  // A tree made again since the track joined (a removal taken in at the same save) has it.
+  for (HTREEITEM item = m_trackTree.GetChildItem(all); item; item = m_trackTree.GetNextSiblingItem(item))
+    if (m_trackTree.GetItemData(item) == reinterpret_cast<LPARAM>(record.get())) return 0;
   if (const HTREEITEM item = m_pOrganizer->InsertTrackTreeItem(&m_trackTree, all, record, 0)) {
     m_trackTree.SelectItem(item);
     ShowTrackDetails(record.get());

@@ -83,6 +83,7 @@ const framework::MessageMap* CTrackPoolPage::StaticMap() {
       framework::MapMessage<P>(WM_ORGANIZER_ITEM_CHANGED, &P::OnItemChanged),
       framework::MapMessage<P>(WM_ORGANIZER_ITEM_DBLCLK, &P::OnItemDblClk),
       framework::MapMessage<P>(WM_ORGANIZER_LIST_REMOVED, &P::OnListRemoved),
+      framework::MapMessage<P>(WM_ORGANIZER_TRACK_REMOVED, &P::OnTrackRemoved),
       framework::MapMessage<P>(WM_ORGANIZER_SCAN_ENDED, &P::OnScanEnded),
   });
   return &map;
@@ -366,6 +367,16 @@ framework::LRESULT CTrackPoolPage::OnItemDblClk(framework::WPARAM, framework::LP
 
 framework::LRESULT CTrackPoolPage::OnTrackAdded(framework::WPARAM added, framework::LPARAM serial) {
   if (added) ShowAddedTrack(m_list, m_rows, m_load.columnIds, m_load.columnCount, IsLoading() || m_scanning, static_cast<uint64_t>(serial));
+  return 0;
+}
+
+framework::LRESULT CTrackPoolPage::OnTrackRemoved(framework::WPARAM, framework::LPARAM record) {
+  // The page's own Delete and Remove took their rows away already; a track that left the pool
+  // another way (another program's change taken in, a missing track dropped) leaves its rows
+  // and the panel here.
+  const auto* removed = reinterpret_cast<const PoolRecord*>(record);
+  ClearTrackDetailsOf(removed);
+  m_rows.Forget(removed);
   return 0;
 }
 

@@ -81,6 +81,7 @@ class CTrackPoolPage : public COrganizerPage {
   framework::LRESULT OnItemChanged(framework::WPARAM, framework::LPARAM record);
   framework::LRESULT OnItemDblClk(framework::WPARAM, framework::LPARAM);
   framework::LRESULT OnTrackAdded(framework::WPARAM, framework::LPARAM serial);
+  framework::LRESULT OnTrackRemoved(framework::WPARAM, framework::LPARAM record);
   framework::LRESULT OnTrackUpdated(framework::WPARAM, framework::LPARAM serial);
   framework::LRESULT OnListAdded(framework::WPARAM, framework::LPARAM serial);
   framework::LRESULT OnListRemoved(framework::WPARAM, framework::LPARAM serial);

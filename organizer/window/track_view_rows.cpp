@@ -101,6 +101,21 @@ int TrackViewRows::Insert(const TrackRow& row) {
   return index;
 }
 
+void TrackViewRows::Forget(const PoolRecord* record) {
+  if (!record) return;
+  {
+    platform::ScopedLock lock(m_lock);
+    std::erase_if(m_queued, [record](const TrackRow& row) { return row.record.get() == record; });
+  }
+  if (m_view) {
+    framework::LVFINDINFO find;
+    find.flags = framework::LVFI_PARAM;
+    find.lParam = reinterpret_cast<framework::LPARAM>(record);
+    for (int found = m_view->FindItem(find); found >= 0; found = m_view->FindItem(find)) m_view->DeleteItem(found);
+  }
+  std::erase_if(m_shown, [record](const PoolRecordPtr& shown) { return shown.get() == record; });
+}
+
 void TrackViewRows::Clear() {
   if (m_view) m_view->DeleteAllItems();
   m_shown.clear();

@@ -59,6 +59,9 @@ class TrackViewRows {
   int Insert(const TrackRow& row);
   // Empties the view and lets go of its records.
   void Clear();
+  // A record gone from the pool: its rows leave the view, and rows of it still queued are
+  // dropped; record is compared, never read.
+  void Forget(const PoolRecord* record);
 
  private:
   CTrackListCtrl* m_view = nullptr;  // user-interface thread

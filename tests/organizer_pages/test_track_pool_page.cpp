@@ -695,6 +695,21 @@ TEST_F(TrackPoolPageTest, ThePanelFollowsTheKeysAndClearsWhenItsRowGoes) {
   EXPECT_EQ(m_page->GetDlgItem(IDC_TRACK_POOL_PATH)->GetWindowText(), "");
 }
 
+// A track that leaves the pool another way than by this page (another program's change taken in,
+// another page) leaves its row here too, and the panel that showed it.
+TEST_F(TrackPoolPageTest, ATrackRemovedFromThePoolElsewhereLeavesItsRowAndThePanel) {
+  const std::string beta = Wav("Beta.wav");
+  Open({Wav("Alpha.wav"), beta, Wav("Gamma.wav")});
+  const organizer::PoolRecordPtr record = m_sheet->FindPoolTrack(beta);
+  ASSERT_NE(record, nullptr);
+  m_page->ShowTrackDetails(record.get());
+  ASSERT_EQ(m_page->GetDlgItem(IDC_TRACK_POOL_TITLE)->GetWindowText().rfind("Beta", 0), 0u);
+  ASSERT_EQ(m_sheet->RemovePoolTrack(record), 1);
+  platform::PumpWaitingMessages();
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Alpha", "Gamma"}));
+  EXPECT_EQ(m_page->GetDlgItem(IDC_TRACK_POOL_TITLE)->GetWindowText(), "");
+}
+
 // Letters typed in the list, as the user types them, move to the next track whose title starts
 // with them, accents or not, and the panel shows it as after an arrow key.
 TEST_F(TrackPoolPageTest, ThePanelFollowsTypedText) {

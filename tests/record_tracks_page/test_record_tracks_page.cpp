@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -359,6 +360,20 @@ TEST_F(RecordTracksPageTest, ATrackRemovedFromThePoolLeavesTheDiscsQueueAndItsTi
   EXPECT_EQ(Queued().size(), 0u);
   EXPECT_EQ(ChildTexts(m_page->DeviceTree(), FirstDevice()).size(), 1u) << "the disc holds alpha alone";
   EXPECT_EQ(m_ui.asked, (std::vector<std::string>{"dialog 488", "disable", "enable", "message 1243 1 track"}));
+}
+
+// A track that joins the pool while a removal is taken in at the same save (the removal makes the
+// track tree again, with the new track, before the news of the addition arrives) shows once.
+TEST_F(RecordTracksPageTest, ATrackThatJoinsAsARemovalIsTakenInShowsOnce) {
+  const std::string a = Wav("alpha.wav", dravtest::kChunk, 1), b = Wav("bravo.wav", dravtest::kChunk, 2),
+                    c = Wav("charlie.wav", dravtest::kChunk, 3);
+  Open({a, b}, {});
+  ASSERT_TRUE(m_sheet->AddTrackFile(c));
+  ASSERT_EQ(m_sheet->RemovePoolTrack(m_sheet->FindPoolTrack(a)), 1);
+  platform::PumpWaitingMessages();
+  std::vector<std::string> shown = ChildTexts(m_page->TrackTree(), m_page->AllTracksItem());
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<std::string>{"bravo", "charlie"}));
 }
 
 // A recording the user cancelled leaves nothing behind for the next Record in the same run of
