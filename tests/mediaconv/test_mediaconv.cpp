@@ -289,8 +289,8 @@ TEST(Mediaconv, ErrorsNameTheEngineCodeAndExitWithOne) {
 
 // A conversion takes the output's name only once it is whole: a run that fails leaves whatever
 // was there (a file, a link and its file, a folder) as it was, a finished one replaces a file and
-// keeps its permissions, and an output that is the input itself is refused before it is touched.
-// Nothing is left beside them.
+// keeps its permissions (through a link, the file the link names), and an output that is the
+// input itself is refused before it is touched. Nothing is left beside them.
 TEST(Mediaconv, AFailedRunLeavesTheOutputsNameAsItWas) {
   Folder folder("kept");
   const std::string good = Data("wav/sine_s16_mono_11025.wav");
@@ -335,6 +335,10 @@ TEST(Mediaconv, AFailedRunLeavesTheOutputsNameAsItWas) {
   EXPECT_TRUE(std::equal(written.end() - 1000, written.end(), input.end() - 1000));
   EXPECT_EQ(std::filesystem::status(folder.File("old.wav")).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+
+  ASSERT_EQ(Mediaconv("--native " + good + " " + folder.File("link.wav")).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.File("link.wav")));
+  EXPECT_EQ(bytes(folder.File("target.wav")), written);
 
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder.File(""))) names.push_back(entry.path().filename().string());

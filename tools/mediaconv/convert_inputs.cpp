@@ -151,8 +151,7 @@ int ConvertByKind(const std::string& input, const std::string& output, bool nati
 }
 
 // Gives a finished conversion's file the permissions of the regular file it replaces; a new one
-// keeps those its creation gave (the user's umask decides). A link or anything else at the name
-// is replaced, not followed.
+// keeps those its creation gave (the user's umask decides).
 bool TakePermissionsOf(const std::string& output, const std::string& written) {
   struct stat existing;
   if (lstat(output.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return true;
@@ -167,16 +166,18 @@ int ConvertFile(const std::string& input, const std::string& output, bool native
     *message = "the output is the input file";
     return engine::kErrFileOpenFailed;
   }
-  // The conversion is written beside the output and takes its name once whole: a run that fails
-  // or is killed leaves whatever was there as it was, and the next run takes away what a killed
-  // one left beside it.
-  platform::RemoveUnfinishedWritesOf(output);
+  // An output name that is a link names the file the conversion goes to, which the link keeps
+  // naming. The conversion is written beside that file and takes its name once whole: a run that
+  // fails or is killed leaves whatever was there as it was, and the next run takes away what a
+  // killed one left beside it.
+  const std::string target = platform::LinkedFilePath(output);
+  platform::RemoveUnfinishedWritesOf(target);
   std::string written;
-  const int fd = platform::CreateTemporaryFile(output, written);
+  const int fd = platform::CreateTemporaryFile(target, written);
   if (fd < 0) return engine::kErrFileOpenFailed;
   close(fd);
   int result = ConvertByKind(input, written, native, message);
-  if (result == engine::kEngineOk && (!TakePermissionsOf(output, written) || rename(written.c_str(), output.c_str()) != 0))
+  if (result == engine::kEngineOk && (!TakePermissionsOf(target, written) || rename(written.c_str(), target.c_str()) != 0))
     result = engine::kErrFileOpenFailed;
   if (result != engine::kEngineOk) unlink(written.c_str());
   return result;
