@@ -3,12 +3,106 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/mutex.h"
+#include "platform/thread.h"
+#include "platform/thread_annotations.h"
 #include "platform/wave_out_backend.h"
 
 namespace platform {
 namespace {
+
+// The device's latency and period asked for.
+constexpr unsigned kLatencyUs = 100000;
+constexpr unsigned kPeriodUs = kLatencyUs / 4;
+// How long an open and set-up of the device is waited for.
+constexpr int64_t kOpenWaitMs = 5000;
+
+// A device opened and set up for playing, or why it could not be.
+struct OpenedDevice {
+  snd_pcm_t* pcm = nullptr;
+  WaveResult result = kWaveNoDriver;
+  std::string error;
+  bool canPause = false;
+  size_t periodFrames = 0;  // 0: the stream's own slice
+};
+
+// An open on its own thread: the caller takes what it gave, or leaves it behind, and the thread
+// then closes what it opens.
+struct PendingOpen {
+  platform::Mutex lock;
+  bool finished GUARDED_BY(lock) = false;
+  bool leftBehind GUARDED_BY(lock) = false;
+  OpenedDevice device GUARDED_BY(lock);
+};
+
+// A device whose periods come in steps of its own (powers of two bytes) refuses the exact period
+// that snd_pcm_set_params asks for: the nearest buffer and period it has serve.
+int SetParamsNear(snd_pcm_t* pcm, snd_pcm_format_t sampleFormat, const WaveFormat& format) {
+  snd_pcm_hw_params_t* hw = nullptr;
+  int err = snd_pcm_hw_params_malloc(&hw);
+  if (err < 0) return err;
+  unsigned buffer = kLatencyUs, period = kPeriodUs;
+  int dir = 0;
+  if ((err = snd_pcm_hw_params_any(pcm, hw)) >= 0 && (err = snd_pcm_hw_params_set_rate_resample(pcm, hw, 1)) >= 0 &&
+      (err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) >= 0 &&
+      (err = snd_pcm_hw_params_set_format(pcm, hw, sampleFormat)) >= 0 &&
+      (err = snd_pcm_hw_params_set_channels(pcm, hw, format.channels)) >= 0 &&
+      (err = snd_pcm_hw_params_set_rate(pcm, hw, format.samplesPerSec, 0)) >= 0 &&
+      (err = snd_pcm_hw_params_set_period_time_near(pcm, hw, &period, &dir)) >= 0 &&
+      (err = snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &buffer, &dir)) >= 0)
+    err = snd_pcm_hw_params(pcm, hw);
+  snd_pcm_hw_params_free(hw);
+  return err;
+}
+
+// Start as soon as one period is queued, so that a sound shorter than the device's buffer is
+// heard too; and learn whether the device can pause.
+void ConfigureStart(OpenedDevice& device) {
+  snd_pcm_t* pcm = device.pcm;
+  snd_pcm_uframes_t bufferSize = 0, periodSize = 0;
+  if (snd_pcm_get_params(pcm, &bufferSize, &periodSize) < 0) periodSize = 1;
+  device.periodFrames = periodSize > 1 ? periodSize : 0;
+  snd_pcm_sw_params_t* sw = nullptr;
+  if (snd_pcm_sw_params_malloc(&sw) == 0) {
+    if (snd_pcm_sw_params_current(pcm, sw) == 0 && snd_pcm_sw_params_set_start_threshold(pcm, sw, periodSize ? periodSize : 1) == 0)
+      snd_pcm_sw_params(pcm, sw);
+    snd_pcm_sw_params_free(sw);
+  }
+  snd_pcm_hw_params_t* hw = nullptr;
+  if (snd_pcm_hw_params_malloc(&hw) == 0) {
+    if (snd_pcm_hw_params_current(pcm, hw) == 0) device.canPause = snd_pcm_hw_params_can_pause(hw) == 1;
+    snd_pcm_hw_params_free(hw);
+  }
+}
+
+// Opens the device in non-blocking mode and sets it up for format.
+OpenedDevice OpenDevice(const std::string& name, snd_pcm_format_t sampleFormat, const WaveFormat& format) {
+  OpenedDevice device;
+  int err = snd_pcm_open(&device.pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  if (err < 0) {
+    device.pcm = nullptr;
+    device.error = "cannot open ALSA device '" + name + "': " + snd_strerror(err);
+    return device;
+  }
+  err = snd_pcm_set_params(device.pcm, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels, format.samplesPerSec, 1, kLatencyUs);
+  if (err < 0) err = SetParamsNear(device.pcm, sampleFormat, format);
+  if (err < 0) {
+    device.error = "ALSA device '" + name + "' refuses " + std::to_string(format.samplesPerSec) + " Hz, " + std::to_string(format.channels) +
+                   " channels: " + snd_strerror(err);
+    snd_pcm_close(device.pcm);
+    device.pcm = nullptr;
+    device.result = kWaveBadFormat;
+    return device;
+  }
+  ConfigureStart(device);
+  device.result = kWaveOk;
+  return device;
+}
 
 // Plays through an ALSA PCM in non-blocking mode, so that no call waits on a stalled device for
 // longer than one poll; underruns and suspends are recovered.
@@ -27,24 +121,43 @@ class AlsaBackend : public WaveOutBackend {
       m_lastError = "unsupported sample size of " + std::to_string(format.bitsPerSample) + " bits";
       return kWaveBadFormat;
     }
-    int err = snd_pcm_open(&m_pcm, m_name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
-    if (err < 0) {
-      m_pcm = nullptr;
-      m_lastError = "cannot open ALSA device '" + m_name + "': " + snd_strerror(err);
+    // A plugin device connects to its sound server as it opens, and a file plugin opens its file
+    // as it is set up: a server or a reader that does not answer would hold the caller (the
+    // user-interface thread) for as long as the plugin waits, half a minute for PulseAudio's. The
+    // device is opened and set up on a thread of its own and waited for at most kOpenWaitMs; a
+    // device that comes later is closed by that thread.
+    auto pending = std::make_shared<PendingOpen>();
+    platform::Thread opener;
+    const bool started = opener.Start([pending, name = m_name, sampleFormat, format] {
+      OpenedDevice device = OpenDevice(name, sampleFormat, format);
+      platform::MutexLock hold(pending->lock);
+      if (pending->leftBehind) {
+        if (device.pcm) snd_pcm_close(device.pcm);
+        return;
+      }
+      pending->device = std::move(device);
+      pending->finished = true;
+    });
+    if (!started) {
+      m_lastError = "cannot start opening ALSA device '" + m_name + "'";
+      return kWaveNoMemory;
+    }
+    const bool joined = opener.Join(kOpenWaitMs);
+    platform::MutexLock hold(pending->lock);
+    if (!joined && !pending->finished) {
+      pending->leftBehind = true;
+      opener.Detach();
+      m_lastError = "ALSA device '" + m_name + "' did not answer within " + std::to_string(kOpenWaitMs / 1000) + " seconds";
       return kWaveNoDriver;
     }
-    err = snd_pcm_set_params(m_pcm, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
-                             format.samplesPerSec, 1, kLatencyUs);
-    // A device whose periods come in steps of its own (powers of two bytes) refuses the exact
-    // period that asks for: the nearest buffer and period it has serve.
-    if (err < 0) err = SetParamsNear(sampleFormat, format);
-    if (err < 0) {
-      m_lastError = "ALSA device '" + m_name + "' refuses " + std::to_string(format.samplesPerSec) + " Hz, " +
-                    std::to_string(format.channels) + " channels: " + snd_strerror(err);
-      Close();
-      return kWaveBadFormat;
+    OpenedDevice& device = pending->device;
+    if (device.result != kWaveOk) {
+      m_lastError = device.error;
+      return device.result;
     }
-    ConfigureStart();
+    m_pcm = std::exchange(device.pcm, nullptr);
+    m_canPause = device.canPause;
+    m_periodFrames = device.periodFrames;
     return kWaveOk;
   }
 
@@ -112,27 +225,6 @@ class AlsaBackend : public WaveOutBackend {
   }
 
  private:
-  static constexpr unsigned kLatencyUs = 100000;
-  static constexpr unsigned kPeriodUs = kLatencyUs / 4;
-
-  int SetParamsNear(snd_pcm_format_t sampleFormat, const WaveFormat& format) {
-    snd_pcm_hw_params_t* hw = nullptr;
-    int err = snd_pcm_hw_params_malloc(&hw);
-    if (err < 0) return err;
-    unsigned buffer = kLatencyUs, period = kPeriodUs;
-    int dir = 0;
-    if ((err = snd_pcm_hw_params_any(m_pcm, hw)) >= 0 && (err = snd_pcm_hw_params_set_rate_resample(m_pcm, hw, 1)) >= 0 &&
-        (err = snd_pcm_hw_params_set_access(m_pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) >= 0 &&
-        (err = snd_pcm_hw_params_set_format(m_pcm, hw, sampleFormat)) >= 0 &&
-        (err = snd_pcm_hw_params_set_channels(m_pcm, hw, format.channels)) >= 0 &&
-        (err = snd_pcm_hw_params_set_rate(m_pcm, hw, format.samplesPerSec, 0)) >= 0 &&
-        (err = snd_pcm_hw_params_set_period_time_near(m_pcm, hw, &period, &dir)) >= 0 &&
-        (err = snd_pcm_hw_params_set_buffer_time_near(m_pcm, hw, &buffer, &dir)) >= 0)
-      err = snd_pcm_hw_params(m_pcm, hw);
-    snd_pcm_hw_params_free(hw);
-    return err;
-  }
-
   // Waits at most kRoomWaitMs for the device to have room. A plugin device (dmix, the sound
   // servers' plugins, a converter) says what a wake of its descriptors means only through
   // snd_pcm_poll_descriptors_revents, which also takes the wake back: descriptors polled without
@@ -160,26 +252,6 @@ class AlsaBackend : public WaveOutBackend {
       if (snd_pcm_poll_descriptors_revents(m_pcm, descriptors.data(), static_cast<unsigned>(count), &events) < 0) return;
       // Room, or a state the next write reports and recovers from.
       if (events & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) return;
-    }
-  }
-
-  // Start as soon as one period is queued, so that a sound shorter than the device's buffer
-  // is heard too; and learn whether the device can pause.
-  void ConfigureStart() {
-    snd_pcm_uframes_t bufferSize = 0, periodSize = 0;
-    if (snd_pcm_get_params(m_pcm, &bufferSize, &periodSize) < 0) periodSize = 1;
-    m_periodFrames = periodSize > 1 ? periodSize : 0;  // 0: the stream's own slice
-    snd_pcm_sw_params_t* sw = nullptr;
-    if (snd_pcm_sw_params_malloc(&sw) == 0) {
-      if (snd_pcm_sw_params_current(m_pcm, sw) == 0 &&
-          snd_pcm_sw_params_set_start_threshold(m_pcm, sw, periodSize ? periodSize : 1) == 0)
-        snd_pcm_sw_params(m_pcm, sw);
-      snd_pcm_sw_params_free(sw);
-    }
-    snd_pcm_hw_params_t* hw = nullptr;
-    if (snd_pcm_hw_params_malloc(&hw) == 0) {
-      if (snd_pcm_hw_params_current(m_pcm, hw) == 0) m_canPause = snd_pcm_hw_params_can_pause(hw) == 1;
-      snd_pcm_hw_params_free(hw);
     }
   }
 

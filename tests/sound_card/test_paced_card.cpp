@@ -4,7 +4,10 @@
 // card whose periods come in steps of its own plays; and a card that stops taking audio while it
 // still wakes the writer ends the stream with an error within the stall limit, its position still
 // answered.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <sys/wait.h>
 #include <signal.h>
@@ -45,7 +48,11 @@ class PacedCardTest : public ::testing::Test {
                                         << "pcm.converted_steps { type plug; slave.pcm \"steps\" }\n"
                                         << "pcm.pausing { type tavoro_paced_card; file \"" << s_home << "pausing\" }\n"
                                         << "pcm.frozen { type tavoro_paced_card; file \"" << s_home << "frozen\" }\n"
-                                        << "pcm.counted { type tavoro_paced_card; file \"" << s_home << "counted\" }\n";
+                                        << "pcm.counted { type tavoro_paced_card; file \"" << s_home << "counted\" }\n"
+                                        // a device whose set-up waits for a reader of its file
+                                        << "pcm.unanswered { type file; slave.pcm \"null\"; format \"raw\"; file \"" << s_home
+                                        << "unread.fifo\" }\n";
+    ASSERT_EQ(mkfifo((s_home + "unread.fifo").c_str(), 0600), 0);
     setenv("HOME", s_home.c_str(), 1);
   }
   void TearDown() override { setenv("TAVORO_AUDIO", "null", 1); }
@@ -89,6 +96,28 @@ void PlayInBuffers(const std::vector<uint8_t>& sound) {
   EXPECT_EQ(stream->Reset(), kWaveOk);
   for (WaveHeader& header : headers) EXPECT_EQ(stream->Unprepare(&header), kWaveOk);
   EXPECT_EQ(stream->Close(), kWaveOk);
+}
+
+// A device that does not answer as it is opened and set up (a sound server that takes the
+// connection and then says nothing; here the file a plugin opens is a FIFO no one reads) makes
+// the open fail and say so, rather than hold the caller (the player's window) for as long as the
+// plugin waits. When the device answers after all, the open left behind lets it go.
+TEST_F(PacedCardTest, ADeviceThatDoesNotAnswerItsOpenIsGivenUpAndLetGoOfWhenItDoes) {
+  setenv("TAVORO_AUDIO", "alsa:unanswered", 1);
+  WaveMessageQueue queue;
+  std::unique_ptr<WaveOut> stream;
+  EXPECT_NE(WaveOut::Open(stream, testsupport::Pcm16Format(2, 44100), &queue), kWaveOk);
+  EXPECT_EQ(stream, nullptr);
+  EXPECT_NE(WaveOut::LastOpenError().find("did not answer"), std::string::npos) << WaveOut::LastOpenError();
+  // A reader comes: the open goes on, and the device it gives is closed, which ends the FIFO.
+  const int reader = open((s_home + "unread.fifo").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  pollfd end{reader, POLLIN, 0};
+  char byte = 0;
+  bool closed = false;
+  while (!closed && poll(&end, 1, 30000) > 0) closed = read(reader, &byte, 1) == 0;
+  close(reader);
+  EXPECT_TRUE(closed) << "the device opened late was never let go";
 }
 
 TEST_F(PacedCardTest, EveryFrameIsHeardBeforeTheLastBufferComesBack) {
