@@ -374,6 +374,8 @@ bool COrganizerCatalogue::StoreTrackList(const TrackListPtr& list, const media::
   platform::FileKeptAside kept;
   if (newPath != oldPath && !kept.Keep(newPath)) return false;
   if (!SaveList(written)) return false;
+  // A list renamed keeps the permissions its user gave its file.
+  if (moves) platform::CopyFilePermissions(oldPath, newPath);
 
   CatalogueList previous;
   previous.TakeContents(*list);

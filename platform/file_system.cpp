@@ -69,6 +69,12 @@ bool IsSameExistingFile(const std::string& a, const std::string& b) {
   return StatPath(a, first) && StatPath(b, second) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+bool CopyFilePermissions(const std::string& from, const std::string& to) {
+  struct stat existing;
+  if (lstat(FileSystemPath(from).c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return true;
+  return chmod(FileSystemPath(to).c_str(), existing.st_mode & 07777) == 0;
+}
+
 bool CreateFolder(const std::string& path) {
   if (path.empty()) return false;
   if (mkdir(FileSystemPath(path).c_str(), 0755) == 0) return true;

@@ -23,6 +23,9 @@ bool NameTaken(const std::string& path);     // anything at all, a link that lea
 // True when both paths name one existing file or folder (same device and inode): names that
 // differ in letter case on a file system that ignores case (FAT, SMB), or links.
 bool IsSameExistingFile(const std::string& a, const std::string& b);
+// Gives to the permissions of from when from is a regular file (a file that takes another's
+// place keeps what its user set); true when there was nothing to give or it was given.
+bool CopyFilePermissions(const std::string& from, const std::string& to);
 
 // Creates one folder; true when it exists as a folder afterwards (an existing one is no error).
 bool CreateFolder(const std::string& path);

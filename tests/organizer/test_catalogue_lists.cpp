@@ -1,6 +1,9 @@
 // Track lists: new lists and their file names, the set's order, the list of track lists and its
 // load, the queue before the load, the filter, renames and deletions.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -279,7 +282,11 @@ TEST_F(CatalogueLists, RenameWritesTheNewFileBeforeTheOldOneGoes) {
   organizer::TrackListPtr blocker;
   ASSERT_EQ(catalogue.LoadTrackListFile("Taken", &blocker), 1);
 
+  // Its user made the file private; the renamed one stays so.
+  ASSERT_EQ(chmod((SongLists() + "Old.qsl").c_str(), 0600), 0);
   ASSERT_TRUE(catalogue.RenameTrackListFile(list, "New"));
+  EXPECT_EQ(std::filesystem::status(SongLists() + "New.qsl").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(list->FilePath(), SongLists() + "New.qsl");
   EXPECT_TRUE(platform::FileExists(SongLists() + "New.qsl"));
   EXPECT_FALSE(platform::FileExists(SongLists() + "Old.qsl"));

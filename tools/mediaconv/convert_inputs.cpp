@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 #include <new>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -150,14 +149,6 @@ int ConvertByKind(const std::string& input, const std::string& output, bool nati
   return engine::kErrNotSupported;
 }
 
-// Gives a finished conversion's file the permissions of the regular file it replaces; a new one
-// keeps those its creation gave (the user's umask decides).
-bool TakePermissionsOf(const std::string& output, const std::string& written) {
-  struct stat existing;
-  if (lstat(output.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return true;
-  return chmod(written.c_str(), existing.st_mode & 07777) == 0;
-}
-
 }  // namespace
 
 int ConvertFile(const std::string& input, const std::string& output, bool native, std::string* message) {
@@ -177,7 +168,9 @@ int ConvertFile(const std::string& input, const std::string& output, bool native
   if (fd < 0) return engine::kErrFileOpenFailed;
   close(fd);
   int result = ConvertByKind(input, written, native, message);
-  if (result == engine::kEngineOk && (!TakePermissionsOf(target, written) || rename(written.c_str(), target.c_str()) != 0))
+  // A file replaced passes on its permissions; a new one keeps those its creation gave (the
+  // user's umask decides).
+  if (result == engine::kEngineOk && (!platform::CopyFilePermissions(target, written) || rename(written.c_str(), target.c_str()) != 0))
     result = engine::kErrFileOpenFailed;
   if (result != engine::kEngineOk) unlink(written.c_str());
   return result;
