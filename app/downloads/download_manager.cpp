@@ -105,10 +105,19 @@ int CDownloadManager::StartDownload(engine::CMediaNode* media, int ask) {
   if (!media) return 0;
   m_busy = true;
   m_media = media;
+  // Nothing is written until a target is chosen and the download begins: a media object closed
+  // under this start's questions (a track list moving on to its next track) ends the start
+  // through AbandonDownload with nothing to delete, an earlier download's file least of all. The
+  // object is not touched again then.
+  m_target.clear();
+  m_resumable = true;
+  auto closedMeanwhile = [this, media] { return m_media != media; };
   int index = 0;
   if (ask) {
     CDownloadFileDlg dialog(media, MainWindow());
-    if (dialog.DoModal() != framework::IDOK) {
+    const bool chosen = dialog.DoModal() == framework::IDOK;
+    if (closedMeanwhile()) return 0;
+    if (!chosen) {
       m_busy = false;
       return 0;
     }
@@ -116,7 +125,6 @@ int CDownloadManager::StartDownload(engine::CMediaNode* media, int ask) {
   }
   const int64_t needed = media->GetDownloadSpaceNeeded(index);
 
-  m_target.clear();
   if (m_host->IsListDownload()) {
     if (m_askListFolder && m_listFolder.empty() && m_listPromptPending) {
       char question[1024];
@@ -126,6 +134,7 @@ int CDownloadManager::StartDownload(engine::CMediaNode* media, int ask) {
                                    IDS_LIST_DOWNLOAD_FOLDER_PROMPT) == framework::IDYES)
         m_askListFolder = false;
       m_listPromptPending = false;
+      if (closedMeanwhile()) return 0;
     }
     if (!m_listFolder.empty() || !m_askListFolder) MakeNameFromSong();
   }
@@ -133,6 +142,7 @@ int CDownloadManager::StartDownload(engine::CMediaNode* media, int ask) {
   std::string partial;
   const bool resumes = ResumesPartialFile(media, &partial);
   bool ready = resumes ? TakePartialFile(partial, needed) : ChooseTarget(needed);
+  if (closedMeanwhile()) return 0;
   bool unopened = false;
   while (ready) {
     media->Stop();
@@ -154,6 +164,7 @@ int CDownloadManager::StartDownload(engine::CMediaNode* media, int ask) {
       unopened = true;
       m_target.clear();
       ready = ChooseTarget(needed);
+      if (closedMeanwhile()) return 0;
       continue;
     }
     // A download that could not begin would leave its dialog waiting for ever: it is

@@ -2,7 +2,10 @@
 // file's choice, names, the list prompt, a full volume), stopping (Cancel, Resume Later,
 // Continue, 100 % while the question is open, the player quitting) and finishing (registration in MASTER.QSI, the
 // pending download offered, what is opened).
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -316,6 +319,49 @@ TEST_F(DownloadManagerTest, ADownloadThatCannotBeginIsReportedAndLeavesTheManage
   EXPECT_EQ(m_manager->GetProgressDialog(), nullptr);
   EXPECT_TRUE(Has(m_host.hooks.calls, "error -19"));
   EXPECT_TRUE(m_window.IsWindowEnabled());
+}
+
+// The player's track moves on while the user answers a start's questions (a track list's track
+// ends behind the Download File dialog or the Save As dialog), and the media object is closed
+// under them, as the player closes it: the start ends there quietly, never touching the object
+// again, and an earlier download's finished file stays.
+TEST_F(DownloadManagerTest, AMediaObjectClosedUnderTheStartsQuestionsEndsTheStartQuietly) {
+  m_media.contents = ReadFile(std::string(tavoro_test_data_dir()) + "/../../resources/Welcome.qv1");
+  ASSERT_EQ(Start(m_media, "save " + Folder() + "Earlier\n"), 1);
+  m_media.progress = 100;
+  m_manager->GetProgressDialog()->Tick();
+  ASSERT_FALSE(m_manager->IsDownloading());
+  const std::string earlier = Folder() + "Earlier.VQT";
+  ASSERT_TRUE(Exists(earlier));
+
+  // From here the questions show (offscreen) and wait for the user, who answers once the object
+  // is gone: OK (Enter) in the Download File dialog, Cancel (Escape) in the Save As dialog.
+  unsetenv("TAVORO_TEST_ANSWERS");
+  framework::TestAnswers::Reset();
+  for (int ask : {1, 0}) {
+    SCOPED_TRACE(ask ? "Download File" : "Save As");
+    ScriptedDownload next(&m_host.hooks);
+    next.entries = {{false, 2, 22050, 1 << 20, 0x10, 4}, {false, 2, 44100, 2 << 20, 0x10, 4}};
+    int closed = 0;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      QWidget* question = QApplication::activeModalWidget();
+      if (!question) return;
+      if (closed++ == 0) m_manager->AbandonDownload();
+      QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : question;
+      QKeyEvent key(QEvent::KeyPress, ask ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(focus, &key);
+    });
+    closer.start();
+    EXPECT_EQ(m_manager->StartDownload(&next, ask), 0);
+    closer.stop();
+    EXPECT_GE(closed, 1) << "no question came";
+    EXPECT_EQ(next.starts, 0);
+    EXPECT_EQ(next.stops, 0);
+    EXPECT_FALSE(m_manager->IsDownloading());
+    EXPECT_TRUE(Exists(earlier)) << "an earlier download's file was deleted";
+  }
 }
 
 TEST_F(DownloadManagerTest, ReachingAHundredPercentWhileTheStopQuestionIsOpenContinuesAndFinishesOnTheNextTick) {
