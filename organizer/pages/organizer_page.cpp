@@ -305,22 +305,33 @@ bool COrganizerPage::SelectTrackByPath(CTrackListCtrl& view, const std::string& 
   return false;
 }
 
-bool COrganizerPage::WalkSelectedRows(CTrackListCtrl& view, const std::function<bool(int row, PoolRecord& shown)>& removeRow) {
+int COrganizerPage::RowShowing(CTrackListCtrl& view, const PoolRecord* record) {
+  framework::LVFINDINFO find;
+  find.flags = framework::LVFI_PARAM;
+  find.lParam = reinterpret_cast<framework::LPARAM>(record);
+  return record ? view.FindItem(find) : -1;
+}
+
+bool COrganizerPage::WalkSelectedRows(CTrackListCtrl& view, const std::function<bool(const PoolRecordPtr& shown)>& removeRow) {
+  if (!m_pOrganizer) return false;
   bool removed = false;
   std::set<decltype(PoolRecord::serial)> kept;
   int row = view.GetNextItem(-1, framework::LVNI_SELECTED);
   while (row >= 0) {
-    PoolRecord* shown = view.RecordAt(row);
+    // The pool's own hold on the row's record: another program's change taken in while a
+    // question is open may take the row, and the rows' hold, away.
+    const PoolRecord* at = view.RecordAt(row);
+    const PoolRecordPtr shown = at ? m_pOrganizer->FindPoolTrackBySerial(at->serial) : nullptr;
     if (!shown || kept.contains(shown->serial)) {
       row = view.GetNextItem(row, framework::LVNI_SELECTED);
       continue;
     }
-    if (!removeRow(row, *shown)) {
+    // Rows may have moved under the question: the walk goes on from the first selected row,
+    // passing over the tracks kept.
+    if (removeRow(shown))
+      removed = true;
+    else
       kept.insert(shown->serial);
-      row = view.GetNextItem(row, framework::LVNI_SELECTED);
-      continue;
-    }
-    removed = true;
     row = view.GetNextItem(-1, framework::LVNI_SELECTED);
   }
   return removed;
@@ -329,15 +340,16 @@ bool COrganizerPage::WalkSelectedRows(CTrackListCtrl& view, const std::function<
 void COrganizerPage::RemoveFromPool(CTrackListCtrl& view) {
   if (!m_pOrganizer) return;
   CDeleteConfirmDlg ask(CDeleteConfirmDlg::kRemovePoolTracksKey, this);
-  const bool removed = WalkSelectedRows(view, [&](int row, PoolRecord& shown) {
-    const PoolRecordPtr record = m_pOrganizer->FindPoolTrackBySerial(shown.serial);
+  const bool removed = WalkSelectedRows(view, [&](const PoolRecordPtr& shown) {
     ask.m_strTopLine = "Are you sure you want to remove track";
-    ask.m_strMiddleLine = "'" + MakeTrackTitleFromRecord(shown) + "'";
+    ask.m_strMiddleLine = "'" + MakeTrackTitleFromRecord(*shown) + "'";
     ask.m_strBottomLine = "from the Track Pool?";
     if (ask.DoModal() != framework::IDOK) return false;
+    // A track that left the pool while the question was open has left its rows already.
+    const int row = RowShowing(view, shown.get());
+    if (row < 0) return false;
     DeleteRowsOfTrack(view, row);
-    // A record already gone from the pool (another page removed it) has left its rows all the same.
-    if (record) m_pOrganizer->RemovePoolTrack(record);
+    m_pOrganizer->RemovePoolTrack(shown);
     return true;
   });
   if (removed) view.DeselectItem(-1);
@@ -398,7 +410,12 @@ void COrganizerPage::ShowAddedTrack(CTrackListCtrl& view, TrackViewRows& rows, c
   m_pathToSelect = record->entry.path;
   // A track list shows only its own tracks; a load in progress lists the new track itself.
   if (m_pOrganizer->IsTrackListCurrent() || loading) return;
-  const int row = m_pOrganizer->FormatTrackProperty(rows, columnIds, columnCount, record);
+  // A view made again since the track joined (a removal taken in at the same save) shows it.
+  framework::LVFINDINFO find;
+  find.flags = framework::LVFI_PARAM;
+  find.lParam = reinterpret_cast<framework::LPARAM>(record.get());
+  int row = view.FindItem(find);
+  if (row < 0) row = m_pOrganizer->FormatTrackProperty(rows, columnIds, columnCount, record);
   if (row >= 0) {
     view.DeselectItem(-1);
     view.SelectItem(row);

@@ -194,10 +194,14 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   // Deletes the row, and every other row of its track when a track list is current (a list may
   // hold a track twice); the pool shows a track once.
   void DeleteRowsOfTrack(CTrackListCtrl& view, int row);
-  // Walks the selected rows of view, handing each row's track to removeRow. A removal restarts
-  // the walk at the first selected row, since the rows below moved up; a track removeRow kept
-  // (false) is passed over from then on. True when anything was removed.
-  static bool WalkSelectedRows(CTrackListCtrl& view, const std::function<bool(int row, PoolRecord& shown)>& removeRow);
+  // Walks the selected rows of view, handing each row's track to removeRow, held for as long as
+  // removeRow asks its questions. After each track the walk starts again at the first selected
+  // row, since rows may have moved; a track removeRow kept (false) is passed over from then on.
+  // True when anything was removed.
+  bool WalkSelectedRows(CTrackListCtrl& view, const std::function<bool(const PoolRecordPtr& shown)>& removeRow);
+  // The row of view that shows record now (a question's answer may come after the rows changed);
+  // -1 when none does.
+  static int RowShowing(CTrackListCtrl& view, const PoolRecord* record);
   // WM_ORGANIZER_DROP_TRACK: the file joins the pool and is selected after the next load; a
   // current track list gives way to the pool so that the track is listed.
   framework::LRESULT OnDropTrackFile(framework::WPARAM, framework::LPARAM path);

@@ -211,22 +211,25 @@ void CTrackPoolPage::DeleteSelectedTracks() {
   CDeleteConfirmDlg ask(CDeleteConfirmDlg::kDeleteTrackFilesKey, this);
   ask.m_strTopLine = kDeleteTopLine;
   framework::LoadString(IDS_DELETE_TRACK_QUESTION, ask.m_strMiddleLine);
-  const bool deletedAny = WalkSelectedRows(m_list, [&](int row, PoolRecord& shown) {
+  const bool deletedAny = WalkSelectedRows(m_list, [&](const PoolRecordPtr& shown) {
     // The question says "this track": the row asked about is the current one, in sight, with
     // its details in the panel, not the row last clicked.
-    m_list.SelectItem(row);
-    ShowTrackDetails(&shown);
+    m_list.SelectItem(RowShowing(m_list, shown.get()));
+    ShowTrackDetails(shown.get());
     if (ask.DoModal() != framework::IDOK) return false;
+    // A track that left the pool while the question was open (another program's change taken
+    // in) has left its rows, and is no longer the pool's to delete.
+    const int row = RowShowing(m_list, shown.get());
+    if (row < 0) return false;
     const framework::HCURSOR previous = framework::SetCursor(framework::LoadStandardCursor(framework::IDC_WAIT));
-    const bool deleted = platform::DeleteFile(shown.entry.path);
+    const bool deleted = platform::DeleteFile(shown->entry.path);
     framework::SetCursor(previous);
     if (!deleted) {
       framework::AfxMessageBox(kDeleteFailed, framework::MB_ICONEXCLAMATION);
       return false;
     }
-    const PoolRecordPtr record = m_pOrganizer->FindPoolTrackBySerial(shown.serial);
     DeleteRowsOfTrack(m_list, row);
-    if (record) m_pOrganizer->RemovePoolTrack(record);
+    m_pOrganizer->RemovePoolTrack(shown);
     return true;
   });
   // A track kept with No stays selected; the first of them becomes current again, so that the

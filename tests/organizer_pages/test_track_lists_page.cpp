@@ -222,6 +222,20 @@ TEST_F(TrackListsPageTest, TheFillsShowEveryListWithItsTracksAndThePoolBesideThe
   EXPECT_EQ(m_page->GetDlgItemText(IDC_TRACK_LISTS_TRACK_COUNT), "");
 }
 
+// A track that joins the pool while a removal is taken in at the same save (the removal makes the
+// views again, with the new track, before the news of the addition arrives) shows once.
+TEST_F(TrackListsPageTest, ATrackThatJoinsAsARemovalIsTakenInShowsOnce) {
+  Open();
+  const std::string epsilon = Wav("Epsilon.wav");
+  ASSERT_TRUE(m_sheet->AddTrackFile(epsilon));
+  ASSERT_EQ(m_sheet->RemovePoolTrack(m_sheet->FindPoolTrack(m_tracks["Delta"])), 1);
+  platform::PumpWaitingMessages();
+  std::vector<std::string> titles;
+  for (int row = 0; row < m_page->ListView().GetItemCount(); ++row) titles.push_back(m_page->ListView().GetItemText(row, 1));
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(titles, (std::vector<std::string>{"Alpha", "Beta", "Epsilon", "Gamma"}));
+}
+
 TEST_F(TrackListsPageTest, PlayTakesATrackOrAListFromTheTreeAndRowsFromTheListView) {
   Open();
   Tree().SelectItem(TrackItem("Mix", "Beta"));

@@ -695,6 +695,42 @@ TEST_F(TrackPoolPageTest, ThePanelFollowsTheKeysAndClearsWhenItsRowGoes) {
   EXPECT_EQ(m_page->GetDlgItem(IDC_TRACK_POOL_PATH)->GetWindowText(), "");
 }
 
+// Another program's change taken in while a Delete question is open takes the track asked about
+// out of the pool (a finished download saved the pool meanwhile): whatever the answer, the page
+// does not read the track again and leaves its file, no longer the pool's to delete; the walk
+// goes on with the next selected track.
+TEST_F(TrackPoolPageTest, ATrackThatLeavesThePoolWhileItsDeleteQuestionIsOpenIsLeftAlone) {
+  const std::string alpha = Wav("Alpha.wav"), beta = Wav("Beta.wav");
+  Open({alpha, beta, Wav("Gamma.wav")});
+  SelectRows({0, 1});
+  // The questions show (offscreen) and wait: No for Alpha's, Yes for Beta's, each answered by
+  // its key once the track left the pool.
+  unsetenv("TAVORO_TEST_ANSWERS");
+  framework::TestAnswers::Reset();
+  std::vector<std::string> asked;
+  QTimer answering;
+  answering.setInterval(20);
+  QObject::connect(&answering, &QTimer::timeout, [&] {
+    QWidget* question = QApplication::activeModalWidget();
+    if (!question) return;
+    const std::string title = m_page->GetDlgItem(IDC_TRACK_POOL_TITLE)->GetWindowText();
+    const std::string track = title.rfind("Alpha", 0) == 0 ? alpha : beta;
+    if (asked.empty() || asked.back() != track) {
+      asked.push_back(track);
+      ASSERT_EQ(m_sheet->RemovePoolTrack(m_sheet->FindPoolTrack(track)), 1);
+    }
+    QKeyEvent key(QEvent::KeyPress, track == alpha ? Qt::Key_Escape : Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : question, &key);
+  });
+  answering.start();
+  m_page->DeleteSelectedTracks();
+  answering.stop();
+  EXPECT_EQ(asked, (std::vector<std::string>{alpha, beta}));
+  EXPECT_TRUE(std::filesystem::exists(alpha));
+  EXPECT_TRUE(std::filesystem::exists(beta));
+  EXPECT_EQ(Titles(), std::vector<std::string>{"Gamma"});
+}
+
 // A track that leaves the pool another way than by this page (another program's change taken in,
 // another page) leaves its row here too, and the panel that showed it.
 TEST_F(TrackPoolPageTest, ATrackRemovedFromThePoolElsewhereLeavesItsRowAndThePanel) {
