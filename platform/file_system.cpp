@@ -77,7 +77,8 @@ bool CopyFilePermissions(const std::string& from, const std::string& to) {
 
 bool CreateFolder(const std::string& path) {
   if (path.empty()) return false;
-  if (mkdir(FileSystemPath(path).c_str(), 0755) == 0) return true;
+  // As other programs make theirs: the umask decides what is left.
+  if (mkdir(FileSystemPath(path).c_str(), 0777) == 0) return true;
   return errno == EEXIST && FolderExists(path);
 }
 
@@ -241,7 +242,7 @@ bool ReplaceFileContentsThrough(const std::string& path, const std::string& temp
   // Whatever a crash (or anyone) left at the temporary name goes first; the file is then new.
   const std::string through = FileSystemPath(temporary);
   unlink(through.c_str());
-  const int fd = OpenForWriting(temporary, WriteOpen::kCreateNew, false, 0666);
+  const int fd = OpenForWriting(temporary, WriteOpen::kCreateNew);
   if (fd < 0) return false;
   return CommitTemporary(fd, through, FileSystemPath(path), permissions, bytes);
 }

@@ -67,8 +67,8 @@ std::string LinkedFilePath(const std::string& path);
 // that a clean-up can tell it from the user's files) and renames it over
 // path, then syncs the folder: a reader, or a crash, sees the old file or the whole new one,
 // never a part. mode gives the file's permissions; without it an existing file keeps its own
-// and a new one gets 0644. On failure the temporary file is removed, path is untouched and errno
-// says why.
+// and a new one gets what the user's new files get (kNewFilePermissions less the umask). On
+// failure the temporary file is removed, path is untouched and errno says why.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<unsigned> mode = std::nullopt);
 // The same without the syncs, for files that only running processes read and that need not
 // outlive a crash (the runtime folder's): readers still see the old file or the whole new one,

@@ -34,14 +34,18 @@ enum class WriteOpen {
   kExisting,           // an existing file of the user's as it stands (ENOENT without one)
 };
 
+// What a new file of the user's is made with, as other programs make theirs: the umask decides
+// what is left of it.
+inline constexpr unsigned kNewFilePermissions = 0666;
+
 // Opens path for writing (and reading, with readToo) as how says, without following a link at
 // its last component. A new file gets permissions (less the umask). The descriptor, or -1 with
 // errno set: ELOOP for a link, EEXIST for kCreateNew, EPERM for a file that is not a regular
 // file of the user's or a character device.
-int OpenForWriting(const std::string& path, WriteOpen how, bool readToo = false, unsigned permissions = 0644);
+int OpenForWriting(const std::string& path, WriteOpen how, bool readToo = false, unsigned permissions = kNewFilePermissions);
 // The same for a name inside folder; a name that is not plain fails with EINVAL.
 int OpenInFolder(const std::string& folder, std::string_view name, WriteOpen how, bool readToo = false,
-                 unsigned permissions = 0644);
+                 unsigned permissions = kNewFilePermissions);
 
 // The same as a standard stream; mode is fopen's ("wb", "w+b", "r+b": '+' reads too). Null with
 // errno set.

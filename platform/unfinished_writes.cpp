@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/safe_files.h"
 
 namespace platform {
 
@@ -54,7 +55,7 @@ int CreateTemporaryFile(const std::string& path, std::string& temporary) {
     temporary = pattern;
     for (size_t i = 0; i < kRandomLength; ++i) temporary[pattern.size() - kRandomLength + i] = kLetters[random[i] % (sizeof kLetters - 1)];
     // As mkstemp, but the mode a new file of the user's gets: the umask decides.
-    const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kNewFilePermissions);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;

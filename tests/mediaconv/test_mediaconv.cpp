@@ -347,8 +347,9 @@ TEST(Mediaconv, AFailedRunLeavesTheOutputsNameAsItWas) {
 }
 
 // A new output is made as the user's new files are: its permissions are what the umask leaves;
-// a name as long as the file system takes is written; and what a killed run left beside the
-// output is taken away by the next.
+// a name as long as the file system takes, or with letters a download's title may not have, is
+// written, given as it is in the current folder; and what a killed run left beside the output
+// is taken away by the next.
 TEST(Mediaconv, ANewOutputIsMadeAsTheUsersNewFilesAre) {
   Folder folder("new_output");
   const std::string good = Data("wav/sine_s16_mono_11025.wav");
@@ -369,11 +370,13 @@ TEST(Mediaconv, ANewOutputIsMadeAsTheUsersNewFilesAre) {
                             std::filesystem::perms::group_read | std::filesystem::perms::others_read},
       {"022", "left.wav", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                               std::filesystem::perms::group_read | std::filesystem::perms::others_read},
+      {"022", "Track: 1?.wav", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_read | std::filesystem::perms::others_read},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.substr(0, 20));
-    // Run under the case's umask, as a user's shell with that setting runs it.
-    const std::string command = std::string("umask ") + c.umask + "; " + MEDIACONV_PATH + " " + good + " " + folder.File(c.name);
+    // Run in the folder under the case's umask, as a user's shell with that setting runs it.
+    const std::string command = "cd '" + folder.File("") + "' && umask " + c.umask + " && " + MEDIACONV_PATH + " " + good + " '" + c.name + "'";
     std::string output;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     ASSERT_NE(pipe, nullptr);

@@ -123,17 +123,21 @@ TEST(UnfinishedWrites, NewFilesFollowTheUmaskAndLongNamesAreWrittenThroughACutTe
   testsupport::WriteFileText(folder.Path() + "source", "copied");
   testsupport::WriteFileText(folder.Path() + "kept", "old");
   ASSERT_EQ(chmod((folder.Path() + "kept").c_str(), 0640), 0);
-  const mode_t before = umask(077);
+  const mode_t shared = umask(002);
+  const bool madeShared = platform::CopyFile(folder.Path() + "source", folder.Path() + "copied new", true) &&
+                          platform::CreateFolder(folder.Path() + "folder");
+  umask(077);
   const bool replaced = platform::ReplaceFileContents(folder.Path() + "replaced", "new") &&
                         platform::ReplaceFileContents(folder.Path() + "kept", "new") &&
                         platform::CopyFile(folder.Path() + "source", folder.Path() + "copied", false) &&
                         platform::ReplaceFileContents(folder.Path() + longName, "long");
-  umask(before);
+  umask(shared);
+  ASSERT_TRUE(madeShared);
   ASSERT_TRUE(replaced);
   const struct {
     std::string name;
     unsigned mode;
-  } made[] = {{"replaced", 0600}, {"kept", 0640}, {"copied", 0600}, {longName, 0600}};
+  } made[] = {{"replaced", 0600}, {"kept", 0640}, {"copied", 0600}, {longName, 0600}, {"copied new", 0664}, {"folder", 0775}};
   for (const auto& file : made) {
     struct stat info;
     ASSERT_EQ(stat((folder.Path() + file.name).c_str(), &info), 0) << file.name;
@@ -151,7 +155,7 @@ TEST(UnfinishedWrites, NewFilesFollowTheUmaskAndLongNamesAreWrittenThroughACutTe
   EXPECT_EQ(leftName.find('\xc3'), std::string::npos) << "the cut falls before a letter, never inside one";
   testsupport::WriteFileText(left, "left");
   platform::RemoveUnfinishedWritesOf(folder.Path() + longName);
-  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{longName, "copied", "kept", "replaced", "source"}));
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{longName, "copied", "copied new", "folder", "kept", "replaced", "source"}));
 }
 
 TEST(UnfinishedWrites, ASettingsFlushKeepsTheUsersFilesBesideTheStore) {

@@ -161,7 +161,10 @@ int ConvertFile(const std::string& input, const std::string& output, bool native
   // naming. The conversion is written beside that file and takes its name once whole: a run that
   // fails or is killed leaves whatever was there as it was, and the next run takes away what a
   // killed one left beside it.
-  const std::string target = platform::LinkedFilePath(output);
+  // A name without a folder is in the current one: said so, it is a path like any other, not a
+  // bare name whose letters the file layer checks as it checks names from outside.
+  std::string target = platform::LinkedFilePath(output);
+  if (target.find('/') == std::string::npos) target = "./" + target;
   platform::RemoveUnfinishedWritesOf(target);
   std::string written;
   const int fd = platform::CreateTemporaryFile(target, written);
