@@ -299,8 +299,12 @@ void CPlayerListener::HandleStarted(engine::CMediaObject* media) {
   int content = 0;
   if (node && m_engine && node->GetContentType(&content) == 0 && content == kContentDownload) {
     if (!m_downloadManager) m_downloadManager = std::make_unique<CDownloadManager>(m_engine->GetDownloadHost());
-    if (m_downloadManager->StartDownload(node, 0) == 0 && m_downloadManager->GetMedia() != node &&
-        node == m_engine->GetMedia()) {
+    // The start may ask questions, under which the session can be closed (its server gone): it
+    // is known again by its serial afterwards, never by its address, which a new object may take.
+    const uintptr_t serial = SerialOf(media);
+    const int started = m_downloadManager->StartDownload(node, 0);
+    if (serial != 0 && FindBySerial(serial) != media) return;
+    if (started == 0 && m_downloadManager->GetMedia() != node && node == m_engine->GetMedia()) {
       // A download session serves its download and nothing else: declined (its target never
       // chosen) or unable to begin, it is closed as a cancelled download closes it, so that
       // Play finds nothing to start rather than a session that never answers a stream start.

@@ -191,6 +191,8 @@ bool CDownloadManager::ChooseTarget(int64_t needed) {
     if (!enough) framework::AfxMessageBox(IDS_NOT_ENOUGH_SPACE, framework::MB_OK);
   }
   while (m_target.empty() || !enough) {
+    // The media object was closed under the last question: nothing is left to ask about.
+    if (!m_busy) return false;
     if (!AskTargetFile()) {
       m_target.clear();
       return false;

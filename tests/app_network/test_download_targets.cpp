@@ -3,8 +3,10 @@
 // that Play would "start" without a sound, and one that cannot be opened is told by its name and
 // another is chosen, into which the server's file then downloads whole.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "app/engine/player_face.h"
 #include "engine/media_node.h"
 #include "foundation/player_settings.h"
+#include "framework/test_answers.h"
 #include "organizer/organizer_messages.h"
 #include "support/file_bytes.h"
 #include "support/full_volume.h"
@@ -157,6 +160,39 @@ TEST_F(DownloadTargets, ASessionClosedUnderItsDownloadEndsTheDownloadFirst) {
   EXPECT_FALSE(Downloading());
   EXPECT_EQ(Listener().GetDownloadManager()->GetMedia(), nullptr);
   EXPECT_TRUE(fs::exists(File("Welcome.VQT")));
+  server.ReleaseStalls();
+}
+
+// The session is closed while its download's Save As question is open (its server went, the
+// player moved on): the start ends there, and the closed session is not read again.
+TEST_F(DownloadTargets, ASessionClosedUnderItsSaveAsQuestionIsNotReadAgain) {
+  nettest::DeliveryServer server({"--track", Welcome(), "--stall-after", "12000", "--stall-until-signal"});
+  ASSERT_NE(server.delivery, 0);
+  Engine().OnTimer();
+  // The question shows (offscreen) and waits; the player closes the session under it, and the
+  // user then cancels.
+  unsetenv("TAVORO_TEST_ANSWERS");
+  framework::TestAnswers::Reset();
+  bool closed = false;
+  QTimer closer;
+  closer.setInterval(20);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    QWidget* question = QApplication::activeModalWidget();
+    if (!question) return;
+    if (!closed) {
+      closed = true;
+      Engine().CloseMedia();
+    }
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : question, &escape);
+  });
+  closer.start();
+  ASSERT_EQ(Engine().OpenItem(Locator(server)), 0);
+  const bool ended = PumpUntil([&] { return closed && !QApplication::activeModalWidget(); });
+  closer.stop();
+  ASSERT_TRUE(ended) << "no question came; status " << Engine().GetStatusText();
+  EXPECT_FALSE(Downloading());
+  EXPECT_EQ(Engine().GetMedia(), nullptr);
   server.ReleaseStalls();
 }
 

@@ -301,6 +301,37 @@ TEST_F(DownloadManagerTest, AFullVolumeAsksForAnotherTarget) {
   EXPECT_EQ(m_media.startedPath, Folder() + "B.VQT");
 }
 
+// The track is closed while the "not enough space" box is open: no other target is asked for.
+TEST_F(DownloadManagerTest, ATrackClosedUnderTheSpaceQuestionIsAskedNoFurther) {
+  const std::string full = Folder() + "full";
+  std::filesystem::create_directories(full);
+  if (mount("none", full.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "tmpfs cannot be mounted here";
+  m_media.spaceNeeded = 1 << 20;
+  QTimer closer;
+  closer.setInterval(20);
+  bool closed = false;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    if (!closed) {
+      closed = true;
+      m_manager->AbandonDownload();
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : box, &enter);
+  });
+  closer.start();
+  testing::internal::CaptureStderr();
+  const int started = Start(m_media, "save " + full + "/A\nbox:3034 show\nsave " + Folder() + "B\n");
+  const std::string told = testing::internal::GetCapturedStderr();
+  closer.stop();
+  umount(full.c_str());
+  EXPECT_TRUE(closed) << told;
+  EXPECT_EQ(started, 0);
+  EXPECT_EQ(Count(told, "answer save"), 1) << told;
+  EXPECT_EQ(m_media.starts, 0);
+}
+
 TEST_F(DownloadManagerTest, APartialFileIsTheTargetWithoutANameOrAQuestion) {
   m_media.partial = Folder() + "Song.VQT";
   std::ofstream(m_media.partial) << std::string(5000, 'p');
