@@ -305,13 +305,6 @@ bool COrganizerPage::SelectTrackByPath(CTrackListCtrl& view, const std::string& 
   return false;
 }
 
-int COrganizerPage::RowShowing(CTrackListCtrl& view, const PoolRecord* record) {
-  framework::LVFINDINFO find;
-  find.flags = framework::LVFI_PARAM;
-  find.lParam = reinterpret_cast<framework::LPARAM>(record);
-  return record ? view.FindItem(find) : -1;
-}
-
 bool COrganizerPage::WalkSelectedRows(CTrackListCtrl& view, const std::function<bool(const PoolRecordPtr& shown)>& removeRow) {
   if (!m_pOrganizer) return false;
   bool removed = false;
@@ -346,7 +339,7 @@ void COrganizerPage::RemoveFromPool(CTrackListCtrl& view) {
     ask.m_strBottomLine = "from the Track Pool?";
     if (ask.DoModal() != framework::IDOK) return false;
     // A track that left the pool while the question was open has left its rows already.
-    const int row = RowShowing(view, shown.get());
+    const int row = view.RowShowing(shown.get());
     if (row < 0) return false;
     DeleteRowsOfTrack(view, row);
     m_pOrganizer->RemovePoolTrack(shown);
@@ -361,10 +354,12 @@ void COrganizerPage::DeleteRowsOfTrack(CTrackListCtrl& view, int row) {
     return;
   }
   // A track list may hold the track more than once.
-  framework::LVFINDINFO find;
-  find.flags = framework::LVFI_PARAM;
-  find.lParam = view.GetItemData(row);
-  for (int found = view.FindItem(find); found >= 0; found = view.FindItem(find)) view.DeleteItem(found);
+  const PoolRecord* record = view.RecordAt(row);
+  if (!record) {
+    view.DeleteItem(row);
+    return;
+  }
+  for (int found = view.RowShowing(record); found >= 0; found = view.RowShowing(record)) view.DeleteItem(found);
 }
 
 void COrganizerPage::PlayViewRows(CTrackListCtrl& view, std::unique_ptr<media::COrganizerSongList>& played) {
@@ -411,10 +406,7 @@ void COrganizerPage::ShowAddedTrack(CTrackListCtrl& view, TrackViewRows& rows, c
   // A track list shows only its own tracks; a load in progress lists the new track itself.
   if (m_pOrganizer->IsTrackListCurrent() || loading) return;
   // A view made again since the track joined (a removal taken in at the same save) shows it.
-  framework::LVFINDINFO find;
-  find.flags = framework::LVFI_PARAM;
-  find.lParam = reinterpret_cast<framework::LPARAM>(record.get());
-  int row = view.FindItem(find);
+  int row = view.RowShowing(record.get());
   if (row < 0) row = m_pOrganizer->FormatTrackProperty(rows, columnIds, columnCount, record);
   if (row >= 0) {
     view.DeselectItem(-1);

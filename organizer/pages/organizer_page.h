@@ -199,9 +199,6 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   // row, since rows may have moved; a track removeRow kept (false) is passed over from then on.
   // True when anything was removed.
   bool WalkSelectedRows(CTrackListCtrl& view, const std::function<bool(const PoolRecordPtr& shown)>& removeRow);
-  // The row of view that shows record now (a question's answer may come after the rows changed);
-  // -1 when none does.
-  static int RowShowing(CTrackListCtrl& view, const PoolRecord* record);
   // WM_ORGANIZER_DROP_TRACK: the file joins the pool and is selected after the next load; a
   // current track list gives way to the pool so that the track is listed.
   framework::LRESULT OnDropTrackFile(framework::WPARAM, framework::LPARAM path);

@@ -61,6 +61,14 @@ PoolRecord* CTrackListCtrl::RecordAt(int row) const {
   return row < 0 ? nullptr : reinterpret_cast<PoolRecord*>(GetItemData(row));
 }
 
+int CTrackListCtrl::RowShowing(const PoolRecord* record) const {
+  if (!record) return -1;
+  framework::LVFINDINFO find;
+  find.flags = framework::LVFI_PARAM;
+  find.lParam = reinterpret_cast<framework::LPARAM>(record);
+  return FindItem(find);
+}
+
 framework::ListSortKey CTrackListCtrl::SortKeyOf(int row, int column) const {
   switch (SortTypeOf(column)) {
     case kSortText:
@@ -84,10 +92,7 @@ void CTrackListCtrl::SortKeepingCurrent() {
   // Keys are made once per row; equal keys keep their order in either direction.
   SortItemsByKey([this, column](int row, framework::LPARAM) { return SortKeyOf(row, column); }, m_bAscending == 0);
   if (m_nCurrentRow < 0) return;
-  framework::LVFINDINFO find;
-  find.flags = framework::LVFI_PARAM;
-  find.lParam = reinterpret_cast<framework::LPARAM>(current);
-  m_nCurrentRow = FindItem(find);
+  m_nCurrentRow = RowShowing(current);
   if (m_nCurrentRow >= 0) EnsureVisible(m_nCurrentRow, false);
 }
 

@@ -49,6 +49,8 @@ class CTrackListCtrl : public framework::CListCtrl {
 
   // The row's record; null for none.
   PoolRecord* RecordAt(int row) const;
+  // The first row that shows record (compared, never read); -1 when none does.
+  int RowShowing(const PoolRecord* record) const;
   int SortTypeOf(int column) const;
 
   int m_nSortColumn = 0;

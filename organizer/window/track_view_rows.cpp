@@ -107,12 +107,8 @@ void TrackViewRows::Forget(const PoolRecord* record) {
     platform::ScopedLock lock(m_lock);
     std::erase_if(m_queued, [record](const TrackRow& row) { return row.record.get() == record; });
   }
-  if (m_view) {
-    framework::LVFINDINFO find;
-    find.flags = framework::LVFI_PARAM;
-    find.lParam = reinterpret_cast<framework::LPARAM>(record);
-    for (int found = m_view->FindItem(find); found >= 0; found = m_view->FindItem(find)) m_view->DeleteItem(found);
-  }
+  if (m_view)
+    for (int found = m_view->RowShowing(record); found >= 0; found = m_view->RowShowing(record)) m_view->DeleteItem(found);
   std::erase_if(m_shown, [record](const PoolRecordPtr& shown) { return shown.get() == record; });
 }
 
