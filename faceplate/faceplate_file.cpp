@@ -206,6 +206,10 @@ std::unique_ptr<framework::CBitmap> CFaceplateFile::LoadBitmap(uint32_t bitmapId
   std::vector<uint8_t> data;
   if (imageId == 0 || !ReadEntryData(static_cast<uint16_t>(imageId), data)) return nullptr;
   CGifImage image(data.data(), data.size());
+  const int width = image.GetWidth(), height = image.GetHeight();
+  if (width > kLargestFaceplateBitmapSide || height > kLargestFaceplateBitmapSide ||
+      int64_t{width} * height > kLargestFaceplateBitmapPixels)
+    return nullptr;
   constexpr int kFaceplatePaletteFlags = 2;
   return image.CreateBitmap(dc, kFaceplatePaletteFlags, palette, transparent, transparentColor);
 }

@@ -34,6 +34,11 @@ inline constexpr size_t kFaceplateHeaderSize = 12;
 inline constexpr size_t kFaceplateEntrySize = 12;
 // No entry's data is read when it is larger than this.
 inline constexpr uint32_t kMaxFaceplateEntryData = 16u << 20;
+// A faceplate's pictures make a face a few hundred pixels wide. A picture beyond these sizes is
+// taken as missing before it is decoded: a few kilobytes of GIF can claim 4096 x 4096 pixels,
+// and forty such pictures would cost gigabytes and a face larger than any screen.
+inline constexpr int kLargestFaceplateBitmapSide = 2048;
+inline constexpr int64_t kLargestFaceplateBitmapPixels = int64_t{1} << 20;
 
 // True when path opens and its header says version 2. Otherwise, with showMessage, a file that
 // opened but has another version is reported in a message box (string 1391).
@@ -74,7 +79,8 @@ class CFaceplateFile {
   // terminator and returns the bytes copied, without one returns the text's length + 1; 0 when
   // there is no text.
   int LoadString(uint32_t stringId, char* buffer, size_t size) const;
-  // The image replacing a program bitmap as a device bitmap for dc, read and decoded anew.
+  // The image replacing a program bitmap as a device bitmap for dc, read and decoded anew; null
+  // when there is none, or it is not a GIF, or it is larger than a faceplate's picture may be.
   std::unique_ptr<framework::CBitmap> LoadBitmap(uint32_t bitmapId, framework::CDC* dc, framework::CPalette* palette,
                                                  bool* transparent, framework::COLORREF* transparentColor);
   // The data of the first entry with that id; false when there is none, or its data lies outside

@@ -96,6 +96,19 @@ void CSongList::InsertText(int index, std::string text) {
   ++m_count;
 }
 
+void CSongList::InsertTexts(int index, std::vector<std::string> texts) {
+  const size_t at = static_cast<size_t>(index);
+  if (m_Entry.size() < at) m_Entry.resize(at);
+  if (m_EntryLen.size() < at) m_EntryLen.resize(at);
+  std::vector<uint16_t> lengths;
+  lengths.reserve(texts.size());
+  for (const std::string& text : texts) lengths.push_back(LengthOf(text));
+  m_EntryLen.insert(m_EntryLen.begin() + static_cast<ptrdiff_t>(at), lengths.begin(), lengths.end());
+  m_Entry.insert(m_Entry.begin() + static_cast<ptrdiff_t>(at), std::make_move_iterator(texts.begin()),
+                 std::make_move_iterator(texts.end()));
+  m_count += static_cast<int>(texts.size());
+}
+
 void CSongList::ReplaceText(int index, std::string text) {
   if (index == m_count) {
     InsertText(index, std::move(text));

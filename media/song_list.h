@@ -133,6 +133,8 @@ class CSongList {
   void RefreshLoadedEntries();
   bool IsValidIndex(int index) const { return index >= 0 && index < m_count; }
   void InsertText(int index, std::string text);
+  // The texts in order from index, moved once: a list of thousands is built in linear time.
+  void InsertTexts(int index, std::vector<std::string> texts);
   void ReplaceText(int index, std::string text);
   void AppendMissingFileFields(const std::string& path, std::string& text) const;
   void AppendReadFileFields(const std::string& path, const LocalFileTexts& texts, std::string& text) const;

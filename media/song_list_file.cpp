@@ -152,11 +152,16 @@ void CSongList::RefreshLoadedEntries() {
     const std::string path(FieldText(record.path));
     bool rebuilt = false;
     if (!missingTitle.empty() && missingTitle == record.title && foundation::FileOrUrlExists(path)) {
-      // The rebuilt entry goes in front of the old one, which is removed only once the
-      // rebuild succeeded: a file that is back but unreadable keeps its entry, and the entry
-      // after it is still refreshed.
-      rebuilt = InsertPath(i, path) == 0 && RemoveEntry(i + 1) == 0;
-      m_loadChangedEntries = m_loadChangedEntries || rebuilt;
+      // The entry is rebuilt at the list's end, where an insertion moves no other entry, and
+      // takes the old one's place once the rebuild succeeded: a file that is back but
+      // unreadable keeps its entry. In place, a list of thousands is rebuilt in linear time.
+      const int end = m_count;
+      if (InsertPath(end, path) == 0 && m_count == end + 1) {
+        ReplaceText(i, std::move(m_Entry[static_cast<size_t>(end)]));
+        RemoveEntry(end);
+        rebuilt = true;
+        m_loadChangedEntries = true;
+      }
     }
     if (!rebuilt && convert) {
       const std::string before = GetEntryText(i);

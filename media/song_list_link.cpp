@@ -1,4 +1,5 @@
 // CSongList built from a track-link document: one remote entry per track.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -32,6 +33,7 @@ void CSongList::LoadFromLinkFile(const CLaunchFile& document) {
 
   const std::string remoteFile = foundation::LoadUserText(foundation::kIdsRemoteFile);
   std::vector<std::string> texts;
+  texts.reserve(static_cast<size_t>(std::max(tracks, 0)));
   for (int i = 0; i < tracks; ++i) {
     LaunchTrack track;
     document.ReadTrack(i, track);
@@ -50,8 +52,9 @@ void CSongList::LoadFromLinkFile(const CLaunchFile& document) {
       AppendEntryField(text, proxy);
     }
     text += '0';
-    InsertText(i, std::move(text));
+    texts.push_back(std::move(text));
   }
+  InsertTexts(0, std::move(texts));
 }
 
 }  // namespace media

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "faceplate/faceplate_file.h"
+#include "faceplate/gif_test_writer.h"
 #include "fpt_fixtures.h"
 #include "framework/test_answers.h"
 #include "resources/resource.h"
@@ -216,6 +217,35 @@ TEST(FaceplateFile, ReportsTransparentColourAndSize) {
   EXPECT_EQ(bitmap->GetSize(), (framework::CSize{3, 2}));
   EXPECT_TRUE(transparent);
   EXPECT_EQ(key, Rgb(40, 50, 60));
+}
+
+// A picture that claims more pixels than a face can use is taken as missing, however small its
+// data: a blank GIF of millions of pixels is a few kilobytes.
+TEST(FaceplateFile, PicturesLargerThanAFaceAreMissing) {
+  struct Case {
+    int width, height;
+    bool loaded;
+  };
+  for (const Case& c : {Case{317, 400, true}, Case{2048, 1, true}, Case{2049, 1, false}, Case{1, 2049, false},
+                        Case{1024, 1024, true}, Case{1025, 1024, false}}) {
+    giftest::GifPicture picture;
+    picture.width = c.width;
+    picture.height = c.height;
+    picture.minimumCodeSize = 2;
+    picture.colors = {200, 10, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    picture.pixels.assign(static_cast<size_t>(c.width) * static_cast<size_t>(c.height), 0);
+    std::string hex;
+    for (const uint8_t byte : giftest::WriteGif(picture)) {
+      static constexpr char kDigits[] = "0123456789abcdef";
+      hex += kDigits[byte >> 4];
+      hex += kDigits[byte & 15];
+    }
+    const std::string name = "large_" + std::to_string(c.width) + "x" + std::to_string(c.height);
+    const fs::path path = WriteFpt(name, "{\"entries\": [" + kName + ", {\"id\": 5, \"hex\": \"" + hex + "\"}]}");
+    app::CFaceplateFile file;
+    ASSERT_TRUE(file.Open(path.string(), false)) << name;
+    EXPECT_EQ(LeftPixel(file, 385), c.loaded ? std::optional(Rgb(200, 10, 10)) : std::nullopt) << name;
+  }
 }
 
 TEST(FaceplateFile, OtherVersionsAreReportedOnlyWhenAsked) {

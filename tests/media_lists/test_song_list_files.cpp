@@ -341,6 +341,35 @@ TEST_F(SongListFileTest, MissingFileEntryIsRebuiltOnceItsFileIsBack) {
   EXPECT_STREQ(entry.title, "Missing File");
 }
 
+// Entries rebuilt among others keep their places, and the list keeps its length.
+TEST_F(SongListFileTest, RebuiltEntriesKeepTheirPlaces) {
+  EntryTexts first, kept, gone, last;
+  first.path = PathOf("first.vqt");
+  first.title = "Missing File";
+  kept.path = PathOf("kept.vqt");
+  kept.title = "Kept";
+  gone.path = PathOf("still-away.vqt");
+  gone.title = "Missing File";
+  last.path = PathOf("last.vqt");
+  last.title = "Missing File";
+  const std::string path =
+      Write("places.qsl", SongListFile("sls5", "m", {EntryText(first, 5), EntryText(kept, 5), EntryText(gone, 5), EntryText(last, 5)}));
+  WriteFile(first.path, "back");
+  WriteFile(last.path, "back");
+
+  ReadingSongList reading;
+  ASSERT_EQ(reading.Load(path), 0);
+  ASSERT_EQ(reading.GetCount(), 4);
+  const std::pair<std::string, const char*> expected[] = {
+      {first.path, "Read Again"}, {kept.path, "Kept"}, {gone.path, "Missing File"}, {last.path, "Read Again"}};
+  for (int i = 0; i < 4; ++i) {
+    media::songlist_entry entry;
+    reading.GetEntry(i, entry);
+    EXPECT_EQ(std::string(entry.path), expected[i].first) << i;
+    EXPECT_STREQ(entry.title, expected[i].second) << i;
+  }
+}
+
 TEST_F(SongListFileTest, FailedSaveLeavesNoPartialFile) {
   media::CSongList list;
   const std::string folderAsTarget = PathOf("folder");
