@@ -190,6 +190,10 @@ void CRtpSession::OnMediaPacket(const uint8_t* payload, size_t length, uint32_t 
 
 void CRtpSession::Deliver(const uint8_t* payload, size_t length, uint32_t timestamp, uint16_t sequence, bool marker) {
   if (m_blockOutput) {
+    // A packet without audio goes in only to end the stream, once: empty blocks count for no
+    // bytes, so the queue never fills with them, and a server sending nothing but empty
+    // packets would grow it without bound while the stream waits for its first bytes.
+    if (length == 0 && (!marker || m_blockOutput->IsEndOfData())) return;
     std::shared_ptr<engine::CQueueBlock> block = engine::CQueueBlock::New(length);
     if (!block) return;  // out of memory: the packet is lost
     if (length > 0) std::memcpy(block->GetData(), payload, length);

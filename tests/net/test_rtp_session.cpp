@@ -488,6 +488,24 @@ TEST(RtpSession, BlocksCarryTimingRelativeToTheFirstPacket) {
   EXPECT_EQ(timestamps, (std::vector<uint32_t>{0, 1152, 2304}));
 }
 
+// Packets without audio take no place in the queue, however many come; one that ends the
+// stream goes in once.
+TEST(RtpSession, EmptyPacketsOnlyEndTheStream) {
+  Harness h;
+  ASSERT_TRUE(OpenOnFreePorts(*h.session));
+  h.session->Start();
+  std::vector<Packet> empty = InOrder(5, 30);
+  for (Packet& p : empty) p.size = 0;
+  Send(*h.session, InOrder(1, 4) + empty + InOrder(31, 32));
+  EXPECT_EQ(h.DeliveredSequences(), (std::vector<int>{2, 3, 4, 31, 32}));
+
+  std::vector<Packet> ends = InOrder(33, 35);
+  for (Packet& p : ends) p.size = 0, p.marker = true;
+  Send(*h.session, ends);
+  EXPECT_TRUE(h.queue.IsEndOfData());
+  EXPECT_EQ(h.DeliveredSequences(), (std::vector<int>{33})) << "the end goes in once";
+}
+
 TEST(RtpSession, LogLinesGoToTheProgramFolder) {
   testsupport::TempFolder program;
   setenv(foundation::kProgramDirVariable, program.Path().c_str(), 1);
