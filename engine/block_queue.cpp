@@ -81,6 +81,11 @@ size_t CBlockQueue::GetFree() {
 size_t CBlockQueue::GetWritable() { return GetFree(); }
 size_t CBlockQueue::GetContiguousWritable() { return GetFree(); }
 
+size_t CBlockQueue::GetBlockCount() {
+  platform::ScopedLock lock(m_lock);
+  return m_blocks.size();
+}
+
 size_t CBlockQueue::GetLargestBlock() {
   platform::ScopedLock lock(m_lock);
   return m_largest;

@@ -50,6 +50,9 @@ class CBlockQueue : public CRingBuffer {
   std::shared_ptr<CQueueBlock> TakeBlock();
   // The largest block length appended so far.
   size_t GetLargestBlock();
+  // The blocks linked, read or not: a producer that cannot be held back bounds its backlog by
+  // them as well as by bytes, since every block costs more than its bytes.
+  size_t GetBlockCount();
 
  private:
   size_t FreeLocked() const REQUIRES(m_lock);

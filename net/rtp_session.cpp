@@ -194,6 +194,9 @@ void CRtpSession::Deliver(const uint8_t* payload, size_t length, uint32_t timest
     // bytes, so the queue never fills with them, and a server sending nothing but empty
     // packets would grow it without bound while the stream waits for its first bytes.
     if (length == 0 && (!marker || m_blockOutput->IsEndOfData())) return;
+    if (m_blockOutput->GetReadable() + length > kLargestRtpBacklogBytes ||
+        m_blockOutput->GetBlockCount() >= kLargestRtpBacklogPackets)
+      return;
     std::shared_ptr<engine::CQueueBlock> block = engine::CQueueBlock::New(length);
     if (!block) return;  // out of memory: the packet is lost
     if (length > 0) std::memcpy(block->GetData(), payload, length);

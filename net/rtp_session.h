@@ -13,6 +13,7 @@
 // Threads: the user-interface thread only. The owner's callbacks run inside the socket's
 // notification; the output is written there too (the buffer's producer side).
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -45,6 +46,13 @@ struct RtpStatistics {
 };
 
 inline constexpr uint32_t kRtpDefaultSampleRate = 22050;
+// What a server may have sent ahead of the playing: beyond this backlog of bytes or of packets
+// in the block queue, packets are dropped. The server cannot be held back, and a server that
+// sends faster than the stream plays would otherwise grow the queue for as long as it sends.
+// Eight megabytes are minutes of any stream; the packet bound keeps the blocks' own cost down
+// when packets are tiny.
+inline constexpr size_t kLargestRtpBacklogBytes = size_t{8} << 20;
+inline constexpr size_t kLargestRtpBacklogPackets = size_t{1} << 16;
 inline constexpr const char* kRtpLogName = "RTPLOG.TXT";
 
 class CRtpSession {

@@ -506,6 +506,34 @@ TEST(RtpSession, EmptyPacketsOnlyEndTheStream) {
   EXPECT_EQ(h.DeliveredSequences(), (std::vector<int>{33})) << "the end goes in once";
 }
 
+// A server that sends faster than the stream plays fills the queue up to the backlog bound, in
+// bytes or in packets, and no further; once the consumer took blocks there is room again.
+TEST(RtpSession, TheBacklogIsBounded) {
+  struct Case {
+    const char* name;
+    size_t payload;
+    size_t packets;
+    size_t kept;
+  };
+  for (const Case& c : {Case{"bytes", 16 << 10, 600, kLargestRtpBacklogBytes / (16 << 10)},
+                        Case{"packets", 16, kLargestRtpBacklogPackets + 500, kLargestRtpBacklogPackets}}) {
+    Harness h;
+    ASSERT_TRUE(OpenOnFreePorts(*h.session));
+    h.session->Start();
+    const std::vector<uint8_t> payload(c.payload, 0x55);
+    auto send = [&](size_t count, uint32_t first) {
+      for (uint32_t i = first; i < first + count; ++i)
+        h.session->OnMediaPacket(payload.data(), payload.size(), i * 1152, static_cast<uint16_t>(i), 14, false);
+    };
+    send(c.packets, 1);
+    EXPECT_EQ(h.queue.GetBlockCount(), c.kept) << c.name;
+    EXPECT_EQ(h.session->GetStatistics().packetsReceived, c.packets) << c.name << ": counted, though dropped";
+    ASSERT_TRUE(h.queue.TakeBlock()) << c.name;
+    send(1, static_cast<uint32_t>(c.packets) + 1);
+    EXPECT_EQ(h.queue.GetBlockCount(), c.kept) << c.name << ": room again for one";
+  }
+}
+
 TEST(RtpSession, LogLinesGoToTheProgramFolder) {
   testsupport::TempFolder program;
   setenv(foundation::kProgramDirVariable, program.Path().c_str(), 1);
