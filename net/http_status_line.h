@@ -9,6 +9,9 @@
 #include <span>
 
 inline constexpr size_t kHttpStatusLineBytes = 13;
+// The client reads at most this many bytes after the 13 while it looks for the line feed: a
+// status line is a few dozen bytes, and a front end that sends more without one is none.
+inline constexpr size_t kLongestHttpStatusLineRest = 1024;
 
 class HttpStatusLineReader {
  public:

@@ -492,6 +492,7 @@ void CQVClientSocket::ReceiveHttpStatus() {
     EndAttempt(net::kErrFrontEnd);
     return;
   }
+  m_httpLineBytes = 0;
   BeginStep(kStateHttpLine, 1);
 }
 
@@ -503,11 +504,13 @@ void CQVClientSocket::ReceiveHttpLine() {
     return;
   }
   if (n > 0) ++m_roundBytes;
-  if (n == 0 || byte != '\n') return;
+  if (n == 0) return;
+  const bool tooLong = byte != '\n' && ++m_httpLineBytes > kLongestHttpStatusLineRest;
+  if (byte != '\n' && !tooLong) return;
   m_window->StopTimer(kTimerFrontEnd);
   BeginStep(kStateFrameHeader, kQvFrameHeaderSize);
-  if (m_httpStatus < 200 || m_httpStatus > 299) {
-    // No status code in the line: the front end is not one.
+  if (tooLong || m_httpStatus < 200 || m_httpStatus > 299) {
+    // No status code in the line, or a line without an end: the front end is not one.
     m_state = kStateStopped;
     EndAttempt(net::kErrFrontEnd);
     return;

@@ -226,6 +226,7 @@ class CQVClientSocket : public CQVSocket {
   uint16_t m_frameType = 0;
   uint32_t m_payloadLength = 0;
   int m_httpStatus = 0;
+  size_t m_httpLineBytes = 0;  // read after the status line's 13 bytes
   uint8_t m_statusLine[13] = {};
   uint32_t m_sampleRate = 44100;
   uint16_t m_channels = 2;

@@ -158,6 +158,8 @@ TEST_F(NetplayTest, EachServerFaultEndsWithItsCode) {
       {{"--http-silence"}, true, "error -69"},
       // A status line of 13 bytes whose line feed lies inside them: the line never ends.
       {{"--http-line", "HTTP/1.0 200\\n"}, true, "error -69"},
+      // A status line that runs on and on is no front end's: refused before the wait ends.
+      {{"--http-line", "HTTP/1.0 200 OK" + std::string(1100, 'x') + "\\n"}, true, "error -69"},
       {{"--refuse", "16"}, false, "error -50"},
       {{"--refuse", "3"}, false, "error -35"},
       {{"--status", "4"}, false, "error -37"},
