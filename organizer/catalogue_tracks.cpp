@@ -75,6 +75,7 @@ PoolRecordPtr COrganizerCatalogue::MakeRecordLocked(int index) {
   m_pool->GetEntry(index, unpacked);
   record->entry = PoolEntry::FromRecord(unpacked);
   if (record->entry.path.empty()) record->entry.path = m_pool->EntryPath(index);
+  record->foldedPathHash = CaseFoldHash(record->entry.path);
   record->serial = NextSerial();
   if (m_pool->HoldsEntryPathWhole(index)) {
     m_index->Insert(record);
@@ -82,6 +83,18 @@ PoolRecordPtr COrganizerCatalogue::MakeRecordLocked(int index) {
     m_index->InsertUnnamed(record);
   }
   return record;
+}
+
+std::vector<int> COrganizerCatalogue::PoolEntriesNaming(const std::string& path) const {
+  // Paths the same but for letter case have the same folded hash.
+  const size_t hash = CaseFoldHash(path);
+  platform::SharedLock lock(m_modelLock);
+  std::vector<int> found;
+  for (size_t i = 0; i < m_records.size(); ++i) {
+    const PoolRecord& record = *m_records[i];
+    if (record.foldedPathHash == hash && IsSamePath(record.entry.path, path)) found.push_back(static_cast<int>(i));
+  }
+  return found;
 }
 
 int COrganizerCatalogue::UnnamedPoolEntryOf(const PoolRecordPtr& record) const {
@@ -130,7 +143,7 @@ bool COrganizerCatalogue::LoadTrackPool() {
 }
 
 void COrganizerCatalogue::DrainPendingTracks() {
-  BeginAddBatch();
+  BeginPoolBatch();
   for (;;) {
     std::vector<std::string> queued;
     {
@@ -151,7 +164,7 @@ void COrganizerCatalogue::DrainPendingTracks() {
       }
     }
   }
-  EndAddBatch();
+  EndPoolBatch();
 }
 
 bool COrganizerCatalogue::AddTrackFile(const std::string& path, PoolRecordPtr* record) {
@@ -229,7 +242,7 @@ int COrganizerCatalogue::RemovePoolTrack(const PoolRecordPtr& record) {
     const int unnamedAt = UnnamedPoolEntryOf(record);
     mapped = unnamedAt >= 0 ? record : FindPoolTrack(path);
     if (!mapped) return 0;
-    const std::vector<int> inPool = unnamedAt >= 0 ? std::vector<int>{unnamedAt} : EntriesNaming(*m_pool, path);
+    const std::vector<int> inPool = unnamedAt >= 0 ? std::vector<int>{unnamedAt} : PoolEntriesNaming(path);
     const TrackListPtr current = GetCurrentList();
     const bool listCurrent = current && current != m_pool;
     std::vector<int> inList;
@@ -243,7 +256,7 @@ int COrganizerCatalogue::RemovePoolTrack(const PoolRecordPtr& record) {
       EraseIndices(m_records, inPool);
       if (!inList.empty()) current->RemoveEntriesAt(inList);
     }
-    SavePool();
+    SavePoolNowOrLater();
     if (!inList.empty()) SaveList(*current);
     platform::ScopedLock removed(m_removedLock);
     m_removedOnPurpose.insert(CaseFoldKey(path));
@@ -296,12 +309,12 @@ void COrganizerCatalogue::CreatePoolFileIfMissing() {
   if (!m_poolPath.empty() && !platform::FileExists(m_poolPath)) SavePool();
 }
 
-void COrganizerCatalogue::BeginAddBatch() {
+void COrganizerCatalogue::BeginPoolBatch() {
   platform::ScopedLock change(m_changeLock);
   if (m_batchDepth++ == 0) m_lastPoolSaveMs = NowMs();
 }
 
-bool COrganizerCatalogue::EndAddBatch() {
+bool COrganizerCatalogue::EndPoolBatch() {
   platform::ScopedLock change(m_changeLock);
   if (m_batchDepth > 0 && --m_batchDepth == 0 && m_poolDirty) SavePool();
   return !m_poolDirty;

@@ -139,11 +139,13 @@ class COrganizerCatalogue {
   bool RemoveMissingPoolTracks();
   void ClearPool();
 
-  // A batch of additions (a walk, a command adding many files): within it MASTER.QSI is
-  // written at most once a second and when the batch ends. Batches nest.
-  void BeginAddBatch();
+  // A batch of changes to the pool (a walk or a command adding many files, a removal or
+  // deletion of many tracks): within it MASTER.QSI is written at most once a second and when
+  // the batch ends, not once per track, which made a removal of thousands from a big pool take
+  // minutes. Batches nest.
+  void BeginPoolBatch();
   // False when the last write of the pool failed.
-  bool EndAddBatch();
+  bool EndPoolBatch();
   // Writes the pool when a write of it failed before (a full or read-only disk then); false
   // when it is still not written. Outside a batch only.
   bool SaveUnsavedPool();
@@ -252,6 +254,10 @@ class COrganizerCatalogue {
   PoolRecordPtr MakeRecordLocked(int index) REQUIRES(m_modelLock);
   // The pool index of record when its path is one the code page cannot hold; -1 otherwise.
   int UnnamedPoolEntryOf(const PoolRecordPtr& record) const REQUIRES(m_changeLock);
+  // Indices of the pool entries that name path (IsSamePath), found through the records, whose
+  // paths are unpacked already: a removal of thousands from a big pool unpacked every entry for
+  // each track.
+  std::vector<int> PoolEntriesNaming(const std::string& path) const REQUIRES(m_changeLock);
   PoolRecordPtr FindPoolTrackLocked(const std::string& path) const REQUIRES_SHARED(m_modelLock);
   TrackListPtr FindTrackListLocked(const std::string& path) const REQUIRES_SHARED(m_modelLock);
   // Entries of a catalogue file this process added or removed since it last read or wrote it, by
@@ -377,6 +383,18 @@ class COrganizerCatalogue {
 
   // The page windows, set by the window on the user-interface thread.
   std::atomic<platform::HWND> m_pages[3] = {nullptr, nullptr, nullptr};
+};
+
+// A batch of pool changes for the guard's lifetime (BeginPoolBatch, EndPoolBatch).
+class PoolBatch {
+ public:
+  explicit PoolBatch(COrganizerCatalogue& catalogue) : m_catalogue(catalogue) { m_catalogue.BeginPoolBatch(); }
+  ~PoolBatch() { m_catalogue.EndPoolBatch(); }
+  PoolBatch(const PoolBatch&) = delete;
+  PoolBatch& operator=(const PoolBatch&) = delete;
+
+ private:
+  COrganizerCatalogue& m_catalogue;
 };
 
 }  // namespace organizer

@@ -5,6 +5,7 @@
 // it. Posted messages name a record by its serial number, never by its address.
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,9 @@ struct PoolRecord {
   PoolEntry entry;
   // Unique within the process; FindPoolTrackBySerial gives the record while it is in the pool.
   uint64_t serial = 0;
+  // CaseFoldHash of entry.path, set with it when the catalogue makes the record: a walk over a
+  // big pool for the entries naming one path compares these first.
+  size_t foldedPathHash = 0;
   // The track state (organizer/track_state.h), -1 until probed. Probed on page threads.
   std::atomic<int> state{-1};
 };

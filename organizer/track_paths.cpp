@@ -58,7 +58,8 @@ size_t CaseFoldHash(std::string_view path) {
 
 bool IsSamePath(const std::string& a, const std::string& b) {
   if (a == b) return true;
-  return a.size() == b.size() && CaseFoldKey(a) == CaseFoldKey(b) && platform::IsSameExistingFile(a, b);
+  // Compared in place: a walk over a big pool compares thousands of paths of one length.
+  return a.size() == b.size() && platform::EqualsIgnoringAsciiCase(a, b) && platform::IsSameExistingFile(a, b);
 }
 
 std::string FolderOf(const std::string& path) {

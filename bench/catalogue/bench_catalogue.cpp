@@ -14,6 +14,11 @@
 //   BM_SavePool               the pool's save (temporary file, sync, rename), beside
 //   BM_WriteAndRename         writing the same bytes to a file, syncing and renaming it
 //                             (goal: save <= 1.5x);
+//   BM_RemoveTracksProcess    `catalogue DIR remove` of 1,000 tracks from a copy of the loaded
+//                             pool, a whole process, beside
+//   BM_ReadStatAndRewrite     cat of MASTER.QSI, stat of every path and one copy of the file
+//                             synced and renamed: the floor of a load and one write (goal: the
+//                             removal <= 1 s; each removal still moves the pool's later entries);
 //   BM_SortByTitle            the pool's rows sorted by title with collation keys, beside
 //   BM_SortByStrcmp           std::sort of the same titles by strcmp (goal: <= 5x).
 #include <benchmark/benchmark.h>
@@ -306,6 +311,32 @@ void BM_WriteAndRename(benchmark::State& state) {
   }
 }
 
+constexpr int kRemoved = 1000;
+
+void BM_RemoveTracksProcess(benchmark::State& state) {
+  if (!Prepare()) return state.SkipWithError("setup failed");
+  const std::string folder = Root() + "removing/";
+  std::vector<std::string> arguments{folder, "remove"};
+  for (int i = 0; i < kRemoved; ++i) arguments.push_back(std::to_string(i));
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!Run("rm -rf '" + folder + "' && cp -r '" + Loaded() + "' '" + folder + "'")) return state.SkipWithError("copy failed");
+    state.ResumeTiming();
+    if (!RunCatalogue(arguments)) return state.SkipWithError("catalogue failed");
+  }
+}
+
+void BM_ReadStatAndRewrite(benchmark::State& state) {
+  if (!Prepare()) return state.SkipWithError("setup failed");
+  const std::string pool = Loaded() + "MASTER.QSI", copy = Root() + "rewritten.QSI";
+  for (auto _ : state) {
+    if (!Run("cat '" + pool + "' >/dev/null && xargs -d '\\n' stat -c %s <'" + PathList() + "' >/dev/null && cp '" + pool +
+             "' '" + copy + ".tmp' && sync '" + copy + ".tmp' && mv '" + copy + ".tmp' '" + copy + "'")) {
+      return state.SkipWithError("rewrite failed");
+    }
+  }
+}
+
 std::vector<organizer::PoolRecordPtr> LoadedRecords() {
   static organizer::COrganizerCatalogue* catalogue = [] {
     auto* loaded = new organizer::COrganizerCatalogue(Loaded());
@@ -348,6 +379,8 @@ BENCHMARK(BM_CatalogueLoadProcess)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_ReadAndStatProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SavePool)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteAndRename)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RemoveTracksProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadStatAndRewrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SortByTitle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByStrcmp)->Unit(benchmark::kMillisecond);
 

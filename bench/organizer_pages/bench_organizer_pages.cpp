@@ -79,14 +79,14 @@ struct World {
     sheet = std::make_unique<COrganizerSheet>(nullptr, kOrganizerCaption, &player, 0, folder + "SongList/");
     sheet->LoadTrackPool();
     sheet->LoadTrackLists();
-    sheet->BeginAddBatch();
+    sheet->BeginPoolBatch();
     for (int i = 0; i < kTracks; ++i) {
       const std::string path = folder + "Track " + std::to_string(i * 7919 % kTracks) + ".wav";
       WriteWav(path);
       sheet->AddTrackFile(path);
       paths.push_back(path);
     }
-    sheet->EndAddBatch();
+    sheet->EndPoolBatch();
   }
   ~World() {
     sheet->DestroyWindow();

@@ -93,9 +93,9 @@ void MakeFixture() {
   organizer::COrganizerCatalogue catalogue(Root() + "SongList/");
   catalogue.LoadTrackPool();
   catalogue.LoadTrackLists();
-  catalogue.BeginAddBatch();
+  catalogue.BeginPoolBatch();
   for (int i = 0; i < kLists * kTracksPerList; ++i) catalogue.AddTrackFile(TrackPath(i));
-  catalogue.EndAddBatch();
+  catalogue.EndPoolBatch();
   for (int l = 0; l < kLists; ++l) {
     organizer::TrackListPtr list;
     catalogue.LoadTrackListFile("List " + std::to_string(l), &list);

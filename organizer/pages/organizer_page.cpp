@@ -333,6 +333,7 @@ bool COrganizerPage::WalkSelectedRows(CTrackListCtrl& view, const std::function<
 void COrganizerPage::RemoveFromPool(CTrackListCtrl& view) {
   if (!m_pOrganizer) return;
   CDeleteConfirmDlg ask(CDeleteConfirmDlg::kRemovePoolTracksKey, this);
+  const PoolBatch batch(*m_pOrganizer);
   const bool removed = WalkSelectedRows(view, [&](const PoolRecordPtr& shown) {
     ask.m_strTopLine = "Are you sure you want to remove track";
     ask.m_strMiddleLine = "'" + MakeTrackTitleFromRecord(*shown) + "'";

@@ -211,6 +211,7 @@ void CTrackPoolPage::DeleteSelectedTracks() {
   CDeleteConfirmDlg ask(CDeleteConfirmDlg::kDeleteTrackFilesKey, this);
   ask.m_strTopLine = kDeleteTopLine;
   framework::LoadString(IDS_DELETE_TRACK_QUESTION, ask.m_strMiddleLine);
+  const PoolBatch batch(*m_pOrganizer);
   const bool deletedAny = WalkSelectedRows(m_list, [&](const PoolRecordPtr& shown) {
     // The question says "this track": the row asked about is the current one, in sight, with
     // its details in the panel, not the row last clicked.

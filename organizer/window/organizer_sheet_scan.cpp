@@ -267,7 +267,7 @@ int COrganizerSheet::ScanForTracks(int requested, const char* folder) {
   // The whole walk with its saves runs beside the user-interface thread when called there.
   bool poolWritten = true;
   RunBesideUserInterface([&] {
-    BeginAddBatch();
+    BeginPoolBatch();
     // WAV files are taken from a walk only when the user hands them over; the others are tested
     // by extension before anything is read.
     WalkWithProgress(StartFolders(folder, firstRunWalk ? m_chosenFolder : std::string()), kTrackMask, std::string(), firstRunWalk,
@@ -277,7 +277,7 @@ int COrganizerSheet::ScanForTracks(int requested, const char* folder) {
                        if (added == organizer::kAddAdded) m_poolChangedByWalk.store(true);
                        return added == kAddCancelled ? 0 : 1;
                      });
-    poolWritten = EndAddBatch();
+    poolWritten = EndPoolBatch();
     CreatePoolFileIfMissing();
   });
   // The tracks found show in the pool but are not in its file, and would be gone at the next

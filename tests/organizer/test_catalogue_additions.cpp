@@ -88,14 +88,35 @@ TEST_F(CatalogueAdditions, ABatchWritesThePoolWhenItEnds) {
   TestCatalogue catalogue(SongLists());
   catalogue.LoadTrackPool();
   std::vector<std::string> paths;
-  catalogue.BeginAddBatch();
+  catalogue.BeginPoolBatch();
   for (int i = 0; i < 20; ++i) {
     paths.push_back(Wav("batch" + std::to_string(i) + ".wav"));
     EXPECT_TRUE(catalogue.AddTrackFile(paths.back()));
   }
-  EXPECT_TRUE(catalogue.EndAddBatch());
+  EXPECT_TRUE(catalogue.EndPoolBatch());
   EXPECT_EQ(ListPaths(PoolFile()), paths);
   EXPECT_EQ(catalogue.GetPoolTotalTime(), 20 * catalogue.SnapshotPool()[0]->entry.duration);
+}
+
+// Removals within a batch are all in the pool file once the batch ends, and the entries left
+// are the pool's own.
+TEST_F(CatalogueAdditions, RemovalsInABatchAreWrittenWhenItEnds) {
+  TestCatalogue catalogue(SongLists());
+  catalogue.LoadTrackPool();
+  std::vector<std::string> paths;
+  for (int i = 0; i < 6; ++i) {
+    paths.push_back(Wav("gone" + std::to_string(i) + ".wav"));
+    ASSERT_TRUE(catalogue.AddTrackFile(paths.back()));
+  }
+  const std::vector<organizer::PoolRecordPtr> records = catalogue.SnapshotPool();
+  {
+    const organizer::PoolBatch batch(catalogue);
+    for (int i : {4, 0, 2}) EXPECT_EQ(catalogue.RemovePoolTrack(records[static_cast<size_t>(i)]), 1) << i;
+  }
+  EXPECT_EQ(ListPaths(PoolFile()), (std::vector<std::string>{paths[1], paths[3], paths[5]}));
+  std::vector<std::string> kept;
+  for (const organizer::PoolRecordPtr& record : catalogue.SnapshotPool()) kept.push_back(record->entry.path);
+  EXPECT_EQ(kept, ListPaths(PoolFile()));
 }
 
 TEST_F(CatalogueAdditions, AFailedWriteIsReported) {

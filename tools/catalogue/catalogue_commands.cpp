@@ -137,18 +137,19 @@ int ListPool(organizer::COrganizerCatalogue& catalogue, const Args& args) {
 }
 
 int AddTracks(organizer::COrganizerCatalogue& catalogue, const Args& args) {
-  catalogue.BeginAddBatch();
+  catalogue.BeginPoolBatch();
   for (const std::string& arg : args) {
     const std::string path = Absolute(arg);
     PoolRecordPtr record;
     const bool added = catalogue.AddTrackFile(path, &record);
     std::printf("%s\t%s\n", added ? "added" : record ? "known" : "refused", Escaped(path).c_str());
   }
-  return catalogue.EndAddBatch() ? 0 : 1;
+  return catalogue.EndPoolBatch() ? 0 : 1;
 }
 
 int RemoveTracks(organizer::COrganizerCatalogue& catalogue, const Args& args) {
   const std::vector<PoolRecordPtr> before = catalogue.SnapshotPool();
+  catalogue.BeginPoolBatch();
   for (const std::string& arg : args) {
     size_t index = 0;
     PoolRecordPtr record = ParseIndex(arg, &index) ? (index < before.size() ? before[index] : nullptr) : catalogue.FindPoolTrack(Absolute(arg));
@@ -158,7 +159,7 @@ int RemoveTracks(organizer::COrganizerCatalogue& catalogue, const Args& args) {
       std::printf("absent\t%s\n", Escaped(arg).c_str());
     }
   }
-  return 0;
+  return catalogue.EndPoolBatch() ? 0 : 1;
 }
 
 int PrunePool(organizer::COrganizerCatalogue& catalogue, const Args& args) {
