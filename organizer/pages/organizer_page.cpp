@@ -305,12 +305,22 @@ bool COrganizerPage::SelectTrackByPath(CTrackListCtrl& view, const std::string& 
   return false;
 }
 
-bool COrganizerPage::WalkSelectedRows(CTrackListCtrl& view, const std::function<bool(const PoolRecordPtr& shown)>& removeRow) {
+bool COrganizerPage::WalkSelectedRows(CTrackListCtrl& view, const std::function<bool(const PoolRecordPtr& shown, int row)>& removeRow) {
   if (!m_pOrganizer) return false;
   bool removed = false;
   std::set<decltype(PoolRecord::serial)> kept;
   int row = view.GetNextItem(-1, framework::LVNI_SELECTED);
-  while (row >= 0) {
+  // Whether the walk has looked from the first selected row since it last handled a track.
+  bool fromTop = true;
+  for (;;) {
+    if (row < 0) {
+      if (fromTop) break;
+      // Rows may have moved under a question: once more from the top, passing over the tracks
+      // kept, for a selected row the walk went past.
+      fromTop = true;
+      row = view.GetNextItem(-1, framework::LVNI_SELECTED);
+      continue;
+    }
     // The pool's own hold on the row's record: another program's change taken in while a
     // question is open may take the row, and the rows' hold, away.
     const PoolRecord* at = view.RecordAt(row);
@@ -319,13 +329,14 @@ bool COrganizerPage::WalkSelectedRows(CTrackListCtrl& view, const std::function<
       row = view.GetNextItem(row, framework::LVNI_SELECTED);
       continue;
     }
-    // Rows may have moved under the question: the walk goes on from the first selected row,
-    // passing over the tracks kept.
-    if (removeRow(shown))
+    if (removeRow(shown, row))
       removed = true;
     else
       kept.insert(shown->serial);
-    row = view.GetNextItem(-1, framework::LVNI_SELECTED);
+    fromTop = false;
+    // The row's successors moved up into its place when it went; a restart from the first
+    // selected row for each of thousands of tracks made the walk's time grow with their square.
+    row = view.GetNextItem(row - 1, framework::LVNI_SELECTED);
   }
   return removed;
 }
@@ -334,13 +345,13 @@ void COrganizerPage::RemoveFromPool(CTrackListCtrl& view) {
   if (!m_pOrganizer) return;
   CDeleteConfirmDlg ask(CDeleteConfirmDlg::kRemovePoolTracksKey, this);
   const PoolBatch batch(*m_pOrganizer);
-  const bool removed = WalkSelectedRows(view, [&](const PoolRecordPtr& shown) {
+  const bool removed = WalkSelectedRows(view, [&](const PoolRecordPtr& shown, int foundAt) {
     ask.m_strTopLine = "Are you sure you want to remove track";
     ask.m_strMiddleLine = "'" + MakeTrackTitleFromRecord(*shown) + "'";
     ask.m_strBottomLine = "from the Track Pool?";
     if (ask.DoModal() != framework::IDOK) return false;
     // A track that left the pool while the question was open has left its rows already.
-    const int row = view.RowShowing(shown.get());
+    const int row = view.RowShowing(shown.get(), foundAt);
     if (row < 0) return false;
     DeleteRowsOfTrack(view, row);
     m_pOrganizer->RemovePoolTrack(shown);
@@ -360,7 +371,7 @@ void COrganizerPage::DeleteRowsOfTrack(CTrackListCtrl& view, int row) {
     view.DeleteItem(row);
     return;
   }
-  for (int found = view.RowShowing(record); found >= 0; found = view.RowShowing(record)) view.DeleteItem(found);
+  for (int found = view.RowShowing(record, row); found >= 0; found = view.RowShowing(record)) view.DeleteItem(found);
 }
 
 void COrganizerPage::PlayViewRows(CTrackListCtrl& view, std::unique_ptr<media::COrganizerSongList>& played) {

@@ -194,11 +194,12 @@ class COrganizerPage : public CNSFlexPropertyPage, public COrganizerPageHooks {
   // Deletes the row, and every other row of its track when a track list is current (a list may
   // hold a track twice); the pool shows a track once.
   void DeleteRowsOfTrack(CTrackListCtrl& view, int row);
-  // Walks the selected rows of view, handing each row's track to removeRow, held for as long as
-  // removeRow asks its questions. After each track the walk starts again at the first selected
-  // row, since rows may have moved; a track removeRow kept (false) is passed over from then on.
-  // True when anything was removed.
-  bool WalkSelectedRows(CTrackListCtrl& view, const std::function<bool(const PoolRecordPtr& shown)>& removeRow);
+  // Walks the selected rows of view, handing each row's track, and the row it was found at, to
+  // removeRow, held for as long as removeRow asks its questions. After each track the walk goes
+  // on from that row, and once more from the first selected row at the end, since rows may have
+  // moved under a question; a track removeRow kept (false) is passed over from then on. True
+  // when anything was removed.
+  bool WalkSelectedRows(CTrackListCtrl& view, const std::function<bool(const PoolRecordPtr& shown, int row)>& removeRow);
   // WM_ORGANIZER_DROP_TRACK: the file joins the pool and is selected after the next load; a
   // current track list gives way to the pool so that the track is listed.
   framework::LRESULT OnDropTrackFile(framework::WPARAM, framework::LPARAM path);

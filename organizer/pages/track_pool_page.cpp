@@ -212,15 +212,15 @@ void CTrackPoolPage::DeleteSelectedTracks() {
   ask.m_strTopLine = kDeleteTopLine;
   framework::LoadString(IDS_DELETE_TRACK_QUESTION, ask.m_strMiddleLine);
   const PoolBatch batch(*m_pOrganizer);
-  const bool deletedAny = WalkSelectedRows(m_list, [&](const PoolRecordPtr& shown) {
+  const bool deletedAny = WalkSelectedRows(m_list, [&](const PoolRecordPtr& shown, int foundAt) {
     // The question says "this track": the row asked about is the current one, in sight, with
     // its details in the panel, not the row last clicked.
-    m_list.SelectItem(m_list.RowShowing(shown.get()));
+    m_list.SelectItem(m_list.RowShowing(shown.get(), foundAt));
     ShowTrackDetails(shown.get());
     if (ask.DoModal() != framework::IDOK) return false;
     // A track that left the pool while the question was open (another program's change taken
     // in) has left its rows, and is no longer the pool's to delete.
-    const int row = m_list.RowShowing(shown.get());
+    const int row = m_list.RowShowing(shown.get(), foundAt);
     if (row < 0) return false;
     const framework::HCURSOR previous = framework::SetCursor(framework::LoadStandardCursor(framework::IDC_WAIT));
     const bool deleted = platform::DeleteFile(shown->entry.path);

@@ -61,8 +61,9 @@ PoolRecord* CTrackListCtrl::RecordAt(int row) const {
   return row < 0 ? nullptr : reinterpret_cast<PoolRecord*>(GetItemData(row));
 }
 
-int CTrackListCtrl::RowShowing(const PoolRecord* record) const {
+int CTrackListCtrl::RowShowing(const PoolRecord* record, int likely) const {
   if (!record) return -1;
+  if (likely >= 0 && likely < GetItemCount() && RecordAt(likely) == record) return likely;
   framework::LVFINDINFO find;
   find.flags = framework::LVFI_PARAM;
   find.lParam = reinterpret_cast<framework::LPARAM>(record);
