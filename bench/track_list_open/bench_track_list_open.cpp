@@ -6,9 +6,6 @@
 //   a list. Beside a peer that reads the same lines with std::getline and keeps each track's
 //   lines as one text.
 // The sides alternate, medians of 5 rounds. Goals: each open <= 1 s.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +17,7 @@
 #include <vector>
 
 #include "app/program_texts/program_texts.h"
+#include "bench/catalogue/bench_scratch.h"
 #include "foundation/user_texts.h"
 #include "media/launch_file.h"
 #include "media/song_list.h"
@@ -33,11 +31,7 @@ constexpr int kRounds = 5;
 constexpr double kOpenGoalMs = 1000.0;
 constexpr const char* kWavFixture = "/wav/sine_u8_mono_8000.wav";
 
-std::string Root() {
-  struct stat info;
-  const std::string base = stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) ? "/dev/shm" : "/tmp";
-  return base + "/tavoro_bench_list_open_" + std::to_string(getuid()) + "/";
-}
+std::string Root() { return catalogue_bench::ScratchRoot("tavoro_bench_list_open_"); }
 
 std::string TrackPath(int i) { return Root() + "d" + std::to_string(i / 500) + "/song" + std::to_string(i) + ".wav"; }
 
