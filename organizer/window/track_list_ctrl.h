@@ -49,8 +49,8 @@ class CTrackListCtrl : public framework::CListCtrl {
 
   // The row's record; null for none.
   PoolRecord* RecordAt(int row) const;
-  // The first row that shows record (compared, never read); -1 when none does. A row given as
-  // likely is looked at first: a walk over thousands of rows knows where its track was.
+  // A row that shows record (compared, never read): the row given as likely when it does, since a
+  // walk over thousands of rows knows where its track was; else the first; -1 when none does.
   int RowShowing(const PoolRecord* record, int likely = -1) const;
   int SortTypeOf(int column) const;
 
