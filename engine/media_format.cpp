@@ -1,5 +1,6 @@
 #include "engine/media_format.h"
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 
@@ -42,13 +43,21 @@ void CMediaFormat::Clear() {
 // Both products fit in 64 bits for any 32-bit operands, so the results are exact.
 uint32_t MulDiv1000(uint32_t a, uint32_t b) { return Saturate(uint64_t{a} * b / 1000); }
 
-uint32_t MillisecondsToBytes(uint32_t ms, uint32_t bytesPerSample, uint32_t rate, uint32_t channels) {
-  uint64_t frame = uint64_t{channels} * bytesPerSample;
+uint64_t MillisecondsToWideBytes(uint32_t ms, uint32_t bytesPerSample, uint32_t rate, uint32_t channels) {
+  const uint64_t frame = uint64_t{channels} * bytesPerSample;
   if (frame == 0) return 0;
   // ms × rate × frame needs up to 128 bits; so the result is exact for any arguments.
-  unsigned __int128 bytes = static_cast<unsigned __int128>(uint64_t{ms} * rate) * frame / 1000;
-  uint64_t limited = bytes > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                                  : static_cast<uint64_t>(bytes);
+  const unsigned __int128 bytes = static_cast<unsigned __int128>(uint64_t{ms} * rate) * frame / 1000;
+  const uint64_t limited = bytes > std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint64_t>::max()
+                                                                        : static_cast<uint64_t>(bytes);
+  return limited - limited % frame;
+}
+
+uint32_t MillisecondsToBytes(uint32_t ms, uint32_t bytesPerSample, uint32_t rate, uint32_t channels) {
+  const uint64_t frame = uint64_t{channels} * bytesPerSample;
+  if (frame == 0) return 0;
+  const uint64_t limited = std::min<uint64_t>(MillisecondsToWideBytes(ms, bytesPerSample, rate, channels),
+                                              std::numeric_limits<uint32_t>::max());
   return static_cast<uint32_t>(limited - limited % frame);
 }
 

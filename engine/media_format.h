@@ -81,5 +81,7 @@ uint32_t MulDiv1000(uint32_t a, uint32_t b);
 // ms of audio in bytes: ms × rate × channels × bytes per sample / 1000, cut down to whole sample
 // frames; exact without overflow, UINT32_MAX cut down to whole frames when it does not fit.
 uint32_t MillisecondsToBytes(uint32_t ms, uint32_t bytesPerSample, uint32_t rate, uint32_t channels);
+// The same without the 32-bit cut: a decoded track of hours holds more than 4 GiB of samples.
+uint64_t MillisecondsToWideBytes(uint32_t ms, uint32_t bytesPerSample, uint32_t rate, uint32_t channels);
 
 }  // namespace engine

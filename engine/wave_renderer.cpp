@@ -19,8 +19,10 @@ namespace {
 constexpr uint32_t kDefaultBufferMs = 2000;
 constexpr uint32_t kSmallestMinimumChunk = 4096;
 constexpr uint32_t kLongestChunkMs = 125;
-constexpr uint32_t kUnlimitedToEnd = 4294967117u;  // 2^32 - 179: a + 178 stays below it
-constexpr uint32_t kNoFadeOut = 0xFFFFFFFFu;
+// Counted in 64 bits: a decoded track of hours plays more than 4 GiB, and a 32-bit end or fade
+// point would wrap back into the track.
+constexpr uint64_t kUnlimitedToEnd = UINT64_MAX - 179;  // a + 178 stays below it
+constexpr uint64_t kNoFadeOut = UINT64_MAX;
 constexpr uint32_t kLateUnderrunWindowMs = 40000;
 constexpr int kStatusPlaying = 2;
 constexpr int kStatusRebuffering = 6;
@@ -95,7 +97,8 @@ int CWaveRenderer::Prime() {
     m_bytesToEnd = m_playLength ? m_device->MsToBytes(m_playLength) : kUnlimitedToEnd;
     m_playedBytes = m_startTime > 0 ? m_device->MsToBytes(m_startTime) : 0;
     m_fadeInLength = m_fades.fadeInMs > 0 ? m_device->MsToBytes(m_fades.fadeInMs) : 0;
-    if (m_fades.fadeOutMs > 0) {
+    // A fade-out ends at the play length: without one the end is not known here.
+    if (m_fades.fadeOutMs > 0 && m_playLength) {
       m_fadeOutLength = m_device->MsToBytes(m_fades.fadeOutMs);
       m_fadeOutEnd = m_bytesToEnd + m_playedBytes;
       m_fadeOutStart = m_fadeOutEnd - m_fadeOutLength;
@@ -298,7 +301,7 @@ void CWaveRenderer::RunPump(Reports& reports) {
     // play.
     const bool ended = m_input->IsEndOfData();
     const uint32_t available = static_cast<uint32_t>(m_input->GetReadable());
-    if (available < m_minimumChunk && !ended && available + 178u < m_bytesToEnd) break;
+    if (available < m_minimumChunk && !ended && uint64_t{available} + 178u < m_bytesToEnd) break;
     if (!m_device->HasFreeHeader()) break;
     uint32_t chunk = std::min(static_cast<uint32_t>(m_input->GetContiguousReadable()), m_maximumChunk);
     if (m_skipBytes) {

@@ -104,12 +104,12 @@ class CWaveRenderer : public CSinkElement {
   CFadeTimes m_fades GUARDED_BY(m_lock);
   uint32_t m_fadeInLength GUARDED_BY(m_lock) = 0;
   uint32_t m_fadeOutLength GUARDED_BY(m_lock) = 0;
-  uint32_t m_fadeOutStart GUARDED_BY(m_lock) = 0xFFFFFFFFu;
-  uint32_t m_fadeOutEnd GUARDED_BY(m_lock) = 0xFFFFFFFFu;
+  uint64_t m_fadeOutStart GUARDED_BY(m_lock) = UINT64_MAX;
+  uint64_t m_fadeOutEnd GUARDED_BY(m_lock) = UINT64_MAX;
   // Advanced by the pump, reset by Open, Prime, Start and Stop.
   uint32_t m_skipBytes GUARDED_BY(m_lock) = 0;
-  uint32_t m_bytesToEnd GUARDED_BY(m_lock) = 0xFFFFFFFFu;
-  uint32_t m_playedBytes GUARDED_BY(m_lock) = 0;
+  uint64_t m_bytesToEnd GUARDED_BY(m_lock) = UINT64_MAX;
+  uint64_t m_playedBytes GUARDED_BY(m_lock) = 0;
   bool m_rebuffering GUARDED_BY(m_lock) = false;
   bool m_lateUnderrunReported GUARDED_BY(m_lock) = false;
   uint32_t m_lastResume GUARDED_BY(m_lock) = 0;

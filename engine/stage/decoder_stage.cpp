@@ -72,6 +72,11 @@ int CDecoderStage::MsToBytes(uint32_t ms) {
   return static_cast<int>(std::min<uint32_t>(bytes, INT32_MAX));
 }
 
+uint64_t CDecoderStage::OutputBytesOf(uint32_t ms) const {
+  const CAudioFormat shape = OutputShape();
+  return MillisecondsToWideBytes(ms, 2, shape.m_sampleRate, shape.m_channels);
+}
+
 int CDecoderStage::StartDecoding() {
   if (m_running) return kEngineOk;
   // A decode thread that was stopped from inside a report, or did not end in time, may still
@@ -364,8 +369,9 @@ void CDecoderStage::WriteBuffer(const CMediaBuffer* buffer) {
       continue;
     }
     if (m_firstBufferPending) {
-      m_bytesToSkip = m_startTime != 0 ? static_cast<uint32_t>(MsToBytes(m_startTime)) : 0;
-      m_endByte = m_endTime != 0 ? static_cast<uint32_t>(MsToBytes(m_endTime)) : UINT32_MAX;
+      // In 64 bits: a decoded track of hours holds more than 4 GiB of samples.
+      m_bytesToSkip = m_startTime != 0 ? OutputBytesOf(m_startTime) : 0;
+      m_endByte = m_endTime != 0 ? OutputBytesOf(m_endTime) : kNoEndByte;
       if (m_owner) m_owner->OnElementStarted(this);
       m_firstBufferPending = false;
     }
@@ -376,14 +382,14 @@ void CDecoderStage::WriteBuffer(const CMediaBuffer* buffer) {
       output->CommitWrite(0);
       continue;
     }
-    const uint32_t skip = m_bytesToSkip;
+    const uint32_t skip = static_cast<uint32_t>(m_bytesToSkip);
     n -= skip;
     std::memcpy(span, data + offset + skip, n);
     offset += n + skip;
     m_bytesToSkip = 0;
-    const uint32_t written = m_bytesWritten;
-    if (uint64_t{written} + n >= m_endByte) {
-      n = m_endByte - written;
+    const uint64_t written = m_bytesWritten;
+    if (written + n >= m_endByte) {
+      n = static_cast<uint32_t>(m_endByte - written);
       m_stopRequest = true;
     }
     m_bytesWritten = written + n;

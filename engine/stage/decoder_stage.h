@@ -88,6 +88,8 @@ class CDecoderStage : public CTransformElement, private IInputWaiter {
   int GetOutputFormat(CMediaFormat* format) override;
   // ms of output in bytes, cut down to whole sample frames of the output.
   int MsToBytes(uint32_t ms) override;
+  // The same, exact in 64 bits, for the stage's own start and end.
+  uint64_t OutputBytesOf(uint32_t ms) const;
   void SetContinuousStream(bool flag) { m_continuousStream = flag ? 1 : 0; }
 
   bool IsRunning() const { return m_running.load(); }
@@ -95,7 +97,7 @@ class CDecoderStage : public CTransformElement, private IInputWaiter {
   // destroyed from there.
   bool OnDecodeThread() const;
   static constexpr int64_t kStopWaitMs = 1000;
-  uint32_t GetBytesWritten() const { return m_bytesWritten.load(); }
+  uint64_t GetBytesWritten() const { return m_bytesWritten.load(); }
   // Why the decoder refused the stream, as the last decoding that read input and failed told
   // its owner (OnElementText, then OnElementError with kErrDecoderFailed); empty otherwise. Any
   // thread.
@@ -164,13 +166,14 @@ class CDecoderStage : public CTransformElement, private IInputWaiter {
   std::atomic<bool> m_startPending{false};
   std::atomic<bool> m_waitingForSpace{false};
   std::atomic<bool> m_waitingForInput{false};
-  std::atomic<uint32_t> m_bytesWritten{0};
+  std::atomic<uint64_t> m_bytesWritten{0};
   std::atomic<uint64_t> m_decodeThreadId{0};
 
   // Owned by the decode thread while it runs.
   bool m_firstBufferPending = true;
-  uint32_t m_bytesToSkip = 0;
-  uint32_t m_endByte = UINT32_MAX;
+  static constexpr uint64_t kNoEndByte = UINT64_MAX;
+  uint64_t m_bytesToSkip = 0;
+  uint64_t m_endByte = kNoEndByte;
 
   // Guards the decode-thread object: notifications signal it under the lock, Stop deletes it
   // under the lock. The decode thread itself uses it without the lock: it exists while the

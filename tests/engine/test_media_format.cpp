@@ -81,6 +81,7 @@ TEST(MediaFormat, MillisecondsToBytes) {
   struct Case {
     uint32_t ms, bytesPerSample, rate, channels;
     uint32_t bytes;
+    uint64_t wideBytes = bytes;  // without the 32-bit cut
   };
   const Case cases[] = {
       {125, 2, 44100, 2, 22048},                    // 22050 cut down to whole frames
@@ -89,14 +90,17 @@ TEST(MediaFormat, MillisecondsToBytes) {
       {0, 2, 44100, 2, 0},
       {1000, 1, 22050, 1, 22050},
       {999, 1, 8000, 1, 7992},
-      {4294967295u, 2, 44100, 2, 4294967292u},      // does not fit: the largest whole frame count
+      {4294967295u, 2, 44100, 2, 4294967292u, 757632230836ull},  // does not fit in 32 bits
       {22369621, 2, 48000, 2, 4294967232u},         // just below the 32-bit limit
+      {24360000, 2, 44100, 2, 4294967292u, 4297104000ull},       // 6 h 46 min of CD audio
+      {4294967295u, 4, 4294967295u, 255, 4294967040u, 18446744073709551360ull},  // 128-bit product
       {1000, 0, 44100, 2, 0},
       {1000, 2, 44100, 0, 0},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(::testing::Message() << test.ms << " ms " << test.rate);
     EXPECT_EQ(MillisecondsToBytes(test.ms, test.bytesPerSample, test.rate, test.channels), test.bytes);
+    EXPECT_EQ(MillisecondsToWideBytes(test.ms, test.bytesPerSample, test.rate, test.channels), test.wideBytes);
   }
 }
 

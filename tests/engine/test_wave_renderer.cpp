@@ -174,6 +174,29 @@ TEST_F(PlaybackTest, FadesRampLinearlyInWholePercents) {
   }
 }
 
+// A track file's fade-out without a play length (its end unknown to the renderer) leaves the
+// sound as it is, from the start and after a seek alike; the seek once wrapped the fade's end
+// point in front of the position and silenced the rest.
+TEST_F(PlaybackTest, AFadeOutWithoutAPlayLengthLeavesTheSoundAsItIs) {
+  for (uint32_t seekMs : {0u, 500u}) {
+    SCOPED_TRACE(seekMs);
+    auto wav = dir / ("out" + std::to_string(seekMs) + ".wav");
+    setenv("TAVORO_AUDIO", ("wav:" + wav.string()).c_str(), 1);
+    RecordingService service;
+    RawPcmPlayer player(&service, Pcm16(1, 8000), 8000);
+    ASSERT_EQ(player.Open(WritePcm(std::vector<int16_t>(8000, 10000))), 0);  // 1 s
+    player.Renderer()->SetFadeTimes(CFadeTimes{0, 100});
+    if (seekMs) {
+      ASSERT_EQ(player.Prepare(), 0);
+      EXPECT_EQ(player.Seek(seekMs), seekMs);
+    }
+    ASSERT_EQ(player.Play(), 0);
+    ASSERT_EQ(service.stopped.Wait(5000), platform::WaitResult::Signaled);
+    const auto played = Samples(testsupport::ReadFileBytes(wav), 44);
+    EXPECT_EQ(played, std::vector<int16_t>(8000 - seekMs * 8, 10000));
+  }
+}
+
 TEST_F(PlaybackTest, MissingDeviceGivesTheOpenErrorAndLeavesNoThread) {
   setenv("TAVORO_AUDIO", "alsa:tavoro_no_such_device", 1);
   int before = testsupport::ProcessThreadCount();

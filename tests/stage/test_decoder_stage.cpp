@@ -3,6 +3,7 @@
 // errors, and Stop from each place where the decode thread can sleep or from inside its report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -167,6 +168,91 @@ TEST(DecoderStage, StartAndEndTimesCutTheOutputExactly) {
   EXPECT_EQ(rig.collector.Bytes(), std::vector<uint8_t>(pcm.begin() + skip, pcm.begin() + skip + length));
   EXPECT_EQ(rig.stage.GetBytesWritten(), length);
   EXPECT_TRUE(rig.output.IsEndOfData());
+}
+
+// A decoded track of hours writes more than 4 GiB (6 h 46 min of CD audio): neither the end of
+// the stream nor an end time past it may stop the stage at a 32-bit count. Linear PCM at CD rate
+// passes unchanged, so the output is counted and its last frame looked at, not kept.
+TEST(DecoderStage, OutputPastFourGibibytesIsNotCutShort) {
+  constexpr uint64_t kFed = (uint64_t{1} << 32) + (1 << 22);
+  constexpr uint32_t kEndMs = 24'360'000;  // 6 h 46 min: 4,297,104,000 bytes
+  struct Case {
+    const char* name;
+    uint32_t endMs;
+    uint64_t expected;
+  };
+  const Case cases[] = {
+      {"to the end of the stream", 0, kFed},
+      {"to an end time", kEndMs, uint64_t{kEndMs} * 44100 * 4 / 1000},
+  };
+  const std::vector<uint8_t> block = Ramp16(1 << 16);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StageOwner owner;
+    CDecoderStage stage(&owner);
+    RecordingElement feeder;
+    platform::Event space(false, false);
+    feeder.onSpaceAvailable = [&space] { space.Set(); };
+    std::atomic<uint64_t> received{0};
+    uint8_t lastFrame[4] = {};
+    RecordingElement counter;
+    platform::Event ended(true, false);
+    CRingBuffer input(1 << 20, &feeder, &stage);
+    CRingBuffer output(1 << 20, &stage, &counter);
+    counter.onDataAvailable = [&] {
+      for (size_t n; (n = output.GetContiguousReadable()) > 0;) {
+        const uint8_t* span = output.ReserveRead(n);
+        if (span == nullptr) return;
+        // The last frame may straddle two spans: its bytes are shifted in one by one.
+        for (size_t i = n > 4 ? n - 4 : 0; i < n; ++i) {
+          std::memmove(lastFrame, lastFrame + 1, 3);
+          lastFrame[3] = span[i];
+        }
+        received += n;
+        output.CommitRead(n);
+      }
+    };
+    std::atomic<bool> done{false};
+    counter.onDrained = [&] {
+      done = true;
+      ended.Set();
+      space.Set();
+    };
+    stage.ConnectInput(&input);
+    stage.ConnectOutput(&output);
+    counter.ConnectInput(&output);
+    stage.Configure(nullptr, 0, Pcm(44100, 2, 2));
+    stage.SetEndTime(c.endMs);
+    ASSERT_EQ(stage.Start(), 0);
+    // Fed as the stage frees room; a stage that reached its end time takes no more.
+    bool waitedInVain = false;
+    for (uint64_t fed = 0; fed < kFed && !done;) {
+      const size_t at = static_cast<size_t>(fed % block.size());
+      const size_t n = static_cast<size_t>(std::min<uint64_t>({input.GetContiguousWritable(), kFed - fed, block.size() - at}));
+      if (n == 0) {
+        if (!done && space.Wait(10000) != platform::WaitResult::Signaled) {
+          waitedInVain = true;
+          break;
+        }
+        continue;
+      }
+      uint8_t* span = input.ReserveWrite(n);
+      ASSERT_NE(span, nullptr);
+      std::memcpy(span, block.data() + at, n);
+      input.CommitWrite(n);
+      fed += n;
+    }
+    input.SetEndOfData(true);
+    EXPECT_FALSE(waitedInVain);
+    ASSERT_EQ(ended.Wait(30000), platform::WaitResult::Signaled);
+    EXPECT_EQ(received.load(), c.expected);
+    EXPECT_EQ(stage.GetBytesWritten(), c.expected);
+    EXPECT_EQ(std::memcmp(lastFrame, block.data() + (c.expected - 4) % block.size(), 4), 0);
+    stage.Close();
+    stage.ClearInput();
+    stage.ClearOutput();
+    counter.ClearInput();
+  }
 }
 
 TEST(DecoderStage, StreamShorterThanTheThresholdStillReportsItsRunState) {
