@@ -181,7 +181,7 @@ class CPlayerEngine {
   void ScrollTrackList(int value);
   media::CSongList* GetPlayList() const { return m_playList.get(); }
   int GetCurrentIndex() const { return m_currentIndex; }
-  int GetTotalDuration() const { return m_totalDuration; }
+  int64_t GetTotalDuration() const { return m_totalDuration; }
   // Seeds the shuffle (from the clock by default).
   void SeedShuffle(uint32_t seed) { m_random.seed(seed); }
 
@@ -322,7 +322,7 @@ class CPlayerEngine {
   int m_previousIndex = 0;
   int m_downloadEntryCount = 0;
   bool m_listDownload = false;
-  int m_totalDuration = 0;
+  int64_t m_totalDuration = 0;
   int m_firstVisibleRow = 0;
   int m_visibleRows = 8;
   int m_savedUseProxy = 3;

@@ -343,7 +343,8 @@ void CPlayerEngine::PrepareTrackList() {
   if (!m_playList) return;
   CPlayerSettings* settings = Settings();
   if (settings && settings->GetShufflePlay()) ShuffleTrackList(m_playList.get());
-  int total = 0;
+  // In 64 bits: a long list passes 2^31 ms (596 hours).
+  int64_t total = 0;
   media::songlist_entry entry {};
   for (int i = 0; i < m_playList->GetCount(); ++i) {
     entry = {};

@@ -378,8 +378,8 @@ void CPlayerEngine::DrawTrackList(framework::CDC* dc, bool rowsOnly) {
     std::snprintf(totals, sizeof totals, "%s  %d", framework::LoadText(IDS_TOTAL_TRACKS).c_str(), count);
     CRect first{S.left, S.bottom - 2 * h, S.right, S.bottom - h};
     dc->DrawText(totals, first, framework::DT_SINGLELINE | framework::DT_NOPREFIX);
-    const int total = std::max(m_totalDuration, 0);
-    std::snprintf(totals, sizeof totals, "%s     %d:%02d", framework::LoadText(IDS_TOTAL_TIME).c_str(), total / 60000, total / 1000 % 60);
+    const long long total = std::max<long long>(m_totalDuration, 0);
+    std::snprintf(totals, sizeof totals, "%s     %lld:%02lld", framework::LoadText(IDS_TOTAL_TIME).c_str(), total / 60000, total / 1000 % 60);
     CRect second{S.left, S.bottom - h, S.right, S.bottom};
     dc->DrawText(totals, second, framework::DT_SINGLELINE | framework::DT_NOPREFIX);
   }

@@ -236,6 +236,20 @@ TEST_F(PlayerEngineTest, AListPlaysToItsEndAndStopsOnTheLastEntry) {
   EXPECT_EQ(Engine().GetTotalDuration(), 1000 + 2000 + 3000 + 4000);
 }
 
+// A list of long recordings adds up past 2^31 ms (596 hours); its total must not wrap.
+TEST_F(PlayerEngineTest, AListsTotalTimePassesTwoToTheThirtyOneMilliseconds) {
+  const std::string wav = File("short.wav");
+  WriteRampWav(wav, 0.1);
+  setenv("TAVORO_AUDIO", "null", 1);
+  auto list = std::make_unique<media::CSongList>();
+  for (int i = 0; i < 3; ++i) {
+    const media::songlist_entry entry = apptest::LocalEntry(wav, "Mix " + std::to_string(i), 1'000'000'000);
+    list->InsertEntry(i, &entry);
+  }
+  ASSERT_EQ(Engine().PlayTrackList(std::move(list)), 0);
+  EXPECT_EQ(Engine().GetTotalDuration(), int64_t{3'000'000'000});
+}
+
 // A track list of the oldest kind ("slst": {u32 length, path} records) plays, and opening it
 // leaves its file as it was: the player only reads what the user opens.
 TEST_F(PlayerEngineTest, AnOldestKindOfTrackListPlaysAndItsFileIsLeftAsItWas) {
