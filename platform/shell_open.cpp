@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ansi_text.h"
+#include "platform/broken_pipes.h"
 #include "platform/child_program.h"
 
 extern char** environ;
@@ -23,7 +24,8 @@ bool ShellOpen(const std::string& target, std::function<void()> lateFailure) {
   std::vector<char*> argv{program.data(), argument.data(), nullptr};
   const auto started = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+  const ChildSignalDefaults signals;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, signals.Get(), argv.data(), environ) != 0) return false;
   int status = 0;
   if (!WaitForChildExit(pid, status, kShellOpenWaitMs)) {
     // Still starting the program: it is on its way; its end is collected off this thread.

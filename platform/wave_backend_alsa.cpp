@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/broken_pipes.h"
 #include "platform/mutex.h"
 #include "platform/thread.h"
 #include "platform/thread_annotations.h"
@@ -121,6 +122,8 @@ class AlsaBackend : public WaveOutBackend {
       m_lastError = "unsupported sample size of " + std::to_string(format.bitsPerSample) + " bits";
       return kWaveBadFormat;
     }
+    // A file plugin may write into a pipe whose reader goes away: the write fails, not the process.
+    IgnoreBrokenPipes();
     // A plugin device connects to its sound server as it opens, and a file plugin opens its file
     // as it is set up: a server or a reader that does not answer would hold the caller (the
     // user-interface thread) for as long as the plugin waits, half a minute for PulseAudio's. The

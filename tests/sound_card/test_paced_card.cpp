@@ -49,6 +49,10 @@ class PacedCardTest : public ::testing::Test {
                                         << "pcm.pausing { type tavoro_paced_card; file \"" << s_home << "pausing\" }\n"
                                         << "pcm.frozen { type tavoro_paced_card; file \"" << s_home << "frozen\" }\n"
                                         << "pcm.counted { type tavoro_paced_card; file \"" << s_home << "counted\" }\n"
+                                        // a device that copies what it plays into a program,
+                                        // which takes a little and ends
+                                        << "pcm.piped { type file; slave.pcm \"null\"; format \"raw\"; "
+                                        << "file \"|head -c 8000 >/dev/null\" }\n"
                                         // a device whose set-up waits for a reader of its file
                                         << "pcm.unanswered { type file; slave.pcm \"null\"; format \"raw\"; file \"" << s_home
                                         << "unread.fifo\" }\n";
@@ -75,6 +79,25 @@ size_t WaitAllDone(WaveMessageQueue& queue, size_t count, uint32_t boundMs) {
   while (done < count && queue.Get(message, boundMs))
     if (message.type == WaveMessageType::Done) ++done;
   return done;
+}
+
+// A second of noise (16-bit stereo at 44.1 kHz, from seed) written as one buffer to the card
+// named device.
+struct OneSecondOnCard {
+  WaveMessageQueue queue;
+  std::unique_ptr<WaveOut> stream;
+  std::vector<uint8_t> sound;
+  WaveHeader header;
+};
+
+void StartOneSecond(const std::string& device, uint32_t seed, OneSecondOnCard& card) {
+  setenv("TAVORO_AUDIO", ("alsa:" + device).c_str(), 1);
+  ASSERT_EQ(WaveOut::Open(card.stream, testsupport::Pcm16Format(2, 44100), &card.queue), kWaveOk) << WaveOut::LastOpenError();
+  card.sound = Noise(44100, seed);
+  card.header.data = card.sound.data();
+  card.header.length = static_cast<uint32_t>(card.sound.size());
+  ASSERT_EQ(card.stream->Prepare(&card.header), kWaveOk);
+  ASSERT_EQ(card.stream->Write(&card.header), kWaveOk);
 }
 
 // Plays sound (16-bit stereo at 44.1 kHz) on the card TAVORO_AUDIO names, in buffers of 50 ms
@@ -182,16 +205,11 @@ TEST_F(PacedCardTest, ACardWithPeriodsOfItsOwnPlaysThroughTheNearestOnes) {
 // nothing meanwhile, as a paused card does, and after the restart the sound plays on to its end,
 // every frame heard, with no error.
 TEST_F(PacedCardTest, APauseLongerThanTheStallLimitPlaysOnAfterTheRestart) {
-  setenv("TAVORO_AUDIO", "alsa:pausing", 1);
-  WaveMessageQueue queue;
-  std::unique_ptr<WaveOut> stream;
-  ASSERT_EQ(WaveOut::Open(stream, testsupport::Pcm16Format(2, 44100), &queue), kWaveOk) << WaveOut::LastOpenError();
-  const std::vector<uint8_t> sound = Noise(44100, 11);
-  WaveHeader header;
-  header.data = const_cast<uint8_t*>(sound.data());
-  header.length = static_cast<uint32_t>(sound.size());
-  ASSERT_EQ(stream->Prepare(&header), kWaveOk);
-  ASSERT_EQ(stream->Write(&header), kWaveOk);
+  OneSecondOnCard card;
+  ASSERT_NO_FATAL_FAILURE(StartOneSecond("pausing", 11, card));
+  WaveMessageQueue& queue = card.queue;
+  std::unique_ptr<WaveOut>& stream = card.stream;
+  WaveHeader& header = card.header;
   // The card has taken its first audio.
   WavePosition position;
   const auto start = std::chrono::steady_clock::now();
@@ -219,7 +237,7 @@ TEST_F(PacedCardTest, APauseLongerThanTheStallLimitPlaysOnAfterTheRestart) {
   EXPECT_EQ(stream->Close(), kWaveOk);
   stream.reset();
   const std::vector<uint8_t> heard = testsupport::ReadFileBytes(s_home + "pausing.0.raw");
-  EXPECT_TRUE(heard == sound) << "frames heard: " << heard.size() / 4 << " of " << sound.size() / 4;
+  EXPECT_TRUE(heard == card.sound) << "frames heard: " << heard.size() / 4 << " of " << card.sound.size() / 4;
 }
 
 // A player held up for longer than the stall limit (stopped from a terminal, a starved machine):
@@ -273,16 +291,11 @@ TEST_F(PacedCardTest, APlayerHeldUpLongerThanTheStallLimitPlaysOnWhenItRunsAgain
 }
 
 TEST_F(PacedCardTest, ACardThatStopsTakingAudioButStillWakesEndsTheStreamWithAnError) {
-  setenv("TAVORO_AUDIO", "alsa:stalling", 1);
-  WaveMessageQueue queue;
-  std::unique_ptr<WaveOut> stream;
-  ASSERT_EQ(WaveOut::Open(stream, testsupport::Pcm16Format(2, 44100), &queue), kWaveOk) << WaveOut::LastOpenError();
-  const std::vector<uint8_t> sound = Noise(44100, 7);
-  WaveHeader header;
-  header.data = const_cast<uint8_t*>(sound.data());
-  header.length = static_cast<uint32_t>(sound.size());
-  ASSERT_EQ(stream->Prepare(&header), kWaveOk);
-  ASSERT_EQ(stream->Write(&header), kWaveOk);
+  OneSecondOnCard card;
+  ASSERT_NO_FATAL_FAILURE(StartOneSecond("stalling", 7, card));
+  WaveMessageQueue& queue = card.queue;
+  std::unique_ptr<WaveOut>& stream = card.stream;
+  WaveHeader& header = card.header;
   // The card takes its first tenth of a second and then nothing: the stream gives the buffer
   // back as failed after the stall limit (3 s), and answers its position meanwhile.
   const auto start = std::chrono::steady_clock::now();
@@ -297,6 +310,21 @@ TEST_F(PacedCardTest, ACardThatStopsTakingAudioButStillWakesEndsTheStreamWithAnE
   EXPECT_FALSE(stream->LastError().empty());
   EXPECT_EQ(stream->Write(&header), kWaveError);
   EXPECT_EQ(stream->Reset(), kWaveError);
+  EXPECT_EQ(stream->Unprepare(&header), kWaveOk);
+  EXPECT_EQ(stream->Close(), kWaveOk);
+}
+
+// A device that pipes what it plays into a program (an encoder, a streamer) whose program ends
+// mid-track: its writes meet a pipe without a reader. The player goes on or ends the stream with
+// an error; the broken pipe's signal must not end the whole process.
+TEST_F(PacedCardTest, ADeviceWhoseProgramEndsDoesNotEndTheProcess) {
+  OneSecondOnCard card;
+  ASSERT_NO_FATAL_FAILURE(StartOneSecond("piped", 11, card));
+  WaveMessageQueue& queue = card.queue;
+  std::unique_ptr<WaveOut>& stream = card.stream;
+  WaveHeader& header = card.header;
+  EXPECT_EQ(WaitAllDone(queue, 1, 20000), 1u) << "the buffer never came back";
+  stream->Reset();
   EXPECT_EQ(stream->Unprepare(&header), kWaveOk);
   EXPECT_EQ(stream->Close(), kWaveOk);
 }

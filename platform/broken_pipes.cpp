@@ -1,0 +1,35 @@
+#include "platform/broken_pipes.h"
+
+#include <signal.h>
+
+#include <mutex>
+
+namespace platform {
+
+void IgnoreBrokenPipes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+  });
+}
+
+ChildSignalDefaults::ChildSignalDefaults() {
+  if (posix_spawnattr_init(&m_attributes) != 0) return;
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  m_ready = posix_spawnattr_setsigdefault(&m_attributes, &defaults) == 0 &&
+            posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGDEF) == 0;
+  if (!m_ready) posix_spawnattr_destroy(&m_attributes);
+}
+
+ChildSignalDefaults::~ChildSignalDefaults() {
+  if (m_ready) posix_spawnattr_destroy(&m_attributes);
+}
+
+}  // namespace platform
