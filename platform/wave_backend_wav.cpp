@@ -1,4 +1,10 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -23,9 +29,21 @@ class WavFileBackend : public WaveOutBackend {
   ~WavFileBackend() override { Close(); }
 
   WaveResult Open(const WaveFormat& format) override {
-    m_file = std::fopen(m_path.c_str(), "wb");
+    // Opened without waiting: a FIFO without a reader would hold the caller (the user-interface
+    // thread) for as long as none comes. The sizes are written back into the header, so only a
+    // regular file can hold the sound.
+    const int fd = open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      m_lastError = "cannot create " + m_path + ": " + (fd < 0 ? std::strerror(errno) : "not a regular file");
+      if (fd >= 0) close(fd);
+      return kWaveNoDriver;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    m_file = flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : fdopen(fd, "wb");
     if (!m_file) {
       m_lastError = "cannot create " + m_path + ": " + std::strerror(errno);
+      close(fd);
       return kWaveNoDriver;
     }
     m_blockAlign = format.blockAlign;
@@ -52,7 +70,7 @@ class WavFileBackend : public WaveOutBackend {
       m_lastError = "cannot write " + m_path + ": " + std::strerror(errno);
       return -1;
     }
-    m_dataBytes += static_cast<uint32_t>(bytes);
+    m_dataBytes += bytes;
     if (!PatchSizes()) {
       m_lastError = "cannot write " + m_path + ": " + std::strerror(errno);
       return -1;
@@ -71,9 +89,11 @@ class WavFileBackend : public WaveOutBackend {
   bool PatchSizes() {
     uint8_t size[4];
     long end = std::ftell(m_file);
-    PutLe32(size, 36 + m_dataBytes);
+    // Past 4 GiB the sizes stay at their largest, as WAV writers do for a file longer than the
+    // header can say.
+    PutLe32(size, static_cast<uint32_t>(std::min<uint64_t>(36 + m_dataBytes, UINT32_MAX)));
     if (std::fseek(m_file, 4, SEEK_SET) != 0 || std::fwrite(size, 1, 4, m_file) != 4) return false;
-    PutLe32(size, m_dataBytes);
+    PutLe32(size, static_cast<uint32_t>(std::min<uint64_t>(m_dataBytes, UINT32_MAX)));
     if (std::fseek(m_file, 40, SEEK_SET) != 0 || std::fwrite(size, 1, 4, m_file) != 4) return false;
     return std::fseek(m_file, end, SEEK_SET) == 0 && std::fflush(m_file) == 0;
   }
@@ -81,7 +101,7 @@ class WavFileBackend : public WaveOutBackend {
   std::string m_path;
   std::FILE* m_file = nullptr;
   uint32_t m_blockAlign = 1;
-  uint32_t m_dataBytes = 0;
+  uint64_t m_dataBytes = 0;
 };
 
 }  // namespace

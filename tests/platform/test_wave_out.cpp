@@ -6,6 +6,8 @@
 #include "tests/support/process_threads.h"
 #include "tests/support/thread_rest.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -101,6 +103,27 @@ TEST_F(WaveOutTest, WavDeviceWritesWhatIsPlayed) {
   uint32_t dataSize;
   std::memcpy(&dataSize, file.data() + 40, 4);
   EXPECT_EQ(dataSize, expected.size());
+}
+
+// A WAV output that names a FIFO (to feed an encoder) is refused at once, with a reader or
+// without one: the header's sizes are written back, which only a regular file can take, and an
+// open that waited for a reader would hold the window for as long as none comes.
+TEST_F(WaveOutTest, WavDeviceOnAFifoIsRefusedAtOnce) {
+  const std::string path = TempPath("encoder.fifo");
+  std::filesystem::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  UseDevice("wav:" + path);
+  for (bool withReader : {false, true}) {
+    SCOPED_TRACE(withReader);
+    const int reader = withReader ? open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    WaveMessageQueue queue;
+    std::unique_ptr<WaveOut> stream;
+    EXPECT_EQ(WaveOut::Open(stream, Pcm16(2, 44100), &queue), kWaveNoDriver);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_NE(WaveOut::LastOpenError().find(path), std::string::npos) << WaveOut::LastOpenError();
+    if (reader >= 0) close(reader);
+  }
+  std::filesystem::remove(path);
 }
 
 TEST_F(WaveOutTest, AlsaDeviceReceivesThePcmUnchanged) {
