@@ -404,7 +404,11 @@ void CMainFrame::OnClose() {
   // does while a recorder's operation is under way on this thread (this close came from its
   // wait for the drive): the organizer's recorder and windows it uses stay until it is over.
   const int cancelled = framework::CancelModalDialogs();
-  if (cancelled > 0 || cdrecord::DeviceLibraryInUseOnThisThread()) {
+  // A scan or search of the organizer's pumps this thread's messages while its walk runs: it is
+  // cancelled, keeping what it found, and the organizer stays until the walk has ended.
+  const bool organizerWalking = m_organizer && m_organizer->IsWorkingBesideUserInterface();
+  if (organizerWalking) m_organizer->RequestCancel();
+  if (cancelled > 0 || organizerWalking || cdrecord::DeviceLibraryInUseOnThisThread()) {
     SetTimer(kCloseAgainTimer, kCloseAgainDelayMs);
     return;
   }

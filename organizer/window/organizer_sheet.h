@@ -153,6 +153,9 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   int SearchMissingTrack(const std::string& oldPath, const char* oldFolder, std::string& foundPath);
   // The Cancel of "Scanning Drives..." and "Searching...": any thread.
   void RequestCancel();
+  // True while a scan or search runs beside the user-interface thread, whose messages it
+  // dispatches meanwhile: the sheet must outlive it (user-interface thread).
+  bool IsWorkingBesideUserInterface() const { return m_besideUserInterface > 0; }
   void SetFoundPath(const std::string& path);
   // True while a load or walk holds the track (list) scan lock: the user-interface thread
   // leaves the pool (lists) to the pages' refill at WM_ORGANIZER_SCAN_ENDED instead of waiting.
@@ -284,6 +287,7 @@ class COrganizerSheet : public CNSFlexPropertySheet, public organizer::COrganize
   // Runs work on a thread of its own while the user-interface thread dispatches messages; on
   // any other thread, directly.
   void RunBesideUserInterface(const std::function<void()>& work);
+  int m_besideUserInterface = 0;  // runs of the above under way on the user-interface thread
   std::string GetFoundPath() const;
   std::vector<std::string> StartFolders(const char* folder, const std::string& chosen) const;
 

@@ -171,6 +171,7 @@ void COrganizerSheet::RunBesideUserInterface(const std::function<void()>& work) 
   // The windows stay alive: the work runs beside this thread, which dispatches messages (a
   // progress window's Cancel among them) until it ends.
   platform::Event done(true, false);
+  ++m_besideUserInterface;
   std::thread worker([&] {
     work();
     done.Set();
@@ -179,6 +180,7 @@ void COrganizerSheet::RunBesideUserInterface(const std::function<void()>& work) 
   // The wait serves Qt's events too (painting, input, timers), not only this thread's queue.
   while (done.Wait(0) != platform::WaitResult::Signaled) platform::WaitAndPumpMessages(kWakeCheckMs);
   worker.join();
+  --m_besideUserInterface;
 }
 
 std::string COrganizerSheet::GetFoundPath() const {

@@ -14,6 +14,7 @@
 #include "app/player_app.h"
 #include "app/engine/player_engine.h"
 #include "app/player_listener.h"
+#include "engine/media_node.h"
 #include "framework/test_answers.h"
 #include "media/song_list.h"
 #include "platform/qt_message_pump.h"
