@@ -330,6 +330,11 @@ TEST_F(RecordTracksPageTest, RecordWritesTheDiscBurnlistWritesFinalizeClosesItAn
 TEST_F(RecordTracksPageTest, ATrackRemovedFromThePoolLeavesTheDiscsQueueAndItsTimes) {
   std::filesystem::remove_all(Bus().first);
   std::filesystem::create_directory(Bus().first);
+  // The image goes in a temporary folder of the test's own: a recording elsewhere on the
+  // machine holds the user's shared one.
+  const std::string pageTmp = m_folder.Path() + "tmp";
+  std::filesystem::create_directory(pageTmp);
+  testsupport::EnvironmentOverride tmp("TMPDIR", pageTmp.c_str());
   const std::string a = Wav("alpha.wav", 3 * dravtest::kChunk, 1), b = Wav("bravo.wav", 2 * dravtest::kChunk, 2);
   Open({a, b}, {});
   organizer::CTrackTreeCtrl& tracks = m_page->TrackTree();
