@@ -25,6 +25,7 @@
 #include "tests/app/player_fixture.h"
 #include "tests/app/song_lists.h"
 #include "tests/net/delivery_server_process.h"
+#include "tests/support/modal_answering.h"
 
 namespace {
 
@@ -183,8 +184,7 @@ TEST_F(DownloadTargets, ASessionClosedUnderItsSaveAsQuestionIsNotReadAgain) {
       closed = true;
       Engine().CloseMedia();
     }
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : question, &escape);
+    testsupport::PressKeyIn(question, Qt::Key_Escape);
   });
   closer.start();
   ASSERT_EQ(Engine().OpenItem(Locator(server)), 0);

@@ -49,6 +49,7 @@
 #include "resources/organizer_scan_ids.h"
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
+#include "tests/support/modal_answering.h"
 
 using namespace framework;
 using organizer::CTrackListCtrl;
@@ -719,8 +720,7 @@ TEST_F(TrackPoolPageTest, ATrackThatLeavesThePoolWhileItsDeleteQuestionIsOpenIsL
       asked.push_back(track);
       ASSERT_EQ(m_sheet->RemovePoolTrack(m_sheet->FindPoolTrack(track)), 1);
     }
-    QKeyEvent key(QEvent::KeyPress, track == alpha ? Qt::Key_Escape : Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : question, &key);
+    testsupport::PressKeyIn(question, track == alpha ? Qt::Key_Escape : Qt::Key_Return);
   });
   answering.start();
   m_page->DeleteSelectedTracks();

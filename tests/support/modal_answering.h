@@ -3,6 +3,7 @@
 // active modal window, once shown, is looked at every 20 ms; a message box is pressed OK and its
 // text kept, any other window goes to the test's own answer.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -12,6 +13,16 @@
 #include <vector>
 
 namespace testsupport {
+
+// Presses key in the modal window as a user at the keyboard would: to its control that has the
+// focus, or to the window itself while the focus is not yet inside it (a busy machine shows it
+// late, and a key given to the window below would act there: Escape would close the organizer).
+inline void PressKeyIn(QWidget* modal, Qt::Key key) {
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* target = focus && (focus == modal || modal->isAncestorOf(focus)) ? focus : modal;
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+}
 
 class ModalAnswering {
  public:
