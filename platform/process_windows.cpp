@@ -10,10 +10,10 @@
 #include <chrono>
 #include <cstring>
 #include <map>
-#include <thread>
 
 #include "platform/file_system.h"
 #include "platform/runtime_sockets.h"
+#include "platform/thread.h"
 #include "platform/window_messages.h"
 #include "platform/window_registry.h"
 
@@ -259,7 +259,12 @@ bool AnswerWindowRequest(int listenerSocket, const void* datagram, size_t size, 
       g_sendsInFlight.fetch_sub(1);
       return true;
     }
-    std::thread(AnswerSend, request, sender, fromSize).detach();
+    Thread answering;
+    if (!answering.Start([request, sender, fromSize] { AnswerSend(request, sender, fromSize); })) {
+      g_sendsInFlight.fetch_sub(1);  // the sender's wait for an answer ends at its bound
+      return true;
+    }
+    answering.Detach();
     return true;
   }
   if (size == sizeof(WindowPost)) {

@@ -5,12 +5,12 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 #include "platform/ansi_text.h"
 #include "platform/broken_pipes.h"
 #include "platform/child_program.h"
+#include "platform/thread.h"
 
 extern char** environ;
 
@@ -28,8 +28,10 @@ bool ShellOpen(const std::string& target, std::function<void()> lateFailure) {
   if (posix_spawnp(&pid, program.c_str(), nullptr, signals.Get(), argv.data(), environ) != 0) return false;
   int status = 0;
   if (!WaitForChildExit(pid, status, kShellOpenWaitMs)) {
-    // Still starting the program: it is on its way; its end is collected off this thread.
-    std::thread([pid, started, lateFailure = std::move(lateFailure)] {
+    // Still starting the program: it is on its way; its end is collected off this thread, when
+    // the process may start one.
+    Thread collector;
+    const bool collecting = collector.Start([pid, started, lateFailure = std::move(lateFailure)] {
       int late = 0;
       pid_t ended = 0;
       while ((ended = waitpid(pid, &late, 0)) < 0 && errno == EINTR) {
@@ -37,7 +39,8 @@ bool ShellOpen(const std::string& target, std::function<void()> lateFailure) {
       const bool failed = ended == pid && !(WIFEXITED(late) && WEXITSTATUS(late) == 0);
       if (failed && lateFailure && std::chrono::steady_clock::now() - started <= std::chrono::milliseconds(kShellOpenLateFailureMs))
         lateFailure();
-    }).detach();
+    });
+    if (collecting) collector.Detach();
     return true;
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;

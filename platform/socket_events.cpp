@@ -1,11 +1,13 @@
 #include "platform/socket_events.h"
 
-#include <cerrno>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 
 #include "platform/message_queue.h"
 #include "platform/window_messages.h"
@@ -135,11 +137,12 @@ int SocketEvents::Select(int fd, HWND hwnd, UINT message, long events) {
     anySelected = AnySelected();
     Sync(fd, entry);
   }
-  if (anySelected)
-    StartWatcher();
-  else
+  if (!anySelected) {
     StopWatcherIfIdle();
-  return 0;
+    return 0;
+  }
+  // Without a watcher the socket would never hear of its events: the select fails instead.
+  return StartWatcher() ? 0 : WSAENOBUFS;
 }
 
 long SocketEvents::SelectedEvents(int fd) const {
@@ -418,10 +421,10 @@ bool SocketEvents::AnySelected() const {
   return false;
 }
 
-void SocketEvents::StartWatcher() {
-  if (m_watcher.joinable()) return;
+bool SocketEvents::StartWatcher() {
+  if (m_watcher.joinable()) return true;
   const int epollFd = ::epoll_create1(EPOLL_CLOEXEC);
-  if (epollFd < 0) return;
+  if (epollFd < 0) return false;
   const int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   epoll_event wake{};
   wake.events = EPOLLIN;
@@ -429,7 +432,7 @@ void SocketEvents::StartWatcher() {
   if (wakeFd < 0 || ::epoll_ctl(epollFd, EPOLL_CTL_ADD, wakeFd, &wake) != 0) {
     if (wakeFd >= 0) ::close(wakeFd);
     ::close(epollFd);
-    return;
+    return false;
   }
   m_wakeFd = wakeFd;
   {
@@ -438,7 +441,20 @@ void SocketEvents::StartWatcher() {
     for (auto& [fd, entry] : m_entries) Sync(fd, entry);
   }
   m_stop.store(false);
-  m_watcher = std::thread([this, epollFd, wakeFd] { Run(epollFd, wakeFd); });
+  try {
+    m_watcher = std::thread([this, epollFd, wakeFd] { Run(epollFd, wakeFd); });
+  } catch (const std::system_error&) {
+    // The process may start no more threads (its user's limit): nothing watches the set.
+    {
+      ScopedLock guard(m_lock);
+      m_epollFd = -1;
+    }
+    m_wakeFd = -1;
+    ::close(wakeFd);
+    ::close(epollFd);
+    return false;
+  }
+  return true;
 }
 
 void SocketEvents::StopWatcherIfIdle() {

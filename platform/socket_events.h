@@ -120,7 +120,8 @@ class SocketEvents {
   void Handle(int fd, Entry& entry, short revents, std::vector<Post>& posts) REQUIRES(m_lock);
   void HandleReadable(int fd, Entry& entry, std::vector<Post>& posts) REQUIRES(m_lock);
   void Run(int epollFd, int wakeFd);
-  void StartWatcher() REQUIRES(m_lifeLock) EXCLUDES(m_lock);
+  // False when the watcher's set or thread cannot be made.
+  bool StartWatcher() REQUIRES(m_lifeLock) EXCLUDES(m_lock);
   void StopWatcherIfIdle() REQUIRES(m_lifeLock) EXCLUDES(m_lock);
   bool AnySelected() const REQUIRES(m_lock);
 

@@ -5,6 +5,7 @@
 // before the scan thread starts, a scan it asks for while a load or walk runs elsewhere does
 // nothing, and a walk it runs itself goes to a thread of its own while it dispatches messages.
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "foundation/file_walk.h"
@@ -137,7 +138,13 @@ void COrganizerSheet::DecideFirstRun() {
 void COrganizerSheet::StartScanThread() {
   if (m_scanThread.joinable()) return;
   DecideFirstRun();
-  m_scanThread = std::thread([this] { RunScan(); });
+  try {
+    m_scanThread = std::thread([this] { RunScan(); });
+  } catch (const std::system_error&) {
+    // The process may start no more threads (its user's limit): the first run's load and
+    // scans run here, the window waiting for them, rather than never.
+    RunScan();
+  }
 }
 
 void COrganizerSheet::RunScan() {
@@ -172,11 +179,19 @@ void COrganizerSheet::RunBesideUserInterface(const std::function<void()>& work) 
   // progress window's Cancel among them) until it ends.
   platform::Event done(true, false);
   ++m_besideUserInterface;
-  std::thread worker([&] {
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      work();
+      done.Set();
+      m_tasks->Wake();
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare (the user's limit): the work runs here, the window waiting for it.
+    --m_besideUserInterface;
     work();
-    done.Set();
-    m_tasks->Wake();
-  });
+    return;
+  }
   // The wait serves Qt's events too (painting, input, timers), not only this thread's queue.
   while (done.Wait(0) != platform::WaitResult::Signaled) platform::WaitAndPumpMessages(kWakeCheckMs);
   worker.join();

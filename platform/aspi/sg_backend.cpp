@@ -34,7 +34,15 @@ SgBackend::SgBackend(std::vector<SgDrive> drives, const std::string& deviceFolde
     m_fds.push_back(fd);
   }
   m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  m_poller.Start([this] { Poll(); });
+  if (!m_poller.Start([this] { Poll(); })) {
+    // Nothing would answer the drives' commands: they are taken as drives that could not be
+    // opened (the process may start no more threads, its user's limit).
+    std::fprintf(stderr, "wnaspi32: cannot start the SCSI generic poll thread\n");
+    for (int& fd : m_fds) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+  }
 }
 
 SgBackend::~SgBackend() {
