@@ -12,7 +12,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/broken_pipes.h"
+#include "platform/write_failure_signals.h"
 
 extern char** environ;
 

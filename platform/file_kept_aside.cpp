@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/safe_files.h"
 #include "platform/unfinished_writes.h"
+#include "platform/write_failure_signals.h"
 
 namespace platform {
 
@@ -19,6 +20,7 @@ namespace {
 // A copy of the file's bytes and permissions at the free name aside, for a file system without
 // hard links.
 bool CopyAside(const std::string& path, const std::string& aside) {
+  IgnoreFileSizeLimitSignal();
   struct stat info;
   std::string bytes;
   int error = 0;

@@ -10,6 +10,7 @@
 
 #include "platform/ansi_text.h"
 #include "platform/file_system.h"
+#include "platform/write_failure_signals.h"
 
 namespace platform {
 
@@ -53,6 +54,7 @@ bool IsPlainFile(const std::string& path) {
 }
 
 bool WipeAndDeleteFile(const std::string& path, size_t blockSize) {
+  IgnoreFileSizeLimitSignal();
   const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info {};

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/ansi_text.h"
+#include "platform/write_failure_signals.h"
 
 namespace platform {
 
@@ -51,6 +52,7 @@ int OpenExisting(int folder, const char* name, int access, bool truncate) {
 }
 
 int OpenAt(int folder, const char* name, WriteOpen how, bool readToo, unsigned permissions) {
+  IgnoreFileSizeLimitSignal();
   const int access = readToo ? O_RDWR : O_WRONLY;
   if (how == WriteOpen::kExisting) return OpenExisting(folder, name, access, false);
   // Created or found, a few times over: another process may remove what it found in between.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/ansi_text.h"
-#include "platform/broken_pipes.h"
+#include "platform/write_failure_signals.h"
 #include "platform/child_program.h"
 #include "platform/thread.h"
 

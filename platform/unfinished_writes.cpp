@@ -12,6 +12,7 @@
 
 #include "platform/file_system.h"
 #include "platform/safe_files.h"
+#include "platform/write_failure_signals.h"
 
 namespace platform {
 
@@ -46,6 +47,7 @@ std::string TemporaryFileTemplate(const std::string& path) {
 }
 
 int CreateTemporaryFile(const std::string& path, std::string& temporary) {
+  IgnoreFileSizeLimitSignal();
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   constexpr int kTries = 100;
   const std::string pattern = TemporaryFileTemplate(path);

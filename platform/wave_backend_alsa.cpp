@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/broken_pipes.h"
+#include "platform/write_failure_signals.h"
 #include "platform/mutex.h"
 #include "platform/thread.h"
 #include "platform/thread_annotations.h"

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/wave_out_backend.h"
+#include "platform/write_failure_signals.h"
 
 namespace platform {
 namespace {
@@ -32,6 +33,7 @@ class WavFileBackend : public WaveOutBackend {
     // Opened without waiting: a FIFO without a reader would hold the caller (the user-interface
     // thread) for as long as none comes. The sizes are written back into the header, so only a
     // regular file can hold the sound.
+    platform::IgnoreFileSizeLimitSignal();
     const int fd = open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
     struct stat info {};
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/aspi/sim_bytes.h"
+#include "platform/write_failure_signals.h"
 
 namespace aspi {
 
@@ -225,6 +226,7 @@ bool SimRecorder::StartTrack(uint32_t start, bool test) {
   open.next = start;
   open.test = test;
   if (!test) {
+    platform::IgnoreFileSizeLimitSignal();
     open.file = std::fopen((m_config.imageDir + "/" + TrackFileName(open.track.number)).c_str(), "wb");
     if (!open.file) return false;
   }

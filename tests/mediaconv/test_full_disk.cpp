@@ -1,5 +1,7 @@
-// The tools that write files, each on a small disk with no room left (a tmpfs mounted for the
-// test): each exits with a failure status instead of leaving a short file behind a success.
+// The tools that write files, each where a write finds no room: on a small disk with no room left
+// (a tmpfs mounted for the test), and in an ordinary folder under a file-size limit of nothing
+// (`ulimit -f 0`), where a write fails with EFBIG and the kernel also sends SIGXFSZ. Each exits
+// with a failure status, not by a signal, instead of leaving a short file behind a success.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -18,12 +20,15 @@
 
 namespace {
 
-class FullDisk : public ::testing::Test {
+enum class NoRoom { kFullDisk, kFileSizeLimit };
+
+class ToolsWithoutRoom : public ::testing::TestWithParam<NoRoom> {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
     m_disk = m_folder.Path() + "disk";
     ASSERT_EQ(mkdir(m_disk.c_str(), 0755), 0);
+    if (GetParam() == NoRoom::kFileSizeLimit) return;
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
     if (mount("tmpfs", m_disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
     m_mounted = true;
     const int fd = open((m_disk + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -37,7 +42,11 @@ class FullDisk : public ::testing::Test {
     if (m_mounted) umount2(m_disk.c_str(), MNT_DETACH);
   }
   int Run(const std::string& program, const std::vector<std::string>& arguments) {
-    testsupport::ChildProcess child(tavoro_sibling_program(program.c_str()), arguments,
+    std::vector<std::string> words{"-c", "ulimit -f 0 && exec \"$0\" \"$@\"", tavoro_sibling_program(program.c_str())};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const bool limited = GetParam() == NoRoom::kFileSizeLimit;
+    testsupport::ChildProcess child(limited ? "sh" : tavoro_sibling_program(program.c_str()),
+                                    limited ? words : arguments,
                                     {"TAVORO_REGISTRY_DIR=" + m_folder.Path() + "registry"});
     std::string line;
     while (child.ReadLine(line, 30000)) {
@@ -58,7 +67,7 @@ class FullDisk : public ::testing::Test {
   bool m_mounted = false;
 };
 
-TEST_F(FullDisk, EveryWritingToolFails) {
+TEST_P(ToolsWithoutRoom, EveryWritingToolFails) {
   const std::string wav = std::string(TAVORO_TEST_DATA) + "/wav/sine_s16_mono_11025.wav";
   const struct {
     const char* program;
@@ -82,5 +91,10 @@ TEST_F(FullDisk, EveryWritingToolFails) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Where, ToolsWithoutRoom, ::testing::Values(NoRoom::kFullDisk, NoRoom::kFileSizeLimit),
+                         [](const ::testing::TestParamInfo<NoRoom>& info) {
+                           return info.param == NoRoom::kFullDisk ? std::string("FullDisk") : std::string("FileSizeLimit");
+                         });
 
 }  // namespace
