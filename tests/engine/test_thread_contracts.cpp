@@ -194,12 +194,20 @@ TEST(WaveRendererThreads, PauseAndResumeWhileThePumpRuns) {
     ASSERT_EQ(player.Open(input), 0);
     ASSERT_EQ(player.Play(), 0);
     // Through the first half of the track only: a Play that came after the end would start
-    // the track again.
+    // the track again. The output is a file, which takes sound as fast as it comes, so the track
+    // may run far between a Play and the next Pause. Each resume is therefore decided while
+    // paused, where nothing plays: the track still playing (not ended meanwhile) and more than
+    // half of it ahead, far more than the ring and the device hold, so it cannot end during the
+    // pause either.
     int rounds = 0;
-    while (player.GetPosition() < 30000 && rounds < 100000) {
+    for (;;) {
       ASSERT_EQ(player.Pause(), 0);
+      if (!player.IsPlaying() || player.GetPosition() >= 30000 || rounds == 100000) break;
       ASSERT_EQ(player.Play(), 0);
       ++rounds;
+    }
+    if (player.IsPlaying()) {
+      ASSERT_EQ(player.Play(), 0);
     }
     ASSERT_EQ(service.stopped.Wait(kBoundMs), WaitResult::Signaled);
     EXPECT_GT(rounds, 0);
