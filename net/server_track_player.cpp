@@ -30,7 +30,6 @@ constexpr unsigned kPostKindBits = 4;
 constexpr unsigned kPostKindMask = (1u << kPostKindBits) - 1;
 
 constexpr uint32_t kRingThreshold = kServerTrackRingBytes / 2;
-constexpr size_t kMaxRelayName = 259;
 
 }  // namespace
 
@@ -74,8 +73,9 @@ ServerConnectionSettings CServerTrackPlayer::ReadSettings() {
   settings.udp = profile->GetProtocol() == 1;
   settings.udpPort = settings.udp ? static_cast<unsigned>(profile->GetUdpPort()) : 0;
   if (profile->GetUseProxy() == 2) {
-    char name[kMaxRelayName + 1] = {};
-    if (profile->GetProxyName(name, sizeof name)) settings.relayHost = name;
+    // The whole name: one too long for a host is refused when the connection is asked for, where
+    // a name left out would go around the relay the user chose, straight to the server.
+    settings.relayHost = profile->ProxyNameText().value_or("");
     settings.relayPort = static_cast<unsigned>(profile->GetProxyPort());
   }
   return settings;

@@ -340,4 +340,20 @@ TEST_F(NetfetchTest, AResetAfterTheDescriptionReportsTheRegisteredFileThatIsOnDi
   EXPECT_EQ(CAppProfile("Tavoro Audio", "Tavoro MusicPlayer").GetProfileString("Resumable Files", "1", ""), "");
 }
 
+// A relay name too long for a host name is refused, whatever its length: the download never goes
+// around the relay the user chose, straight to the server.
+TEST_F(NetfetchTest, ARelayNameTooLongForAHostIsRefusedNotGoneAround) {
+  DeliveryServer server({"--track", SignedTrack(), "--session-piece", std::to_string(kPiece)});
+  const std::string locator = Locator(server);
+  for (const size_t length : {256u, 259u, 260u, 300u}) {
+    SCOPED_TRACE(length);
+    RunResult run = Fetch(locator, {"--wait", "5000", "--set", "Use Proxy=2", "--set", "Proxy Name=" + std::string(length, 'r'),
+                                    "--set", "Proxy Port=1"});
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.front().rfind("error ", 0), 0u) << run.lines.front();
+    EXPECT_EQ(run.status, 1) << run.lines.back();
+    EXPECT_FALSE(std::filesystem::exists(Target()));
+  }
+}
+
 }  // namespace
