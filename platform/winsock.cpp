@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/host_lookup.h"
 #include "platform/mutex.h"
 #include "platform/socket_events.h"
 
@@ -346,14 +347,7 @@ const char* inet_ntoa(uint32_t address, char (&text)[16]) {
 }
 
 bool ResolveHostAddress(const char* name, uint32_t* address) {
-  if (!name || !*name || !address) return false;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  addrinfo* list = nullptr;
-  if (::getaddrinfo(name, nullptr, &hints, &list) != 0 || !list) return false;
-  *address = reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr.s_addr;
-  ::freeaddrinfo(list);
-  return true;
+  return name && address && LookUpHost(name, address) == HostLookup::kFound;
 }
 
 int WSAAsyncSelect(SOCKET s, HWND hwnd, UINT message, long events) {

@@ -150,7 +150,7 @@ uint32_t inet_addr(const char* text);
 // The dotted text of an address in network order.
 const char* inet_ntoa(uint32_t address, char (&text)[16]);
 // As gethostbyname: the first IPv4 address of the name, in network order; false when it does not
-// resolve.
+// resolve or its lookup took longer than host_lookup.h allows.
 bool ResolveHostAddress(const char* name, uint32_t* address);
 
 // Registers the events of the socket: each posts message to hwnd with wParam the socket and

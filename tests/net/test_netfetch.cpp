@@ -1,12 +1,18 @@
 // netfetch against the test delivery server, both separate processes on loopback: a download
 // session's file byte for byte against the file the server's own writer says it must be, cut
-// anywhere and resumed, a new version of the file, a silent server; a song file of a stream.
+// anywhere and resumed, a new version of the file, a silent server; a song file of a stream; server
+// names whose lookup is slow.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/app_profile.h"
+#include "platform/host_lookup.h"
 #include "media/track_file_source.h"
 #include "support/file_bytes.h"
 #include "support/registry_sandbox.h"
@@ -354,6 +360,83 @@ TEST_F(NetfetchTest, ARelayNameTooLongForAHostIsRefusedNotGoneAround) {
     EXPECT_EQ(run.status, 1) << run.lines.back();
     EXPECT_FALSE(std::filesystem::exists(Target()));
   }
+}
+
+// Server names looked up through a name server of the test's own (tests/support/name_server.py),
+// which answers late or never. netfetch runs in a mount namespace of its own, where the system's
+// resolver files name that server and give it 30 s to answer; the rest of the system is left
+// alone. A lookup that gets no answer ends within the player's own bound, and a name is looked
+// up once for the request that names the server and the connection made right after it.
+class SlowNameServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::filesystem::path folder = nettest::TempDir();
+    m_resolv = (folder / "resolv.conf").string();
+    m_hosts = (folder / "hosts").string();
+    m_switch = (folder / "nsswitch.conf").string();
+    m_log = (folder / "queries.log").string();
+    std::ofstream(m_resolv) << "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n";
+    std::ofstream(m_hosts) << "127.0.0.1 localhost\n";
+    std::ofstream(m_switch) << "hosts: files dns\n";
+    std::filesystem::remove(m_log);
+    if (nettest::RunProgram("unshare", {"-m", "true"}).status != 0) GTEST_SKIP() << "no mount namespace can be made here";
+    m_server = std::make_unique<testsupport::ChildProcess>(
+        nettest::Python(), std::vector<std::string>{NameServerScript(), "--answer", "late.test=127.0.0.1", "--delay-ms", "1000",
+                                                    "--log", m_log, "--lifetime", "120"});
+    std::string line;
+    ASSERT_TRUE(m_server->ReadLine(line, 10000));
+    if (line == "busy") GTEST_SKIP() << "port 53 of 127.0.0.1 is taken";
+    ASSERT_EQ(line, "ready");
+  }
+
+  static std::string NameServerScript() {
+    return (std::filesystem::path(TAVORO_TEST_DATA) / ".." / "support" / "name_server.py").string();
+  }
+
+  // netfetch with the resolver files above in place of the system's.
+  RunResult Fetch(const std::string& locator) {
+    std::vector<std::string> words{"-m", "sh", "-c",
+                                   "mount --bind \"$1\" /etc/resolv.conf && mount --bind \"$2\" /etc/hosts && "
+                                   "mount --bind \"$3\" /etc/nsswitch.conf && shift 3 && exec \"$@\"",
+                                   "sh", m_resolv, m_hosts, m_switch, tavoro_sibling_program("netfetch"),
+                                   "--wait", "5000", locator, m_folder.Path().string()};
+    return nettest::RunProgram("unshare", words, 60000);
+  }
+
+  // The names asked for, one per query.
+  Lines Queries() const {
+    Lines names;
+    std::ifstream in(m_log);
+    for (std::string word, name, type; in >> word >> name >> type;) names.push_back(name);
+    return names;
+  }
+
+  testsupport::RegistrySandbox m_registry;
+  downloadtest::Folder m_folder{"host_lookup"};
+  std::string m_resolv, m_hosts, m_switch, m_log;
+  std::unique_ptr<testsupport::ChildProcess> m_server;
+};
+
+TEST_F(SlowNameServer, ANameWithoutAnAnswerFailsWithinTheLookupBound) {
+  const auto start = std::chrono::steady_clock::now();
+  RunResult run = Fetch("qvvs://silent.test:1/5/sine");
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.front().rfind("error ", 0), 0u) << run.lines.front();
+  EXPECT_EQ(run.status, 1);
+  // The resolver alone would wait its 30 s.
+  EXPECT_GE(took, platform::kHostLookupLimitMs - 1000);
+  EXPECT_LT(took, 25000);
+  EXPECT_EQ(Queries(), Lines{"silent.test"});
+}
+
+TEST_F(SlowNameServer, ALateAnswerIsAskedForOnce) {
+  DeliveryServer server({"--track", SignedTrack()});
+  RunResult run = Fetch("qvvs://late.test:" + server.Delivery() + "/5/sine");
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "finished " + m_folder.File("sine.vqt"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Queries(), Lines{"late.test"});
 }
 
 }  // namespace
