@@ -24,6 +24,7 @@
 #include "framework/gui_toolkit.h"
 #include "media/song_list.h"
 #include "tools/burnlist/burnlist_ui.h"
+#include "tools/common/command_line_path.h"
 #include "app/program_texts/program_texts.h"
 
 namespace {
@@ -52,6 +53,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     } else if (arg.rfind("--", 0) == 0) {
       return false;
     } else {
+      if (!tools::IsHeldFileName("burnlist", arg)) return false;
       options->files.push_back(arg);
     }
   }

@@ -12,6 +12,7 @@
 #include "organizer/track_paths.h"
 #include "organizer/track_state.h"
 #include "organizer/track_title.h"
+#include "tools/common/command_line_path.h"
 #include "platform/collation.h"
 #include "platform/file_system.h"
 
@@ -141,7 +142,7 @@ int AddTracks(organizer::COrganizerCatalogue& catalogue, const Args& args) {
   for (const std::string& arg : args) {
     const std::string path = Absolute(arg);
     PoolRecordPtr record;
-    const bool added = catalogue.AddTrackFile(path, &record);
+    const bool added = tools::IsHeldFileName("catalogue", arg) && catalogue.AddTrackFile(path, &record);
     std::printf("%s\t%s\n", added ? "added" : record ? "known" : "refused", Escaped(path).c_str());
   }
   return catalogue.EndPoolBatch() ? 0 : 1;
@@ -152,7 +153,9 @@ int RemoveTracks(organizer::COrganizerCatalogue& catalogue, const Args& args) {
   catalogue.BeginPoolBatch();
   for (const std::string& arg : args) {
     size_t index = 0;
-    PoolRecordPtr record = ParseIndex(arg, &index) ? (index < before.size() ? before[index] : nullptr) : catalogue.FindPoolTrack(Absolute(arg));
+    PoolRecordPtr record = ParseIndex(arg, &index) ? (index < before.size() ? before[index] : nullptr)
+                          : tools::IsHeldFileName("catalogue", arg) ? catalogue.FindPoolTrack(Absolute(arg))
+                                                                    : nullptr;
     if (record && catalogue.RemovePoolTrack(record) == 1) {
       std::printf("removed\t%s\n", Escaped(PathOf(*record)).c_str());
     } else {
@@ -198,7 +201,8 @@ int ListTrackLists(organizer::COrganizerCatalogue& catalogue, const Args& args) 
 int AddTrackLists(organizer::COrganizerCatalogue& catalogue, const Args& args) {
   for (const std::string& arg : args) {
     const std::string path = Absolute(arg);
-    std::printf("%s\t%s\n", AddWord(catalogue.AddTrackListFile(path, false)), Escaped(path).c_str());
+    const char* word = tools::IsHeldFileName("catalogue", arg) ? AddWord(catalogue.AddTrackListFile(path, false)) : "refused";
+    std::printf("%s\t%s\n", word, Escaped(path).c_str());
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/command_line_path.h"
 #include "media/text_field.h"
 #include "organizer/organizer_catalogue.h"
 #include "organizer/organizer_messages.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
     }
   }
   if (words.size() < 2) return Usage();
+  if (words[0] != "-" && !tools::IsHeldFileName("catalogue", words[0])) return 1;
   const std::string folder = words[0] == "-" ? std::string() : catalogue_tool::Absolute(words[0]);
   const std::string command = words[1];
   const Args args(words.begin() + 2, words.end());

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/engine_errors.h"
+#include "tools/common/command_line_path.h"
 #include "tools/mediaconv/convert_inputs.h"
 #include "tools/mediaconv/error_text.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   if (argc - at != 2) return Usage();
   const std::string input = argv[at];
   const std::string output = argv[at + 1];
+  if (!tools::IsHeldFileName("mediaconv", input) || !tools::IsHeldFileName("mediaconv", output)) return 1;
 
   std::string message;
   const int result = mediaconv::ConvertFile(input, output, native, &message);

@@ -189,4 +189,15 @@ std::string ReportFile(const std::string& path) {
   return json.Result();
 }
 
+std::string ReportUnheldName(const std::string& path) {
+  JsonWriter json;
+  json.BeginObject();
+  json.TextMember("path", path);
+  json.Key("kind");
+  json.Null();
+  json.NumberMember("result", 1);
+  json.EndObject();
+  return json.Result();
+}
+
 }  // namespace tools

@@ -7,5 +7,7 @@ namespace tools {
 
 // One line of JSON, without the line end.
 std::string ReportFile(const std::string& path);
+// The report of a name the code page cannot hold: no kind, result 1 (the file is not read).
+std::string ReportUnheldName(const std::string& path);
 
 }  // namespace tools

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/program_texts/program_texts.h"
+#include "tools/common/command_line_path.h"
 #include "tools/common/standard_output.h"
 #include "tools/trackinfo/file_reports.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
   }
   if (!app::InstallProgramTexts()) return 1;
   app::SendUserMessagesToStandardError();
-  for (int i = 1; i < argc; ++i) std::printf("%s\n", tools::ReportFile(argv[i]).c_str());
+  for (int i = 1; i < argc; ++i) {
+    std::printf("%s\n", (tools::IsHeldFileName("trackinfo", argv[i]) ? tools::ReportFile(argv[i]) : tools::ReportUnheldName(argv[i])).c_str());
+  }
   return tools::FinishStandardOutput("trackinfo", 0);
 }
