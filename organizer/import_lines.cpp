@@ -43,11 +43,12 @@ constexpr size_t kKeptLineBytes = kLongestFileUrl + kUtf8Mark.size() + 1;
 
 // text in the user's code page as a line of that kind; refused when it does not fit an entry's path.
 ImportLine InCodePage(ImportLineKind kind, std::string_view text) {
-  if (text.size() > kMaxEntryPathLength) return {ImportLineKind::kRefused, {}};
+  if (text.size() > kMaxEntryPathLength) return {ImportLineKind::kRefused, {}, {}};
   // A line that is not UTF-8 was written in Windows-1252, as earlier lists and players wrote them.
-  ImportLine line{kind, platform::StoredTextToAnsi(text)};
+  ImportLine line{kind, platform::StoredTextToAnsi(text), {}};
   // Read as Windows-1252 its letters may take more bytes: a line must still fit an entry's path.
-  if (line.text.size() > kMaxEntryPathLength) return {ImportLineKind::kRefused, {}};
+  if (line.text.size() > kMaxEntryPathLength) return {ImportLineKind::kRefused, {}, {}};
+  if (line.text != text) line.written = text;
   return line;
 }
 
@@ -73,8 +74,8 @@ std::optional<ImportLine> ReadFileUrl(std::string_view line) {
 
 // A whole line, its ending removed.
 ImportLine ReadLine(std::string_view line) {
-  if (line.find('\0') != std::string_view::npos) return {ImportLineKind::kRefused, {}};
-  if (line.empty()) return {ImportLineKind::kEmpty, {}};
+  if (line.find('\0') != std::string_view::npos) return {ImportLineKind::kRefused, {}, {}};
+  if (line.empty()) return {ImportLineKind::kEmpty, {}, {}};
   if (line.front() == '#') return InCodePage(ImportLineKind::kComment, line);
   if (std::optional<ImportLine> fileUrl = ReadFileUrl(line)) return std::move(*fileUrl);
   return InCodePage(IsLocator(line) ? ImportLineKind::kLocator : ImportLineKind::kPath, line);
@@ -170,7 +171,7 @@ bool ImportLineReader::EmitLine(const Sink& sink) {
     --length;
   }
   // A line longer than the longest kept was cut: it cannot fit an entry.
-  const ImportLine result = length == line.size() ? ReadLine(line) : ImportLine{ImportLineKind::kRefused, {}};
+  const ImportLine result = length == line.size() ? ReadLine(line) : ImportLine{ImportLineKind::kRefused, {}, {}};
   m_line.clear();
   m_lineLength = 0;
   return sink(result);

@@ -31,6 +31,10 @@ struct ImportLine {
   // The line in the user's code page, without its ending (for a file URL of this machine, the
   // path it names); empty for a refused line.
   std::string text;
+  // The line's own bytes when the code page reads them as other letters (a line that is not UTF-8,
+  // read as Windows-1252): they may name a file of their own, one the player cannot hold, beside
+  // the file those letters name. Empty otherwise.
+  std::string written;
 };
 
 // Splits the bytes of a list file into lines as they arrive, holding at most one line's worth

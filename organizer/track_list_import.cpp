@@ -8,6 +8,7 @@
 #include "foundation/file_tests.h"
 #include "media/song_list.h"
 #include "organizer/import_lines.h"
+#include "platform/ansi_text.h"
 #include "platform/file_system.h"
 
 namespace organizer {
@@ -33,6 +34,13 @@ class LineImport {
     if (line.kind == ImportLineKind::kLocator || line.kind == ImportLineKind::kBadFileUrl) return AskAboutMissing(line.text);
     if (line.kind != ImportLineKind::kPath) return true;
     const std::vector<std::string> paths = ImportLinePaths(line.text, m_listFolder);
+    // The line's own bytes name a file the player cannot hold: it is missing for the player, and
+    // the file its letters name in the code page is another one.
+    if (!line.written.empty()) {
+      for (const std::string& written : ImportLinePaths(line.written, platform::FileSystemPath(m_listFolder))) {
+        if (platform::SystemFileExists(written) && !platform::IsRepresentableFileName(written)) return AskAboutMissing(paths.back());
+      }
+    }
     for (const std::string& path : paths) {
       if (platform::FileExists(path)) {
         Insert(path);

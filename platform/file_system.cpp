@@ -58,6 +58,11 @@ bool FileExists(const std::string& path) {
   return StatPath(path, info) && S_ISREG(info.st_mode);
 }
 
+bool SystemFileExists(const std::string& systemPath) {
+  struct stat info;
+  return !systemPath.empty() && stat(systemPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool FolderExists(const std::string& path) {
   struct stat info;
   return StatPath(path, info) && S_ISDIR(info.st_mode);

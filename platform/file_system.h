@@ -18,6 +18,9 @@ namespace platform {
 inline constexpr char kPathSeparator = '/';
 
 bool FileExists(const std::string& path);    // a regular file (or a link to one)
+// The same for a path spelled as the system spells it, not passed through the code page: a name
+// of bytes the code page cannot hold names its own file.
+bool SystemFileExists(const std::string& systemPath);
 bool FolderExists(const std::string& path);  // a folder (or a link to one)
 bool NameTaken(const std::string& path);     // anything at all, a link that leads nowhere too
 // True when both paths name one existing file or folder (same device and inode): names that

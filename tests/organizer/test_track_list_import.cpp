@@ -354,6 +354,25 @@ TEST_F(TrackListImportTest, ListsOfEveryKindSaveTheirTracksInOrder) {
   }
 }
 
+// A line of Latin-1 bytes whose own file is there, beside the file its letters name in UTF-8
+// ("Caf\xE9" read as Windows-1252 is "Caf\xC3\xA9"): the line means its own file, which the player
+// cannot hold, so it is asked about as missing and the other file never joins the list. Where the
+// bytes name no file, the line is an earlier list's Windows-1252 and finds the UTF-8 file.
+TEST_F(TrackListImportTest, ALineNamingAFileThePlayerCannotHoldNeverTakesItsTwin) {
+  testsupport::ScopedLocale locale("C.UTF-8");
+  const std::string twin = m_root + "lists/Na\xC3\xAFve.wav";
+  std::filesystem::copy_file(ImportFixtureWav(), m_root + "lists/Na\xEFve.wav");
+  std::filesystem::copy_file(ImportFixtureWav(), twin);
+  ScriptedImportUser user;
+  user.names = {"latin"};
+  const std::string lines = "Na\xEFve.wav\nfile://" + EscapedPath(m_root + "lists/Na\xEFve.wav") + "\n" +
+                            "Caf\xE9.wav\na.wav\n";
+  const std::optional<std::string> saved = Import("latin.m3u", lines, user);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(user.missingAsked, (std::vector<std::string>{twin, twin}));
+  EXPECT_EQ(ReadSavedTrackList(*saved).paths, (std::vector<std::string>{m_root + "lists/Caf\xC3\xA9.wav", m_root + "lists/a.wav"}));
+}
+
 // An address line names no file of the list's folder: it is asked about as written, like any
 // missing line, never kept as an address (a track list holds files) and counted; Search... looks
 // for a file of its name.
