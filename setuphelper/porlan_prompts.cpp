@@ -129,10 +129,10 @@ unsigned char PromptForDataRate() {
 }
 
 bool PromptLess16BitDisplay() {
-  if (const auto warning = DisplayDepthWarning(framework::ScreenDepth())) {
-    framework::GuiApplicationScope gui;
+  // The screen's depth is known only once the toolkit has reached the display.
+  framework::GuiApplicationScope gui;
+  if (const auto warning = DisplayDepthWarning(framework::ScreenDepth()))
     framework::MessageBoxWithCaption(*warning, "Alert", framework::MB_OK);
-  }
   return true;
 }
 

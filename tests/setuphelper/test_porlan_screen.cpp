@@ -90,4 +90,20 @@ TEST(PorlanScreen, TheDataRateDialogIsCentredOnTopAndAnswersItsKeys) {
   server.Wait();
 }
 
+// The display warning on real displays of each depth, the depth as the X server gives it.
+TEST(PorlanScreen, TheDisplayWarningShowsOnADisplayBelowSixteenBits) {
+  for (const auto& [depth, warned] : {std::pair{"15", true}, std::pair{"16", false}, std::pair{"24", false}}) {
+    SCOPED_TRACE(depth);
+    testsupport::ChildProcess server("Xvfb", {"-displayfd", "1", "-screen", "0", std::string("640x480x") + depth, "-nolisten", "tcp"});
+    ASSERT_TRUE(server.Started()) << "Xvfb is installed by scripts/setup";
+    std::string display;
+    ASSERT_TRUE(server.ReadLine(display, 20000));
+    DesktopSandbox sandbox;
+    const auto run = setuphelpertest::RunPorlan(sandbox, {"PromptLess16BitDisplay"}, {"box:0 1"},
+                                                {"DISPLAY=:" + display, "QT_QPA_PLATFORM=xcb", "TAVORO_DISPLAY_DEPTH="});
+    EXPECT_EQ(run.result, "1");
+    EXPECT_EQ(run.asked, warned ? std::vector<std::string>{"box:0 1"} : std::vector<std::string>{});
+  }
+}
+
 }  // namespace
