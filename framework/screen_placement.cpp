@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/screen_depth.h"
+
 namespace framework {
 
 namespace {
@@ -24,16 +26,22 @@ int Clamped(int start, int length, int low, int high) { return std::max(low, std
 
 }  // namespace
 
-CRect PlaceOnAreas(const CRect& window, const CRect* areas, int count, SizeOnScreen size) {
-  if (count <= 0) return window;
+const CRect& AreaOverlappedMost(const CRect& window, const CRect* areas, int count) {
   int best = 0;
   long long bestOverlap = -1;
   for (int i = 0; i < count; ++i) {
-    if (Inside(window, areas[i])) return window;
     const long long overlap = OverlapArea(window, areas[i]);
     if (overlap > bestOverlap) best = i, bestOverlap = overlap;
   }
-  const CRect& area = areas[bestOverlap > 0 ? best : 0];
+  return areas[bestOverlap > 0 ? best : 0];
+}
+
+CRect PlaceOnAreas(const CRect& window, const CRect* areas, int count, SizeOnScreen size) {
+  if (count <= 0) return window;
+  for (int i = 0; i < count; ++i) {
+    if (Inside(window, areas[i])) return window;
+  }
+  const CRect& area = AreaOverlappedMost(window, areas, count);
   int width = window.Width(), height = window.Height();
   if (size == SizeOnScreen::kShrinkToFit) width = std::min(width, area.Width()), height = std::min(height, area.Height());
   const int left = Clamped(window.left, width, area.left, area.right);
@@ -41,9 +49,12 @@ CRect PlaceOnAreas(const CRect& window, const CRect* areas, int count, SizeOnScr
   return CRect{left, top, left + width, top + height};
 }
 
-CRect PlaceOnScreen(const CRect& window, SizeOnScreen size) {
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return window;
+namespace {
+
+// The screens' usable areas, the primary screen's first; none without a GUI.
+std::vector<CRect> ScreenAreas() {
   std::vector<CRect> areas;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return areas;
   QScreen* primary = QGuiApplication::primaryScreen();
   for (QScreen* screen : QGuiApplication::screens()) {
     const QRect usable = screen->availableGeometry();
@@ -51,7 +62,19 @@ CRect PlaceOnScreen(const CRect& window, SizeOnScreen size) {
     if (screen == primary) areas.insert(areas.begin(), area);
     else areas.push_back(area);
   }
+  return areas;
+}
+
+}  // namespace
+
+CRect PlaceOnScreen(const CRect& window, SizeOnScreen size) {
+  const std::vector<CRect> areas = ScreenAreas();
   return PlaceOnAreas(window, areas.data(), static_cast<int>(areas.size()), size);
+}
+
+CRect ScreenAreaOf(const CRect& window) {
+  const std::vector<CRect> areas = ScreenAreas();
+  return areas.empty() ? ScreenRect() : AreaOverlappedMost(window, areas.data(), static_cast<int>(areas.size()));
 }
 
 }  // namespace framework

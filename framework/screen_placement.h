@@ -19,4 +19,10 @@ CRect PlaceOnScreen(const CRect& window, SizeOnScreen size = SizeOnScreen::kKeep
 // The same rule over given screen areas (the first stands for the primary screen).
 CRect PlaceOnAreas(const CRect& window, const CRect* areas, int count, SizeOnScreen size = SizeOnScreen::kKeep);
 
+// The usable area of the screen the window overlaps most (the primary screen when it overlaps
+// none): where a window placed beside it belongs. Without screens (no GUI), ScreenRect().
+CRect ScreenAreaOf(const CRect& window);
+// The same over given screen areas (the first stands for the primary screen); count > 0.
+const CRect& AreaOverlappedMost(const CRect& window, const CRect* areas, int count);
+
 }  // namespace framework

@@ -7,6 +7,7 @@
 #include "framework/icon.h"
 #include "framework/list_tree_messages.h"
 #include "framework/screen_depth.h"
+#include "framework/screen_placement.h"
 #include "framework/view.h"
 #include "framework/win_app.h"
 #include "framework/window_placement_text.h"
@@ -38,7 +39,7 @@ void SetOrganizerPageMaker(OrganizerPageMaker maker) { g_pageMaker.store(maker);
 OrganizerPageMaker GetOrganizerPageMaker() { return g_pageMaker.load(); }
 
 CRect PlaceBesidePlayer(const CRect& player, const CRect& desktop, CSize size) {
-  const int left = desktop.Width() < size.cx + player.right ? desktop.right - size.cx - kScreenEdgeGap : player.right;
+  const int left = player.right + size.cx > desktop.right ? desktop.right - size.cx - kScreenEdgeGap : player.right;
   // Level with the player, unless that puts the bottom below the screen (a player near the
   // bottom): then as far up as the screen's bottom edge needs, never above its top.
   int top = player.top;
@@ -101,6 +102,12 @@ bool COrganizerSheet::ShowPage(int page, CWnd* parent) {
     RestorePlacement();
     // Busy states posted while there was no window are taken now.
     ApplyBusyState(m_busy.load() == 0);
+  } else {
+    // Its screen may have gone since it was placed (a monitor unplugged, a smaller mode).
+    CRect own;
+    GetWindowRect(own);
+    const CRect placed = PlaceOnScreen(own, SizeOnScreen::kShrinkToFit);
+    if (!(placed == own)) MoveWindow(placed, true);
   }
   ShowWindow(SW_SHOWNORMAL);
   // Showing a window that is already shown leaves it where it was, behind the player that asked
@@ -117,7 +124,9 @@ void COrganizerSheet::RestorePlacement() {
   CRect main, own;
   player->GetWindowRect(main);
   GetWindowRect(own);
-  MoveWindow(PlaceBesidePlayer(main, ScreenRect(), CSize{own.Width(), own.Height()}), true);
+  // On the player's own screen, and on a screen whole.
+  const CRect beside = PlaceBesidePlayer(main, ScreenAreaOf(main), CSize{own.Width(), own.Height()});
+  MoveWindow(PlaceOnScreen(beside, SizeOnScreen::kShrinkToFit), true);
 }
 
 bool COrganizerSheet::DestroyWindow() {

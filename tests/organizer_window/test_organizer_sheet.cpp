@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "framework/screen_depth.h"
+#include "framework/screen_placement.h"
 #include "framework/tab_ctrl.h"
 #include "framework/win_app.h"
 #include "media/text_field.h"
@@ -125,6 +126,28 @@ TEST(OrganizerPlacement, BesideThePlayerUnlessTheScreenIsTooNarrowThenTwoPixelsI
   }
 }
 
+// The player on a second screen to the right of the first: the organizer goes beside it there, and
+// that screen's right edge is the one kept clear of.
+TEST(OrganizerPlacement, OnASecondScreenBesideThePlayerWithinThatScreen) {
+  const CRect second{1280, 0, 2560, 1024};
+  const struct {
+    const char* name;
+    CRect player;
+    CSize size;
+    std::vector<int> expected;
+  } cases[] = {
+      {"room beside", {1400, 100, 1700, 300}, {400, 320}, {1700, 100, 2100, 420}},
+      {"player at the right edge", {2260, 60, 2560, 260}, {400, 320}, {2158, 60, 2558, 380}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Corners(PlaceBesidePlayer(c.player, second, c.size)), c.expected);
+  }
+  const CRect screens[] = {{0, 0, 1280, 1024}, second};
+  EXPECT_EQ(Corners(framework::AreaOverlappedMost(cases[0].player, screens, 2)), (std::vector<int>{1280, 0, 2560, 1024}));
+  EXPECT_EQ(Corners(framework::AreaOverlappedMost(CRect{5000, 5000, 5100, 5100}, screens, 2)), (std::vector<int>{0, 0, 1280, 1024}));
+}
+
 TEST(OrganizerTrackListName, QslIsAppendedUnlessTheNameHoldsItCaseSensitively) {
   const struct {
     std::string name;
@@ -211,6 +234,23 @@ TEST_F(OrganizerSheetTest, ClosingHidesAndEachPageCommandShowsTheSameWindowOnIts
   EXPECT_EQ(Rect(sheet).left, 20);
   EXPECT_EQ(Rect(sheet).top, 30);
   EXPECT_EQ(ShownPage(sheet), 2);
+}
+
+// A window left where no screen is any more (a monitor unplugged, a smaller mode) comes back onto
+// the screen when a page is asked for again.
+TEST_F(OrganizerSheetTest, APageCommandBringsAWindowLeftOffTheScreensBack) {
+  COrganizerSheet sheet(nullptr, kOrganizerCaption, &m_player, 0, SongLists());
+  ASSERT_TRUE(sheet.ShowPage(0, &m_player));
+  const CRect screen = framework::ScreenAreaOf(Rect(sheet));
+  const int width = Rect(sheet).Width(), height = Rect(sheet).Height();
+  sheet.MoveWindow(CRect{screen.right + 500, screen.bottom + 400, screen.right + 500 + width, screen.bottom + 400 + height});
+  ASSERT_TRUE(sheet.ShowPage(1, &m_player));
+  const CRect placed = Rect(sheet);
+  EXPECT_GE(placed.left, screen.left);
+  EXPECT_GE(placed.top, screen.top);
+  EXPECT_LE(placed.right, screen.right);
+  EXPECT_LE(placed.bottom, screen.bottom);
+  sheet.DestroyWindow();
 }
 
 // A page asked for from the player's menu while the organizer stands behind the player brings
