@@ -225,9 +225,16 @@ void COrganizerSheet::WalkWithProgress(const std::vector<std::string>& starts, c
   });
 
   std::vector<foundation::UnenteredStart> unentered;
-  std::vector<std::string> unrepresentable;
+  std::vector<std::string> unrepresentable, tooLong;
+  // A path longer than a catalogue entry holds could be neither added nor found again: it is told,
+  // not passed over unsaid.
+  const auto take = [&](const std::string& path) {
+    if (path.size() <= organizer::kMaxEntryPathLength) return callback(path);
+    tooLong.push_back(path);
+    return 1;
+  };
   RunBesideUserInterface([&] {
-    foundation::FolderTreeWalk walker(mask, callback, CancelFlag());
+    foundation::FolderTreeWalk walker(mask, take, CancelFlag());
     for (const std::string& start : starts) {
       if (walker.Walk(start) == foundation::TreeWalkEnd::kCancelled) break;
     }
@@ -243,6 +250,7 @@ void COrganizerSheet::WalkWithProgress(const std::vector<std::string>& starts, c
     if (firstRun) {
       unentered = NotToldBefore(unentered, m_foldersToldInFirstRun, [](const foundation::UnenteredStart& start) { return start.folder; });
       unrepresentable = NotToldBefore(unrepresentable, m_namesToldInFirstRun, [](const std::string& path) { return path; });
+      tooLong = NotToldBefore(tooLong, m_namesToldInFirstRun, [](const std::string& path) { return path; });
     }
   }
 
@@ -257,6 +265,7 @@ void COrganizerSheet::WalkWithProgress(const std::vector<std::string>& starts, c
     framework::CWnd* owner = DialogOwner();
     organizer::ReportUnenteredFolders(unentered, owner);
     organizer::ReportUnrepresentableNames(unrepresentable, owner);
+    organizer::ReportTooLongPaths(tooLong, owner);
   });
 }
 

@@ -1,6 +1,7 @@
 #include "organizer/window/scan_reports.h"
 
 #include "framework/message_box.h"
+#include "organizer/track_paths.h"
 #include "platform/file_system.h"
 
 namespace organizer {
@@ -13,6 +14,8 @@ constexpr char kNotAFolder[] = "is not a folder";
 constexpr char kUnreadable[] = "cannot be read";
 constexpr char kUnrepresentableHeading[] =
     "These files were left out: their names hold letters the current language setting cannot hold.\n";
+const std::string kTooLongHeading = "These files were left out: their paths are longer than the Music Organizer keeps (" +
+                                    std::to_string(kMaxEntryPathLength) + " bytes).\n";
 constexpr size_t kNamesShown = 10;
 
 const char* RefusalText(foundation::StartRefusal why) {
@@ -50,6 +53,10 @@ std::string UnrepresentableNamesText(const std::vector<std::string>& paths) {
   return ListedText(kUnrepresentableHeading, paths, [](const std::string& path) { return path; });
 }
 
+std::string TooLongPathsText(const std::vector<std::string>& paths) {
+  return ListedText(kTooLongHeading.c_str(), paths, [](const std::string& path) { return path; });
+}
+
 }  // namespace
 
 void ReportUnenteredFolders(const std::vector<foundation::UnenteredStart>& starts, framework::CWnd* owner) {
@@ -58,6 +65,10 @@ void ReportUnenteredFolders(const std::vector<foundation::UnenteredStart>& start
 
 void ReportUnrepresentableNames(const std::vector<std::string>& paths, framework::CWnd* owner) {
   if (!paths.empty()) framework::AfxMessageBoxOver(owner, UnrepresentableNamesText(paths), framework::MB_OK | framework::MB_ICONEXCLAMATION);
+}
+
+void ReportTooLongPaths(const std::vector<std::string>& paths, framework::CWnd* owner) {
+  if (!paths.empty()) framework::AfxMessageBoxOver(owner, TooLongPathsText(paths), framework::MB_OK | framework::MB_ICONEXCLAMATION);
 }
 
 }  // namespace organizer

@@ -1,7 +1,8 @@
 #pragma once
 // What a walk of the organizer's scans could not take in, told to the user in a box over the
 // window given: start folders it could not enter, and files whose names the code page cannot
-// hold: a scan that could not look where it was sent says so rather than finding nothing.
+// hold or whose paths are too long to keep: a scan that could not look where it was sent, or
+// could not keep what it found, says so rather than finding nothing.
 #include <string>
 #include <vector>
 
@@ -18,5 +19,7 @@ namespace organizer {
 void ReportUnenteredFolders(const std::vector<foundation::UnenteredStart>& starts, framework::CWnd* owner);
 // The same for files left out, a few of them by name.
 void ReportUnrepresentableNames(const std::vector<std::string>& paths, framework::CWnd* owner);
+// The same for files left out because their paths are longer than a catalogue entry holds.
+void ReportTooLongPaths(const std::vector<std::string>& paths, framework::CWnd* owner);
 
 }  // namespace organizer

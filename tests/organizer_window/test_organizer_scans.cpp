@@ -25,6 +25,7 @@
 #include "foundation/program_folders.h"
 #include "media/organizer_song_list.h"
 #include "organizer/catalogue_list.h"
+#include "organizer/track_paths.h"
 #include "organizer/window/missing_track_dlg.h"
 #include "organizer/window/organizer_sheet.h"
 #include "organizer/window/scan_tracks_dlg.h"
@@ -374,6 +375,26 @@ TEST_F(OrganizerScanTest, AScanWhosePoolCannotBeWrittenSaysSoAndThePoolIsWritten
   auto again = MakeSheet({});
   again->LoadTrackPool();
   EXPECT_EQ(PoolPaths(*again), std::set<std::string>{music + "one.mp3"});
+}
+
+// A file whose path is longer than a catalogue entry holds could be neither kept nor found again:
+// the scan names it in a box, where it used to pass it over unsaid, and takes the rest.
+TEST_F(OrganizerScanTest, AScanTellsTheFilesWhosePathsAreTooLongToKeep) {
+  auto sheet = MakeSheet({});
+  FirstRun(*sheet);
+  const std::string music = m_folder.Path() + "deep/";
+  std::string deep = music;
+  while (deep.size() < organizer::kMaxEntryPathLength) deep += std::string(60, 'd') + "/";
+  CopyScanFixture(kScanMp3, music + "short.mp3");
+  CopyScanFixture(kScanMp3, deep + "long.mp3");
+  BoxReader boxes;
+  sheet->ScanForTracks(1, music.c_str());
+  EXPECT_EQ(PoolPaths(*sheet), std::set<std::string>{music + "short.mp3"});
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  // The box may break a long path anywhere: its break marks (zero-width spaces) are not read.
+  std::string text = boxes.texts[0];
+  for (size_t at; (at = text.find("\xE2\x80\x8B")) != std::string::npos;) text.erase(at, 3);
+  EXPECT_EQ(text, "These files were left out: their paths are longer than the Music Organizer keeps (511 bytes).\n\n" + deep + "long.mp3");
 }
 
 // A first run walks the chosen folder twice, for tracks and then for track lists: the names it
