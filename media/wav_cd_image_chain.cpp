@@ -1,6 +1,7 @@
 #include "media/wav_cd_image_chain.h"
 
 #include <new>
+#include <string>
 
 #include "engine/engine_errors.h"
 #include "engine/media_format.h"
@@ -12,7 +13,7 @@ engine::CMediaFormat CdAudioFormat() {
   engine::CMediaFormat format;
   format.SetEffectiveRate(44100);
   format.SetEncodedSampleRate(44100);
-  format.SetChannels(2);
+  format.SetChannels(kCdAudioChannels);
   format.SetBytesPerSample(2);
   format.SetCodecType(engine::kCodecLinearPcm);
   return format;
@@ -44,6 +45,16 @@ int CWavCdImageChain::Open(const std::string& path) {
   if (!m_source || !m_output) return Fail(engine::kErrDeviceCreateFailed);
   const int result = Reader()->Open(path, 0);
   if (result != engine::kEngineOk) return Fail(result);
+  // The conversion's only down-mix halves the channels by averaging neighbours, which suits two
+  // channels alone: four would put the front pair on the left and the rear pair on the right,
+  // and three, five or six have none. Such a file is refused before anything of it is written.
+  engine::CMediaFormat format;
+  GetCurrentSongFileInfo(&format);
+  if (format.GetChannels() > kCdAudioChannels) {
+    OnElementText(m_source, std::to_string(format.GetChannels()) + " channels: CD images are made of WAV files of 1 or 2 channels",
+                  engine::StatusKind::kBusy);
+    return Fail(engine::kErrInvalidFile);
+  }
   SetPositionOffset(0);
   return engine::kEngineOk;
 }

@@ -4,6 +4,7 @@
 // and channel mapping), PCM ring, WAV writer.
 //
 // Threads: as the conversion chain.
+#include <cstdint>
 #include <string>
 
 #include "media/conversion_chain.h"
@@ -37,6 +38,7 @@ class CWavCdImageChain : public CConversionChain {
 };
 
 // The CD-audio format: 44100 Hz, 2 channels, 2 bytes per sample, linear PCM.
+inline constexpr uint32_t kCdAudioChannels = 2;
 engine::CMediaFormat CdAudioFormat();
 
 // The compressed-side ring size for a bit rate in kbit/s: two seconds of it, at least 0x8000

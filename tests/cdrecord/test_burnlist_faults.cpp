@@ -102,6 +102,25 @@ TEST_F(BurnlistFaults, DriveFaultsEachWithItsMessage) {
   }
 }
 
+// A WAV file of more than two channels has no down-mix to the disc's stereo that keeps each side's
+// sound on its side: it is refused before any of it is written (messages 1044 and 1380, as for a
+// source that does not open, then the question whether the others go on, answered Yes), and the
+// other tracks are recorded whole.
+TEST_F(BurnlistFaults, AWavOfMoreThanTwoChannelsIsLeftOutAndTheOthersAreRecorded) {
+  for (const uint16_t channels : {3, 4, 6}) {
+    SCOPED_TRACE(channels);
+    std::filesystem::remove_all(m_image);
+    std::filesystem::create_directory(m_image);
+    Medium("");
+    dravtest::WriteWav(m_wavs[1], dravtest::Samples(channels * dravtest::kChunk, 9), 44100, channels);
+    const ProgramRun run = Record();
+    EXPECT_EQ(LinesStartingWith(run, "message"), (std::vector<std::string>{"message 1044", "message 1380", "message 1381", "message 1243"}));
+    EXPECT_TRUE(dravtest::ReadWhole(m_image + "/track01.cdda") == dravtest::Padded(m_data[0]));
+    EXPECT_TRUE(dravtest::ReadWhole(m_image + "/track02.cdda") == dravtest::Padded(m_data[2]));
+    EXPECT_FALSE(std::filesystem::exists(m_image + "/track03.cdda"));
+  }
+}
+
 // However a recording ends, the drive is left with its tray free: the user takes the disc out
 // after a failure as after a success. Seen from the drive, by the last tray command it was sent.
 TEST_F(BurnlistFaults, EveryEndOfARecordingLeavesTheTrayFree) {
