@@ -34,11 +34,14 @@ class LineImport {
     if (line.kind == ImportLineKind::kLocator || line.kind == ImportLineKind::kBadFileUrl) return AskAboutMissing(line.text);
     if (line.kind != ImportLineKind::kPath) return true;
     const std::vector<std::string> paths = ImportLinePaths(line.text, m_listFolder);
-    // The line's own bytes name a file the player cannot hold: it is missing for the player, and
-    // the file its letters name in the code page is another one.
+    // The line's own bytes name a file the player cannot hold: the file its letters name in the
+    // code page is another one, which neither the line nor a search for its name may take.
     if (!line.written.empty()) {
       for (const std::string& written : ImportLinePaths(line.written, platform::FileSystemPath(m_listFolder))) {
-        if (platform::SystemFileExists(written) && !platform::IsRepresentableFileName(written)) return AskAboutMissing(paths.back());
+        if (platform::SystemFileExists(written) && !platform::IsRepresentableFileName(written)) {
+          m_skips.unheldNames.push_back(platform::PathFromFileSystem(written));
+          return true;
+        }
       }
     }
     for (const std::string& path : paths) {

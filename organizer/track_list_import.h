@@ -6,6 +6,7 @@
 // the caller's (the Import Track List dialog); the order of the steps is here.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace media {
 class CSongList;
@@ -41,6 +42,10 @@ struct ImportSkips {
   // Lines holding an address ("http://host/stream.mp3"): a track list keeps files only, so each
   // is asked about as a missing track.
   int addresses = 0;
+  // Lines whose own bytes name a file the code page cannot hold (a Latin-1 name under UTF-8), as
+  // full paths in the code page: the player could not open the file, and the letters those bytes
+  // stand for name another one. Each is left out without a question, to be told once at the end.
+  std::vector<std::string> unheldNames;
 };
 
 // Imports the list file at sourcePath into target (empty, made by the caller) and saves it in

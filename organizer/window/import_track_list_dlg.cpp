@@ -13,6 +13,7 @@
 #include "organizer/track_list_import.h"
 #include "organizer/window/missing_track_dlg.h"
 #include "organizer/window/organizer_sheet.h"
+#include "organizer/window/scan_reports.h"
 #include "organizer/window/track_list_name_dlg.h"
 #include "platform/ascii_case.h"
 #include "platform/file_system.h"
@@ -161,6 +162,7 @@ int CImportTrackListDlg::ImportTrackList(media::CSongList& target, const std::st
       organizer::ImportTrackList(target, sourcePath, platform::WithTrailingSeparator(songListFolder), user, &skipped);
   m_nSkippedAddresses = skipped.addresses;
   if (m_catalogue) m_catalogue->SetImportRunning(false);
+  ReportUnrepresentableNames(skipped.unheldNames, this);
   if (!saved) return 0;
   m_strResultPath = *saved;
   m_nResult = 1;

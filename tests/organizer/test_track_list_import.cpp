@@ -356,8 +356,9 @@ TEST_F(TrackListImportTest, ListsOfEveryKindSaveTheirTracksInOrder) {
 
 // A line of Latin-1 bytes whose own file is there, beside the file its letters name in UTF-8
 // ("Caf\xE9" read as Windows-1252 is "Caf\xC3\xA9"): the line means its own file, which the player
-// cannot hold, so it is asked about as missing and the other file never joins the list. Where the
-// bytes name no file, the line is an earlier list's Windows-1252 and finds the UTF-8 file.
+// cannot hold. It is left out without a question (whose Search would find the other file by its
+// name) and named for the report, and the other file never joins the list. Where the bytes name
+// no file, the line is an earlier list's Windows-1252 and finds the UTF-8 file.
 TEST_F(TrackListImportTest, ALineNamingAFileThePlayerCannotHoldNeverTakesItsTwin) {
   testsupport::ScopedLocale locale("C.UTF-8");
   const std::string twin = m_root + "lists/Na\xC3\xAFve.wav";
@@ -367,9 +368,13 @@ TEST_F(TrackListImportTest, ALineNamingAFileThePlayerCannotHoldNeverTakesItsTwin
   user.names = {"latin"};
   const std::string lines = "Na\xEFve.wav\nfile://" + EscapedPath(m_root + "lists/Na\xEFve.wav") + "\n" +
                             "Caf\xE9.wav\na.wav\n";
-  const std::optional<std::string> saved = Import("latin.m3u", lines, user);
+  WriteImportFile(m_root + "lists/latin.m3u", lines);
+  media::COrganizerSongList target;
+  organizer::ImportSkips skipped;
+  const std::optional<std::string> saved = organizer::ImportTrackList(target, m_root + "lists/latin.m3u", m_songLists, user, &skipped);
   ASSERT_TRUE(saved.has_value());
-  EXPECT_EQ(user.missingAsked, (std::vector<std::string>{twin, twin}));
+  EXPECT_TRUE(user.missingAsked.empty());
+  EXPECT_EQ(skipped.unheldNames, (std::vector<std::string>{m_root + "lists/Na\xEFve.wav", m_root + "lists/Na\xEFve.wav"}));
   EXPECT_EQ(ReadSavedTrackList(*saved).paths, (std::vector<std::string>{m_root + "lists/Caf\xC3\xA9.wav", m_root + "lists/a.wav"}));
 }
 
