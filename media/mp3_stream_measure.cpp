@@ -19,8 +19,12 @@ constexpr size_t kBlockSize = 64 * 1024;
 constexpr size_t kSampleBytes = 64 * 1024;
 // The VBRI tag stands behind 32 bytes of side information, whatever the stream's shape.
 constexpr size_t kVbriAt = 4 + 32;
+constexpr size_t kVbriBytesAt = 10;
 constexpr size_t kVbriFramesAt = 14;
 constexpr uint32_t kXingFramesFlag = 1;
+constexpr uint32_t kXingBytesFlag = 2;
+// A header's byte count further than this part of the audio from it was written for other audio.
+constexpr uint64_t kHeaderBytesTolerance = 16;
 
 // Bytes of layer III side information, which a Xing tag follows.
 size_t SideInfoSize(const CMpegHeader& h) {
@@ -33,6 +37,15 @@ uint32_t AverageBitRate(uint64_t bytes, uint64_t samples, int rate) {
   if (samples == 0) return 0;
   const uint64_t bits = bytes * 8 * static_cast<uint64_t>(rate) / samples;
   return static_cast<uint32_t>(std::min<uint64_t>(bits, UINT32_MAX));
+}
+
+// True when a header's byte count (0: none given) is that of the audio it opens, within
+// 1/kHeaderBytesTolerance. Files joined end to end keep the first one's header, and an edit that
+// did not rewrite it leaves the old count: either would be taken for the whole.
+bool HeaderBytesFit(uint32_t headerBytes, uint64_t bytes) {
+  if (headerBytes == 0) return true;
+  const uint64_t difference = headerBytes > bytes ? headerBytes - bytes : bytes - headerBytes;
+  return difference <= bytes / kHeaderBytesTolerance;
 }
 
 // True when a header's frame count fits the bytes it describes: the average bit rate it
@@ -140,8 +153,10 @@ uint32_t ConstantRateFrames(uint64_t bytes, const CMpegHeader& h, int bitRate) {
 
 }  // namespace
 
-Mp3HeaderFrame ReadMp3HeaderFrame(const uint8_t* frame, size_t size, const CMpegHeader& header, uint32_t* frames) {
+Mp3HeaderFrame ReadMp3HeaderFrame(const uint8_t* frame, size_t size, const CMpegHeader& header, uint32_t* frames,
+                                  uint32_t* bytes) {
   *frames = 0;
+  if (bytes) *bytes = 0;
   if (header.layer != 3) return Mp3HeaderFrame::kNone;
   // Behind the side information; a frame with a CRC has it in front of them.
   for (size_t at : {4 + SideInfoSize(header), 6 + SideInfoSize(header)}) {
@@ -149,11 +164,17 @@ Mp3HeaderFrame ReadMp3HeaderFrame(const uint8_t* frame, size_t size, const CMpeg
     const bool xing = std::memcmp(frame + at, "Xing", 4) == 0;
     if (!xing && std::memcmp(frame + at, "Info", 4) != 0) continue;
     const uint32_t flags = ReadBe32(frame + at + 4);
-    if ((flags & kXingFramesFlag) && at + 12 <= size) *frames = ReadBe32(frame + at + 8);
+    size_t field = at + 8;
+    if (flags & kXingFramesFlag) {
+      if (field + 4 <= size) *frames = ReadBe32(frame + field);
+      field += 4;
+    }
+    if (bytes && (flags & kXingBytesFlag) && field + 4 <= size) *bytes = ReadBe32(frame + field);
     return xing ? Mp3HeaderFrame::kXing : Mp3HeaderFrame::kInfo;
   }
   if (kVbriAt + kVbriFramesAt + 4 <= size && std::memcmp(frame + kVbriAt, "VBRI", 4) == 0) {
     *frames = ReadBe32(frame + kVbriAt + kVbriFramesAt);
+    if (bytes) *bytes = ReadBe32(frame + kVbriAt + kVbriBytesAt);
     return Mp3HeaderFrame::kVbri;
   }
   return Mp3HeaderFrame::kNone;
@@ -195,13 +216,13 @@ bool MeasureMp3Stream(foundation::CFileIO& file, const CMp3FileInfo& info, Mp3St
   size_t got = 0;
   if (file.Seek(info.firstFrameOffset, SEEK_SET) != foundation::CFileIO::kOk) return false;
   file.Read(head, want, &got);
-  uint32_t headerFrames = 0;
-  const Mp3HeaderFrame kind =
-      ReadMp3HeaderFrame(head, std::min<size_t>(got, static_cast<size_t>(first.FrameLength())), first, &headerFrames);
+  uint32_t headerFrames = 0, headerBytes = 0;
+  const Mp3HeaderFrame kind = ReadMp3HeaderFrame(head, std::min<size_t>(got, static_cast<size_t>(first.FrameLength())), first,
+                                                 &headerFrames, &headerBytes);
   out->hasVbrHeader = kind == Mp3HeaderFrame::kXing || kind == Mp3HeaderFrame::kVbri;
   out->vbr = out->hasVbrHeader;
   const bool headerFrame = kind != Mp3HeaderFrame::kNone;
-  if (headerFrame && PlausibleFrameCount(headerFrames, bytes, first)) {
+  if (headerFrame && HeaderBytesFit(headerBytes, bytes) && PlausibleFrameCount(headerFrames, bytes, first)) {
     // A Xing or VBRI header counts the frames of a variable stream; an "Info" header those of
     // a constant one.
     out->frames = headerFrames;

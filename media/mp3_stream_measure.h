@@ -39,7 +39,9 @@ bool CountMp3Frames(foundation::CFileIO& file, const CMp3FileInfo& info, uint32_
 enum class Mp3HeaderFrame { kNone, kXing, kInfo, kVbri };
 
 // The header frame kind of a frame that starts at frame[0] (size bytes available) and, for Xing,
-// Info and VBRI tags that carry one, its frame count (0 when absent).
-Mp3HeaderFrame ReadMp3HeaderFrame(const uint8_t* frame, size_t size, const CMpegHeader& header, uint32_t* frames);
+// Info and VBRI tags that carry them, its frame count and, when bytes is given, the byte count of
+// the stream it opens (each 0 when absent).
+Mp3HeaderFrame ReadMp3HeaderFrame(const uint8_t* frame, size_t size, const CMpegHeader& header, uint32_t* frames,
+                                  uint32_t* bytes = nullptr);
 
 }  // namespace media

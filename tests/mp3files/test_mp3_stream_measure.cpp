@@ -8,6 +8,8 @@
 
 #include "media/mp3_file_source.h"
 #include "media/mp3_stream_measure.h"
+#include "support/file_bytes.h"
+#include "support/registry_sandbox.h"
 #include "tests/mp3files/mp3_file_fixtures.h"
 
 namespace {
@@ -73,6 +75,30 @@ TEST(Mp3StreamMeasure, ReadsTheStartOfTheAudioOnly) {
     } else {
       EXPECT_LE(file.requested, 64u * 1024 + 64) << "of " << audio;
     }
+  }
+}
+
+// Two files joined end to end (`cat a.mp3 b.mp3`) keep the first one's header frame, whose counts
+// name the first part only. Its byte count tells the header from the audio it stands before, and
+// the frames are then counted: both parts play, and the length says so. The second part's header
+// frame counts as one frame more, as a decoder plays it in the middle of a stream.
+TEST(Mp3StreamMeasure, FilesJoinedEndToEndMeasureBothParts) {
+  const auto lengths = LongReferenceLengths();
+  testsupport::TempFolder folder;
+  for (const char* name : {"long_vbr_lame_xing", "long_vbr_ffmpeg_xing", "long_vbr_vbri", "long_cbr_lame_info_tags"}) {
+    SCOPED_TRACE(name);
+    const ReferenceLength& reference = lengths.at(name);
+    const std::vector<uint8_t> part = testsupport::ReadFileBytes(Fixture(std::string(name) + ".mp3"));
+    std::vector<uint8_t> joined = part;
+    joined.insert(joined.end(), part.begin(), part.end());
+    const std::string path = folder.Path() + name + ".mp3";
+    testsupport::WriteFileBytes(path, joined);
+    media::CMp3FileSource source(nullptr);
+    ASSERT_EQ(source.Open(path, 0), engine::kEngineOk);
+    const media::Mp3StreamMeasure& measure = source.GetStreamMeasure();
+    const auto perFrame = static_cast<int64_t>(source.GetFileInfo().firstHeader.SamplesPerFrame());
+    EXPECT_LE(std::llabs(static_cast<int64_t>(measure.samples) - static_cast<int64_t>(2 * reference.samples)), 2 * perFrame)
+        << "frames " << measure.frames;
   }
 }
 
