@@ -9,8 +9,9 @@ class QApplication;
 
 namespace framework {
 
-// The fewest bits a pixel the toolkit draws with: on a palette screen it paints nothing.
-inline constexpr int kFewestDrawableScreenBits = 16;
+// The fewest bits a pixel the toolkit draws with: on a palette screen (8 bits) it paints nothing;
+// a 15-bit screen is direct colour, as a 16-bit one is.
+inline constexpr int kFewestDrawableScreenBits = 15;
 // The screen's bits a pixel when the toolkit cannot draw on it; nothing when it can, or when no
 // toolkit runs.
 std::optional<int> UndrawableScreenDepth();

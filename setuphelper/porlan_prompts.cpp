@@ -4,6 +4,7 @@
 
 #include "framework/control.h"
 #include "framework/dialog.h"
+#include "framework/gui_toolkit.h"
 #include "framework/message_box.h"
 #include "framework/resource/resource_module.h"
 #include "framework/screen_depth.h"
@@ -131,7 +132,12 @@ unsigned char PromptForDataRate() {
 bool PromptLess16BitDisplay() {
   // The screen's depth is known only once the toolkit has reached the display.
   framework::GuiApplicationScope gui;
-  if (const auto warning = DisplayDepthWarning(framework::ScreenDepth()))
+  const auto warning = DisplayDepthWarning(framework::ScreenDepth());
+  if (!warning) return true;
+  // On a palette screen the box would stay blank, waiting for a key nobody knows to press.
+  if (framework::UndrawableScreenDepth())
+    std::fprintf(stderr, "%s\n", warning->c_str());
+  else
     framework::MessageBoxWithCaption(*warning, "Alert", framework::MB_OK);
   return true;
 }

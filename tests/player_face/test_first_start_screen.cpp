@@ -210,6 +210,20 @@ TEST(FirstStart, OnAPaletteDisplayThePlayerEndsInsteadOfShowingABlackWindow) {
   EXPECT_EQ(seen.find("instance first"), std::string::npos) << "no window was made\n" << seen;
 }
 
+// A display of 15 bits a pixel is direct colour, as one of 16 is: the player draws there.
+TEST(FirstStart, OnAFifteenBitDisplayThePlayerDraws) {
+  screentest::VirtualDisplay display("800x600", 15);
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed by scripts/setup";
+  KeptProfile profile(display.Name());
+  auto player = profile.Start();
+  std::string seen;
+  ASSERT_TRUE(player->ReadLinesUntil([&](const std::string& line) {
+    seen += line + "\n";
+    return line.starts_with("painted ");
+  }, PlayerOnDisplay::kLineWaitMs)) << seen;
+  EXPECT_TRUE(profile.Exit(*player));
+}
+
 struct Paint {
   int x = 0, y = 0, width = 0, height = 0;
 };

@@ -15,6 +15,7 @@ struct PorlanRun {
   int status = -1;                  // exit status, -1 when it did not end normally
   std::string result;               // the printed result
   std::vector<std::string> asked;   // "KEY ANSWER" for each question, in order
+  std::vector<std::string> lines;   // everything it printed, standard error too
 };
 
 // answers: the lines of the answer script. extra: environment entries beside the sandbox's,
@@ -36,7 +37,8 @@ inline PorlanRun RunPorlan(const DesktopSandbox& sandbox, const std::vector<std:
   words.insert(words.end(), arguments.begin(), arguments.end());
   testsupport::ChildProcess child("/bin/sh", words, environment);
   PorlanRun run;
-  for (const std::string& line : child.ReadAllLines(120000)) {
+  run.lines = child.ReadAllLines(120000);
+  for (const std::string& line : run.lines) {
     if (line.rfind("answer ", 0) == 0)
       run.asked.push_back(line.substr(7));
     else if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)

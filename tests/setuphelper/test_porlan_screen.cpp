@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 #include "platform/registry.h"
 #include "porlan_run.h"
 
@@ -90,9 +92,10 @@ TEST(PorlanScreen, TheDataRateDialogIsCentredOnTopAndAnswersItsKeys) {
   server.Wait();
 }
 
-// The display warning on real displays of each depth, the depth as the X server gives it.
+// The display warning on real displays of each depth, the depth as the X server gives it. On a
+// palette screen, where the toolkit paints nothing, it is written on standard error instead.
 TEST(PorlanScreen, TheDisplayWarningShowsOnADisplayBelowSixteenBits) {
-  for (const auto& [depth, warned] : {std::pair{"15", true}, std::pair{"16", false}, std::pair{"24", false}}) {
+  for (const auto& [depth, warned] : {std::pair{"15", true}, std::pair{"16", false}, std::pair{"24", false}, std::pair{"8", false}}) {
     SCOPED_TRACE(depth);
     testsupport::ChildProcess server("Xvfb", {"-displayfd", "1", "-screen", "0", std::string("640x480x") + depth, "-nolisten", "tcp"});
     ASSERT_TRUE(server.Started()) << "Xvfb is installed by scripts/setup";
@@ -103,6 +106,10 @@ TEST(PorlanScreen, TheDisplayWarningShowsOnADisplayBelowSixteenBits) {
                                                 {"DISPLAY=:" + display, "QT_QPA_PLATFORM=xcb", "TAVORO_DISPLAY_DEPTH="});
     EXPECT_EQ(run.result, "1");
     EXPECT_EQ(run.asked, warned ? std::vector<std::string>{"box:0 1"} : std::vector<std::string>{});
+    const bool written = std::find(run.lines.begin(), run.lines.end(),
+                                   "Note: Your display is currently set to 8 bit color. For best results, change your display "
+                                   "settings to 16 bit color or higher") != run.lines.end();
+    EXPECT_EQ(written, std::string(depth) == "8");
   }
 }
 
