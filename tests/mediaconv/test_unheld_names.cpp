@@ -59,7 +59,7 @@ TEST_F(UnheldNames, EveryToolRefusesTheNameAndLeavesTheOtherFileAlone) {
       {"catalogue", {songs, "add", m_latin1}, 0, {"refused\t" + m_latin1}},
       {"catalogue", {songs, "add-list", m_latin1}, 0, {"refused\t" + m_latin1}},
       {"catalogue", {songs, "list"}, 0, {}},
-      {"burnlist", {m_latin1}, 2, {}},
+      {"burnlist", {m_latin1}, 1, {}},
   };
   for (const auto& tool : cases) {
     SCOPED_TRACE(std::string(tool.program) + " " + tool.arguments.back());

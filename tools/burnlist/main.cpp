@@ -53,7 +53,6 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     } else if (arg.rfind("--", 0) == 0) {
       return false;
     } else {
-      if (!tools::IsHeldFileName("burnlist", arg)) return false;
       options->files.push_back(arg);
     }
   }
@@ -85,6 +84,9 @@ bool DiscClosed(cdrecord::CCDRecorder& recorder) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) return Usage();
+  for (const std::string& file : options.files) {
+    if (!tools::IsHeldFileName("burnlist", file)) return 1;
+  }
   app::InstallProgramTexts();
   // The progress dialog is a window of the player's: it needs the toolkit, not a screen.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
