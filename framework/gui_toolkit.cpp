@@ -7,6 +7,7 @@
 
 #include "framework/qt_text.h"
 #include "framework/toolkit_style.h"
+#include "framework/windows_on_screens.h"
 #include "platform/font_configuration_preload.h"
 #include "platform/registry.h"
 
@@ -47,6 +48,7 @@ void CGuiToolkit::Start() {
   platform::FontConfigurationPreload::Await(platform::kFontPreloadWaitMs);
   m_application = MakeToolkitApplication(m_argc, m_argv);
   QApplication::setStyle(new ToolkitStyle());  // the application owns it
+  KeepWindowsOnScreens();
 }
 
 }  // namespace framework
