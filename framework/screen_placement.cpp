@@ -72,6 +72,14 @@ CRect PlaceOnScreen(const CRect& window, SizeOnScreen size) {
   return PlaceOnAreas(window, areas.data(), static_cast<int>(areas.size()), size);
 }
 
+bool MostlyOffScreens(const CRect& window) {
+  const std::vector<CRect> areas = ScreenAreas();
+  if (areas.empty()) return false;
+  long long shown = 0;
+  for (const CRect& area : areas) shown += OverlapArea(window, area);
+  return shown * 2 < static_cast<long long>(window.Width()) * window.Height();
+}
+
 CRect ScreenAreaOf(const CRect& window) {
   const std::vector<CRect> areas = ScreenAreas();
   return areas.empty() ? ScreenRect() : AreaOverlappedMost(window, areas.data(), static_cast<int>(areas.size()));

@@ -19,6 +19,10 @@ CRect PlaceOnScreen(const CRect& window, SizeOnScreen size = SizeOnScreen::kKeep
 // The same rule over given screen areas (the first stands for the primary screen).
 CRect PlaceOnAreas(const CRect& window, const CRect* areas, int count, SizeOnScreen size = SizeOnScreen::kKeep);
 
+// True when less than half of the window lies on the screens' usable areas: a window the user
+// put partly past an edge keeps its place, one whose screen went does not. False without a GUI.
+bool MostlyOffScreens(const CRect& window);
+
 // The usable area of the screen the window overlaps most (the primary screen when it overlaps
 // none): where a window placed beside it belongs. Without screens (no GUI), ScreenRect().
 CRect ScreenAreaOf(const CRect& window);

@@ -29,8 +29,7 @@ void MoveWindowsOntoScreens() {
     if (!window || window->GetParent()) continue;
     CRect own;
     window->GetWindowRect(own);
-    const CRect placed = PlaceOnScreen(own);
-    if (!(placed == own)) window->MoveWindow(placed, true);
+    if (MostlyOffScreens(own)) window->MoveWindow(PlaceOnScreen(own), true);
   }
 }
 
