@@ -103,11 +103,11 @@ bool COrganizerSheet::ShowPage(int page, CWnd* parent) {
     // Busy states posted while there was no window are taken now.
     ApplyBusyState(m_busy.load() == 0);
   } else {
-    // Its screen may have gone since it was placed (a monitor unplugged, a smaller mode).
+    // Its screen may have gone since it was placed (a monitor unplugged, a smaller mode); one
+    // the user put across two screens or partly past an edge keeps its place.
     CRect own;
     GetWindowRect(own);
-    const CRect placed = PlaceOnScreen(own, SizeOnScreen::kShrinkToFit);
-    if (!(placed == own)) MoveWindow(placed, true);
+    if (MostlyOffScreens(own)) MoveWindow(PlaceOnScreen(own, SizeOnScreen::kShrinkToFit), true);
   }
   ShowWindow(SW_SHOWNORMAL);
   // Showing a window that is already shown leaves it where it was, behind the player that asked
