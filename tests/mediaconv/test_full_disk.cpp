@@ -18,6 +18,16 @@
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
 
+// Clang names its sanitizers through __has_feature rather than gcc's macros.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define FULL_DISK_TEST_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) && !defined(FULL_DISK_TEST_THREAD_SANITIZER)
+#define FULL_DISK_TEST_THREAD_SANITIZER 1
+#endif
+
 namespace {
 
 enum class NoRoom { kFullDisk, kFileSizeLimit };
@@ -27,7 +37,12 @@ class ToolsWithoutRoom : public ::testing::TestWithParam<NoRoom> {
   void SetUp() override {
     m_disk = m_folder.Path() + "disk";
     ASSERT_EQ(mkdir(m_disk.c_str(), 0755), 0);
-    if (GetParam() == NoRoom::kFileSizeLimit) return;
+    if (GetParam() == NoRoom::kFileSizeLimit) {
+#ifdef FULL_DISK_TEST_THREAD_SANITIZER
+      GTEST_SKIP() << "ThreadSanitizer's runtime writes a file of its own as a program starts, which a size limit of nothing refuses";
+#endif
+      return;
+    }
     if (geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
     if (mount("tmpfs", m_disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
     m_mounted = true;
