@@ -102,50 +102,38 @@ class OrganizerSheetTest : public ::testing::Test {
   RecordingPlayer m_player;
 };
 
+// On the player's screen: a first one at the origin, or a second one to its right, whose own right
+// edge is the one kept clear of.
 TEST(OrganizerPlacement, BesideThePlayerUnlessTheScreenIsTooNarrowThenTwoPixelsInsideItsRightAndBottomEdges) {
-  const CRect desktop{0, 0, 1280, 1024};
+  const CRect first{0, 0, 1280, 1024}, second{1280, 0, 2560, 1024};
   const struct {
     const char* name;
+    CRect desktop;
     CRect player;
     CSize size;
     std::vector<int> expected;
   } cases[] = {
-      {"room beside", {200, 100, 500, 300}, {400, 320}, {500, 100, 900, 420}},
-      {"exactly fits", {480, 50, 880, 250}, {400, 320}, {880, 50, 1280, 370}},
-      {"one pixel short", {481, 50, 881, 250}, {400, 320}, {878, 50, 1278, 370}},
-      {"player at the right edge", {980, 60, 1280, 260}, {400, 320}, {878, 60, 1278, 380}},
-      {"player partly off screen", {1100, 700, 1400, 900}, {300, 200}, {978, 700, 1278, 900}},
+      {"room beside", first, {200, 100, 500, 300}, {400, 320}, {500, 100, 900, 420}},
+      {"exactly fits", first, {480, 50, 880, 250}, {400, 320}, {880, 50, 1280, 370}},
+      {"one pixel short", first, {481, 50, 881, 250}, {400, 320}, {878, 50, 1278, 370}},
+      {"player at the right edge", first, {980, 60, 1280, 260}, {400, 320}, {878, 60, 1278, 380}},
+      {"player partly off screen", first, {1100, 700, 1400, 900}, {300, 200}, {978, 700, 1278, 900}},
       // A player near the screen's bottom: the organizer rises until its bottom is on screen.
-      {"player near the bottom", {200, 800, 500, 1000}, {400, 320}, {500, 702, 900, 1022}},
-      {"player below the bottom", {200, 1100, 500, 1300}, {400, 320}, {500, 702, 900, 1022}},
-      {"organizer taller than the screen", {200, 100, 500, 300}, {400, 1100}, {500, 0, 900, 1100}},
+      {"player near the bottom", first, {200, 800, 500, 1000}, {400, 320}, {500, 702, 900, 1022}},
+      {"player below the bottom", first, {200, 1100, 500, 1300}, {400, 320}, {500, 702, 900, 1022}},
+      {"organizer taller than the screen", first, {200, 100, 500, 300}, {400, 1100}, {500, 0, 900, 1100}},
+      {"room beside on the second screen", second, {1400, 100, 1700, 300}, {400, 320}, {1700, 100, 2100, 420}},
+      {"at the second screen's right edge", second, {2260, 60, 2560, 260}, {400, 320}, {2158, 60, 2558, 380}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Corners(PlaceBesidePlayer(c.player, desktop, c.size)), c.expected);
+    EXPECT_EQ(Corners(PlaceBesidePlayer(c.player, c.desktop, c.size)), c.expected);
   }
-}
-
-// The player on a second screen to the right of the first: the organizer goes beside it there, and
-// that screen's right edge is the one kept clear of.
-TEST(OrganizerPlacement, OnASecondScreenBesideThePlayerWithinThatScreen) {
-  const CRect second{1280, 0, 2560, 1024};
-  const struct {
-    const char* name;
-    CRect player;
-    CSize size;
-    std::vector<int> expected;
-  } cases[] = {
-      {"room beside", {1400, 100, 1700, 300}, {400, 320}, {1700, 100, 2100, 420}},
-      {"player at the right edge", {2260, 60, 2560, 260}, {400, 320}, {2158, 60, 2558, 380}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Corners(PlaceBesidePlayer(c.player, second, c.size)), c.expected);
-  }
-  const CRect screens[] = {{0, 0, 1280, 1024}, second};
-  EXPECT_EQ(Corners(framework::AreaOverlappedMost(cases[0].player, screens, 2)), (std::vector<int>{1280, 0, 2560, 1024}));
-  EXPECT_EQ(Corners(framework::AreaOverlappedMost(CRect{5000, 5000, 5100, 5100}, screens, 2)), (std::vector<int>{0, 0, 1280, 1024}));
+  // The player's screen is the one it overlaps most; the first, for a player on none.
+  const CRect screens[] = {first, second};
+  EXPECT_EQ(Corners(framework::AreaOverlappedMost(CRect{1400, 100, 1700, 300}, screens, 2)), Corners(second));
+  EXPECT_EQ(Corners(framework::AreaOverlappedMost(CRect{1200, 100, 1500, 300}, screens, 2)), Corners(second));
+  EXPECT_EQ(Corners(framework::AreaOverlappedMost(CRect{5000, 5000, 5100, 5100}, screens, 2)), Corners(first));
 }
 
 TEST(OrganizerTrackListName, QslIsAppendedUnlessTheNameHoldsItCaseSensitively) {
