@@ -192,8 +192,9 @@ class AlsaBackend : public WaveOutBackend {
   void Pause() override {
     if (!m_pcm) return;
     if (m_canPause && snd_pcm_state(m_pcm) == SND_PCM_STATE_RUNNING && snd_pcm_pause(m_pcm, 1) == 0) return;
-    // A device without pause loses what it holds; playing goes on from the next buffer.
-    snd_pcm_drop(m_pcm);
+    // A device without pause (dmix, most plugins) is left to play what it holds, at most its
+    // latency, and then runs dry: a drop would lose that much of the sound at every pause. It is
+    // prepared again when playing resumes.
   }
 
   void Resume() override {

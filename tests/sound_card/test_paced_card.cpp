@@ -1,9 +1,9 @@
 // The wave stream over ALSA against a card that plays in real time (paced_card.c): every frame of
 // a sound is heard before its last buffer comes back, so the owner's stop and drop at the end cut
-// nothing, however short the sound; a writer waiting for room sleeps until the card has some; a
-// card whose periods come in steps of its own plays; and a card that stops taking audio while it
-// still wakes the writer ends the stream with an error within the stall limit, its position still
-// answered.
+// nothing, however short the sound; a pause loses nothing, on a card with pause or without; a
+// writer waiting for room sleeps until the card has some; a card whose periods come in steps of
+// its own plays; and a card that stops taking audio while it still wakes the writer ends the
+// stream with an error within the stall limit, its position still answered.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -47,6 +47,8 @@ class PacedCardTest : public ::testing::Test {
                                         << "steps\"; rate 48000; channels 2; format \"S16_LE\"; pow2 1 }\n"
                                         << "pcm.converted_steps { type plug; slave.pcm \"steps\" }\n"
                                         << "pcm.pausing { type tavoro_paced_card; file \"" << s_home << "pausing\" }\n"
+                                        << "pcm.without_pause { type tavoro_paced_card; file \"" << s_home
+                                        << "without_pause\"; nopause 1 }\n"
                                         << "pcm.frozen { type tavoro_paced_card; file \"" << s_home << "frozen\" }\n"
                                         << "pcm.counted { type tavoro_paced_card; file \"" << s_home << "counted\" }\n"
                                         // a device that copies what it plays into a program,
@@ -201,43 +203,52 @@ TEST_F(PacedCardTest, ACardWithPeriodsOfItsOwnPlaysThroughTheNearestOnes) {
   EXPECT_LE(heard, 9600u);
 }
 
-// A pause longer than the stall limit, taken while the card's buffer is full: the card takes
-// nothing meanwhile, as a paused card does, and after the restart the sound plays on to its end,
-// every frame heard, with no error.
-TEST_F(PacedCardTest, APauseLongerThanTheStallLimitPlaysOnAfterTheRestart) {
-  OneSecondOnCard card;
-  ASSERT_NO_FATAL_FAILURE(StartOneSecond("pausing", 11, card));
-  WaveMessageQueue& queue = card.queue;
-  std::unique_ptr<WaveOut>& stream = card.stream;
-  WaveHeader& header = card.header;
-  // The card has taken its first audio.
-  WavePosition position;
-  const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
-    ASSERT_EQ(stream->GetPosition(position), kWaveOk);
-    if (position.value > 0) break;
-    WaveMessage message;
-    ASSERT_FALSE(queue.Get(message, 20) && message.type == WaveMessageType::Done) << "the buffer came back unplayed";
+// A pause taken while the card's buffer is full, and the restart: every frame of the sound is
+// heard, with no error. A card that can pause takes nothing meanwhile, and a pause past the three
+// seconds of the stall limit is no stall. A card without pause (dmix, most plugins) plays what it
+// holds and runs dry; nothing it held is lost.
+TEST_F(PacedCardTest, APausedSoundPlaysOnAfterTheRestartWithEveryFrameHeard) {
+  const struct {
+    const char* card;
+    int pauseMs;
+  } cases[] = {{"pausing", 4000}, {"without_pause", 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.card);
+    OneSecondOnCard card;
+    ASSERT_NO_FATAL_FAILURE(StartOneSecond(c.card, 11, card));
+    WaveMessageQueue& queue = card.queue;
+    std::unique_ptr<WaveOut>& stream = card.stream;
+    WaveHeader& header = card.header;
+    // The card has taken its first audio.
+    WavePosition position;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+      ASSERT_EQ(stream->GetPosition(position), kWaveOk);
+      if (position.value > 0) break;
+      WaveMessage message;
+      ASSERT_FALSE(queue.Get(message, 20) && message.type == WaveMessageType::Done) << "the buffer came back unplayed";
+    }
+    ASSERT_GT(position.value, 0u);
+    ASSERT_EQ(stream->Pause(), kWaveOk);
+    // A user's pause: nothing comes back meanwhile.
+    const auto paused = std::chrono::steady_clock::now();
+    const auto pause = std::chrono::milliseconds(c.pauseMs);
+    for (auto left = pause; left.count() > 0;
+         left = pause - std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - paused)) {
+      WaveMessage message;
+      if (!queue.Get(message, static_cast<uint32_t>(left.count()))) break;
+      ASSERT_NE(message.type, WaveMessageType::Done) << "the paused stream gave its buffer back";
+    }
+    ASSERT_EQ(stream->Restart(), kWaveOk);
+    ASSERT_EQ(WaitAllDone(queue, 1, 5000), 1u);
+    EXPECT_TRUE(stream->LastError().empty()) << stream->LastError();
+    EXPECT_EQ(stream->Reset(), kWaveOk);
+    EXPECT_EQ(stream->Unprepare(&header), kWaveOk);
+    EXPECT_EQ(stream->Close(), kWaveOk);
+    stream.reset();
+    const std::vector<uint8_t> heard = testsupport::ReadFileBytes(s_home + c.card + ".0.raw");
+    EXPECT_TRUE(heard == card.sound) << "frames heard: " << heard.size() / 4 << " of " << card.sound.size() / 4;
   }
-  ASSERT_GT(position.value, 0u);
-  ASSERT_EQ(stream->Pause(), kWaveOk);
-  // A user's pause of four seconds, past the three of the stall limit: nothing comes back.
-  const auto paused = std::chrono::steady_clock::now();
-  for (auto left = std::chrono::milliseconds(4000); left.count() > 0;
-       left = std::chrono::milliseconds(4000) - std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - paused)) {
-    WaveMessage message;
-    if (!queue.Get(message, static_cast<uint32_t>(left.count()))) break;
-    ASSERT_NE(message.type, WaveMessageType::Done) << "the paused stream gave its buffer back";
-  }
-  ASSERT_EQ(stream->Restart(), kWaveOk);
-  ASSERT_EQ(WaitAllDone(queue, 1, 5000), 1u);
-  EXPECT_TRUE(stream->LastError().empty()) << stream->LastError();
-  EXPECT_EQ(stream->Reset(), kWaveOk);
-  EXPECT_EQ(stream->Unprepare(&header), kWaveOk);
-  EXPECT_EQ(stream->Close(), kWaveOk);
-  stream.reset();
-  const std::vector<uint8_t> heard = testsupport::ReadFileBytes(s_home + "pausing.0.raw");
-  EXPECT_TRUE(heard == card.sound) << "frames heard: " << heard.size() / 4 << " of " << card.sound.size() / 4;
 }
 
 // A player held up for longer than the stall limit (stopped from a terminal, a starved machine):
