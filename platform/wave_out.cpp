@@ -26,10 +26,14 @@ constexpr uint32_t kStallLimitMs = 3000;
 // starved machine), which says nothing of the device.
 constexpr uint32_t kHeldUpMs = 1000;
 // How often the last buffer's wait asks the device how much it still holds, and how long the
-// device may hold it without playing any before the wait ends: a converter in front of a card
-// keeps the part of a period that it cannot pass on without more audio.
+// device may hold it without playing any before the wait ends.
 constexpr uint32_t kDrainLookMs = 20;
 constexpr uint32_t kDrainIdleMs = 200;
+// A converter in front of a card (a rate converter of ALSA's plug) keeps the part of a period it
+// cannot pass on without more audio, and loses it when the card runs dry. Once the device holds
+// no more than this many of its periods of the last buffer, a period of silence behind them
+// pushes them out; the owner's stop at the end drops the silence.
+constexpr uint64_t kDrainPadWithinPeriods = 2;
 
 std::unique_ptr<WaveOutBackend> MakeConfiguredBackend() {
   std::string device = ConfiguredAudioDevice();
@@ -78,6 +82,8 @@ struct WaveOut::Impl {
   std::deque<WaveHeader*> queue GUARDED_BY(lock);
   size_t offset GUARDED_BY(lock) = 0;          // bytes of the front buffer already handed to the backend
   uint64_t framesPlayed GUARDED_BY(lock) = 0;  // handed to the backend since the last reset
+  // Silence handed to the device behind the last buffer, and not yet followed by a buffer.
+  uint64_t framesPadded GUARDED_BY(lock) = 0;
   uint64_t generation GUARDED_BY(lock) = 0;    // raised by Reset, so the playback thread drops a stale chunk
   uint32_t volume GUARDED_BY(lock) = 0xFFFFFFFFu;
   bool paused GUARDED_BY(lock) = false;
@@ -133,6 +139,16 @@ struct WaveOut::Impl {
     return backend->Delay();
   }
 
+  // Hands the device up to `frames` frames of silence; the frames it took.
+  uint64_t PlaySilence(size_t frames) EXCLUDES(backendLock) {
+    const size_t block = format.blockAlign ? format.blockAlign : 1;
+    // 8-bit samples are unsigned, silent at their middle.
+    const std::vector<uint8_t> silence(frames * block, format.bitsPerSample == 8 ? 0x80 : 0);
+    MutexLock device(backendLock);
+    const long taken = backend->Play(silence.data(), frames);
+    return taken > 0 ? static_cast<uint64_t>(taken) : 0;
+  }
+
   void Run() EXCLUDES(lock, backendLock) {
     std::vector<uint8_t> scratch;
     uint32_t lastProgress = TickCountMs();
@@ -140,6 +156,7 @@ struct WaveOut::Impl {
     // While the last buffer waits to be heard: when the device last played some of it.
     uint32_t lastDrainProgress = TickCountMs();
     uint64_t lastHeld = 0;
+    bool padTried = false;  // for the last buffer now waited for
     // When the device last answered a write.
     uint32_t lastAnswer = TickCountMs();
     MutexLock guard(lock);
@@ -178,8 +195,20 @@ struct WaveOut::Impl {
           if (generation != drainGeneration || queue.empty() || queue.front() != header) continue;
           if (held < lastHeld) lastDrainProgress = TickCountMs();
           lastHeld = held;
-          if (held > 0 && queue.size() == 1 && static_cast<uint32_t>(TickCountMs() - lastDrainProgress) <= kDrainIdleMs) {
-            const uint64_t heldMs = held * 1000 / std::max<uint32_t>(format.samplesPerSec, 1);
+          // Once the device holds only the silence behind the buffer, its frames have been heard.
+          const bool holdsSound = held > framesPadded;
+          if (holdsSound && !padTried && held <= kDrainPadWithinPeriods * sliceFrames) {
+            padTried = true;
+            guard.Unlock();
+            const uint64_t padded = PlaySilence(sliceFrames);
+            guard.Lock();
+            if (generation != drainGeneration) continue;
+            framesPadded += padded;
+            lastDrainProgress = TickCountMs();
+            continue;
+          }
+          if (holdsSound && queue.size() == 1 && static_cast<uint32_t>(TickCountMs() - lastDrainProgress) <= kDrainIdleMs) {
+            const uint64_t heldMs = (held - framesPadded) * 1000 / std::max<uint32_t>(format.samplesPerSec, 1);
             const auto until = ConditionVariable::Clock::now() + std::chrono::milliseconds(std::clamp<uint64_t>(heldMs, 1, kDrainLookMs));
             while (!stopping && !paused && generation == drainGeneration && queue.size() == 1 && wake.WaitUntil(guard, until)) {
             }
@@ -187,6 +216,7 @@ struct WaveOut::Impl {
           }
         }
         lastHeld = 0;
+        padTried = false;
         queue.pop_front();
         offset = 0;
         header->flags = (header->flags & ~kWaveHeaderInQueue) | kWaveHeaderDone;
@@ -309,6 +339,9 @@ WaveResult WaveOut::Write(WaveHeader* header) {
     if (m_impl->failed) return kWaveError;
     header->flags = (header->flags & ~kWaveHeaderDone) | kWaveHeaderInQueue;
     m_impl->queue.push_back(header);
+    // Silence handed behind an earlier last buffer now lies before this one: the device's count
+    // of what it holds takes it in as sound until it is heard.
+    m_impl->framesPadded = 0;
   }
   // Every write wakes the playback thread: a wake it did not need costs it one turn, a wake it
   // missed would leave the buffer unplayed until the next write.
@@ -350,6 +383,7 @@ WaveResult WaveOut::Reset() {
     m_impl->generation++;
     m_impl->ReturnAll();
     m_impl->framesPlayed = 0;
+    m_impl->framesPadded = 0;
     failed = m_impl->failed;
   }
   {
@@ -378,16 +412,19 @@ WaveResult WaveOut::Close() {
 }
 
 WaveResult WaveOut::GetPosition(WavePosition& position) {
-  uint64_t played;
+  uint64_t played, padded;
   {
     MutexLock guard(m_impl->lock);
     played = m_impl->framesPlayed;
+    padded = m_impl->framesPadded;
   }
   uint64_t delay;
   {
     MutexLock device(m_impl->backendLock);
     delay = m_impl->backend->Delay();
   }
+  // The silence behind the last buffer is held before it is heard, and is no part of the sound.
+  delay -= std::min(delay, padded);
   position.unit = WavePositionUnit::Samples;
   position.value = static_cast<uint32_t>(played > delay ? played - delay : 0);
   return kWaveOk;

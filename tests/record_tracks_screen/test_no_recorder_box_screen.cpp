@@ -39,7 +39,8 @@ TEST(NoRecorderBoxScreen, TheNoRecorderBoxBelongsToTheOrganizerAndSitsCentredOve
   session.Answers(kBoxKey + " show\n");
   const std::string tone = session.Tone();
   ASSERT_TRUE(session.StartPlayingWithoutDevices(tone)) << testing::PrintToString(session.seen);
-  // The player's window, and every window of the program's name before the box.
+  // The player's window, once it is shown, and every window of the program's name before the box.
+  ASSERT_FALSE(session.ShownWindow("^Tavoro Player - ").empty()) << "the player's window was never shown";
   const std::set<unsigned long> players = ShownWindows(session, "^Tavoro Player - ");
   ASSERT_EQ(players.size(), 1u);
   const unsigned long player = *players.begin();

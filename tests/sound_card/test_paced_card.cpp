@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +73,16 @@ std::vector<uint8_t> Noise(size_t frames, uint32_t seed) {
   std::vector<uint8_t> data(frames * 4);
   for (uint8_t& byte : data) byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
   return data;
+}
+
+// What the card played: the sound as written, then at most a period (1024 frames) of the silence
+// the stream hands behind a last buffer, which the owner's stop may find the card playing.
+void ExpectSoundThenSilence(const std::vector<uint8_t>& heard, const std::vector<uint8_t>& sound) {
+  ASSERT_GE(heard.size(), sound.size()) << "frames heard: " << heard.size() / 4 << " of " << sound.size() / 4;
+  EXPECT_TRUE(std::equal(sound.begin(), sound.end(), heard.begin())) << "the sound was not heard as written";
+  EXPECT_LE(heard.size() - sound.size(), 1024u * 4);
+  EXPECT_TRUE(std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(sound.size()), heard.end(), [](uint8_t b) { return b == 0; }))
+      << "more than silence after the sound";
 }
 
 // The messages until every buffer came back or none came for the bound.
@@ -153,9 +164,7 @@ TEST_F(PacedCardTest, EveryFrameIsHeardBeforeTheLastBufferComesBack) {
     const std::string played = s_home + "card." + std::to_string(frames == 44100u ? 0 : frames == 2205u ? 1 : 2) + ".raw";
     setenv("TAVORO_AUDIO", "alsa:card", 1);
     PlayInBuffers(sound);
-    const std::vector<uint8_t> heard = testsupport::ReadFileBytes(played);
-    EXPECT_EQ(heard.size(), sound.size());
-    EXPECT_TRUE(heard == sound) << "frames heard: " << heard.size() / 4 << " of " << frames;
+    ExpectSoundThenSilence(testsupport::ReadFileBytes(played), sound);
   }
 }
 
@@ -179,7 +188,9 @@ TEST_F(PacedCardTest, AWriterWaitingForRoomSleepsUntilTheCardHasSome) {
 }
 
 // A card of 48 kHz whose periods are powers of two bytes, behind ALSA's converter: the exact
-// period of a tenth of a second's buffer is not among them, and the nearest ones serve.
+// period of a tenth of a second's buffer is not among them, and the nearest ones serve. The
+// converter keeps the part of its last period that it cannot pass on without more audio; the
+// end of the sound is heard all the same, and only silence after it.
 TEST_F(PacedCardTest, ACardWithPeriodsOfItsOwnPlaysThroughTheNearestOnes) {
   setenv("TAVORO_AUDIO", "alsa:converted_steps", 1);
   WaveMessageQueue queue;
@@ -192,15 +203,20 @@ TEST_F(PacedCardTest, ACardWithPeriodsOfItsOwnPlaysThroughTheNearestOnes) {
   ASSERT_EQ(stream->Prepare(&header), kWaveOk);
   ASSERT_EQ(stream->Write(&header), kWaveOk);
   ASSERT_EQ(WaitAllDone(queue, 1, 5000), 1u);
+  // Every frame of the sound has been heard when its buffer comes back.
+  WavePosition position;
+  ASSERT_EQ(stream->GetPosition(position), kWaveOk);
+  EXPECT_EQ(position.value, 19200u);
   EXPECT_EQ(stream->Reset(), kWaveOk);
   EXPECT_EQ(stream->Unprepare(&header), kWaveOk);
   EXPECT_EQ(stream->Close(), kWaveOk);
   stream.reset();
-  // Converted to half the rate: 9600 frames, less what the converter keeps of its last period
-  // (1024 frames, 4096 bytes, at most) for want of more audio.
+  // Converted to half the rate: 9600 frames, behind the converter's filter delay of a few dozen
+  // frames, then what the stop found the card playing of the silence behind the sound: at most
+  // a period (1024 frames).
   const size_t heard = testsupport::ReadFileBytes(s_home + "steps.0.raw").size() / 4;
-  EXPECT_GE(heard, 9600u - 1024u);
-  EXPECT_LE(heard, 9600u);
+  EXPECT_GE(heard, 9600u);
+  EXPECT_LE(heard, 9600u + 64u + 1024u);
 }
 
 // A pause taken while the card's buffer is full, and the restart: every frame of the sound is
@@ -246,8 +262,7 @@ TEST_F(PacedCardTest, APausedSoundPlaysOnAfterTheRestartWithEveryFrameHeard) {
     EXPECT_EQ(stream->Unprepare(&header), kWaveOk);
     EXPECT_EQ(stream->Close(), kWaveOk);
     stream.reset();
-    const std::vector<uint8_t> heard = testsupport::ReadFileBytes(s_home + c.card + ".0.raw");
-    EXPECT_TRUE(heard == card.sound) << "frames heard: " << heard.size() / 4 << " of " << card.sound.size() / 4;
+    ExpectSoundThenSilence(testsupport::ReadFileBytes(s_home + c.card + ".0.raw"), card.sound);
   }
 }
 
@@ -297,8 +312,7 @@ TEST_F(PacedCardTest, APlayerHeldUpLongerThanTheStallLimitPlaysOnWhenItRunsAgain
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the stream failed; 2: the card did not open";
-  const std::vector<uint8_t> heard = testsupport::ReadFileBytes(heardPath);
-  EXPECT_TRUE(heard == sound) << "frames heard: " << heard.size() / 4 << " of " << sound.size() / 4;
+  ExpectSoundThenSilence(testsupport::ReadFileBytes(heardPath), sound);
 }
 
 TEST_F(PacedCardTest, ACardThatStopsTakingAudioButStillWakesEndsTheStreamWithAnError) {
