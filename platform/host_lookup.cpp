@@ -50,7 +50,8 @@ class RecentAnswers {
 };
 
 RecentAnswers& Recent() {
-  // Never destroyed: a lookup still running at the program's exit may not find it gone.
+  // Never destroyed: a caller on another thread (a socket's connect while the program ends) may
+  // still ask it after the exit handlers have run.
   static RecentAnswers* const answers = new RecentAnswers;
   return *answers;
 }
