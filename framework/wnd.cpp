@@ -19,6 +19,7 @@
 #include "framework/control_kinds.h"
 #include "framework/control_messages.h"
 #include "framework/dialog_placement.h"
+#include "framework/dropped_files.h"
 #include "framework/frame_wnd.h"
 #include "framework/gdi_objects.h"
 #include "framework/image_memory.h"
@@ -170,16 +171,24 @@ class WndWidget : public QWidget {
     if (!SendKeyDown(e, vk)) return;
     if (typesText) SendTypedText(e);
   }
+  // Files are taken, never moved: a source told of a move would delete what it offered.
   void dragEnterEvent(QDragEnterEvent* e) override {
-    if (m_owner && m_owner->m_acceptFiles && e->mimeData()->hasUrls()) e->acceptProposedAction();
+    if (!m_owner || !m_owner->m_acceptFiles || !(e->possibleActions() & Qt::CopyAction)) return;
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (std::none_of(urls.begin(), urls.end(), [](const QUrl& url) { return LocalFileBytes(url).has_value(); })) return;
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
   }
   void dropEvent(QDropEvent* e) override {
     if (!m_owner || !m_owner->m_acceptFiles) return;
+    DroppedNames names = SortDroppedFiles(e->mimeData()->urls());
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    ReportNamesNotHeld(names.unheld, m_owner);
+    if (names.held.empty()) return;
     auto* drop = new DropFiles();
-    for (const QUrl& url : e->mimeData()->urls())
-      if (url.isLocalFile()) drop->files.push_back(FromQString(url.toLocalFile()));
+    drop->files = std::move(names.held);
     drop->point = {static_cast<int>(e->position().x()), static_cast<int>(e->position().y())};
-    e->acceptProposedAction();
     m_owner->SendMessage(platform::WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
   }
 

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -8,12 +9,14 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 #include "framework/cmd_ui.h"
 #include "framework/doc_template.h"
 #include "framework/document.h"
 #include "framework/frame_wnd.h"
+#include "framework/test_answers.h"
 #include "framework/view.h"
 #include "framework/win_app.h"
 #include "framework_test_ids.h"
@@ -296,6 +299,60 @@ TEST_F(FrameTest, DroppedNamesInEveryScriptKeepEveryLetter) {
   EXPECT_EQ(m_calls.opened, names);
   EXPECT_EQ(m_frame->GetWindowText(), "Framework Test - \xE6\x9D\xB1\xE4\xBA\xAC.qv1");
   EXPECT_EQ(m_frame->Widget()->windowTitle(), QString::fromUtf8("Framework Test - \xE6\x9D\xB1\xE4\xBA\xAC.qv1"));
+}
+
+// Files as a file manager offers them, a URI list of escaped bytes. A file of this machine is
+// opened by the bytes of its name, also when the URI names the machine "localhost". A name the
+// code page cannot hold is named in a box and not opened: its letters read through the code page
+// would name another file. Another machine's file and a remote place are no files to open, and a
+// drop of only those is not taken. The drop is a copy whatever the source proposed: a source told
+// of a move deletes what it offered.
+TEST_F(FrameTest, DroppedUrisOpenTheLocalFilesTheyNameByTheirBytes) {
+  testsupport::TempFolder folder;
+  const std::string answers = folder.Path() + "answers";
+  std::ofstream{answers};
+  setenv("TAVORO_TEST_ANSWERS", answers.c_str(), 1);
+  m_frame->DragAcceptFiles(true);
+  const struct {
+    const char* name;
+    const char* locale;
+    const char* uris;
+    std::vector<std::string> opened;
+    bool namedInABox;
+  } cases[] = {
+      {"escaped UTF-8", "C.UTF-8", "file:///music/caf%C3%A9%20%E6%97%A5.mp3\r\n", {"/music/caf\xC3\xA9 \xE6\x97\xA5.mp3"}, false},
+      {"this machine by name", "C.UTF-8", "file://localhost/music/first.mp3\r\n", {"/music/first.mp3"}, false},
+      {"bytes that are not UTF-8", "C.UTF-8", "file:///music/caf%E9.mp3\r\nfile:///music/second.mp3\r\n", {"/music/second.mp3"}, true},
+      {"a letter the legacy page holds", "en_US", "file:///music/caf%C3%A9.mp3\r\n", {"/music/caf\xE9.mp3"}, false},
+      {"letters the legacy page lacks", "en_US", "file:///music/%E6%97%A5.mp3\r\n", {}, true},
+      {"remote places", "C.UTF-8", "sftp://host/music/a.mp3\r\nfile://otherhost/music/b.mp3\r\nsmb://host/c.mp3\r\n", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::ScopedLocale locale(c.locale);
+    TestAnswers::Reset();
+    m_calls.opened.clear();
+    QMimeData data;
+    data.setData("text/uri-list", QByteArray(c.uris));
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ShiftModifier);
+    enter.setDropAction(Qt::MoveAction);
+    enter.ignore();
+    static_cast<QObject*>(m_frame->Widget())->event(&enter);
+    EXPECT_EQ(enter.isAccepted(), !c.opened.empty() || c.namedInABox);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ShiftModifier);
+    drop.setDropAction(Qt::MoveAction);
+    testing::internal::CaptureStderr();
+    static_cast<QObject*>(m_frame->Widget())->event(&drop);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m_calls.opened, c.opened);
+    EXPECT_EQ(told.find("answer box:") != std::string::npos, c.namedInABox) << told;
+    if (enter.isAccepted()) {
+      EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+      EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    }
+  }
+  unsetenv("TAVORO_TEST_ANSWERS");
+  TestAnswers::Reset();
 }
 
 TEST_F(FrameTest, MaximiseIsTheFramesOwnStateBoundedByItsSizeLimits) {
