@@ -139,6 +139,14 @@ struct WaveOut::Impl {
     return backend->Delay();
   }
 
+  // The frames of sound the device holds by its own count, less the silence behind the last
+  // buffer. A sound server's count is an estimate that can run a few milliseconds short: the
+  // sound counts as heard once the device holds no more than half the silence.
+  uint64_t SoundHeld(uint64_t held) const REQUIRES(lock) {
+    const uint64_t silence = framesPadded - framesPadded / 2;
+    return held > silence ? held - silence : 0;
+  }
+
   // Hands the device up to `frames` frames of silence; the frames it took.
   uint64_t PlaySilence(size_t frames) EXCLUDES(backendLock) {
     const size_t block = format.blockAlign ? format.blockAlign : 1;
@@ -196,7 +204,7 @@ struct WaveOut::Impl {
           if (held < lastHeld) lastDrainProgress = TickCountMs();
           lastHeld = held;
           // Once the device holds only the silence behind the buffer, its frames have been heard.
-          const bool holdsSound = held > framesPadded;
+          const bool holdsSound = SoundHeld(held) > 0;
           if (holdsSound && !padTried && held <= kDrainPadWithinPeriods * sliceFrames) {
             padTried = true;
             guard.Unlock();
@@ -208,7 +216,7 @@ struct WaveOut::Impl {
             continue;
           }
           if (holdsSound && queue.size() == 1 && static_cast<uint32_t>(TickCountMs() - lastDrainProgress) <= kDrainIdleMs) {
-            const uint64_t heldMs = (held - framesPadded) * 1000 / std::max<uint32_t>(format.samplesPerSec, 1);
+            const uint64_t heldMs = SoundHeld(held) * 1000 / std::max<uint32_t>(format.samplesPerSec, 1);
             const auto until = ConditionVariable::Clock::now() + std::chrono::milliseconds(std::clamp<uint64_t>(heldMs, 1, kDrainLookMs));
             while (!stopping && !paused && generation == drainGeneration && queue.size() == 1 && wake.WaitUntil(guard, until)) {
             }
