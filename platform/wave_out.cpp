@@ -31,8 +31,10 @@ constexpr uint32_t kDrainLookMs = 20;
 constexpr uint32_t kDrainIdleMs = 200;
 // A converter in front of a card (a rate converter of ALSA's plug) keeps the part of a period it
 // cannot pass on without more audio, and loses it when the card runs dry. Once the device holds
-// no more than this many of its periods of the last buffer, a period of silence behind them
-// pushes them out; the owner's stop at the end drops the silence.
+// no more than this many of its periods of the last buffer, and no buffer has come for as long
+// as they take to play (a writer that is only a little behind, as at a stream's start, is not
+// taken for its end), a period of silence behind them pushes them out; the owner's stop at the
+// end drops the silence.
 constexpr uint64_t kDrainPadWithinPeriods = 2;
 
 std::unique_ptr<WaveOutBackend> MakeConfiguredBackend() {
@@ -84,6 +86,7 @@ struct WaveOut::Impl {
   uint64_t framesPlayed GUARDED_BY(lock) = 0;  // handed to the backend since the last reset
   // Silence handed to the device behind the last buffer, and not yet followed by a buffer.
   uint64_t framesPadded GUARDED_BY(lock) = 0;
+  uint32_t lastWriteMs GUARDED_BY(lock) = 0;  // when a buffer last came
   uint64_t generation GUARDED_BY(lock) = 0;    // raised by Reset, so the playback thread drops a stale chunk
   uint32_t volume GUARDED_BY(lock) = 0xFFFFFFFFu;
   bool paused GUARDED_BY(lock) = false;
@@ -165,6 +168,8 @@ struct WaveOut::Impl {
     uint32_t lastDrainProgress = TickCountMs();
     uint64_t lastHeld = 0;
     bool padTried = false;  // for the last buffer now waited for
+    const uint32_t padQuietMs =
+        static_cast<uint32_t>(std::max<uint64_t>(kDrainPadWithinPeriods * sliceFrames * 1000 / std::max<uint32_t>(format.samplesPerSec, 1), 1));
     // When the device last answered a write.
     uint32_t lastAnswer = TickCountMs();
     MutexLock guard(lock);
@@ -205,7 +210,8 @@ struct WaveOut::Impl {
           lastHeld = held;
           // Once the device holds only the silence behind the buffer, its frames have been heard.
           const bool holdsSound = SoundHeld(held) > 0;
-          if (holdsSound && !padTried && held <= kDrainPadWithinPeriods * sliceFrames) {
+          const bool writerQuiet = static_cast<uint32_t>(TickCountMs() - lastWriteMs) >= padQuietMs;
+          if (holdsSound && !padTried && writerQuiet && held <= kDrainPadWithinPeriods * sliceFrames) {
             padTried = true;
             guard.Unlock();
             const uint64_t padded = PlaySilence(sliceFrames);
@@ -347,6 +353,7 @@ WaveResult WaveOut::Write(WaveHeader* header) {
     if (m_impl->failed) return kWaveError;
     header->flags = (header->flags & ~kWaveHeaderDone) | kWaveHeaderInQueue;
     m_impl->queue.push_back(header);
+    m_impl->lastWriteMs = TickCountMs();
     // Silence handed behind an earlier last buffer now lies before this one: the device's count
     // of what it holds takes it in as sound until it is heard.
     m_impl->framesPadded = 0;
