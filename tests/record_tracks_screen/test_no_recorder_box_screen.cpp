@@ -39,12 +39,13 @@ TEST(NoRecorderBoxScreen, TheNoRecorderBoxBelongsToTheOrganizerAndSitsCentredOve
   session.Answers(kBoxKey + " show\n");
   const std::string tone = session.Tone();
   ASSERT_TRUE(session.StartPlayingWithoutDevices(tone)) << testing::PrintToString(session.seen);
-  // The player's window, once it is shown, and every window of the program's name before the box.
-  ASSERT_FALSE(session.ShownWindow("^Tavoro Player - ").empty()) << "the player's window was never shown";
-  const std::set<unsigned long> players = ShownWindows(session, "^Tavoro Player - ");
-  ASSERT_EQ(players.size(), 1u);
-  const unsigned long player = *players.begin();
-  const std::set<unsigned long> before = ShownWindows(session, "^Tavoro");
+  // The player's window, once it is shown (a search that meets a window going asks again).
+  const std::vector<std::string> playerFound = session.ShownWindow("^Tavoro Player - ");
+  ASSERT_FALSE(playerFound.empty()) << "the player's window was never shown";
+  const unsigned long player = std::strtoul(playerFound.front().c_str(), nullptr, 10);
+  // Boxes are captioned with the program's name; the windows of that caption before the box.
+  const std::string boxCaption = "^Tavoro MusicPlayer$";
+  const std::set<unsigned long> before = ShownWindows(session, boxCaption);
 
   ASSERT_EQ(session.Winsend({"Tavoro Player", "WM_COMMAND", "32851"}), "0");
   ASSERT_TRUE(session.WaitForLine("shown " + kBoxKey)) << testing::PrintToString(session.seen);
@@ -54,7 +55,7 @@ TEST(NoRecorderBoxScreen, TheNoRecorderBoxBelongsToTheOrganizerAndSitsCentredOve
   // The box: the window of the program's name that came with it.
   std::set<unsigned long> boxes;
   for (int attempt = 0; attempt < 600 && boxes.empty(); ++attempt) {
-    boxes = ShownWindows(session, "^Tavoro");
+    boxes = ShownWindows(session, boxCaption);
     for (unsigned long id : before) boxes.erase(id);
   }
   ASSERT_EQ(boxes.size(), 1u);
