@@ -167,9 +167,12 @@ struct WaveOut::Impl {
     // While the last buffer waits to be heard: when the device last played some of it.
     uint32_t lastDrainProgress = TickCountMs();
     uint64_t lastHeld = 0;
+    // Silence goes only to a device that plays in periods: one that takes whole buffers paces
+    // itself and keeps nothing back.
+    const bool mayPad = sliceFrames != WaveOutBackend::kWholeBuffer;
     bool padTried = false;  // for the last buffer now waited for
     const uint32_t padQuietMs =
-        static_cast<uint32_t>(std::max<uint64_t>(kDrainPadWithinPeriods * sliceFrames * 1000 / std::max<uint32_t>(format.samplesPerSec, 1), 1));
+        mayPad ? static_cast<uint32_t>(std::max<uint64_t>(kDrainPadWithinPeriods * sliceFrames * 1000 / std::max<uint32_t>(format.samplesPerSec, 1), 1)) : 0;
     // When the device last answered a write.
     uint32_t lastAnswer = TickCountMs();
     MutexLock guard(lock);
@@ -211,7 +214,7 @@ struct WaveOut::Impl {
           // Once the device holds only the silence behind the buffer, its frames have been heard.
           const bool holdsSound = SoundHeld(held) > 0;
           const bool writerQuiet = static_cast<uint32_t>(TickCountMs() - lastWriteMs) >= padQuietMs;
-          if (holdsSound && !padTried && writerQuiet && held <= kDrainPadWithinPeriods * sliceFrames) {
+          if (mayPad && holdsSound && !padTried && !paused && writerQuiet && held <= kDrainPadWithinPeriods * sliceFrames) {
             padTried = true;
             guard.Unlock();
             const uint64_t padded = PlaySilence(sliceFrames);
