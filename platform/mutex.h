@@ -26,6 +26,57 @@ class CAPABILITY("mutex") Mutex {
   std::mutex m_mutex;
 };
 
+// A plain lock that a caller may also try to take with a deadline, for a holder that can be held
+// up without bound (a call into a device that stopped answering). Made of a mutex and a
+// condition rather than the library's timed mutex, whose timed wait on the steady clock the
+// thread sanitizer does not see.
+class CAPABILITY("mutex") TimedMutex {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  TimedMutex() = default;
+  TimedMutex(const TimedMutex&) = delete;
+  TimedMutex& operator=(const TimedMutex&) = delete;
+
+  void Lock() ACQUIRE() {
+    std::unique_lock<std::mutex> state(m_state);
+    while (m_held) m_free.wait(state);
+    m_held = true;
+  }
+  // False when the lock was not free by the deadline.
+  bool TryLockUntil(Clock::time_point deadline) TRY_ACQUIRE(true) {
+    std::unique_lock<std::mutex> state(m_state);
+    while (m_held)
+      if (m_free.wait_until(state, deadline) == std::cv_status::timeout && m_held) return false;
+    m_held = true;
+    return true;
+  }
+  void Unlock() RELEASE() {
+    {
+      std::lock_guard<std::mutex> state(m_state);
+      m_held = false;
+    }
+    m_free.notify_one();
+  }
+
+ private:
+  std::mutex m_state;
+  std::condition_variable m_free;
+  bool m_held = false;
+};
+
+// Holds a timed mutex for the lifetime of a scope.
+class SCOPED_CAPABILITY TimedMutexLock {
+ public:
+  explicit TimedMutexLock(TimedMutex& mutex) ACQUIRE(mutex) : m_mutex(mutex) { m_mutex.Lock(); }
+  ~TimedMutexLock() RELEASE() { m_mutex.Unlock(); }
+  TimedMutexLock(const TimedMutexLock&) = delete;
+  TimedMutexLock& operator=(const TimedMutexLock&) = delete;
+
+ private:
+  TimedMutex& m_mutex;
+};
+
 // Holds a mutex for the lifetime of a scope; Unlock and Lock let it go for a while (for a call
 // that must run without it) and take it again.
 class SCOPED_CAPABILITY MutexLock {

@@ -36,6 +36,12 @@ constexpr uint32_t kDrainIdleMs = 200;
 // taken for its end), a period of silence behind them pushes them out; the owner's stop at the
 // end drops the silence.
 constexpr uint64_t kDrainPadWithinPeriods = 2;
+// How long a caller waits for the playback thread to carry out a pause, a restart, a drop or the
+// close, and for the device to answer where it is. Only the playback thread tells the device to
+// pause, drop or close, calls that a sound server which stopped answering can hold without end:
+// a device that does not answer holds up the stream's own thread, never its caller. The longest
+// call of a device that answers, a wait for room, lasts a tenth of a second.
+constexpr uint32_t kDeviceAnswerMs = 500;
 
 std::unique_ptr<WaveOutBackend> MakeConfiguredBackend() {
   std::string device = ConfiguredAudioDevice();
@@ -75,12 +81,17 @@ std::string ConfiguredAudioDevice() {
 }
 
 struct WaveOut::Impl {
+  using Clock = ConditionVariable::Clock;
+
   WaveOut* self = nullptr;
   WaveFormat format;
-  WaveMessageQueue* callback = nullptr;
 
   Mutex lock;
   ConditionVariable wake;
+  // The playback thread finished a call of the device, or ended.
+  ConditionVariable answered;
+  // Cleared once the stream is closed: a playback thread that outlives it posts nothing more.
+  WaveMessageQueue* callback GUARDED_BY(lock) = nullptr;
   std::deque<WaveHeader*> queue GUARDED_BY(lock);
   size_t offset GUARDED_BY(lock) = 0;          // bytes of the front buffer already handed to the backend
   uint64_t framesPlayed GUARDED_BY(lock) = 0;  // handed to the backend since the last reset
@@ -93,15 +104,87 @@ struct WaveOut::Impl {
   bool stopping GUARDED_BY(lock) = false;
   bool failed GUARDED_BY(lock) = false;
   std::string error GUARDED_BY(lock);
+  // What the playback thread has told the device: the last generation it dropped what it held
+  // for, and whether it paused it. The thread carries out what callers asked for, in this order,
+  // before it hands the device more.
+  uint64_t droppedGeneration GUARDED_BY(lock) = 0;
+  bool devicePaused GUARDED_BY(lock) = false;
+  // While the playback thread is inside a call of the device: since when.
+  bool inDeviceCall GUARDED_BY(lock) = false;
+  Clock::time_point deviceCallStart GUARDED_BY(lock);
+  // The playback thread has closed the device and ended.
+  bool exited GUARDED_BY(lock) = false;
+  // Frames the device held when a caller last asked, for a caller that cannot ask it now.
+  uint64_t lastDelay GUARDED_BY(lock) = 0;
 
-  // Serialises the backend between the playback thread and callers; taken after `lock` when
-  // both are needed.
-  Mutex backendLock ACQUIRED_AFTER(lock);
+  // Serialises the backend between the playback thread and a caller asking where it is; never
+  // waited for while `lock` is held.
+  TimedMutex backendLock;
   std::unique_ptr<WaveOutBackend> backend PT_GUARDED_BY(backendLock);
   std::thread player;
 
-  void Post(WaveMessageType type, WaveHeader* header) {
+  void Post(WaveMessageType type, WaveHeader* header) REQUIRES(lock) {
     if (callback) callback->Post(WaveMessage{type, self, header});
+  }
+
+  // Marks the start and the end of a call of the device by the playback thread, which makes the
+  // call without `lock`; callers that wait for it see how long it has lasted.
+  void BeginDeviceCall() REQUIRES(lock) {
+    inDeviceCall = true;
+    deviceCallStart = Clock::now();
+  }
+  void EndDeviceCall() REQUIRES(lock) {
+    inDeviceCall = false;
+    answered.NotifyAll();
+  }
+
+  // When a caller's wait for the device, begun at `start`, ends: kDeviceAnswerMs after it began,
+  // or after the playback thread's call of the device under way began, whichever is first. A
+  // thread held up inside the device for longer is waited for no more.
+  Clock::time_point AnswerDeadline(Clock::time_point start) const REQUIRES(lock) {
+    const Clock::time_point limit = start + std::chrono::milliseconds(kDeviceAnswerMs);
+    return inDeviceCall ? std::min(limit, deviceCallStart + std::chrono::milliseconds(kDeviceAnswerMs)) : limit;
+  }
+
+  // What a caller waits for the playback thread to have done.
+  enum class Awaited { Drop, Pause, Restart, End };
+  bool Done(Awaited what, uint64_t dropGeneration) const REQUIRES(lock) {
+    switch (what) {
+      case Awaited::Drop: return droppedGeneration >= dropGeneration;
+      case Awaited::Pause: return devicePaused || !paused;
+      case Awaited::Restart: return !devicePaused || paused;
+      case Awaited::End: return exited;
+    }
+    return true;
+  }
+
+  // Wakes the playback thread and waits until it has done `what`, bounded as AnswerDeadline
+  // says; false when the wait ended first.
+  bool AwaitDevice(MutexLock& guard, Awaited what, uint64_t dropGeneration = 0) REQUIRES(lock) {
+    wake.NotifyAll();
+    const Clock::time_point start = Clock::now();
+    while (!Done(what, dropGeneration) && !exited)
+      if (!answered.WaitUntil(guard, AnswerDeadline(start))) return Done(what, dropGeneration);
+    return Done(what, dropGeneration);
+  }
+
+  // Requests that the playback thread has not carried out yet.
+  bool DeviceRequested() const REQUIRES(lock) { return droppedGeneration != generation || devicePaused != paused; }
+
+  // Tells the device what callers asked for: a drop of what it holds, else a pause or a restart.
+  void TellDevice(bool drop, bool pause) EXCLUDES(backendLock) {
+    TimedMutexLock device(backendLock);
+    if (drop)
+      backend->Drop();
+    else if (pause)
+      backend->Pause();
+    else
+      backend->Resume();
+  }
+
+  void CloseBackend() EXCLUDES(backendLock) {
+    TimedMutexLock device(backendLock);
+    backend->Close();
   }
 
   // Marks every queued buffer done and posts it back, in order.
@@ -115,9 +198,9 @@ struct WaveOut::Impl {
     offset = 0;
   }
 
-  // The backend's own text for its last failure.
+  // The backend's own text for its last failure; called on the playback thread.
   std::string BackendError() EXCLUDES(backendLock) {
-    MutexLock device(backendLock);
+    TimedMutexLock device(backendLock);
     return backend->LastError();
   }
 
@@ -125,7 +208,7 @@ struct WaveOut::Impl {
   size_t SliceFrames() EXCLUDES(backendLock) {
     size_t period;
     {
-      MutexLock device(backendLock);
+      TimedMutexLock device(backendLock);
       period = backend->PeriodFrames();
     }
     if (period == 0) period = std::max<size_t>(format.samplesPerSec * WaveOutBackend::kSliceMs / 1000, 1);
@@ -133,12 +216,12 @@ struct WaveOut::Impl {
   }
 
   uint32_t RestMs() EXCLUDES(backendLock) {
-    MutexLock device(backendLock);
+    TimedMutexLock device(backendLock);
     return backend->RestMs();
   }
 
   uint64_t HeldFrames() EXCLUDES(backendLock) {
-    MutexLock device(backendLock);
+    TimedMutexLock device(backendLock);
     return backend->Delay();
   }
 
@@ -155,7 +238,7 @@ struct WaveOut::Impl {
     const size_t block = format.blockAlign ? format.blockAlign : 1;
     // 8-bit samples are unsigned, silent at their middle.
     const std::vector<uint8_t> silence(frames * block, format.bitsPerSample == 8 ? 0x80 : 0);
-    MutexLock device(backendLock);
+    TimedMutexLock device(backendLock);
     const long taken = backend->Play(silence.data(), frames);
     return taken > 0 ? static_cast<uint64_t>(taken) : 0;
   }
@@ -178,17 +261,40 @@ struct WaveOut::Impl {
     MutexLock guard(lock);
     for (;;) {
       bool waited = false;
-      while (!stopping && (paused || failed || queue.empty())) {
+      while (!stopping && !DeviceRequested() && (paused || failed || queue.empty())) {
         waited = true;
         wake.Wait(guard);
       }
-      if (stopping) return;
+      if (stopping) break;
+      // What callers asked of the device comes before anything more is handed to it.
+      if (DeviceRequested()) {
+        const uint64_t dropFor = generation;
+        const bool drop = droppedGeneration != dropFor;
+        const bool pause = paused;
+        BeginDeviceCall();
+        guard.Unlock();
+        TellDevice(drop, pause);
+        guard.Lock();
+        if (drop)
+          droppedGeneration = dropFor;
+        else
+          devicePaused = pause;
+        EndDeviceCall();
+        continue;
+      }
       // A wait (a pause, an empty queue) is no stall of the device: its clocks start afresh.
       if (waited) lastProgress = lastDrainProgress = TickCountMs();
       // A device that paces by resting holds what it was handed until it has been heard; a
       // pause, reset or close ends the rest early and is looked at above.
-      if (const uint32_t rest = RestMs(); rest > 0) {
-        const uint64_t restGeneration = generation;
+      const uint64_t restGeneration = generation;
+      BeginDeviceCall();
+      guard.Unlock();
+      const uint32_t rest = RestMs();
+      guard.Lock();
+      EndDeviceCall();
+      // What came meanwhile (a reset, a pause, a close) is looked at afresh.
+      if (generation != restGeneration || paused || failed || queue.empty() || DeviceRequested()) continue;
+      if (rest > 0) {
         const auto until = ConditionVariable::Clock::now() + std::chrono::milliseconds(rest);
         while (!stopping && !paused && generation == restGeneration && wake.WaitUntil(guard, until)) {
         }
@@ -204,9 +310,11 @@ struct WaveOut::Impl {
         // the sound. A device that plays none of it for a while is not waited for.
         if (queue.size() == 1) {
           const uint64_t drainGeneration = generation;
+          BeginDeviceCall();
           guard.Unlock();
           const uint64_t held = HeldFrames();
           guard.Lock();
+          EndDeviceCall();
           // A reset meanwhile gave the buffer back already; the queue is looked at afresh.
           if (generation != drainGeneration || queue.empty() || queue.front() != header) continue;
           if (held < lastHeld) lastDrainProgress = TickCountMs();
@@ -216,9 +324,11 @@ struct WaveOut::Impl {
           const bool writerQuiet = static_cast<uint32_t>(TickCountMs() - lastWriteMs) >= padQuietMs;
           if (mayPad && holdsSound && !padTried && !paused && writerQuiet && held <= kDrainPadWithinPeriods * sliceFrames) {
             padTried = true;
+            BeginDeviceCall();
             guard.Unlock();
             const uint64_t padded = PlaySilence(sliceFrames);
             guard.Lock();
+            EndDeviceCall();
             if (generation != drainGeneration) continue;
             framesPadded += padded;
             lastDrainProgress = TickCountMs();
@@ -243,16 +353,21 @@ struct WaveOut::Impl {
       scratch.assign(header->data + offset, header->data + offset + frames * block);
       ApplyVolume(scratch.data(), scratch.size(), format.bitsPerSample, format.channels, volume);
       uint64_t startGeneration = generation;
+      BeginDeviceCall();
       guard.Unlock();
       long taken;
       {
-        MutexLock device(backendLock);
+        TimedMutexLock device(backendLock);
         taken = backend->Play(scratch.data(), frames);
       }
       guard.Lock();
+      EndDeviceCall();
       if (taken < 0) {
         failed = true;
-        error = BackendError();
+        guard.Unlock();
+        std::string failure = BackendError();
+        guard.Lock();
+        error = std::move(failure);
         ReturnAll();
         continue;
       }
@@ -273,21 +388,44 @@ struct WaveOut::Impl {
       offset += static_cast<size_t>(taken) * block;
       // A header handed over whole is done once the device has rested over it (at the top).
     }
+    // Stopped: the device is closed here, where a device that does not answer holds up only
+    // this thread.
+    BeginDeviceCall();
+    guard.Unlock();
+    CloseBackend();
+    guard.Lock();
+    exited = true;
+    EndDeviceCall();
   }
 };
 
-WaveOut::WaveOut(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) { m_impl->self = this; }
+WaveOut::WaveOut(std::shared_ptr<Impl> impl) : m_impl(std::move(impl)) { m_impl->self = this; }
 
-WaveOut::~WaveOut() {
-  if (!m_impl) return;
+// Ends the playback thread, which closes the device; a thread held up inside the device is left
+// to end by itself once the device answers, and keeps what it uses.
+void WaveOut::EndPlayback() {
+  bool ended;
   {
     MutexLock guard(m_impl->lock);
+    if (m_impl->stopping) return;  // closed already
     m_impl->stopping = true;
+    m_impl->callback = nullptr;
+    // A stream whose thread never started closes its device here.
+    ended = !m_impl->player.joinable() || m_impl->AwaitDevice(guard, Impl::Awaited::End);
   }
-  m_impl->wake.NotifyAll();
-  if (m_impl->player.joinable()) m_impl->player.join();
-  MutexLock device(m_impl->backendLock);
-  m_impl->backend->Close();
+  if (!m_impl->player.joinable()) {
+    TimedMutexLock device(m_impl->backendLock);
+    m_impl->backend->Close();
+    return;
+  }
+  if (ended)
+    m_impl->player.join();
+  else
+    m_impl->player.detach();
+}
+
+WaveOut::~WaveOut() {
+  if (m_impl) EndPlayback();
 }
 
 WaveResult WaveOut::Open(std::unique_ptr<WaveOut>& stream, const WaveFormat& format, WaveMessageQueue* callback) {
@@ -299,16 +437,16 @@ WaveResult WaveOut::Open(std::unique_ptr<WaveOut>& stream, const WaveFormat& for
     t_openError = "unsupported wave format";
     return kWaveBadFormat;
   }
-  auto impl = std::make_unique<Impl>();
+  auto impl = std::make_shared<Impl>();
   impl->format = format;
-  impl->callback = callback;
   {
     // Not shared with any other thread yet; held so that the analysis sees every use guarded.
     MutexLock guard(impl->lock);
+    impl->callback = callback;
     GetMapperVolume(impl->volume);
   }
   {
-    MutexLock device(impl->backendLock);
+    TimedMutexLock device(impl->backendLock);
     impl->backend = MakeConfiguredBackend();
     if (!impl->backend) {
       t_openError = "TAVORO_AUDIO names no known device: " + ConfiguredAudioDevice();
@@ -320,15 +458,19 @@ WaveResult WaveOut::Open(std::unique_ptr<WaveOut>& stream, const WaveFormat& for
       return opened;
     }
   }
-  std::unique_ptr<WaveOut> created(new WaveOut(std::move(impl)));
-  Impl* raw = created->m_impl.get();
+  std::unique_ptr<WaveOut> created(new WaveOut(impl));
   try {
-    raw->player = std::thread([raw] { raw->Run(); });
+    // The thread holds the stream's state too: a thread held up inside the device outlives the
+    // stream's close.
+    impl->player = std::thread([impl] { impl->Run(); });
   } catch (const std::system_error&) {
     t_openError = "cannot start the playback thread";
     return kWaveNoMemory;
   }
-  raw->Post(WaveMessageType::Open, nullptr);
+  {
+    MutexLock guard(impl->lock);
+    impl->Post(WaveMessageType::Open, nullptr);
+  }
   stream = std::move(created);
   return kWaveOk;
 }
@@ -367,79 +509,67 @@ WaveResult WaveOut::Write(WaveHeader* header) {
   return kWaveOk;
 }
 
+// The device is told by the playback thread; the caller waits for that at most as long as
+// AnswerDeadline allows. A device that does not answer pauses, restarts or drops once it does.
 WaveResult WaveOut::Pause() {
-  {
-    MutexLock guard(m_impl->lock);
-    if (m_impl->failed) return kWaveError;
-    m_impl->paused = true;
-  }
-  {
-    MutexLock device(m_impl->backendLock);
-    m_impl->backend->Pause();
-  }
-  m_impl->wake.NotifyAll();  // ends a rest over a buffer that now waits for the restart
+  MutexLock guard(m_impl->lock);
+  if (m_impl->failed) return kWaveError;
+  m_impl->paused = true;
+  // The wake also ends a rest over a buffer that now waits for the restart.
+  m_impl->AwaitDevice(guard, Impl::Awaited::Pause);
   return kWaveOk;
 }
 
 WaveResult WaveOut::Restart() {
-  {
-    MutexLock guard(m_impl->lock);
-    if (m_impl->failed) return kWaveError;
-    if (!m_impl->paused) return kWaveOk;
-    m_impl->paused = false;
-    MutexLock device(m_impl->backendLock);
-    m_impl->backend->Resume();
-  }
-  m_impl->wake.NotifyAll();
+  MutexLock guard(m_impl->lock);
+  if (m_impl->failed) return kWaveError;
+  if (!m_impl->paused) return kWaveOk;
+  m_impl->paused = false;
+  m_impl->AwaitDevice(guard, Impl::Awaited::Restart);
   return kWaveOk;
 }
 
 WaveResult WaveOut::Reset() {
-  bool failed;
-  {
-    MutexLock guard(m_impl->lock);
-    m_impl->generation++;
-    m_impl->ReturnAll();
-    m_impl->framesPlayed = 0;
-    m_impl->framesPadded = 0;
-    failed = m_impl->failed;
-  }
-  {
-    MutexLock device(m_impl->backendLock);
-    m_impl->backend->Drop();
-  }
-  m_impl->wake.NotifyAll();  // ends a rest over a buffer that is gone
-  return failed ? kWaveError : kWaveOk;
+  MutexLock guard(m_impl->lock);
+  m_impl->generation++;
+  m_impl->ReturnAll();
+  m_impl->framesPlayed = 0;
+  m_impl->framesPadded = 0;
+  // The wake also ends a rest over a buffer that is gone.
+  m_impl->AwaitDevice(guard, Impl::Awaited::Drop, m_impl->generation);
+  return m_impl->failed ? kWaveError : kWaveOk;
 }
 
 WaveResult WaveOut::Close() {
   {
     MutexLock guard(m_impl->lock);
     if (!m_impl->queue.empty()) return kWaveStillPlaying;
-    m_impl->stopping = true;
+    m_impl->Post(WaveMessageType::Close, nullptr);
   }
-  m_impl->wake.NotifyAll();
-  if (m_impl->player.joinable()) m_impl->player.join();
-  {
-    MutexLock device(m_impl->backendLock);
-    m_impl->backend->Close();
-  }
-  m_impl->Post(WaveMessageType::Close, nullptr);
-  m_impl->callback = nullptr;
+  EndPlayback();
   return kWaveOk;
 }
 
 WaveResult WaveOut::GetPosition(WavePosition& position) {
   uint64_t played, padded;
+  Impl::Clock::time_point deadline;
   {
     MutexLock guard(m_impl->lock);
     played = m_impl->framesPlayed;
     padded = m_impl->framesPadded;
+    deadline = m_impl->AnswerDeadline(Impl::Clock::now());
   }
+  // A device held up in a call of the playback thread is not asked: what it held when it last
+  // answered is where it still is.
   uint64_t delay;
-  {
-    MutexLock device(m_impl->backendLock);
+  if (m_impl->backendLock.TryLockUntil(deadline)) {
     delay = m_impl->backend->Delay();
+    m_impl->backendLock.Unlock();
+    MutexLock guard(m_impl->lock);
+    m_impl->lastDelay = delay;
+  } else {
+    MutexLock guard(m_impl->lock);
+    delay = m_impl->lastDelay;
   }
   // The silence behind the last buffer is held before it is heard, and is no part of the sound.
   delay -= std::min(delay, padded);
@@ -468,7 +598,11 @@ std::string WaveOut::LastError() const {
     MutexLock guard(m_impl->lock);
     if (!m_impl->error.empty()) return m_impl->error;
   }
-  return m_impl->BackendError();
+  // A device held up in a call has nothing newer to tell.
+  if (!m_impl->backendLock.TryLockUntil(Impl::Clock::now())) return {};
+  std::string text = m_impl->backend->LastError();
+  m_impl->backendLock.Unlock();
+  return text;
 }
 
 std::string WaveOut::LastOpenError() { return t_openError; }

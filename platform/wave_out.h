@@ -9,7 +9,10 @@
 //
 // Threads: any thread may call the stream's operations; the stream's own playback thread hands
 // buffers to the backend and posts WOM_DONE messages. A buffer belongs to the stream from Write
-// until its WOM_DONE message has been posted.
+// until its WOM_DONE message has been posted. Only the playback thread tells the device to pause,
+// restart, drop what it holds or close, calls that a device which stopped answering (a sound
+// server that was stopped) can hold without end: Pause, Restart, Reset, Close and GetPosition wait
+// for it at most half a second, and not at all while it is held up in the device for longer.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -104,8 +107,9 @@ class WaveOut {
 
  private:
   struct Impl;
-  explicit WaveOut(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> m_impl;
+  explicit WaveOut(std::shared_ptr<Impl> impl);
+  void EndPlayback();
+  std::shared_ptr<Impl> m_impl;
 };
 
 // The device TAVORO_AUDIO names: "alsa:NAME", "null" or "wav:PATH"; unset means "alsa:default".

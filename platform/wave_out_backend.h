@@ -1,6 +1,8 @@
 #pragma once
-// What a wave stream needs of a sound device. Called only from the stream's playback thread,
-// except Pause, Resume and Drop, which the stream serialises with Play through its own lock.
+// What a wave stream needs of a sound device. Opened before the stream's playback thread starts,
+// then called only from that thread, except Delay and LastError, which a caller asking the
+// position or the failure may call between two calls of the thread, serialised by the stream's
+// lock.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,9 @@
 // PATH.N.log, N counting the opens); rate, channels and format to allow one only; nopause 1 for a
 // card without pause; pow2 1 for periods of powers of two bytes; open_error ERRNO; busy_lock PATH
 // (busy while another holds its lock); fail_after FRAMES with fail_mode enodev|eio|stall|xrun|quiet
-// (stall: it takes nothing more while its timer still wakes the writer; quiet: its timer stops).
+// (stall: it takes nothing more while its timer still wakes the writer; quiet: its timer stops);
+// hold_lock PATH (once it has started playing, its stop, pause, prepare and close wait while
+// another holds PATH's lock, as a sound server that stopped answering holds its client).
 #define _GNU_SOURCE
 #include <alsa/asoundlib.h>
 #include <alsa/pcm_external.h>
@@ -28,6 +30,8 @@ typedef struct {
   int lockfd;
   int tfd;
   int nopause;
+  char *hold_path;
+  int started;  // since open
   long long fail_after;
   int fail_mode;  // 0 none 1 enodev 2 eio 3 stall 4 xrun
   unsigned char *ring;
@@ -56,6 +60,19 @@ static void logf_(sim_t *s, const char *fmt, ...) {
   fputc('\n', s->log);
   fflush(s->log);
   va_end(ap);
+}
+
+// Waits, once the card has started, while another holds the lock of hold_path.
+static void held(sim_t *s, const char *call) {
+  if (!s->hold_path || !s->started) return;
+  int fd = open(s->hold_path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  if (flock(fd, LOCK_EX | LOCK_NB) < 0) {
+    logf_(s, "held %s", call);
+    flock(fd, LOCK_EX);
+    logf_(s, "answers %s", call);
+  }
+  close(fd);
 }
 
 static int failed_now(sim_t *s) { return s->fail_mode && s->fail_after >= 0 && (long long)s->total_played >= s->fail_after; }
@@ -109,6 +126,7 @@ static int sim_start(snd_pcm_ioplug_t *io) {
   s->hw0 = s->hw;
   s->running = 1;
   s->paused = 0;
+  s->started = 1;
   logf_(s, "start appl=%llu hw=%llu total=%llu", (unsigned long long)s->appl, (unsigned long long)s->hw,
         (unsigned long long)s->total_played);
   return 0;
@@ -116,6 +134,7 @@ static int sim_start(snd_pcm_ioplug_t *io) {
 
 static int sim_stop(snd_pcm_ioplug_t *io) {
   sim_t *s = io->private_data;
+  held(s, "stop");
   advance(s);
   logf_(s, "stop appl=%llu hw=%llu lost=%llu total=%llu", (unsigned long long)s->appl, (unsigned long long)s->hw,
         (unsigned long long)(s->appl - s->hw), (unsigned long long)s->total_played);
@@ -153,6 +172,7 @@ static snd_pcm_sframes_t sim_transfer(snd_pcm_ioplug_t *io, const snd_pcm_channe
 
 static int sim_prepare(snd_pcm_ioplug_t *io) {
   sim_t *s = io->private_data;
+  held(s, "prepare");
   logf_(s, "prepare appl=%llu hw=%llu", (unsigned long long)s->appl, (unsigned long long)s->hw);
   s->appl = s->hw = 0;
   s->running = 0;
@@ -162,6 +182,7 @@ static int sim_prepare(snd_pcm_ioplug_t *io) {
 
 static int sim_pause(snd_pcm_ioplug_t *io, int enable) {
   sim_t *s = io->private_data;
+  held(s, enable ? "pause" : "unpause");
   if (enable) {
     advance(s);
     s->paused = 1;
@@ -229,6 +250,7 @@ static int sim_poll_revents(snd_pcm_ioplug_t *io, struct pollfd *pfd, unsigned i
 
 static int sim_close(snd_pcm_ioplug_t *io) {
   sim_t *s = io->private_data;
+  held(s, "close");
   logf_(s, "close total=%llu pointer_asks=%llu", (unsigned long long)s->total_played, (unsigned long long)s->pointer_asks);
   if (s->out) fclose(s->out);
   if (s->log) fclose(s->log);
@@ -236,6 +258,7 @@ static int sim_close(snd_pcm_ioplug_t *io) {
   close(s->tfd);
   free(s->ring);
   free(s->path);
+  free(s->hold_path);
   free(s);
   return 0;
 }
@@ -254,7 +277,7 @@ static const snd_pcm_ioplug_callback_t cb_nopause = {
 SND_PCM_PLUGIN_DEFINE_FUNC(tavoro_paced_card) {
   (void)root;
   snd_config_iterator_t i, next;
-  const char *path = NULL, *fmt = NULL, *lock = NULL, *failmode = NULL;
+  const char *path = NULL, *fmt = NULL, *lock = NULL, *failmode = NULL, *hold = NULL;
   long pow2 = 0;
   long rate = 0, channels = 0, fail_after = -1, open_error = 0, nopause = 0;
   snd_config_for_each(i, next, conf) {
@@ -265,6 +288,7 @@ SND_PCM_PLUGIN_DEFINE_FUNC(tavoro_paced_card) {
     if (!strcmp(id, "file")) snd_config_get_string(n, &path);
     else if (!strcmp(id, "format")) snd_config_get_string(n, &fmt);
     else if (!strcmp(id, "busy_lock")) snd_config_get_string(n, &lock);
+    else if (!strcmp(id, "hold_lock")) snd_config_get_string(n, &hold);
     else if (!strcmp(id, "fail_mode")) snd_config_get_string(n, &failmode);
     else if (!strcmp(id, "rate")) snd_config_get_integer(n, &rate);
     else if (!strcmp(id, "channels")) snd_config_get_integer(n, &channels);
@@ -290,6 +314,7 @@ SND_PCM_PLUGIN_DEFINE_FUNC(tavoro_paced_card) {
   }
   sim_t *s = calloc(1, sizeof *s);
   s->path = strdup(path);
+  s->hold_path = hold ? strdup(hold) : NULL;
   s->lockfd = lockfd;
   s->nopause = nopause;
   s->fail_after = fail_after;

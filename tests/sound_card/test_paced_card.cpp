@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@
 #include "platform/wave_out.h"
 #include "support/file_bytes.h"
 #include "support/pcm16_format.h"
+#include "support/files_appearing.h"
 #include "support/registry_sandbox.h"
 #include "support/test_data_dir.h"
 #include "tests/support/device_volume_sandbox.h"
@@ -52,6 +54,8 @@ class PacedCardTest : public ::testing::Test {
                                         << "without_pause\"; nopause 1 }\n"
                                         << "pcm.frozen { type tavoro_paced_card; file \"" << s_home << "frozen\" }\n"
                                         << "pcm.counted { type tavoro_paced_card; file \"" << s_home << "counted\" }\n"
+                                        << "pcm.held { type tavoro_paced_card; file \"" << s_home << "held\"; hold_lock \""
+                                        << s_home << "held.lock\" }\n"
                                         // a device that copies what it plays into a program,
                                         // which takes a little and ends
                                         << "pcm.piped { type file; slave.pcm \"null\"; format \"raw\"; "
@@ -155,6 +159,52 @@ TEST_F(PacedCardTest, ADeviceThatDoesNotAnswerItsOpenIsGivenUpAndLetGoOfWhenItDo
   while (!closed && poll(&end, 1, 30000) > 0) closed = read(reader, &byte, 1) == 0;
   close(reader);
   EXPECT_TRUE(closed) << "the device opened late was never let go";
+}
+
+// A device that stops answering while it plays (a sound server that was stopped) holds up only
+// the stream's own thread. Pause, restart, position, reset and close all answer while the card
+// holds the pause it was told, every buffer comes back and the close is posted; once the card
+// answers, the thread closes it. A caller held up with the card would hang this test.
+TEST_F(PacedCardTest, ADeviceThatStopsAnsweringHoldsUpNoCaller) {
+  const int holder = open((s_home + "held.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  setenv("TAVORO_AUDIO", "alsa:held", 1);
+  WaveMessageQueue queue;
+  std::unique_ptr<WaveOut> stream;
+  ASSERT_EQ(WaveOut::Open(stream, testsupport::Pcm16Format(2, 44100), &queue), kWaveOk) << WaveOut::LastOpenError();
+  const std::vector<uint8_t> sound = Noise(44100, 11);
+  const size_t pieceBytes = 8820;
+  std::vector<WaveHeader> headers(sound.size() / pieceBytes);
+  for (size_t i = 0; i < headers.size(); ++i) {
+    headers[i].data = sound.data() + i * pieceBytes;
+    headers[i].length = static_cast<uint32_t>(pieceBytes);
+    ASSERT_EQ(stream->Prepare(&headers[i]), kWaveOk);
+    ASSERT_EQ(stream->Write(&headers[i]), kWaveOk);
+  }
+  // Playing: the first buffer came back.
+  ASSERT_EQ(WaitAllDone(queue, 1, 5000), 1u);
+  EXPECT_EQ(stream->Pause(), kWaveOk);
+  ASSERT_TRUE(testsupport::WaitForFileText(s_home + "held.0.log", [](const std::string& log) { return log.find("held pause") != std::string::npos; }, 5000))
+      << "the card was never told to pause";
+  EXPECT_EQ(stream->Restart(), kWaveOk);
+  WavePosition position;
+  EXPECT_EQ(stream->GetPosition(position), kWaveOk);
+  EXPECT_LE(position.value, 44100u);
+  EXPECT_EQ(stream->Reset(), kWaveOk);
+  EXPECT_EQ(WaitAllDone(queue, headers.size() - 1, 5000), headers.size() - 1);
+  for (WaveHeader& header : headers) EXPECT_EQ(stream->Unprepare(&header), kWaveOk);
+  EXPECT_EQ(stream->Close(), kWaveOk);
+  WaveMessage message;
+  bool closePosted = false;
+  while (queue.Get(message, 0)) closePosted = closePosted || message.type == WaveMessageType::Close;
+  EXPECT_TRUE(closePosted);
+  stream.reset();
+  // The card answers again: its pause ends, and the thread closes it.
+  flock(holder, LOCK_UN);
+  close(holder);
+  EXPECT_TRUE(testsupport::WaitForFileText(s_home + "held.0.log", [](const std::string& log) { return log.find("close total=") != std::string::npos; }, 10000))
+      << testsupport::ReadFileText(s_home + "held.0.log");
 }
 
 TEST_F(PacedCardTest, EveryFrameIsHeardBeforeTheLastBufferComesBack) {
