@@ -259,8 +259,9 @@ struct WaveOut::Impl {
     // When the device last answered a write.
     uint32_t lastAnswer = TickCountMs();
     MutexLock guard(lock);
+    // The thread waited (a pause, an empty queue) since it last handed the device audio.
+    bool waited = false;
     for (;;) {
-      bool waited = false;
       while (!stopping && !DeviceRequested() && (paused || failed || queue.empty())) {
         waited = true;
         wake.Wait(guard);
@@ -284,6 +285,7 @@ struct WaveOut::Impl {
       }
       // A wait (a pause, an empty queue) is no stall of the device: its clocks start afresh.
       if (waited) lastProgress = lastDrainProgress = TickCountMs();
+      waited = false;
       // A device that paces by resting holds what it was handed until it has been heard; a
       // pause, reset or close ends the rest early and is looked at above.
       const uint64_t restGeneration = generation;
