@@ -166,19 +166,14 @@ class AlsaBackend : public WaveOutBackend {
 
   long Play(const uint8_t* data, size_t frames) override {
     if (!m_pcm) return -1;
-    // A wait for room, then a recovery from an underrun (the writer was held up: a stopped or
-    // starved process) each get one more write: a recovered device takes audio at once, and a
-    // write that takes nothing counts towards the writer's stall limit.
-    bool waited = false, recovered = false;
+    // A recovery from an underrun (the writer was held up: a stopped or starved process) gets
+    // one more write: a recovered device takes audio at once, and a write that takes nothing
+    // counts towards the writer's stall limit.
+    bool recovered = false;
     for (;;) {
       snd_pcm_sframes_t n = snd_pcm_writei(m_pcm, data, frames);
       if (n >= 0) return static_cast<long>(n);
-      if (n == -EAGAIN) {
-        if (waited) return 0;
-        waited = true;
-        WaitForRoom();
-        continue;
-      }
+      if (n == -EAGAIN) return 0;
       if (recovered) return 0;
       recovered = true;
       int err = snd_pcm_recover(m_pcm, static_cast<int>(n), 1);
@@ -228,14 +223,14 @@ class AlsaBackend : public WaveOutBackend {
     m_pcm = nullptr;
   }
 
- private:
+  // alsa-lib serialises the calls on one device itself, so a Delay asked meanwhile is safe.
   // Waits at most kRoomWaitMs for the device to have room. A plugin device (dmix, the sound
   // servers' plugins, a converter) says what a wake of its descriptors means only through
   // snd_pcm_poll_descriptors_revents, which also takes the wake back: descriptors polled without
   // it stay ready, and the writer would spin a core for the whole track. snd_pcm_wait would start
   // its time again at each wake that brings no room, and a device that keeps waking without
   // taking audio would hold the stream (and every caller of the device) for ever.
-  void WaitForRoom() {
+  void WaitForRoom() override {
     static constexpr int kRoomWaitMs = 100;
     const int wanted = snd_pcm_poll_descriptors_count(m_pcm);
     if (wanted <= 0) return;
@@ -259,6 +254,7 @@ class AlsaBackend : public WaveOutBackend {
     }
   }
 
+ private:
   std::string m_name;
   snd_pcm_t* m_pcm = nullptr;
   bool m_canPause = false;

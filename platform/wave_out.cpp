@@ -233,13 +233,28 @@ struct WaveOut::Impl {
     return held > silence ? held - silence : 0;
   }
 
+  // Hands the device up to `frames` frames of audio, after a wait for room when it has none;
+  // the frames it took, or -1 when it failed.
+  long PlayWithRoom(const uint8_t* data, size_t frames) EXCLUDES(backendLock) {
+    WaveOutBackend* device;
+    {
+      TimedMutexLock hold(backendLock);
+      const long taken = backend->Play(data, frames);
+      if (taken != 0) return taken;
+      device = backend.get();
+    }
+    // The wait holds no lock: a caller asking the position meanwhile is answered at once.
+    device->WaitForRoom();
+    TimedMutexLock hold(backendLock);
+    return backend->Play(data, frames);
+  }
+
   // Hands the device up to `frames` frames of silence; the frames it took.
   uint64_t PlaySilence(size_t frames) EXCLUDES(backendLock) {
     const size_t block = format.blockAlign ? format.blockAlign : 1;
     // 8-bit samples are unsigned, silent at their middle.
     const std::vector<uint8_t> silence(frames * block, format.bitsPerSample == 8 ? 0x80 : 0);
-    TimedMutexLock device(backendLock);
-    const long taken = backend->Play(silence.data(), frames);
+    const long taken = PlayWithRoom(silence.data(), frames);
     return taken > 0 ? static_cast<uint64_t>(taken) : 0;
   }
 
@@ -357,11 +372,7 @@ struct WaveOut::Impl {
       uint64_t startGeneration = generation;
       BeginDeviceCall();
       guard.Unlock();
-      long taken;
-      {
-        TimedMutexLock device(backendLock);
-        taken = backend->Play(scratch.data(), frames);
-      }
+      const long taken = PlayWithRoom(scratch.data(), frames);
       guard.Lock();
       EndDeviceCall();
       if (taken < 0) {

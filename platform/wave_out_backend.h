@@ -2,7 +2,7 @@
 // What a wave stream needs of a sound device. Opened before the stream's playback thread starts,
 // then called only from that thread, except Delay and LastError, which a caller asking the
 // position or the failure may call between two calls of the thread, serialised by the stream's
-// lock.
+// lock; WaitForRoom runs without that lock, so that such a caller does not wait for it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,9 +21,12 @@ class WaveOutBackend {
 
   virtual ~WaveOutBackend() = default;
   virtual WaveResult Open(const WaveFormat& format) = 0;
-  // Hands over up to `frames` frames; waits at most about a tenth of a second for room.
-  // Returns the frames taken (0 when the device had no room yet) or -1 when the device failed.
+  // Hands over up to `frames` frames without waiting for room. Returns the frames taken (0 when
+  // the device had no room) or -1 when the device failed.
   virtual long Play(const uint8_t* data, size_t frames) = 0;
+  // Waits at most about a tenth of a second for the device to have room, or for a state the next
+  // Play reports. May run while another thread asks Delay.
+  virtual void WaitForRoom() {}
   virtual void Pause() {}
   virtual void Resume() {}
   // Forgets what was handed over but not played yet.
