@@ -210,7 +210,12 @@ class AlsaBackend : public WaveOutBackend {
   uint64_t Delay() override {
     if (!m_pcm) return 0;
     snd_pcm_sframes_t delay = 0;
-    if (snd_pcm_delay(m_pcm, &delay) < 0 || delay < 0) return 0;
+    int err;
+    {
+      MutexLock calls(m_besideWaitLock);
+      err = snd_pcm_delay(m_pcm, &delay);
+    }
+    if (err < 0 || delay < 0) return 0;
     return static_cast<uint64_t>(delay);
   }
 
@@ -223,8 +228,9 @@ class AlsaBackend : public WaveOutBackend {
     m_pcm = nullptr;
   }
 
-  // alsa-lib serialises the calls on one device itself, so a Delay asked meanwhile is safe.
-  // Waits at most kRoomWaitMs for the device to have room. A plugin device (dmix, the sound
+  // A Delay may be asked meanwhile: the calls on the device made here and by Delay take
+  // m_besideWaitLock, since alsa-lib's own locking of a device's calls can be turned off
+  // (LIBASOUND_THREAD_SAFE=0). The poll itself is made without it. Waits at most kRoomWaitMs for the device to have room. A plugin device (dmix, the sound
   // servers' plugins, a converter) says what a wake of its descriptors means only through
   // snd_pcm_poll_descriptors_revents, which also takes the wake back: descriptors polled without
   // it stay ready, and the writer would spin a core for the whole track. snd_pcm_wait would start
@@ -232,10 +238,15 @@ class AlsaBackend : public WaveOutBackend {
   // taking audio would hold the stream (and every caller of the device) for ever.
   void WaitForRoom() override {
     static constexpr int kRoomWaitMs = 100;
-    const int wanted = snd_pcm_poll_descriptors_count(m_pcm);
-    if (wanted <= 0) return;
-    std::vector<pollfd> descriptors(static_cast<size_t>(wanted));
-    const int count = snd_pcm_poll_descriptors(m_pcm, descriptors.data(), static_cast<unsigned>(wanted));
+    std::vector<pollfd> descriptors;
+    int count = 0;
+    {
+      MutexLock calls(m_besideWaitLock);
+      const int wanted = snd_pcm_poll_descriptors_count(m_pcm);
+      if (wanted <= 0) return;
+      descriptors.resize(static_cast<size_t>(wanted));
+      count = snd_pcm_poll_descriptors(m_pcm, descriptors.data(), static_cast<unsigned>(wanted));
+    }
     if (count <= 0) return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRoomWaitMs);
     for (;;) {
@@ -248,7 +259,12 @@ class AlsaBackend : public WaveOutBackend {
         return;
       }
       unsigned short events = 0;
-      if (snd_pcm_poll_descriptors_revents(m_pcm, descriptors.data(), static_cast<unsigned>(count), &events) < 0) return;
+      int err;
+      {
+        MutexLock calls(m_besideWaitLock);
+        err = snd_pcm_poll_descriptors_revents(m_pcm, descriptors.data(), static_cast<unsigned>(count), &events);
+      }
+      if (err < 0) return;
       // Room, or a state the next write reports and recovers from.
       if (events & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) return;
     }
@@ -259,6 +275,8 @@ class AlsaBackend : public WaveOutBackend {
   snd_pcm_t* m_pcm = nullptr;
   bool m_canPause = false;
   size_t m_periodFrames = 0;
+  // Serialises the device calls of WaitForRoom with those of Delay, the two that may meet.
+  Mutex m_besideWaitLock;
 };
 
 }  // namespace
