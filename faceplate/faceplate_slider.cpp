@@ -75,7 +75,9 @@ CRect CFaceplateSlider::GetThumbRect() const {
 int CFaceplateSlider::OnLButtonDown(CPoint point) { return m_visible && m_rect.PtInRect(point) ? 1 : 0; }
 
 int CFaceplateSlider::OnLButtonUp(CPoint point) {
-  if (m_rect.PtInRect(point)) CFaceplateSlider::OnMouseMove(point);
+  // The release drags as a move does, through the slider's own move: a click on the track, with
+  // no move between press and release, sets the volume or scrolls the list at once.
+  if (m_rect.PtInRect(point)) OnMouseMove(point);
   return 0;
 }
 

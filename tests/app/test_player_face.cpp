@@ -316,6 +316,43 @@ TEST_F(PlayerFaceTest, ClosingTheTrackClearsThePanelThatShowedIt) {
   EXPECT_EQ(View()->Surface().copy(screen), empty);
 }
 
+// A click on the scroll slider's track, with no move between press and release, scrolls the list
+// as a drag to that place does.
+TEST_F(PlayerFaceTest, AClickOnTheScrollTrackScrollsAsADragThere) {
+  const std::string wav = std::string(tavoro_test_data_dir()) + "/wav/sine_s16_mono_11025.wav";
+  Engine().SetMode(app::ViewMode::kExpanded);
+  auto large = std::make_unique<media::CSongList>();
+  apptest::FillLocalList(*large, std::vector<std::string>(20, wav));
+  Engine().PlayTrackList(std::move(large));
+  Engine().SelectPanel(5);
+  const framework::CRect S = Face().geometry.screen;
+  const QRect screen(S.left, S.top, S.Width(), S.Height());
+  auto scrolledDown = [&] {
+    Engine().PlayEntry(11);
+    Engine().UpdatePanel();
+    View()->UpdateWindow();
+    return View()->Surface().copy(screen);
+  };
+  const QImage down = scrolledDown();
+  app::CFaceplateSlider& slider = *Face().scroll;
+  ASSERT_TRUE(slider.IsVisible());
+  const framework::CRect thumb = slider.GetThumbRect();
+  const int x = (thumb.left + thumb.right) / 2, top = slider.GetTrackStart();
+  ASSERT_GT((thumb.top + thumb.bottom) / 2, top + 2) << "the thumb stands below the track's top";
+  // The reference: the thumb dragged to the track's top shows the list's first rows.
+  ASSERT_EQ(Engine().OnLButtonDown(x, (thumb.top + thumb.bottom) / 2), 1);
+  Engine().OnMouseMove(x, top);
+  Engine().OnLButtonUp(x, top);
+  View()->UpdateWindow();
+  const QImage dragged = View()->Surface().copy(screen);
+  ASSERT_NE(dragged, down);
+  ASSERT_EQ(scrolledDown(), down);
+  Press(x, top);
+  View()->UpdateWindow();
+  EXPECT_EQ(View()->Surface().copy(screen), dragged);
+  EXPECT_EQ(slider.GetValue(), slider.GetMaximum());
+}
+
 TEST_F(PlayerFaceTest, TheTrackListScrollsToKeepTheCurrentRowVisible) {
   const std::string wav = std::string(tavoro_test_data_dir()) + "/wav/sine_s16_mono_11025.wav";
   Engine().SetMode(app::ViewMode::kExpanded);

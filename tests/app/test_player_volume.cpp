@@ -138,6 +138,44 @@ TEST_F(PlayerVolumeTest, TheSliderSetsTheDeviceEvenWithNothingOpen) {
   EXPECT_EQ(PlayToEnd(File("track.wav")), AtLevel(track, level));
 }
 
+// A click on the slider's track, with no move between press and release, is a level as a drag
+// is: the playing track, or the device when nothing plays, takes it at once.
+TEST_F(PlayerVolumeTest, AClickOnTheTrackSetsTheLevelAtOnce) {
+  const std::string track = File("long.wav");
+  WriteRampWav(track, 11025 * 5);
+  setenv("TAVORO_AUDIO", "null", 1);
+  for (const bool playing : {false, true}) {
+    SCOPED_TRACE(playing ? "a track playing" : "nothing open");
+    platform::WaveOut::SetMapperVolume(0xFFFFFFFFu);
+    Slider().SetValue(10000, true);
+    if (playing) {
+      ASSERT_EQ(Engine().OpenItem(track), 0);
+    }
+    // A quarter of the way up the track, well away from the thumb at the top.
+    const framework::CRect thumb = Slider().GetThumbRect();
+    const int x = (thumb.left + thumb.right) / 2, y = Slider().GetTrackEnd() - Slider().GetTrackLength() / 4;
+    ASSERT_EQ(Engine().OnLButtonDown(x, y), 1);
+    Engine().OnLButtonUp(x, y);
+    const int level = Slider().GetValue();
+    ASSERT_GT(level, 1250);
+    ASSERT_LT(level, 5000);
+    int32_t heard[2] = {-1, -1};
+    if (playing) {
+      ASSERT_NE(Engine().GetMedia(), nullptr);
+      ASSERT_EQ(Engine().GetMedia()->GetVolume(heard, 2), 0);
+      Engine().CloseMedia();
+    } else {
+      uint32_t device = 0;
+      ASSERT_EQ(platform::WaveOut::GetMapperVolume(device), platform::kWaveOk);
+      heard[0] = static_cast<int32_t>((device & 0xFFFF) * 10000 / 0xFFFF), heard[1] = static_cast<int32_t>((device >> 16) * 10000 / 0xFFFF);
+    }
+    // The device keeps 16 bits: a level reads back cut down to a whole step.
+    const int32_t kept = static_cast<int32_t>((level * 0xFFFF / 10000) * 10000 / 0xFFFF);
+    EXPECT_NEAR(heard[0], kept, 1);
+    EXPECT_NEAR(heard[1], kept, 1);
+  }
+}
+
 // A new start of the program plays at the volume the last one left in the settings store.
 TEST(PlayerVolumeProcess, TheNextStartPlaysAtTheKeptVolume) {
   apptest::PlayerSandbox sandbox;
