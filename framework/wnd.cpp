@@ -157,9 +157,12 @@ class WndWidget : public QWidget {
     event->ignore();
     if (m_owner) m_owner->SendMessage(platform::WM_CLOSE);
   }
-  void mousePressEvent(QMouseEvent* e) override { Mouse(e, e->button() == Qt::RightButton ? platform::WM_RBUTTONDOWN : platform::WM_LBUTTONDOWN); }
-  void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, e->button() == Qt::RightButton ? platform::WM_RBUTTONUP : platform::WM_LBUTTONUP); }
-  void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e, platform::WM_LBUTTONDBLCLK); }
+  // Only the left and the right button reach a window: a middle press is no left click. The
+  // second press of a right double click is a right press, never a left double press (which
+  // plays a list's row).
+  void mousePressEvent(QMouseEvent* e) override { ButtonMouse(e, platform::WM_LBUTTONDOWN, platform::WM_RBUTTONDOWN); }
+  void mouseReleaseEvent(QMouseEvent* e) override { ButtonMouse(e, platform::WM_LBUTTONUP, platform::WM_RBUTTONUP); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { ButtonMouse(e, platform::WM_LBUTTONDBLCLK, platform::WM_RBUTTONDOWN); }
   void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, platform::WM_MOUSEMOVE); }
   void keyPressEvent(QKeyEvent* e) override {
     if (!m_owner) return;
@@ -218,6 +221,11 @@ class WndWidget : public QWidget {
     }
   }
   static LPARAM RepeatFlags(const QKeyEvent* e) { return e->isAutoRepeat() ? (1 << 30) | 1 : 1; }
+  void ButtonMouse(QMouseEvent* e, UINT left, UINT right) {
+    if (e->button() == Qt::LeftButton) return Mouse(e, left);
+    if (e->button() == Qt::RightButton) return Mouse(e, right);
+    e->ignore();
+  }
   void Mouse(QMouseEvent* e, UINT message) {
     if (!m_owner) return;
     // A window holding the capture takes the message, in its own client coordinates.

@@ -90,8 +90,10 @@ int CPlayerEngine::OnLButtonDown(int x, int y) {
       if (framework::CWnd* main = framework::AfxGetMainWnd()) main->SendMessage(platform::WM_COMMAND, ID_RECORD_TRACKS);
       return 1;
     }
-    if (g.rows.PtInRect(point) && face.rowHeight > 0) {
-      PlayEntry((y - g.rows.top) / face.rowHeight + m_firstVisibleRow);
+    // The strip under the last whole row shows no entry: a press there plays none.
+    const int row = face.rowHeight > 0 ? (y - g.rows.top) / face.rowHeight : 0;
+    if (g.rows.PtInRect(point) && face.rowHeight > 0 && row < face.visibleRows) {
+      PlayEntry(row + m_firstVisibleRow);
       return 1;
     }
   }

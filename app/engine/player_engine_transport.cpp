@@ -69,7 +69,11 @@ int CPlayerEngine::Play() {
 }
 
 void CPlayerEngine::Pause() {
-  if (!m_media) return;
+  if (!m_media) {
+    // The press lit the button; with nothing to pause it goes back.
+    UpdateTransportButtons();
+    return;
+  }
   if (m_media->IsPaused()) {
     SetStatusText(m_playingText, StatusKind::kSettled);
     ForgetBookmark();

@@ -316,6 +316,37 @@ TEST_F(PlayerFaceTest, ClosingTheTrackClearsThePanelThatShowedIt) {
   EXPECT_EQ(View()->Surface().copy(screen), empty);
 }
 
+// The rows take presses only where an entry is drawn: the strip under the last whole row plays
+// no entry, though the list goes on past it.
+TEST_F(PlayerFaceTest, APressUnderTheLastWholeRowPlaysNoEntry) {
+  const std::string wav = std::string(tavoro_test_data_dir()) + "/wav/sine_s16_mono_11025.wav";
+  Engine().SetMode(app::ViewMode::kExpanded);
+  auto large = std::make_unique<media::CSongList>();
+  apptest::FillLocalList(*large, std::vector<std::string>(30, wav));
+  Engine().PlayTrackList(std::move(large));
+  Engine().SelectPanel(5);
+  Engine().UpdatePanel();
+  const framework::CRect rows = Face().geometry.rows;
+  const int height = Face().rowHeight, visible = Face().visibleRows;
+  ASSERT_GT(visible, 1);
+  ASSERT_GT(rows.Height(), visible * height) << "this face leaves a strip under its last whole row";
+  const int x = (rows.left + rows.right) / 2, strip = rows.top + visible * height;
+  ASSERT_EQ(Engine().GetCurrentIndex(), 0);
+  Press(x, strip);
+  EXPECT_EQ(Engine().GetCurrentIndex(), 0) << "the strip played an entry that is not shown";
+  Press(x, strip - 1);
+  EXPECT_EQ(Engine().GetCurrentIndex(), visible - 1) << "the last whole row plays its own entry";
+}
+
+// Pause with nothing open lights nothing: the face goes on showing a stopped player.
+TEST_F(PlayerFaceTest, PauseWithNothingOpenLeavesTheTransportAsItWas) {
+  ASSERT_EQ(Engine().GetMedia(), nullptr);
+  PressCentre(Face().pause->GetRect());
+  EXPECT_EQ(Face().pause->GetState(), app::kStateNormal);
+  EXPECT_EQ(Face().play->GetState(), app::kStateNormal);
+  EXPECT_EQ(Face().stop->GetState(), app::kStatePressed);
+}
+
 // A click on the scroll slider's track, with no move between press and release, scrolls the list
 // as a drag to that place does.
 TEST_F(PlayerFaceTest, AClickOnTheScrollTrackScrollsAsADragThere) {

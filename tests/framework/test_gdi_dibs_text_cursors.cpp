@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/le_bytes.h"
 
 #include "framework/control_messages.h"
@@ -281,6 +283,64 @@ TEST(GdiCursors, ACapturingWindowGetsEveryMouseMessageInItsOwnCoordinates) {
   a.DestroyWindow();
   EXPECT_EQ(CWnd::GetCapture(), nullptr);
   b.DestroyWindow();
+}
+
+namespace {
+
+// Writes down the button messages it gets.
+class ButtonWindow : public CWnd {
+ public:
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map(CWnd::StaticMap(), {
+        MapMessage<ButtonWindow>(platform::WM_LBUTTONDOWN, &ButtonWindow::OnLeftDown),
+        MapMessage<ButtonWindow>(platform::WM_LBUTTONUP, &ButtonWindow::OnLeftUp),
+        MapMessage<ButtonWindow>(platform::WM_LBUTTONDBLCLK, &ButtonWindow::OnLeftDouble),
+        MapMessage<ButtonWindow>(platform::WM_RBUTTONDOWN, &ButtonWindow::OnRightDown),
+        MapMessage<ButtonWindow>(platform::WM_RBUTTONUP, &ButtonWindow::OnRightUp),
+    });
+    return &map;
+  }
+  LRESULT OnLeftDown(WPARAM, LPARAM) { return Note("left down"); }
+  LRESULT OnLeftUp(WPARAM, LPARAM) { return Note("left up"); }
+  LRESULT OnLeftDouble(WPARAM, LPARAM) { return Note("left double"); }
+  LRESULT OnRightDown(WPARAM, LPARAM) { return Note("right down"); }
+  LRESULT OnRightUp(WPARAM, LPARAM) { return Note("right up"); }
+  LRESULT Note(const char* what) {
+    heard += heard.empty() ? what : std::string(", ") + what;
+    return 0;
+  }
+  std::string heard;
+};
+
+// What the window system gives for a double click: press, release, double press, release.
+void DoubleClick(QWidget* widget, Qt::MouseButton button) {
+  const QPoint at(5, 6);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
+}
+
+}  // namespace
+
+// A window hears the left and the right button as the window system names them; the middle
+// button is no left click, and a right double click holds no left double press.
+TEST(GdiCursors, EachButtonsDoubleClickReachesTheWindowAsThatButtonsPresses) {
+  const struct {
+    Qt::MouseButton button;
+    const char* heard;
+  } cases[] = {{Qt::LeftButton, "left down, left up, left double, left up"},
+               {Qt::RightButton, "right down, right up, right down, right up"},
+               {Qt::MiddleButton, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.heard);
+    ButtonWindow window;
+    ASSERT_TRUE(window.Create("buttons", WS_VISIBLE, CRect{100, 100, 200, 200}, nullptr, 0));
+    DoubleClick(window.Widget(), c.button);
+    EXPECT_EQ(window.heard, c.heard);
+    window.DestroyWindow();
+  }
 }
 
 // The mouse of another process (winsend) is input at a point of a window: it reaches the
