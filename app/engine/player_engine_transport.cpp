@@ -44,7 +44,11 @@ bool CPlayerEngine::IsPaused() const { return m_media && m_media->IsPaused(); }
 
 int CPlayerEngine::Play() {
   RedrawFacePart(FacePart::kTop);
-  if (!m_playbackEnabled) return 0;
+  if (!m_playbackEnabled) {
+    // A recording holds the sound: the press lit the button, which goes back to what plays.
+    UpdateTransportButtons();
+    return 0;
+  }
   if (!m_media) {
     UpdateTransportButtons();
     SetStatusText(m_readyText, StatusKind::kSettled);

@@ -338,13 +338,24 @@ TEST_F(PlayerFaceTest, APressUnderTheLastWholeRowPlaysNoEntry) {
   EXPECT_EQ(Engine().GetCurrentIndex(), visible - 1) << "the last whole row plays its own entry";
 }
 
-// Pause with nothing open lights nothing: the face goes on showing a stopped player.
-TEST_F(PlayerFaceTest, PauseWithNothingOpenLeavesTheTransportAsItWas) {
-  ASSERT_EQ(Engine().GetMedia(), nullptr);
-  PressCentre(Face().pause->GetRect());
-  EXPECT_EQ(Face().pause->GetState(), app::kStateNormal);
-  EXPECT_EQ(Face().play->GetState(), app::kStateNormal);
-  EXPECT_EQ(Face().stop->GetState(), app::kStatePressed);
+// A transport button with nothing to do lights nothing: Pause with nothing open, Play while a
+// recording holds the sound. The face goes on showing a stopped player.
+TEST_F(PlayerFaceTest, ATransportPressThatDoesNothingLeavesTheButtonsAsTheyWere) {
+  const std::string wav = std::string(tavoro_test_data_dir()) + "/wav/sine_s16_mono_11025.wav";
+  for (const bool recording : {false, true}) {
+    SCOPED_TRACE(recording ? "Play while recording" : "Pause with nothing open");
+    if (recording) {
+      ASSERT_EQ(Engine().OpenFile(wav, 1), 0);
+      Engine().SetPlaybackEnabled(0);
+    }
+    ASSERT_FALSE(Engine().IsPlaying());
+    PressCentre((recording ? Face().play : Face().pause)->GetRect());
+    EXPECT_FALSE(Engine().IsPlaying());
+    EXPECT_EQ(Face().pause->GetState(), app::kStateNormal);
+    EXPECT_EQ(Face().play->GetState(), app::kStateNormal);
+    EXPECT_EQ(Face().stop->GetState(), app::kStatePressed);
+  }
+  Engine().SetPlaybackEnabled(1);
 }
 
 // A click on the scroll slider's track, with no move between press and release, scrolls the list
