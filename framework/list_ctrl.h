@@ -215,6 +215,7 @@ class CListCtrl : public CCommonCtrl {
   int m_pressColumn = -1;
   bool m_pressMoved = false;
   bool m_deferredSelect = false;  // a press on a selected row selects it alone at release
+  bool m_deferredDeselect = false;  // a Ctrl press on a selected row deselects it at release
   int m_pressWidth = 0;
   int m_editRow = -1;
   TypeAhead m_typeAhead;

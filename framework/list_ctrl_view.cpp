@@ -340,7 +340,13 @@ void CListCtrl::OnButtonDown(CPoint point, WPARAM keys, bool right) {
   m_pressPoint = point;
   m_pressMoved = false;
   m_deferredSelect = false;
-  if (!right && point.y < HeaderHeight()) {
+  m_deferredDeselect = false;
+  if (point.y < HeaderHeight()) {
+    // A right press on the header is the header's own: the rows and their selection stay.
+    if (right) {
+      m_press = Press::None;
+      return;
+    }
     bool divider = false;
     const int column = ColumnAt(point.x, &divider);
     if (column < 0) return;
@@ -369,7 +375,9 @@ void CListCtrl::OnButtonDown(CPoint point, WPARAM keys, bool right) {
     return;
   }
   if ((keys & MK_CONTROL) && !single) {
-    DoSetState(row, (wasSelected ? 0 : LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    // A selected row leaves the selection at the release: a drag from it takes it along.
+    m_deferredDeselect = wasSelected;
+    DoSetState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     m_selectionMark = row;
   } else if ((keys & MK_SHIFT) && !single && m_selectionMark >= 0) {
     SelectRange(m_selectionMark, row, false);
@@ -405,6 +413,7 @@ void CListCtrl::OnMouseMove(CPoint point, WPARAM keys) {
       if (!(keys & (m_press == Press::Row ? MK_LBUTTON : MK_RBUTTON))) return;
       m_pressMoved = true;
       m_deferredSelect = false;
+      m_deferredDeselect = false;
       {
         const UINT code = m_press == Press::Row ? LVN_BEGINDRAG : LVN_BEGINRDRAG;
         const int row = m_pressRow;
@@ -452,8 +461,11 @@ void CListCtrl::OnButtonUp(CPoint point, bool right) {
     return;
   }
   if (press == Press::None) return;
-  if (m_deferredSelect && !right && m_pressRow >= 0 && m_pressRow < static_cast<int>(m_rows.size())) SelectOnly(m_pressRow);
+  const bool pressedRow = !right && m_pressRow >= 0 && m_pressRow < static_cast<int>(m_rows.size());
+  if (m_deferredSelect && pressedRow) SelectOnly(m_pressRow);
+  if (m_deferredDeselect && pressedRow) DoSetState(m_pressRow, LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   m_deferredSelect = false;
+  m_deferredDeselect = false;
   LVHITTESTINFO hit;
   hit.pt = point;
   NMLISTVIEW click;

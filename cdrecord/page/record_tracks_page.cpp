@@ -494,7 +494,10 @@ void CRecordTracksPage::PlaySelectedDeviceChild() {
 
 void CRecordTracksPage::OnDeviceDblClk(NMHDR*, LRESULT* result) {
   *result = 0;
-  PlaySelectedDeviceChild();
+  // Only a double press on the selected item itself plays it: not one on empty space, nor on a
+  // drive's expand button.
+  const HTREEITEM item = ItemUnderCursor(m_deviceTree);
+  if (item && item == m_deviceTree.GetSelectedItem()) PlaySelectedDeviceChild();
 }
 
 void CRecordTracksPage::OnTrackDblClk(NMHDR*, LRESULT* result) {

@@ -158,8 +158,10 @@ void CTrackListCtrl::OnItemDeleted(framework::NMHDR* header, framework::LRESULT*
   if (framework::CWnd* parent = GetParent()) parent->SendMessage(WM_ORGANIZER_ITEM_CHANGED, static_cast<framework::WPARAM>(-1), 0);
 }
 
-void CTrackListCtrl::OnDblClk(framework::NMHDR*, framework::LRESULT* result) {
+void CTrackListCtrl::OnDblClk(framework::NMHDR* header, framework::LRESULT* result) {
   *result = 0;
+  // A double press on empty space below the rows plays nothing.
+  if (reinterpret_cast<framework::NMLISTVIEW*>(header)->iItem < 0) return;
   if (framework::CWnd* parent = GetParent())
     parent->SendMessage(WM_ORGANIZER_ITEM_DBLCLK, static_cast<framework::WPARAM>(m_nCurrentRow),
                         reinterpret_cast<framework::LPARAM>(RecordAt(m_nCurrentRow)));

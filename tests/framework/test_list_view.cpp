@@ -430,6 +430,41 @@ TEST_F(ListViewTest, PressesBecomeClicksDoubleClicksRightClicksAndDrags) {
   EXPECT_EQ(Selected(), (std::vector<int>{2}));
 }
 
+// A Ctrl press on a selected row takes it out of the selection at the release, not before: a drag
+// from it carries the whole selection, the row among it.
+TEST_F(ListViewTest, ACtrlDragFromASelectedRowCarriesItAndACtrlClickDeselectsIt) {
+  Fill({{"a", ""}, {"b", ""}, {"c", ""}, {"d", ""}});
+  Click(RowPoint(1));
+  Click(RowPoint(3), MK_CONTROL);
+  ASSERT_EQ(Selected(), (std::vector<int>{1, 3}));
+  host.notices.clear();
+  const CPoint d = RowPoint(3);
+  list.SendMessage(platform::WM_LBUTTONDOWN, MK_CONTROL | MK_LBUTTON, At(d.x, d.y));
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 3})) << "the press alone changes nothing";
+  list.SendMessage(platform::WM_MOUSEMOVE, MK_CONTROL | MK_LBUTTON, At(d.x + 20, d.y + 30));
+  ASSERT_EQ(host.Count(LVN_BEGINDRAG), 1u);
+  EXPECT_EQ(host.Last(LVN_BEGINDRAG)->item, 3);
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 3})) << "the dragged row is among the selected rows";
+  list.SendMessage(platform::WM_LBUTTONUP, MK_CONTROL, At(d.x + 20, d.y + 30));
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 3}));
+  Click(RowPoint(3), MK_CONTROL);
+  EXPECT_EQ(Selected(), (std::vector<int>{1}));
+  EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 3);
+}
+
+// A right press on the header is the header's: the rows keep their selection and no row's right
+// click is told.
+TEST_F(ListViewTest, ARightPressOnTheHeaderLeavesTheRowsAlone) {
+  Fill({{"a", ""}, {"b", ""}});
+  Click(RowPoint(1));
+  host.notices.clear();
+  list.SendMessage(platform::WM_RBUTTONDOWN, MK_RBUTTON, At(HeaderX(0), 5));
+  list.SendMessage(platform::WM_RBUTTONUP, 0, At(HeaderX(0), 5));
+  EXPECT_EQ(Selected(), (std::vector<int>{1}));
+  EXPECT_EQ(host.Last(NM_RCLICK), nullptr);
+  EXPECT_EQ(host.Count(LVN_COLUMNCLICK), 0u);
+}
+
 TEST_F(ListViewTest, KeysAreToldFirstAndThenMoveTheFocusedRow) {
   Fill({{"a", ""}, {"b", ""}, {"c", ""}});
   list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

@@ -459,10 +459,15 @@ TEST_F(TrackListTest, ARowChangeIsReportedUnderTheMouseOrAfterAKey) {
   EXPECT_EQ(page.sent[1].wParam, 1u);
   EXPECT_EQ(list.m_nCurrentRow, 1);
 
-  NMHDR press;
-  press.hwndFrom = list.GetSafeHwnd();
-  press.code = NM_DBLCLK;
-  list.SendMessage(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&press));
+  // A double press on empty space below the rows plays nothing; one on a row plays the current row.
+  NMLISTVIEW press;
+  press.hdr.hwndFrom = list.GetSafeHwnd();
+  press.hdr.code = NM_DBLCLK;
+  press.iItem = -1;
+  list.SendMessage(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&press.hdr));
+  ASSERT_EQ(page.sent.size(), 2u);
+  press.iItem = 1;
+  list.SendMessage(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&press.hdr));
   ASSERT_EQ(page.sent.size(), 3u);
   EXPECT_EQ(page.sent[2].message, organizer::WM_ORGANIZER_ITEM_DBLCLK);
   EXPECT_EQ(page.sent[2].wParam, 1u);

@@ -607,6 +607,43 @@ TEST_F(RecordTracksPageTest, AQueuedTrackMovedToADiscThatCannotTakeItStaysWhereI
 // The trees' keys as the user presses them, the tree holding the keyboard in the active window:
 // Enter plays, Alt+Enter shows a track's properties, Delete and Backspace do what the menus'
 // Remove does, and leave "All Tracks" and its tracks alone; Enter on a queued track plays it.
+// A double press in the device tree plays a queued track only when it lands on that track: one on
+// the empty space below the items plays nothing, though the track stays selected.
+TEST_F(RecordTracksPageTest, ADoublePressInTheDeviceTreePlaysOnlyTheTrackItLandsOn) {
+  std::filesystem::remove_all(Bus().first);
+  std::filesystem::create_directory(Bus().first);
+  const std::string a = Wav("alpha.wav", dravtest::kChunk, 1);
+  Open({a}, {a});
+  organizer::CTrackTreeCtrl& devices = m_page->DeviceTree();
+  ASSERT_TRUE(DragToDevice(ChildNamed(m_page->TrackTree(), m_page->AllTracksItem(), "alpha"), FirstDevice()));
+  const HTREEITEM queued = devices.GetChildItem(FirstDevice());
+  ASSERT_NE(queued, nullptr);
+  CRect itemRect, client;
+  ASSERT_TRUE(devices.GetItemRect(queued, &itemRect, true));
+  devices.GetClientRect(client);
+  const struct {
+    const char* where;
+    CPoint point;
+    std::vector<std::string> heard;
+  } cases[] = {{"below the items", {itemRect.left + 4, client.bottom - 4}, {}},
+               {"on the queued track", {(itemRect.left + itemRect.right) / 2, (itemRect.top + itemRect.bottom) / 2}, {"play:alpha.wav"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    ASSERT_GT(client.bottom - 4, itemRect.bottom) << "the tree has room below its items";
+    devices.SelectItem(queued);
+    CPoint screen = c.point;
+    devices.ClientToScreen(screen);
+    framework::SetCursorPos(screen.x, screen.y);
+    CPoint now;
+    framework::GetCursorPos(&now);
+    if (now.x != screen.x || now.y != screen.y) GTEST_SKIP() << "this platform does not move the mouse";
+    m_player.heard.clear();
+    devices.SendMessage(platform::WM_LBUTTONDBLCLK, framework::MK_LBUTTON, framework::MAKELPARAM(c.point.x, c.point.y));
+    platform::PumpWaitingMessages();
+    EXPECT_EQ(m_player.heard, c.heard);
+  }
+}
+
 TEST_F(RecordTracksPageTest, TheTreesKeysPlayShowPropertiesAndRemoveAsTheirMenusDo) {
   // A blank disc in the first drive, whatever an earlier test recorded.
   std::filesystem::remove_all(Bus().first);
