@@ -172,7 +172,14 @@ LRESULT CTreeCtrl::HandleTreeMessage(UINT message, WPARAM wParam, LPARAM lParam,
     case platform::WM_RBUTTONUP: OnButtonUp(point, true); return 0;
     case platform::WM_MOUSEMOVE: OnMouseMove(point, wParam); return 0;
     case platform::WM_LBUTTONDBLCLK: OnDoubleClick(point); return 0;
-    case platform::WM_KEYDOWN: OnKeyDown(static_cast<UINT>(wParam)); return 0;
+    case platform::WM_KEYDOWN: CancelEditAfterClick(); OnKeyDown(static_cast<UINT>(wParam)); return 0;
+    case platform::WM_TIMER:
+      if (wParam == kEditAfterClickTimer) {
+        OnEditAfterClickTimer();
+        return 0;
+      }
+      handled = false;
+      return 0;
     case platform::WM_CHAR: OnChar(static_cast<char16_t>(wParam)); return 0;
     case platform::WM_CAPTURECHANGED: m_press = Press::None; return 0;
     case platform::WM_DESTROY:

@@ -161,6 +161,14 @@ class CTreeCtrl : public CCommonCtrl {
   CPoint m_pressPoint;
   uintptr_t m_pressItem = 0;
   bool m_pressMoved = false;
+  // A click on the label of the item that was selected already edits it once the double-click
+  // time has passed without a second press (TVS_EDITLABELS).
+  static constexpr uintptr_t kEditAfterClickTimer = 0x7E01;
+  bool m_pressOnSelected = false;
+  uintptr_t m_editAfterClick = 0;
+  void StartEditAfterClick(uintptr_t item);
+  void CancelEditAfterClick();
+  void OnEditAfterClickTimer();
 };
 
 }  // namespace framework

@@ -1,4 +1,7 @@
 // The tree view on the screen: layout, hit tests, painting, mouse and keys, label editing.
+#include <QGuiApplication>
+#include <QStyleHints>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -317,6 +320,8 @@ void CTreeCtrl::NotifyItem(UINT code, Node* node, UINT action, CPoint point) {
 }
 
 void CTreeCtrl::OnButtonDown(CPoint point, bool right) {
+  CancelEditAfterClick();
+  m_pressOnSelected = false;
   EndLabelEditor(false);
   SetFocus();
   TVHITTESTINFO hit;
@@ -334,6 +339,7 @@ void CTreeCtrl::OnButtonDown(CPoint point, bool right) {
   if (!(hit.flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL))) return;
   m_press = right ? Press::ItemRight : Press::Item;
   m_pressItem = node->handle;
+  m_pressOnSelected = !right && node == m_caret && (hit.flags & TVHT_ONITEMLABEL);
   if (!right) DoSelect(node, TVGN_CARET, TVC_BYMOUSE);
 }
 
@@ -348,15 +354,38 @@ void CTreeCtrl::OnMouseMove(CPoint point, WPARAM keys) {
   if (node && !(GetStyle() & TVS_DISABLEDRAGDROP)) NotifyItem(code, node, 0, m_pressPoint);
 }
 
-void CTreeCtrl::OnButtonUp(CPoint, bool right) {
+void CTreeCtrl::OnButtonUp(CPoint point, bool right) {
   const Press press = std::exchange(m_press, Press::None);
   if (m_pressMoved) return;
-  (void)press;
   NMHDR header;
   SendNotify(header, right ? NM_RCLICK : NM_CLICK);
+  if (press != Press::Item || !m_pressOnSelected || !(GetStyle() & TVS_EDITLABELS)) return;
+  TVHITTESTINFO hit;
+  hit.pt = point;
+  Node* node = Find(DoHitTest(hit));
+  if (node && node->handle == m_pressItem && node == m_caret && (hit.flags & TVHT_ONITEMLABEL)) StartEditAfterClick(node->handle);
+}
+
+void CTreeCtrl::StartEditAfterClick(uintptr_t item) {
+  m_editAfterClick = item;
+  SetTimer(kEditAfterClickTimer, static_cast<UINT>(QGuiApplication::styleHints()->mouseDoubleClickInterval()));
+}
+
+void CTreeCtrl::CancelEditAfterClick() {
+  if (!m_editAfterClick) return;
+  m_editAfterClick = 0;
+  KillTimer(kEditAfterClickTimer);
+}
+
+void CTreeCtrl::OnEditAfterClickTimer() {
+  const uintptr_t item = std::exchange(m_editAfterClick, 0);
+  KillTimer(kEditAfterClickTimer);
+  Node* node = Find(reinterpret_cast<HTREEITEM>(item));
+  if (node && node == m_caret && HasFocus()) DoEditLabel(node);
 }
 
 void CTreeCtrl::OnDoubleClick(CPoint point) {
+  CancelEditAfterClick();
   NMHDR header;
   if (SendNotify(header, NM_DBLCLK) != 0) return;
   TVHITTESTINFO hit;

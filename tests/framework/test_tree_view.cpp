@@ -1,8 +1,10 @@
 // The tree view, driven by its messages and by mouse and key messages as a user's presses
 // arrive, with the parent's notifications written down by a host window.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyleHints>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "framework/image_list.h"
 #include "framework/sys_colors.h"
 #include "framework/tree_ctrl.h"
+#include "platform/qt_message_pump.h"
 
 using namespace framework;
 using frameworktest::At;
@@ -316,6 +319,49 @@ TEST_F(TreeViewTest, LabelEditsAreStartedEndedAndVetoedByTheParent) {
   EXPECT_FALSE(tree.IsEditingLabel());
   ASSERT_EQ(host.Count(TVN_ENDLABELEDIT), 1u);
   EXPECT_EQ(host.Last(TVN_ENDLABELEDIT)->text, "(null)");
+}
+
+// A click on the label of the item that is selected already edits it, once the double-click time
+// has passed: not a click that selects the item, and not the first click of a double click.
+TEST_F(TreeViewTest, ASecondClickOnTheSelectedLabelEditsItUnlessADoubleClickFollows) {
+  const HTREEITEM mix = tree.InsertItem("Mix");
+  tree.InsertItem("Other");
+  const CPoint p = LabelPoint(mix);
+  const int doubleClickMs = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  // The tree holds the keyboard of the active window, as after a user's click.
+  QWidget* window = tree.Widget()->window();
+  host.ShowWindow(SW_SHOW);
+  tree.SetForegroundWindow();
+  QElapsedTimer activating;
+  activating.start();
+  while (QApplication::activeWindow() != window && activating.elapsed() < 5000) platform::WaitAndPumpMessages(10);
+  ASSERT_EQ(QApplication::activeWindow(), window);
+  // Pumps until the label editor shows, or for twice the double-click time.
+  auto editorShows = [&] {
+    QElapsedTimer waited;
+    waited.start();
+    while (!tree.IsEditingLabel() && waited.elapsed() < 2 * doubleClickMs + 200) platform::WaitAndPumpMessages(10);
+    return tree.IsEditingLabel();
+  };
+  const struct {
+    const char* name;
+    bool doubleClick;
+    bool edits;
+  } cases[] = {{"the click that selects it", false, false},
+               {"a click on it selected", false, true},
+               {"a double click on it selected", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.SendMessage(platform::WM_LBUTTONDOWN, MK_LBUTTON, At(p.x, p.y));
+    tree.SendMessage(platform::WM_LBUTTONUP, 0, At(p.x, p.y));
+    if (c.doubleClick) {
+      tree.SendMessage(platform::WM_LBUTTONDBLCLK, MK_LBUTTON, At(p.x, p.y));
+      tree.SendMessage(platform::WM_LBUTTONUP, 0, At(p.x, p.y));
+    }
+    ASSERT_EQ(tree.GetSelectedItem(), mix);
+    EXPECT_EQ(editorShows(), c.edits);
+    if (tree.IsEditingLabel()) tree.EndEditLabelNow(true);
+  }
 }
 
 TEST_F(TreeViewTest, PressAndMoveBeginsADragOfTheItemAndDoubleClicksToggle) {
