@@ -228,14 +228,15 @@ class AlsaBackend : public WaveOutBackend {
     m_pcm = nullptr;
   }
 
-  // A Delay may be asked meanwhile: the calls on the device made here and by Delay take
-  // m_besideWaitLock, since alsa-lib's own locking of a device's calls can be turned off
-  // (LIBASOUND_THREAD_SAFE=0). The poll itself is made without it. Waits at most kRoomWaitMs for the device to have room. A plugin device (dmix, the sound
-  // servers' plugins, a converter) says what a wake of its descriptors means only through
-  // snd_pcm_poll_descriptors_revents, which also takes the wake back: descriptors polled without
-  // it stay ready, and the writer would spin a core for the whole track. snd_pcm_wait would start
-  // its time again at each wake that brings no room, and a device that keeps waking without
-  // taking audio would hold the stream (and every caller of the device) for ever.
+  // Waits at most kRoomWaitMs for the device to have room. A Delay may be asked meanwhile: the
+  // calls on the device made here and by Delay take m_besideWaitLock, since alsa-lib's own
+  // locking of a device's calls can be turned off (LIBASOUND_THREAD_SAFE=0); the poll itself is
+  // made without it. A plugin device (dmix, the sound servers' plugins, a converter) says what a
+  // wake of its descriptors means only through snd_pcm_poll_descriptors_revents, which also takes
+  // the wake back: descriptors polled without it stay ready, and the writer would spin a core for
+  // the whole track. snd_pcm_wait would start its time again at each wake that brings no room,
+  // and a device that keeps waking without taking audio would hold the stream (and every caller
+  // of the device) for ever.
   void WaitForRoom() override {
     static constexpr int kRoomWaitMs = 100;
     std::vector<pollfd> descriptors;

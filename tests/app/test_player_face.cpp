@@ -67,6 +67,14 @@ class PlayerFaceTest : public apptest::InProcessPlayer {
     Engine().OnLButtonUp(x, y);
   }
   void PressCentre(const framework::CRect& rect) { Press((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2); }
+  // The expanded view's Tracks panel, showing a playing list of entries copies of one track.
+  void ShowTracksPanelOf(size_t entries) {
+    Engine().SetMode(app::ViewMode::kExpanded);
+    auto list = std::make_unique<media::CSongList>();
+    apptest::FillLocalList(*list, std::vector<std::string>(entries, std::string(tavoro_test_data_dir()) + "/wav/sine_s16_mono_11025.wav"));
+    Engine().PlayTrackList(std::move(list));
+    Engine().SelectPanel(5);
+  }
   // A faceplate of only a layout text, selected and built.
   void UseFaceplateLayout(const std::string& layout) {
     std::ofstream(File("layout.txt")) << layout;
@@ -319,12 +327,7 @@ TEST_F(PlayerFaceTest, ClosingTheTrackClearsThePanelThatShowedIt) {
 // The rows take presses only where an entry is drawn: the strip under the last whole row plays
 // no entry, though the list goes on past it.
 TEST_F(PlayerFaceTest, APressUnderTheLastWholeRowPlaysNoEntry) {
-  const std::string wav = std::string(tavoro_test_data_dir()) + "/wav/sine_s16_mono_11025.wav";
-  Engine().SetMode(app::ViewMode::kExpanded);
-  auto large = std::make_unique<media::CSongList>();
-  apptest::FillLocalList(*large, std::vector<std::string>(30, wav));
-  Engine().PlayTrackList(std::move(large));
-  Engine().SelectPanel(5);
+  ShowTracksPanelOf(30);
   Engine().UpdatePanel();
   const framework::CRect rows = Face().geometry.rows;
   const int height = Face().rowHeight, visible = Face().visibleRows;
@@ -361,12 +364,7 @@ TEST_F(PlayerFaceTest, ATransportPressThatDoesNothingLeavesTheButtonsAsTheyWere)
 // A click on the scroll slider's track, with no move between press and release, scrolls the list
 // as a drag to that place does.
 TEST_F(PlayerFaceTest, AClickOnTheScrollTrackScrollsAsADragThere) {
-  const std::string wav = std::string(tavoro_test_data_dir()) + "/wav/sine_s16_mono_11025.wav";
-  Engine().SetMode(app::ViewMode::kExpanded);
-  auto large = std::make_unique<media::CSongList>();
-  apptest::FillLocalList(*large, std::vector<std::string>(20, wav));
-  Engine().PlayTrackList(std::move(large));
-  Engine().SelectPanel(5);
+  ShowTracksPanelOf(20);
   const framework::CRect S = Face().geometry.screen;
   const QRect screen(S.left, S.top, S.Width(), S.Height());
   auto scrolledDown = [&] {
@@ -396,19 +394,11 @@ TEST_F(PlayerFaceTest, AClickOnTheScrollTrackScrollsAsADragThere) {
 }
 
 TEST_F(PlayerFaceTest, TheTrackListScrollsToKeepTheCurrentRowVisible) {
-  const std::string wav = std::string(tavoro_test_data_dir()) + "/wav/sine_s16_mono_11025.wav";
-  Engine().SetMode(app::ViewMode::kExpanded);
   // Three entries fit: no scroll slider.
-  auto small = std::make_unique<media::CSongList>();
-  apptest::FillLocalList(*small, {wav, wav, wav});
-  Engine().PlayTrackList(std::move(small));
-  Engine().SelectPanel(5);
+  ShowTracksPanelOf(3);
   EXPECT_FALSE(Face().scroll->IsVisible());
   // Twenty entries: choosing the 12th makes it the last visible row.
-  auto large = std::make_unique<media::CSongList>();
-  apptest::FillLocalList(*large, std::vector<std::string>(20, wav));
-  Engine().PlayTrackList(std::move(large));
-  Engine().SelectPanel(5);
+  ShowTracksPanelOf(20);
   const int visible = Face().visibleRows;
   ASSERT_GT(visible, 3);
   ASSERT_LT(visible, 12);
