@@ -194,9 +194,11 @@ void CPlayerListener::OnError(engine::CMediaObject* media, int code) {
 
 void CPlayerListener::KeepOpenRefusal(uintptr_t serial, engine::CMediaObject* media, int code) {
   std::string reason;
-  if (code == engine::kErrInvalidFile) {
-    if (auto* node = dynamic_cast<engine::CMediaNode*>(media)) reason = node->GetOpenRefusal();
-  }
+  auto* node = dynamic_cast<engine::CMediaNode*>(media);
+  if (node && code == engine::kErrInvalidFile) reason = node->GetOpenRefusal();
+  // The code alone tells the user nothing; the device says what failed (a sound server gone, a
+  // card unplugged, a full disk under a WAV file).
+  if (node && code == engine::kWaveDeviceCallFailed) reason = node->GetDeviceFailure();
   platform::ScopedLock hold(m_lock);
   const bool unnamed = code == engine::kErrFileOpenFailed || code == media::kErrTrackNoAudio || code == media::kErrTrackVersion ||
                        (code == engine::kErrInvalidFile && reason.empty());

@@ -85,8 +85,8 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
   engine::CMediaObject* FindBySerial(uintptr_t serial) override;
   // The serial of an owned media object, 0 for one the listener does not own.
   uintptr_t SerialOfMedia(engine::CMediaObject* media) { return SerialOf(media); }
-  // Why the media object of serial refused to open, as it said in its report; once, empty when
-  // it said nothing.
+  // Why the media object of serial refused to open, or what its failed sound device said, as
+  // kept with its report; once, empty when it said nothing.
   std::string TakeOpenRefusal(uintptr_t serial);
 
   // The window the reports are posted to (the main frame).
@@ -133,8 +133,8 @@ class CPlayerListener : public engine::CServiceBase, public MediaBySerial {
   uintptr_t SerialOf(engine::CMediaObject* media);
   void Post(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
   // Keeps what the box of media's error code adds under serial (on the thread of its report):
-  // the reason a refused file gave, or the name of the file that could not be opened or held
-  // no audio.
+  // the reason a refused file gave, the name of the file that could not be opened or held no
+  // audio, or what a sound device that failed while playing said.
   void KeepOpenRefusal(uintptr_t serial, engine::CMediaObject* media, int code) EXCLUDES(m_lock);
   // Seeks media to its start; with an engine, the face shows it stopped there.
   void ShowStoppedAtStart(engine::CMediaObject* media);

@@ -156,6 +156,8 @@ int CMediaNode::GetLevels(int32_t* levels, int count) {
 
 int CMediaNode::GetContentType(int* value) { return m_source ? m_source->GetContentType(value) : kErrMissing; }
 int CMediaNode::GetSourceKind() { return m_source ? m_source->GetSourceKind() : 0; }
+
+std::string CMediaNode::GetDeviceFailure() const { return m_output ? m_output->GetDeviceFailure() : std::string(); }
 int CMediaNode::GetSongFileCount() { return m_source ? m_source->GetSongFileCount() : 0; }
 
 int CMediaNode::SelectSongFile(int index, int mode) {

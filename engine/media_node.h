@@ -80,6 +80,9 @@ class CMediaNode : public CMediaObject {
   // Why Open refused the file; empty when the node gave no reason. Asked by the owner from
   // inside the node's kErrInvalidFile report, which Open makes on the thread that called it.
   virtual std::string GetOpenRefusal() const { return {}; }
+  // What the output's device said when it failed, after a kWaveDeviceCallFailed; empty when it
+  // said nothing.
+  std::string GetDeviceFailure() const;
 
   CServiceBase* GetOwner() const { return m_owner; }
   CSourceElement* GetSource() const { return m_source; }

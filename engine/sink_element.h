@@ -3,6 +3,7 @@
 // operations that a media node forwards (volume, levels, pausing the output, fade times). Every
 // operation has a default; the wave renderer and the file sinks implement what they have.
 #include <cstdint>
+#include <string>
 
 #include "engine/fade_times.h"
 #include "engine/media_element.h"
@@ -19,6 +20,9 @@ class CSinkElement : public CMediaElement {
   virtual int GetLevels(int32_t* levels, int count);
   virtual int PauseOutput();
   virtual void SetFadeTimes(const CFadeTimes& fades);
+  // What the output's device said when it last failed (after a kWaveDeviceCallFailed report);
+  // empty when it said nothing or the sink has no device.
+  virtual std::string GetDeviceFailure() const { return {}; }
 
   // Set by the owning media node before it starts the output, all in ms.
   void SetStartTime(uint32_t ms) { m_startTime = ms; }

@@ -61,6 +61,7 @@ class CWaveRenderer : public CSinkElement {
   int GetLevels(int32_t* levels, int count) override;
   int PauseOutput() override;
   void SetFadeTimes(const CFadeTimes& fades) override;
+  std::string GetDeviceFailure() const override { return m_device->LastErrorText(); }
 
   CBufferedWaveOutDevice* GetDevice() const { return m_device.get(); }
   uint32_t GetStartThreshold() const EXCLUDES(m_lock);

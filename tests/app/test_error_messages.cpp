@@ -20,6 +20,7 @@
 #include "support/wav_file_bytes.h"
 #include "tests/app/player_fixture.h"
 #include "tests/app/song_lists.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -241,6 +242,22 @@ TEST_F(ErrorMessagesTest, AStreamTheDecoderRefusesSaysWhyInTheBox) {
     ASSERT_NE(gap, std::string::npos) << m_texts[0];
     EXPECT_EQ(m_texts[0].substr(gap + 2), "no MPEG audio layer III frame found");
   }
+}
+
+// A sound device that fails while a track plays (here a WAV file that a nearly full disk stops
+// taking) is told with the device's own words after the code: the code alone says nothing.
+TEST_F(ErrorMessagesTest, ADeviceThatFailsWhilePlayingSaysWhatFailed) {
+  const std::string track = File("long.wav"), played = File("played.wav");
+  // Twenty seconds: the device still has writes to refuse after the limit, which the output
+  // reaches long before.
+  testsupport::WriteFileBytes(track, testsupport::WavFileBytes(1, 2, 44100, 16, std::vector<uint8_t>(20 * 44100 * 4, 0x11)));
+  setenv("TAVORO_AUDIO", ("wav:" + played).c_str(), 1);
+  testsupport::FileSizeLimit nearlyFull(64 * 1024);
+  ASSERT_TRUE(nearlyFull.IsSet());
+  Engine().OpenItem(track);
+  ASSERT_TRUE(PumpUntil([this] { return !m_texts.empty(); })) << "no box";
+  nearlyFull.Lift();
+  EXPECT_EQ(m_texts, std::vector<std::string>{"Error # -1001\n\ncannot write " + played + ": File too large"});
 }
 
 // A list steps past an entry that is no MP3 and one that is gone, after a track that played or
