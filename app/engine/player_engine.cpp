@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/engine/display_text.h"
 #include "app/dialogs/media_dialog_guard.h"
 #include "app/dialogs/select_audio_image_dlg.h"
 #include "app/downloads/download_manager.h"
@@ -176,7 +177,9 @@ std::string CPlayerEngine::TrackTitle() const {
   return title.empty() ? unknown : title;
 }
 
-void CPlayerEngine::SetDocumentTitle(const std::string& title) {
+void CPlayerEngine::SetDocumentTitle(const std::string& text) {
+  // The window's title is one line, and a tag's padding is no part of it.
+  const std::string title = CleanDisplayText(text);
   m_title = title;
   TraceForTests("title " + title);
   if (m_host) m_host->ShowTitle(title);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "faceplate/gdi_helpers.h"
+#include "app/engine/display_text.h"
 #include "app/engine/player_engine.h"
 #include "app/engine/player_face.h"
 #include "app/engine/player_sliders.h"
@@ -25,13 +26,6 @@ using framework::CRect;
 
 constexpr int kMeterLeftX = 30, kMeterRightX = 39;
 constexpr int kFullLevel = 32768;
-
-// Line breaks, carriage returns and tabs show as blanks.
-std::string CleanDisplayText(std::string text) {
-  for (char& c : text)
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  return text;
-}
 
 // A horizontal or vertical line of one pixel, the end point left out.
 void Line(framework::CDC* dc, int x0, int y0, int x1, int y1, COLORREF colour) {

@@ -176,6 +176,10 @@ const std::vector<TextCase>& TextCases() {
       {"track file UTF-8 Japanese under a UTF-8 locale", "C.UTF-8", "3", "\xE6\x9D\xB1\xE4\xBA\xAC A", "\xE6\x9D\xB1\xE4\xBA\xAC A"},
       {"ID3v1 in Windows-1252 under a UTF-8 locale", "C.UTF-8", "id3v1", "Caf\xE9 \xF1 \xDF \xC5 \xF6",
        "Caf\xC3\xA9 \xC3\xB1 \xC3\x9F \xC3\x85 \xC3\xB6"},
+      // A tag's line break and tab show as blanks, and the blanks an old tagger padded it with
+      // are no part of the title: neither on the face nor in the window's one-line title.
+      {"ID3v1 with a line break, a tab and padding blanks", "C.UTF-8", "id3v1", "Line\nBreak\tTab                ",
+       "Line Break Tab"},
       {"an earlier build's Windows-1252 song list under a UTF-8 locale", "C.UTF-8", "list", "Caf\xC3\xA9 \xC3\xB1 \xC3\x9F \xC3\x85 \xC3\xB6",
        "Caf\xC3\xA9 \xC3\xB1 \xC3\x9F \xC3\x85 \xC3\xB6"},
   };
