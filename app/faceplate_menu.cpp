@@ -32,13 +32,16 @@ int FaceplateMenuPosition(uint32_t command) {
 }
 
 std::vector<FaceplateMenuEntry> ListFaceplates(const std::vector<std::string>& folders) {
-  std::vector<FaceplateMenuEntry> entries{{"Plain", "Generic"}};
+  std::vector<FaceplateMenuEntry> entries{{"Plain", kBuiltInFaceName}};
   for (const std::string& folder : folders) {
     foundation::ForEachFile(
         folder + std::string(kFaceplateFilePattern),
         [&](const std::string& name) {
           FaceplateMenuEntry entry;
           entry.file = FaceplateFileBase(name);
+          // Such a name selects the built-in face, already listed as "Plain": the file's own
+          // entry would show one face and select another.
+          if (IsBuiltInFaceName(entry.file)) return 1;
           if (std::any_of(entries.begin(), entries.end(), [&](const FaceplateMenuEntry& e) { return e.file == entry.file; }))
             return 1;
           // The file the entry selects, which names its entry.

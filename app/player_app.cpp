@@ -124,7 +124,7 @@ bool CTavoroMusicPlayerApp::InitInstance() {
   m_faceplates = std::make_unique<CFaceplateManager>();
   SetFaceplateManager(m_faceplates.get());
   SetFaceplateBitmaps(m_faceplates.get());
-  m_faceplates->SelectStoredFaceplate(GetProfileString("Settings", "V5 Default Faceplate", "TavoroMusicPlayer"));
+  m_faceplates->SelectStartFaceplate(GetProfileString("Settings", "V5 Default Faceplate", kDefaultFaceplate));
   // The network code's texts come from the program's strings.
   net::SetStringLoader([](uint32_t id, std::string& text) { return framework::LoadString(id, text); });
   m_vendor = ReadVendorNumber();

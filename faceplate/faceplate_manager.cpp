@@ -21,8 +21,6 @@ constexpr uint32_t kFaceplateOnlyStrings[] = {IDS_FACE_MEDIA_BEVEL_1, IDS_FACE_M
 constexpr uint32_t kClientTagString = 10041;
 constexpr uint32_t kSizeString = IDS_FACE_MEDIA_SIZE;
 
-bool BeginsWithGeneric(const std::string& name) { return platform::StartsWithIgnoringAsciiCase(name, "generic"); }
-
 bool EndsWith(const std::string& text, std::string_view tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -50,6 +48,8 @@ std::string FaceplatePath(std::string folder, const std::string& base) {
 
 }  // namespace
 
+bool IsBuiltInFaceName(const std::string& name) { return platform::StartsWithIgnoringAsciiCase(name, "generic"); }
+
 CFaceplateManager* TheFaceplateManager() { return g_manager; }
 void SetFaceplateManager(CFaceplateManager* manager) { g_manager = manager; }
 
@@ -68,9 +68,10 @@ CFaceplateManager::~CFaceplateManager() {
 bool CFaceplateManager::SelectFaceplate(const std::string& name) {
   const std::string stored =
       EndsWith(name, kFaceplateExtension) ? name.substr(0, name.size() - kFaceplateExtension.size()) : name;
-  if (BeginsWithGeneric(name)) return SelectBuiltInFace(stored);
+  if (IsBuiltInFaceName(name)) return SelectBuiltInFace(stored);
   std::string path;
-  if (size_t colon = name.find(':'); colon != std::string::npos) {
+  // A relative folder would be found from wherever the player was started.
+  if (size_t colon = name.find(':'); colon != std::string::npos && name.compare(colon + 1, 1, "/") == 0) {
     path = FaceplatePath(name.substr(colon + 1), name.substr(0, colon));
   } else {
     path = FaceplatePath(m_folder(), name);
@@ -80,15 +81,21 @@ bool CFaceplateManager::SelectFaceplate(const std::string& name) {
 }
 
 bool CFaceplateManager::SelectListedFaceplate(const std::string& base) {
-  if (BeginsWithGeneric(base)) return SelectBuiltInFace(base);
+  if (IsBuiltInFaceName(base)) return SelectBuiltInFace(base);
   const std::optional<std::string> path = FindListedFile(base);
   return path && SelectFile(*path, base);
 }
 
 bool CFaceplateManager::SelectStoredFaceplate(const std::string& name) {
-  if (BeginsWithGeneric(name)) return SelectFaceplate(name);
+  if (IsBuiltInFaceName(name)) return SelectFaceplate(name);
   const std::optional<std::string> path = FindListedFile(name);
   return path ? SelectFile(*path, name) : SelectFaceplate(name);
+}
+
+void CFaceplateManager::SelectStartFaceplate(const std::string& stored) {
+  if (SelectStoredFaceplate(stored)) return;
+  if (stored != kDefaultFaceplate && SelectStoredFaceplate(kDefaultFaceplate)) return;
+  SelectBuiltInFace(kBuiltInFaceName);
 }
 
 std::optional<std::string> CFaceplateManager::FindListedFile(const std::string& base) const {
@@ -118,7 +125,7 @@ bool CFaceplateManager::SelectFile(const std::string& path, const std::string& n
 }
 
 bool CFaceplateManager::SelectedFaceplateFile() const {
-  return m_selectedName && !BeginsWithGeneric(*m_selectedName);
+  return m_selectedName && !IsBuiltInFaceName(*m_selectedName);
 }
 
 int CFaceplateManager::LoadString(uint32_t id, char* buffer, size_t size, bool allowProgram) {

@@ -16,6 +16,14 @@
 
 namespace app {
 
+// The faceplate a first start selects, of those that come with the program.
+inline constexpr const char* kDefaultFaceplate = "TavoroMusicPlayer";
+// The name the Faceplate menu selects the built-in face by.
+inline constexpr const char* kBuiltInFaceName = "Generic";
+
+// Whether a faceplate name selects the built-in face ("Generic...", any case) rather than a file.
+bool IsBuiltInFaceName(const std::string& name);
+
 class CFaceplateManager : public FaceplateBitmaps {
  public:
   // The folder the faceplate files lie in; by default the user's faceplate folder, behind which
@@ -28,8 +36,9 @@ class CFaceplateManager : public FaceplateBitmaps {
 
   // "Generic..." (any case) selects the built-in face; another name selects NAME.fpt of the
   // faceplate folder (by default, of the program's when the user's has none), or of the folder
-  // after a ':' in "NAME:FOLDER". True when it took effect;
-  // otherwise the selected name stays.
+  // after a ':' in "NAME:FOLDER" when that folder is absolute (a name with a ':' before anything
+  // else is a name of the faceplate folder). True when it took effect; otherwise the selected
+  // name stays.
   bool SelectFaceplate(const std::string& name);
   // The faceplate of one listed file, by its name without the ".fpt" (any case), as the
   // Faceplate menu lists it: "Generic..." the built-in face, otherwise exactly that file of the
@@ -39,6 +48,10 @@ class CFaceplateManager : public FaceplateBitmaps {
   // The name stored for the next start: a listed file's name first, else as SelectFaceplate
   // reads it (so a stored "NAME:FOLDER" still selects NAME.fpt of FOLDER).
   bool SelectStoredFaceplate(const std::string& name);
+  // The start's selection: the stored name, else (gone, unreadable or refused) the program's
+  // default faceplate, else the built-in face; so that the face shown is always the one the
+  // Faceplate menu marks.
+  void SelectStartFaceplate(const std::string& stored);
 
   // The faceplate's text for a string id, else (with a buffer and allowProgram) the program's,
   // except that the bevel and gap colours never come from the program while a faceplate is

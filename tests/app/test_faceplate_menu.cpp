@@ -76,6 +76,8 @@ class FaceplateMenuTest : public apptest::InProcessPlayer {
 
 TEST_F(FaceplateMenuTest, ListsThePlainFaceThenEveryFileThatOpens) {
   fs::copy_file(Shipped(), m_folder / "b.fpt");
+  // A name that selects the built-in face, which "Plain" already lists, is no entry of its own.
+  fs::copy_file(Shipped(), m_folder / "GenericBlue.fpt");
   WriteNamelessFaceplate(m_folder / "a.fpt");
   std::ofstream(m_folder / "broken.fpt") << "not a faceplate";
   std::ofstream(m_folder / "notes.txt") << "<name>x</name>";

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <optional>
@@ -140,6 +141,52 @@ TEST_F(FaceplateManagerTest, FailedSelectionKeepsTheOpenFaceplate) {
   EXPECT_FALSE(manager.SelectFaceplate("Missing"));
   EXPECT_EQ(*manager.GetSelectedName(), "Blue");
   EXPECT_EQ(Name(manager), "Blue Steel");
+}
+
+// A start shows the stored faceplate, else the program's default one, else the built-in face:
+// whatever it shows is selected by name, so that the Faceplate menu marks it.
+TEST_F(FaceplateManagerTest, AStartFallsBackToTheDefaultFaceplateThenToTheBuiltInFace) {
+  const fs::path defaultFile = m_folder / (std::string(app::kDefaultFaceplate) + ".fpt");
+  Write(defaultFile, "<name>Default Face</name>", false);
+  std::ofstream(m_folder / "Broken.fpt") << "not a faceplate";
+  const struct {
+    const char* stored;
+    bool defaultThere;
+    std::string selected;
+    const char* shown;  // the faceplate's name; empty for the built-in face
+  } cases[] = {
+      {"Blue", true, "Blue", "Blue Steel"},
+      {"Missing", true, app::kDefaultFaceplate, "Default Face"},
+      {"Broken", true, app::kDefaultFaceplate, "Default Face"},
+      {"Blue:relative", true, app::kDefaultFaceplate, "Default Face"},
+      {"Generic", true, "Generic", ""},
+      {"Missing", false, app::kBuiltInFaceName, ""},
+      {app::kDefaultFaceplate, false, app::kBuiltInFaceName, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + (c.defaultThere ? "" : ", no default"));
+    if (!c.defaultThere) fs::remove(defaultFile);
+    app::CFaceplateManager manager = Manager();
+    manager.SelectStartFaceplate(c.stored);
+    ASSERT_TRUE(manager.GetSelectedName());
+    EXPECT_EQ(*manager.GetSelectedName(), c.selected);
+    EXPECT_EQ(manager.IsGeneric(), std::string(c.shown).empty());
+    EXPECT_EQ(Name(manager), c.shown);
+  }
+}
+
+// "NAME:FOLDER" names a faceplate of another folder only when that folder is absolute: a
+// relative one would be looked for wherever the player was started.
+TEST_F(FaceplateManagerTest, AFolderAfterAColonIsTakenOnlyWhenAbsolute) {
+  const fs::path started = fs::current_path();
+  fs::current_path(m_other.parent_path());
+  app::CFaceplateManager manager = Manager();
+  const bool relative = manager.SelectFaceplate("Blue:" + m_other.filename().string());
+  const bool absolute = manager.SelectFaceplate("Blue:" + m_other.string());
+  fs::current_path(started);
+  EXPECT_FALSE(relative);
+  EXPECT_TRUE(absolute);
+  EXPECT_EQ(Name(manager), "Other Blue");
 }
 
 // A FIFO named like a faceplate in the user's folder, selected by name or opened as a file, is
