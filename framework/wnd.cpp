@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "framework/capture_guard.h"
+#include "framework/control.h"
 #include "framework/control_kinds.h"
 #include "framework/control_messages.h"
 #include "framework/dialog_placement.h"
@@ -284,6 +285,9 @@ bool CWnd::Create(const std::string& title, uint32_t style, const CRect& rect, C
   m_widget = CreateWidget(child ? parent->m_widget : nullptr);
   m_widget->setProperty(kWindowProperty, QVariant::fromValue<void*>(this));
   if (child) parent->m_children.push_back(this);
+  // A child window of the program's own drawing is a stop of Tab only when made one, as a
+  // dialog's controls are: a picture or an animation would take the keyboard without showing it.
+  if (child && dynamic_cast<WndWidget*>(m_widget)) FollowTabStop(*this);
   if (!child) m_widget->setWindowTitle(ToQString(title));
   // A popup without a caption is a bare picture on the screen (a splash): no frame, no task
   // bar entry.

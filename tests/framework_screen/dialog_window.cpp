@@ -143,6 +143,9 @@ class TestDialog : public CDialog {
     if (g_mode == "subclassed")
       for (auto [button, id] : {std::pair{&m_other, IDC_OTHER}, {&m_cancel, IDCANCEL}, {&m_ok, IDOK}, {&m_remember, IDC_REMEMBER}})
         if (!SubclassDlgItem(*button, static_cast<UINT>(id), this)) std::printf("not subclassed %d\n", id);
+    // A window of the dialog's own drawing made in code without WS_TABSTOP, as a logo is: no stop
+    // of Tab, which would take the keyboard to it without showing it.
+    if (g_mode == "dialog") m_picture.Create("", WS_CHILD | WS_VISIBLE, CRect{2, 2, 18, 18}, this, kPictureId);
     CComboBox choice(GetDlgItem(IDC_CHOICE));
     for (const char* item : {"First", "Second", "Third", "Fourth"}) choice.AddString(item);
     choice.SetCurSel(0);
@@ -159,8 +162,10 @@ class TestDialog : public CDialog {
   }
 
  private:
+  static constexpr UINT kPictureId = 4242;
   bool m_report;
   CButton m_other, m_cancel, m_ok, m_remember;
+  CWnd m_picture;
 };
 
 class RadioDialog : public CDialog {
