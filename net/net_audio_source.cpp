@@ -391,11 +391,11 @@ void CNetAudioSource::OnStreamEnd() {
   if (m_owner) m_owner->OnElementDrained(this);
 }
 
-void CNetAudioSource::OnServerIdle() {
+void CNetAudioSource::OnServerIdle(bool errorFollows) {
   m_connectionLost = true;
   m_ready = false;
   SetWaitingForServer(0);
-  OnDownloadConnectionEnded();
+  OnDownloadConnectionEnded(errorFollows);
 }
 
 void CNetAudioSource::OnServerStatus() {

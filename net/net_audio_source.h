@@ -136,7 +136,7 @@ class CNetAudioSource : public engine::CSourceElement, public CQVClientOwner {
   void OnCollecting() override;
   void OnPlaying() override;
   void OnStreamEnd() override;
-  void OnServerIdle() override;
+  void OnServerIdle(bool errorFollows) override;
   void OnServerStatus() override;
   void OnReady() override;
   void StartRtp() override;
@@ -174,8 +174,9 @@ class CNetAudioSource : public engine::CSourceElement, public CQVClientOwner {
   // The download ends with code: the server is told to stop, the file is closed and kept, the
   // owner gets the error (unless the client reports it already).
   void FailDownload(int code, bool report = true);
-  // The connection ended: a download still writing ends (the client reports the cut-off).
-  void OnDownloadConnectionEnded();
+  // The connection ended: a download still writing ends with a network error, reported here
+  // unless the client reports one (errorFollows).
+  void OnDownloadConnectionEnded(bool errorFollows);
   void WatchDownload();
   void StopWatchingDownload();
   void OnPosted(unsigned id);

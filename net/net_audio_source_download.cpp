@@ -269,13 +269,15 @@ void CNetAudioSource::FailDownload(int code, bool report) {
   if (report) ReportError(code);
 }
 
-void CNetAudioSource::OnDownloadConnectionEnded() {
+void CNetAudioSource::OnDownloadConnectionEnded(bool errorFollows) {
   // A download that ended already (finished, failed or stopped by the user) lets the server go.
   if (!m_download || !m_download->IsWriting() || m_download->IsFinished() || m_download->failed ||
       m_download->stopRequested)
     return;
-  // The client reports the cut-off (-49) itself; here the file is closed and kept.
-  FailDownload(net::kErrNetwork, false);
+  // The file is closed and kept. A cut-off of a stream under way is reported by the client
+  // itself; a connection that ends after the stream was stopped (a Free Download stops it first)
+  // is reported here, or the download would end without a word.
+  FailDownload(net::kErrNetwork, !errorFollows);
 }
 
 void CNetAudioSource::WatchDownload() {

@@ -20,8 +20,9 @@ class CQVClientOwner {
   virtual void OnPlaying() = 0;
   // The last byte of the stream arrived.
   virtual void OnStreamEnd() = 0;
-  // The connection counts as lost: closed by the server, status 14 or 17.
-  virtual void OnServerIdle() = 0;
+  // The connection counts as lost: closed by the server, status 14 or 17. errorFollows: the
+  // client reports an error for it next (a cut-off, a server status); otherwise it reports none.
+  virtual void OnServerIdle(bool errorFollows) = 0;
   // After a server status (other than 17): the track stops.
   virtual void OnServerStatus() = 0;
   // The download information arrived: the session is ready for a start.

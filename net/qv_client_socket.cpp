@@ -390,7 +390,7 @@ void CQVClientSocket::CutOff() {
   StopMediaWatch();
   m_state = kStateStopped;
   m_sessionOver = true;
-  m_owner->OnServerIdle();
+  m_owner->OnServerIdle(true);
   m_owner->OnError(net::kErrNetwork);
   m_owner->ReportStatusText(kQvTextReady, engine::StatusKind::kSettled);
   m_owner->OnServerStatus();
@@ -417,7 +417,7 @@ void CQVClientSocket::OnSessionLost() {
   }
   m_sessionOver = true;
   StopMediaWatch();
-  m_owner->OnServerIdle();
+  m_owner->OnServerIdle(false);
 }
 
 // ---- The receiver
@@ -751,7 +751,7 @@ void CQVClientSocket::HandleError(std::span<const uint8_t> payload) {
                   whole.data());
     m_owner->ShowServerMessage(text);
   } else {
-    if (code == 14) m_owner->OnServerIdle();
+    if (code == 14) m_owner->OnServerIdle(true);
     m_owner->OnError(error);
   }
   m_owner->ReportStatusText(kQvTextReady, engine::StatusKind::kSettled);

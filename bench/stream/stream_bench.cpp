@@ -97,7 +97,7 @@ class BenchOwner : public CQVClientOwner {
   void OnCollecting() override {}
   void OnPlaying() override {}
   void OnStreamEnd() override { ended = true; }
-  void OnServerIdle() override { ended = true; }
+  void OnServerIdle(bool) override { ended = true; }
   void OnServerStatus() override { ended = true; }
   void OnReady() override {}
   void StartRtp() override {}

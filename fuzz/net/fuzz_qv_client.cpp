@@ -26,7 +26,7 @@ class TouchingOwner : public CQVClientOwner {
   void OnCollecting() override { ++sum; }
   void OnPlaying() override { ++sum; }
   void OnStreamEnd() override { ++sum; }
-  void OnServerIdle() override { ++sum; }
+  void OnServerIdle(bool) override { ++sum; }
   void OnServerStatus() override { ++sum; }
   void OnReady() override { ++sum; }
   void StartRtp() override { ++sum; }

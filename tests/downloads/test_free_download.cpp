@@ -11,8 +11,11 @@
 #include "app/downloads/download_manager.h"
 #include "app/engine/player_face.h"
 #include "engine/media_node.h"
+#include "engine/ring_buffer.h"
+#include "engine/source_element.h"
 #include "framework/list_box.h"
 #include "resources/download_ids.h"
+#include "resources/player_string_ids.h"
 #include "tests/app/player_fixture.h"
 #include "tests/net/delivery_server_process.h"
 
@@ -57,6 +60,31 @@ TEST_F(FreeDownloadTest, TheChosenSongFileOfAStreamDownloadsIntoATrackFileOfTheF
   // The finished file is opened, and plays, as the next item.
   ASSERT_NE(Engine().GetMedia(), nullptr);
   EXPECT_GE(Engine().GetMedia()->GetSongFileCount(), 1);
+}
+
+// The server drops the connection while a song file downloads, after the whole stream had arrived:
+// the user is told of the network error, as when the server stalls, and the download ends rather
+// than wait for bytes that cannot come.
+TEST_F(FreeDownloadTest, AConnectionDroppedDuringAFreeDownloadIsToldAndEndsIt) {
+  const std::string welcome = std::string(TAVORO_TEST_DATA) + "/../../resources/Welcome.qv1";
+  nettest::DeliveryServer server({"--track", welcome, "--codec-config", "--drop-after-type", "0x1008"});
+  ASSERT_NE(server.delivery, 0);
+  m_app->GetSettings()->SetProtocol(0);  // over TCP
+  Engine().OpenItem("qvv://127.0.0.1:" + server.Delivery() + "/1/Stream");
+  ASSERT_TRUE(PumpUntil([&] { return Engine().HasFreeDownload() != 0; }));
+  // The whole stream has arrived (a short track does so while it plays): its session is over
+  // when the song file is asked for, on the same connection.
+  ASSERT_TRUE(PumpUntil([&] {
+    auto* node = Engine().GetMedia();
+    return node && node->GetSource() && node->GetSource()->GetOutput() && node->GetSource()->GetOutput()->IsEndOfData();
+  }));
+  const std::string target = File("dropped.VQT");
+  WriteAnswers("dlg:357 1\nsave " + target + "\nbox:" + std::to_string(IDS_ERR_SERVER_19) + " 1\n");
+  Engine().OnFreeDownload();
+  ASSERT_TRUE(Engine().IsDownloading());
+  ASSERT_TRUE(PumpUntil([&] { return !Engine().IsDownloading(); })) << "the download waits for ever";
+  EXPECT_FALSE(framework::TestAnswers::Take("box:" + std::to_string(IDS_ERR_SERVER_19)).has_value())
+      << "the network error was not told";
 }
 
 // The player quits while a song file downloads (the server holds back the rest): the partial
