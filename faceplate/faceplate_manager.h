@@ -36,9 +36,9 @@ class CFaceplateManager : public FaceplateBitmaps {
 
   // "Generic..." (any case) selects the built-in face; another name selects NAME.fpt of the
   // faceplate folder (by default, of the program's when the user's has none), or of the folder
-  // after a ':' in "NAME:FOLDER" when that folder is absolute (a name with a ':' before anything
-  // else is a name of the faceplate folder). True when it took effect; otherwise the selected
-  // name stays.
+  // after a ':' in "NAME:FOLDER" when that folder is absolute (with a relative one the whole is
+  // a name of the faceplate folder). True when it took effect; otherwise the selected name
+  // stays.
   bool SelectFaceplate(const std::string& name);
   // The faceplate of one listed file, by its name without the ".fpt" (any case), as the
   // Faceplate menu lists it: "Generic..." the built-in face, otherwise exactly that file of the

@@ -275,8 +275,8 @@ void CNetAudioSource::OnDownloadConnectionEnded(bool errorFollows) {
       m_download->stopRequested)
     return;
   // The file is closed and kept. A cut-off of a stream under way is reported by the client
-  // itself; a connection that ends after the stream was stopped (a Free Download stops it first)
-  // is reported here, or the download would end without a word.
+  // itself; a connection that ends when no stream is under way (it had arrived whole, or was
+  // stopped) is reported here, or the download would end without a word.
   FailDownload(net::kErrNetwork, !errorFollows);
 }
 
