@@ -62,8 +62,12 @@ DiscTime AddDiscTime(DiscTime a, DiscTime b) { return DiscTimeFromSeconds(DiscSe
 DiscTime SubtractDiscTime(DiscTime a, DiscTime b) { return DiscTimeFromSeconds(DiscSeconds(a) - DiscSeconds(b)); }
 
 std::string DiscTimeText(DiscTime time) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2d:%.2d", time.minutes, time.seconds);
+  // An overdrawn account is held with its seconds borrowed into the minutes (-2:04 as -3 and 56);
+  // shown so it would read "-03:56", nearly two minutes more than is missing.
+  const long long seconds = DiscSeconds(time);
+  const long long shown = seconds < 0 ? -seconds : seconds;
+  char text[40];
+  std::snprintf(text, sizeof text, "%s%.2lld:%.2lld", seconds < 0 ? "-" : "", shown / 60, shown % 60);
   return text;
 }
 

@@ -152,8 +152,8 @@ TEST(DiscTimeArithmetic, AccountsCarryAndBorrowIntoWholeMinutes) {
       {"no carry", {3, 10}, {1, 20}, "04:30", "01:50"},
       {"seconds reach 60", {3, 58}, {0, 2}, "04:00", "03:56"},
       {"a queued track's 63 seconds", {10, 59}, {3, 63}, "15:02", "06:56"},
-      {"overdrawn by ten seconds", {0, 30}, {0, 40}, "01:10", "-01:50"},
-      {"overdrawn by minutes", {2, 0}, {4, 63}, "07:03", "-04:57"},
+      {"overdrawn by ten seconds", {0, 30}, {0, 40}, "01:10", "-00:10"},
+      {"overdrawn by minutes", {2, 0}, {4, 63}, "07:03", "-03:03"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
