@@ -8,8 +8,10 @@
 #include "app/launch/player_program.h"
 #include "platform/ansi_text.h"
 #include "platform/font_configuration_preload.h"
+#include "platform/window_system_paints.h"
 
 int main(int argc, char** argv) {
+  platform::SendWindowPixelsThroughConnection();
   app::PlayerProgramStart start{argc, argv, {}, {}};
   const std::vector<std::string> systemWords(argv + 1, argv + argc);
   // The command line's words as the player holds its texts.

@@ -97,7 +97,10 @@ bool CDC::LineTo(int x, int y) {
     painter.setPen(QPen(ToQColor(TargetColor(m_pen->m_color)), m_pen->m_width, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(from.x, from.y, x, y);
   }
-  Drew();
+  // The line's box, widened by the pen's width for the round caps.
+  const int reach = std::max(m_pen->m_width, 1);
+  Drew(DrawableWithin(CRect{std::min(from.x, x) - reach, std::min(from.y, y) - reach, std::max(from.x, x) + reach + 1,
+                            std::max(from.y, y) + reach + 1}));
   return true;
 }
 
@@ -117,17 +120,15 @@ bool CDC::FillPixels(const CRect& area, COLORREF color) {
 
 void CDC::FillSolidRect(const CRect& rect, COLORREF color) {
   if (!m_target || rect.IsRectEmpty()) return;
-  const CRect drawable = DrawableRect();
-  const CRect area{std::max(rect.left, drawable.left), std::max(rect.top, drawable.top), std::min(rect.right, drawable.right),
-                   std::min(rect.bottom, drawable.bottom)};
+  const CRect area = DrawableWithin(rect);
   if (FillPixels(area, TargetColor(color))) {
-    Drew();
+    Drew(area);
     return;
   }
   QPainter painter(m_target);
   ClipPainter(painter);
   painter.fillRect(rect.left, rect.top, rect.Width(), rect.Height(), ToQColor(TargetColor(color)));
-  Drew();
+  Drew(area);
 }
 
 bool CDC::Rectangle(int left, int top, int right, int bottom) {
@@ -148,7 +149,7 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF color) {
   if (!m_target || !DrawableRect().PtInRect({x, y})) return CLR_INVALID;
   color = TargetColor(color);
   m_target->setPixel(x, y, ToQColor(color).rgb());
-  Drew();
+  Drew(CRect{x, y, x + 1, y + 1});
   return color;
 }
 
@@ -185,6 +186,12 @@ CRect CDC::DrawableRect() const {
   if (!m_clipped) return bounds;
   return CRect{std::max(bounds.left, m_clip.left), std::max(bounds.top, m_clip.top), std::min(bounds.right, m_clip.right),
                std::min(bounds.bottom, m_clip.bottom)};
+}
+
+CRect CDC::DrawableWithin(const CRect& area) const {
+  const CRect drawable = DrawableRect();
+  return CRect{std::max(area.left, drawable.left), std::max(area.top, drawable.top), std::min(area.right, drawable.right),
+               std::min(area.bottom, drawable.bottom)};
 }
 
 int CDC::IntersectClipRect(int left, int top, int right, int bottom) {
@@ -250,9 +257,21 @@ std::atomic<uint64_t> g_clientDraws{0};
 
 uint64_t CClientDC::DrawCount() { return g_clientDraws.load(std::memory_order_relaxed); }
 
-void CClientDC::Drew() {
+CClientDC::~CClientDC() {
+  // Only the changed part goes to the screen again: a level meter's bar is a few pixels, and
+  // sending the whole window for it at every clock tick costs more than the decoding does.
+  if (m_window && !m_changed.IsRectEmpty()) m_window->InvalidateRect(&m_changed, false);
+}
+
+void CClientDC::Drew(const CRect& changed) {
   g_clientDraws.fetch_add(1, std::memory_order_relaxed);
-  if (m_window) m_window->InvalidateRect(nullptr, false);
+  if (changed.IsRectEmpty()) return;
+  if (m_changed.IsRectEmpty()) {
+    m_changed = changed;
+    return;
+  }
+  m_changed = CRect{std::min(m_changed.left, changed.left), std::min(m_changed.top, changed.top),
+                    std::max(m_changed.right, changed.right), std::max(m_changed.bottom, changed.bottom)};
 }
 
 CPaintDC::CPaintDC(CWnd* window) {

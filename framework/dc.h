@@ -199,8 +199,11 @@ class CDC {
   CRect DrawableRect() const;
 
  protected:
-  // Called after each drawing operation; window contexts schedule the window's repaint.
-  virtual void Drew() {}
+  // Called after each drawing operation with the part of the image it may have changed (within
+  // DrawableRect()); a window's context asks for that part's repaint, and no more of it.
+  virtual void Drew(const CRect& changed) { (void)changed; }
+  // The part of the image a drawing into area may change: area within DrawableRect().
+  CRect DrawableWithin(const CRect& area) const;
   void SetTarget(QImage* target) { m_target = target; }
 
  private:
@@ -238,19 +241,23 @@ class CDC {
 };
 
 // A context on a window's client area, usable at any time; what it draws reaches the screen at
-// the window's next paint, which it asks for.
+// the window's next paint, which it asks for when it ends: for the box around all it changed.
 class CClientDC : public CDC {
  public:
   explicit CClientDC(CWnd* window);
+  ~CClientDC() override;
+  CClientDC(const CClientDC&) = delete;
+  CClientDC& operator=(const CClientDC&) = delete;
   // Drawing operations through client contexts so far, on any thread's windows: what a change
   // draws outside painting, for tests and benchmarks.
   static uint64_t DrawCount();
 
  protected:
-  void Drew() override;
+  void Drew(const CRect& changed) override;
 
  private:
   CWnd* m_window;
+  CRect m_changed;
 };
 
 // The context of a window's WM_PAINT handling.

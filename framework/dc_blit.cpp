@@ -106,7 +106,7 @@ bool CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, 
     }
     CombineRow(rop, targetRows[ty] + area.left, values, count);
   }
-  Drew();
+  Drew(area);
   return true;
 }
 
@@ -140,7 +140,7 @@ bool CDC::MaskedBlt(int x, int y, int width, int height, CDC* source, int source
     }
     MaskRow(targetRows[ty] + area.left, in, m, count);
   }
-  Drew();
+  Drew(area);
   return true;
 }
 
@@ -189,7 +189,7 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sourc
       out[tx] = CombinePixel(rop, out[tx], value);
     }
   }
-  Drew();
+  Drew(area);
   return true;
 }
 

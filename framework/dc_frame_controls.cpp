@@ -68,7 +68,7 @@ void CDC::DrawFocusRect(const CRect& rect) {
     invert(rect.left, y);
     if (rect.right - 1 > rect.left) invert(rect.right - 1, y);
   }
-  Drew();
+  Drew(DrawableWithin(rect));
 }
 
 bool CDC::DrawState(CPoint point, CSize, const std::string& text, unsigned flags, bool prefixText, int length, CBrush*) {
@@ -138,7 +138,6 @@ void DrawStatePixels(CDC& dc, CPoint point, CSize size, const QImage& source, un
 bool CDC::DrawState(CPoint point, CSize size, CBitmap* bitmap, unsigned flags, CBrush*) {
   if (!bitmap || !Target()) return false;
   DrawStatePixels(*this, point, size, bitmap->Image().convertToFormat(QImage::Format_ARGB32), flags);
-  Drew();
   return true;
 }
 

@@ -133,7 +133,8 @@ bool CDC::TextOut(int x, int y, const std::string& text) {
   LinePainter painter(*m_target, DrawableRect(), m_clipped, TargetIsMonochrome(), font, texts.operator->(), TargetColor(m_textColor),
                       background);
   painter.Line(x, y, ShownOnOneLine(text));
-  Drew();
+  // The line's reach is the font's business (overhangs, a missing glyph's box): all that may change.
+  Drew(DrawableRect());
   return true;
 }
 
@@ -186,7 +187,7 @@ int CDC::DrawText(const std::string& rawText, CRect& rect, unsigned format) {
     painter.Line(x, y, line);
     y += cell;
   }
-  Drew();
+  Drew(box);
   return height;
 }
 
