@@ -98,8 +98,8 @@ using Fingerprint = std::optional<FileVersion>;
 
 Fingerprint FingerprintOf(const std::string& path) { return GetFileVersion(path); }
 
-// Unreadable is a file that was read and is no store (it is set aside); Failed is an open or a
-// read that failed (too many open files, no permission, an I/O error), which says nothing of the
+// Unreadable is a file that was read and is no store (it is set aside; contents are the values
+// still readable in it); Failed is an open or a read that failed (too many open files, no permission, an I/O error), which says nothing of the
 // file: it is left as it is.
 enum class ReadResult { Read, Missing, Unreadable, Failed };
 
@@ -116,7 +116,10 @@ ReadResult ReadStoreFile(const std::string& path, Contents& contents, int& error
     case WholeFileRead::kRead:
       break;
   }
-  if (!IsStoreText(bytes)) return ReadResult::Unreadable;
+  if (!IsStoreText(bytes)) {
+    contents = Parse(ReadableStoreLines(bytes));
+    return ReadResult::Unreadable;
+  }
   contents = Parse(bytes);
   return ReadResult::Read;
 }
@@ -190,9 +193,12 @@ struct RegistryFile::Impl {
     }
     if (result == ReadResult::Unreadable) {
       if (!moveAside) return false;
-      writable = !SetAsideUnreadableFile(path).empty();
+      writable = !SetAsideUnreadableFile(path, "settings file", "keeping the values still readable, defaults for the rest").empty();
       if (!writable) unwritableError = errno;  // the move's
-      if (writable) onDiskPrint = FingerprintOf(path);
+      if (writable) {
+        onDiskPrint = FingerprintOf(path);
+        KeepReadableValues(contents);
+      }
       return false;
     }
     writable = true;
@@ -200,6 +206,17 @@ struct RegistryFile::Impl {
     onDiskPrint = print;
     Rebuild();
     return true;
+  }
+
+  // One damaged line (a byte another editor wrote, a cut end) costs only itself: the values that
+  // could still be read from a file set aside go back into the next write, under this process's
+  // own changes, so that no other setting returns to its default.
+  void KeepReadableValues(const Contents& readable) {
+    std::vector<Change> kept;
+    for (const auto& [group, values] : readable)
+      for (const auto& [name, value] : values) kept.push_back(ValueSet{group, name, value});
+    pending.insert(pending.begin(), kept.begin(), kept.end());
+    Rebuild();
   }
 
   void Record(Change change) {

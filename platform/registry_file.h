@@ -47,8 +47,7 @@ class RegistryFile {
 // Moves an unreadable file aside under a new name beside it ("<path>.unreadable-<date>-<time>")
 // and says so once on standard error, naming what kind of file it is and what happens instead.
 // Returns the new name, empty when it could not be moved (errno then says why).
-std::string SetAsideUnreadableFile(const std::string& path, const std::string& kind = "settings file",
-                                   const std::string& outcome = "using defaults");
+std::string SetAsideUnreadableFile(const std::string& path, const std::string& kind, const std::string& outcome);
 // Says on standard error that the file could not be read just now (error is errno), which says
 // nothing of the file: it is left as it is and not written while this lasts.
 void ReportFileNotReadNow(const std::string& path, const std::string& kind, int error);

@@ -180,7 +180,10 @@ bool IsStoreLine(std::string_view line) {
 
 }  // namespace
 
-bool IsStoreText(std::string_view bytes) {
+namespace {
+
+// UTF-8 text without control characters other than tab and line ends.
+bool IsStoreBytes(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
@@ -189,14 +192,47 @@ bool IsStoreText(std::string_view bytes) {
     if (length == 0) return false;
     i += length;
   }
+  return true;
+}
+
+template <typename EachLine>
+void ForEachLine(std::string_view bytes, EachLine each) {
   size_t start = 0;
   while (start <= bytes.size()) {
     size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) end = bytes.size();
-    if (!IsStoreLine(bytes.substr(start, end - start))) return false;
+    each(bytes.substr(start, end - start));
     start = end + 1;
   }
-  return true;
+}
+
+}  // namespace
+
+bool IsStoreText(std::string_view bytes) {
+  if (!IsStoreBytes(bytes)) return false;
+  bool lines = true;
+  ForEachLine(bytes, [&](std::string_view line) { lines = lines && IsStoreLine(line); });
+  return lines;
+}
+
+std::string ReadableStoreLines(std::string_view bytes) {
+  std::string kept;
+  // Whether the lines that follow belong to a group whose header was read.
+  bool groupKnown = true;
+  ForEachLine(bytes, [&](std::string_view line) {
+    const size_t bracket = line.find('['), equals = line.find('=');
+    const bool header = bracket != std::string_view::npos && (equals == std::string_view::npos || bracket < equals);
+    if (IsStoreBytes(line) && IsStoreLine(line)) {
+      const size_t first = line.find_first_not_of(" \t");
+      if (first != std::string_view::npos && line[first] == '[') groupKnown = true;
+      if (groupKnown) kept.append(line).push_back('\n');
+      return;
+    }
+    // A damaged header leaves the group of the values under it unknown: they are left out up to
+    // the next header. A damaged value or a stray line costs only itself.
+    if (header) groupKnown = false;
+  });
+  return kept;
 }
 
 }  // namespace platform

@@ -38,5 +38,9 @@ std::optional<RegistryValue> DecodeRegistryValue(std::string_view text);
 // line ends, every line blank, a [group] header, a ; or # comment, or a key=value line. Anything
 // else was not written by the store and is not read as one.
 bool IsStoreText(std::string_view bytes);
+// The lines of bytes that a store file may hold, each ended by a line break: a damaged file's
+// values that can still be read where they stand. A value under a damaged [group] header is left
+// out with it, for its group is not known.
+std::string ReadableStoreLines(std::string_view bytes);
 
 }  // namespace platform

@@ -220,6 +220,68 @@ TEST_F(RegistryTest, AnUnreadableFileIsKeptAsideAndDefaultsLoad) {
   EXPECT_EQ(ListFolder(sandbox.Folder(), "*.unreadable-*").size(), 1u);
 }
 
+// A file damaged in one place (a byte another editor saved in its own code page, a header
+// overwritten, a cut end) is kept aside whole, and every value that can still be read where it
+// stands is kept and written back; only what the damage touched returns to its default.
+TEST_F(RegistryTest, ADamagedFileKeepsTheValuesThatCanStillBeRead) {
+  struct Case {
+    const char* what;
+    std::string from, to;  // the damage: a text of the written file and what replaces it
+    std::vector<std::string> lost;  // "group value" pairs no longer there
+  };
+  const Case cases[] = {
+      {"a Latin-1 byte in one value", "Proxy=sz:host", "Proxy=sz:caf\xE9", {"A Proxy"}},
+      {"a damaged group header", "[Software/B]", "[Soft\x01ware/B]", {"B Count", "B Name"}},
+      {"a stray binary line", "Volume=", "\x7f\x01\x02\nVolume=", {}},
+      {"a cut end with junk", "Tail=sz:last line\n", std::string("Tail=sz:la\0\0junk", 16), {"C Tail"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(sandbox.UserFile());
+    for (const auto& aside : ListFolder(sandbox.Folder(), "*.unreadable-*")) std::filesystem::remove(sandbox.Folder() + aside.name);
+    sandbox.Reload();
+    {
+      auto a = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\A");
+      auto b = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\B");
+      auto tail = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\C");
+      ASSERT_TRUE(a && b && tail);
+      ASSERT_TRUE(a->SetString("Proxy", "host") && a->SetDword("Volume", 7) && b->SetDword("Count", 3) &&
+                  b->SetString("Name", "Ölmühle") && tail->SetDword("Early", 1) && tail->SetString("Tail", "last line") &&
+                  tail->Flush());
+    }
+    sandbox.Reload();
+    std::string bytes = ReadWholeFile(sandbox.UserFile());
+    const size_t at = bytes.find(c.from);
+    ASSERT_NE(at, std::string::npos) << bytes;
+    bytes.replace(at, c.from.size(), c.to);
+    WriteWholeFile(sandbox.UserFile(), bytes);
+
+    const std::vector<std::pair<std::string, std::string>> all{{"A", "Proxy"}, {"A", "Volume"}, {"B", "Count"},
+                                                                {"B", "Name"},  {"C", "Early"},  {"C", "Tail"}};
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass == 0 ? "as read from the damaged file" : "as written back");
+      testing::internal::CaptureStderr();
+      for (const auto& [group, name] : all) {
+        auto key = RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\" + group);
+        const bool lost = std::find(c.lost.begin(), c.lost.end(), group + " " + name) != c.lost.end();
+        const bool there = key && key->QueryValue(name).has_value();
+        EXPECT_EQ(there, !lost) << group << " " << name;
+      }
+      testing::internal::GetCapturedStderr();
+      if (pass == 0) {
+        // The next write of the store: here the flush that every start's settings end with.
+        auto any = RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\A");
+        ASSERT_TRUE(any && any->Flush());
+        sandbox.Reload();
+      }
+    }
+    EXPECT_TRUE(IsStoreText(ReadWholeFile(sandbox.UserFile())));
+    const auto aside = ListFolder(sandbox.Folder(), "HKEY_CURRENT_USER.ini.unreadable-*");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadWholeFile(sandbox.Folder() + aside[0].name), bytes);
+  }
+}
+
 // An open that fails (here: no descriptor left) says nothing of the file: it is not set aside,
 // the flush that follows does not replace it with this process's values alone, and once it
 // reads again every value of both is kept.
