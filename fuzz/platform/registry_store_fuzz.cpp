@@ -1,6 +1,6 @@
 // Fuzzes reading a registry store file: the bytes become the user root's file, which the store
-// opens (setting it aside when it is not store text), walks key by key and value by value, and
-// then writes to and flushes, merging with what it read.
+// opens (setting it aside when it is not store text, keeping the lines still readable), walks key
+// by key and value by value, and then writes to and flushes, merging with what it read.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -34,6 +34,8 @@ void Walk(const platform::RegistryKey& key, int depth) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   platform::IsStoreText(bytes);
+  // What is kept of a damaged file is always a store's text.
+  if (!platform::IsStoreText(platform::ReadableStoreLines(bytes))) std::abort();
   platform::DecodeRegistryValue(bytes);
 
   const std::string& folder = Folder();
