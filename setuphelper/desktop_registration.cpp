@@ -214,6 +214,15 @@ bool RegisterDesktopTypes(const std::string& programPath, const std::vector<std:
 
   bool changed = false;
   if (!WriteWhenChanged(entry, EntryText(exec, registered), changed)) return false;
+  // The folder's index of types (mimeinfo.cache) is where GIO lists the player among a type's
+  // applications, for a file manager's "Open With" and once the user's default is reset. Built
+  // again when the entry changed or was never indexed; without the tool the entry still serves
+  // as every type's default, so only a run that fails fails the call.
+  if (changed || !platform::FileExists(entry.folder + "mimeinfo.cache")) {
+    const std::optional<int> indexed =
+        platform::RunProgram({"update-desktop-database", platform::FileSystemPath(entry.folder)}, kMimeDatabaseWaitMs);
+    if (indexed && *indexed != 0) return false;
+  }
   // Only the types of this call: a default the user gave another program since an earlier
   // registration stays theirs.
   return WriteWhenChanged(list, GiveTypesTo(list.current.value_or(""), types, kDesktopId), changed);

@@ -109,9 +109,10 @@ TEST(PorlanExports, SetQVTypesRegistersWithTheRegistryAndTheDesktop) {
     WriteFileText(sandbox.Root() + c.name, "some content");
     EXPECT_EQ(ContentType(sandbox.Root() + c.name, sandbox), c.type) << c.name;
     EXPECT_EQ(RunTool("xdg-mime", {"query", "default", c.type}, sandbox).output, "tavoro-player.desktop\n") << c.type;
-    EXPECT_NE(RunTool("gio", {"mime", c.type}, sandbox).output.find(std::string(c.type) + "”: tavoro-player.desktop"),
-              std::string::npos)
-        << c.type;
+    const std::string gio = RunTool("gio", {"mime", c.type}, sandbox).output;
+    EXPECT_NE(gio.find(std::string(c.type) + "”: tavoro-player.desktop"), std::string::npos) << gio;
+    // Listed for the type as well, where a file manager's "Open With" and a reset default look.
+    EXPECT_NE(gio.find("Registered applications:\n\ttavoro-player.desktop\n"), std::string::npos) << gio;
   }
   const std::string entry = sandbox.Data() + "/applications/tavoro-player.desktop";
   const Outcome validated = RunTool("desktop-file-validate", {entry}, sandbox);
