@@ -9,7 +9,9 @@ std::string MenuTextOf(const std::string& name) {
   text.reserve(name.size());
   for (const char c : name) {
     if (c == '&') text += '&';
-    text += c;
+    // A tab would begin the item's shortcut column and a line break a second line.
+    const auto byte = static_cast<unsigned char>(c);
+    text += byte < 0x20 || byte == 0x7F ? ' ' : c;
   }
   return text;
 }

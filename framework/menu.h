@@ -24,7 +24,7 @@ inline constexpr uint32_t MF_POPUP = 0x0010;
 inline constexpr uint32_t MF_SEPARATOR = 0x0800;
 
 // A name from outside (a file's, a faceplate's) as an item's text: each "&" doubled, so that the
-// name shows as written and marks no key.
+// name shows as written and marks no key, and each control character a blank.
 std::string MenuTextOf(const std::string& name);
 
 class CMenu {

@@ -223,16 +223,24 @@ TEST_F(FrameTest, RecentFileListShowsEveryEntryInOrderAndOpensEach) {
     }
     return texts;
   };
-  for (const char* path : {"/music/a.qv1", "/music/b&c.mp3", "/music/d.wav"}) m_app->AddToRecentFileList(path);
-  const std::vector<std::string> three{"&1 /music/d.wav", "&2 /music/b&&c.mp3", "&3 /music/a.qv1"};
-  EXPECT_EQ(recentTexts(), three);
+  // A name's tab would start an item's shortcut column: it shows as a blank.
+  for (const char* path : {"/music/a.qv1", "/music/b&c.mp3", "/music/d.wav", "/music/e\tf.mp3"}) m_app->AddToRecentFileList(path);
+  const std::vector<std::string> four{"&1 /music/e f.mp3", "&2 /music/d.wav", "&3 /music/b&&c.mp3", "&4 /music/a.qv1"};
+  EXPECT_EQ(recentTexts(), four);
   // Showing the menu again lays the list out afresh, without doubling it.
-  EXPECT_EQ(recentTexts(), three);
+  EXPECT_EQ(recentTexts(), four);
 
   QMenu* menu = m_frame->MenuBarWidget()->actions().at(0)->menu();
   menu->actions().back()->trigger();
   EXPECT_EQ(m_calls.opened, (std::vector<std::string>{"/music/a.qv1"}));
-  EXPECT_EQ(recentTexts(), (std::vector<std::string>{"&1 /music/a.qv1", "&2 /music/d.wav", "&3 /music/b&&c.mp3"}));
+  EXPECT_EQ(recentTexts(), (std::vector<std::string>{"&1 /music/a.qv1", "&2 /music/e f.mp3", "&3 /music/d.wav", "&4 /music/b&&c.mp3"}));
+  QAction* tabbed = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text().toStdString() == "&2 /music/e f.mp3") tabbed = action;
+  ASSERT_TRUE(tabbed);
+  EXPECT_TRUE(tabbed->shortcut().isEmpty());
+  tabbed->trigger();
+  EXPECT_EQ(m_calls.opened, (std::vector<std::string>{"/music/a.qv1", "/music/e\tf.mp3"}));
 }
 
 // Every opening lays a popup out afresh and every redraw of the bar makes its popups anew: the
