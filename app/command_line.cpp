@@ -5,9 +5,15 @@
 namespace app {
 
 void CPlayerCommandLineInfo::ParseCommandLine(const std::vector<std::string>& arguments) {
+  // "--" ends the switches, as on every command line of the system: "-- -live.mp3" names a file.
+  bool switchesEnded = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
-    const bool isSwitch = word.size() > 1 && word[0] == '-';
+    if (word == "--" && !switchesEnded) {
+      switchesEnded = true;
+      continue;
+    }
+    const bool isSwitch = !switchesEnded && word.size() > 1 && word[0] == '-';
     ParseParam(isSwitch ? word.substr(1) : word, isSwitch, i + 1 == arguments.size());
   }
 }

@@ -19,6 +19,10 @@ TEST(PlayerCommandLine, TheFileTheLaunchAddressAndTheSplash) {
       // Case matters for the player's own switch.
       {{"-launchurl", "http://shop/x"}, "http://shop/x", "", "", true},
       {{"-nologo", "exitPlayer"}, "exitPlayer", "", "", false},
+      // After "--" every word is a file's name, one that begins with a dash too.
+      {{"--", "-live.mp3"}, "-live.mp3", "", "", true},
+      {{"-nologo", "--", "-LaunchURL", "http://shop/x"}, "-LaunchURL", "", "", false},
+      {{"--", "--"}, "--", "", "", true},
   };
   for (const auto& c : cases) {
     app::CPlayerCommandLineInfo info;
