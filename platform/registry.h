@@ -95,7 +95,7 @@ class RegistryKey {
 // What a flush of the store did: every file written, or the first that could not be and why.
 struct RegistryFlushResult {
   bool written = true;
-  std::string failedPath;  // the file that could not be written (the store file, or its lock)
+  std::string failedPath;  // the store file not written, or what stands in its lock file's place
   int error = 0;           // the system's reason (an errno value)
   explicit operator bool() const { return written; }
 };

@@ -93,6 +93,16 @@ std::string Serialise(const Contents& contents) {
   return text;
 }
 
+// The lock file beside a store file is the store's own affair: a lock that cannot be taken (a
+// read-only folder, no descriptor left, another writer holding it) keeps the settings file from
+// being saved, and that is the file named. Only something else standing in the lock's place (a
+// folder, a link) is named itself, as what is in the way.
+std::string FailedLockPath(const std::string& path, const std::string& guard) {
+  struct stat info {};
+  if (lstat(FileSystemPath(guard).c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return guard;
+  return path;
+}
+
 // What tells one version of the file from another: every write renames a new file into place.
 using Fingerprint = std::optional<FileVersion>;
 
@@ -285,7 +295,10 @@ bool RegistryFile::HasPending() const { return !m_impl->pending.empty(); }
 
 RegistryFlushResult RegistryFile::Sync() {
   FileLock lock;
-  if (!lock.Acquire(m_impl->GuardPath(), true)) return {false, m_impl->GuardPath(), errno};
+  if (!lock.Acquire(m_impl->GuardPath(), true)) {
+    const int error = errno;
+    return {false, FailedLockPath(m_impl->path, m_impl->GuardPath()), error};
+  }
   // A settings file kept elsewhere through a link (a dotfiles folder) is written where it is.
   const std::string written = LinkedFilePath(m_impl->path);
   // A writer killed between writing its temporary file and renaming it leaves the file behind.

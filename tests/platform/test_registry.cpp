@@ -468,7 +468,10 @@ TEST_F(RegistryTest, AFlushThatCannotWriteSaysWhichFileAndWhyAndKeepsTheChanges)
     std::function<void()> block, unblock;
   };
   std::optional<testsupport::FileSizeLimit> full;
+  std::optional<testsupport::DescriptorsTaken> taken;
   const Blocked cases[] = {
+      // The lock cannot be made: what could not be saved is the settings file, not its lock.
+      {"no descriptor left for its lock", true, sandbox.UserFile(), EMFILE, [&] { taken.emplace(); }, [&] { taken.reset(); }},
       {"its lock a folder", true, guard, EISDIR, [&] { ASSERT_EQ(unlink(guard.c_str()), 0); ASSERT_EQ(mkdir(guard.c_str(), 0700), 0); },
        [&] { ASSERT_EQ(rmdir(guard.c_str()), 0); }},
       {"a full disk", true, sandbox.UserFile(), EFBIG, [&] { full.emplace(); }, [&] { full.reset(); }},
