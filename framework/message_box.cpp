@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -63,6 +65,24 @@ void ShowTextInBox(QMessageBox& box, const QString& text) {
   });
 }
 
+// Beside the caption a title bar holds the window's icon and buttons (three on most window
+// managers) and their margins.
+constexpr int kTitleBarButtonsRoom = 110;
+
+// The window system draws a box's caption in its title bar and shortens one that does not fit
+// ("Tavor... Player" over a one-line text): the box is made at least as wide as the caption in a
+// title bar's bold letters and the bar's buttons, within the width its text may take.
+void LeaveRoomForCaption(QMessageBox& box, const QString& caption) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid || caption.isEmpty()) return;
+  QFont title = box.font();
+  title.setBold(true);
+  const QScreen* screen = box.screen();
+  const int widest = std::min(screen ? screen->availableGeometry().width() / 2 : kWidestBoxLine, kWidestBoxLine);
+  const int wanted = std::min(QFontMetrics(title).horizontalAdvance(caption) + kTitleBarButtonsRoom, widest);
+  grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 std::function<void()>& BoxToolkitStarter() {
   static std::function<void()> starter;
   return starter;
@@ -98,6 +118,7 @@ int ShowBox(const std::string& text, const std::string& caption, uint32_t type, 
   box.setStandardButtons(all);
   size_t defaultIndex = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
   if (defaultIndex < buttons.size()) box.setDefaultButton(buttons[defaultIndex].button);
+  LeaveRoomForCaption(box, box.windowTitle());
   int chosen = box.exec();
   for (auto& b : buttons)
     if (b.button == chosen) return b.answer;

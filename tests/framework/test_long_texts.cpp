@@ -256,4 +256,22 @@ TEST(LongTextBoxes, ABoxGrowsToShowALongPathWholeOnTheScreenAndItsTextCopiesWith
   }
 }
 
+// A window manager draws the caption beside the title bar's icon and buttons, and shortens one
+// that does not fit ("Tavor... Player"): a box of a short text is still as wide as its caption
+// in a title bar's bold letters and an icon and three buttons of 16 pixels, each with a margin.
+TEST(LongTextBoxes, AShortTextsBoxLeavesRoomForItsCaption) {
+  const std::string caption = "Tavoro MusicPlayer";
+  bool read = false;
+  BoxReader reader([&](QMessageBox& box) {
+    read = true;
+    EXPECT_TRUE(box.screen()->availableGeometry().contains(box.frameGeometry())) << "the box is on the screen";
+    QFont title = box.font();
+    title.setBold(true);
+    const int needed = QFontMetrics(title).horizontalAdvance(QString::fromStdString(caption)) + 4 * (16 + 4);
+    EXPECT_GE(box.width(), needed);
+  });
+  EXPECT_EQ(MessageBoxWithCaption("Disc write test completed", caption, MB_OK, 0), IDOK);
+  EXPECT_TRUE(read);
+}
+
 }  // namespace
