@@ -12,9 +12,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/window_system_paints.h"
 #include "platform/write_failure_signals.h"
-
-extern char** environ;
 
 namespace platform {
 
@@ -64,7 +63,8 @@ std::optional<int> RunProgram(const std::vector<std::string>& argv, int64_t time
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   const ChildSignalDefaults signals;
-  const int failed = posix_spawnp(&pid, words[0].c_str(), &actions, signals.Get(), pointers.data(), environ);
+  std::vector<char*> environment = ChildEnvironment();
+  const int failed = posix_spawnp(&pid, words[0].c_str(), &actions, signals.Get(), pointers.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) return std::nullopt;
   int status = 0;

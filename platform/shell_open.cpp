@@ -11,8 +11,7 @@
 #include "platform/write_failure_signals.h"
 #include "platform/child_program.h"
 #include "platform/thread.h"
-
-extern char** environ;
+#include "platform/window_system_paints.h"
 
 namespace platform {
 
@@ -25,7 +24,8 @@ bool ShellOpen(const std::string& target, std::function<void()> lateFailure) {
   const auto started = std::chrono::steady_clock::now();
   pid_t pid = 0;
   const ChildSignalDefaults signals;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, signals.Get(), argv.data(), environ) != 0) return false;
+  std::vector<char*> environment = ChildEnvironment();
+  if (posix_spawnp(&pid, program.c_str(), nullptr, signals.Get(), argv.data(), environment.data()) != 0) return false;
   int status = 0;
   if (!WaitForChildExit(pid, status, kShellOpenWaitMs)) {
     // Still starting the program: it is on its way; its end is collected off this thread, when
