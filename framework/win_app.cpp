@@ -14,7 +14,7 @@
 #include "framework/resource/resource_module.h"
 #include "framework/settings_flush.h"
 #include "framework/wnd.h"
-#include "platform/ascii_case.h"
+#include "platform/file_system.h"
 #include "platform/qt_message_pump.h"
 #include "platform/registry.h"
 
@@ -25,9 +25,8 @@ namespace {
 CWinApp* g_app = nullptr;
 constexpr char kRecentSection[] = "Recent File List";
 
-bool SamePath(const std::string& a, const std::string& b) {
-  return platform::EqualsIgnoringAsciiCase(a, b);
-}
+// "Song.mp3" and "song.mp3" side by side are two files, each with its own entry.
+bool SamePath(const std::string& a, const std::string& b) { return platform::NameTheSameFile(a, b); }
 
 }  // namespace
 

@@ -8,8 +8,8 @@
 #include "foundation/program_folders.h"
 #include "foundation/user_texts.h"
 #include "platform/ansi_text.h"
-#include "platform/ascii_case.h"
 #include "platform/file_system.h"
+#include "platform/registry_file.h"
 
 namespace media {
 namespace {
@@ -43,12 +43,13 @@ std::optional<BookmarkRecord> RecordAt(std::string_view store, size_t offset) {
   return record;
 }
 
-// Names compare as the player's file systems compare them: ASCII letters without regard to case.
+// Names compare as the file system compares them: "Song.mp3" and "song.mp3" side by side are two
+// tracks, each with its own place, and they are one only where the file system ignores case.
 // A name may be an earlier build's Windows-1252 text: both are read into the code page first.
 bool SameName(const std::string& stored, const std::string& asked) {
   const std::string a = platform::StoredTextToAnsi(stored);
   const std::string b = platform::StoredTextToAnsi(asked);
-  return platform::EqualsIgnoringAsciiCase(a, b);
+  return platform::NameTheSameFile(a, b);
 }
 
 // The store's bytes; nothing when it exists but cannot be read. A missing store reads empty.
@@ -64,6 +65,14 @@ std::optional<std::string> ReadStore(const std::string& path, bool* exists = nul
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return bytes;
+}
+
+// A store whose records end before its bytes do (a damaged head, bytes another program wrote) is
+// set aside whole before a change writes the records read: the bookmarks after the damage are
+// kept in the copy, not dropped. False when it could not be set aside: then nothing is written.
+bool KeepDamagedStoreAside(const std::string& path, const std::string& store, const BookmarkRecords& read) {
+  if (read.end >= store.size()) return true;
+  return !platform::SetAsideUnreadableFile(path, "bookmark store", "keeping the bookmarks read whole").empty();
 }
 
 std::string FolderOrCurrent(const std::string& folder) {
@@ -118,11 +127,12 @@ std::optional<int32_t> CBookmarkStore::PositionIn(std::string_view store, const 
 int CBookmarkStore::SavePosition(const std::string& name, int32_t position) {
   const std::optional<std::string> store = ReadStore(m_path);
   bool written = false;
-  if (store && name.size() <= INT32_MAX) {
+  const BookmarkRecords read = store ? ReadBookmarkRecords(*store) : BookmarkRecords{};
+  if (store && name.size() <= INT32_MAX && KeepDamagedStoreAside(m_path, *store, read)) {
     // The records as they stand, the name's own one replaced (or the new one last).
     std::string bytes;
     bool replaced = false;
-    for (const BookmarkRecord& record : ReadBookmarkRecords(*store).records) {
+    for (const BookmarkRecord& record : read.records) {
       if (!replaced && SameName(record.name, name)) {
         AppendRecord(bytes, name, position);
         replaced = true;
@@ -154,7 +164,8 @@ int CBookmarkStore::RemovePosition(const std::string& name) {
   if (!store) return 0;
   std::string bytes;
   int removed = 0;
-  for (const BookmarkRecord& record : ReadBookmarkRecords(*store).records) {
+  const BookmarkRecords read = ReadBookmarkRecords(*store);
+  for (const BookmarkRecord& record : read.records) {
     if (SameName(record.name, name)) {
       removed = 1;
     } else {
@@ -162,7 +173,8 @@ int CBookmarkStore::RemovePosition(const std::string& name) {
     }
   }
   // Every play removes its track's record: a store without one is left as it is, unwritten.
-  if (!removed || !platform::ReplaceFileContentsThrough(m_path, m_tempPath, bytes)) return 0;
+  if (!removed || !KeepDamagedStoreAside(m_path, *store, read)) return 0;
+  if (!platform::ReplaceFileContentsThrough(m_path, m_tempPath, bytes)) return 0;
   return removed;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // CBookmarkStore: where playback of each track was paused, kept in "QVBookmarks.bmk" in the
 // song-list folder (the current folder when that cannot be told). The file is a sequence of
-// little-endian records {i32 position, i32 name length n, n name bytes}, no header; names are
-// compared without regard to case and have at most one record.
+// little-endian records {i32 position, i32 name length n, n name bytes}, no header; a name is a
+// file's (two names are one where they lead to one file) and has at most one record.
 //
 // Every change writes the whole store to "tempbook.bmk" beside it, syncs it and renames it over
 // the store, so a process that ends at any moment leaves the old store or the new one, whole.
 // A record head whose name length is negative or runs past the end ends the records: the bytes
-// from there on are not read, and the next change drops them.
+// from there on are not read, and the next change first sets the whole store aside
+// ("QVBookmarks.bmk.unreadable-<date>-<time>"), then writes the records read.
 //
 // Threads: none of its own and no lock; the player uses it from the user-interface thread.
 #include <cstddef>

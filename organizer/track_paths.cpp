@@ -56,11 +56,7 @@ size_t CaseFoldHash(std::string_view path) {
   return static_cast<size_t>(hash);
 }
 
-bool IsSamePath(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  // Compared in place: a walk over a big pool compares thousands of paths of one length.
-  return a.size() == b.size() && platform::EqualsIgnoringAsciiCase(a, b) && platform::IsSameExistingFile(a, b);
-}
+bool IsSamePath(const std::string& a, const std::string& b) { return platform::NameTheSameFile(a, b); }
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');

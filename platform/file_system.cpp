@@ -74,6 +74,13 @@ bool IsSameExistingFile(const std::string& a, const std::string& b) {
   return StatPath(a, first) && StatPath(b, second) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+bool NameTheSameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  // Compared in place before any look at the disk: a walk over a big pool compares thousands of
+  // paths of one length.
+  return a.size() == b.size() && EqualsIgnoringAsciiCase(a, b) && IsSameExistingFile(a, b);
+}
+
 bool CopyFilePermissions(const std::string& from, const std::string& to) {
   struct stat existing;
   if (lstat(FileSystemPath(from).c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return true;

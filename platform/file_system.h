@@ -26,6 +26,10 @@ bool NameTaken(const std::string& path);     // anything at all, a link that lea
 // True when both paths name one existing file or folder (same device and inode): names that
 // differ in letter case on a file system that ignores case (FAT, SMB), or links.
 bool IsSameExistingFile(const std::string& a, const std::string& b);
+// True when two paths name one file as the file system sees them: the same text, or texts that
+// differ only in ASCII letter case and name one existing file (a file system that ignores case).
+// "Song.mp3" and "song.mp3" beside each other on a Linux file system are two files.
+bool NameTheSameFile(const std::string& a, const std::string& b);
 // Gives to the permissions of from when from is a regular file (a file that takes another's
 // place keeps what its user set); true when there was nothing to give or it was given.
 bool CopyFilePermissions(const std::string& from, const std::string& to);

@@ -243,6 +243,15 @@ TEST_F(FrameTest, RecentFileListShowsEveryEntryInOrderAndOpensEach) {
   EXPECT_EQ(m_calls.opened, (std::vector<std::string>{"/music/a.qv1", "/music/e\tf.mp3"}));
 }
 
+// Two files whose names differ only in case are two entries; opening one again moves its own.
+TEST_F(FrameTest, RecentFilesInAnotherCaseAreOtherFiles) {
+  m_app->AddToRecentFileList("/music/Song.mp3");
+  m_app->AddToRecentFileList("/music/song.mp3");
+  EXPECT_EQ(m_app->RecentFiles(), (std::vector<std::string>{"/music/song.mp3", "/music/Song.mp3"}));
+  m_app->AddToRecentFileList("/music/Song.mp3");
+  EXPECT_EQ(m_app->RecentFiles(), (std::vector<std::string>{"/music/Song.mp3", "/music/song.mp3"}));
+}
+
 // Every opening lays a popup out afresh and every redraw of the bar makes its popups anew: the
 // submenus of the last layout go, so that opening menus again and again keeps nothing.
 TEST_F(FrameTest, MenusLaidOutAgainLeaveNoSubmenuBehind) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -107,16 +108,32 @@ TEST_F(BookmarkStoreTest, SaveWritesTheRecordLayoutAndTheFirstSaveMakesAnOrdinar
   EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(BookmarkStoreTest, SavingANameAgainInAnyCaseUpdatesItsOneRecordInPlace) {
+// A name is a file's: saving it again updates its one record in place. "Song.mp3" and "song.mp3"
+// side by side are two files with a place each; two spellings are one name only where they lead
+// to one file, as on a file system that ignores case (here: a link in another case).
+TEST_F(BookmarkStoreTest, SavingAFileAgainUpdatesItsOneRecordAndANameInAnotherCaseIsAnotherFile) {
+  const std::string upper = folder.Path() + "Song.mp3", lower = folder.Path() + "song.mp3", link = folder.Path() + "SONG.mp3";
+  WriteAll(upper, "one");
+  WriteAll(lower, "two");
+  ASSERT_EQ(symlink(upper.c_str(), link.c_str()), 0);
   store.SavePosition("first", 1);
-  store.SavePosition("Track.QV1", 10);
+  store.SavePosition(upper, 10);
   store.SavePosition("last", 3);
-  store.SavePosition("track.qv1", 20);
-  store.SavePosition("TRACK.qv1", 30);
-  EXPECT_EQ(testsupport::ReadFileText(StorePath()), StoreBytes({{1, "first"}, {30, "TRACK.qv1"}, {3, "last"}}));
+  store.SavePosition(lower, 20);
+  store.SavePosition(upper, 30);
+  EXPECT_EQ(testsupport::ReadFileText(StorePath()), StoreBytes({{1, "first"}, {30, upper}, {3, "last"}, {20, lower}}));
+  store.SavePosition(link, 40);
+  struct Case {
+    std::string name;
+    int32_t position;
+  };
+  for (const Case& c : {Case{upper, 40}, Case{link, 40}, Case{lower, 20}, Case{"first", 1}}) {
+    int32_t position = -1;
+    EXPECT_TRUE(store.LoadPosition(c.name, &position)) << c.name;
+    EXPECT_EQ(position, c.position) << c.name;
+  }
   int32_t position = -1;
-  EXPECT_TRUE(store.LoadPosition("tRaCk.QV1", &position));
-  EXPECT_EQ(position, 30);
+  EXPECT_FALSE(store.LoadPosition("FIRST", &position)) << "no file: the name as written";
 }
 
 TEST_F(BookmarkStoreTest, LoadTellsAMissingNameFromAMissingStore) {
@@ -135,7 +152,8 @@ TEST_F(BookmarkStoreTest, RemoveKeepsEveryOtherRecordInOrder) {
   EXPECT_EQ(store.RemovePosition("none yet"), 0);
   EXPECT_FALSE(platform::FileExists(StorePath()));
   for (int i = 0; i < 5; ++i) store.SavePosition("n" + std::to_string(i), i * 100);
-  EXPECT_EQ(store.RemovePosition("N2"), 1);
+  EXPECT_EQ(store.RemovePosition("N2"), 0);  // another name
+  EXPECT_EQ(store.RemovePosition("n2"), 1);
   EXPECT_EQ(store.RemovePosition("n2"), 0);
   EXPECT_EQ(testsupport::ReadFileText(StorePath()), StoreBytes({{0, "n0"}, {100, "n1"}, {300, "n3"}, {400, "n4"}}));
   for (const char* name : {"n0", "n1", "n3", "n4"}) EXPECT_EQ(store.RemovePosition(name), 1);
@@ -190,21 +208,34 @@ TEST_F(BookmarkStoreTest, DamagedHeadsEndTheRecordsWithoutReadingPastTheStore) {
     EXPECT_EQ(store.RemovePosition("not there"), 0) << c.what;
     EXPECT_EQ(testsupport::ReadFileText(StorePath()), good + c.tail) << c.what;
 
-    // A new record goes where the walk finds it; the damaged tail is dropped.
+    // A new record goes where the walk finds it; the damaged store is first kept aside whole,
+    // with whatever the bytes after the damage hold.
     store.SavePosition("three", 3);
     EXPECT_EQ(testsupport::ReadFileText(StorePath()), StoreBytes({{1, "one"}, {2, "two"}, {3, "three"}})) << c.what;
     EXPECT_TRUE(store.LoadPosition("three", &position)) << c.what;
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      if (entry.path().filename().string().rfind("QVBookmarks.bmk.unreadable-", 0) == 0) aside.push_back(entry.path().string());
+    ASSERT_EQ(aside.size(), 1u) << c.what;
+    EXPECT_EQ(testsupport::ReadFileText(aside[0]), good + c.tail) << c.what;
+    std::filesystem::remove(aside[0]);
+    // A store read whole is not set aside again.
+    store.SavePosition("four", 4);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1) << c.what;
   }
 }
 
 TEST_F(BookmarkStoreTest, FindRecordStartsWhereItIsToldAndStopsAtTheHeadOfTheMatch) {
-  const std::string bytes = StoreBytes({{1, "x"}, {2, "y"}, {3, "X"}});
+  const std::string bytes = StoreBytes({{1, "x"}, {2, "y"}, {3, "X"}, {4, "x"}});
   size_t offset = 0;
   ASSERT_TRUE(media::CBookmarkStore::FindRecord(bytes, offset, "X"));
+  EXPECT_EQ(offset, 18u);  // "x" is another name
+  offset = 0;
+  ASSERT_TRUE(media::CBookmarkStore::FindRecord(bytes, offset, "x"));
   EXPECT_EQ(offset, 0u);
   offset = 9;
   ASSERT_TRUE(media::CBookmarkStore::FindRecord(bytes, offset, "x"));
-  EXPECT_EQ(offset, 18u);
+  EXPECT_EQ(offset, 27u);
   offset = 19;  // inside a record: the walk reads garbage and ends
   EXPECT_FALSE(media::CBookmarkStore::FindRecord(bytes, offset, "x"));
   offset = bytes.size() + 100;

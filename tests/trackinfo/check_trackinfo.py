@@ -203,8 +203,8 @@ class TrackInfo(unittest.TestCase):
             {"name": "/music/A.qv1", "position": 1500, "lookup": 1500},
             {"name": "", "position": -3, "lookup": -3},
             {"name": "café | €.mp3", "position": 2 ** 31 - 1, "lookup": 2 ** 31 - 1},
-            # Names compare without regard to case: the first record of the name answers.
-            {"name": "/MUSIC/a.QV1", "position": 42, "lookup": 1500}])
+            # A name in another case is another file's (neither file is there to be one).
+            {"name": "/MUSIC/a.QV1", "position": 42, "lookup": 42}])
         tails = {"cut head": b"\x01\x02\x03", "negative length": struct.pack("<ii", 7, -1) + b"hidden",
                  "length past the end": struct.pack("<ii", 7, 100) + b"short"}
         for what, tail in tails.items():
