@@ -109,8 +109,8 @@ using Fingerprint = std::optional<FileVersion>;
 Fingerprint FingerprintOf(const std::string& path) { return GetFileVersion(path); }
 
 // Unreadable is a file that was read and is no store (it is set aside; contents are the values
-// still readable in it); Failed is an open or a read that failed (too many open files, no permission, an I/O error), which says nothing of the
-// file: it is left as it is.
+// still readable in it); Failed is an open or a read that failed (too many open files, no
+// permission, an I/O error), which says nothing of the file: it is left as it is.
 enum class ReadResult { Read, Missing, Unreadable, Failed };
 
 ReadResult ReadStoreFile(const std::string& path, Contents& contents, int& error) {
