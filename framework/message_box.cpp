@@ -48,12 +48,15 @@ std::vector<BoxButton> ButtonsOf(uint32_t type) {
 // stays on the screen.
 constexpr int kWidestBoxLine = 500;
 
+int WidestBoxLine(const QMessageBox& box) {
+  const QScreen* screen = box.screen();
+  return std::min(screen ? screen->availableGeometry().width() / 2 : kWidestBoxLine, kWidestBoxLine);
+}
+
 void ShowTextInBox(QMessageBox& box, const QString& text) {
   box.setTextFormat(Qt::PlainText);
   box.ensurePolished();
-  const QScreen* screen = box.screen();
-  const int widest = std::min(screen ? screen->availableGeometry().width() / 2 : kWidestBoxLine, kWidestBoxLine);
-  const QString shown = WithBreaksInWideWords(text, widest, box.fontMetrics());
+  const QString shown = WithBreaksInWideWords(text, WidestBoxLine(box), box.fontMetrics());
   box.setText(shown);
   if (shown == text) return;
   // Text copied out of the box (its text selected) leaves without the marks, so that a path
@@ -77,9 +80,7 @@ void LeaveRoomForCaption(QMessageBox& box, const QString& caption) {
   if (!grid || caption.isEmpty()) return;
   QFont title = box.font();
   title.setBold(true);
-  const QScreen* screen = box.screen();
-  const int widest = std::min(screen ? screen->availableGeometry().width() / 2 : kWidestBoxLine, kWidestBoxLine);
-  const int wanted = std::min(QFontMetrics(title).horizontalAdvance(caption) + kTitleBarButtonsRoom, widest);
+  const int wanted = std::min(QFontMetrics(title).horizontalAdvance(caption) + kTitleBarButtonsRoom, WidestBoxLine(box));
   grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1, grid->columnCount());
 }
 
