@@ -1,16 +1,19 @@
 // The input is a whole bookmark store. The walk ends inside the store; every record it finds is
 // found again by name; a save of a new name and a removal of the first record keep every other
-// record and leave a store that walks to its end.
+// record and leave a store that walks to its end; a store with bytes past its records is first
+// kept aside whole.
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <strings.h>
+#include <dirent.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "foundation/user_texts.h"
 #include "media/bookmark_store.h"
@@ -21,9 +24,22 @@ namespace {
 // handler never meets a destroyed string.
 char g_folder[128];
 
+// The copies of damaged stores kept aside; each is removed once looked at.
+std::vector<std::string> KeptAside() {
+  std::vector<std::string> paths;
+  const std::string prefix = std::string(media::kBookmarkFileName) + ".unreadable-";
+  if (DIR* folder = opendir(g_folder)) {
+    while (const dirent* entry = readdir(folder))
+      if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) paths.push_back(std::string(g_folder) + entry->d_name);
+    closedir(folder);
+  }
+  return paths;
+}
+
 void RemoveFolder() {
   std::remove((std::string(g_folder) + media::kBookmarkFileName).c_str());
   std::remove((std::string(g_folder) + media::kBookmarkTempFileName).c_str());
+  for (const std::string& path : KeptAside()) std::remove(path.c_str());
   rmdir(g_folder);
 }
 
@@ -66,8 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const media::BookmarkRecords rewritten = media::ReadBookmarkRecords(after);
   if (rewritten.end != after.size()) std::abort();
   int32_t position = 0;
-  const bool removedNew = !walk.records.empty() && strcasecmp(walk.records.front().name.c_str(), "\x01new name") == 0 &&
-                          walk.records.front().name.size() == 9;
+  const bool removedNew = !walk.records.empty() && walk.records.front().name == "\x01new name";
   if (!removedNew && (!store.LoadPosition("\x01new name", &position) || position != 7)) std::abort();
+  const std::vector<std::string> aside = KeptAside();
+  if (aside.size() != (walk.end < bytes.size() ? 1u : 0u)) std::abort();
+  for (const std::string& path : aside) {
+    if (ReadAll(path) != bytes) std::abort();
+    std::remove(path.c_str());
+  }
   return 0;
 }
